@@ -1,0 +1,23 @@
+#pragma once
+// UTF-8 helpers. Every cut, trim and count of user-visible text works on Unicode scalar values
+// and never splits a sequence.
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace veydrin::text {
+
+bool is_valid_utf8(std::string_view text);
+void append_utf8(std::string& out, char32_t code_point);
+
+// Number of scalar values in valid UTF-8 text.
+std::size_t char_count(std::string_view text);
+// The first `count` scalar values of the text (all of it when it is shorter).
+std::string_view take_chars(std::string_view text, std::size_t count);
+
+// Full Unicode lower-case mapping (context-sensitive final sigma included).
+std::string to_lower_unicode(std::string_view text);
+// Equal when ASCII letters are compared without regard to case; every other byte must match.
+bool equals_ignore_ascii_case(std::string_view a, std::string_view b);
+
+}  // namespace veydrin::text

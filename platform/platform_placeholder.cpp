@@ -1,0 +1,1 @@
+// The platform library starts empty; its services land with the shell and the store.

@@ -1,0 +1,20 @@
+#include "core/text/utf8.h"
+
+#include <gtest/gtest.h>
+
+namespace veydrin::text {
+namespace {
+
+TEST(Utf8, ValidityCountsAndCuts) {
+  EXPECT_TRUE(is_valid_utf8("plain é 😀"));
+  EXPECT_FALSE(is_valid_utf8("\xC3"));          // cut sequence
+  EXPECT_FALSE(is_valid_utf8("\xED\xA0\x80"));  // surrogate
+  EXPECT_FALSE(is_valid_utf8("\xC0\xAF"));      // overlong
+  EXPECT_EQ(char_count("aé😀"), 3u);
+  EXPECT_EQ(take_chars("aé😀b", 2), "aé");
+  EXPECT_EQ(take_chars("ab", 5), "ab");
+  EXPECT_EQ(take_chars("😀", 0), "");
+}
+
+}  // namespace
+}  // namespace veydrin::text
