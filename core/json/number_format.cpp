@@ -2,7 +2,7 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
+#include <string_view>
 
 namespace veydrin::json {
 
@@ -19,39 +19,46 @@ void append_number(std::string& out, double value) {
   // and down to 1e-5, scientific beyond.
   char buf[64];
   auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
-  std::string_view sci(buf, static_cast<std::size_t>(res.ptr - buf));
-  bool negative = sci.front() == '-';
-  if (negative) sci.remove_prefix(1);
-  auto e = sci.find('e');
-  std::string digits;
-  for (char c : sci.substr(0, e))
-    if (c != '.') digits += c;
-  int exponent = std::atoi(std::string(sci.substr(e + 1)).c_str());
-  int length = static_cast<int>(digits.size());
+  const char* p = buf;
+  const char* end = res.ptr;
+  if (*p == '-') {
+    out += '-';
+    ++p;
+  }
+  char digits[32];
+  int length = 0;
+  while (p < end && *p != 'e') {
+    if (*p != '.') digits[length++] = *p;
+    ++p;
+  }
+  int exponent = 0;
+  std::from_chars(p + 1 + (p[1] == '+'), end, exponent);
   int k = exponent - (length - 1);
   int kk = length + k;
 
-  if (negative) out += '-';
+  std::string_view d(digits, static_cast<std::size_t>(length));
   if (0 <= k && kk <= 16) {
-    out += digits;
+    out += d;
     out.append(static_cast<std::size_t>(k), '0');
     out += ".0";
   } else if (0 < kk && kk <= 16) {
-    out += digits.substr(0, static_cast<std::size_t>(kk));
+    out += d.substr(0, static_cast<std::size_t>(kk));
     out += '.';
-    out += digits.substr(static_cast<std::size_t>(kk));
+    out += d.substr(static_cast<std::size_t>(kk));
   } else if (-5 < kk && kk <= 0) {
     out += "0.";
     out.append(static_cast<std::size_t>(-kk), '0');
-    out += digits;
+    out += d;
   } else {
-    out += digits[0];
+    out += d[0];
     if (length > 1) {
       out += '.';
-      out += digits.substr(1);
+      out += d.substr(1);
     }
     out += 'e';
-    out += std::to_string(kk - 1);
+    char exp_buf[8];
+    auto r = std::to_chars(exp_buf, exp_buf + sizeof exp_buf, kk - 1);
+    out.append(exp_buf, r.ptr);
   }
 }
 

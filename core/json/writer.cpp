@@ -1,5 +1,6 @@
 #include "core/json/writer.h"
 
+#include <charconv>
 #include <cmath>
 
 #include "core/json/number_format.h"
@@ -9,8 +10,12 @@ namespace veydrin::json {
 void append_quoted(std::string& out, std::string_view value) {
   static constexpr char hex[] = "0123456789abcdef";
   out += '"';
-  for (char ch : value) {
-    auto c = static_cast<unsigned char>(ch);
+  std::size_t run = 0;  // start of the bytes that need no escape
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    auto c = static_cast<unsigned char>(value[i]);
+    if (c >= 0x20 && c != '"' && c != '\\') continue;
+    out.append(value.data() + run, i - run);
+    run = i + 1;
     switch (c) {
       case '"': out += "\\\""; break;
       case '\\': out += "\\\\"; break;
@@ -20,15 +25,12 @@ void append_quoted(std::string& out, std::string_view value) {
       case '\r': out += "\\r"; break;
       case '\t': out += "\\t"; break;
       default:
-        if (c < 0x20) {
-          out += "\\u00";
-          out += hex[c >> 4];
-          out += hex[c & 0xF];
-        } else {
-          out += ch;
-        }
+        out += "\\u00";
+        out += hex[c >> 4];
+        out += hex[c & 0xF];
     }
   }
+  out.append(value.data() + run, value.size() - run);
   out += '"';
 }
 
@@ -63,12 +65,14 @@ void Writer::number(double value) {
 
 void Writer::integer(std::int64_t value) {
   separate();
-  out_ += std::to_string(value);
+  char buf[24];
+  out_.append(buf, std::to_chars(buf, buf + sizeof buf, value).ptr);
 }
 
 void Writer::unsigned_integer(std::uint64_t value) {
   separate();
-  out_ += std::to_string(value);
+  char buf[24];
+  out_.append(buf, std::to_chars(buf, buf + sizeof buf, value).ptr);
 }
 
 void Writer::string(std::string_view value) {
