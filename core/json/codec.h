@@ -14,6 +14,7 @@
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -212,6 +213,32 @@ struct Codec<std::vector<T>> {
     w.begin_array();
     for (const auto& item : v) Codec<T>::write(w, item);
     w.end_array();
+  }
+};
+
+template <class T, class Compare>
+struct Codec<std::map<std::string, T, Compare>> {
+  using Map = std::map<std::string, T, Compare>;
+  static Map read(Source& s) {
+    if (s.peek() != Token::Object) s.fail_invalid_type("a map");
+    Map out;
+    std::string key;
+    s.begin_object();
+    read_members(
+        s,
+        [&] {
+          while (s.next_key(key)) out.insert_or_assign(key, Codec<T>::read(s));  // a repeated key: the last wins
+        },
+        [&] { s.end_object(); });
+    return out;
+  }
+  static void write(Writer& w, const Map& v) {
+    w.begin_object();
+    for (const auto& [key, item] : v) {
+      w.key(key);
+      Codec<T>::write(w, item);
+    }
+    w.end_object();
   }
 };
 

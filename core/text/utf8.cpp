@@ -1,6 +1,7 @@
 #include "core/text/utf8.h"
 
 #include <unicode/locid.h>
+#include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
 namespace veydrin::text {
@@ -77,6 +78,68 @@ std::string_view take_chars(std::string_view text, std::size_t count) {
     ++seen;
   }
   return text;
+}
+
+bool is_white_space(char32_t c) {
+  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+}
+
+bool is_uppercase(char32_t c) { return u_isUUppercase(static_cast<UChar32>(c)); }
+
+namespace {
+
+// Decodes the scalar value that starts at byte i of valid UTF-8 text; sets len to its length.
+char32_t decode_at(std::string_view t, std::size_t i, std::size_t& len) {
+  auto c = static_cast<unsigned char>(t[i]);
+  if (c < 0x80 || i + 1 >= t.size()) {
+    len = 1;
+    return c;
+  }
+  len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+  if (i + len > t.size()) {
+    len = 1;
+    return c;
+  }
+  char32_t cp = c & (0x7F >> len);
+  for (std::size_t k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(t[i + k]) & 0x3F);
+  return cp;
+}
+
+}  // namespace
+
+std::string_view trim(std::string_view text) {
+  std::size_t begin = 0, len = 0;
+  while (begin < text.size() && is_white_space(decode_at(text, begin, len))) begin += len;
+  std::size_t end = text.size();
+  while (end > begin) {
+    std::size_t start = end - 1;
+    while (start > begin && is_continuation(text[start])) --start;
+    if (!is_white_space(decode_at(text, start, len))) break;
+    end = start;
+  }
+  return text.substr(begin, end - begin);
+}
+
+bool is_blank(std::string_view text) { return trim(text).empty(); }
+
+std::u32string to_scalars(std::string_view text) {
+  std::u32string out;
+  std::size_t len = 0;
+  for (std::size_t i = 0; i < text.size(); i += len) out += decode_at(text, i, len);
+  return out;
+}
+
+std::string capitalize_first(std::string_view text) {
+  if (text.empty()) return {};
+  std::size_t len = 0;
+  decode_at(text, 0, len);
+  auto first = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(len)));
+  first.toUpper(icu::Locale::getRoot());
+  std::string out;
+  first.toUTF8String(out);
+  out.append(text.substr(len));
+  return out;
 }
 
 std::string to_lower_unicode(std::string_view text) {

@@ -15,6 +15,17 @@ std::size_t char_count(std::string_view text);
 // The first `count` scalar values of the text (all of it when it is shorter).
 std::string_view take_chars(std::string_view text, std::size_t count);
 
+// The text without Unicode white space at either end.
+std::string_view trim(std::string_view text);
+bool is_blank(std::string_view text);
+
+// Decodes valid UTF-8 into scalar values.
+std::u32string to_scalars(std::string_view text);
+bool is_white_space(char32_t c);
+bool is_uppercase(char32_t c);
+// The text with its first character in full Unicode upper case.
+std::string capitalize_first(std::string_view text);
+
 // Full Unicode lower-case mapping (context-sensitive final sigma included).
 std::string to_lower_unicode(std::string_view text);
 // Equal when ASCII letters are compared without regard to case; every other byte must match.

@@ -14,6 +14,9 @@ TEST(Utf8, ValidityCountsAndCuts) {
   EXPECT_EQ(take_chars("aé😀b", 2), "aé");
   EXPECT_EQ(take_chars("ab", 5), "ab");
   EXPECT_EQ(take_chars("😀", 0), "");
+  EXPECT_EQ(trim("\u3000\t a b \u00a0\n"), "a b");
+  EXPECT_EQ(trim("\u200b"), "\u200b");  // zero width space is not white space
+  EXPECT_TRUE(is_blank(" \u2028 "));
 }
 
 }  // namespace

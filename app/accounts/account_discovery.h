@@ -1,0 +1,20 @@
+#pragma once
+// Finds cloud accounts already configured on this machine: the AWS profile files, the
+// credential variables of eight providers and the Google Cloud application-default file.
+// It only reads; nothing is stored, tested or logged.
+#include <filesystem>
+#include <vector>
+
+#include "app/accounts/aws_profile_files.h"
+#include "app/accounts/import_candidates.h"
+
+namespace veydrin::accounts {
+
+std::vector<CloudImportCandidate> discover_importable_cloud_accounts(const AwsProfileFiles& aws_files,
+                                                                     const env::Environment& environment,
+                                                                     const std::filesystem::path& config_dir);
+
+// The candidates as the user interface lists them: secrets in the credentials masked.
+std::vector<CloudImportCandidate> mask_import_candidates(std::vector<CloudImportCandidate> candidates);
+
+}  // namespace veydrin::accounts

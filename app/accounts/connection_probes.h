@@ -1,0 +1,42 @@
+#pragma once
+// The credential probe of each provider: one cheap read-only call that proves the credentials.
+// A provider's scanner adds its probe to the table in connection_probes.cpp when it lands.
+#include <chrono>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "app/accounts/credential_forms.h"
+#include "core/net/route.h"
+
+namespace veydrin::env {
+class Environment;
+}
+
+namespace veydrin::accounts {
+
+struct ProbeContext {
+  net::Route route;                     // the account's proxy route
+  const env::Environment* environment;  // AWS credentials are read from it
+  std::string extra_ca_file;            // tests trust their own CA
+  std::map<std::string, std::string> aws_endpoints;  // tests point AWS services at 127.0.0.1
+  // The test's overall time limit: no request of a probe may outlive it.
+  std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
+
+  // A request limit that ends by the deadline.
+  std::chrono::milliseconds limit(std::chrono::milliseconds wanted) const;
+};
+
+// Returns the success detail (a summary or a project id, where the provider gives one); throws
+// a std::exception whose message goes into the provider's failure text.
+using Probe = std::function<std::string(const CredentialFields&, const ProbeContext&)>;
+using ProbeTable = std::map<std::string, Probe, std::less<>>;
+
+// The probes of the providers whose scanners are built.
+const ProbeTable& connection_probes();
+
+// DescribeRegions with the AWS credentials and region of the environment; throws net::Error.
+void aws_describe_regions(const ProbeContext& context);
+
+}  // namespace veydrin::accounts

@@ -1,0 +1,157 @@
+#include "app/accounts/connection_test.h"
+
+#include <cstdio>
+#include <stdexcept>
+
+#include "app/accounts/connection_failure.h"
+#include "app/accounts/proxy_check.h"
+#include "app/accounts/proxy_environment.h"
+#include "app/accounts/proxy_route.h"
+#include "app/accounts/proxy_url.h"
+#include "app/jobs/connectivity_failure.h"
+#include "app/jobs/provider_labels.h"
+#include "app/shell/startup_log.h"
+#include "app/shell/summarize_error_text.h"
+#include "app/shell/telemetry.h"
+#include "core/json/value.h"
+#include "core/net/error.h"
+#include "core/text/utf8.h"
+
+namespace veydrin::accounts {
+namespace {
+
+struct Outcome {
+  bool failed;
+  std::string text;
+};
+
+// Ends the test at once: no outcome line, no usage event.
+struct EarlyEnd : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// The first of the names that is a JSON text member, even an empty one.
+std::string first_text_member(const json::Value& value, std::initializer_list<const char*> names) {
+  if (!value.is_object()) return "";
+  for (const char* name : names) {
+    auto it = value.find(name);
+    if (it != value.end() && it->is_string()) return it->get<std::string>();
+  }
+  return "";
+}
+
+Outcome aws_branch(const ConnectionTestRequest& request, env::Environment& environment, const ProxyRoute& route,
+                   const ConnectionTestOptions& options, std::chrono::steady_clock::time_point deadline) {
+  json::Value value;
+  try {
+    value = json::parse(request.credentials);
+  } catch (const json::Error& e) {
+    throw EarlyEnd(e.what());
+  }
+  std::string key = first_text_member(value, {"key", "access_key_id"});
+  std::string secret = first_text_member(value, {"secret", "secret_access_key", "access_key_secret"});
+  std::string profile(text::trim(first_text_member(value, {"profile", "name"})));
+  std::string region = request.region ? *request.region
+                                      : extract_aws_region_hint(request.credentials).value_or("us-east-1");
+  bool key_pair = !key.empty() && !secret.empty();
+  if (!key_pair && profile.empty())
+    throw EarlyEnd("Missing Access Key/Secret, and no AWS profile name provided.");
+
+  auto guard = key_pair ? apply_aws_env_with_guard(environment, std::nullopt, key, secret, region)
+                        : apply_aws_env_with_guard(environment, profile, std::nullopt, std::nullopt, region);
+  try {
+    aws_describe_regions({to_net_route(route), &environment, options.extra_ca_file, options.aws_endpoints, deadline});
+  } catch (const std::exception& e) {
+    std::string full = e.what();
+    std::string short_text = full;
+    if (auto* net_error = dynamic_cast<const net::Error*>(&e)) short_text = std::string(net_error->short_text());
+    std::string detail = text::is_blank(full)                              ? short_text
+                         : full.find(short_text) != std::string::npos ? full
+                                                                        : short_text + " | debug=" + full;
+    shell::log_startup_event("cloud connection aws raw error: profile=" + (profile.empty() ? "-" : profile) +
+                             " region=" + region + " detail=\"" + shell::summarize_error_text(detail, 640) + "\"");
+    auto failure = jobs::classify_cloud_connectivity_failure(detail, route.mode);
+    return {true, format_connection_failure_message("AWS", failure.stage, failure.reason_code, route.mode, route.url,
+                                                    failure.hint)};
+  }
+  if (key_pair) return {false, "AWS Connection Successful! (Listed Regions)"};
+  return {false, "AWS Connection Successful! (Profile: " + profile + " / Listed Regions)"};
+}
+
+Outcome provider_branch(const ProviderCredentialForm& form, const ConnectionTestRequest& request,
+                        const ProxyRoute& route, const env::Environment& environment,
+                        const ConnectionTestOptions& options, std::chrono::steady_clock::time_point deadline) {
+  CredentialFields fields;
+  try {
+    fields = read_credentials(form, request.credentials);
+  } catch (const std::runtime_error& e) {
+    return {true, e.what()};
+  }
+  const ProbeTable& probes = options.probes ? *options.probes : connection_probes();
+  auto probe = probes.find(form.key);
+  if (probe == probes.end())
+    return {true, jobs::provider_label(form.key) + " connection test is not available in this build."};
+  try {
+    std::string detail = probe->second(fields, {to_net_route(route), &environment, options.extra_ca_file, {}, deadline});
+    return {false, fill_placeholder(form.success_text, detail)};
+  } catch (const std::exception& e) {
+    return {true, fill_placeholder(form.failure_text, e.what())};
+  }
+}
+
+}  // namespace
+
+std::string test_connection(const store::StorePool& pool, env::Environment& environment,
+                            const ConnectionTestRequest& request, const ConnectionTestOptions& options) {
+  auto deadline = std::chrono::steady_clock::now() + options.overall_limit;
+  std::string label = jobs::provider_label(request.provider);
+  ProxyRoute route = resolve_proxy_runtime(pool, request.proxy_choice);
+  auto proxy_guard = apply_proxy_env_with_guard(environment, route.mode, route.url);
+  std::string silent = request.silent ? "true" : "false";
+  std::string proxy_shown = proxy_endpoint_display(route.mode, route.url);
+  std::string line_head =
+      "provider=" + label + " silent=" + silent + " proxy_mode=" + route.mode + " proxy=" + proxy_shown;
+  shell::log_startup_event("cloud connection test started: " + line_head);
+
+  if (route.mode == "custom" && !text::is_blank(route.url)) {
+    try {
+      precheck_proxy_connectivity(text::trim(route.url), options.precheck_limit);
+    } catch (const std::runtime_error& e) {
+      std::string error =
+          format_connection_failure_message(label, "proxy_connect", "proxy_unreachable", route.mode, route.url, e.what());
+      shell::log_startup_event("cloud connection test failed: " + line_head + " error=\"" +
+                               shell::summarize_error_text(error, 320) + "\"");
+      throw std::runtime_error(error);
+    }
+  }
+  std::printf("Testing connection for %s\n", request.provider.c_str());
+
+  Outcome outcome;
+  try {
+    if (request.provider == "aws") {
+      outcome = aws_branch(request, environment, route, options, deadline);
+    } else if (const auto* form = find_credential_form(request.provider)) {
+      outcome = provider_branch(*form, request, route, environment, options, deadline);
+    } else if (request.credentials.size() > 9) {
+      outcome = {false, request.provider + " format looks valid (Deep verify not implemented yet)"};
+    } else {
+      outcome = {true, "Credentials seem too short"};
+    }
+  } catch (const EarlyEnd& e) {
+    throw std::runtime_error(e.what());
+  }
+
+  if (outcome.failed) {
+    shell::log_startup_event("cloud connection test failed: " + line_head + " error=\"" +
+                             shell::summarize_error_text(outcome.text, 320) + "\"");
+    if (!request.silent)
+      shell::report_telemetry(pool, "app_test_connection_error",
+                              json::Value{{"provider", request.provider}, {"error", outcome.text}});
+    throw std::runtime_error(outcome.text);
+  }
+  shell::log_startup_event("cloud connection test success: " + line_head + " message=\"" +
+                           shell::summarize_error_text(outcome.text, 220) + "\"");
+  return outcome.text;
+}
+
+}  // namespace veydrin::accounts

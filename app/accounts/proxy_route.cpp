@@ -1,0 +1,67 @@
+#include "app/accounts/proxy_route.h"
+
+#include "app/accounts/proxy_url.h"
+#include "app/store/proxy_profiles.h"
+#include "app/store/settings.h"
+#include "core/json/value.h"
+#include "core/text/utf8.h"
+
+namespace veydrin::accounts {
+namespace {
+
+ProxyRoute global_route(const store::StorePool& pool) {
+  auto stored = read_stored_proxy_settings(pool);
+  return {normalize_proxy_mode(stored.mode), std::string(text::trim(stored.url))};
+}
+
+}  // namespace
+
+ProxyRoute read_stored_proxy_settings(const store::StorePool& pool) {
+  ProxyRoute stored;
+  try {
+    stored.mode = store::get_setting(pool, "proxy_mode");
+  } catch (const std::exception&) {
+    stored.mode = "none";
+  }
+  try {
+    stored.url = store::get_setting(pool, "proxy_url");
+  } catch (const std::exception&) {
+  }
+  return stored;
+}
+
+ProxyRoute resolve_proxy_runtime(const store::StorePool& pool, const std::optional<std::string>& choice) {
+  std::string_view trimmed = choice ? text::trim(*choice) : kGlobalProxyChoice;
+  if (trimmed.empty() || trimmed == kGlobalProxyChoice) return global_route(pool);
+  if (trimmed == kDirectProxyChoice) return {"none", ""};
+  try {
+    if (auto profile = store::get_proxy_profile(pool, trimmed))
+      return {"custom", compose_proxy_url_from_parts(profile->protocol, profile->host, profile->port,
+                                                     profile->auth_username, profile->auth_password)};
+  } catch (const std::exception&) {
+    // An unreadable profile follows the global settings, like a deleted one.
+  }
+  return global_route(pool);
+}
+
+std::map<std::string, std::string> load_account_proxy_assignments(const store::StorePool& pool) {
+  std::string stored;
+  try {
+    stored = store::get_setting(pool, "account_proxy_assignments");
+  } catch (const std::exception&) {
+    return {};
+  }
+  try {
+    return json::from_text<std::map<std::string, std::string>>(stored);
+  } catch (const json::Error&) {
+    return {};
+  }
+}
+
+net::Route to_net_route(const ProxyRoute& route) {
+  if (route.mode == "none") return net::Route::direct();
+  if (route.mode == "custom" && !text::is_blank(route.url)) return net::Route::via(std::string(text::trim(route.url)));
+  return net::Route::system();
+}
+
+}  // namespace veydrin::accounts

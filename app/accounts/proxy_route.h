@@ -1,0 +1,36 @@
+#pragma once
+// Which proxy an account's, a channel's or a command's calls go through: the choice
+// ("__global__", "__direct__" or a saved proxy's id) resolved against the settings and the
+// saved proxies.
+#include <map>
+#include <optional>
+#include <string>
+
+#include "core/net/route.h"
+
+namespace veydrin::store {
+class StorePool;
+}
+
+namespace veydrin::accounts {
+
+struct ProxyRoute {
+  std::string mode;  // "none", "system" or "custom"
+  std::string url;   // the proxy for "custom"; carried along otherwise
+
+  bool operator==(const ProxyRoute&) const = default;
+};
+
+// The stored `proxy_mode` and `proxy_url` as they stand; a row that cannot be read gives "none"
+// and the empty text.
+ProxyRoute read_stored_proxy_settings(const store::StorePool& pool);
+// Never fails: a store error falls back to the global settings, and their read errors to "none".
+ProxyRoute resolve_proxy_runtime(const store::StorePool& pool, const std::optional<std::string>& choice);
+// Account key -> proxy choice; the whole map is empty when the stored row is not a JSON object
+// of texts.
+std::map<std::string, std::string> load_account_proxy_assignments(const store::StorePool& pool);
+// The route the HTTP client takes for it: "system" and a "custom" route without a URL both use
+// the proxy configuration the process started with.
+net::Route to_net_route(const ProxyRoute& route);
+
+}  // namespace veydrin::accounts

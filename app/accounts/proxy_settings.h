@@ -1,0 +1,37 @@
+#pragma once
+// The global proxy settings put into effect, and saved proxy profiles validated and stored.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace veydrin::env {
+class Environment;
+}
+namespace veydrin::store {
+class StorePool;
+}
+
+namespace veydrin::accounts {
+
+// Writes the stored `proxy_mode` and `proxy_url` into the environment as they stand (no
+// normalising), under the proxy lock so a guarded call cannot undo it when it ends.
+void apply_proxy_settings(const store::StorePool& pool, env::Environment& environment);
+
+struct ProxyProfileInput {
+  std::optional<std::string> id;  // absent: a new profile
+  std::string name;
+  std::string protocol;
+  std::string host;
+  std::int64_t port = 0;
+  std::optional<std::string> auth_username;
+  std::optional<std::string> auth_password;
+};
+
+// The validation failures, in the order they are checked, before anything is opened.
+void validate_proxy_profile(const ProxyProfileInput& input);
+// Validates, then inserts or replaces; answers the profile's id. An edit that does not resend
+// the password (or sends back its masked form) keeps the stored one, but only while the host
+// stays the one it was stored for.
+std::string save_proxy_profile(const store::StorePool& pool, const ProxyProfileInput& input);
+
+}  // namespace veydrin::accounts

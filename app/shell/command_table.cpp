@@ -1,0 +1,113 @@
+// Every IPC command of the page, in declaration order: name, mode, body, arguments by key and
+// kind. Wiring a body is replacing `not_yet` in its row.
+#include <array>
+
+#include "app/accounts/account_commands.h"
+#include "app/shell/commands.h"
+#include "app/shell/export_files.h"
+#include "app/shell/external_links.h"
+#include "app/shell/log_viewer.h"
+#include "app/shell/support_snapshot.h"
+#include "app/shell/update_download.h"
+#include "app/shell/update_progress.h"
+#include "app/shell/dispatcher.h"
+#include "core/model/notification_channel.h"
+#include "core/model/policy.h"
+#include "core/model/wasted_resource.h"
+
+namespace veydrin::shell::ipc {
+
+namespace {
+using Findings = std::vector<WastedResource>;
+constexpr Mode Sync = Mode::Sync;
+constexpr Mode Async = Mode::Async;
+}  // namespace
+
+std::span<const Command> command_table() {
+  static const std::array table{
+      command("run_scan", Async, not_yet, optional_text("awsProfile"), optional_text("awsRegion"),
+              optional_texts("selectedAccounts"), flag("demoMode"), flag("includeKubernetes"),
+              optional_text("kubeconfigPath"), optional_text("kubeContext"), flag("includeAiRuntime")),
+      command("get_scan_results", Async, not_yet),
+      command("get_enriched_scan_results", Async, not_yet),
+      command("replace_scan_results", Async, not_yet, record<Findings>("resources")),
+      command("clear_scan_results", Async, not_yet),
+      command("get_audit_logs", Async, not_yet, optional_whole("dateFrom"), optional_whole("dateTo"), whole("page")),
+      command("clear_audit_logs", Async, not_yet),
+      command("confirm_cleanup", Async, not_yet, record<Findings>("resources"), flag("demoMode")),
+      command("get_dashboard_stats", Async, not_yet, flag("demoMode")),
+      command("get_governance_stats", Async, not_yet, optional_whole("windowDays"), optional_flag("demoMode")),
+      command("list_aws_profiles", Sync, accounts::list_aws_profiles_body),
+      command("discover_importable_cloud_accounts", Sync, accounts::discover_importable_cloud_accounts_body),
+      command("save_aws_profile", Sync, accounts::save_aws_profile_body, text("name"), text("key"), text("secret"), optional_text("region")),
+      command("save_aws_profile_reference", Sync, accounts::save_aws_profile_reference_body, text("name"), optional_text("region")),
+      command("delete_aws_profile", Sync, accounts::delete_aws_profile_body, text("name")),
+      command("save_cloud_profile", Async, not_yet, text("provider"), text("name"), text("credentials"),
+              optional_whole("timeout"), optional_text("policy"), optional_text("proxyProfileId")),
+      command("update_cloud_profile", Async, not_yet, text("id"), text("provider"), text("name"), text("credentials"),
+              optional_whole("timeout"), optional_text("policy"), optional_text("proxyProfileId")),
+      command("list_cloud_profiles", Async, not_yet),
+      command("list_proxy_profiles", Async, not_yet),
+      command("save_proxy_profile", Async, accounts::save_proxy_profile_body, optional_text("id"), text("name"), text("protocol"), text("host"),
+              whole("port"), optional_text("authUsername"), optional_text("authPassword")),
+      command("delete_proxy_profile", Async, not_yet, text("id")),
+      command("delete_cloud_profile", Async, not_yet, text("id")),
+      command("download_and_install_update", Async, download_and_install_update_body, text("url"), optional_texts("candidateUrls"),
+              optional_text("proxyChoice")),
+      command("cancel_update_download", Sync, cancel_update_download_body),
+      command("save_export_file", Sync, save_export_file_body, text("filename"), text("base64Data"), optional_flag("openAfterSave")),
+      command("reveal_export_file", Sync, reveal_export_file_body, text("path")),
+      command("save_setting", Async, not_yet, text("key"), text("value")),
+      command("get_setting", Async, not_yet, text("key")),
+      command("get_runtime_operator_role", Async, not_yet),
+      command("get_runtime_role_admin_guard", Async, not_yet),
+      command("get_system_log_overview", Async, get_system_log_overview_body),
+      command("read_system_logs", Async, read_system_logs_body),
+      command("get_support_snapshot", Async, get_support_snapshot_body),
+      command("open_system_log_location", Async, open_system_log_location_body),
+      command("open_system_log_file", Async, open_system_log_file_body),
+      command("open_external_url", Async, open_external_url_body, text("url")),
+      command("apply_proxy_settings", Async, accounts::apply_proxy_settings_body),
+      command("test_proxy_connection", Async, accounts::test_proxy_connection_body, text("proxyMode"), optional_text("proxyUrl")),
+      command("collect_metrics", Async, not_yet, optional_text("awsProfile"), optional_text("awsRegion")),
+      command("get_resource_metrics", Async, not_yet, flag("demoMode")),
+      command("get_monitor_snapshots", Async, not_yet, flag("demoMode"), optional_whole("windowDays")),
+      command("test_connection", Async, accounts::test_connection_body, text("provider"), text("credentials"), optional_text("region"),
+              optional_flag("silent"), optional_text("proxyProfileId")),
+      command("track_event", Async, track_event_body, text("event"), value("meta")),
+      command("list_policies", Async, not_yet),
+      command("save_policy_cmd", Async, not_yet, record<Policy>("policy")),
+      command("delete_policy_cmd", Async, not_yet, text("id")),
+      command("list_notification_channels", Async, not_yet),
+      command("save_notification_channel", Async, not_yet, record<NotificationChannel>("channel")),
+      command("delete_notification_channel", Async, not_yet, text("id")),
+      command("test_notification_channel", Async, not_yet, record<NotificationChannel>("channel")),
+      command("get_scan_history", Async, not_yet),
+      command("get_ai_analyst_summary", Async, not_yet, optional_whole("windowDays")),
+      command("get_ai_analyst_drilldown", Async, not_yet, optional_whole("windowDays"), text("dimension"), text("key")),
+      command("ask_ai_analyst_local", Async, not_yet, text("question"), optional_whole("windowDays")),
+      command("delete_scan_history", Async, not_yet, whole("id")),
+      command("mark_resource_handled", Async, not_yet, text("id"), text("provider"), optional_text("note")),
+      command("list_finding_lifecycle_records", Async, not_yet),
+      command("list_finding_owner_records", Async, not_yet),
+      command("upsert_finding_owner_record", Async, not_yet, text("id"), text("displayName"), optional_text("email"),
+              optional_text("orgUnitId"), optional_text("role"), optional_flag("isActive")),
+      command("list_org_unit_records", Async, not_yet),
+      command("upsert_org_unit_record", Async, not_yet, text("id"), text("name"), optional_text("parentId"),
+              optional_flag("isActive")),
+      command("create_handoff_package_record", Async, not_yet, value("payload")),
+      command("list_handoff_package_records", Async, not_yet),
+      command("get_handoff_package_record", Async, not_yet, text("packageId")),
+      command("assign_finding_owner_record", Async, not_yet, text("resourceId"), text("provider"), text("ownerId"),
+              optional_text("reopenReason")),
+      command("deactivate_finding_owner_record", Async, not_yet, text("ownerId"), optional_text("transferToOwnerId")),
+      command("get_org_unit_lifecycle_summary", Async, not_yet),
+      command("get_account_rules_config", Async, not_yet, text("accountId")),
+      command("get_provider_rules_config", Async, not_yet, text("provider")),
+      command("update_account_rule_config", Async, not_yet, text("accountId"), text("ruleId"), flag("enabled"),
+              optional_text("params")),
+  };
+  return table;
+}
+
+}  // namespace veydrin::shell::ipc

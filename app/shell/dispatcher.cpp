@@ -1,0 +1,58 @@
+#include "app/shell/dispatcher.h"
+
+namespace veydrin::shell::ipc {
+
+std::string arg_failure(std::string_view command, std::string_view key, std::string_view detail) {
+  return "invalid args `" + std::string(key) + "` for command `" + std::string(command) + "`: " + std::string(detail);
+}
+
+// Never throws: bytes that are not UTF-8 (an operating system's file name, say) become U+FFFD,
+// so every call is still answered.
+std::string error_json(std::string_view text) {
+  return json::Value(std::string(text)).dump(-1, ' ', false, json::Value::error_handler_t::replace);
+}
+
+Payload parse_payload(const Call& call) {
+  Payload payload;
+  payload.bytes = call.bytes_payload;
+  if (!payload.bytes && !call.payload.empty()) {
+    try {
+      payload.value = json::parse(call.payload);
+    } catch (const json::Error&) {
+      // Not JSON: no argument can be found in it, so required ones report their missing key.
+      payload.value = nullptr;
+    }
+  }
+  return payload;
+}
+
+Dispatcher::Dispatcher(AppHandle& app, std::span<const Command> table) : app_(app) {
+  for (const auto& c : table) by_name_.emplace(c.name, &c);
+}
+
+const Command* Dispatcher::find(std::string_view name) const {
+  // The shortest name has 8 bytes, the longest 34.
+  if (name.size() < 8 || name.size() > 34) return nullptr;
+  auto it = by_name_.find(name);
+  return it == by_name_.end() ? nullptr : it->second;
+}
+
+bool Dispatcher::dispatch(Call call) {
+  const Command* command = find(call.command);
+  if (!command) return false;
+  if (command->mode == Mode::Sync) {
+    command->run(app_, call);
+    return true;
+  }
+  AppHandle& app = app_;
+  auto reply = call.reply;
+  app_.runtime().spawn_blocking([command, &app, call = std::move(call)]() mutable { command->run(app, call); },
+                                [reply](std::string text) { reply->reject(error_json(text)); });
+  return true;
+}
+
+bool Dispatcher::dispatch(platform::IpcCall call) {
+  return dispatch(Call{std::move(call.command), call.bytes_payload, std::move(call.payload), std::move(call.reply)});
+}
+
+}  // namespace veydrin::shell::ipc

@@ -1,0 +1,90 @@
+#pragma once
+// One IPC command: its name, its mode, its arguments (key and kind, in decoding order) and its
+// body. The body is called with the application handle and the decoded arguments; what it
+// returns is written as JSON (void gives null), what it throws rejects the call with its text.
+//
+//   command("delete_proxy_profile", Mode::Async, delete_proxy_profile_body, text("id"))
+//
+// A body that a later part of the program provides is `not_yet`: the call is decoded as usual
+// and then answered "{command} is not available in this build yet".
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <utility>
+
+#include "app/shell/app_handle.h"
+#include "app/shell/ipc_args.h"
+#include "app/shell/runtime.h"
+#include "core/json/value.h"
+#include "platform/web_window.h"
+
+namespace veydrin::shell::ipc {
+
+enum class Mode { Sync, Async };
+
+struct NotYet {};
+inline constexpr NotYet not_yet{};
+
+// Argument kinds, named as the command table names them.
+inline Arg<std::string> text(std::string_view key) { return {key}; }
+inline Arg<std::optional<std::string>> optional_text(std::string_view key) { return {key}; }
+inline Arg<std::int64_t> whole(std::string_view key) { return {key}; }
+inline Arg<std::optional<std::int64_t>> optional_whole(std::string_view key) { return {key}; }
+inline Arg<bool> flag(std::string_view key) { return {key}; }
+inline Arg<std::optional<bool>> optional_flag(std::string_view key) { return {key}; }
+inline Arg<std::optional<std::vector<std::string>>> optional_texts(std::string_view key) { return {key}; }
+inline Arg<json::Value> value(std::string_view key) { return {key}; }
+template <class Record>
+Arg<Record> record(std::string_view key) {
+  return {key};
+}
+
+// A call as the dispatcher hands it to a command.
+struct Call {
+  std::string command;
+  bool bytes_payload = false;
+  std::string payload;  // JSON text, or the raw bytes
+  std::shared_ptr<platform::IpcReply> reply;
+};
+
+struct Command {
+  std::string_view name;
+  Mode mode;
+  // Decodes, runs the body and answers the call; never throws.
+  std::function<void(const AppHandle&, Call&)> run;
+};
+
+// The JSON text of an error (a JSON string).
+std::string error_json(std::string_view text);
+Payload parse_payload(const Call& call);
+
+template <class Body, class... A>
+Command command(std::string_view name, Mode mode, Body body, Arg<A>... args) {
+  auto run = [name, body = std::move(body), args...](const AppHandle& app, Call& call) {
+    try {
+      const Payload payload = parse_payload(call);
+      // Braced initialisation decodes the arguments in declaration order; the first failure ends it.
+      std::tuple<A...> decoded{decode_arg<A>(name, payload, args.key)...};
+      if constexpr (std::is_same_v<Body, NotYet>) {
+        (void)decoded;
+        call.reply->reject(error_json(std::string(name) + " is not available in this build yet"));
+      } else {
+        using Result = decltype(std::apply([&](auto&... a) { return body(app, std::move(a)...); }, decoded));
+        if constexpr (std::is_void_v<Result>) {
+          std::apply([&](auto&... a) { body(app, std::move(a)...); }, decoded);
+          call.reply->resolve("null");
+        } else {
+          auto result = std::apply([&](auto&... a) { return body(app, std::move(a)...); }, decoded);
+          call.reply->resolve(json::to_json(result));
+        }
+      }
+    } catch (...) {
+      call.reply->reject(error_json(current_exception_text()));
+    }
+  };
+  return Command{name, mode, std::move(run)};
+}
+
+}  // namespace veydrin::shell::ipc

@@ -1,0 +1,249 @@
+#include "app/shell/startup.h"
+
+#include <atomic>
+#include <boost/asio/steady_timer.hpp>
+#include <random>
+
+#include "app/shell/startup_log.h"
+#include "app/shell/telemetry.h"
+#include "core/text/utf8.h"
+#include "platform/known_folders.h"
+#include "platform/web_window.h"
+
+#if VEYDRIN_HAVE_STORE
+#include "app/accounts/proxy_environment.h"
+#include "app/accounts/proxy_url.h"
+#include "app/shell/store_access.h"
+#include "app/store/db_location.h"
+#include "app/store/settings.h"
+#include "app/store/uuid.h"
+#include "core/env/environment.h"
+#endif
+
+namespace veydrin::shell {
+namespace fs = std::filesystem;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+long long elapsed_ms(Clock::time_point since) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - since).count();
+}
+
+std::string ascii_lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+}  // namespace
+
+bool parse_bool_setting(std::string_view text) {
+  const std::string v = ascii_lower(text::trim(text));
+  return v == "1" || v == "on" || v == "yes" || v == "true" || v == "enabled";
+}
+
+std::optional<std::uint16_t> parse_port_setting(std::string_view text) {
+  text = text::trim(text);
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (text.empty() || text.size() > 5) return std::nullopt;
+  unsigned value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + static_cast<unsigned>(c - '0');
+  }
+  if (value > 65535) return std::nullopt;
+  return static_cast<std::uint16_t>(value);
+}
+
+bool default_api_tls_enabled(std::string_view host) {
+  const std::string h = ascii_lower(text::trim(host));
+  return !(h == "127.0.0.1" || h == "localhost" || h == "::1");
+}
+
+bool valid_access_token(std::string_view trimmed) {
+  if (trimmed.size() < 24 || trimmed.size() > 1024) return false;
+  for (char32_t c : text::to_scalars(trimmed)) {
+    if (text::is_white_space(c)) return false;
+  }
+  return true;
+}
+
+std::string new_access_token() {
+  std::random_device device;
+  std::string token = "vdn_";
+  static const char digits[] = "0123456789abcdef";
+  unsigned char bytes[16];
+  for (auto& b : bytes) b = static_cast<unsigned char>(device());
+  bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0f) | 0x40);  // version 4
+  bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3f) | 0x80);  // variant
+  for (unsigned char b : bytes) {
+    token.push_back(digits[b >> 4]);
+    token.push_back(digits[b & 15]);
+  }
+  return token;
+}
+
+fs::path resolve_db_path() {
+#if VEYDRIN_HAVE_STORE
+  return store::resolve_app_db_path(
+      store::db_folders(platform::known_folders()),
+      [](std::string_view name) { return env::process_environment().get(name); },
+      [](std::string_view line) { log_startup_event(line); });
+#else
+  return platform::app_data_dir() / "vdn_pro.db";
+#endif
+}
+
+StartupHooks default_startup_hooks() {
+  StartupHooks hooks;
+#if VEYDRIN_HAVE_STORE
+  hooks.configure_proxy_env = [](std::string_view mode, std::string_view url) {
+    std::lock_guard lock(accounts::proxy_env_lock());
+    accounts::configure_proxy_env(env::process_environment(), mode, std::string(url));
+  };
+#endif
+  // LOCAL API SERVER START: wire start_api_server here when the local API lands.
+  hooks.start_api_server = [](const AppHandle&, ApiStart) {};
+  return hooks;
+}
+
+void setup_step(platform::WebApp* window, AppHandle& app, const std::function<fs::path()>& resolve_db,
+                StartupHooks hooks) {
+  log_startup_event("setup begin");
+  const auto stopwatch = Clock::now();
+  // The window icon comes from the desktop entry on this platform; the window keeps its size rule.
+  if (window && window->has_window("main")) {
+    window->set_min_size("main", 1280, 800);
+  } else {
+    log_startup_event("main window icon skipped: main window handle not found");
+  }
+  const fs::path db_path = resolve_db();
+  log_startup_event("setup path resolved: db_path=" + db_path.string() +
+                    " elapsed_ms=" + std::to_string(elapsed_ms(stopwatch)));
+  app.manage(AppState{db_path});
+  log_startup_event("setup app state managed elapsed_ms=" + std::to_string(elapsed_ms(stopwatch)));
+  app.runtime().spawn_blocking([&app, db_path, hooks = std::move(hooks)] { startup_init(app, db_path, hooks); },
+                               [](std::string text) { log_startup_event("startup async init failed: " + text); });
+  log_startup_event("setup complete total_elapsed_ms=" + std::to_string(elapsed_ms(stopwatch)));
+}
+
+#if VEYDRIN_HAVE_STORE
+
+namespace {
+
+// Reads a setting; a failed read gives `fallback`.
+std::string read_setting(const store::StorePool& pool, std::string_view key, std::string_view fallback) {
+  try {
+    return store::get_setting(pool, key);
+  } catch (...) {
+    return std::string(fallback);
+  }
+}
+
+void save_ignoring_failure(const store::StorePool& pool, std::string_view key, std::string_view value) {
+  try {
+    store::save_setting(pool, key, value);
+  } catch (...) {
+  }
+}
+
+// Records "app_launch" on the blocking pool and gives up waiting after the limit.
+void start_launch_event(AppHandle& app, const store::StorePool& pool, std::chrono::milliseconds limit) {
+  struct Race {
+    std::atomic<bool> settled{false};
+    Clock::time_point start = Clock::now();
+    std::optional<boost::asio::steady_timer> timer;
+  };
+  auto race = std::make_shared<Race>();
+  race->timer.emplace(app.runtime().io(), limit);
+  race->timer->async_wait([race, limit](const boost::system::error_code& ec) {
+    if (ec || race->settled.exchange(true)) return;
+    log_startup_event("startup telemetry app_launch timeout after " + std::to_string(limit.count()) + "ms (ignored)");
+  });
+  app.runtime().spawn_blocking([race, pool] {
+    report_telemetry(pool, "app_launch", json::Value::object());
+    if (race->settled.exchange(true)) return;
+    log_startup_event("startup telemetry app_launch completed elapsed_ms=" + std::to_string(elapsed_ms(race->start)));
+    race->timer->cancel();
+  });
+}
+
+}  // namespace
+
+void startup_init(AppHandle& app, const fs::path& db_path, StartupHooks hooks) {
+  log_startup_event("startup async init begin");
+  const auto total = Clock::now();
+  std::optional<store::StorePool> opened;
+  try {
+    opened.emplace(open_store(db_path));
+  } catch (const std::exception& e) {
+    log_startup_event(std::string("startup async init failed: ") + e.what());
+    return;
+  }
+  const store::StorePool& pool = *opened;
+  log_startup_event("startup async db ready elapsed_ms=" + std::to_string(elapsed_ms(total)));
+
+  const auto proxy_watch = Clock::now();
+  const std::string mode = accounts::normalize_proxy_mode(read_setting(pool, "proxy_mode", "none"));
+  const std::string url = read_setting(pool, "proxy_url", "");
+  if (hooks.configure_proxy_env) hooks.configure_proxy_env(mode, url);
+  log_startup_event("startup async proxy configured: mode=" + mode +
+                    " has_url=" + (text::trim(url).empty() ? "false" : "true") +
+                    " elapsed_ms=" + std::to_string(elapsed_ms(proxy_watch)));
+
+  const auto api_watch = Clock::now();
+  std::string bind_host(text::trim(read_setting(pool, "api_bind_host", "0.0.0.0")));
+  if (bind_host.empty()) {
+    bind_host = "0.0.0.0";
+    save_ignoring_failure(pool, "api_bind_host", bind_host);
+  }
+  const std::string port_text = read_setting(pool, "api_port", "9123");
+  const std::uint16_t port = parse_port_setting(port_text).value_or(9123);
+  const fs::path data_dir = db_path.has_parent_path()
+                                ? db_path.parent_path()
+                                : platform::known_folders().temp / "vey-drin" / "app-data-fallback";
+  const std::string tls_text = read_setting(pool, "api_tls_enabled", "");
+  bool tls;
+  if (!text::trim(tls_text).empty()) {
+    tls = parse_bool_setting(tls_text);
+  } else {
+    tls = default_api_tls_enabled(bind_host);
+    save_ignoring_failure(pool, "api_tls_enabled", tls ? "1" : "0");
+  }
+  std::string token(text::trim(read_setting(pool, "api_access_token", "")));
+  if (!valid_access_token(token)) {
+    token = new_access_token();
+    save_ignoring_failure(pool, "api_access_token", token);
+  }
+  log_startup_event("startup async api settings loaded: bind_host=" + bind_host + " port=" + std::to_string(port) +
+                    " tls=" + (tls ? "true" : "false") + " token_len=" + std::to_string(token.size()) +
+                    " elapsed_ms=" + std::to_string(elapsed_ms(api_watch)));
+  if (hooks.print) {
+    hooks.print("DEBUG: API Bind Host Setting: '" + bind_host + "'\n");
+    hooks.print("DEBUG: API Port Setting: '" + port_text + "'\n");
+    hooks.print(std::string("DEBUG: API Transport: ") + (tls ? "https(self-signed)" : "http") + "\n");
+    hooks.print("DEBUG: API Access Token loaded (" + std::to_string(token.size()) + " chars)\n");
+  }
+
+  start_launch_event(app, pool, hooks.telemetry_limit);
+  log_startup_event("startup async init complete total_elapsed_ms=" + std::to_string(elapsed_ms(total)));
+  if (hooks.start_api_server) {
+    ApiStart start{bind_host, port, token, tls, data_dir};
+    app.runtime().spawn([&app, start = std::move(start), hook = hooks.start_api_server] { hook(app, start); });
+  }
+}
+
+#else
+
+void startup_init(AppHandle&, const fs::path&, StartupHooks) {
+  log_startup_event("startup async init begin");
+  log_startup_event("startup async init failed: the store is not part of this build yet");
+}
+
+#endif
+
+}  // namespace veydrin::shell

@@ -1,0 +1,44 @@
+#include "app/shell/summarize_error_text.h"
+
+#include "core/text/utf8.h"
+
+namespace veydrin::shell {
+
+namespace {
+
+// Decodes the scalar value at text[i] (valid UTF-8 assumed; a stray byte counts as one unit).
+char32_t decode(std::string_view text, std::size_t& i) {
+  const auto b = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+  const unsigned char c = b(i);
+  std::size_t n = c < 0x80 ? 1 : c < 0xe0 ? 2 : c < 0xf0 ? 3 : 4;
+  if (i + n > text.size() || (n > 1 && c < 0xc0)) n = 1;
+  char32_t cp = n == 1 ? c : n == 2 ? (c & 0x1f) : n == 3 ? (c & 0x0f) : (c & 0x07);
+  for (std::size_t k = 1; k < n; ++k) cp = (cp << 6) | (b(i + k) & 0x3f);
+  i += n;
+  return cp;
+}
+
+}  // namespace
+
+std::string summarize_error_text(std::string_view text, std::size_t limit) {
+  if (limit == 0) return {};
+  std::string collapsed;
+  collapsed.reserve(text.size());
+  bool pending_blank = false;
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t start = i;
+    if (text::is_white_space(decode(text, i))) {
+      pending_blank = !collapsed.empty();
+      continue;
+    }
+    if (pending_blank) collapsed.push_back(' ');
+    pending_blank = false;
+    collapsed.append(text.substr(start, i - start));
+  }
+  const std::string_view kept = text::take_chars(collapsed, limit);
+  std::string out(kept);
+  if (kept.size() < collapsed.size()) out += "...";
+  return out;
+}
+
+}  // namespace veydrin::shell

@@ -1,0 +1,54 @@
+#include "app/shell/telemetry.h"
+
+#include "app/shell/commands.h"
+#include "app/shell/summarize_error_text.h"
+
+#if VEYDRIN_HAVE_STORE
+#include "app/shell/store_access.h"
+#include "app/store/audit_log.h"
+#include "app/store/settings.h"
+#endif
+
+namespace veydrin::shell {
+
+std::string telemetry_details_text(json::Value details, const std::optional<std::string>& machine_id) {
+  if (machine_id && details.is_object()) {
+    details["machine_id"] = *machine_id;
+    details["os"] = std::string(telemetry_os);
+    details["version"] = std::string(app_version);
+  }
+  return summarize_error_text(json::dump(details), 240);
+}
+
+#if VEYDRIN_HAVE_STORE
+
+void report_telemetry(const store::StorePool& pool, std::string_view event, json::Value details) noexcept {
+  try {
+    std::optional<std::string> machine_id;
+    try {
+      machine_id = store::get_or_create_machine_id(pool);
+    } catch (...) {
+    }
+    const std::string text = telemetry_details_text(std::move(details), machine_id);
+    store::record_audit_log(pool, "TELEMETRY", event, text);
+  } catch (...) {
+    // A usage event is never worth a failure of its caller.
+  }
+}
+
+void track_event_body(const AppHandle& app, std::string event, json::Value meta) {
+  const store::StorePool pool = open_store(app.state()->db_path);
+  report_telemetry(pool, event, std::move(meta));
+}
+
+#else
+
+void report_telemetry(const store::StorePool&, std::string_view, json::Value) noexcept {}
+
+void track_event_body(const AppHandle&, std::string, json::Value) {
+  throw std::runtime_error("track_event is not available in this build yet");
+}
+
+#endif
+
+}  // namespace veydrin::shell

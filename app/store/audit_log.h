@@ -1,0 +1,44 @@
+#pragma once
+// The append-only audit trail: what happened, to what, with free-text details.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <vector>
+
+#include "app/store/store_pool.h"
+#include "core/json/codec.h"
+
+namespace veydrin::store {
+
+struct AuditLog {
+  std::int64_t id = 0;
+  std::string action;
+  std::string target;
+  std::optional<std::string> details;  // absent only for rows stored with NULL
+  std::int64_t created_at = 0;
+
+  bool operator==(const AuditLog&) const = default;
+};
+
+// Appends a row stamped with the current time; the texts are stored unchanged.
+void record_audit_log(const StorePool& pool, std::string_view action, std::string_view target,
+                      std::string_view details);
+
+// One page, newest first, within the inclusive time bounds when given. A negative limit
+// means no limit; a negative offset counts as 0.
+std::vector<AuditLog> get_audit_logs(const StorePool& pool, std::optional<std::int64_t> from,
+                                     std::optional<std::int64_t> to, std::int64_t limit, std::int64_t offset);
+
+}  // namespace veydrin::store
+
+template <>
+struct veydrin::json::Record<veydrin::store::AuditLog> {
+  using T = store::AuditLog;
+  static constexpr std::string_view name = "AuditLog";
+  static constexpr auto fields = std::tuple{
+      required("id", &T::id),           required("action", &T::action),         required("target", &T::target),
+      optional("details", &T::details), required("created_at", &T::created_at),
+  };
+};

@@ -1,0 +1,27 @@
+#include "app/store/cloud_profiles.h"
+
+#include "app/store/row_decoder.h"
+#include "app/store/secrets.h"
+
+namespace veydrin::store {
+
+std::vector<CloudProfile> list_cloud_profiles(const StorePool& pool) {
+  auto connection = pool.acquire();
+  sql::Statement select(*connection, "SELECT * FROM cloud_profiles");
+  std::vector<CloudProfile> out = read_rows<CloudProfile>(select);
+  for (CloudProfile& profile : out) profile.credentials = reveal_secret(pool, "credentials", profile.credentials);
+  return out;
+}
+
+void save_cloud_profile(const StorePool& pool, const CloudProfile& profile) {
+  std::string credentials = protect_secret(pool, profile.credentials);
+  auto connection = pool.acquire();
+  sql::Statement(*connection,
+                 "INSERT OR REPLACE INTO cloud_profiles (id, provider, name, credentials, created_at, timeout_seconds, "
+                 "policy_custom, proxy_profile_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?)")
+      .bind_all(profile.id, profile.provider, profile.name, credentials, profile.created_at, profile.timeout_seconds,
+                profile.policy_custom, profile.proxy_profile_id)
+      .run();
+}
+
+}  // namespace veydrin::store

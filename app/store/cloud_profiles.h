@@ -1,0 +1,49 @@
+#pragma once
+// Saved cloud accounts. `credentials` is kept protected in the file; the record carries it in
+// plain text, so no answer may hand a record out as it is (mask the credentials first).
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "app/store/store_pool.h"
+#include "core/json/codec.h"
+
+namespace veydrin::store {
+
+struct CloudProfile {
+  std::string id;
+  std::string provider;  // lower-case provider key
+  std::string name;
+  std::string credentials;  // JSON object text or a bare token, depending on the provider
+  std::int64_t created_at = 0;
+  std::optional<std::int64_t> timeout_seconds;
+  std::optional<std::string> policy_custom;  // ScanPolicy JSON text
+  std::optional<std::string> proxy_profile_id;
+
+  bool operator==(const CloudProfile&) const = default;
+};
+
+// Every account in the engine's order, credentials in plain text.
+std::vector<CloudProfile> list_cloud_profiles(const StorePool& pool);
+// Inserts or replaces the account of that id, protecting its credentials.
+void save_cloud_profile(const StorePool& pool, const CloudProfile& profile);
+
+}  // namespace veydrin::store
+
+template <>
+struct veydrin::json::Record<veydrin::store::CloudProfile> {
+  using T = store::CloudProfile;
+  static constexpr std::string_view name = "CloudProfile";
+  static constexpr auto fields = std::tuple{
+      required("id", &T::id),
+      required("provider", &T::provider),
+      required("name", &T::name),
+      required("credentials", &T::credentials),
+      required("created_at", &T::created_at),
+      optional("timeout_seconds", &T::timeout_seconds),
+      optional("policy_custom", &T::policy_custom),
+      optional("proxy_profile_id", &T::proxy_profile_id),
+  };
+};

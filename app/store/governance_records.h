@@ -1,0 +1,139 @@
+#pragma once
+// Rows of the governance tables: organisation units, finding owners, finding lifecycles and
+// handoff packages, with the three lists the store offers over them.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "app/store/sqlite.h"
+#include "app/store/store_pool.h"
+#include "core/json/codec.h"
+
+namespace veydrin::store {
+
+struct OrgUnitRecord {
+  std::string id;
+  std::string name;
+  std::optional<std::string> parent_id;
+  bool is_active = false;
+  std::int64_t created_at = 0;
+  std::int64_t updated_at = 0;
+
+  bool operator==(const OrgUnitRecord&) const = default;
+};
+
+struct FindingOwnerRecord {
+  std::string id;
+  std::string display_name;
+  std::optional<std::string> email;
+  std::optional<std::string> org_unit_id;
+  std::string role;
+  bool is_active = false;
+  std::int64_t created_at = 0;
+  std::int64_t updated_at = 0;
+
+  bool operator==(const FindingOwnerRecord&) const = default;
+};
+
+struct FindingLifecycleRecord {
+  std::string resource_id;  // the finding's id
+  std::string provider;
+  std::string status;
+  std::optional<std::string> owner_id;
+  std::optional<std::int64_t> due_at;
+  std::optional<std::int64_t> assigned_at;
+  std::optional<std::int64_t> in_progress_at;
+  std::optional<std::int64_t> verified_at;
+  std::optional<std::int64_t> closed_at;
+  std::optional<std::string> reopen_reason;
+  std::optional<std::string> evidence_note;
+  std::int64_t created_at = 0;
+  std::int64_t updated_at = 0;
+
+  bool operator==(const FindingLifecycleRecord&) const = default;
+};
+
+// A stored handoff package. It has no JSON form of its own; read rows with
+// `read_handoff_package`.
+struct HandoffPackageRecord {
+  std::string id;
+  std::string scope_type;
+  std::string audience;
+  bool include_sensitive_fields = false;
+  std::int64_t findings_count = 0;
+  double identified_savings_monthly = 0;
+  double estimated_co2e_kg_monthly = 0;
+  std::string summary_filename;
+  std::string findings_filename;
+  std::string manifest_filename;
+  std::string summary_text;
+  std::string findings_csv;
+  std::string manifest_json;
+  std::int64_t created_at = 0;
+
+  bool operator==(const HandoffPackageRecord&) const = default;
+};
+
+HandoffPackageRecord read_handoff_package(const sql::Statement& row);
+
+// Active units first, then by name (byte order).
+std::vector<OrgUnitRecord> list_org_units(const StorePool& pool);
+// Active owners first, then by display name.
+std::vector<FindingOwnerRecord> list_finding_owners(const StorePool& pool);
+// Most recently updated first, then by resource id.
+std::vector<FindingLifecycleRecord> list_finding_lifecycle(const StorePool& pool);
+
+}  // namespace veydrin::store
+
+template <>
+struct veydrin::json::Record<veydrin::store::OrgUnitRecord> {
+  using T = store::OrgUnitRecord;
+  static constexpr std::string_view name = "OrgUnitRecord";
+  static constexpr auto fields = std::tuple{
+      required("id", &T::id),
+      required("name", &T::name),
+      optional("parent_id", &T::parent_id),
+      required("is_active", &T::is_active),
+      required("created_at", &T::created_at),
+      required("updated_at", &T::updated_at),
+  };
+};
+
+template <>
+struct veydrin::json::Record<veydrin::store::FindingOwnerRecord> {
+  using T = store::FindingOwnerRecord;
+  static constexpr std::string_view name = "FindingOwnerRecord";
+  static constexpr auto fields = std::tuple{
+      required("id", &T::id),
+      required("display_name", &T::display_name),
+      optional("email", &T::email),
+      optional("org_unit_id", &T::org_unit_id),
+      required("role", &T::role),
+      required("is_active", &T::is_active),
+      required("created_at", &T::created_at),
+      required("updated_at", &T::updated_at),
+  };
+};
+
+template <>
+struct veydrin::json::Record<veydrin::store::FindingLifecycleRecord> {
+  using T = store::FindingLifecycleRecord;
+  static constexpr std::string_view name = "FindingLifecycleRecord";
+  static constexpr auto fields = std::tuple{
+      required("resource_id", &T::resource_id),
+      required("provider", &T::provider),
+      required("status", &T::status),
+      optional("owner_id", &T::owner_id),
+      optional("due_at", &T::due_at),
+      optional("assigned_at", &T::assigned_at),
+      optional("in_progress_at", &T::in_progress_at),
+      optional("verified_at", &T::verified_at),
+      optional("closed_at", &T::closed_at),
+      optional("reopen_reason", &T::reopen_reason),
+      optional("evidence_note", &T::evidence_note),
+      required("created_at", &T::created_at),
+      required("updated_at", &T::updated_at),
+  };
+};

@@ -1,0 +1,20 @@
+#pragma once
+// Stored notification channels. A channel's `config` holds its webhook URLs, tokens and
+// signing secrets, so the whole text is kept protected in the file and carried plain.
+#include <vector>
+
+#include "app/store/sqlite.h"
+#include "app/store/store_pool.h"
+#include "core/model/notification_channel.h"
+
+namespace veydrin::store {
+
+// Decodes one row by column names; the first missing or mistyped column fails the row.
+// `config` is returned as stored (reveal it with the pool's protector).
+NotificationChannel decode_notification_channel(const sql::Statement& row);
+
+std::vector<NotificationChannel> list_notification_channels(const StorePool& pool);
+// Inserts or replaces the channel of that id.
+void save_notification_channel(const StorePool& pool, const NotificationChannel& channel);
+
+}  // namespace veydrin::store

@@ -1,0 +1,44 @@
+#include "app/store/proxy_profiles.h"
+
+#include "app/store/row_decoder.h"
+#include "app/store/secrets.h"
+
+namespace veydrin::store {
+namespace {
+
+std::vector<ProxyProfile> read_profiles(const StorePool& pool, sql::Statement& select) {
+  std::vector<ProxyProfile> out = read_rows<ProxyProfile>(select);
+  for (ProxyProfile& profile : out)
+    profile.auth_password = reveal_optional_secret(pool, "auth_password", profile.auth_password);
+  return out;
+}
+
+}  // namespace
+
+std::optional<ProxyProfile> get_proxy_profile(const StorePool& pool, std::string_view id) {
+  auto connection = pool.acquire();
+  sql::Statement select(*connection, "SELECT * FROM proxy_profiles WHERE id = ?");
+  select.bind_all(id);
+  std::vector<ProxyProfile> found = read_profiles(pool, select);
+  if (found.empty()) return std::nullopt;
+  return std::move(found.front());
+}
+
+std::vector<ProxyProfile> list_proxy_profiles(const StorePool& pool) {
+  auto connection = pool.acquire();
+  sql::Statement select(*connection, "SELECT * FROM proxy_profiles ORDER BY created_at DESC");
+  return read_profiles(pool, select);
+}
+
+void save_proxy_profile(const StorePool& pool, const ProxyProfile& profile) {
+  std::optional<std::string> password = protect_optional_secret(pool, profile.auth_password);
+  auto connection = pool.acquire();
+  sql::Statement(*connection,
+                 "INSERT OR REPLACE INTO proxy_profiles (id, name, protocol, host, port, auth_username, auth_password, "
+                 "created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)")
+      .bind_all(profile.id, profile.name, profile.protocol, profile.host, profile.port, profile.auth_username, password,
+                profile.created_at)
+      .run();
+}
+
+}  // namespace veydrin::store

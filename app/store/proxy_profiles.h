@@ -1,0 +1,51 @@
+#pragma once
+// Saved proxies. `auth_password` is kept protected in the file and carried plain by the record.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <vector>
+
+#include "app/store/store_pool.h"
+#include "core/json/codec.h"
+
+namespace veydrin::store {
+
+struct ProxyProfile {
+  std::string id;
+  std::string name;
+  std::string protocol;
+  std::string host;
+  std::int64_t port = 0;
+  std::optional<std::string> auth_username;
+  std::optional<std::string> auth_password;
+  std::int64_t created_at = 0;
+
+  bool operator==(const ProxyProfile&) const = default;
+};
+
+// The profile of that id; absent when there is none.
+std::optional<ProxyProfile> get_proxy_profile(const StorePool& pool, std::string_view id);
+// Every profile, newest first.
+std::vector<ProxyProfile> list_proxy_profiles(const StorePool& pool);
+// Inserts or replaces the profile of that id, protecting its password.
+void save_proxy_profile(const StorePool& pool, const ProxyProfile& profile);
+
+}  // namespace veydrin::store
+
+template <>
+struct veydrin::json::Record<veydrin::store::ProxyProfile> {
+  using T = store::ProxyProfile;
+  static constexpr std::string_view name = "ProxyProfile";
+  static constexpr auto fields = std::tuple{
+      required("id", &T::id),
+      required("name", &T::name),
+      required("protocol", &T::protocol),
+      required("host", &T::host),
+      required("port", &T::port),
+      optional("auth_username", &T::auth_username),
+      optional("auth_password", &T::auth_password),
+      required("created_at", &T::created_at),
+  };
+};

@@ -1,0 +1,101 @@
+#include "app/store/scan_results.h"
+
+#include "app/store/row_decoder.h"
+#include "app/store/unix_time.h"
+
+namespace veydrin::store {
+void save_scan_results(const StorePool& pool, const std::vector<WastedResource>& findings) {
+  std::int64_t now = unix_now();
+  auto connection = pool.acquire();
+  sql::Transaction transaction(*connection, sql::Transaction::Mode::Immediate);
+  sql::Statement(*connection, "DELETE FROM scanned_resources").run();
+  sql::Statement insert(
+      *connection,
+      "INSERT INTO scanned_resources (id, provider, region, resource_type, details, "
+      "estimated_monthly_cost, scanned_at, action_type, position) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+  std::int64_t position = 0;
+  for (const WastedResource& finding : findings) {
+    insert.bind_all(finding.id, finding.provider, finding.region, finding.resource_type, finding.details,
+                    finding.estimated_monthly_cost, now, finding.action_type, ++position);
+    insert.run();
+    insert.reset();
+  }
+  transaction.commit();
+}
+
+std::vector<WastedResource> get_scan_results(const StorePool& pool) {
+  auto connection = pool.acquire();
+  sql::Statement select(*connection,
+                        "SELECT id, provider, region, resource_type, details, estimated_monthly_cost, action_type "
+                        "FROM scanned_resources");
+  std::vector<WastedResource> out;
+  while (select.step()) {
+    out.push_back({.id = select.get_or<std::string>("id", ""),
+                   .provider = select.get_or<std::string>("provider", ""),
+                   .region = select.get_or<std::string>("region", ""),
+                   .resource_type = select.get_or<std::string>("resource_type", ""),
+                   .details = select.get_or<std::string>("details", ""),
+                   .estimated_monthly_cost = select.get_or<double>("estimated_monthly_cost", 0.0),
+                   .action_type = select.get_or<std::string>("action_type", default_action())});
+  }
+  return out;
+}
+
+std::int64_t save_scan_history(const StorePool& pool, const std::vector<WastedResource>& findings, double total_waste,
+                               std::int64_t resource_count, const std::string& scan_meta_json) {
+  std::int64_t now = unix_now();
+  std::string results_json = json::to_json(findings);
+  auto connection = pool.acquire();
+  sql::Statement insert(*connection,
+                        "INSERT INTO scan_history (scanned_at, total_waste, resource_count, status, results_json, "
+                        "scan_meta) VALUES (?, ?, ?, 'completed', ?, ?) RETURNING id");
+  insert.bind_all(now, total_waste, resource_count, results_json, scan_meta_json);
+  insert.step();
+  std::int64_t id = insert.get<std::int64_t>("id");
+  insert.run();
+  return id;
+}
+
+std::vector<ScanHistoryItem> get_scan_history(const StorePool& pool) {
+  return select_all<ScanHistoryItem>(pool,
+                                     "SELECT id, scanned_at, total_waste, resource_count, status, results_json, "
+                                     "scan_meta FROM scan_history ORDER BY scanned_at DESC");
+}
+
+std::vector<std::string> get_handled_resources(const StorePool& pool) {
+  auto connection = pool.acquire();
+  sql::Statement select(*connection, "SELECT resource_id FROM handled_resources");
+  std::vector<std::string> out;
+  while (select.step()) out.push_back(select.get<std::string>("resource_id"));
+  return out;
+}
+
+DashboardStats get_stats(const StorePool& pool) {
+  DashboardStats stats;
+  auto connection = pool.acquire();
+  // One snapshot for the three reads, so the totals and the history always agree.
+  sql::Transaction snapshot(*connection);
+  {
+    sql::Statement totals(*connection,
+                          "SELECT COALESCE(SUM(estimated_monthly_cost), 0.0) as total, COUNT(*) as count "
+                          "FROM scanned_resources");
+    totals.step();
+    stats.total_savings = totals.get_or<double>("total", 0.0);
+    stats.wasted_resource_count = totals.get_or<std::int64_t>("count", 0);
+  }
+  {
+    sql::Statement count(*connection, "SELECT COUNT(*) as count FROM cleanup_history");
+    count.step();
+    stats.cleanup_count = count.get_or<std::int64_t>("count", 0);
+  }
+  sql::Statement history(*connection, "SELECT cleaned_at, saved_amount FROM cleanup_history ORDER BY cleaned_at ASC");
+  double running = 0;
+  while (history.step()) {
+    running += history.get_or<double>("saved_amount", 0.0);
+    stats.history.push_back({history.get_or<std::int64_t>("cleaned_at", 0), running});
+  }
+  snapshot.commit();
+  return stats;
+}
+
+}  // namespace veydrin::store

@@ -1,0 +1,115 @@
+#pragma once
+// What scans find: the current findings (replaced as a whole by each scan), one history row
+// per finished scan, the findings marked as handled, and the dashboard totals.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "app/store/store_pool.h"
+#include "core/json/codec.h"
+#include "core/model/wasted_resource.h"
+
+namespace veydrin::store {
+
+struct ScanHistoryItem {
+  std::int64_t id = 0;
+  std::int64_t scanned_at = 0;
+  double total_waste = 0;
+  std::int64_t resource_count = 0;
+  std::string status;
+  std::string results_json;              // the scan's findings as a JSON array
+  std::optional<std::string> scan_meta;  // the scan's summary as JSON text; absent on old rows
+
+  bool operator==(const ScanHistoryItem&) const = default;
+};
+
+// One cleanup on the dashboard's savings curve; JSON form [cleaned_at, running_total].
+struct CleanupPoint {
+  std::int64_t cleaned_at = 0;
+  double running_total = 0;
+
+  bool operator==(const CleanupPoint&) const = default;
+};
+
+struct DashboardStats {
+  double total_savings = 0;
+  std::int64_t wasted_resource_count = 0;
+  std::int64_t cleanup_count = 0;
+  std::vector<CleanupPoint> history;  // ascending cleaned_at
+
+  bool operator==(const DashboardStats&) const = default;
+};
+
+// Replaces the current findings with `findings`, in one transaction; findings that share an
+// id are all kept. On failure the previous list stays.
+void save_scan_results(const StorePool& pool, const std::vector<WastedResource>& findings);
+// The current findings in the order they were saved. A value that cannot be decoded reads as
+// its default (empty text, 0.0, "DELETE" for action_type).
+std::vector<WastedResource> get_scan_results(const StorePool& pool);
+
+// Appends a finished scan with status "completed"; answers the new row's id. `scan_meta_json`
+// is the summary's compact JSON text.
+std::int64_t save_scan_history(const StorePool& pool, const std::vector<WastedResource>& findings, double total_waste,
+                               std::int64_t resource_count, const std::string& scan_meta_json);
+// Every stored scan, newest first; one undecodable row fails the call.
+std::vector<ScanHistoryItem> get_scan_history(const StorePool& pool);
+
+std::vector<std::string> get_handled_resources(const StorePool& pool);
+
+DashboardStats get_stats(const StorePool& pool);
+
+}  // namespace veydrin::store
+
+template <>
+struct veydrin::json::Record<veydrin::store::ScanHistoryItem> {
+  using T = store::ScanHistoryItem;
+  static constexpr std::string_view name = "ScanHistoryItem";
+  static constexpr auto fields = std::tuple{
+      required("id", &T::id),
+      required("scanned_at", &T::scanned_at),
+      required("total_waste", &T::total_waste),
+      required("resource_count", &T::resource_count),
+      required("status", &T::status),
+      required("results_json", &T::results_json),
+      optional("scan_meta", &T::scan_meta),
+  };
+};
+
+template <>
+struct veydrin::json::Codec<veydrin::store::CleanupPoint> {
+  static store::CleanupPoint read(Source& s) {
+    if (s.peek() != Token::Array) s.fail_invalid_type("a tuple of size 2");
+    store::CleanupPoint point;
+    s.begin_array();
+    read_members(
+        s,
+        [&] {
+          if (!s.next_element()) throw Error::invalid_length(0, "a tuple of size 2");
+          point.cleaned_at = Codec<std::int64_t>::read(s);
+          if (!s.next_element()) throw Error::invalid_length(1, "a tuple of size 2");
+          point.running_total = Codec<double>::read(s);
+        },
+        [&] { s.end_array(); });
+    return point;
+  }
+  static void write(Writer& w, const store::CleanupPoint& point) {
+    w.begin_array();
+    w.integer(point.cleaned_at);
+    w.number(point.running_total);
+    w.end_array();
+  }
+};
+
+template <>
+struct veydrin::json::Record<veydrin::store::DashboardStats> {
+  using T = store::DashboardStats;
+  static constexpr std::string_view name = "DashboardStats";
+  static constexpr auto fields = std::tuple{
+      required("total_savings", &T::total_savings),
+      required("wasted_resource_count", &T::wasted_resource_count),
+      required("cleanup_count", &T::cleanup_count),
+      required("history", &T::history),
+  };
+};

@@ -1,0 +1,19 @@
+#pragma once
+// The fixed catalogue of scan rules: one template per check that a scan can run, filed under
+// its provider key, in the order in which they are seeded.
+#include <array>
+#include <string_view>
+
+namespace veydrin::store {
+
+struct RuleTemplate {
+  std::string_view id;
+  std::string_view provider;
+  std::string_view name;
+  std::string_view description;
+  std::string_view default_params;  // JSON object text
+};
+
+const std::array<RuleTemplate, 244>& scan_rule_catalogue();
+
+}  // namespace veydrin::store

@@ -1,0 +1,42 @@
+#pragma once
+// Per-account view of the scan rule catalogue: every rule of the account's provider with the
+// account's switch and the parameters in force.
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <vector>
+
+#include "app/store/store_pool.h"
+#include "core/json/codec.h"
+
+namespace veydrin::store {
+
+// Fields in ascending key order: the JSON form lists them as a sorted map would.
+struct RuleConfigEntry {
+  std::string description;
+  bool enabled = true;
+  std::string id;
+  std::string name;
+  std::string params;  // JSON text, carried as a string
+
+  bool operator==(const RuleConfigEntry&) const = default;
+};
+
+// `account_id` is a cloud_profiles id, or "aws_local:" followed by a local AWS profile name.
+// Fails with "Account not found" for any other id that has no account row.
+std::vector<RuleConfigEntry> get_account_rules_config(const StorePool& pool, std::string_view account_id);
+
+}  // namespace veydrin::store
+
+template <>
+struct veydrin::json::Record<veydrin::store::RuleConfigEntry> {
+  using T = store::RuleConfigEntry;
+  static constexpr std::string_view name = "RuleConfigEntry";
+  static constexpr auto fields = std::tuple{
+      required("description", &T::description),
+      required("enabled", &T::enabled),
+      required("id", &T::id),
+      required("name", &T::name),
+      required("params", &T::params),
+  };
+};

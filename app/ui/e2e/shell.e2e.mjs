@@ -1,0 +1,241 @@
+// The shell: boot, side bar, navigation with aliases, usage events, theme and font size.
+import assert from "node:assert/strict";
+import { join } from "node:path";
+
+const entries = [
+  ["overview", "Dashboard", "Dashboard"],
+  ["current_findings", "Scan Results", "ResourcesTable"],
+  ["resource_inventory", "Resource Inventory", "ProviderResourcesScreen"],
+  ["history", "Scan History", "HistoryScreen"],
+  ["governance", "Governance", "GovernanceScreen"],
+  ["health_metrics", "Health Metrics", "MonitorScreen"],
+  ["ai_analyst", "AI Device Scan", "AiDeviceScanScreen"],
+  ["configuration", "Configuration", "SettingsHubScreen"],
+  ["accounts", "Accounts", "Settings", "clouds"],
+  ["notifications", "Notifications", "Settings", "notifications"],
+  ["network_proxy", "Proxy Profiles", "Settings", "proxies"],
+  ["ai_settings", "AI Runtime Settings", "AiSettingsScreen"],
+  ["local_api", "Local API", "Settings", "network"],
+  ["preferences", "Preferences", "Settings", "appearance"],
+  ["support_center", "Support Center", "SupportHubScreen"],
+  ["audit_log", "Audit Log", "LogsScreen"],
+  ["system_logs", "System Logs", "SystemLogsScreen"],
+  ["feedback", "Feedback", "FeedbackManager"],
+];
+
+async function openShell(page, url) {
+  await page.goto(url);
+  await page.locator("#boot-screen").waitFor({ state: "detached" });
+  await page.locator(".vdn-app-shell").waitFor();
+}
+
+// Answers track_event in place of the back end and records its arguments.
+async function recordUsageEvents(page) {
+  const calls = [];
+  await page.route("**/ipc/track_event", (route) => {
+    calls.push(JSON.parse(route.request().postData() ?? "{}"));
+    return route.fulfill({ status: 200, contentType: "application/json", body: "null" });
+  });
+  return calls;
+}
+
+async function expectScreen(page, screen) {
+  await page.locator(`[data-screen="${screen}"]`).waitFor();
+  assert.equal(await page.locator("[data-screen]").count(), 1, "exactly one screen is shown");
+}
+
+const currentEntry = (page) =>
+  page
+    .locator('.vdn-app-sidebar [aria-current="page"]')
+    .evaluateAll((nodes) => nodes.map((node) => node.dataset.navId));
+
+const navigate = (page, id, filter) =>
+  page.evaluate(([id, filter]) => window.__veydrinTest.navigate(id, filter), [id, filter]);
+
+export const shellTests = [
+  [
+    "the boot overlay clears and the dashboard opens",
+    async ({ page, url }) => {
+      const errors = [];
+      page.on("console", (message) => message.type() === "error" && errors.push(message.text()));
+      await openShell(page, url);
+      await expectScreen(page, "Dashboard");
+      assert.deepEqual(await currentEntry(page), ["overview"]);
+      await page.getByTestId("app-version").filter({ hasText: "v3.1.1" }).waitFor();
+      assert.equal(await page.evaluate(() => document.title), "Veydrin");
+      assert.ok(await page.evaluate(() => document.documentElement.classList.contains("dark")));
+      const firstRender = await page.evaluate(
+        () => performance.getEntriesByName("vdn-shell-rendered")[0]?.startTime,
+      );
+      assert.ok(firstRender > 0);
+      console.log(`# shell first render ${firstRender.toFixed(0)} ms after navigation start`);
+      // The back end took the start's usage event and the version read without complaint.
+      assert.deepEqual(errors, []);
+    },
+  ],
+  [
+    "the boot page applies the stored theme before the application loads",
+    async ({ page, url }) => {
+      await openShell(page, url);
+      await page.evaluate(() => {
+        localStorage.setItem("theme", "light");
+        localStorage.setItem("fontSize", "small");
+      });
+      await page.route("**/assets/index-*.js", (route) => route.abort());
+      await page.goto(url);
+      const boot = await page.evaluate(() => ({
+        dark: document.documentElement.classList.contains("dark"),
+        background: document.documentElement.style.background,
+        fontSize: getComputedStyle(document.documentElement).fontSize,
+        overlay: document.getElementById("boot-screen")?.textContent?.trim(),
+      }));
+      assert.deepEqual(boot, {
+        dark: false,
+        background: "rgb(248, 250, 252)",
+        fontSize: "16px",
+        overlay: "Loading Veydrin...",
+      });
+      await page.evaluate(() => localStorage.clear());
+    },
+  ],
+  [
+    "every side-bar entry shows its screen",
+    async ({ page, url }) => {
+      await openShell(page, url);
+      const groups = await page
+        .locator(".vdn-app-sidebar nav > div > div:first-child")
+        .allInnerTexts();
+      assert.deepEqual(
+        groups.map((title) => title.toUpperCase()),
+        ["OPERATIONS", "ANALYSIS", "CONFIGURATION", "SUPPORT"],
+      );
+      for (const [id, label, screen, tab] of entries) {
+        const button = page.locator(`.vdn-app-sidebar [data-nav-id="${id}"]`);
+        assert.equal((await button.innerText()).trim(), label);
+        await button.click();
+        await expectScreen(page, screen);
+        assert.deepEqual(await currentEntry(page), [id]);
+        if (tab) {
+          await page
+            .locator(`[data-prop="initialTab"]`)
+            .filter({ hasText: `"${tab}"` })
+            .waitFor();
+          assert.equal(await page.locator("h1").innerText(), label);
+        }
+      }
+    },
+  ],
+  [
+    "aliases and unknown ids",
+    async ({ page, url }) => {
+      await openShell(page, url);
+      const aliases = [
+        ["scan-history", "history", "HistoryScreen"],
+        ["dashboard", "overview", "Dashboard"],
+        ["scan_results", "current_findings", "ResourcesTable"],
+        ["resources", "resource_inventory", "ProviderResourcesScreen"],
+        ["monitor", "health_metrics", "MonitorScreen"],
+        ["logs", "audit_log", "LogsScreen"],
+        ["settings", "configuration", "SettingsHubScreen"],
+        ["scan_history", "history", "HistoryScreen"],
+      ];
+      for (const [alias, id, screen] of aliases) {
+        await navigate(page, alias);
+        await expectScreen(page, screen);
+        assert.deepEqual(await currentEntry(page), [id], alias);
+      }
+      await navigate(page, "no_such_screen");
+      await page.locator("[data-screen]").waitFor({ state: "detached" });
+      assert.deepEqual(await currentEntry(page), []);
+      await page.locator(".vdn-topbar").waitFor();
+    },
+  ],
+  [
+    "usage events and the audit log's initial filter",
+    async ({ page, url }) => {
+      const calls = await recordUsageEvents(page);
+      await openShell(page, url);
+      await expectScreen(page, "Dashboard");
+      const tabs = () => calls.map((call) => call.meta.tab);
+      await page.waitForFunction(() => true);
+      assert.deepEqual(calls, [{ event: "app_view_tab", meta: { tab: "overview" } }]);
+
+      await navigate(page, "audit_log", { filter: "cleanup" });
+      await page
+        .locator('[data-prop="initialFilter"]')
+        .filter({ hasText: '{"filter":"cleanup"}' })
+        .waitFor();
+      // The same entry again: no usage event, and the filter is gone.
+      await page.locator('.vdn-app-sidebar [data-nav-id="audit_log"]').click();
+      await page.locator('[data-prop="initialFilter"]').waitFor({ state: "detached" });
+      await expectScreen(page, "LogsScreen");
+
+      await page.locator('.vdn-app-sidebar [data-nav-id="overview"]').click();
+      await page.locator('.vdn-app-sidebar [data-nav-id="overview"]').click();
+      await expectScreen(page, "Dashboard");
+      await page.waitForTimeout(100);
+      assert.deepEqual(tabs(), ["overview", "audit_log", "overview"]);
+    },
+  ],
+  [
+    "theme and font size survive a reload",
+    async ({ page, url, outDir }) => {
+      await openShell(page, url);
+      const appearance = () =>
+        page.evaluate(() => ({
+          dark: document.documentElement.classList.contains("dark"),
+          bodyDark: document.body.classList.contains("dark"),
+          fontSize: getComputedStyle(document.documentElement).fontSize,
+          background: getComputedStyle(document.body).backgroundColor,
+        }));
+      const dark = { dark: true, bodyDark: true, background: "rgb(2, 6, 23)" };
+      assert.deepEqual(await appearance(), { ...dark, fontSize: "18px" });
+
+      await page.evaluate(() => {
+        localStorage.setItem("theme", "light");
+        localStorage.setItem("fontSize", "large");
+      });
+      await page.reload();
+      await page.locator("#boot-screen").waitFor({ state: "detached" });
+      assert.deepEqual(await appearance(), {
+        dark: false,
+        bodyDark: false,
+        fontSize: "20px",
+        background: "rgb(248, 250, 252)",
+      });
+      await page.screenshot({ path: join(outDir, "shell-light.png") });
+
+      await page.evaluate(() => {
+        localStorage.setItem("theme", "dark");
+        localStorage.setItem("fontSize", "medium");
+      });
+      await page.reload();
+      await page.locator("#boot-screen").waitFor({ state: "detached" });
+      assert.deepEqual(await appearance(), { ...dark, fontSize: "18px" });
+      await page.screenshot({ path: join(outDir, "shell-dark.png") });
+      await page.evaluate(() => localStorage.clear());
+    },
+  ],
+  [
+    "the viewport advisory shows below 1200 pixels",
+    async ({ page, url }) => {
+      await page.setViewportSize({ width: 1199, height: 800 });
+      await openShell(page, url);
+      const advisory = page.getByText("Best experience starts at 1200px width.");
+      await advisory.waitFor();
+      await page.setViewportSize({ width: 1200, height: 800 });
+      await advisory.waitFor({ state: "detached" });
+    },
+  ],
+  [
+    "a screen module that fails to load shows the error page",
+    async ({ page, url }) => {
+      await page.route("**/assets/FeedbackManager-*.js", (route) => route.abort());
+      page.on("console", () => {});
+      await openShell(page, url);
+      await page.locator('.vdn-app-sidebar [data-nav-id="feedback"]').click();
+      await page.getByRole("heading", { name: "Application Error" }).waitFor();
+      await page.getByText("Please report this issue through the local Support Center.").waitFor();
+    },
+  ],
+];

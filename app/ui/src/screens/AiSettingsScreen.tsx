@@ -1,0 +1,5 @@
+import { ScreenPlaceholder } from "../components/ScreenPlaceholder";
+
+export default function AiSettingsScreen() {
+  return <ScreenPlaceholder screen="AiSettingsScreen" title="AI Runtime Settings" />;
+}

@@ -1,0 +1,5 @@
+import { ScreenPlaceholder } from "../components/ScreenPlaceholder";
+
+export default function ProviderResourcesScreen() {
+  return <ScreenPlaceholder screen="ProviderResourcesScreen" title="Resource Inventory" />;
+}

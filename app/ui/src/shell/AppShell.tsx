@@ -1,0 +1,75 @@
+import { useCallback, useEffect, useRef, useState } from "preact/hooks";
+import { inProgramWindow, invoke } from "../bridge/ipc";
+import { DEFAULT_NAVIGATION_ID, normalizeNavigationId, type NavigationId } from "./navigation";
+import { applyStoredAppearance } from "./preferences";
+import { ScreenArea } from "./ScreenArea";
+import { Sidebar } from "./Sidebar";
+import { TopBar } from "./TopBar";
+
+export type NavigationFilter = Record<string, unknown> | null;
+export type Navigate = (id: string, filter?: NavigationFilter) => void;
+
+const NARROW_WIDTH = 1200;
+
+declare global {
+  interface Window {
+    __veydrinTest?: { navigate: Navigate };
+  }
+}
+
+function trackView(tab: string): void {
+  invoke("track_event", { event: "app_view_tab", meta: { tab } }).catch((error) =>
+    console.error("Failed to record the view:", error),
+  );
+}
+
+export function AppShell() {
+  const [view, setView] = useState<{ id: string; filter: NavigationFilter }>({
+    id: DEFAULT_NAVIGATION_ID,
+    filter: null,
+  });
+  const [narrow, setNarrow] = useState(() => window.innerWidth < NARROW_WIDTH);
+  const main = useRef<HTMLElement>(null);
+  const currentId = useRef(view.id);
+
+  const navigate = useCallback<Navigate>((rawId, filter) => {
+    const id = normalizeNavigationId(rawId);
+    if (id !== currentId.current) {
+      currentId.current = id;
+      main.current?.scrollTo({ top: 0, left: 0, behavior: "instant" });
+    }
+    setView({ id, filter: filter ?? null });
+  }, []);
+
+  useEffect(() => {
+    // Browser tests drive navigation the way screens do; the program's window has no such hook.
+    if (!inProgramWindow()) window.__veydrinTest = { navigate };
+    applyStoredAppearance();
+    const onResize = () => setNarrow(window.innerWidth < NARROW_WIDTH);
+    onResize();
+    window.addEventListener("resize", onResize);
+    return () => window.removeEventListener("resize", onResize);
+  }, []);
+
+  // Once at start for the default view, then on every change of the navigation id.
+  useEffect(() => trackView(view.id), [view.id]);
+
+  return (
+    <div class="vdn-app-shell flex h-screen w-full overflow-hidden text-slate-800 dark:text-slate-200">
+      <Sidebar currentId={view.id} onNavigate={navigate} />
+      <main ref={main} class="vdn-app-main relative min-w-0 flex-1 overflow-auto">
+        <TopBar />
+        {narrow && (
+          <div
+            class="vdn-viewport-advisory border-b border-amber-200 bg-amber-50 px-8 py-2 text-xs font-medium text-amber-800 dark:border-amber-900/60 dark:bg-amber-950/40 dark:text-amber-200"
+            role="status"
+          >
+            Best experience starts at 1200px width. Expand the window or switch to full-screen for
+            dense audit workflows.
+          </div>
+        )}
+        <ScreenArea id={view.id as NavigationId} filter={view.filter} navigate={navigate} />
+      </main>
+    </div>
+  );
+}

@@ -1,0 +1,37 @@
+import tailwindcss from "@tailwindcss/vite";
+import { defineConfig } from "vitest/config";
+
+// The build folder comes from CMake (VEYDRIN_UI_OUT_DIR) so that the source tree stays clean.
+const outDir = process.env.VEYDRIN_UI_OUT_DIR ?? "dist";
+
+export default defineConfig({
+  base: "./",
+  plugins: [tailwindcss()],
+  esbuild: { jsx: "automatic", jsxImportSource: "preact" },
+  build: {
+    outDir,
+    emptyOutDir: true,
+    target: "es2022",
+    // The program embeds every file; inline data URLs would only duplicate bytes.
+    assetsInlineLimit: 0,
+    chunkSizeWarningLimit: 1024,
+    rollupOptions: {
+      output: {
+        // Two library modules that the boot page announces early: the UI framework with the
+        // charting library, and the PDF writer with its table extension.
+        manualChunks(id) {
+          // The module preloader serves every lazy import; left alone, Rollup may put it in the
+          // PDF chunk and so make the PDF writer load at start.
+          if (id.includes("vite/preload-helper")) return "charts";
+          if (/node_modules\/(preact|chart\.js|@kurkle)\//.test(id)) return "charts";
+          if (/node_modules\/(jspdf|jspdf-autotable)\//.test(id)) return "pdf-export";
+          return undefined;
+        },
+      },
+    },
+  },
+  test: {
+    include: ["src/**/*.test.ts", "src/**/*.test.tsx"],
+    environment: "node",
+  },
+});

@@ -1,0 +1,87 @@
+// Start-up of the real program under a virtual display: milliseconds from process start to the
+// window's first answered IPC call, and to the end of the start-up initialisation (read from the
+// start-up log's "+{ms}ms" marks of a fresh profile each run).
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+int run(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
+  std::vector<char*> a, e;
+  for (const auto& s : argv) a.push_back(const_cast<char*>(s.c_str()));
+  a.push_back(nullptr);
+  for (const auto& s : env) e.push_back(const_cast<char*>(s.c_str()));
+  e.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  int rc = posix_spawnp(&pid, a[0], &actions, nullptr, a.data(), e.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return -1;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+double mark(const std::string& log, const std::string& message) {
+  std::smatch m;
+  if (!std::regex_search(log, m, std::regex(R"(\[\+(\d+)ms\] )" + message))) return -1;
+  return std::stod(m[1]);
+}
+
+void BM_StartupToFirstIpcAnswer(benchmark::State& state) {
+  double ipc_total = 0, init_total = 0;
+  int runs = 0;
+  for (auto _ : state) {
+    const fs::path work = fs::temp_directory_path() / ("veydrin-bench-" + std::to_string(::getpid()));
+    fs::remove_all(work);
+    fs::create_directories(work / "home");
+    std::vector<std::string> env = {"PATH=/usr/bin:/bin",
+                                    "HOME=" + (work / "home").string(),
+                                    "XDG_DATA_HOME=" + (work / "home" / "data").string(),
+                                    "XDG_CACHE_HOME=" + (work / "home" / "cache").string(),
+                                    "MESA_SHADER_CACHE_DISABLE=true",
+                                    "TMPDIR=" + work.string(),
+                                    "VDN_LOG_PATH=" + (work / "vdn.log").string(),
+                                    "VEYDRIN_SELF_TEST_DIR=" + (work / "out").string()};
+    if (run({"xvfb-run", "-a", "-s", "-screen 0 1600x1000x24", VEYDRIN_PROGRAM}, env) != 0) {
+      state.SkipWithError("the program or xvfb-run failed");
+      break;
+    }
+    std::ifstream in(work / "vdn.log");
+    const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const double ipc = mark(log, "window first IPC call answered");
+    const double init = mark(log, "startup async init complete");
+    fs::remove_all(work);
+    if (ipc < 0 || init < 0) {
+      state.SkipWithError("log marks missing");
+      break;
+    }
+    state.SetIterationTime(ipc / 1000.0);
+    ipc_total += ipc;
+    init_total += init;
+    ++runs;
+  }
+  if (runs) {
+    state.counters["first_ipc_ms"] = ipc_total / runs;
+    state.counters["init_done_ms"] = init_total / runs;
+  }
+}
+BENCHMARK(BM_StartupToFirstIpcAnswer)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+}  // namespace

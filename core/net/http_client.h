@@ -1,0 +1,87 @@
+#pragma once
+// The one HTTP client of the program, over libcurl. Every call names its route and its time
+// limits; TLS peers are always verified (the system CA bundle plus an optional extra CA file);
+// redirects are followed only on request. Transport failures throw net::Error with texts built
+// from libcurl's result code ("timed out", "connection refused", "dns error", "proxy", "tls" ...)
+// and never the URL. An HTTP error status is an answer, not an exception: callers judge it.
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/net/error.h"
+#include "core/net/route.h"
+
+namespace veydrin::net {
+
+struct Header {
+  std::string name;
+  std::string value;
+  bool operator==(const Header&) const = default;
+};
+using Headers = std::vector<Header>;
+
+// The first value of a header, the name compared without letter case.
+std::optional<std::string> find_header(const Headers& headers, std::string_view name);
+
+struct Limits {
+  std::chrono::milliseconds connect{10'000};  // TCP (and proxy) connect, TLS handshake included
+  std::chrono::milliseconds total{60'000};    // the whole exchange
+  // When non-zero, a transfer that receives nothing for this long ends as timed out: for long
+  // downloads whose total limit is generous.
+  std::chrono::milliseconds stall{0};
+};
+
+struct Request {
+  std::string method = "GET";  // "HEAD" sends no body and reads none
+  std::string url;
+  Headers headers;
+  std::string body;
+  Route route;
+  Limits limits;
+  bool follow_redirects = false;  // at most 5, http and https only
+  // Streaming: when set, the answer body is handed over in pieces instead of being kept in
+  // Response::body. Returning false stops the transfer (net::Error, dispatch).
+  std::function<bool(std::string_view chunk)> on_body;
+  // Called once the final answer's status line and headers are in, before its body, so a
+  // streaming caller can judge the answer first. Returning false stops the transfer.
+  std::function<bool(long status, const Headers& headers)> on_head;
+  // Called as bytes arrive: received so far, and the announced length when known. Returning
+  // false stops the transfer.
+  std::function<bool(std::uint64_t received, std::optional<std::uint64_t> total)> on_progress;
+};
+
+struct Response {
+  long status = 0;
+  Headers headers;  // of the final answer, in arrival order
+  std::string body;
+
+  std::optional<std::string> header(std::string_view name) const { return find_header(headers, name); }
+  bool ok() const { return status >= 200 && status < 300; }
+};
+
+struct ClientOptions {
+  std::string extra_ca_file;  // PEM; trusted in addition to the system bundle (tests inject theirs)
+};
+
+class HttpClient {
+ public:
+  HttpClient() : HttpClient(ClientOptions{}) {}
+  explicit HttpClient(ClientOptions options);
+
+  // Sends one request and waits for the whole answer. Throws net::Error: construction (bad URL,
+  // CR/LF in a header, bad limits), dispatch, timeout. Safe to call from several threads.
+  Response send(const Request& request) const;
+
+  const ClientOptions& options() const;
+
+ private:
+  struct Impl;
+  std::shared_ptr<const Impl> impl_;
+};
+
+}  // namespace veydrin::net

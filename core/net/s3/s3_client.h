@@ -1,0 +1,82 @@
+#pragma once
+// The S3 REST-XML client with path-style addressing: AWS S3, the S3-compatible stores and the
+// object storage of other clouds that speak S3. Every failure throws net::Error; a service
+// error carries the store's error code (for example "NoSuchLifecycleConfiguration").
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/net/sign/sigv4_sender.h"
+#include "core/net/url.h"
+#include "core/net/xml_answer.h"
+
+namespace veydrin::net {
+
+struct S3Config {
+  std::string endpoint;  // scheme://host[:port]; for AWS https://s3.{region}.amazonaws.com
+  std::string region;
+  sign::Credentials credentials;
+  HttpClient http;
+  Route route;
+  Limits limits;
+  sign::Clock clock;
+};
+
+struct S3Bucket {
+  std::string name;
+  std::optional<std::string> creation_date;
+};
+
+struct S3Object {
+  std::string key;
+  std::int64_t size = 0;
+  std::optional<std::string> last_modified;
+  std::optional<std::string> storage_class;
+};
+
+struct S3ListObjectsRequest {
+  std::optional<int> max_keys;
+  std::optional<std::string> prefix;
+  std::optional<std::string> continuation_token;
+};
+
+struct S3ObjectPage {
+  std::vector<S3Object> contents;  // empty when the answer lists none
+  bool has_contents = false;       // the answer held at least one <Contents>
+  std::optional<std::int64_t> key_count;
+  std::optional<std::string> next_continuation_token;
+};
+
+struct S3LifecycleRule {
+  std::optional<std::string> id;
+  std::optional<std::string> status;
+};
+
+// Listings of the store are followed page by page up to this many pages.
+inline constexpr int kMaxListPages = 1000;
+
+class S3Client {
+ public:
+  explicit S3Client(S3Config config);
+
+  // Every bucket, following ContinuationToken.
+  std::vector<S3Bucket> list_buckets() const;
+  // One page of ListObjectsV2.
+  S3ObjectPage list_objects_v2(const std::string& bucket, const S3ListObjectsRequest& request = {}) const;
+  // The rules of the bucket's lifecycle configuration; a bucket without one throws the service
+  // error "NoSuchLifecycleConfiguration".
+  std::vector<S3LifecycleRule> get_bucket_lifecycle_configuration(const std::string& bucket) const;
+
+  // Any other operation: `operation` names it in error texts; bucket and key may be empty.
+  XmlDoc call(const std::string& operation, const std::string& method, const std::string& bucket,
+              const std::string& key = {}, const QueryParams& query = {}, std::string body = {}) const;
+
+  const S3Config& config() const { return config_; }
+
+ private:
+  S3Config config_;
+  sign::SigV4Target target_;
+};
+
+}  // namespace veydrin::net

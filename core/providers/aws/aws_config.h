@@ -1,0 +1,48 @@
+#pragma once
+// One loaded AWS configuration: credentials, region and endpoints, from which every AWS service
+// client of a scanner is made. Loading follows the standard chain without any network look-up:
+// explicit keys, then the environment keys, then the profile (AWS_PROFILE or "default") of the
+// shared credentials and config files. The environment is handed in, never read at call time.
+#include <map>
+#include <optional>
+#include <string>
+
+#include "core/env/environment.h"
+#include "core/net/http_client.h"
+#include "core/net/sign/sigv4_sender.h"
+
+namespace veydrin::aws {
+
+struct AwsSettings {
+  std::optional<net::sign::Credentials> credentials;  // explicit keys win over every other source
+  std::optional<std::string> profile;                 // in place of AWS_PROFILE
+  std::optional<std::string> region;                  // in place of the environment and the profile
+  // Base URL per service endpoint prefix ("ec2", "monitoring", "rds", "elasticloadbalancing",
+  // "s3"), in place of https://{prefix}.{region}.amazonaws.com. Tests point these at 127.0.0.1.
+  std::map<std::string, std::string> endpoints;
+  net::HttpClient http;
+  net::Route route;
+  net::Limits limits;
+  net::sign::Clock clock;
+};
+
+struct AwsConfig {
+  net::sign::Credentials credentials;
+  std::string region;             // may be empty: the caller chooses a fallback
+  std::string credential_source;  // "explicit", "environment" or "profile:{name}"
+  std::map<std::string, std::string> endpoints;
+  net::HttpClient http;
+  net::Route route;
+  net::Limits limits;
+  net::sign::Clock clock;
+
+  // The base URL of a service in this configuration's region. Throws net::Error (construction)
+  // when there is no override and the region is empty or not a valid region name.
+  std::string endpoint(const std::string& prefix) const;
+};
+
+// Throws net::Error (construction) when no source holds both keys, or a profile file that is
+// needed cannot be read.
+AwsConfig load_aws_config(AwsSettings settings, const env::Environment& environment);
+
+}  // namespace veydrin::aws

@@ -1,0 +1,71 @@
+// Idle and oversized EC2 checks of the AWS scanner, and the EC2 figures of the resource monitor.
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "core/policy/evaluate.h"
+#include "core/providers/aws/scanner.h"
+
+namespace veydrin::aws {
+
+std::vector<WastedResource> Scanner::scan_idle_instances() const {
+  window_start(scan_policy.lookback_days);  // refuse an impossible window before any request
+  const double cpu_limit = scan_policy.cpu_percent;
+  const double network_limit = scan_policy.network_mb * 1024.0 * 1024.0;
+  const bool policy_mode = !policies.empty();
+  std::vector<WastedResource> out;
+  for (const auto& instance : describe_running_instances()) {
+    auto cpu = read_metric("AWS/EC2", "CPUUtilization", "InstanceId", instance.id);
+    auto network = read_metric("AWS/EC2", "NetworkIn", "InstanceId", instance.id);
+    if (!cpu || !network) continue;  // unknown figures never make an instance idle
+    ResourceMetric sample{instance.id,  "AWS",     region, "EC2 Instance",
+                          std::nullopt, "running", *cpu,   *network / 1'000'000.0,
+                          std::nullopt};
+    bool idle = policy_mode ? evaluate(sample, policies) : (*cpu < cpu_limit && *network < network_limit);
+    if (!idle) continue;
+    std::string details = std::string(policy_mode ? "Violates Custom Policy" : "Idle (Low CPU/Network)") +
+                          " (CPU: " + format_fixed(*cpu, 1) + "%, NetIn: " + format_fixed(*network / 1'000'000.0, 1) +
+                          "MB)";
+    out.push_back({instance.id, "AWS", region, "EC2 Instance", std::move(details),
+                   estimate_instance_monthly_cost(instance.type), "DELETE"});
+  }
+  return out;
+}
+
+std::vector<WastedResource> Scanner::scan_oversized_instances() const {
+  window_start(scan_policy.lookback_days);  // refuse an impossible window before any request
+  auto instances = describe_running_instances();
+  const double lower = std::isnan(scan_policy.cpu_percent) ? 0.0 : std::max(scan_policy.cpu_percent, 0.0);
+  constexpr double upper = 20.0;
+  std::vector<WastedResource> out;
+  if (lower >= upper) return out;
+  for (const auto& instance : instances) {
+    const auto& type = instance.type;
+    if (type.find("nano") != std::string::npos || type.find("micro") != std::string::npos ||
+        type.find("small") != std::string::npos)
+      continue;
+    auto cpu = read_metric("AWS/EC2", "CPUUtilization", "InstanceId", instance.id);
+    if (!cpu || !(*cpu > lower && *cpu < upper)) continue;
+    out.push_back({instance.id, "AWS", region, "Oversized EC2",
+                   "Low Utilization (Max CPU: " + format_fixed(*cpu, 1) +
+                       "%, idle threshold: " + format_fixed(lower, 1) + "%). Suggest Downgrade.",
+                   0.5 * estimate_oversized_current_monthly_cost(type), "RIGHTSIZE"});
+  }
+  return out;
+}
+
+std::vector<ResourceMetric> Scanner::collect_ec2_metrics() const {
+  window_start(scan_policy.lookback_days);  // refuse an impossible window before any request
+  std::vector<ResourceMetric> out;
+  for (const auto& instance : describe_running_instances()) {
+    auto cpu = read_metric("AWS/EC2", "CPUUtilization", "InstanceId", instance.id);
+    auto network = read_metric("AWS/EC2", "NetworkIn", "InstanceId", instance.id);
+    std::optional<double> network_mb;
+    if (network) network_mb = *network / 1'000'000.0;
+    out.push_back(
+        {instance.id, "AWS", region, "EC2 Instance", instance.name, "running", cpu, network_mb, std::nullopt});
+  }
+  return out;
+}
+
+}  // namespace veydrin::aws

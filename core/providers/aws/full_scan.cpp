@@ -1,0 +1,40 @@
+// The full AWS check sequence: every check but the log check, in a fixed order.
+#include <exception>
+
+#include "core/providers/aws/scanner.h"
+
+namespace veydrin::aws {
+
+const std::vector<ScanStep>& full_scan_steps() {
+  static const std::vector<ScanStep> steps{
+      {"scan_ebs_volumes", [](const Scanner& s) { return s.scan_ebs_volumes(); }},
+      {"scan_elastic_ips", [](const Scanner& s) { return s.scan_elastic_ips(); }},
+      {"scan_snapshots", [](const Scanner& s) { return s.scan_snapshots(s.scan_policy.lookback_days); }},
+      {"scan_load_balancers", [](const Scanner& s) { return s.scan_load_balancers(); }},
+      {"scan_stopped_rds_instances", [](const Scanner& s) { return s.scan_stopped_rds_instances(); }},
+      {"scan_idle_instances", [](const Scanner& s) { return s.scan_idle_instances(); }},
+      {"scan_oversized_instances", [](const Scanner& s) { return s.scan_oversized_instances(); }},
+      {"scan_idle_rds", [](const Scanner& s) { return s.scan_idle_rds(); }},
+      {"scan_idle_nat_gateways", [](const Scanner& s) { return s.scan_idle_nat_gateways(); }},
+      {"scan_old_amis", [](const Scanner& s) { return s.scan_old_amis(); }},
+      {"scan_underutilized_ebs", [](const Scanner& s) { return s.scan_underutilized_ebs(); }},
+      {"scan_s3_buckets", [](const Scanner& s) { return s.scan_s3_buckets(); }},
+      // The EKS cluster checks join here as steps 13 to 18.
+  };
+  return steps;
+}
+
+std::vector<WastedResource> Scanner::scan() const {
+  std::vector<WastedResource> out;
+  for (const auto& step : full_scan_steps()) {
+    try {
+      auto findings = step.run(*this);
+      out.insert(out.end(), std::make_move_iterator(findings.begin()), std::make_move_iterator(findings.end()));
+    } catch (const std::exception&) {
+      // A failed step adds nothing; the sequence goes on and never fails as a whole.
+    }
+  }
+  return out;
+}
+
+}  // namespace veydrin::aws

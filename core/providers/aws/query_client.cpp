@@ -1,0 +1,61 @@
+#include "core/providers/aws/query_client.h"
+
+#include <cstring>
+
+namespace veydrin::aws {
+
+QueryClient::QueryClient(const AwsConfig& config, QueryService service) : service_(std::move(service)) {
+  std::string endpoint = config.endpoint(service_.endpoint_prefix);
+  while (!endpoint.empty() && endpoint.back() == '/') endpoint.pop_back();
+  target_ = {config.http,  endpoint,      config.credentials, {config.region, service_.signing_name, false, false},
+             config.route, config.limits, config.clock};
+}
+
+net::XmlDoc QueryClient::call(const std::string& action, const net::QueryParams& params) const {
+  net::QueryParams form{{"Action", action}, {"Version", service_.api_version}};
+  form.insert(form.end(), params.begin(), params.end());
+  net::Response response = target_.send(
+      "POST", "/", {{"Content-Type", "application/x-www-form-urlencoded; charset=utf-8"}}, net::encode_query(form));
+  return net::read_xml_answer(response, service_.display_name + " " + action);
+}
+
+void QueryClient::call_paged(const std::string& action, const net::QueryParams& params, const PageToken& token,
+                             const std::function<void(const pugi::xml_node& answer)>& on_page) const {
+  std::string next;
+  for (int page = 0; page < net::kMaxListPages; ++page) {
+    net::QueryParams page_params = params;
+    if (!next.empty()) page_params.emplace_back(token.request_param, next);
+    net::XmlDoc doc = call(action, page_params);
+    auto answer = doc->document_element();
+    on_page(answer);
+    std::string found = result_child(answer, token.answer_element.c_str()).text().as_string();
+    if (found.empty() || found == next) return;
+    next = found;
+  }
+  throw net::Error(net::ErrorKind::response, service_.display_name + " " + action + ": more than " +
+                                                 std::to_string(net::kMaxListPages) + " pages");
+}
+
+void add_ec2_filter(net::QueryParams& params, int index, const std::string& name,
+                    const std::vector<std::string>& values) {
+  std::string prefix = "Filter." + std::to_string(index);
+  params.emplace_back(prefix + ".Name", name);
+  for (size_t i = 0; i < values.size(); ++i) params.emplace_back(prefix + ".Value." + std::to_string(i + 1), values[i]);
+}
+
+void add_member_list(net::QueryParams& params, const std::string& prefix, const std::vector<std::string>& values) {
+  for (size_t i = 0; i < values.size(); ++i)
+    params.emplace_back(prefix + ".member." + std::to_string(i + 1), values[i]);
+}
+
+pugi::xml_node result_child(const pugi::xml_node& answer, const char* name) {
+  if (auto direct = answer.child(name)) return direct;
+  for (auto child : answer.children()) {
+    std::string_view n = child.name();
+    if (n.ends_with("Result"))
+      if (auto inner = child.child(name)) return inner;
+  }
+  return {};
+}
+
+}  // namespace veydrin::aws

@@ -1,0 +1,125 @@
+#pragma once
+// The AWS scanner: for one account in one region, the service clients, the user's custom
+// policies and the scan thresholds, with the checks that turn AWS resources into findings.
+// Checks run their requests one after another on the caller's thread; a check whose listing
+// fails throws net::Error and returns nothing. A CloudWatch figure that cannot be read is
+// unknown, never 0: it makes nothing idle, and the check notes it in `unreadable_metrics`.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/model/policy.h"
+#include "core/model/resource_metric.h"
+#include "core/model/scan_policy.h"
+#include "core/model/wasted_resource.h"
+#include "core/net/s3/s3_client.h"
+#include "core/providers/aws/json_client.h"
+#include "core/providers/aws/query_client.h"
+
+namespace veydrin::aws {
+
+// One running instance as DescribeInstances lists it.
+struct Ec2Instance {
+  std::string id;
+  std::string type;                 // "unknown" when the answer gives none
+  std::optional<std::string> name;  // value of the first "Name" tag
+};
+
+// A CloudWatch metric over the last `days` days (daily periods).
+struct MetricQuery {
+  std::string namespace_;
+  std::string metric_name;
+  std::vector<std::pair<std::string, std::string>> dimensions;  // name, value
+  std::int64_t days = 0;
+};
+
+struct Scanner {
+  QueryClient ec2;
+  QueryClient elbv2;
+  QueryClient cloudwatch;
+  QueryClient rds;
+  net::S3Client s3;
+  std::string region;
+  std::vector<Policy> policies;  // active custom policies; only the idle-instance check reads them
+  ScanPolicy scan_policy;
+  net::sign::Clock clock;  // empty: the system clock
+  // "{resource id} {metric}: {error}" for every figure a check could not read.
+  mutable std::vector<std::string> unreadable_metrics;
+
+  // All five clients from one configuration; `region` is the configuration's.
+  static Scanner create(const AwsConfig& config, std::vector<Policy> policies, ScanPolicy scan_policy);
+
+  // The largest daily Maximum of one metric over the last `days` days; 0.0 when CloudWatch holds
+  // no datapoint. Throws net::Error when the request fails, and (construction, before any
+  // request) when the window cannot be represented.
+  double get_max_metric(const std::string& namespace_, const std::string& metric_name,
+                        const std::string& dimension_name, const std::string& dimension_value, std::int64_t days) const;
+
+  std::vector<WastedResource> scan_ebs_volumes() const;
+  std::vector<WastedResource> scan_snapshots(std::int64_t days) const;
+  std::vector<WastedResource> scan_underutilized_ebs() const;
+  std::vector<WastedResource> scan_idle_instances() const;
+  std::vector<WastedResource> scan_oversized_instances() const;
+  // Figures for the resource monitor: one record per running instance; a figure that could not
+  // be read is absent.
+  std::vector<ResourceMetric> collect_ec2_metrics() const;
+
+  // The figure over the scanner's look-back window, or nullopt after noting in
+  // `unreadable_metrics` why it could not be read.
+  std::optional<double> read_metric(const std::string& namespace_, const std::string& metric_name,
+                                    const std::string& dimension_name, const std::string& dimension_value) const;
+  // now - days × 86,400 s; throws net::Error (construction) when that is out of range.
+  std::int64_t window_start(std::int64_t days) const;
+
+  // Every running instance, all pages.
+  std::vector<Ec2Instance> describe_running_instances() const;
+  std::int64_t now_seconds() const;
+
+  // CloudWatch Logs (JSON protocol): log groups and the bytes they store.
+  JsonClient logs;
+
+  std::vector<WastedResource> scan_idle_nat_gateways() const;
+  // Lists the load balancers and reports none: a failed listing fails the check.
+  std::vector<WastedResource> scan_load_balancers() const;
+  // Log groups no longer fed or holding 5 GB or more; not part of `scan`.
+  std::vector<WastedResource> scan_cloudwatch_logs() const;
+  std::vector<WastedResource> scan_stopped_rds_instances() const;
+  std::vector<WastedResource> scan_idle_rds() const;
+  // Deletes one DB instance without a final snapshot. Sent once, never retried; throws net::Error.
+  void terminate_rds_instance(const std::string& db_instance_identifier) const;
+  std::vector<WastedResource> scan_elastic_ips() const;
+  std::vector<WastedResource> scan_old_amis() const;
+  std::vector<WastedResource> scan_s3_buckets() const;
+  // Every check of full_scan_steps() in order; a failed step adds nothing and never fails the whole.
+  std::vector<WastedResource> scan() const;
+
+  // One GetMetricStatistics request over the last `query.days` days with any dimensions: the
+  // numeric values of `statistic` ("Maximum", "Sum") of its datapoints. Throws net::Error.
+  std::vector<double> get_metric_statistics(const MetricQuery& query, const std::string& statistic) const;
+  // The same, or nullopt after noting in `unreadable_metrics` why it could not be read.
+  std::optional<std::vector<double>> read_metric_statistics(const MetricQuery& query,
+                                                            const std::string& statistic) const;
+  // The largest Maximum (0.0 without datapoints) and the sum of the Sums, each nullopt when unread.
+  std::optional<double> read_metric_max(const MetricQuery& query) const;
+  std::optional<double> read_metric_sum(const MetricQuery& query) const;
+};
+
+// One step of the full check sequence.
+struct ScanStep {
+  const char* name;
+  std::function<std::vector<WastedResource>(const Scanner&)> run;
+};
+// The steps of `Scanner::scan`, in order.
+const std::vector<ScanStep>& full_scan_steps();
+
+// US dollars per GB-month of an EBS volume type.
+double ebs_price_per_gb(std::string_view volume_type);
+// US dollars per month of an instance type, by its first letter.
+double estimate_instance_monthly_cost(std::string_view instance_type);
+double estimate_oversized_current_monthly_cost(std::string_view instance_type);
+
+// "{:.N}" as finding texts print figures ("NaN" and "inf" for the non-finite).
+std::string format_fixed(double value, int digits);
+
+}  // namespace veydrin::aws

@@ -1,0 +1,198 @@
+#include "app/accounts/connection_test.h"
+
+#include <gtest/gtest.h>
+
+#include "app/accounts/proxy_environment.h"
+#include "app/jobs/provider_labels.h"
+#include "app/store/audit_log.h"
+#include "app/accounts/aws_profile_files.h"
+#include "app/store/settings.h"
+#include "tests/app/store/store_fixture.h"
+#include "tests/support/fake_aws.h"
+#include "tests/support/fake_proxy.h"
+
+namespace veydrin::accounts {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Every provider key with a branch: 46 here and "aws" on its own.
+const char* const kKeys[] = {
+    "azure", "gcp", "ibm", "oracle", "cloudflare", "alibaba", "tencent", "huawei", "baidu", "volcengine", "tianyi",
+    "digitalocean", "linode", "akamai", "vultr", "hetzner", "civo", "upcloud", "scaleway", "exoscale", "contabo",
+    "gcore", "ovh", "ionos", "leaseweb", "equinix", "rackspace", "openstack", "s3compatible", "minio", "ceph",
+    "wasabi", "backblaze", "storj", "idrive", "lyve", "cloudian", "dreamhost", "dell", "flashblade", "storagegrid",
+    "scality", "qumulo", "hcp", "greenlake", "nutanix"};
+
+TEST(CredentialForms, EveryProviderKeyHasOneForm) {
+  EXPECT_EQ(credential_forms().size(), std::size(kKeys));
+  for (const char* key : kKeys) {
+    const auto* form = find_credential_form(key);
+    ASSERT_NE(form, nullptr) << key;
+    EXPECT_FALSE(form->success_text.empty()) << key;
+    EXPECT_FALSE(form->failure_text.empty()) << key;
+    bool json_required = form->reading == CredentialReading::json_object || form->reading == CredentialReading::typed_record;
+    EXPECT_EQ(json_required, !form->invalid_text.empty()) << key;
+  }
+  EXPECT_EQ(find_credential_form("AWS"), nullptr);
+  EXPECT_EQ(find_credential_form("aws"), nullptr);
+}
+
+TEST(CredentialForms, ReadingRulesAndTexts) {
+  struct Case {
+    const char* key;
+    std::string text;
+    std::vector<std::pair<const char*, const char*>> fields;  // expected values
+    const char* invalid = nullptr;
+  };
+  const Case cases[] = {
+      {"linode", " tok \n", {{"token", "tok"}}},
+      {"linode", R"({"token":" tok "})", {{"token", " tok "}}},
+      {"linode", "12345", {{"token", ""}}},  // digits only are a JSON number
+      {"vultr", R"({"token":"t"})", {{"api_key", ""}}},
+      {"hetzner", "tok\n", {{"token", "tok\n"}}},
+      {"digitalocean", R"({"token":"x"})", {{"token", R"({"token":"x"})"}}},
+      {"civo", " raw ", {{"token", " raw "}, {"endpoint", ""}}},
+      {"upcloud", "user:pa:ss", {{"username", "user"}, {"password", "pa:ss"}}},
+      {"upcloud", "useronly", {{"username", "useronly"}, {"password", ""}}},
+      {"scaleway", R"({"token":"t","zones":["fr-par-1"]})", {{"token", "t"}, {"zones", ""}}},
+      {"ovh", "{}", {{"endpoint", "eu"}, {"project_id", ""}}},
+      {"ovh", R"({"endpoint":""})", {{"endpoint", ""}}},
+      {"ovh", "not json", {}, "Invalid OVHcloud Credentials"},
+      {"exoscale", "bare-key", {}, "Invalid Exoscale Credentials"},
+      {"flashblade", "x", {}, "Invalid FlashBlade Credentials"},
+      {"backblaze", "{}", {{"region", "us-west-004"}, {"endpoint", ""}}},
+      {"lyve", R"({"region":5})", {{"region", "us-west-1"}}},
+      {"minio", R"({"region":""})", {{"region", ""}}},
+      {"ibm", "[1,2]", {{"api_key", ""}, {"region", "us-south"}}},
+      {"oracle", R"({"user_ocid":"o"})", {{"user_id", ""}, {"region", "us-ashburn-1"}}},
+      {"alibaba", "{}", {{"region_id", "cn-hangzhou"}}},
+      {"azure", R"(["s","t","c","x"])", {{"subscription_id", "s"}, {"client_secret", "x"}}},
+      {"azure", R"({"subscription_id":"s","tenant_id":"t","client_id":"c"})", {}, "Invalid Azure Credentials Format"},
+      {"gcp", R"({"project_id":"p","private_key":"k","client_email":"e"})", {}, "Invalid GCP JSON Key"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + " / " + c.text);
+    const auto* form = find_credential_form(c.key);
+    ASSERT_NE(form, nullptr);
+    if (c.invalid) {
+      try {
+        read_credentials(*form, c.text);
+        ADD_FAILURE() << "read";
+      } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()), c.invalid);
+      }
+      continue;
+    }
+    auto fields = read_credentials(*form, c.text);
+    for (auto [name, value] : c.fields) EXPECT_EQ(fields.get(name), value) << name;
+  }
+}
+
+class ConnectionTest : public store::testing::StoreTest {
+ protected:
+  void SetUp() override { pool.emplace(open()); }
+  std::string run(ConnectionTestRequest request, ConnectionTestOptions options = {}) {
+    options.aws_endpoints = {{"ec2", aws.base_url()}};
+    if (!options.probes) options.probes = &probes;
+    options.precheck_limit = 500ms;
+    return test_connection(*pool, environment, request, options);
+  }
+  std::string failure(ConnectionTestRequest request) {
+    try {
+      run(std::move(request));
+    } catch (const std::runtime_error& e) {
+      return e.what();
+    }
+    return "<no failure>";
+  }
+  std::vector<store::AuditLog> usage_events() { return store::get_audit_logs(*pool, std::nullopt, std::nullopt, -1, 0); }
+
+  std::optional<store::StorePool> pool;
+  env::Environment environment{std::map<std::string, std::string, std::less<>>{{"HOME", (dir / "home").string()}}};
+  testing::FakeAws aws;
+  ProbeTable probes;
+};
+
+TEST_F(ConnectionTest, ProbeOutcomesUseEachProvidersTexts) {
+  probes["ovh"] = [](const CredentialFields& f, const ProbeContext&) { return "proj-1"; };
+  probes["alibaba"] = [](const CredentialFields& f, const ProbeContext&) -> std::string {
+    throw std::runtime_error("request could not be sent: " + f.get("region_id"));
+  };
+  probes["digitalocean"] = [](const CredentialFields&, const ProbeContext&) -> std::string {
+    throw std::runtime_error("401");
+  };
+  probes["lyve"] = [](const CredentialFields& f, const ProbeContext&) -> std::string {
+    throw std::runtime_error("Seagate Lyve Cloud auth failed: " + f.get("region"));
+  };
+  EXPECT_EQ(run({"ovh", "{}"}), "OVHcloud Connection Successful! (project: proj-1)");
+  EXPECT_EQ(failure({"alibaba", "{}"}), "Alibaba Auth Failed: request could not be sent: cn-hangzhou");
+  EXPECT_EQ(failure({"digitalocean", "tok"}), "DigitalOcean Auth Failed");
+  EXPECT_EQ(failure({"lyve", "{}"}), "Lyve Cloud Auth Failed: Seagate Lyve Cloud auth failed: us-west-1");
+  EXPECT_EQ(failure({"exoscale", "not json"}), "Invalid Exoscale Credentials");
+  // A provider whose scanner is not built yet never answers success.
+  EXPECT_EQ(failure({"wasabi", "{}"}), "Wasabi connection test is not available in this build.");
+}
+
+TEST_F(ConnectionTest, KeysWithoutABranchAndUsageEvents) {
+  EXPECT_EQ(run({"AWS", "0123456789"}), "AWS format looks valid (Deep verify not implemented yet)");
+  EXPECT_EQ(failure({" aws", "012345678"}), "Credentials seem too short");
+  EXPECT_EQ(failure({"exoscale", "x", std::nullopt, true}), "Invalid Exoscale Credentials");
+  auto events = usage_events();
+  ASSERT_EQ(events.size(), 1u);  // the silent failure records nothing
+  EXPECT_EQ(events[0].action, "TELEMETRY");
+  EXPECT_EQ(events[0].target, "app_test_connection_error");
+  EXPECT_NE(events[0].details->find("Credentials seem too short"), std::string::npos);
+}
+
+TEST_F(ConnectionTest, AwsBranchAgainstTheFakeEndpoint) {
+  aws.on_action("ec2", "DescribeRegions",
+                "<DescribeRegionsResponse><regionInfo><item><regionName>us-east-1</regionName></item></regionInfo>"
+                "</DescribeRegionsResponse>");
+  std::string keys = std::string(R"({"key":")") + testing::kFakeAwsAccessKey + R"(","secret":")" +
+                     testing::kFakeAwsSecretKey + R"(","profile":"ignored","aws_region":" eu-west-1 "})";
+  EXPECT_EQ(run({"aws", keys}), "AWS Connection Successful! (Listed Regions)");
+  auto call = aws.calls("DescribeRegions").back();
+  EXPECT_NE(call.request.header("authorization")->find("/eu-west-1/ec2/"), std::string::npos);
+  EXPECT_TRUE(call.params.size() <= 2);  // Action and Version only
+
+  // The AWS variables are back as they were once the test is over.
+  EXPECT_EQ(environment.get("AWS_ACCESS_KEY_ID"), std::nullopt);
+  EXPECT_TRUE(aws_env_lock().try_lock());
+  aws_env_lock().unlock();
+
+  std::string wrong = R"({"key":"AKIDFAKETESTKEY","secret":"wrong","region":"us-east-1"})";
+  EXPECT_EQ(failure({"aws", wrong, std::string("")}),
+            "AWS connection failed. Stage: provider_auth | Reason: signature_mismatch | Proxy: none / - | Signature "
+            "verification failed. Verify secret key, region, and local system time.");
+
+  EXPECT_EQ(failure({"aws", R"({"key":"","access_key_id":"A","secret":"S"})"}),
+            "Missing Access Key/Secret, and no AWS profile name provided.");
+  EXPECT_EQ(failure({"aws", "not json"}), "expected ident at line 1 column 2");
+  // Neither early end records a usage event; the classified failure does.
+  EXPECT_EQ(usage_events().size(), 1u);
+}
+
+TEST_F(ConnectionTest, AwsProfileFromTheFilesOfTheEnvironment) {
+  aws.on_action("ec2", "DescribeRegions", "<DescribeRegionsResponse/>");
+  AwsProfileFiles files(dir / "home" / ".aws");
+  files.save_profile("team", testing::kFakeAwsAccessKey, testing::kFakeAwsSecretKey, "ap-south-1");
+  EXPECT_EQ(run({"aws", R"({"name":"  team  "})"}), "AWS Connection Successful! (Profile: team / Listed Regions)");
+}
+
+TEST_F(ConnectionTest, UnreachableCustomProxyStopsBeforeTheProvider) {
+  store::save_setting(*pool, "proxy_mode", "custom");
+  int closed = testing::closed_local_port();
+  store::save_setting(*pool, "proxy_url", "http://u:p@127.0.0.1:" + std::to_string(closed));
+  auto before = capture_proxy_env(environment);
+  EXPECT_EQ(failure({"aws", R"({"key":"a","secret":"b"})", std::nullopt, false, "__global__"}),
+            "AWS connection failed. Stage: proxy_connect | Reason: proxy_unreachable | Proxy: custom / http://127.0.0.1:" +
+                std::to_string(closed) + " | Cannot connect to proxy endpoint 127.0.0.1:" + std::to_string(closed) +
+                " (Connection refused by target host)");
+  EXPECT_TRUE(aws.calls().empty());
+  EXPECT_TRUE(usage_events().empty());
+  EXPECT_EQ(capture_proxy_env(environment), before);
+}
+
+}  // namespace
+}  // namespace veydrin::accounts

@@ -1,0 +1,134 @@
+#include "app/store/scan_results.h"
+
+#include "tests/app/store/store_fixture.h"
+
+namespace veydrin::store::testing {
+namespace {
+
+WastedResource finding(std::string id, double cost, std::string details = "d") {
+  return {.id = std::move(id),
+          .provider = "AWS",
+          .region = "eu-west-1",
+          .resource_type = "EBS Volume",
+          .details = std::move(details),
+          .estimated_monthly_cost = cost,
+          .action_type = "DELETE"};
+}
+
+TEST_F(StoreTest, SaveScanResultsReplacesTheListAndKeepsSharedIds) {
+  auto pool = open();
+  save_scan_results(pool, {finding("a", 1), finding("b", 2)});
+  std::vector<WastedResource> second = {finding("i-1", 3, "idle"), finding("i-1", 4, "oversized"), finding("c", 5)};
+  save_scan_results(pool, second);
+  EXPECT_EQ(get_scan_results(pool), second);
+  EXPECT_EQ(count("SELECT COUNT(DISTINCT scanned_at) AS n FROM scanned_resources"), 1);
+  save_scan_results(pool, {});
+  EXPECT_TRUE(get_scan_results(pool).empty());
+}
+
+TEST_F(StoreTest, FailedSaveKeepsThePreviousList) {
+  auto pool = open();
+  save_scan_results(pool, {finding("a", 1)});
+  // A trigger stands in for any failure in the middle of the save.
+  exec(
+      "CREATE TRIGGER refuse BEFORE INSERT ON scanned_resources WHEN NEW.id = 'bad' "
+      "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+  try {
+    save_scan_results(pool, {finding("ok", 2), finding("bad", 3)});
+    ADD_FAILURE();
+  } catch (const Error& e) {
+    EXPECT_STREQ(e.what(), "error returned from database: (code: 1811) refused");
+  }
+  EXPECT_EQ(get_scan_results(pool), std::vector<WastedResource>{finding("a", 1)});
+}
+
+TEST_F(StoreTest, UndecodableFindingValuesReadAsDefaults) {
+  auto pool = open();
+  exec(
+      "INSERT INTO scanned_resources (id, provider, region, resource_type, details, estimated_monthly_cost, "
+      "scanned_at, action_type) VALUES ('x', 'p', 'r', 't', 'd', 'not a number', 1, X'00')");
+  exec(
+      "INSERT INTO scanned_resources (id, provider, region, resource_type, details, estimated_monthly_cost, "
+      "scanned_at, action_type) VALUES (X'35', 'p', 'r', 't', 'd', 1.0, 1, NULL)");
+  auto results = get_scan_results(pool);
+  ASSERT_EQ(results.size(), 2u);
+  EXPECT_EQ(results[0].estimated_monthly_cost, 0.0);
+  EXPECT_EQ(results[0].action_type, "DELETE");
+  EXPECT_EQ(results[1].id, "");
+  EXPECT_EQ(results[1].action_type, "") << "NULL is the zero value, not the default";
+}
+
+TEST_F(StoreTest, ScanHistoryAppendsAndListsNewestFirst) {
+  auto pool = open();
+  EXPECT_EQ(save_scan_history(pool, {}, 0.0, 0, "{}"), 1);
+  EXPECT_EQ(save_scan_history(pool, {finding("a", 1.5)}, 1.5, 1, R"({"accounts":1})"), 2);
+  exec("UPDATE scan_history SET scanned_at = 100 WHERE id = 1");
+  auto history = get_scan_history(pool);
+  ASSERT_EQ(history.size(), 2u);
+  EXPECT_EQ(history[0].id, 2);
+  EXPECT_EQ(history[0].status, "completed");
+  EXPECT_EQ(
+      history[0].results_json,
+      R"([{"id":"a","provider":"AWS","region":"eu-west-1","resource_type":"EBS Volume","details":"d","estimated_monthly_cost":1.5,"action_type":"DELETE"}])");
+  EXPECT_EQ(history[0].scan_meta, R"({"accounts":1})");
+  EXPECT_EQ(history[1].results_json, "[]");
+}
+
+TEST_F(StoreTest, ScanHistoryFailsOnAnUndecodableRow) {
+  auto pool = open();
+  save_scan_history(pool, {}, 0.0, 0, "{}");
+  struct Case {
+    std::string update;
+    std::string error;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"total_waste = 'x'",
+            "error occurred while decoding column \"total_waste\": mismatched types; expected REAL, found TEXT"},
+           {"resource_count = 1.5",
+            "error occurred while decoding column \"resource_count\": mismatched types; expected INTEGER, found REAL"},
+           {"results_json = X'07'",
+            "error occurred while decoding column \"results_json\": mismatched types; expected TEXT, found BLOB"},
+           {"status = CAST(X'C328' AS TEXT)",
+            "error occurred while decoding column \"status\": invalid utf-8 sequence"},
+       }) {
+    exec("UPDATE scan_history SET " + c.update);
+    try {
+      get_scan_history(pool);
+      ADD_FAILURE() << c.update;
+    } catch (const Error& e) {
+      EXPECT_EQ(std::string(e.what()), c.error);
+    }
+    exec("DELETE FROM scan_history");
+    save_scan_history(pool, {}, 0.0, 0, "{}");
+  }
+}
+
+TEST_F(StoreTest, HandledResources) {
+  auto pool = open();
+  EXPECT_TRUE(get_handled_resources(pool).empty());
+  exec("INSERT INTO handled_resources VALUES ('vol-1', 'AWS', 1, NULL), ('vol-2', 'AWS', 2, 'n')");
+  EXPECT_EQ(get_handled_resources(pool), (std::vector<std::string>{"vol-1", "vol-2"}));
+}
+
+TEST_F(StoreTest, DashboardTotals) {
+  auto pool = open();
+  EXPECT_EQ(json::to_json(get_stats(pool)),
+            R"({"total_savings":0.0,"wasted_resource_count":0,"cleanup_count":0,"history":[]})");
+  save_scan_results(pool, {finding("a", 1.25), finding("a", 2.5)});
+  exec(
+      "INSERT INTO cleanup_history (resource_id, resource_type, saved_amount, cleaned_at) VALUES "
+      "('x', 'EBS', 10.0, 200), ('y', 'EBS', 5.5, 100)");
+  DashboardStats stats = get_stats(pool);
+  EXPECT_EQ(stats.total_savings, 3.75);
+  EXPECT_EQ(stats.wasted_resource_count, 2);
+  EXPECT_EQ(stats.cleanup_count, 2);
+  EXPECT_EQ(json::to_json(stats),
+            R"({"total_savings":3.75,"wasted_resource_count":2,"cleanup_count":2,"history":[[100,5.5],[200,15.5]]})");
+  exec(
+      "INSERT INTO cleanup_history (resource_id, resource_type, saved_amount, cleaned_at) VALUES ('z', 'EBS', 'x', "
+      "300)");
+  EXPECT_EQ(get_stats(pool).history.back().running_total, 15.5);
+}
+
+}  // namespace
+}  // namespace veydrin::store::testing

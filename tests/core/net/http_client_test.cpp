@@ -1,0 +1,248 @@
+#include "core/net/http_client.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <thread>
+
+#include "tests/support/child_process.h"
+#include "tests/support/fake_http_server.h"
+
+namespace veydrin::net {
+namespace {
+
+using testing::FakeHttpServer;
+using testing::FakeResponse;
+using namespace std::chrono_literals;
+
+Error send_expecting_error(const HttpClient& client, const Request& request) {
+  try {
+    client.send(request);
+  } catch (const Error& e) {
+    return e;
+  }
+  ADD_FAILURE() << "no error";
+  return Error(ErrorKind::dispatch, "none");
+}
+
+TEST(HttpClient, SendsMethodHeadersAndBodyAndReadsTheAnswer) {
+  FakeHttpServer server;
+  FakeResponse answer = FakeResponse::text(201, "created", "text/plain");
+  answer.headers.emplace_back("X-Answer", "  spaced  ");
+  server.on("POST", "/items", answer);
+  HttpClient client;
+  Response r = client.send({.method = "POST",
+                            .url = server.base_url() + "/items?a=1",
+                            .headers = {{"X-Test", "yes"}, {"Content-Type", "application/json"}},
+                            .body = R"({"k":1})"});
+  EXPECT_EQ(r.status, 201);
+  EXPECT_EQ(r.body, "created");
+  EXPECT_EQ(r.header("x-answer"), "spaced");
+  auto requests = server.requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].method, "POST");
+  EXPECT_EQ(requests[0].target, "/items?a=1");
+  EXPECT_EQ(requests[0].header("X-Test"), "yes");
+  EXPECT_EQ(requests[0].body, R"({"k":1})");
+  EXPECT_FALSE(requests[0].header("Expect"));
+}
+
+TEST(HttpClient, ErrorStatusIsAnAnswerAndHeadReadsNoBody) {
+  FakeHttpServer server;
+  server.on("GET", "/missing", FakeResponse::text(404, "nope"));
+  server.on("HEAD", "/file", FakeResponse::text(200, "0123456789"));
+  server.on("DELETE", "/thing", FakeResponse::text(204, ""));
+  HttpClient client;
+  EXPECT_EQ(client.send({.url = server.base_url() + "/missing"}).status, 404);
+  Response head = client.send({.method = "HEAD", .url = server.base_url() + "/file"});
+  EXPECT_EQ(head.status, 200);
+  EXPECT_EQ(head.header("Content-Length"), "10");
+  EXPECT_TRUE(head.body.empty());
+  EXPECT_EQ(client.send({.method = "DELETE", .url = server.base_url() + "/thing"}).status, 204);
+  EXPECT_EQ(server.requests().back().method, "DELETE");
+}
+
+TEST(HttpClient, RefusesBadRequestsBeforeSendingAnything) {
+  FakeHttpServer server;
+  HttpClient client;
+  std::string url = server.base_url() + "/";
+  struct Case {
+    const char* name;
+    Request request;
+  } cases[] = {
+      {"CR in value", {.url = url, .headers = {{"X-Token", "abc\r\nX-Injected: 1"}}}},
+      {"LF in value", {.url = url, .headers = {{"X-Token", "abc\nmore"}}}},
+      {"colon in name", {.url = url, .headers = {{"X-A:b", "v"}}}},
+      {"empty name", {.url = url, .headers = {{"", "v"}}}},
+      {"not http", {.url = "ftp://127.0.0.1/file"}},
+      {"relative", {.url = "/path"}},
+      {"zero total limit", {.url = url, .limits = {.connect = 1000ms, .total = 0ms}}},
+      {"unknown proxy scheme", {.url = url, .route = Route::via("ftp://127.0.0.1:1")}},
+  };
+  for (const auto& c : cases) {
+    Error e = send_expecting_error(client, c.request);
+    EXPECT_EQ(e.kind(), ErrorKind::construction) << c.name;
+  }
+  EXPECT_EQ(server.request_count(), 0u);
+}
+
+TEST(HttpClient, TransportFailuresNameTheirCauseAndNeverTheUrl) {
+  HttpClient client;
+  Error refused = send_expecting_error(
+      client, {.url = "http://127.0.0.1:" + std::to_string(testing::free_loopback_port()) + "/v1/x?token=SECRET123"});
+  EXPECT_EQ(refused.kind(), ErrorKind::dispatch);
+  EXPECT_NE(std::string(refused.what()).find("connection refused"), std::string::npos) << refused.what();
+  EXPECT_EQ(std::string(refused.what()).find("SECRET123"), std::string::npos);
+  EXPECT_EQ(refused.short_text(), "dispatch failure");
+
+  Error via_proxy = send_expecting_error(
+      client, {.url = "http://127.0.0.1:9/x",
+               .route = Route::via("http://user:pw@127.0.0.1:" + std::to_string(testing::free_loopback_port()))});
+  EXPECT_NE(std::string(via_proxy.what()).find("proxy"), std::string::npos) << via_proxy.what();
+  EXPECT_EQ(std::string(via_proxy.what()).find("pw"), std::string::npos);
+
+  FakeHttpServer server;
+  server.on("GET", "/stall", FakeResponse{.stall = true});
+  server.on("GET", "/drop", FakeResponse{.drop = true});
+  Error timed_out = send_expecting_error(
+      client, {.url = server.base_url() + "/stall?key=SECRET123", .limits = {.connect = 1000ms, .total = 300ms}});
+  EXPECT_EQ(timed_out.kind(), ErrorKind::timeout);
+  EXPECT_NE(std::string(timed_out.what()).find("timed out"), std::string::npos) << timed_out.what();
+  EXPECT_EQ(std::string(timed_out.what()).find("SECRET123"), std::string::npos);
+  Error dropped = send_expecting_error(client, {.url = server.base_url() + "/drop"});
+  EXPECT_NE(std::string(dropped.what()).find("empty reply"), std::string::npos) << dropped.what();
+}
+
+TEST(HttpClient, VerifiesTlsPeersAgainstTheSystemBundleAndTheExtraCa) {
+  FakeHttpServer server({.tls = true});
+  server.on("GET", "/secure", FakeResponse::text(200, "tls ok"));
+  HttpClient trusting({.extra_ca_file = server.ca_file().string()});
+  EXPECT_EQ(trusting.send({.url = server.base_url() + "/secure"}).body, "tls ok");
+
+  HttpClient plain;
+  Error e = send_expecting_error(plain, {.url = server.base_url() + "/secure"});
+  EXPECT_EQ(e.kind(), ErrorKind::dispatch);
+  std::string text = e.what();
+  EXPECT_NE(text.find("tls"), std::string::npos) << text;
+  EXPECT_NE(text.find("certificate"), std::string::npos) << text;
+}
+
+TEST(HttpClient, FollowsRedirectsOnlyWhenAsked) {
+  FakeHttpServer server;
+  FakeResponse redirect = FakeResponse::text(302, "");
+  redirect.headers.emplace_back("Location", server.base_url() + "/target");
+  server.on("GET", "/start", redirect);
+  server.on("GET", "/target", FakeResponse::text(200, "arrived"));
+  HttpClient client;
+  Response stay = client.send({.url = server.base_url() + "/start"});
+  EXPECT_EQ(stay.status, 302);
+  EXPECT_EQ(server.request_count(), 1u);
+  Response follow = client.send({.url = server.base_url() + "/start", .follow_redirects = true});
+  EXPECT_EQ(follow.status, 200);
+  EXPECT_EQ(follow.body, "arrived");
+}
+
+TEST(HttpClient, StreamsChunkedAnswersWithProgressAndStopsOnRequest) {
+  FakeHttpServer server;
+  FakeResponse big = FakeResponse::text(200, std::string(100'000, 'x'));
+  big.chunked = true;
+  big.chunk_size = 4096;
+  server.on("GET", "/big", big);
+  HttpClient client;
+  EXPECT_EQ(client.send({.url = server.base_url() + "/big"}).body.size(), 100'000u);
+
+  std::string streamed;
+  std::uint64_t last_progress = 0;
+  Request request{.url = server.base_url() + "/big"};
+  request.on_body = [&](std::string_view chunk) {
+    streamed.append(chunk);
+    return true;
+  };
+  request.on_progress = [&](std::uint64_t received, std::optional<std::uint64_t>) {
+    last_progress = received;
+    return true;
+  };
+  Response r = client.send(request);
+  EXPECT_TRUE(r.body.empty());
+  EXPECT_EQ(streamed, std::string(100'000, 'x'));
+  EXPECT_EQ(last_progress, 100'000u);
+
+  request.on_body = [](std::string_view) { return false; };
+  Error stopped = send_expecting_error(client, request);
+  EXPECT_NE(std::string(stopped.what()).find("stopped"), std::string::npos);
+}
+
+TEST(HttpClient, SendsThroughTheNamedProxyOnly) {
+  FakeHttpServer proxy;
+  proxy.on("GET", "*", FakeResponse::text(200, "from proxy"));
+  HttpClient client;
+  // An HTTP proxy gets the absolute URL on its request line.
+  Response r = client.send({.url = "http://127.0.0.1:9/via?x=1", .route = Route::via(proxy.base_url())});
+  EXPECT_EQ(r.body, "from proxy");
+  ASSERT_EQ(proxy.request_count(), 1u);
+  EXPECT_EQ(proxy.requests()[0].target, "http://127.0.0.1:9/via?x=1");
+}
+
+TEST(Route, ResolvesEachModeWithoutReadingTheEnvironment) {
+  SystemProxy system{"http://h:1", "http://s:2", "socks5h://a:3", "localhost,.internal"};
+  EXPECT_EQ(resolve_proxy(Route::direct(), "https", system), (ResolvedProxy{"", ""}));
+  EXPECT_EQ(resolve_proxy(Route::via("socks5://p:1080"), "https", system), (ResolvedProxy{"socks5://p:1080", ""}));
+  EXPECT_EQ(resolve_proxy(Route::system(), "https", system), (ResolvedProxy{"http://s:2", "localhost,.internal"}));
+  EXPECT_EQ(resolve_proxy(Route::system(), "http", system), (ResolvedProxy{"http://h:1", "localhost,.internal"}));
+  SystemProxy only_all{"", "", "socks5h://a:3", ""};
+  EXPECT_EQ(resolve_proxy(Route::system(), "https", only_all).proxy, "socks5h://a:3");
+
+  env::Environment environment(
+      {{"HTTPS_PROXY", "http://upper:1"}, {"https_proxy", "http://lower:1"}, {"NO_PROXY", "example.test"}});
+  SystemProxy from_env = SystemProxy::from(environment);
+  EXPECT_EQ(from_env.https_proxy, "http://lower:1");
+  EXPECT_EQ(from_env.no_proxy, "example.test");
+
+  EXPECT_EQ(proxy_kind("SOCKS5H://x:1"), ProxyKind::socks5h);
+  EXPECT_EQ(proxy_kind("https://x:1"), ProxyKind::https);
+  EXPECT_EQ(proxy_kind("x:1"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace veydrin::net
+
+namespace veydrin::net {
+namespace {
+
+// Proxy variables set after start-up reach no transfer: the route alone decides.
+TEST(HttpClient, IgnoresProxyVariablesSetAfterStartUp) {
+  testing::FakeHttpServer server;
+  server.on("GET", "/direct", testing::FakeResponse::text(200, "direct"));
+  std::string unused_proxy = "http://127.0.0.1:" + std::to_string(testing::free_loopback_port());
+  const char* names[] = {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"};
+  for (const char* name : names) ::setenv(name, unused_proxy.c_str(), 1);
+  HttpClient client;
+  std::string direct = client.send({.url = server.base_url() + "/direct"}).body;
+  std::string system = client.send({.url = server.base_url() + "/direct", .route = Route::system()}).body;
+  for (const char* name : names) ::unsetenv(name);
+  EXPECT_EQ(direct, "direct");
+  if (process_system_proxy().http_proxy.empty() && process_system_proxy().all_proxy.empty()) {
+    EXPECT_EQ(system, "direct");
+  }
+}
+
+TEST(HttpClient, ServesSeveralThreadsAtOnce) {
+  testing::FakeHttpServer server;
+  server.on("GET", "*", [](const testing::FakeRequest& r) { return testing::FakeResponse::text(200, r.path); });
+  HttpClient client;
+  std::vector<std::thread> threads;
+  std::atomic<int> right{0};
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 10; ++i) {
+        std::string path = "/t" + std::to_string(t) + "/" + std::to_string(i);
+        if (client.send({.url = server.base_url() + path}).body == path) ++right;
+      }
+    });
+  for (auto& th : threads) th.join();
+  EXPECT_EQ(right.load(), 40);
+}
+
+}  // namespace
+}  // namespace veydrin::net

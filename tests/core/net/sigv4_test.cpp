@@ -1,0 +1,66 @@
+#include "core/net/sign/sigv4.h"
+
+#include <gtest/gtest.h>
+
+namespace veydrin::net::sign {
+namespace {
+
+// 2015-08-30T12:36:00Z, the date of AWS's published examples.
+const auto kExampleTime = std::chrono::system_clock::from_time_t(1440938160);
+const Credentials kExampleKeys{"AKIDEXAMPLE", "wJalrXUtnFEMI/K7MDENG+bPxRfiCYEXAMPLEKEY", ""};
+
+TEST(SigV4, MatchesTheSuitesVanillaGet) {
+  Request request{.url = "https://example.amazonaws.com/"};
+  sign_sigv4(request, kExampleKeys, {"us-east-1", "service"}, kExampleTime);
+  EXPECT_EQ(
+      request.headers.back().value,
+      "AWS4-HMAC-SHA256 Credential=AKIDEXAMPLE/20150830/us-east-1/service/aws4_request, "
+      "SignedHeaders=host;x-amz-date, Signature=5fa00fa31553b73ebf1942676e86291e8372ff2a2260956d9b8aae1d763fbf31");
+  EXPECT_EQ(find_header(request.headers, "x-amz-date"), "20150830T123600Z");
+  EXPECT_EQ(find_header(request.headers, "host"), "example.amazonaws.com");
+}
+
+TEST(SigV4, MatchesTheDocumentedIamExample) {
+  Request request{.url = "https://iam.amazonaws.com/?Action=ListUsers&Version=2010-05-08",
+                  .headers = {{"Content-Type", "application/x-www-form-urlencoded; charset=utf-8"}}};
+  sign_sigv4(request, kExampleKeys, {"us-east-1", "iam"}, kExampleTime);
+  EXPECT_NE(find_header(request.headers, "authorization")
+                ->find("Signature=5d672d79c15b13162d9279b0855cfba6789a8edb4c82c400e06b5924a6f2b5d7"),
+            std::string::npos)
+      << *find_header(request.headers, "authorization");
+}
+
+TEST(SigV4, CanonicalFormFollowsTheServiceRules) {
+  CanonicalInput in{"GET",
+                    "/my bucket/a%20b",
+                    "b=2&a=1&a=0&lifecycle",
+                    {{"Host", "h"}, {"X-Amz-Meta", "  a   b  "}},
+                    "UNSIGNED-PAYLOAD"};
+  std::string s3 = canonical_request(in, {"x-amz-meta", "host"}, true);
+  EXPECT_EQ(
+      s3, "GET\n/my bucket/a%20b\na=0&a=1&b=2&lifecycle=\nhost:h\nx-amz-meta:a b\n\nhost;x-amz-meta\nUNSIGNED-PAYLOAD");
+  // Other services sign the path encoded once more.
+  std::string other = canonical_request(in, {"host"}, false);
+  EXPECT_NE(other.find("\n/my%20bucket/a%2520b\n"), std::string::npos) << other;
+}
+
+TEST(SigV4, AddsTheS3AndTemporaryCredentialHeaders) {
+  Request request{.method = "PUT", .url = "http://127.0.0.1:9000/bucket/key", .body = "data"};
+  sign_sigv4(request, {"AK", "SK", "TOKEN"}, {"us-east-1", "s3", true}, kExampleTime);
+  EXPECT_EQ(find_header(request.headers, "host"), "127.0.0.1:9000");
+  EXPECT_EQ(find_header(request.headers, "x-amz-content-sha256"),
+            "3a6eb0790f39ac87c94f3856b2dd2c5d110e6811602261a9a923d3bb23adc8b7");
+  EXPECT_EQ(find_header(request.headers, "x-amz-security-token"), "TOKEN");
+  EXPECT_NE(find_header(request.headers, "authorization")
+                ->find("SignedHeaders=host;x-amz-content-sha256;x-amz-date;x-amz-security-token,"),
+            std::string::npos);
+  // Signing again replaces, never duplicates.
+  sign_sigv4(request, {"AK", "SK", ""}, {"us-east-1", "s3", true}, kExampleTime);
+  int authorizations = 0;
+  for (const auto& h : request.headers) authorizations += h.name == "Authorization";
+  EXPECT_EQ(authorizations, 1);
+  EXPECT_FALSE(find_header(request.headers, "x-amz-security-token"));
+}
+
+}  // namespace
+}  // namespace veydrin::net::sign

@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include "core/net/timestamp.h"
+#include "scanner_fixture.h"
+
+namespace veydrin::aws {
+namespace {
+
+using testing::FakeAws;
+using testing::FakeAwsCall;
+using testing::FakeResponse;
+
+std::string volumes_xml(const std::string& items) {
+  return "<DescribeVolumesResponse><volumeSet>" + items + "</volumeSet></DescribeVolumesResponse>";
+}
+
+std::string snapshot_item(const std::string& id, const std::string& start, const std::string& size) {
+  std::string xml = "<item><snapshotId>" + id + "</snapshotId>";
+  if (!start.empty()) xml += "<startTime>" + start + "</startTime>";
+  if (!size.empty()) xml += "<volumeSize>" + size + "</volumeSize>";
+  return xml + "</item>";
+}
+
+TEST(ScanEbsVolumes, PricesEveryAvailableVolume) {
+  FakeAws fake;
+  fake.on_action("ec2", "DescribeVolumes",
+                 volumes_xml("<item><volumeId>vol-a</volumeId><size>20</size></item>"
+                             "<item><volumeId>vol-b</volumeId><volumeType>gp3</volumeType></item>"
+                             "<item><volumeId>vol-c</volumeId><size>1000</size><volumeType>sc1</volumeType></item>"
+                             "<item><volumeId>vol-d</volumeId><size>100</size><volumeType>gp2</volumeType></item>"));
+  auto findings = fake_scanner(fake).scan_ebs_volumes();
+  std::vector<WastedResource> expected{
+      {"vol-a", "AWS", "us-east-1", "EBS Volume", "20 GB (standard)", 1.0, "DELETE"},
+      {"vol-b", "AWS", "us-east-1", "EBS Volume", "0 GB (gp3)", 0.0, "DELETE"},
+      {"vol-c", "AWS", "us-east-1", "EBS Volume", "1000 GB (sc1)", 80.0, "DELETE"},
+      {"vol-d", "AWS", "us-east-1", "EBS Volume", "100 GB (gp2)", 10.0, "DELETE"},
+  };
+  ASSERT_EQ(findings.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(findings[i].details, expected[i].details);
+    EXPECT_DOUBLE_EQ(findings[i].estimated_monthly_cost, expected[i].estimated_monthly_cost);
+    EXPECT_EQ(findings[i].id, expected[i].id);
+    EXPECT_EQ(findings[i].resource_type, "EBS Volume");
+    EXPECT_EQ(findings[i].region, "us-east-1");
+  }
+  auto call = fake.calls("DescribeVolumes").at(0);
+  EXPECT_EQ(param(call, "Filter.1.Name"), "status");
+  EXPECT_EQ(param(call, "Filter.1.Value.1"), "available");
+  EXPECT_EQ(call.params.size(), 4u);  // Action, Version and the one filter
+}
+
+TEST(ScanEbsVolumes, EmptyAnswerIsEmptyAndAnErrorIsAFailure) {
+  FakeAws fake;
+  fake.on_action("ec2", "DescribeVolumes", volumes_xml(""));
+  EXPECT_TRUE(fake_scanner(fake).scan_ebs_volumes().empty());
+  fake.on_action("ec2", "DescribeVolumes",
+                 [](const FakeAwsCall&) { return FakeAws::error(503, "Unavailable", "down", true); });
+  EXPECT_THROW(fake_scanner(fake).scan_ebs_volumes(), net::Error);
+}
+
+TEST(ScanSnapshots, ReportsSnapshotsStartedStrictlyBeforeTheCutoff) {
+  FakeAws fake;
+  std::int64_t cutoff = kFixedNow - 30 * 86400;
+  fake.on_action("ec2", "DescribeSnapshots",
+                 "<DescribeSnapshotsResponse><snapshotSet>" +
+                     snapshot_item("snap-at", net::format_iso8601(cutoff), "8") +
+                     snapshot_item("snap-before", net::format_iso8601(cutoff - 1), "8") +
+                     snapshot_item("snap-none", "", "8") + snapshot_item("snap-frac", "2020-01-01T00:00:00.999Z", "") +
+                     snapshot_item("snap-new", net::format_iso8601(kFixedNow - 10), "5") +
+                     "</snapshotSet></DescribeSnapshotsResponse>");
+  auto old = fake_scanner(fake).scan_snapshots(30);
+  ASSERT_EQ(old.size(), 2u);
+  EXPECT_EQ(old[0].id, "snap-before");
+  EXPECT_EQ(old[0].details, "Old Snapshot (8 GB)");
+  EXPECT_DOUBLE_EQ(old[0].estimated_monthly_cost, 0.4);
+  EXPECT_EQ(old[0].resource_type, "EBS Snapshot");
+  EXPECT_EQ(old[1].details, "Old Snapshot (0 GB)");
+  auto call = fake.calls("DescribeSnapshots").at(0);
+  EXPECT_EQ(param(call, "Owner.1"), "self");
+  EXPECT_EQ(call.params.size(), 3u);
+
+  EXPECT_EQ(fake_scanner(fake).scan_snapshots(0).size(), 4u);   // all that started before now
+  EXPECT_EQ(fake_scanner(fake).scan_snapshots(-1).size(), 4u);  // cutoff in the future
+  std::size_t requests = fake.calls().size();
+  EXPECT_THROW(fake_scanner(fake).scan_snapshots(INT64_MAX), net::Error);
+  EXPECT_EQ(fake.calls().size(), requests);
+}
+
+TEST(ScanUnderutilizedEbs, ReportsVolumesBelowOneHundredOpsAndNeverOnUnreadableFigures) {
+  FakeAws fake;
+  fake.on_action("ec2", "DescribeVolumes",
+                 volumes_xml("<item><volumeId>vol-quiet</volumeId><size>50</size><volumeType>io2</volumeType></item>"
+                             "<item><volumeId>vol-busy</volumeId><size>50</size></item>"
+                             "<item><volumeId>vol-empty</volumeId><size>10</size></item>"
+                             "<item><volumeId>vol-unknown</volumeId><size>10</size></item>"));
+  fake.on_action("monitoring", "GetMetricStatistics", [](const FakeAwsCall& call) {
+    std::string volume = param(call, "Dimensions.member.1.Value");
+    bool reads = param(call, "MetricName") == "VolumeReadOps";
+    if (volume == "vol-quiet") return FakeResponse::text(200, testing::metric_statistics_xml({reads ? 99.0 : 0.0}));
+    if (volume == "vol-busy") return FakeResponse::text(200, testing::metric_statistics_xml({reads ? 100.0 : 0.0}));
+    if (volume == "vol-empty") return FakeResponse::text(200, testing::metric_statistics_xml({}));
+    return FakeAws::error(400, "AccessDenied", "no metrics");
+  });
+  Scanner scanner = fake_scanner(fake);
+  auto findings = scanner.scan_underutilized_ebs();
+  ASSERT_EQ(findings.size(), 2u);
+  EXPECT_EQ(findings[0].id, "vol-quiet");
+  EXPECT_EQ(findings[0].details, "Low IOPS (Attached but Idle, 50GB)");
+  EXPECT_DOUBLE_EQ(findings[0].estimated_monthly_cost, 4.0);
+  EXPECT_EQ(findings[0].resource_type, "Underutilized EBS");
+  EXPECT_EQ(findings[1].id, "vol-empty");
+  ASSERT_EQ(scanner.unreadable_metrics.size(), 2u);
+  EXPECT_NE(scanner.unreadable_metrics[0].find("vol-unknown VolumeReadOps"), std::string::npos);
+  auto metric_calls = fake.calls("GetMetricStatistics");
+  ASSERT_EQ(metric_calls.size(), 8u);
+  EXPECT_EQ(param(metric_calls[0], "MetricName"), "VolumeReadOps");
+  EXPECT_EQ(param(metric_calls[1], "MetricName"), "VolumeWriteOps");
+  EXPECT_EQ(param(metric_calls[0], "Namespace"), "AWS/EBS");
+  EXPECT_EQ(param(fake.calls("DescribeVolumes").at(0), "Filter.1.Value.1"), "in-use");
+}
+
+}  // namespace
+}  // namespace veydrin::aws

@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "scanner_fixture.h"
+
+namespace veydrin::aws {
+namespace {
+
+using testing::FakeAws;
+using testing::FakeAwsCall;
+using testing::FakeResponse;
+
+struct Figures {
+  std::optional<double> cpu, network;  // nullopt: CloudWatch refuses that reading
+};
+
+// Scripts running instances and their CloudWatch figures.
+void script(FakeAws& fake, const std::vector<std::pair<std::string, std::string>>& instances,
+            std::map<std::string, Figures> figures) {
+  fake.on_action("ec2", "DescribeInstances", testing::ec2_instances_xml(instances));
+  fake.on_action("monitoring", "GetMetricStatistics", [figures](const FakeAwsCall& call) {
+    const Figures& f = figures.at(param(call, "Dimensions.member.1.Value"));
+    auto value = param(call, "MetricName") == "CPUUtilization" ? f.cpu : f.network;
+    if (!value) return FakeAws::error(403, "AccessDenied", "no metrics");
+    return FakeResponse::text(200, testing::metric_statistics_xml({*value}));
+  });
+}
+
+TEST(ScanIdleInstances, JudgesByBothLimitsStrictly) {
+  FakeAws fake;
+  script(fake,
+         {{"i-idle", "m5.large"},
+          {"i-cpu-at", "m5.large"},
+          {"i-net-at", "c5.large"},
+          {"i-mb", ""},
+          {"i-busy-net", "t3.micro"},
+          {"i-unknown", "r5.large"}},
+         {{"i-idle", {1.9, 5242879}},
+          {"i-cpu-at", {2.0, 0}},
+          {"i-net-at", {0.5, 5242880}},
+          {"i-mb", {0.04, 5000000}},
+          {"i-busy-net", {0.1, 9e9}},
+          {"i-unknown", {std::nullopt, 0}}});
+  Scanner scanner = fake_scanner(fake);
+  auto findings = scanner.scan_idle_instances();
+  ASSERT_EQ(findings.size(), 2u);
+  EXPECT_EQ(findings[0], (WastedResource{"i-idle", "AWS", "us-east-1", "EC2 Instance",
+                                         "Idle (Low CPU/Network) (CPU: 1.9%, NetIn: 5.2MB)", 70.0, "DELETE"}));
+  // 5,000,000 bytes are under the 5 MiB limit and read 5.0MB; a missing type is priced as unknown.
+  EXPECT_EQ(findings[1].details, "Idle (Low CPU/Network) (CPU: 0.0%, NetIn: 5.0MB)");
+  EXPECT_DOUBLE_EQ(findings[1].estimated_monthly_cost, 40.0);
+  // A figure CloudWatch would not give is unknown: never idle, and noted.
+  ASSERT_EQ(scanner.unreadable_metrics.size(), 1u);
+  EXPECT_NE(scanner.unreadable_metrics[0].find("i-unknown CPUUtilization"), std::string::npos);
+  auto calls = fake.calls("GetMetricStatistics");
+  ASSERT_EQ(calls.size(), 12u);
+  EXPECT_EQ(param(calls[0], "MetricName"), "CPUUtilization");
+  EXPECT_EQ(param(calls[1], "MetricName"), "NetworkIn");
+}
+
+TEST(ScanIdleInstances, CustomPoliciesDecideAloneWhenGiven) {
+  FakeAws fake;
+  script(fake, {{"i-a", "c5.large"}, {"i-b", "c5.large"}}, {{"i-a", {50.0, 4999999}}, {"i-b", {0.0, 5000000}}});
+  Policy low_network{"p1", "low net", std::nullopt, "ec2", {{"network_in", "<", 5, std::nullopt}}, "AND", true, 0};
+  auto findings = fake_scanner(fake, {2.0, 5.0, 7}, {low_network}).scan_idle_instances();
+  ASSERT_EQ(findings.size(), 1u);
+  EXPECT_EQ(findings[0].id, "i-a");
+  EXPECT_EQ(findings[0].details, "Violates Custom Policy (CPU: 50.0%, NetIn: 5.0MB)");
+  EXPECT_DOUBLE_EQ(findings[0].estimated_monthly_cost, 90.0);
+
+  Policy disks_only{"p2", "disks", std::nullopt, "disk", {{"cpu", "<", 100, std::nullopt}}, "AND", true, 0};
+  EXPECT_TRUE(fake_scanner(fake, {2.0, 5.0, 7}, {disks_only}).scan_idle_instances().empty());
+}
+
+TEST(ScanIdleInstances, ListingFailureFailsTheCheckAndZeroCpuLimitFindsNothing) {
+  FakeAws fake;
+  script(fake, {{"i-a", "m5.large"}}, {{"i-a", {0.0, 0.0}}});
+  EXPECT_TRUE(fake_scanner(fake, {0.0, 5.0, 7}).scan_idle_instances().empty());
+  fake.on_action("ec2", "DescribeInstances",
+                 [](const FakeAwsCall&) { return FakeAws::error(403, "UnauthorizedOperation", "no", true); });
+  EXPECT_THROW(fake_scanner(fake).scan_idle_instances(), net::Error);
+  std::size_t before = fake.calls().size();
+  EXPECT_THROW(fake_scanner(fake, {2.0, 5.0, INT64_MIN}).scan_idle_instances(), net::Error);
+  EXPECT_EQ(fake.calls().size(), before);
+}
+
+TEST(ScanOversizedInstances, ReportsCpuBetweenTheIdleThresholdAndTwentyPercent) {
+  FakeAws fake;
+  script(fake,
+         {{"i-m", "m5.xlarge"},
+          {"i-low", "c5.large"},
+          {"i-top", "c5.large"},
+          {"i-in-lo", "r5.large"},
+          {"i-in-hi", "t3.medium"},
+          {"i-nano", "t3.nano"},
+          {"i-small", "m1.small"},
+          {"i-caps", "T3.SMALL"},
+          {"i-untyped", ""},
+          {"i-fails", "m5.large"}},
+         {{"i-m", {12.34, 0}},
+          {"i-low", {2.0, 0}},
+          {"i-top", {20.0, 0}},
+          {"i-in-lo", {2.05, 0}},
+          {"i-in-hi", {19.95, 0}},
+          {"i-caps", {5.0, 0}},
+          {"i-untyped", {10.0, 0}},
+          {"i-fails", {std::nullopt, 0}}});
+  auto findings = fake_scanner(fake).scan_oversized_instances();
+  std::vector<std::string> ids;
+  for (const auto& f : findings) ids.push_back(f.id);
+  EXPECT_EQ(ids, (std::vector<std::string>{"i-m", "i-in-lo", "i-in-hi", "i-caps", "i-untyped"}));
+  EXPECT_EQ(findings[0], (WastedResource{"i-m", "AWS", "us-east-1", "Oversized EC2",
+                                         "Low Utilization (Max CPU: 12.3%, idle threshold: 2.0%). Suggest Downgrade.",
+                                         50.0, "RIGHTSIZE"}));
+  EXPECT_DOUBLE_EQ(findings[1].estimated_monthly_cost, 100.0);
+  EXPECT_DOUBLE_EQ(findings[2].estimated_monthly_cost, 25.0);
+  EXPECT_DOUBLE_EQ(findings[4].estimated_monthly_cost, 25.0);
+  // Small sizes cost no metric request: 8 of the 10 instances are measured.
+  EXPECT_EQ(fake.calls("GetMetricStatistics").size(), 8u);
+}
+
+TEST(ScanOversizedInstances, ThresholdEdges) {
+  FakeAws fake;
+  script(fake, {{"i-a", "m5.large"}}, {{"i-a", {0.5, 0}}});
+  auto negative = fake_scanner(fake, {-3.0, 5.0, 7}).scan_oversized_instances();
+  ASSERT_EQ(negative.size(), 1u);
+  EXPECT_EQ(negative[0].details, "Low Utilization (Max CPU: 0.5%, idle threshold: 0.0%). Suggest Downgrade.");
+
+  fake.server().clear_requests();
+  std::size_t before = fake.calls("GetMetricStatistics").size();
+  EXPECT_TRUE(fake_scanner(fake, {20.0, 5.0, 7}).scan_oversized_instances().empty());
+  EXPECT_EQ(fake.calls("GetMetricStatistics").size(), before);
+  fake.on_action("ec2", "DescribeInstances",
+                 [](const FakeAwsCall&) { return FakeAws::error(500, "InternalError", "x", true); });
+  EXPECT_THROW(fake_scanner(fake, {25.0, 5.0, 7}).scan_oversized_instances(), net::Error);
+}
+
+TEST(CollectEc2Metrics, GivesEveryRunningInstanceItsFiguresAndName) {
+  FakeAws fake;
+  fake.on_action(
+      "ec2", "DescribeInstances",
+      "<DescribeInstancesResponse><reservationSet><item><instancesSet>"
+      "<item><instanceId>i-1</instanceId><tagSet><item><key>env</key><value>x</value></item>"
+      "<item><key>Name</key><value>web-01</value></item><item><key>Name</key><value>second</value></item></tagSet></"
+      "item>"
+      "<item><instanceId>i-2</instanceId><tagSet><item><key>name</key><value>lower</value></item></tagSet></item>"
+      "</instancesSet></item><item><instancesSet>"
+      "<item><instanceId>i-3</instanceId><tagSet><item><key>Name</key></item></tagSet></item>"
+      "</instancesSet></item></reservationSet></DescribeInstancesResponse>");
+  fake.on_action("monitoring", "GetMetricStatistics", [](const FakeAwsCall& call) {
+    if (param(call, "Dimensions.member.1.Value") == "i-3" && param(call, "MetricName") == "NetworkIn")
+      return FakeAws::error(400, "Throttling", "slow down");
+    bool cpu = param(call, "MetricName") == "CPUUtilization";
+    return FakeResponse::text(200, testing::metric_statistics_xml({cpu ? 42.0 : 2500000.0}));
+  });
+  Scanner scanner = fake_scanner(fake);
+  auto metrics = scanner.collect_ec2_metrics();
+  ASSERT_EQ(metrics.size(), 3u);
+  EXPECT_EQ(metrics[0],
+            (ResourceMetric{"i-1", "AWS", "us-east-1", "EC2 Instance", "web-01", "running", 42.0, 2.5, std::nullopt}));
+  EXPECT_EQ(metrics[1].name, std::nullopt);
+  EXPECT_EQ(metrics[2].name, "");
+  EXPECT_EQ(metrics[2].cpu_utilization, 42.0);
+  EXPECT_EQ(metrics[2].network_in_mb, std::nullopt);  // unknown, not 0
+  EXPECT_EQ(scanner.unreadable_metrics.size(), 1u);
+
+  fake.on_action("ec2", "DescribeInstances", [](const FakeAwsCall&) { return FakeResponse::text(500, "boom"); });
+  EXPECT_THROW(fake_scanner(fake).collect_ec2_metrics(), net::Error);
+}
+
+}  // namespace
+}  // namespace veydrin::aws

@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include "core/net/timestamp.h"
+#include "scanner_fixture.h"
+#include "tests/support/fake_aws_answers.h"
+
+namespace veydrin::aws {
+namespace {
+
+using testing::FakeAws;
+using testing::FakeAwsCall;
+using testing::FakeResponse;
+
+Scanner full_scanner(const FakeAws& fake) {
+  AwsSettings settings = fake_settings(fake);
+  settings.endpoints["logs"] = fake.base_url();
+  return Scanner::create(load_aws_config(settings, env::Environment{}), {}, {2.0, 5.0, 7});
+}
+
+// An account where every check finds exactly one thing (the load balancer check finds nothing).
+void script_account(FakeAws& fake) {
+  fake.on_action("ec2", "DescribeVolumes", [](const FakeAwsCall& call) {
+    bool available = param(call, "Filter.1.Value.1") == "available";
+    return FakeResponse::text(
+        200,
+        testing::ec2_set_xml("DescribeVolumes", "volumeSet",
+                             {available ? "<volumeId>vol-loose</volumeId><size>10</size><volumeType>gp2</volumeType>"
+                                        : "<volumeId>vol-quiet</volumeId><size>10</size>"}));
+  });
+  fake.on_action("ec2", "DescribeAddresses",
+                 testing::ec2_set_xml("DescribeAddresses", "addressesSet", {"<publicIp>1.2.3.4</publicIp>"}));
+  fake.on_action(
+      "ec2", "DescribeSnapshots",
+      testing::ec2_set_xml("DescribeSnapshots", "snapshotSet",
+                           {"<snapshotId>snap-old</snapshotId><startTime>2020-01-01T00:00:00.000Z</startTime>"
+                            "<volumeSize>8</volumeSize>"}));
+  fake.on_action("elasticloadbalancing", "DescribeLoadBalancers",
+                 "<DescribeLoadBalancersResponse><DescribeLoadBalancersResult><LoadBalancers/>"
+                 "</DescribeLoadBalancersResult></DescribeLoadBalancersResponse>");
+  fake.on_action("rds", "DescribeDBInstances",
+                 testing::rds_instances_xml({"<DBInstanceIdentifier>db-stopped</DBInstanceIdentifier>"
+                                             "<DBInstanceStatus>stopped</DBInstanceStatus>",
+                                             "<DBInstanceIdentifier>db-idle</DBInstanceIdentifier>"
+                                             "<DBInstanceStatus>available</DBInstanceStatus>"}));
+  fake.on_action("ec2", "DescribeInstances", [](const FakeAwsCall&) {
+    return FakeResponse::text(200, testing::ec2_instances_xml({{"i-idle", "m5.large"}, {"i-big", "c5.xlarge"}}));
+  });
+  fake.on_action("ec2", "DescribeNatGateways",
+                 testing::ec2_set_xml("DescribeNatGateways", "natGatewaySet", {"<natGatewayId>nat-1</natGatewayId>"}));
+  fake.on_action(
+      "ec2", "DescribeImages",
+      testing::ec2_set_xml("DescribeImages", "imagesSet",
+                           {"<imageId>ami-old</imageId><creationDate>2020-01-01T00:00:00.000Z</creationDate>"}));
+  fake.on_s3("GET", "/", [](const FakeAwsCall&) {
+    return FakeResponse::text(200, testing::s3_buckets_xml({"bucket-empty"}), "application/xml");
+  });
+  fake.on_s3("GET", "/bucket-empty", [](const FakeAwsCall&) {
+    return FakeResponse::text(200, testing::s3_objects_xml(0, {}), "application/xml");
+  });
+  fake.on_action("monitoring", "GetMetricStatistics", [](const FakeAwsCall& call) {
+    std::string id = param(call, "Dimensions.member.1.Value");
+    bool cpu = param(call, "MetricName") == "CPUUtilization";
+    if (id == "i-idle") return FakeResponse::text(200, testing::metric_statistics_xml({cpu ? 1.0 : 1000.0}));
+    if (id == "i-big") return FakeResponse::text(200, testing::metric_statistics_xml({cpu ? 10.0 : 1e9}));
+    return FakeResponse::text(200, testing::metric_statistics_xml({}));
+  });
+}
+
+std::vector<std::string> types(const std::vector<WastedResource>& findings) {
+  std::vector<std::string> out;
+  for (const auto& f : findings) out.push_back(f.resource_type + " " + f.id);
+  return out;
+}
+
+TEST(FullScan, RunsEveryCheckButTheLogCheckInItsFixedOrder) {
+  std::vector<std::string> names;
+  for (const auto& step : full_scan_steps()) names.push_back(step.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"scan_ebs_volumes", "scan_elastic_ips", "scan_snapshots",
+                                             "scan_load_balancers", "scan_stopped_rds_instances", "scan_idle_instances",
+                                             "scan_oversized_instances", "scan_idle_rds", "scan_idle_nat_gateways",
+                                             "scan_old_amis", "scan_underutilized_ebs", "scan_s3_buckets"}));
+  FakeAws fake;
+  script_account(fake);
+  fake.on_action("logs", "DescribeLogGroups", testing::log_groups_json({{"group", 10LL << 30}}));
+  std::vector<std::string> expected{"EBS Volume vol-loose",        "Elastic IP 1.2.3.4",    "EBS Snapshot snap-old",
+                                    "RDS Instance db-stopped",     "EC2 Instance i-idle",   "Oversized EC2 i-big",
+                                    "RDS Instance db-idle",        "NAT Gateway nat-1",     "Old AMI ami-old",
+                                    "Underutilized EBS vol-quiet", "S3 Bucket bucket-empty"};
+  EXPECT_EQ(types(full_scanner(fake).scan()), expected);
+  EXPECT_TRUE(fake.calls("DescribeLogGroups").empty());
+  EXPECT_EQ(fake.calls("DescribeLoadBalancers").size(), 1u);
+
+  // A failed step drops out; the others keep their findings and their order.
+  fake.on_action("ec2", "DescribeSnapshots",
+                 [](const FakeAwsCall&) { return FakeAws::error(503, "Unavailable", "down", true); });
+  expected.erase(expected.begin() + 2);
+  EXPECT_EQ(types(full_scanner(fake).scan()), expected);
+}
+
+TEST(FullScan, NeverFailsEvenWhenEveryRequestFails) {
+  FakeAws fake;  // nothing scripted: every request is answered with an error
+  Scanner scanner = full_scanner(fake);
+  std::vector<WastedResource> findings;
+  EXPECT_NO_THROW(findings = scanner.scan());
+  EXPECT_TRUE(findings.empty());
+  EXPECT_FALSE(fake.calls().empty());
+}
+
+}  // namespace
+}  // namespace veydrin::aws

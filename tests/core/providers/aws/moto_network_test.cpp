@@ -1,0 +1,66 @@
+// The network, database, bucket and log checks against a local moto server holding resources
+// made by boto3. Skipped where moto or boto3 is absent.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "moto_server.h"
+
+namespace veydrin::aws {
+namespace {
+
+class MotoNetwork : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (std::string why = moto_.start("moto_network_fixture.py"); !why.empty()) GTEST_SKIP() << "skipped: " << why;
+  }
+  MotoServer moto_;
+};
+
+std::vector<std::string> ids(const std::vector<WastedResource>& findings) {
+  std::vector<std::string> out;
+  for (const auto& f : findings) out.push_back(f.id + " " + f.details);
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+TEST_F(MotoNetwork, ChecksFindWhatBoto3Made) {
+  Scanner s = moto_.scanner();
+
+  std::vector<std::string> expected_ips{moto_.id("loose_ip") + " Unattached",
+                                        moto_.id("stopped_ip") + " Attached to Stopped Instance"};
+  std::sort(expected_ips.begin(), expected_ips.end());
+  auto ips = ids(s.scan_elastic_ips());
+  // The NAT gateway's address carries no instance: it counts as unattached too.
+  ips.erase(std::remove_if(ips.begin(), ips.end(),
+                           [&](const std::string& f) {
+                             return f != expected_ips[0] && f != expected_ips[1] && f.ends_with(" Unattached");
+                           }),
+            ips.end());
+  EXPECT_EQ(ips, expected_ips);
+
+  EXPECT_EQ(ids(s.scan_idle_nat_gateways()), std::vector<std::string>{moto_.id("nat") + " Idle Traffic (Max 0.00 MB)"});
+  EXPECT_TRUE(s.scan_load_balancers().empty());
+
+  EXPECT_EQ(ids(s.scan_stopped_rds_instances()), std::vector<std::string>{"db-stopped Stopped Instance (50 GB)"});
+  auto idle = s.scan_idle_rds();
+  ASSERT_EQ(idle.size(), 1u);
+  EXPECT_EQ(idle[0].details, "Zero Connections (7 days), Class: db.t3.micro");
+  EXPECT_DOUBLE_EQ(idle[0].estimated_monthly_cost, 15.0);
+
+  auto buckets = s.scan_s3_buckets();
+  std::vector<std::string> bucket_findings;
+  for (const auto& f : buckets) bucket_findings.push_back(f.id + " " + f.action_type);
+  std::sort(bucket_findings.begin(), bucket_findings.end());
+  EXPECT_EQ(bucket_findings, (std::vector<std::string>{"bucket-empty DELETE", "bucket-unmanaged ARCHIVE"}));
+
+  EXPECT_TRUE(s.scan_cloudwatch_logs().empty());  // an empty group that stores nothing
+  EXPECT_TRUE(s.unreadable_metrics.empty()) << s.unreadable_metrics[0];
+
+  s.terminate_rds_instance("db-stopped");
+  EXPECT_TRUE(s.scan_stopped_rds_instances().empty());
+  EXPECT_THROW(s.terminate_rds_instance("db-stopped"), net::Error);
+}
+
+}  // namespace
+}  // namespace veydrin::aws

@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include "scanner_fixture.h"
+#include "tests/support/fake_aws_answers.h"
+
+namespace veydrin::aws {
+namespace {
+
+using testing::FakeAws;
+using testing::FakeAwsCall;
+using testing::FakeResponse;
+
+std::string db(const std::string& id, const std::string& status, const std::string& klass = "",
+               const std::string& storage = "") {
+  std::string xml = "<DBInstanceIdentifier>" + id + "</DBInstanceIdentifier>";
+  if (!status.empty()) xml += "<DBInstanceStatus>" + status + "</DBInstanceStatus>";
+  if (!klass.empty()) xml += "<DBInstanceClass>" + klass + "</DBInstanceClass>";
+  if (!storage.empty()) xml += "<AllocatedStorage>" + storage + "</AllocatedStorage>";
+  return xml + "<Engine>postgres</Engine>";
+}
+
+// Two pages joined by a Marker; the second page holds instances that must not be missed.
+void script_instances(FakeAws& fake) {
+  fake.on_action("rds", "DescribeDBInstances", [](const FakeAwsCall& call) {
+    if (param(call, "Marker") == "<absent>")
+      return FakeResponse::text(
+          200, testing::rds_instances_xml(
+                   {db("stopped-100", "stopped", "db.m5.large", "100"), db("stopped-default", "stopped"),
+                    db("idle-micro", "available", "db.t3.micro"), db("idle-noclass", "available"),
+                    db("stopping", "stopping", "", "5"), db("capital", "Stopped"), db("no-status", "")},
+                   "page-2"));
+    return FakeResponse::text(
+        200, testing::rds_instances_xml({db("idle-capital-micro", "available", "db.t3.MICRO"),
+                                         db("busy", "available", "db.r5.large"), db("unknown", "available"),
+                                         db("Available", "Available"), db("stopped-p2", "stopped", "", "50")}));
+  });
+  fake.on_action("monitoring", "GetMetricStatistics", [](const FakeAwsCall& call) {
+    std::string id = param(call, "Dimensions.member.1.Value");
+    if (id == "busy") return FakeResponse::text(200, testing::metric_statistics_xml({0.0, 1.0}));
+    if (id == "unknown") return FakeAws::error(400, "Throttling", "Rate exceeded");
+    return FakeResponse::text(200, testing::metric_statistics_xml({}));
+  });
+}
+
+TEST(ScanStoppedRdsInstances, PricesStorageOfExactlyStoppedInstancesOnEveryPage) {
+  FakeAws fake;
+  script_instances(fake);
+  auto findings = fake_scanner(fake).scan_stopped_rds_instances();
+  std::vector<WastedResource> expected{
+      {"stopped-100", "AWS", "us-east-1", "RDS Instance", "Stopped Instance (100 GB)", 10.0, "DELETE"},
+      {"stopped-default", "AWS", "us-east-1", "RDS Instance", "Stopped Instance (20 GB)", 2.0, "DELETE"},
+      {"stopped-p2", "AWS", "us-east-1", "RDS Instance", "Stopped Instance (50 GB)", 5.0, "DELETE"},
+  };
+  EXPECT_EQ(findings, expected);
+  auto listing = fake.calls("DescribeDBInstances");
+  ASSERT_EQ(listing.size(), 2u);
+  EXPECT_EQ(listing[0].params, (net::QueryParams{{"Action", "DescribeDBInstances"}, {"Version", "2014-10-31"}}));
+  EXPECT_EQ(param(listing[1], "Marker"), "page-2");
+  EXPECT_TRUE(fake.calls("GetMetricStatistics").empty());
+}
+
+TEST(ScanIdleRds, ReportsAvailableInstancesWithoutConnectionsAndNeverOnUnknownFigures) {
+  FakeAws fake;
+  script_instances(fake);
+  Scanner scanner = fake_scanner(fake, {2.0, 5.0, 7});
+  auto findings = scanner.scan_idle_rds();
+  std::vector<WastedResource> expected{
+      {"idle-micro", "AWS", "us-east-1", "RDS Instance", "Zero Connections (7 days), Class: db.t3.micro", 15.0,
+       "DELETE"},
+      {"idle-noclass", "AWS", "us-east-1", "RDS Instance", "Zero Connections (7 days), Class: ", 80.0, "DELETE"},
+      {"idle-capital-micro", "AWS", "us-east-1", "RDS Instance", "Zero Connections (7 days), Class: db.t3.MICRO", 80.0,
+       "DELETE"},
+  };
+  EXPECT_EQ(findings, expected);
+  ASSERT_EQ(scanner.unreadable_metrics.size(), 1u);
+  EXPECT_NE(scanner.unreadable_metrics[0].find("unknown DatabaseConnections"), std::string::npos);
+  auto metrics = fake.calls("GetMetricStatistics");
+  ASSERT_EQ(metrics.size(), 5u);  // only the exactly "available" instances are read
+  EXPECT_EQ(param(metrics[0], "Namespace"), "AWS/RDS");
+  EXPECT_EQ(param(metrics[0], "MetricName"), "DatabaseConnections");
+  EXPECT_EQ(param(metrics[0], "Dimensions.member.1.Name"), "DBInstanceIdentifier");
+  EXPECT_EQ(param(metrics[0], "Dimensions.member.1.Value"), "idle-micro");
+}
+
+TEST(RdsChecks, AnEmptyOrMissingListIsEmptyAndAFailedListingFails) {
+  FakeAws fake;
+  fake.on_action("rds", "DescribeDBInstances",
+                 "<DescribeDBInstancesResponse><DescribeDBInstancesResult/></DescribeDBInstancesResponse>");
+  EXPECT_TRUE(fake_scanner(fake).scan_stopped_rds_instances().empty());
+  fake.on_action("rds", "DescribeDBInstances", testing::rds_instances_xml({}));
+  EXPECT_TRUE(fake_scanner(fake).scan_idle_rds().empty());
+  fake.on_action("rds", "DescribeDBInstances",
+                 [](const FakeAwsCall&) { return FakeAws::error(403, "AccessDenied", "no rds"); });
+  EXPECT_THROW(fake_scanner(fake).scan_stopped_rds_instances(), net::Error);
+  EXPECT_THROW(fake_scanner(fake).scan_idle_rds(), net::Error);
+}
+
+TEST(TerminateRdsInstance, SendsOneDeleteWithoutFinalSnapshotAndNeverRetries) {
+  FakeAws fake;
+  fake.on_action("rds", "DeleteDBInstance",
+                 "<DeleteDBInstanceResponse><DeleteDBInstanceResult><DBInstance><DBInstanceStatus>deleting"
+                 "</DBInstanceStatus></DBInstance></DeleteDBInstanceResult></DeleteDBInstanceResponse>");
+  Scanner scanner = fake_scanner(fake);
+  scanner.terminate_rds_instance("  db-1 ");
+  auto calls = fake.calls();
+  ASSERT_EQ(calls.size(), 1u);  // no look-up before, no polling after
+  EXPECT_EQ(calls[0].service, "rds");
+  EXPECT_EQ(calls[0].params, (net::QueryParams{{"Action", "DeleteDBInstance"},
+                                               {"Version", "2014-10-31"},
+                                               {"DBInstanceIdentifier", "  db-1 "},
+                                               {"SkipFinalSnapshot", "true"}}));
+
+  struct {
+    FakeResponse answer;
+    const char* short_text;
+  } failures[] = {
+      {FakeAws::error(404, "DBInstanceNotFound", "DBInstance db-1 not found."), "service error"},
+      {FakeAws::error(500, "InternalFailure", "try again"), "service error"},
+      {FakeResponse::text(200, "not xml"), "response error"},
+  };
+  for (const auto& f : failures) {
+    fake.server().clear_requests();
+    fake.on_action("rds", "DeleteDBInstance", [&](const FakeAwsCall&) { return f.answer; });
+    try {
+      scanner.terminate_rds_instance("db-1");
+      ADD_FAILURE();
+    } catch (const net::Error& e) {
+      EXPECT_EQ(e.short_text(), f.short_text);
+    }
+    EXPECT_EQ(fake.server().request_count(), 1u);
+  }
+}
+
+}  // namespace
+}  // namespace veydrin::aws

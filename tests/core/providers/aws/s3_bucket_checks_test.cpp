@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "scanner_fixture.h"
+#include "tests/support/fake_aws_answers.h"
+
+namespace veydrin::aws {
+namespace {
+
+using testing::FakeAws;
+using testing::FakeAwsCall;
+using testing::FakeResponse;
+
+constexpr double kGb = 1024.0 * 1024.0 * 1024.0;
+
+bool has_param(const FakeAwsCall& call, const std::string& name) { return param(call, name) != "<absent>"; }
+
+// One bucket's scripted answers: its listing, its size (nullopt: the reading fails) and its
+// lifecycle answer.
+struct FakeBucket {
+  FakeResponse listing;
+  std::optional<double> size_bytes;
+  FakeResponse lifecycle;
+};
+
+FakeResponse xml(std::string body) { return FakeResponse::text(200, std::move(body), "application/xml"); }
+FakeResponse s3_error(int status, const std::string& code) {
+  return FakeResponse::text(status, testing::s3_error_xml(code, "m"), "application/xml");
+}
+const FakeResponse kNoLifecycle = s3_error(404, "NoSuchLifecycleConfiguration");
+
+void script(FakeAws& fake, const std::vector<std::pair<std::string, FakeBucket>>& buckets) {
+  std::vector<std::string> names;
+  for (const auto& [name, bucket] : buckets) {
+    names.push_back(name);
+    fake.on_s3("GET", "/" + name, [bucket](const FakeAwsCall& call) {
+      if (has_param(call, "lifecycle")) return bucket.lifecycle;
+      return bucket.listing;
+    });
+  }
+  fake.on_s3("GET", "/", [names](const FakeAwsCall&) { return xml(testing::s3_buckets_xml(names)); });
+  auto sizes = std::make_shared<std::map<std::string, std::optional<double>>>();
+  for (const auto& [name, bucket] : buckets) (*sizes)[name] = bucket.size_bytes;
+  fake.on_action("monitoring", "GetMetricStatistics", [sizes](const FakeAwsCall& call) {
+    auto size = (*sizes)[param(call, "Dimensions.member.1.Value")];
+    if (!size) return FakeAws::error(400, "Throttling", "Rate exceeded");
+    return FakeResponse::text(
+        200, testing::metric_statistics_xml(*size > 0 ? std::vector<double>{*size / 2, *size} : std::vector<double>{}));
+  });
+}
+
+TEST(ScanS3Buckets, KeyCountAndContentsDecideEmptiness) {
+  struct Case {
+    const char* name;
+    std::optional<std::int64_t> key_count;
+    std::vector<std::string> keys;
+    bool empty;
+  } cases[] = {
+      {"nothing", std::nullopt, {}, true},  {"zero", 0, {}, true},
+      {"count-only", 1, {}, false},         {"contents-only", std::nullopt, {"a"}, false},
+      {"zero-but-listed", 0, {"a"}, false}, {"both", 1, {"a"}, false},
+      {"negative-count", -1, {}, false},  // neither empty nor known to hold objects
+  };
+  std::vector<std::pair<std::string, FakeBucket>> buckets;
+  for (const auto& c : cases)
+    buckets.push_back({c.name, {xml(testing::s3_objects_xml(c.key_count, c.keys)), 0.0, kNoLifecycle}});
+  FakeAws fake;
+  script(fake, buckets);
+  auto findings = fake_scanner(fake).scan_s3_buckets();
+  std::map<std::string, WastedResource> by_bucket;
+  for (const auto& f : findings) by_bucket[f.id] = f;
+  EXPECT_EQ(findings.size(), 6u);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool holds = !c.empty && std::string(c.name) != "negative-count";
+    if (c.empty) {
+      EXPECT_EQ(by_bucket[c.name],
+                (WastedResource{c.name, "AWS", "us-east-1", "S3 Bucket",
+                                "Empty bucket (0 objects). Suggest deletion if no longer needed.", 0.0, "DELETE"}));
+    } else if (holds) {
+      EXPECT_EQ(by_bucket[c.name].action_type, "ARCHIVE");
+      EXPECT_DOUBLE_EQ(by_bucket[c.name].estimated_monthly_cost, 5.0);  // no size datapoint
+    } else {
+      EXPECT_FALSE(by_bucket.contains(c.name));
+    }
+    // An empty bucket is never asked for its size or lifecycle.
+    std::size_t lifecycle_calls = 0;
+    for (const auto& call : fake.calls("GET /" + std::string(c.name)))
+      if (has_param(call, "lifecycle")) ++lifecycle_calls;
+    EXPECT_EQ(lifecycle_calls, c.empty ? 0u : 1u);
+  }
+  auto listing = fake.calls("GET /nothing").at(0);
+  EXPECT_EQ(listing.params, (net::QueryParams{{"list-type", "2"}, {"max-keys", "1"}}));
+  EXPECT_EQ(fake.calls("GetMetricStatistics").size(), 5u);
+}
+
+TEST(ScanS3Buckets, OnlyAMissingConfigurationOrAnEmptyRuleListMeansNoLifecycle) {
+  auto listed = xml(testing::s3_objects_xml(1, {"k"}));
+  FakeAws fake;
+  script(fake, {
+                   {"two-gb-no-config", {listed, 2 * kGb, kNoLifecycle}},
+                   {"empty-rules", {listed, 2 * kGb, xml(testing::s3_lifecycle_xml(0))}},
+                   {"has-rules", {listed, 500 * kGb, xml(testing::s3_lifecycle_xml(1))}},
+                   {"denied", {listed, 2 * kGb, s3_error(403, "AccessDenied")}},
+                   {"other-404", {listed, 2 * kGb, s3_error(404, "NoSuchBucket")}},
+                   {"server-error", {listed, 2 * kGb, s3_error(500, "InternalError")}},
+                   {"garbled", {listed, 2 * kGb, FakeResponse::text(200, "{not xml")}},
+               });
+  auto findings = fake_scanner(fake).scan_s3_buckets();
+  ASSERT_EQ(findings.size(), 2u);
+  EXPECT_EQ(findings[0], (WastedResource{"two-gb-no-config", "AWS", "us-east-1", "S3 Bucket",
+                                         "No lifecycle policy configured for non-empty bucket (2.0 GB estimated). "
+                                         "Suggest moving cold data to cheaper tiers.",
+                                         0.022 * 2.0, "ARCHIVE"}));
+  EXPECT_EQ(findings[1].id, "empty-rules");
+  // The size is asked for with the storage type it is published under.
+  auto metric = fake.calls("GetMetricStatistics").at(0);
+  EXPECT_EQ(metric.params, (net::QueryParams{{"Action", "GetMetricStatistics"},
+                                             {"Version", "2010-08-01"},
+                                             {"Namespace", "AWS/S3"},
+                                             {"MetricName", "BucketSizeBytes"},
+                                             {"Dimensions.member.1.Name", "BucketName"},
+                                             {"Dimensions.member.1.Value", "two-gb-no-config"},
+                                             {"Dimensions.member.2.Name", "StorageType"},
+                                             {"Dimensions.member.2.Value", "StandardStorage"},
+                                             {"StartTime", "2024-02-27T00:00:00Z"},
+                                             {"EndTime", "2024-03-01T00:00:00Z"},
+                                             {"Period", "86400"},
+                                             {"Statistics.member.1", "Maximum"}}));
+  auto lifecycle = fake.calls("GET /denied");
+  ASSERT_EQ(lifecycle.size(), 2u);
+  EXPECT_EQ(lifecycle[1].request.query, "lifecycle");
+}
+
+TEST(ScanS3Buckets, AFailedListingLeavesOnlyTheSizeToQualifyABucket) {
+  auto denied = s3_error(403, "AccessDenied");
+  FakeAws fake;
+  script(fake, {
+                   {"exactly-one-gb", {denied, kGb, kNoLifecycle}},
+                   {"one-byte-more", {denied, kGb + 1, kNoLifecycle}},
+                   {"size-unknown", {denied, std::nullopt, kNoLifecycle}},
+                   {"objects-size-unknown", {xml(testing::s3_objects_xml(1, {"k"})), std::nullopt, kNoLifecycle}},
+               });
+  Scanner scanner = fake_scanner(fake);
+  auto findings = scanner.scan_s3_buckets();
+  ASSERT_EQ(findings.size(), 2u);
+  EXPECT_EQ(findings[0].id, "one-byte-more");
+  EXPECT_DOUBLE_EQ(findings[0].estimated_monthly_cost, 0.022 * (kGb + 1) / kGb);
+  EXPECT_NE(findings[0].details.find("(1.0 GB estimated)"), std::string::npos);
+  // Holding objects is known; the unknown size falls back to the flat estimate and is noted.
+  EXPECT_EQ(findings[1].id, "objects-size-unknown");
+  EXPECT_DOUBLE_EQ(findings[1].estimated_monthly_cost, 5.0);
+  EXPECT_NE(findings[1].details.find("(0.0 GB estimated)"), std::string::npos);
+  EXPECT_EQ(scanner.unreadable_metrics.size(), 2u);
+}
+
+TEST(ScanS3Buckets, OnlyTheBucketListingCanFailTheCheck) {
+  FakeAws fake;
+  script(fake, {});
+  EXPECT_TRUE(fake_scanner(fake).scan_s3_buckets().empty());
+  fake.on_s3("GET", "/", [](const FakeAwsCall&) { return s3_error(403, "AccessDenied"); });
+  try {
+    fake_scanner(fake).scan_s3_buckets();
+    ADD_FAILURE();
+  } catch (const net::Error& e) {
+    EXPECT_EQ(e.code(), "AccessDenied");
+  }
+}
+
+}  // namespace
+}  // namespace veydrin::aws

@@ -1,0 +1,151 @@
+#include "core/providers/aws/scanner.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "scanner_fixture.h"
+
+namespace veydrin::aws {
+namespace {
+
+using testing::FakeAws;
+using testing::FakeAwsCall;
+using testing::FakeResponse;
+
+TEST(AwsPrices, FollowTheFixedTables) {
+  struct {
+    const char* type;
+    double price;
+  } ebs[] = {{"gp3", 0.08}, {"gp2", 0.10},      {"io1", 0.125}, {"io2", 0.125}, {"st1", 0.08},
+             {"sc1", 0.08}, {"standard", 0.05}, {"", 0.08},     {"GP2", 0.08}};
+  for (const auto& c : ebs) EXPECT_DOUBLE_EQ(ebs_price_per_gb(c.type), c.price) << c.type;
+  struct {
+    const char* type;
+    double monthly, oversized;
+  } instances[] = {{"t3.micro", 10.0, 50.0},
+                   {"c5.xlarge", 90.0, 150.0},
+                   {"m5.large", 70.0, 100.0},
+                   {"r6g.2xlarge", 120.0, 200.0},
+                   {"x2iedn.xlarge", 40.0, 50.0},
+                   {"C5.large", 40.0, 50.0},
+                   {"", 40.0, 50.0}};
+  for (const auto& c : instances) {
+    EXPECT_DOUBLE_EQ(estimate_instance_monthly_cost(c.type), c.monthly) << c.type;
+    EXPECT_DOUBLE_EQ(estimate_oversized_current_monthly_cost(c.type), c.oversized) << c.type;
+  }
+  EXPECT_EQ(format_fixed(12.34, 1), "12.3");
+  EXPECT_EQ(format_fixed(9.999999, 2), "10.00");
+  EXPECT_EQ(format_fixed(std::nan(""), 1), "NaN");
+}
+
+TEST(GetMaxMetric, SendsOneExactRequestAndTakesTheLargestMaximum) {
+  FakeAws fake;
+  fake.on_action("monitoring", "GetMetricStatistics",
+                 "<GetMetricStatisticsResponse><GetMetricStatisticsResult><Datapoints>"
+                 "<member><Sum>9</Sum></member><member><Maximum>2.5</Maximum></member>"
+                 "<member><Maximum>NaN</Maximum></member><member><Maximum>1.0</Maximum></member>"
+                 "</Datapoints></GetMetricStatisticsResult></GetMetricStatisticsResponse>");
+  Scanner scanner = fake_scanner(fake);
+  EXPECT_DOUBLE_EQ(scanner.get_max_metric("AWS/EC2", "CPUUtilization", "InstanceId", "i-1", 7), 2.5);
+  auto calls = fake.calls("GetMetricStatistics");
+  ASSERT_EQ(calls.size(), 1u);
+  net::QueryParams expected{{"Action", "GetMetricStatistics"},
+                            {"Version", "2010-08-01"},
+                            {"Namespace", "AWS/EC2"},
+                            {"MetricName", "CPUUtilization"},
+                            {"Dimensions.member.1.Name", "InstanceId"},
+                            {"Dimensions.member.1.Value", "i-1"},
+                            {"StartTime", "2024-02-23T00:00:00Z"},
+                            {"EndTime", "2024-03-01T00:00:00Z"},
+                            {"Period", "86400"},
+                            {"Statistics.member.1", "Maximum"}};
+  EXPECT_EQ(calls[0].params, expected);
+  EXPECT_TRUE(fake.signature_failures().empty());
+}
+
+TEST(GetMaxMetric, NoDatapointsOrOnlyNegativesGiveZeroAndFailuresThrow) {
+  FakeAws fake;
+  int call = 0;
+  fake.on_action("monitoring", "GetMetricStatistics", [&](const FakeAwsCall&) {
+    switch (call++) {
+      case 0:
+        return FakeResponse::text(200, testing::metric_statistics_xml({}));
+      case 1:
+        return FakeResponse::text(200, testing::metric_statistics_xml({-3.0, -1.0}));
+      default:
+        return FakeAws::error(400, "Throttling", "Rate exceeded");
+    }
+  });
+  Scanner scanner = fake_scanner(fake);
+  EXPECT_EQ(scanner.get_max_metric("AWS/EBS", "VolumeReadOps", "VolumeId", "v", 7), 0.0);
+  EXPECT_EQ(scanner.get_max_metric("AWS/EBS", "VolumeReadOps", "VolumeId", "v", 7), 0.0);
+  try {
+    scanner.get_max_metric("AWS/EBS", "VolumeReadOps", "VolumeId", "v", 7);
+    ADD_FAILURE();
+  } catch (const net::Error& e) {
+    EXPECT_EQ(e.code(), "Throttling");
+    EXPECT_EQ(e.short_text(), "service error");
+  }
+  // A window that cannot be represented is refused before any request.
+  std::size_t before = fake.calls().size();
+  EXPECT_THROW(scanner.get_max_metric("AWS/EBS", "VolumeReadOps", "VolumeId", "v", INT64_MAX), net::Error);
+  EXPECT_THROW(scanner.get_max_metric("AWS/EBS", "VolumeReadOps", "VolumeId", "v", 1'000'000'000), net::Error);
+  EXPECT_EQ(fake.calls().size(), before);
+}
+
+TEST(QueryClient, FollowsPagesWithABoundAndReadsEveryErrorLayout) {
+  FakeAws fake;
+  fake.on_action("ec2", "DescribeInstances", [](const FakeAwsCall& call) {
+    std::string token = param(call, "NextToken");
+    if (token == "<absent>") return FakeResponse::text(200, testing::ec2_instances_xml({{"i-1", "m5.large"}}, "p2"));
+    if (token == "p2") return FakeResponse::text(200, testing::ec2_instances_xml({{"i-2", ""}}, "p3"));
+    return FakeResponse::text(200, testing::ec2_instances_xml({{"i-3", "t3.nano"}}));
+  });
+  Scanner scanner = fake_scanner(fake);
+  auto instances = scanner.describe_running_instances();
+  ASSERT_EQ(instances.size(), 3u);
+  EXPECT_EQ(instances[1].type, "unknown");
+  EXPECT_EQ(param(fake.calls()[0], "Filter.1.Name"), "instance-state-name");
+  EXPECT_EQ(param(fake.calls()[0], "Filter.1.Value.1"), "running");
+
+  // A service that repeats its token forever ends the listing instead of looping.
+  fake.on_action("ec2", "DescribeInstances", [](const FakeAwsCall&) {
+    return FakeResponse::text(200, testing::ec2_instances_xml({{"i-1", "m5.large"}}, "same"));
+  });
+  EXPECT_EQ(scanner.describe_running_instances().size(), 2u);
+
+  fake.on_action("ec2", "DescribeInstances",
+                 [](const FakeAwsCall&) { return FakeAws::error(403, "UnauthorizedOperation", "denied", true); });
+  try {
+    scanner.describe_running_instances();
+    ADD_FAILURE();
+  } catch (const net::Error& e) {
+    EXPECT_EQ(e.code(), "UnauthorizedOperation");
+    EXPECT_NE(std::string(e.what()).find("EC2 DescribeInstances: UnauthorizedOperation: denied"), std::string::npos)
+        << e.what();
+  }
+  // An error body in a 200 answer is an error too.
+  fake.on_action("ec2", "DescribeInstances", [](const FakeAwsCall&) {
+    return FakeResponse::text(200, "<Response><Errors><Error><Code>X</Code></Error></Errors></Response>");
+  });
+  EXPECT_THROW(scanner.describe_running_instances(), net::Error);
+  EXPECT_TRUE(fake.signature_failures().empty());
+}
+
+TEST(QueryClient, WrongSecretIsRefusedAsAServiceError) {
+  FakeAws fake;
+  fake.on_action("ec2", "DescribeInstances", testing::ec2_instances_xml({}));
+  AwsSettings settings = fake_settings(fake);
+  settings.credentials->secret_access_key = "wrong";
+  Scanner scanner = Scanner::create(load_aws_config(settings, env::Environment{}), {}, {2, 5, 7});
+  try {
+    scanner.describe_running_instances();
+    ADD_FAILURE();
+  } catch (const net::Error& e) {
+    EXPECT_EQ(e.code(), "SignatureDoesNotMatch");
+  }
+}
+
+}  // namespace
+}  // namespace veydrin::aws

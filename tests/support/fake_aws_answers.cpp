@@ -1,0 +1,95 @@
+#include "tests/support/fake_aws_answers.h"
+
+#include <cstdio>
+
+#include "core/json/value.h"
+
+namespace veydrin::testing {
+namespace {
+
+std::string element(const std::string& name, const std::string& value) {
+  return value.empty() ? "" : "<" + name + ">" + value + "</" + name + ">";
+}
+
+std::string number(double v) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.17g", v);
+  return buf;
+}
+
+}  // namespace
+
+std::string ec2_instance_states_xml(const std::vector<FakeInstance>& instances, const std::string& next_token) {
+  std::vector<std::string> items;
+  for (const auto& i : instances)
+    items.push_back(
+        element("instanceId", i.id) + element("imageId", i.image_id) +
+        (i.state.empty() ? "" : "<instanceState><code>0</code><name>" + i.state + "</name></instanceState>"));
+  std::string xml = "<DescribeInstancesResponse><requestId>r</requestId><reservationSet><item><instancesSet>";
+  for (const auto& item : items) xml += "<item>" + item + "</item>";
+  return xml + "</instancesSet></item></reservationSet>" + element("nextToken", next_token) +
+         "</DescribeInstancesResponse>";
+}
+
+std::string ec2_set_xml(const std::string& action, const std::string& set, const std::vector<std::string>& items,
+                        const std::string& next_token) {
+  std::string xml = "<" + action + "Response><requestId>r</requestId><" + set + ">";
+  for (const auto& item : items) xml += "<item>" + item + "</item>";
+  return xml + "</" + set + ">" + element("nextToken", next_token) + "</" + action + "Response>";
+}
+
+std::string rds_instances_xml(const std::vector<std::string>& instances, const std::string& marker) {
+  std::string xml = "<DescribeDBInstancesResponse><DescribeDBInstancesResult><DBInstances>";
+  for (const auto& i : instances) xml += "<DBInstance>" + i + "</DBInstance>";
+  return xml + "</DBInstances>" + element("Marker", marker) +
+         "</DescribeDBInstancesResult><ResponseMetadata><RequestId>r</RequestId></ResponseMetadata>"
+         "</DescribeDBInstancesResponse>";
+}
+
+std::string metric_sums_xml(const std::vector<double>& sums) {
+  std::string xml = "<GetMetricStatisticsResponse><GetMetricStatisticsResult><Datapoints>";
+  for (double v : sums) xml += "<member><Sum>" + number(v) + "</Sum><Unit>Bytes</Unit></member>";
+  return xml + "</Datapoints><Label>m</Label></GetMetricStatisticsResult></GetMetricStatisticsResponse>";
+}
+
+std::string log_groups_json(const std::vector<std::pair<std::string, std::optional<std::int64_t>>>& groups,
+                            const std::string& next_token) {
+  json::Value list = json::Value::array();
+  for (const auto& [name, stored] : groups) {
+    json::Value group{{"logGroupName", name}, {"arn", "arn:aws:logs:us-east-1:1:log-group:" + name + ":*"}};
+    if (stored) group["storedBytes"] = *stored;
+    list.push_back(group);
+  }
+  json::Value answer{{"logGroups", list}};
+  if (!next_token.empty()) answer["nextToken"] = next_token;
+  return json::dump(answer);
+}
+
+std::string s3_buckets_xml(const std::vector<std::string>& names) {
+  std::string xml = "<ListAllMyBucketsResult><Owner><ID>o</ID></Owner><Buckets>";
+  for (const auto& n : names)
+    xml += "<Bucket><Name>" + n + "</Name><CreationDate>2024-01-01T00:00:00.000Z</CreationDate></Bucket>";
+  return xml + "</Buckets></ListAllMyBucketsResult>";
+}
+
+std::string s3_objects_xml(std::optional<std::int64_t> key_count, const std::vector<std::string>& keys) {
+  std::string xml = "<ListBucketResult><Name>b</Name><MaxKeys>1</MaxKeys><IsTruncated>false</IsTruncated>";
+  if (key_count) xml += "<KeyCount>" + std::to_string(*key_count) + "</KeyCount>";
+  for (const auto& k : keys) xml += "<Contents><Key>" + k + "</Key><Size>5</Size></Contents>";
+  return xml + "</ListBucketResult>";
+}
+
+std::string s3_lifecycle_xml(int rules) {
+  std::string xml = "<LifecycleConfiguration>";
+  for (int i = 0; i < rules; ++i)
+    xml += "<Rule><ID>r" + std::to_string(i) +
+           "</ID><Status>Enabled</Status><Filter/>"
+           "<Expiration><Days>30</Days></Expiration></Rule>";
+  return xml + "</LifecycleConfiguration>";
+}
+
+std::string s3_error_xml(const std::string& code, const std::string& message) {
+  return "<Error><Code>" + code + "</Code><Message>" + message + "</Message><RequestId>r</RequestId></Error>";
+}
+
+}  // namespace veydrin::testing

@@ -1,0 +1,39 @@
+#pragma once
+// Scripted answer bodies of the fake AWS endpoint for the network, database, image, bucket and
+// log services, in the layouts the services send.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace veydrin::testing {
+
+// EC2 DescribeInstances with instances in any state: {id, state, image id} ("" leaves a field out).
+struct FakeInstance {
+  std::string id;
+  std::string state;
+  std::string image_id;
+};
+std::string ec2_instance_states_xml(const std::vector<FakeInstance>& instances, const std::string& next_token = "");
+
+// An EC2 "…Set" listing of items, each item's fields given as XML text already; with nextToken.
+std::string ec2_set_xml(const std::string& action, const std::string& set, const std::vector<std::string>& items,
+                        const std::string& next_token = "");
+
+// RDS DescribeDBInstances; each instance's fields given as XML text already.
+std::string rds_instances_xml(const std::vector<std::string>& instances, const std::string& marker = "");
+
+// CloudWatch GetMetricStatistics with Sum datapoints.
+std::string metric_sums_xml(const std::vector<double>& sums);
+
+// CloudWatch Logs DescribeLogGroups (JSON): {name, stored bytes} (nullopt leaves storedBytes out).
+std::string log_groups_json(const std::vector<std::pair<std::string, std::optional<std::int64_t>>>& groups,
+                            const std::string& next_token = "");
+
+// S3 ListBuckets, ListObjectsV2 (key count and keys, each optional) and lifecycle answers.
+std::string s3_buckets_xml(const std::vector<std::string>& names);
+std::string s3_objects_xml(std::optional<std::int64_t> key_count, const std::vector<std::string>& keys);
+std::string s3_lifecycle_xml(int rules);
+std::string s3_error_xml(const std::string& code, const std::string& message);
+
+}  // namespace veydrin::testing

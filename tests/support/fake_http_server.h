@@ -1,0 +1,108 @@
+#pragma once
+// A scripted HTTP/1.1 server on 127.0.0.1 at a free port, plain or TLS (with a test CA made at
+// start). Answers are scripted per method and path; every request is recorded. Answers can be
+// delayed, stalled until the server stops, dropped, or sent chunked. Connections are kept alive
+// as clients ask. One thread per connection: for tests, not for load.
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "tests/support/temp_dir.h"
+#include "tests/support/test_ca.h"
+
+namespace veydrin::testing {
+
+struct FakeRequest {
+  std::string method;
+  std::string target;  // as on the request line: path and query
+  std::string path;    // without the query
+  std::string query;   // without "?"
+  std::vector<std::pair<std::string, std::string>> headers;
+  std::string body;
+
+  std::optional<std::string> header(std::string_view name) const;  // name without letter case
+};
+
+struct FakeResponse {
+  int status = 200;
+  std::vector<std::pair<std::string, std::string>> headers;
+  std::string body;
+  std::chrono::milliseconds delay{0};  // wait before answering
+  bool stall = false;                  // never answer; hold the connection until the server stops
+  bool drop = false;                   // close the connection without answering
+  bool chunked = false;                // send the body with Transfer-Encoding: chunked
+  std::size_t chunk_size = 1024;
+
+  static FakeResponse text(int status, std::string body, std::string content_type = "text/plain");
+};
+
+using FakeHandler = std::function<FakeResponse(const FakeRequest&)>;
+
+class FakeHttpServer {
+ public:
+  struct Options {
+    bool tls = false;
+  };
+
+  FakeHttpServer();
+  explicit FakeHttpServer(Options options);
+  ~FakeHttpServer();  // stops: stalled answers end, threads are joined
+  FakeHttpServer(const FakeHttpServer&) = delete;
+  FakeHttpServer& operator=(const FakeHttpServer&) = delete;
+
+  int port() const { return port_; }
+  std::string base_url() const;  // "http://127.0.0.1:{port}" or "https://..."
+  // The test CA's certificate file (TLS servers only): the client's extra CA file.
+  const std::filesystem::path& ca_file() const { return ca_file_; }
+
+  // Answers for a method ("*" = any) and a path without query ("*" = any). The latest matching
+  // script wins; unscripted requests get 404.
+  void on(std::string method, std::string path, FakeHandler handler);
+  void on(std::string method, std::string path, FakeResponse fixed);
+
+  std::vector<FakeRequest> requests() const;
+  std::size_t request_count() const;
+  void clear_requests();
+  // Stops accepting, ends stalled answers and closes every connection. Idempotent.
+  void stop();
+
+ private:
+  struct Route {
+    std::string method, path;
+    FakeHandler handler;
+  };
+  struct Connection;
+
+  void accept_loop();
+  void serve(std::shared_ptr<Connection> connection);
+  FakeResponse answer(const FakeRequest& request);
+
+  Options options_;
+  std::unique_ptr<TempDir> dir_;
+  std::filesystem::path ca_file_;
+  std::shared_ptr<void> tls_context_;  // SSL_CTX
+  int listen_fd_ = -1;
+  int wake_pipe_[2] = {-1, -1};
+  int port_ = 0;
+
+  mutable std::mutex mutex_;
+  std::condition_variable stopping_cv_;
+  bool stopping_ = false;
+  std::vector<Route> routes_;
+  std::vector<FakeRequest> requests_;
+  std::vector<std::shared_ptr<Connection>> connections_;
+  std::vector<std::thread> workers_;
+  std::thread acceptor_;
+};
+
+}  // namespace veydrin::testing

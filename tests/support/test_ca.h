@@ -1,0 +1,20 @@
+#pragma once
+// A certificate authority made at test time, and a server certificate it signed for 127.0.0.1
+// and localhost. Nothing is read from or written to disk unless the test asks.
+#include <filesystem>
+#include <string>
+
+namespace veydrin::testing {
+
+struct TestCa {
+  std::string ca_cert_pem;
+  std::string server_cert_pem;
+  std::string server_key_pem;
+
+  // A fresh CA and server certificate (EC P-256), valid from an hour ago for a day.
+  static TestCa create();
+  // Writes the CA certificate as PEM: the extra CA file of an HTTP client.
+  void write_ca_file(const std::filesystem::path& path) const;
+};
+
+}  // namespace veydrin::testing
