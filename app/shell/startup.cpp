@@ -10,7 +10,6 @@
 #include "platform/known_folders.h"
 #include "platform/web_window.h"
 
-#if VEYDRIN_HAVE_STORE
 #include "app/accounts/proxy_environment.h"
 #include "app/accounts/proxy_url.h"
 #include "app/shell/store_access.h"
@@ -18,7 +17,6 @@
 #include "app/store/settings.h"
 #include "app/store/uuid.h"
 #include "core/env/environment.h"
-#endif
 
 namespace veydrin::shell {
 namespace fs = std::filesystem;
@@ -88,24 +86,18 @@ std::string new_access_token() {
 }
 
 fs::path resolve_db_path() {
-#if VEYDRIN_HAVE_STORE
   return store::resolve_app_db_path(
       store::db_folders(platform::known_folders()),
       [](std::string_view name) { return env::process_environment().get(name); },
       [](std::string_view line) { log_startup_event(line); });
-#else
-  return platform::app_data_dir() / "vdn_pro.db";
-#endif
 }
 
 StartupHooks default_startup_hooks() {
   StartupHooks hooks;
-#if VEYDRIN_HAVE_STORE
   hooks.configure_proxy_env = [](std::string_view mode, std::string_view url) {
     std::lock_guard lock(accounts::proxy_env_lock());
     accounts::configure_proxy_env(env::process_environment(), mode, std::string(url));
   };
-#endif
   // LOCAL API SERVER START: wire start_api_server here when the local API lands.
   hooks.start_api_server = [](const AppHandle&, ApiStart) {};
   return hooks;
@@ -131,7 +123,6 @@ void setup_step(platform::WebApp* window, AppHandle& app, const std::function<fs
   log_startup_event("setup complete total_elapsed_ms=" + std::to_string(elapsed_ms(stopwatch)));
 }
 
-#if VEYDRIN_HAVE_STORE
 
 namespace {
 
@@ -237,13 +228,5 @@ void startup_init(AppHandle& app, const fs::path& db_path, StartupHooks hooks) {
   }
 }
 
-#else
-
-void startup_init(AppHandle&, const fs::path&, StartupHooks) {
-  log_startup_event("startup async init begin");
-  log_startup_event("startup async init failed: the store is not part of this build yet");
-}
-
-#endif
 
 }  // namespace veydrin::shell

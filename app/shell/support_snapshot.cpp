@@ -5,11 +5,9 @@
 #include "app/shell/startup_log.h"
 #include "app/shell/telemetry.h"
 
-#if VEYDRIN_HAVE_STORE
 #include "app/shell/store_access.h"
 #include "app/store/audit_log.h"
 #include "app/store/settings.h"
-#endif
 
 namespace veydrin::shell {
 
@@ -22,7 +20,6 @@ std::uint64_t count_json_array(std::string_view text) {
   }
 }
 
-#if VEYDRIN_HAVE_STORE
 
 namespace {
 constexpr std::array<std::string_view, 5> snapshot_settings = {"api_bind_host", "api_port", "api_tls_enabled",
@@ -58,15 +55,5 @@ SupportSnapshot get_support_snapshot_body(const AppHandle& app) {
   return build_support_snapshot(pool, active_log_path());
 }
 
-#else
-
-SupportSnapshot build_support_snapshot(const store::StorePool&, const std::filesystem::path&) {
-  throw std::runtime_error("get_support_snapshot is not available in this build yet");
-}
-SupportSnapshot get_support_snapshot_body(const AppHandle&) {
-  throw std::runtime_error("get_support_snapshot is not available in this build yet");
-}
-
-#endif
 
 }  // namespace veydrin::shell

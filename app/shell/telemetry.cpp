@@ -3,11 +3,9 @@
 #include "app/shell/commands.h"
 #include "app/shell/summarize_error_text.h"
 
-#if VEYDRIN_HAVE_STORE
 #include "app/shell/store_access.h"
 #include "app/store/audit_log.h"
 #include "app/store/settings.h"
-#endif
 
 namespace veydrin::shell {
 
@@ -20,7 +18,6 @@ std::string telemetry_details_text(json::Value details, const std::optional<std:
   return summarize_error_text(json::dump(details), 240);
 }
 
-#if VEYDRIN_HAVE_STORE
 
 void report_telemetry(const store::StorePool& pool, std::string_view event, json::Value details) noexcept {
   try {
@@ -41,14 +38,5 @@ void track_event_body(const AppHandle& app, std::string event, json::Value meta)
   report_telemetry(pool, event, std::move(meta));
 }
 
-#else
-
-void report_telemetry(const store::StorePool&, std::string_view, json::Value) noexcept {}
-
-void track_event_body(const AppHandle&, std::string, json::Value) {
-  throw std::runtime_error("track_event is not available in this build yet");
-}
-
-#endif
 
 }  // namespace veydrin::shell

@@ -25,12 +25,10 @@
 #include "platform/known_folders.h"
 #include "platform/opener.h"
 
-#if VEYDRIN_HAVE_STORE
 #include "app/accounts/proxy_environment.h"
 #include "app/accounts/proxy_route.h"
 #include "app/accounts/proxy_url.h"
 #include "app/shell/store_access.h"
-#endif
 
 namespace veydrin::shell {
 
@@ -561,7 +559,6 @@ void install_update(const std::filesystem::path& path, const UpdateDownloadOptio
 
 }  // namespace
 
-#if VEYDRIN_HAVE_STORE
 
 void download_and_install_update(const AppHandle& app, const UpdateDownloadOptions& options, const std::string& url,
                                  const std::optional<std::vector<std::string>>& candidate_urls,
@@ -667,14 +664,6 @@ void download_and_install_update(const AppHandle& app, const UpdateDownloadOptio
   install_update(*file, options);
 }
 
-#else
-
-void download_and_install_update(const AppHandle&, const UpdateDownloadOptions&, const std::string&,
-                                 const std::optional<std::vector<std::string>>&, const std::optional<std::string>&) {
-  throw std::runtime_error("download_and_install_update is not available in this build yet");
-}
-
-#endif
 
 void download_and_install_update_body(const AppHandle& app, std::string url,
                                       std::optional<std::vector<std::string>> candidate_urls,
