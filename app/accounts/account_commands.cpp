@@ -12,21 +12,29 @@ namespace veydrin::accounts {
 
 std::vector<AwsProfile> list_aws_profiles_body(const shell::AppHandle&) { return list_aws_profiles(AwsProfileFiles()); }
 
-std::vector<CloudImportCandidate> discover_importable_cloud_accounts_body(const shell::AppHandle&) {
-  // Discovery never fails: without a home folder there are simply no profile files.
-  std::vector<CloudImportCandidate> found;
+namespace {
+
+// Discovery never fails: without a home folder there are simply no profile files to read.
+std::vector<CloudImportCandidate> discover_now() {
+  std::optional<AwsProfileFiles> files;
   try {
-    found = discover_importable_cloud_accounts(AwsProfileFiles(), env::process_environment(),
-                                               platform::known_folders().config);
+    files.emplace();
   } catch (const std::exception&) {
-    found = discover_importable_cloud_accounts(AwsProfileFiles(std::filesystem::path()), env::process_environment(),
-                                               platform::known_folders().config);
+    files.emplace(std::filesystem::path());
   }
-  return mask_import_candidates(std::move(found));
+  return discover_importable_cloud_accounts(*files, env::process_environment(), platform::known_folders().config);
+}
+
+}  // namespace
+
+std::vector<CloudImportCandidate> discover_importable_cloud_accounts_body(const shell::AppHandle&) {
+  return mask_import_candidates(discover_now());
 }
 
 void save_aws_profile_body(const shell::AppHandle&, std::string name, std::string key, std::string secret,
                            std::optional<std::string> region) {
+  // An imported profile comes back with the secret masked as the import listing showed it.
+  if (secret.find("***") != std::string::npos) secret = resolve_discovered_aws_secret(discover_now(), key, secret);
   save_aws_profile(AwsProfileFiles(), name, key, secret, region);
 }
 

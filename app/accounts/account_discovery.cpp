@@ -163,19 +163,46 @@ std::vector<CloudImportCandidate> discover_importable_cloud_accounts(const AwsPr
   return result;
 }
 
+namespace {
+
+std::string masked_credentials(const std::string& credentials) {
+  try {
+    auto value = json::parse(credentials);
+    if (value.is_object()) return json::dump(mask_credentials_value(std::nullopt, value));
+  } catch (const json::Error&) {
+  }
+  return mask_secret_value(credentials);  // a bare token
+}
+
+}  // namespace
+
 std::vector<CloudImportCandidate> mask_import_candidates(std::vector<CloudImportCandidate> candidates) {
-  for (auto& c : candidates) {
+  for (auto& c : candidates) c.credentials = masked_credentials(c.credentials);
+  return candidates;
+}
+
+std::string resolve_discovered_credentials(const std::vector<CloudImportCandidate>& discovered,
+                                           std::string_view provider, const std::string& credentials) {
+  for (const auto& c : discovered) {
+    if (c.provider != provider || c.credentials == credentials) continue;
+    if (masked_credentials(c.credentials) == credentials) return c.credentials;
+  }
+  return credentials;
+}
+
+std::string resolve_discovered_aws_secret(const std::vector<CloudImportCandidate>& discovered,
+                                          const std::string& key, const std::string& secret) {
+  for (const auto& c : discovered) {
+    if (c.provider != "aws") continue;
     try {
       auto value = json::parse(c.credentials);
-      if (value.is_object()) {
-        c.credentials = json::dump(mask_credentials_value(std::nullopt, value));
-        continue;
-      }
+      auto k = value.find("key"), s = value.find("secret");
+      if (k == value.end() || s == value.end() || !k->is_string() || !s->is_string()) continue;
+      if (*k == key && is_unchanged_mask(secret, s->get<std::string>())) return s->get<std::string>();
     } catch (const json::Error&) {
     }
-    c.credentials = mask_secret_value(c.credentials);  // a bare token
   }
-  return candidates;
+  return secret;
 }
 
 }  // namespace veydrin::accounts

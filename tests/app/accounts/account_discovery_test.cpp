@@ -119,3 +119,25 @@ TEST(ImportCandidates, PushRulesAndReaders) {
 
 }  // namespace
 }  // namespace veydrin::accounts
+
+namespace veydrin::accounts {
+namespace {
+
+TEST(ImportCandidates, MaskedCredentialsSentBackResolveToTheDiscoveredOnes) {
+  std::vector<CloudImportCandidate> found;
+  std::set<std::string> taken;
+  push_import_candidate(found, taken, "azure", "a", R"({"client_id":"c","client_secret":"0123456789"})", std::nullopt,
+                        "env:AZURE_*", "cloud_profile");
+  push_import_candidate(found, taken, "aws", "p", R"({"auth_type":"access_key","key":"AK","secret":"wJalrXUtnFEMI"})",
+                        std::nullopt, "env:AWS_ACCESS_KEY_ID", "aws_local");
+  auto masked = mask_import_candidates(found);
+  EXPECT_EQ(resolve_discovered_credentials(found, "azure", masked[0].credentials), found[0].credentials);
+  EXPECT_EQ(resolve_discovered_credentials(found, "gcp", masked[0].credentials), masked[0].credentials);
+  EXPECT_EQ(resolve_discovered_credentials(found, "azure", R"({"client_secret":"typed by hand"})"),
+            R"({"client_secret":"typed by hand"})");
+  EXPECT_EQ(resolve_discovered_aws_secret(found, "AK", "wJa***MI"), "wJalrXUtnFEMI");
+  EXPECT_EQ(resolve_discovered_aws_secret(found, "OTHER", "wJa***MI"), "wJa***MI");
+}
+
+}  // namespace
+}  // namespace veydrin::accounts
