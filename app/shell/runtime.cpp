@@ -2,6 +2,13 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/thread_pool.hpp>
 
 #include "app/shell/startup_log.h"
 
@@ -39,16 +46,25 @@ std::string current_exception_text() {
   }
 }
 
+struct Runtime::Impl {
+  explicit Impl(std::size_t blocking_threads) : guard(boost::asio::make_work_guard(io)), blocking(blocking_threads) {}
+
+  boost::asio::io_context io;
+  boost::asio::executor_work_guard<boost::asio::io_context::executor_type> guard;
+  boost::asio::thread_pool blocking;
+  std::vector<std::thread> workers;
+  bool stopped = false;
+};
+
 Runtime::Runtime(std::size_t workers, std::size_t blocking_threads)
-    : guard_(boost::asio::make_work_guard(io_)),
-      blocking_(blocking_threads ? blocking_threads : std::max<std::size_t>(8, 2 * cores())) {
+    : impl_(std::make_unique<Impl>(blocking_threads ? blocking_threads : std::max<std::size_t>(8, 2 * cores()))) {
   const std::size_t n = workers ? workers : cores();
-  workers_.reserve(n);
+  impl_->workers.reserve(n);
   for (std::size_t i = 0; i < n; ++i) {
-    workers_.emplace_back([this] {
+    impl_->workers.emplace_back([this] {
       for (;;) {
         try {
-          io_.run();
+          impl_->io.run();
           return;
         } catch (...) {
           // Handlers are guarded; this only catches a fault of Asio itself. Keep serving.
@@ -61,24 +77,27 @@ Runtime::Runtime(std::size_t workers, std::size_t blocking_threads)
 
 Runtime::~Runtime() { stop(); }
 
+boost::asio::io_context& Runtime::io() { return impl_->io; }
+boost::asio::thread_pool& Runtime::blocking() { return impl_->blocking; }
+
 void Runtime::stop() {
-  if (stopped_) return;
-  stopped_ = true;
-  guard_.reset();
-  io_.stop();
-  for (auto& t : workers_) {
+  if (impl_->stopped) return;
+  impl_->stopped = true;
+  impl_->guard.reset();
+  impl_->io.stop();
+  for (auto& t : impl_->workers) {
     if (t.joinable()) t.join();
   }
-  blocking_.stop();
-  blocking_.join();
+  impl_->blocking.stop();
+  impl_->blocking.join();
 }
 
 void Runtime::spawn(std::function<void()> task, std::function<void(std::string)> on_error) {
-  boost::asio::post(io_, [task = std::move(task), on_error = std::move(on_error)] { guarded(task, on_error); });
+  boost::asio::post(impl_->io, [task = std::move(task), on_error = std::move(on_error)] { guarded(task, on_error); });
 }
 
 void Runtime::spawn_blocking(std::function<void()> work, std::function<void(std::string)> on_error) {
-  boost::asio::post(blocking_, [work = std::move(work), on_error = std::move(on_error)] { guarded(work, on_error); });
+  boost::asio::post(impl_->blocking, [work = std::move(work), on_error = std::move(on_error)] { guarded(work, on_error); });
 }
 
 Runtime& runtime() {

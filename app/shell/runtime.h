@@ -2,15 +2,16 @@
 // The asynchronous runtime: one io_context run by one thread per core for tasks and timers, and
 // a separate thread pool for blocking work (SQLite, libcurl, child processes). Every task
 // catches every exception at its edge: an exception that escapes a thread ends the process.
-#include <boost/asio/io_context.hpp>
-#include <boost/asio/post.hpp>
-#include <boost/asio/thread_pool.hpp>
 #include <cstddef>
-#include <exception>
 #include <functional>
+#include <memory>
 #include <string>
-#include <thread>
-#include <vector>
+
+// Asio's headers are heavy and only the few files that use timers need them.
+namespace boost::asio {
+class io_context;
+class thread_pool;
+}  // namespace boost::asio
 
 namespace veydrin::shell {
 
@@ -22,8 +23,8 @@ class Runtime {
   Runtime(const Runtime&) = delete;
   Runtime& operator=(const Runtime&) = delete;
 
-  boost::asio::io_context& io() { return io_; }
-  boost::asio::thread_pool& blocking() { return blocking_; }
+  boost::asio::io_context& io();
+  boost::asio::thread_pool& blocking();
 
   // Runs `task` on a worker thread. An exception that escapes it goes to `on_error` (its text).
   void spawn(std::function<void()> task, std::function<void(std::string)> on_error = {});
@@ -34,11 +35,8 @@ class Runtime {
   void stop();
 
  private:
-  boost::asio::io_context io_;
-  boost::asio::executor_work_guard<boost::asio::io_context::executor_type> guard_;
-  boost::asio::thread_pool blocking_;
-  std::vector<std::thread> workers_;
-  bool stopped_ = false;
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
 };
 
 // The text of the exception in flight (inside a catch block).
