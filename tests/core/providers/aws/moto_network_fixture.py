@@ -37,6 +37,7 @@ stopped_ip = ec2.allocate_address(Domain="vpc")
 ec2.associate_address(InstanceId=running, AllocationId=running_ip["AllocationId"])
 ec2.associate_address(InstanceId=stopped, AllocationId=stopped_ip["AllocationId"])
 
+# Address blocks of the mock's own in-memory network: records only, nothing connects to them.
 vpc = ec2.create_vpc(CidrBlock="10.0.0.0/16")["Vpc"]["VpcId"]
 subnet_a = ec2.create_subnet(VpcId=vpc, CidrBlock="10.0.1.0/24", AvailabilityZone="us-east-1a")["Subnet"]["SubnetId"]
 subnet_b = ec2.create_subnet(VpcId=vpc, CidrBlock="10.0.2.0/24", AvailabilityZone="us-east-1b")["Subnet"]["SubnetId"]
