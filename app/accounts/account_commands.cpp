@@ -1,16 +1,16 @@
 #include "app/accounts/account_commands.h"
 
 #include "app/accounts/account_discovery.h"
-#include "app/accounts/connection_test.h"
+#include "app/accounts/connection_check.h"
 #include "app/accounts/proxy_check.h"
 #include "app/accounts/proxy_settings.h"
-#include "app/shell/store_access.h"
+#include "app/base/store_access.h"
 #include "core/env/environment.h"
 #include "platform/known_folders.h"
 
 namespace veydrin::accounts {
 
-std::vector<AwsProfile> list_aws_profiles_body(const shell::AppHandle&) { return list_aws_profiles(AwsProfileFiles()); }
+std::vector<AwsProfile> list_aws_profiles_body(const base::AppHandle&) { return list_aws_profiles(AwsProfileFiles()); }
 
 namespace {
 
@@ -27,28 +27,28 @@ std::vector<CloudImportCandidate> discover_now() {
 
 }  // namespace
 
-std::vector<CloudImportCandidate> discover_importable_cloud_accounts_body(const shell::AppHandle&) {
+std::vector<CloudImportCandidate> discover_importable_cloud_accounts_body(const base::AppHandle&) {
   return mask_import_candidates(discover_now());
 }
 
-void save_aws_profile_body(const shell::AppHandle&, std::string name, std::string key, std::string secret,
+void save_aws_profile_body(const base::AppHandle&, std::string name, std::string key, std::string secret,
                            std::optional<std::string> region) {
   // An imported profile comes back with the secret masked as the import listing showed it.
   if (secret.find("***") != std::string::npos) secret = resolve_discovered_aws_secret(discover_now(), key, secret);
   save_aws_profile(AwsProfileFiles(), name, key, secret, region);
 }
 
-void save_aws_profile_reference_body(const shell::AppHandle&, std::string name, std::optional<std::string> region) {
+void save_aws_profile_reference_body(const base::AppHandle&, std::string name, std::optional<std::string> region) {
   AwsProfileFiles().save_profile_reference(name, region);
 }
 
-void delete_aws_profile_body(const shell::AppHandle&, std::string name) { AwsProfileFiles().delete_profile(name); }
+void delete_aws_profile_body(const base::AppHandle&, std::string name) { AwsProfileFiles().delete_profile(name); }
 
-void apply_proxy_settings_body(const shell::AppHandle& app) {
-  apply_proxy_settings(shell::open_store(app.state()->db_path), env::process_environment());
+void apply_proxy_settings_body(const base::AppHandle& app) {
+  apply_proxy_settings(base::open_store(app.state()->db_path), env::process_environment());
 }
 
-std::string save_proxy_profile_body(const shell::AppHandle& app, std::optional<std::string> id, std::string name,
+std::string save_proxy_profile_body(const base::AppHandle& app, std::optional<std::string> id, std::string name,
                                     std::string protocol, std::string host, std::int64_t port,
                                     std::optional<std::string> auth_username,
                                     std::optional<std::string> auth_password) {
@@ -56,24 +56,24 @@ std::string save_proxy_profile_body(const shell::AppHandle& app, std::optional<s
                           std::move(auth_username), std::move(auth_password)};
   // The checks come before the store is opened.
   validate_proxy_profile(input);
-  return save_proxy_profile(shell::open_store(app.state()->db_path), input);
+  return save_proxy_profile(base::open_store(app.state()->db_path), input);
 }
 
-std::string test_proxy_connection_body(const shell::AppHandle& app, std::string proxy_mode,
+std::string test_proxy_connection_body(const base::AppHandle& app, std::string proxy_mode,
                                        std::optional<std::string> proxy_url) {
   std::optional<store::StorePool> pool;
   try {
-    pool.emplace(shell::open_store(app.state()->db_path));
+    pool.emplace(base::open_store(app.state()->db_path));
   } catch (const std::exception&) {
     // The test needs the store only to recognise a saved password sent back masked.
   }
   return test_proxy_connection(pool ? &*pool : nullptr, proxy_mode, proxy_url);
 }
 
-std::string test_connection_body(const shell::AppHandle& app, std::string provider, std::string credentials,
+std::string test_connection_body(const base::AppHandle& app, std::string provider, std::string credentials,
                                  std::optional<std::string> region, std::optional<bool> silent,
                                  std::optional<std::string> proxy_profile_id) {
-  auto pool = shell::open_store(app.state()->db_path);
+  auto pool = base::open_store(app.state()->db_path);
   return test_connection(pool, env::process_environment(),
                          {std::move(provider), std::move(credentials), std::move(region), silent.value_or(false),
                           std::move(proxy_profile_id)});

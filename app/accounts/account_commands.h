@@ -7,24 +7,24 @@
 
 #include "app/accounts/aws_profile_files.h"
 #include "app/accounts/import_candidates.h"
-#include "app/shell/app_handle.h"
+#include "app/base/app_handle.h"
 
 namespace veydrin::accounts {
 
-std::vector<AwsProfile> list_aws_profiles_body(const shell::AppHandle& app);
-std::vector<CloudImportCandidate> discover_importable_cloud_accounts_body(const shell::AppHandle& app);
-void save_aws_profile_body(const shell::AppHandle& app, std::string name, std::string key, std::string secret,
+std::vector<AwsProfile> list_aws_profiles_body(const base::AppHandle& app);
+std::vector<CloudImportCandidate> discover_importable_cloud_accounts_body(const base::AppHandle& app);
+void save_aws_profile_body(const base::AppHandle& app, std::string name, std::string key, std::string secret,
                            std::optional<std::string> region);
-void save_aws_profile_reference_body(const shell::AppHandle& app, std::string name, std::optional<std::string> region);
-void delete_aws_profile_body(const shell::AppHandle& app, std::string name);
-void apply_proxy_settings_body(const shell::AppHandle& app);
-std::string save_proxy_profile_body(const shell::AppHandle& app, std::optional<std::string> id, std::string name,
+void save_aws_profile_reference_body(const base::AppHandle& app, std::string name, std::optional<std::string> region);
+void delete_aws_profile_body(const base::AppHandle& app, std::string name);
+void apply_proxy_settings_body(const base::AppHandle& app);
+std::string save_proxy_profile_body(const base::AppHandle& app, std::optional<std::string> id, std::string name,
                                     std::string protocol, std::string host, std::int64_t port,
                                     std::optional<std::string> auth_username,
                                     std::optional<std::string> auth_password);
-std::string test_proxy_connection_body(const shell::AppHandle& app, std::string proxy_mode,
+std::string test_proxy_connection_body(const base::AppHandle& app, std::string proxy_mode,
                                        std::optional<std::string> proxy_url);
-std::string test_connection_body(const shell::AppHandle& app, std::string provider, std::string credentials,
+std::string test_connection_body(const base::AppHandle& app, std::string provider, std::string credentials,
                                  std::optional<std::string> region, std::optional<bool> silent,
                                  std::optional<std::string> proxy_profile_id);
 

@@ -17,8 +17,8 @@
 #include "app/accounts/credential_masking.h"
 #include "app/accounts/proxy_url.h"
 #include "app/jobs/connectivity_failure.h"
-#include "app/shell/startup_log.h"
-#include "app/shell/summarize_error_text.h"
+#include "app/base/startup_log.h"
+#include "app/base/summarize_error_text.h"
 #include "app/store/proxy_profiles.h"
 #include "core/net/http_client.h"
 #include "core/net/url.h"
@@ -196,15 +196,15 @@ std::string test_proxy_connection(const store::StorePool* pool, std::string_view
   std::string url(text::trim(proxy_url.value_or("")));
   std::string endpoint = proxy_endpoint_display(mode, url);
   const std::string& target = options.target_url;
-  shell::log_startup_event("proxy test started: mode=" + mode + " endpoint=" + endpoint + " target=" + target);
+  base::log_startup_event("proxy test started: mode=" + mode + " endpoint=" + endpoint + " target=" + target);
 
   net::Route route = net::Route::system();
   if (mode == "none") route = net::Route::direct();
   if (mode == "custom") {
     if (url.empty()) {
       std::string error = "Custom proxy mode requires a proxy URL.";
-      shell::log_startup_event("proxy test failed: mode=" + mode + " endpoint=- error=\"" +
-                               shell::summarize_error_text(error, 220) + "\"");
+      base::log_startup_event("proxy test failed: mode=" + mode + " endpoint=- error=\"" +
+                               base::summarize_error_text(error, 220) + "\"");
       throw std::runtime_error(error);
     }
     try {
@@ -212,8 +212,8 @@ std::string test_proxy_connection(const store::StorePool* pool, std::string_view
     } catch (const std::runtime_error& e) {
       std::string error = format_connection_failure_message("Proxy test", "proxy_connect", "proxy_unreachable", mode,
                                                             url, e.what());
-      shell::log_startup_event("proxy test failed: mode=" + mode + " endpoint=" + endpoint + " error=\"" +
-                               shell::summarize_error_text(error, 280) + "\"");
+      base::log_startup_event("proxy test failed: mode=" + mode + " endpoint=" + endpoint + " error=\"" +
+                               base::summarize_error_text(error, 280) + "\"");
       throw std::runtime_error(error);
     }
     if (!net::proxy_kind(url)) {
@@ -238,8 +238,8 @@ std::string test_proxy_connection(const store::StorePool* pool, std::string_view
     auto failure = jobs::classify_cloud_connectivity_failure(raw, mode);
     std::string error = format_connection_failure_message("Proxy test", failure.stage, failure.reason_code, mode, url,
                                                           failure.hint);
-    shell::log_startup_event("proxy test failed: mode=" + mode + " endpoint=" + endpoint + " stage=" + failure.stage +
-                             " reason=" + failure.reason_code + " raw=\"" + shell::summarize_error_text(raw, 280) +
+    base::log_startup_event("proxy test failed: mode=" + mode + " endpoint=" + endpoint + " stage=" + failure.stage +
+                             " reason=" + failure.reason_code + " raw=\"" + base::summarize_error_text(raw, 280) +
                              "\"");
     throw std::runtime_error(error);
   }
@@ -249,7 +249,7 @@ std::string test_proxy_connection(const store::StorePool* pool, std::string_view
   std::string status = std::to_string(response.status);
   std::string answer = "Proxy test passed. mode=" + mode + " endpoint=" + endpoint + " target=" + target +
                        " status=" + status + " latency=" + elapsed() + " ms";
-  shell::log_startup_event("proxy test success: mode=" + mode + " endpoint=" + endpoint + " status=" + status +
+  base::log_startup_event("proxy test success: mode=" + mode + " endpoint=" + endpoint + " status=" + status +
                            " latency_ms=" + elapsed());
   return answer;
 }

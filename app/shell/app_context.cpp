@@ -1,6 +1,6 @@
 #include "app/shell/app_context.h"
 
-#include "app/shell/startup_log.h"
+#include "app/base/startup_log.h"
 #include "platform/known_folders.h"
 
 namespace veydrin::shell {
@@ -9,7 +9,7 @@ platform::AppContext make_app_context() {
   platform::AppContext context;
   context.assets = &embedded_assets();
   context.web_data_dir = platform::app_data_dir() / "webview";
-  context.log = [](std::string_view line) { log_startup_event(line); };
+  context.log = [](std::string_view line) { base::log_startup_event(line); };
   return context;
 }
 

@@ -26,7 +26,7 @@ Payload parse_payload(const Call& call) {
   return payload;
 }
 
-Dispatcher::Dispatcher(AppHandle& app, std::span<const Command> table) : app_(app) {
+Dispatcher::Dispatcher(base::AppHandle& app, std::span<const Command> table) : app_(app) {
   for (const auto& c : table) by_name_.emplace(c.name, &c);
 }
 
@@ -44,7 +44,7 @@ bool Dispatcher::dispatch(Call call) {
     command->run(app_, call);
     return true;
   }
-  AppHandle& app = app_;
+  base::AppHandle& app = app_;
   auto reply = call.reply;
   app_.runtime().spawn_blocking([command, &app, call = std::move(call)]() mutable { command->run(app, call); },
                                 [reply](std::string text) { reply->reject(error_json(text)); });

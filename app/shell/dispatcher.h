@@ -6,7 +6,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "app/shell/app_handle.h"
+#include "app/base/app_handle.h"
 #include "app/shell/ipc_command.h"
 #include "platform/web_window.h"
 
@@ -17,7 +17,7 @@ std::span<const Command> command_table();
 
 class Dispatcher {
  public:
-  Dispatcher(AppHandle& app, std::span<const Command> table = command_table());
+  Dispatcher(base::AppHandle& app, std::span<const Command> table = command_table());
 
   // False when no command has this name (the window then answers "Command {} not found").
   bool dispatch(Call call);
@@ -27,7 +27,7 @@ class Dispatcher {
   const Command* find(std::string_view name) const;
 
  private:
-  AppHandle& app_;
+  base::AppHandle& app_;
   std::unordered_map<std::string_view, const Command*> by_name_;
 };
 

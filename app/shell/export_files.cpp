@@ -11,7 +11,7 @@
 #include <system_error>
 
 #include "app/shell/log_viewer.h"
-#include "app/shell/startup_log.h"
+#include "app/base/startup_log.h"
 #include "core/env/environment.h"
 #include "core/text/utf8.h"
 #include "platform/known_folders.h"
@@ -190,23 +190,23 @@ std::filesystem::path write_export_file(const std::filesystem::path& folder, std
     target = folder / export_collision_name(cleaned_name, n);
     if (claim_name(temp, target, content)) return target;
   }
-  target = folder / (std::string(split_extension(cleaned_name).first) + "_" + std::to_string(now_unix_ts()) + ".bin");
+  target = folder / (std::string(split_extension(cleaned_name).first) + "_" + std::to_string(base::now_unix_ts()) + ".bin");
   if (claim_name(temp, target, content)) return target;
   throw std::runtime_error("Failed to save export file: " + os_text(EEXIST));
 }
 
-std::string save_export_file_body(const AppHandle&, std::string filename, std::string base64_data,
+std::string save_export_file_body(const base::AppHandle&, std::string filename, std::string base64_data,
                                   std::optional<bool> open_after_save) {
   const bool open_file = open_after_save.value_or(false);
-  log_startup_event("export requested: filename=" + filename + " open_after_save=" + (open_file ? "true" : "false"));
+  base::log_startup_event("export requested: filename=" + filename + " open_after_save=" + (open_file ? "true" : "false"));
   const std::string_view encoded = text::trim(base64_data);
   if (encoded.empty()) {
-    log_startup_event("export failed: empty content");
+    base::log_startup_event("export failed: empty content");
     throw std::runtime_error("Export content is empty.");
   }
   const std::string content = decode_export_base64(encoded);
   if (content.empty()) {
-    log_startup_event("export failed: decoded content empty");
+    base::log_startup_event("export failed: decoded content empty");
     throw std::runtime_error("Export content is empty.");
   }
   const auto folder = export_directory();
@@ -229,26 +229,26 @@ std::string save_export_file_body(const AppHandle&, std::string filename, std::s
     }
     if (!error.empty()) {
       std::fprintf(stderr, "WARN: export file saved but failed to open automatically: %s\n", error.c_str());
-      log_startup_event("export saved but open_after_save failed: path=" + path.string() + " error=" + error);
+      base::log_startup_event("export saved but open_after_save failed: path=" + path.string() + " error=" + error);
     }
   }
-  log_startup_event("export saved: path=" + path.string() + " bytes=" + std::to_string(content.size()));
+  base::log_startup_event("export saved: path=" + path.string() + " bytes=" + std::to_string(content.size()));
   return path.string();
 }
 
-void reveal_export_file_body(const AppHandle&, std::string path) {
+void reveal_export_file_body(const base::AppHandle&, std::string path) {
   const std::string_view trimmed = text::trim(path);
   if (trimmed.empty()) {
-    log_startup_event("reveal export failed: empty path");
+    base::log_startup_event("reveal export failed: empty path");
     throw std::runtime_error("Export path is empty.");
   }
   const std::filesystem::path target{std::string(trimmed)};
   struct stat st {};
   if (::lstat(target.c_str(), &st) != 0) {
-    log_startup_event("reveal export failed: file not found path=" + target.string());
+    base::log_startup_event("reveal export failed: file not found path=" + target.string());
     throw std::runtime_error("Export file no longer exists.");
   }
-  log_startup_event("reveal export path requested: " + target.string());
+  base::log_startup_event("reveal export path requested: " + target.string());
   std::error_code ec;
   auto resolved = std::filesystem::canonical(target, ec);
   if (ec) resolved = target;

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/shell/app_handle.h"
+#include "app/base/app_handle.h"
 
 namespace veydrin::shell {
 
@@ -32,8 +32,8 @@ std::filesystem::path write_export_file(const std::filesystem::path& folder, std
                                         std::string_view content);
 
 // IPC command bodies.
-std::string save_export_file_body(const AppHandle& app, std::string filename, std::string base64_data,
+std::string save_export_file_body(const base::AppHandle& app, std::string filename, std::string base64_data,
                                   std::optional<bool> open_after_save);
-void reveal_export_file_body(const AppHandle& app, std::string path);
+void reveal_export_file_body(const base::AppHandle& app, std::string path);
 
 }  // namespace veydrin::shell

@@ -16,7 +16,7 @@ std::string checked_external_url(std::string_view url) {
   return std::string(trimmed);
 }
 
-void open_external_url_body(const AppHandle&, std::string url) {
+void open_external_url_body(const base::AppHandle&, std::string url) {
   const std::string address = checked_external_url(url);
   if (auto error = platform::open_with_desktop(address, env::process_environment().to_envp()))
     throw std::runtime_error(*error);

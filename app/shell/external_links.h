@@ -3,7 +3,7 @@
 // opener as one argument, never through a shell.
 #include <string>
 
-#include "app/shell/app_handle.h"
+#include "app/base/app_handle.h"
 
 namespace veydrin::shell {
 
@@ -11,6 +11,6 @@ namespace veydrin::shell {
 std::string checked_external_url(std::string_view url);
 
 // `open_external_url`.
-void open_external_url_body(const AppHandle& app, std::string url);
+void open_external_url_body(const base::AppHandle& app, std::string url);
 
 }  // namespace veydrin::shell

@@ -14,9 +14,9 @@
 #include <tuple>
 #include <utility>
 
-#include "app/shell/app_handle.h"
+#include "app/base/app_handle.h"
 #include "app/shell/ipc_args.h"
-#include "app/shell/runtime.h"
+#include "app/base/runtime.h"
 #include "core/json/value.h"
 #include "platform/web_window.h"
 
@@ -53,7 +53,7 @@ struct Command {
   std::string_view name;
   Mode mode;
   // Decodes, runs the body and answers the call; never throws.
-  std::function<void(const AppHandle&, Call&)> run;
+  std::function<void(const base::AppHandle&, Call&)> run;
 };
 
 // The JSON text of an error (a JSON string).
@@ -62,7 +62,7 @@ Payload parse_payload(const Call& call);
 
 template <class Body, class... A>
 Command command(std::string_view name, Mode mode, Body body, Arg<A>... args) {
-  auto run = [name, body = std::move(body), args...](const AppHandle& app, Call& call) {
+  auto run = [name, body = std::move(body), args...](const base::AppHandle& app, Call& call) {
     try {
       const Payload payload = parse_payload(call);
       // Braced initialisation decodes the arguments in declaration order; the first failure ends it.
@@ -81,7 +81,7 @@ Command command(std::string_view name, Mode mode, Body body, Arg<A>... args) {
         }
       }
     } catch (...) {
-      call.reply->reject(error_json(current_exception_text()));
+      call.reply->reject(error_json(base::current_exception_text()));
     }
   };
   return Command{name, mode, std::move(run)};

@@ -10,7 +10,7 @@
 #include <system_error>
 #include <utility>
 
-#include "app/shell/startup_log.h"
+#include "app/base/startup_log.h"
 #include "core/env/environment.h"
 #include "core/text/utf8.h"
 #include "platform/opener.h"
@@ -161,20 +161,20 @@ void open_path_with_default_app(const std::filesystem::path& path) {
     throw std::runtime_error(*error);
 }
 
-SystemLogResponse read_system_logs_body(const AppHandle&) { return build_system_log_response(active_log_path()); }
+SystemLogResponse read_system_logs_body(const base::AppHandle&) { return build_system_log_response(base::active_log_path()); }
 
-SystemLogOverview get_system_log_overview_body(const AppHandle&) {
-  return build_system_log_response(active_log_path()).overview;
+SystemLogOverview get_system_log_overview_body(const base::AppHandle&) {
+  return build_system_log_response(base::active_log_path()).overview;
 }
 
-void open_system_log_file_body(const AppHandle&) {
-  const auto path = active_log_path();
+void open_system_log_file_body(const base::AppHandle&) {
+  const auto path = base::active_log_path();
   if (!stat_file(path).exists) throw std::runtime_error("System log file does not exist yet.");
   open_path_with_default_app(path);
 }
 
-void open_system_log_location_body(const AppHandle&) {
-  const auto folder = active_log_path().parent_path();
+void open_system_log_location_body(const base::AppHandle&) {
+  const auto folder = base::active_log_path().parent_path();
   if (folder.empty()) throw std::runtime_error("System log directory is not available.");
   if (!stat_file(folder).exists) {
     std::error_code ec;

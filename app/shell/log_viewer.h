@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/shell/app_handle.h"
+#include "app/base/app_handle.h"
 #include "core/json/codec.h"
 
 namespace veydrin::shell {
@@ -54,10 +54,10 @@ SystemLogResponse build_system_log_response(const std::filesystem::path& path,
 void open_path_with_default_app(const std::filesystem::path& path);
 
 // IPC command bodies.
-SystemLogResponse read_system_logs_body(const AppHandle& app);
-SystemLogOverview get_system_log_overview_body(const AppHandle& app);
-void open_system_log_file_body(const AppHandle& app);
-void open_system_log_location_body(const AppHandle& app);
+SystemLogResponse read_system_logs_body(const base::AppHandle& app);
+SystemLogOverview get_system_log_overview_body(const base::AppHandle& app);
+void open_system_log_file_body(const base::AppHandle& app);
+void open_system_log_location_body(const base::AppHandle& app);
 
 }  // namespace veydrin::shell
 

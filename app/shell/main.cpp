@@ -7,12 +7,12 @@
 #include <optional>
 
 #include "app/shell/app_context.h"
-#include "app/shell/app_handle.h"
+#include "app/base/app_handle.h"
 #include "app/shell/dispatcher.h"
 #include "app/shell/panic.h"
-#include "app/shell/runtime.h"
+#include "app/base/runtime.h"
 #include "app/shell/startup.h"
-#include "app/shell/startup_log.h"
+#include "app/base/startup_log.h"
 #include "core/env/environment.h"
 #include "platform/known_folders.h"
 #include "platform/web_window.h"
@@ -49,7 +49,7 @@ platform::AppContext create_context() {
   if (rc != 0) shell::panic(std::string("unable to create thread with 8MiB stack: ") + std::strerror(rc));
   pthread_join(thread, nullptr);
   if (job.error) {
-    shell::log_startup_event(shell::panic_line(job.error));
+    base::log_startup_event(shell::panic_line(job.error));
     std::fputs("the generated application context panicked during creation\n", stderr);
     std::_Exit(shell::panic_exit_code);
   }
@@ -57,7 +57,7 @@ platform::AppContext create_context() {
 }
 
 int run() {
-  auto log = [](std::string_view line) { shell::log_startup_event(line); };
+  auto log = [](std::string_view line) { base::log_startup_event(line); };
   platform::prepare_browser_arguments(log);
   if (auto loader = platform::carried_webview_loader()) {
     platform::prepare_webview_loader(*loader, platform::executable_path(), log);
@@ -70,8 +70,8 @@ int run() {
     context.self_test = platform::SelfTest{*dir, "track_event", R"({"event":"self_test","meta":{"source":"smoke"}})"};
   }
 
-  shell::Runtime& runtime = shell::runtime();
-  shell::AppHandle app(runtime);
+  base::Runtime& runtime = base::runtime();
+  base::AppHandle app(runtime);
   shell::ipc::Dispatcher dispatcher(app);
   platform::WebApp window(std::move(context));
   app.set_emitter(
@@ -82,10 +82,10 @@ int run() {
   });
 
   if (auto error = window.run()) {
-    shell::log_startup_event("webview runtime failed: " + *error);
+    base::log_startup_event("webview runtime failed: " + *error);
     std::fprintf(stderr, "error while running the application: %s\n", error->c_str());
   } else {
-    shell::log_startup_event("webview runtime exited normally");
+    base::log_startup_event("webview runtime exited normally");
   }
   app.set_emitter({});
   runtime.stop();
@@ -96,12 +96,12 @@ int run() {
 
 int main() {
   shell::install_panic_logger();
-  shell::mark_startup();
-  shell::log_startup_event("main entered");
+  base::mark_startup();
+  base::log_startup_event("main entered");
   try {
     return run();
   } catch (...) {
-    shell::log_startup_event(shell::panic_line(std::current_exception()));
+    base::log_startup_event(shell::panic_line(std::current_exception()));
     return shell::panic_exit_code;
   }
 }

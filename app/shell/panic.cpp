@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "app/shell/startup_log.h"
+#include "app/base/startup_log.h"
 
 namespace veydrin::shell {
 
@@ -25,7 +25,7 @@ std::string panic_line(std::exception_ptr error) {
 
 void install_panic_logger() {
   std::set_terminate([] {
-    log_startup_event(panic_line(std::current_exception()));
+    base::log_startup_event(panic_line(std::current_exception()));
     std::_Exit(panic_exit_code);
   });
 }

@@ -4,15 +4,15 @@
 #include <boost/asio/steady_timer.hpp>
 #include <random>
 
-#include "app/shell/startup_log.h"
-#include "app/shell/telemetry.h"
+#include "app/base/startup_log.h"
+#include "app/base/telemetry.h"
 #include "core/text/utf8.h"
 #include "platform/known_folders.h"
 #include "platform/web_window.h"
 
 #include "app/accounts/proxy_environment.h"
 #include "app/accounts/proxy_url.h"
-#include "app/shell/store_access.h"
+#include "app/base/store_access.h"
 #include "app/store/db_location.h"
 #include "app/store/settings.h"
 #include "app/store/uuid.h"
@@ -89,7 +89,7 @@ fs::path resolve_db_path() {
   return store::resolve_app_db_path(
       store::db_folders(platform::known_folders()),
       [](std::string_view name) { return env::process_environment().get(name); },
-      [](std::string_view line) { log_startup_event(line); });
+      [](std::string_view line) { base::log_startup_event(line); });
 }
 
 StartupHooks default_startup_hooks() {
@@ -99,28 +99,28 @@ StartupHooks default_startup_hooks() {
     accounts::configure_proxy_env(env::process_environment(), mode, std::string(url));
   };
   // LOCAL API SERVER START: wire start_api_server here when the local API lands.
-  hooks.start_api_server = [](const AppHandle&, ApiStart) {};
+  hooks.start_api_server = [](const base::AppHandle&, ApiStart) {};
   return hooks;
 }
 
-void setup_step(platform::WebApp* window, AppHandle& app, const std::function<fs::path()>& resolve_db,
+void setup_step(platform::WebApp* window, base::AppHandle& app, const std::function<fs::path()>& resolve_db,
                 StartupHooks hooks) {
-  log_startup_event("setup begin");
+  base::log_startup_event("setup begin");
   const auto stopwatch = Clock::now();
   // The window icon comes from the desktop entry on this platform; the window keeps its size rule.
   if (window && window->has_window("main")) {
     window->set_min_size("main", 1280, 800);
   } else {
-    log_startup_event("main window icon skipped: main window handle not found");
+    base::log_startup_event("main window icon skipped: main window handle not found");
   }
   const fs::path db_path = resolve_db();
-  log_startup_event("setup path resolved: db_path=" + db_path.string() +
+  base::log_startup_event("setup path resolved: db_path=" + db_path.string() +
                     " elapsed_ms=" + std::to_string(elapsed_ms(stopwatch)));
-  app.manage(AppState{db_path});
-  log_startup_event("setup app state managed elapsed_ms=" + std::to_string(elapsed_ms(stopwatch)));
+  app.manage(base::AppState{db_path});
+  base::log_startup_event("setup app state managed elapsed_ms=" + std::to_string(elapsed_ms(stopwatch)));
   app.runtime().spawn_blocking([&app, db_path, hooks = std::move(hooks)] { startup_init(app, db_path, hooks); },
-                               [](std::string text) { log_startup_event("startup async init failed: " + text); });
-  log_startup_event("setup complete total_elapsed_ms=" + std::to_string(elapsed_ms(stopwatch)));
+                               [](std::string text) { base::log_startup_event("startup async init failed: " + text); });
+  base::log_startup_event("setup complete total_elapsed_ms=" + std::to_string(elapsed_ms(stopwatch)));
 }
 
 
@@ -143,7 +143,7 @@ void save_ignoring_failure(const store::StorePool& pool, std::string_view key, s
 }
 
 // Records "app_launch" on the blocking pool and gives up waiting after the limit.
-void start_launch_event(AppHandle& app, const store::StorePool& pool, std::chrono::milliseconds limit) {
+void start_launch_event(base::AppHandle& app, const store::StorePool& pool, std::chrono::milliseconds limit) {
   struct Race {
     std::atomic<bool> settled{false};
     Clock::time_point start = Clock::now();
@@ -153,36 +153,36 @@ void start_launch_event(AppHandle& app, const store::StorePool& pool, std::chron
   race->timer.emplace(app.runtime().io(), limit);
   race->timer->async_wait([race, limit](const boost::system::error_code& ec) {
     if (ec || race->settled.exchange(true)) return;
-    log_startup_event("startup telemetry app_launch timeout after " + std::to_string(limit.count()) + "ms (ignored)");
+    base::log_startup_event("startup telemetry app_launch timeout after " + std::to_string(limit.count()) + "ms (ignored)");
   });
   app.runtime().spawn_blocking([race, pool] {
-    report_telemetry(pool, "app_launch", json::Value::object());
+    base::report_telemetry(pool, "app_launch", json::Value::object());
     if (race->settled.exchange(true)) return;
-    log_startup_event("startup telemetry app_launch completed elapsed_ms=" + std::to_string(elapsed_ms(race->start)));
+    base::log_startup_event("startup telemetry app_launch completed elapsed_ms=" + std::to_string(elapsed_ms(race->start)));
     race->timer->cancel();
   });
 }
 
 }  // namespace
 
-void startup_init(AppHandle& app, const fs::path& db_path, StartupHooks hooks) {
-  log_startup_event("startup async init begin");
+void startup_init(base::AppHandle& app, const fs::path& db_path, StartupHooks hooks) {
+  base::log_startup_event("startup async init begin");
   const auto total = Clock::now();
   std::optional<store::StorePool> opened;
   try {
-    opened.emplace(open_store(db_path));
+    opened.emplace(base::open_store(db_path));
   } catch (const std::exception& e) {
-    log_startup_event(std::string("startup async init failed: ") + e.what());
+    base::log_startup_event(std::string("startup async init failed: ") + e.what());
     return;
   }
   const store::StorePool& pool = *opened;
-  log_startup_event("startup async db ready elapsed_ms=" + std::to_string(elapsed_ms(total)));
+  base::log_startup_event("startup async db ready elapsed_ms=" + std::to_string(elapsed_ms(total)));
 
   const auto proxy_watch = Clock::now();
   const std::string mode = accounts::normalize_proxy_mode(read_setting(pool, "proxy_mode", "none"));
   const std::string url = read_setting(pool, "proxy_url", "");
   if (hooks.configure_proxy_env) hooks.configure_proxy_env(mode, url);
-  log_startup_event("startup async proxy configured: mode=" + mode +
+  base::log_startup_event("startup async proxy configured: mode=" + mode +
                     " has_url=" + (text::trim(url).empty() ? "false" : "true") +
                     " elapsed_ms=" + std::to_string(elapsed_ms(proxy_watch)));
 
@@ -210,7 +210,7 @@ void startup_init(AppHandle& app, const fs::path& db_path, StartupHooks hooks) {
     token = new_access_token();
     save_ignoring_failure(pool, "api_access_token", token);
   }
-  log_startup_event("startup async api settings loaded: bind_host=" + bind_host + " port=" + std::to_string(port) +
+  base::log_startup_event("startup async api settings loaded: bind_host=" + bind_host + " port=" + std::to_string(port) +
                     " tls=" + (tls ? "true" : "false") + " token_len=" + std::to_string(token.size()) +
                     " elapsed_ms=" + std::to_string(elapsed_ms(api_watch)));
   if (hooks.print) {
@@ -221,7 +221,7 @@ void startup_init(AppHandle& app, const fs::path& db_path, StartupHooks hooks) {
   }
 
   start_launch_event(app, pool, hooks.telemetry_limit);
-  log_startup_event("startup async init complete total_elapsed_ms=" + std::to_string(elapsed_ms(total)));
+  base::log_startup_event("startup async init complete total_elapsed_ms=" + std::to_string(elapsed_ms(total)));
   if (hooks.start_api_server) {
     ApiStart start{bind_host, port, token, tls, data_dir};
     app.runtime().spawn([&app, start = std::move(start), hook = hooks.start_api_server] { hook(app, start); });

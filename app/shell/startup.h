@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/shell/app_handle.h"
+#include "app/base/app_handle.h"
 
 namespace veydrin::platform {
 class WebApp;
@@ -32,7 +32,7 @@ struct StartupHooks {
   // Applies the global proxy mode to the environment overlay (accounts and proxies).
   std::function<void(std::string_view mode, std::string_view url)> configure_proxy_env;
   // Starts the local API server (its own task; it lives as long as the process).
-  std::function<void(const AppHandle&, ApiStart)> start_api_server;
+  std::function<void(const base::AppHandle&, ApiStart)> start_api_server;
   std::chrono::milliseconds telemetry_limit{2000};
   // Where the four "DEBUG: API" lines go.
   std::function<void(std::string_view)> print = [](std::string_view line) {
@@ -45,11 +45,11 @@ struct StartupHooks {
 StartupHooks default_startup_hooks();
 
 // Runs on the main thread once the window exists (window may be null in tests).
-void setup_step(platform::WebApp* window, AppHandle& app, const std::function<std::filesystem::path()>& resolve_db,
+void setup_step(platform::WebApp* window, base::AppHandle& app, const std::function<std::filesystem::path()>& resolve_db,
                 StartupHooks hooks);
 
 // The initialisation itself; blocking (store work), run on the blocking pool by setup_step.
-void startup_init(AppHandle& app, const std::filesystem::path& db_path, StartupHooks hooks);
+void startup_init(base::AppHandle& app, const std::filesystem::path& db_path, StartupHooks hooks);
 
 // Settings rules.
 bool parse_bool_setting(std::string_view text);

@@ -2,10 +2,10 @@
 
 #include <array>
 
-#include "app/shell/startup_log.h"
-#include "app/shell/telemetry.h"
+#include "app/base/startup_log.h"
+#include "app/base/telemetry.h"
 
-#include "app/shell/store_access.h"
+#include "app/base/store_access.h"
 #include "app/store/audit_log.h"
 #include "app/store/settings.h"
 
@@ -41,8 +41,8 @@ SupportSnapshot build_support_snapshot(const store::StorePool& pool, const std::
   snapshot.feedback_records = count_json_array(setting_or_empty(pool, "feedback_history_json", "[]"));
   snapshot.settings = json::Value::object();
   for (auto key : snapshot_settings) snapshot.settings[std::string(key)] = setting_or_empty(pool, key);
-  snapshot.generated_at = now_unix_ts();
-  snapshot.app_version = std::string(app_version);
+  snapshot.generated_at = base::now_unix_ts();
+  snapshot.app_version = std::string(base::app_version);
   snapshot.system_log = std::move(log.overview);
   const std::size_t keep = std::min(log.records.size(), snapshot_log_records);
   snapshot.recent_log_records.assign(std::make_move_iterator(log.records.rbegin()),
@@ -50,9 +50,9 @@ SupportSnapshot build_support_snapshot(const store::StorePool& pool, const std::
   return snapshot;
 }
 
-SupportSnapshot get_support_snapshot_body(const AppHandle& app) {
-  const store::StorePool pool = open_store(app.state()->db_path);
-  return build_support_snapshot(pool, active_log_path());
+SupportSnapshot get_support_snapshot_body(const base::AppHandle& app) {
+  const store::StorePool pool = base::open_store(app.state()->db_path);
+  return build_support_snapshot(pool, base::active_log_path());
 }
 
 

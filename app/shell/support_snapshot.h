@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/app_handle.h"
+#include "app/base/app_handle.h"
 #include "app/shell/log_viewer.h"
 #include "core/json/value.h"
 
@@ -35,7 +35,7 @@ std::uint64_t count_json_array(std::string_view text);
 SupportSnapshot build_support_snapshot(const store::StorePool& pool, const std::filesystem::path& log_path);
 
 // `get_support_snapshot`.
-SupportSnapshot get_support_snapshot_body(const AppHandle& app);
+SupportSnapshot get_support_snapshot_body(const base::AppHandle& app);
 
 }  // namespace veydrin::shell
 

@@ -16,7 +16,7 @@
 #include <system_error>
 #include <thread>
 
-#include "app/shell/startup_log.h"
+#include "app/base/startup_log.h"
 #include "app/shell/update_progress.h"
 #include "core/env/environment.h"
 #include "core/net/url.h"
@@ -28,7 +28,7 @@
 #include "app/accounts/proxy_environment.h"
 #include "app/accounts/proxy_route.h"
 #include "app/accounts/proxy_url.h"
-#include "app/shell/store_access.h"
+#include "app/base/store_access.h"
 
 namespace veydrin::shell {
 
@@ -337,7 +337,7 @@ std::filesystem::path make_update_file_path(std::string_view url) {
                        ? '_'
                        : c);
   if (text::is_blank(name)) name = "update.exe";
-  const std::string stamp = std::to_string(now_unix_ts());
+  const std::string stamp = std::to_string(base::now_unix_ts());
   const auto dot = name.rfind('.');
   const std::string final_name =
       dot == std::string::npos ? name + "-" + stamp : name.substr(0, dot) + "-" + stamp + name.substr(dot);
@@ -405,14 +405,14 @@ std::vector<std::string> select_update_download_order(const net::HttpClient& cli
   return order;
 }
 
-std::filesystem::path download_update_from_url(const AppHandle& app, const net::HttpClient& client,
+std::filesystem::path download_update_from_url(const base::AppHandle& app, const net::HttpClient& client,
                                                const net::Route& route, const std::string& url, bool has_next,
                                                const UpdateDownloadOptions& options) {
   const UpdateTimings& t = options.timings;
   const auto units_since = [&](Clock::time_point since) { return static_cast<int>((Clock::now() - since) / t.second); };
   // Without a head, the connection's own time comes first; then the stall rules apply.
   const int give_up_after = t.connect + (has_next ? t.stall_failover : t.stall_abort);
-  log_startup_event("update download start: endpoint=" + url);
+  base::log_startup_event("update download start: endpoint=" + url);
 
   // The whole-request limit must not cut a slow but moving download: the stall rules below
   // end hung transfers, so the client's own limit is only a far backstop.
@@ -436,7 +436,7 @@ std::filesystem::path download_update_from_url(const AppHandle& app, const net::
     throw AttemptError{"Request failed: " + std::string(e.what())};
   }
   if (head.status < 200 || head.status > 299) {
-    log_startup_event("update download http failure: endpoint=" + url + " status=" + status_text(head.status));
+    base::log_startup_event("update download http failure: endpoint=" + url + " status=" + status_text(head.status));
     throw AttemptError{"Download failed with HTTP " + status_text(head.status)};
   }
 
@@ -474,7 +474,7 @@ std::filesystem::path download_update_from_url(const AppHandle& app, const net::
         try {
           file.write(e.data);
         } catch (const std::system_error& error) {
-          log_startup_event("update download write error: endpoint=" + url + " error=" + error.code().message());
+          base::log_startup_event("update download write error: endpoint=" + url + " error=" + error.code().message());
           throw AttemptError{error.code().message()};
         }
         downloaded += e.data.size();
@@ -484,17 +484,17 @@ std::filesystem::path download_update_from_url(const AppHandle& app, const net::
         break;
       }
       case BodyStream::Event::Kind::error:
-        log_startup_event("update download stream error: endpoint=" + url + " error=" + e.data);
+        base::log_startup_event("update download stream error: endpoint=" + url + " error=" + e.data);
         throw AttemptError{e.data};
       case BodyStream::Event::Kind::end:
         if (downloaded == 0) {
-          log_startup_event("update download failed: endpoint=" + url + " downloaded=0");
+          base::log_startup_event("update download failed: endpoint=" + url + " downloaded=0");
           throw AttemptError{"Downloaded 0 bytes"};
         }
         file.keep();
         emit_update_progress_detail(app, "downloaded", 100.0, downloaded, size, url,
                                     "Download complete. Launching installer...");
-        log_startup_event("update download completed: endpoint=" + url + " bytes=" + std::to_string(downloaded));
+        base::log_startup_event("update download completed: endpoint=" + url + " bytes=" + std::to_string(downloaded));
         return file.path();
       case BodyStream::Event::Kind::head:
       case BodyStream::Event::Kind::none: {
@@ -503,12 +503,12 @@ std::filesystem::path download_update_from_url(const AppHandle& app, const net::
         emit_update_progress_detail(app, "downloading_stalled", compute_update_progress(downloaded, total), downloaded,
                                     size, url, stall_message(s, has_next, t));
         if (has_next) {
-          log_startup_event("update download stalled: endpoint=" + url +
+          base::log_startup_event("update download stalled: endpoint=" + url +
                             " action=failover stalled_for=" + std::to_string(s) + "s");
           throw AttemptError{"download stalled for " + std::to_string(s) + "s (switching endpoint)"};
         }
         if (s >= t.stall_abort) {
-          log_startup_event("update download stalled: endpoint=" + url +
+          base::log_startup_event("update download stalled: endpoint=" + url +
                             " action=abort stalled_for=" + std::to_string(s) + "s");
           throw AttemptError{"download stalled for " + std::to_string(s) + "s on final endpoint"};
         }
@@ -534,12 +534,12 @@ void install_update(const std::filesystem::path& path, const UpdateDownloadOptio
   const auto refusal = options.verify_installer ? options.verify_installer(path)
                                                 : std::optional<std::string>("no installer verifier is configured");
   if (refusal) {
-    log_startup_event("update installer refused: path=" + path_text + " reason=" + *refusal);
+    base::log_startup_event("update installer refused: path=" + path_text + " reason=" + *refusal);
     remove_file(path);
     throw std::runtime_error("The installer's signature was not accepted, so it was not started: path=" + path_text +
                              " reason=" + *refusal);
   }
-  log_startup_event("launching installer: " + path_text);
+  base::log_startup_event("launching installer: " + path_text);
   std::string lowered = path_text;
   for (char& c : lowered)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -550,7 +550,7 @@ void install_update(const std::filesystem::path& path, const UpdateDownloadOptio
     failure = "direct launch failed: " + *e;
   }
   if (failure) {
-    log_startup_event("installer primary launch failed, attempting explorer fallback: " + *failure);
+    base::log_startup_event("installer primary launch failed, attempting explorer fallback: " + *failure);
     if (auto e = options.open_file(path))
       throw std::runtime_error("Failed to launch installer. " + *failure + "; fallback shell open failed: " + *e);
   }
@@ -560,13 +560,13 @@ void install_update(const std::filesystem::path& path, const UpdateDownloadOptio
 }  // namespace
 
 
-void download_and_install_update(const AppHandle& app, const UpdateDownloadOptions& options, const std::string& url,
+void download_and_install_update(const base::AppHandle& app, const UpdateDownloadOptions& options, const std::string& url,
                                  const std::optional<std::vector<std::string>>& candidate_urls,
                                  const std::optional<std::string>& proxy_choice) {
   reset_update_cancel();
   std::vector<RouteChoice> routes;
   {
-    const store::StorePool pool = open_store(app.state()->db_path);
+    const store::StorePool pool = base::open_store(app.state()->db_path);
     const accounts::ProxyRoute primary = accounts::resolve_proxy_runtime(pool, proxy_choice);
     std::string label = "system";
     if (primary.mode == "custom" && !text::is_blank(primary.url))
@@ -578,10 +578,10 @@ void download_and_install_update(const AppHandle& app, const UpdateDownloadOptio
 
   const std::vector<std::string> candidates = normalize_update_candidates(url, candidate_urls);
   if (candidates.empty()) {
-    log_startup_event("update download aborted: no candidate URL provided");
+    base::log_startup_event("update download aborted: no candidate URL provided");
     throw std::runtime_error("No update download URL provided");
   }
-  log_startup_event("update install command started: candidates=" + std::to_string(candidates.size()) +
+  base::log_startup_event("update install command started: candidates=" + std::to_string(candidates.size()) +
                     " selected_route=" + routes.front().label);
   emit_update_progress(app, 0.0);
   emit_update_progress_detail(app, "selecting_route", 0.0, 0, std::nullopt, std::nullopt,
@@ -591,7 +591,7 @@ void download_and_install_update(const AppHandle& app, const UpdateDownloadOptio
   std::optional<std::filesystem::path> file;
   for (std::size_t r = 0; r < routes.size() && !file; ++r) {
     const RouteChoice& route = routes[r];
-    log_startup_event("update route start: " + route.label);
+    base::log_startup_event("update route start: " + route.label);
     std::optional<net::HttpClient> client;
     {
       // The route is applied under the proxy lock so it takes its turn with every other proxy
@@ -603,13 +603,13 @@ void download_and_install_update(const AppHandle& app, const UpdateDownloadOptio
       try {
         client.emplace(options.client);
       } catch (const std::exception& e) {
-        log_startup_event("update route client init failed: route=" + route.label + " error=" + e.what());
+        base::log_startup_event("update route client init failed: route=" + route.label + " error=" + e.what());
         command_errors.push_back(route.label + " => failed to initialize client: " + e.what());
         continue;
       }
     }
     const std::vector<std::string> order = select_update_download_order(*client, route.route, candidates, options);
-    log_startup_event("update route candidate order [" + route.label + "]: " + quoted_list(order));
+    base::log_startup_event("update route candidate order [" + route.label + "]: " + quoted_list(order));
     std::vector<std::string> route_errors;
     for (std::size_t i = 0; i < order.size(); ++i) {
       const std::string& endpoint = order[i];
@@ -624,15 +624,15 @@ void download_and_install_update(const AppHandle& app, const UpdateDownloadOptio
         error = e.what();
       }
       if (file) {
-        log_startup_event("update candidate succeeded: route=" + route.label + " endpoint=" + endpoint);
+        base::log_startup_event("update candidate succeeded: route=" + route.label + " endpoint=" + endpoint);
         break;
       }
       if (is_update_canceled_error(error) || is_update_cancel_requested()) {
-        log_startup_event("update download canceled: route=" + route.label + " endpoint=" + endpoint);
+        base::log_startup_event("update download canceled: route=" + route.label + " endpoint=" + endpoint);
         emit_update_progress_detail(app, "canceled", 0.0, 0, std::nullopt, endpoint, "Download canceled by user.");
         throw std::runtime_error(std::string(update_canceled_text));
       }
-      log_startup_event("update candidate failed: route=" + route.label + " endpoint=" + endpoint + " error=" + error);
+      base::log_startup_event("update candidate failed: route=" + route.label + " endpoint=" + endpoint + " error=" + error);
       emit_update_progress_detail(app, "candidate_failed", 0.0, 0, std::nullopt, endpoint, "Endpoint failed: " + error);
       route_errors.push_back(endpoint + " => " + error);
     }
@@ -650,12 +650,12 @@ void download_and_install_update(const AppHandle& app, const UpdateDownloadOptio
 
   if (!file) {
     if (is_update_cancel_requested()) {
-      log_startup_event("update download canceled after route attempts");
+      base::log_startup_event("update download canceled after route attempts");
       throw std::runtime_error(std::string(update_canceled_text));
     }
     std::string joined;
     for (const auto& e : command_errors) joined += (joined.empty() ? "" : " || ") + e;
-    log_startup_event("update download failed on all endpoints: " + joined);
+    base::log_startup_event("update download failed on all endpoints: " + joined);
     throw std::runtime_error("Update download failed on all endpoints: " + joined);
   }
   emit_update_progress(app, 100.0);
@@ -665,7 +665,7 @@ void download_and_install_update(const AppHandle& app, const UpdateDownloadOptio
 }
 
 
-void download_and_install_update_body(const AppHandle& app, std::string url,
+void download_and_install_update_body(const base::AppHandle& app, std::string url,
                                       std::optional<std::vector<std::string>> candidate_urls,
                                       std::optional<std::string> proxy_choice) {
   download_and_install_update(app, UpdateDownloadOptions::defaults(), url, candidate_urls, proxy_choice);

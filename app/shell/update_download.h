@@ -13,7 +13,7 @@
 #include <variant>
 #include <vector>
 
-#include "app/shell/app_handle.h"
+#include "app/base/app_handle.h"
 #include "core/net/http_client.h"
 
 namespace veydrin::shell {
@@ -60,17 +60,17 @@ std::vector<std::string> select_update_download_order(const net::HttpClient& cli
                                                       const std::vector<std::string>& candidates,
                                                       const UpdateDownloadOptions& options);
 // One address: the written file, or throws the attempt's error text.
-std::filesystem::path download_update_from_url(const AppHandle& app, const net::HttpClient& client,
+std::filesystem::path download_update_from_url(const base::AppHandle& app, const net::HttpClient& client,
                                                const net::Route& route, const std::string& url, bool has_next,
                                                const UpdateDownloadOptions& options);
 
 // The whole command with explicit options.
-void download_and_install_update(const AppHandle& app, const UpdateDownloadOptions& options, const std::string& url,
+void download_and_install_update(const base::AppHandle& app, const UpdateDownloadOptions& options, const std::string& url,
                                  const std::optional<std::vector<std::string>>& candidate_urls,
                                  const std::optional<std::string>& proxy_choice);
 
 // `download_and_install_update`.
-void download_and_install_update_body(const AppHandle& app, std::string url,
+void download_and_install_update_body(const base::AppHandle& app, std::string url,
                                       std::optional<std::vector<std::string>> candidate_urls,
                                       std::optional<std::string> proxy_choice);
 

@@ -4,7 +4,7 @@
 #include <atomic>
 #include <cmath>
 
-#include "app/shell/startup_log.h"
+#include "app/base/startup_log.h"
 #include "core/json/value.h"
 
 namespace veydrin::shell {
@@ -34,7 +34,7 @@ std::string update_progress_detail_json(std::string_view stage, double progress,
   return json::dump(detail);
 }
 
-void emit_update_progress_detail(const AppHandle& app, std::string_view stage, double progress,
+void emit_update_progress_detail(const base::AppHandle& app, std::string_view stage, double progress,
                                  std::uint64_t downloaded, std::optional<std::uint64_t> total,
                                  std::optional<std::string_view> url, std::string_view message) {
   try {
@@ -44,7 +44,7 @@ void emit_update_progress_detail(const AppHandle& app, std::string_view stage, d
   }
 }
 
-void emit_update_progress(const AppHandle& app, double progress) {
+void emit_update_progress(const base::AppHandle& app, double progress) {
   try {
     app.emit("update-progress", json::dump(json::Value(progress)));
   } catch (...) {
@@ -58,9 +58,9 @@ bool is_update_canceled_error(std::string_view error) {
   return error.find(update_canceled_marker) != std::string_view::npos;
 }
 
-void cancel_update_download_body(const AppHandle& app) {
+void cancel_update_download_body(const base::AppHandle& app) {
   update_download_canceled.exchange(true);
-  log_startup_event("update cancel requested by user");
+  base::log_startup_event("update cancel requested by user");
   emit_update_progress_detail(app, "cancel_requested", 0.0, 0, std::nullopt, std::nullopt,
                               "Cancel requested. Stopping download...");
 }

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/shell/app_handle.h"
+#include "app/base/app_handle.h"
 
 namespace veydrin::shell {
 
@@ -22,11 +22,11 @@ std::string update_progress_detail_json(std::string_view stage, double progress,
                                         std::optional<std::uint64_t> total, std::optional<std::string_view> url,
                                         std::string_view message);
 // Emits "update-progress-detail" (a total of 0 is written as null) to every window.
-void emit_update_progress_detail(const AppHandle& app, std::string_view stage, double progress,
+void emit_update_progress_detail(const base::AppHandle& app, std::string_view stage, double progress,
                                  std::uint64_t downloaded, std::optional<std::uint64_t> total,
                                  std::optional<std::string_view> url, std::string_view message);
 // Emits "update-progress" with the bare percentage.
-void emit_update_progress(const AppHandle& app, double progress);
+void emit_update_progress(const base::AppHandle& app, double progress);
 
 bool is_update_cancel_requested();
 // The start of each update command clears the flag; the cancel command raises it.
@@ -35,6 +35,6 @@ std::string make_update_canceled_error();
 bool is_update_canceled_error(std::string_view error);
 
 // `cancel_update_download`: raises the flag, logs and tells the page; never fails.
-void cancel_update_download_body(const AppHandle& app);
+void cancel_update_download_body(const base::AppHandle& app);
 
 }  // namespace veydrin::shell

@@ -32,9 +32,9 @@
 #include <thread>
 
 #include "app/shell/app_context.h"
-#include "app/shell/app_handle.h"
+#include "app/base/app_handle.h"
 #include "app/shell/dispatcher.h"
-#include "app/shell/runtime.h"
+#include "app/base/runtime.h"
 #include "app/shell/startup.h"
 #include "platform/asset_set.h"
 #include "platform/web_window.h"
@@ -44,6 +44,7 @@ namespace {
 namespace asio = boost::asio;
 namespace platform = veydrin::platform;
 namespace shell = veydrin::shell;
+namespace base = veydrin::base;
 namespace http = boost::beast::http;
 using tcp = asio::ip::tcp;
 using Request = http::request<http::string_body>;
@@ -240,7 +241,7 @@ int main(int argc, char** argv) {
 
   // The program's own start-up and dispatcher, with events going to the /events streams. The
   // local API server stays closed: tests run side by side and must not fight over its port.
-  shell::AppHandle app(shell::runtime(),
+  base::AppHandle app(base::runtime(),
                        [&harness](std::string event, std::string payload) { harness.events.emit(event, payload); });
   shell::ipc::Dispatcher dispatcher(app);
   auto hooks = shell::default_startup_hooks();

@@ -15,8 +15,8 @@ using namespace veydrin::shell::ipc;
 using veydrin::testing::FakeReply;
 
 struct DispatcherTest : ::testing::Test {
-  shell::Runtime runtime{2, 2};
-  shell::AppHandle app{runtime};
+  base::Runtime runtime{2, 2};
+  base::AppHandle app{runtime};
 
   FakeReply::Answer call(Dispatcher& dispatcher, std::string name, std::string payload, bool bytes = false) {
     auto reply = std::make_shared<FakeReply>();
@@ -134,21 +134,21 @@ TEST_F(DispatcherTest, BodiesRunOnTheirThreadsAndAlwaysSettle) {
   const std::array table{
       command(
           "sync_echo", Mode::Sync,
-          [&](const shell::AppHandle&, std::string t, std::optional<std::int64_t> n) {
+          [&](const base::AppHandle&, std::string t, std::optional<std::int64_t> n) {
             sync_on_caller = std::this_thread::get_id() == caller;
             return json::Value{{"t", t}, {"n", n ? json::Value(*n) : json::Value()}};
           },
           text("text"), optional_whole("number")),
       command("async_void", Mode::Async,
-              [&](const shell::AppHandle&) { async_elsewhere = std::this_thread::get_id() != caller; }),
+              [&](const base::AppHandle&) { async_elsewhere = std::this_thread::get_id() != caller; }),
       command(
           "async_throws", Mode::Async,
-          [](const shell::AppHandle&, bool) -> std::string { throw std::runtime_error("disk on fire"); }, flag("flag")),
-      command("async_throws_odd", Mode::Async, [](const shell::AppHandle&) -> int { throw 42; }),
+          [](const base::AppHandle&, bool) -> std::string { throw std::runtime_error("disk on fire"); }, flag("flag")),
+      command("async_throws_odd", Mode::Async, [](const base::AppHandle&) -> int { throw 42; }),
       command("sync_bad_bytes", Mode::Sync,
-              [](const shell::AppHandle&) -> int { throw std::runtime_error("no file \xff\xfe"); }),
-      command("async_record", Mode::Async, [](const shell::AppHandle&) { return std::vector{sample_finding()}; }),
-      command("async_text", Mode::Async, [](const shell::AppHandle&) { return std::string(); }),
+              [](const base::AppHandle&) -> int { throw std::runtime_error("no file \xff\xfe"); }),
+      command("async_record", Mode::Async, [](const base::AppHandle&) { return std::vector{sample_finding()}; }),
+      command("async_text", Mode::Async, [](const base::AppHandle&) { return std::string(); }),
   };
   Dispatcher dispatcher(app, table);
   auto a = call(dispatcher, "sync_echo", R"({"text":"hi"})");
@@ -179,7 +179,7 @@ TEST_F(DispatcherTest, BodiesRunOnTheirThreadsAndAlwaysSettle) {
 
 TEST_F(DispatcherTest, ManyAsyncCallsAtOnceEachGetOneAnswer) {
   const std::array table{command(
-      "async_square", Mode::Async, [](const shell::AppHandle&, std::int64_t n) { return n * n; }, whole("n"))};
+      "async_square", Mode::Async, [](const base::AppHandle&, std::int64_t n) { return n * n; }, whole("n"))};
   Dispatcher dispatcher(app, table);
   std::vector<std::shared_ptr<FakeReply>> replies;
   for (int i = 0; i < 200; ++i) {

@@ -5,8 +5,8 @@
 
 #include <thread>
 
-#include "app/shell/startup_log.h"
-#include "app/shell/store_access.h"
+#include "app/base/startup_log.h"
+#include "app/base/store_access.h"
 #include "app/store/audit_log.h"
 #include "app/store/settings.h"
 #include "app/store/sqlite.h"
@@ -22,8 +22,8 @@ struct StartupTest : ::testing::Test {
   veydrin::testing::ShellTestEnv test;
   fs::path db = test / "data" / "vdn_pro.db";
   fs::path log = test / "log.txt";
-  shell::Runtime runtime{1, 2};
-  shell::AppHandle app{runtime};
+  base::Runtime runtime{1, 2};
+  base::AppHandle app{runtime};
   std::vector<std::string> printed;
   std::optional<shell::ApiStart> api;
   std::vector<std::pair<std::string, std::string>> proxy;
@@ -36,16 +36,16 @@ struct StartupTest : ::testing::Test {
     h.configure_proxy_env = [this](std::string_view mode, std::string_view url) {
       proxy.emplace_back(std::string(mode), std::string(url));
     };
-    h.start_api_server = [this](const shell::AppHandle&, shell::ApiStart start) { api = std::move(start); };
+    h.start_api_server = [this](const base::AppHandle&, shell::ApiStart start) { api = std::move(start); };
     return h;
   }
 
   void seed(std::initializer_list<std::pair<const char*, const char*>> settings) {
-    const store::StorePool pool = shell::open_store(db);
+    const store::StorePool pool = base::open_store(db);
     for (const auto& [key, value] : settings) store::save_setting(pool, key, value);
   }
 
-  std::string setting(const char* key) { return store::get_setting(shell::open_store(db), key); }
+  std::string setting(const char* key) { return store::get_setting(base::open_store(db), key); }
 
   // Runs the initialisation and waits for the usage event and the API start.
   void run() {
@@ -87,7 +87,7 @@ TEST_F(StartupTest, FreshSettingsAreWrittenBack) {
     EXPECT_THAT(text, HasSubstr(line));
   }
   EXPECT_THAT(text, ::testing::Not(HasSubstr(token)));
-  const auto rows = store::get_audit_logs(shell::open_store(db), std::nullopt, std::nullopt, -1, 0);
+  const auto rows = store::get_audit_logs(base::open_store(db), std::nullopt, std::nullopt, -1, 0);
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].target, "app_launch");
 }

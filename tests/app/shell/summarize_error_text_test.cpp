@@ -1,10 +1,10 @@
-#include "app/shell/summarize_error_text.h"
+#include "app/base/summarize_error_text.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-using veydrin::shell::summarize_error_text;
+using veydrin::base::summarize_error_text;
 
 TEST(SummarizeErrorText, CollapsesWhitespaceAndCutsCharacters) {
   struct Case {

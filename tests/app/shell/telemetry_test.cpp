@@ -1,4 +1,4 @@
-#include "app/shell/telemetry.h"
+#include "app/base/telemetry.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 
 #include "app/shell/commands.h"
 #include "app/shell/dispatcher.h"
-#include "app/shell/store_access.h"
+#include "app/base/store_access.h"
 #include "app/store/audit_log.h"
 #include "app/store/settings.h"
 #include "tests/app/shell/fake_reply.h"
@@ -15,7 +15,7 @@
 namespace {
 
 using namespace veydrin;
-using shell::telemetry_details_text;
+using base::telemetry_details_text;
 
 TEST(TelemetryDetails, AddedMembersAndShortening) {
   const std::optional<std::string> id = "11111111-2222-4333-8444-555555555555";
@@ -47,9 +47,9 @@ TEST(TelemetryDetails, AddedMembersAndShortening) {
 TEST(Telemetry, EventsAreAuditRows) {
   veydrin::testing::ShellTestEnv test;
   const auto db = test / "data" / "vdn_pro.db";
-  const store::StorePool pool = shell::open_store(db);
-  shell::report_telemetry(pool, "app_launch", json::Value::object());
-  shell::report_telemetry(pool, "", json::Value());
+  const store::StorePool pool = base::open_store(db);
+  base::report_telemetry(pool, "app_launch", json::Value::object());
+  base::report_telemetry(pool, "", json::Value());
   auto rows = store::get_audit_logs(pool, std::nullopt, std::nullopt, -1, 0);
   ASSERT_EQ(rows.size(), 2u);
   std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.id > b.id; });
@@ -64,10 +64,10 @@ TEST(Telemetry, EventsAreAuditRows) {
 
 TEST(Telemetry, TrackEventCommand) {
   veydrin::testing::ShellTestEnv test;
-  shell::Runtime runtime{1, 2};
-  shell::AppHandle app{runtime};
+  base::Runtime runtime{1, 2};
+  base::AppHandle app{runtime};
   const auto db = test / "data" / "vdn_pro.db";
-  app.manage(shell::AppState{db});
+  app.manage(base::AppState{db});
   shell::ipc::Dispatcher dispatcher(app);
 
   auto reply = std::make_shared<veydrin::testing::FakeReply>();
@@ -76,14 +76,14 @@ TEST(Telemetry, TrackEventCommand) {
   auto answer = reply->wait();
   EXPECT_TRUE(answer.ok) << answer.json;
   EXPECT_EQ(answer.json, "null");
-  const auto rows = store::get_audit_logs(shell::open_store(db), std::nullopt, std::nullopt, -1, 0);
+  const auto rows = store::get_audit_logs(base::open_store(db), std::nullopt, std::nullopt, -1, 0);
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].target, "app_view_tab");
   EXPECT_NE(rows[0].details->find(R"("tab":"history")"), std::string::npos);
 
   // A store that cannot be opened answers its error text; nothing is recorded.
   { std::ofstream(test / "blocker") << "file"; }
-  app.manage(shell::AppState{test / "blocker" / "vdn_pro.db"});
+  app.manage(base::AppState{test / "blocker" / "vdn_pro.db"});
   reply = std::make_shared<veydrin::testing::FakeReply>();
   ASSERT_TRUE(dispatcher.dispatch(shell::ipc::Call{"track_event", false, R"({"event":"x","meta":null})", reply}));
   answer = reply->wait();

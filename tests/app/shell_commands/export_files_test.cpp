@@ -94,8 +94,8 @@ class ExportCommands : public ::testing::Test {
 
   veydrin::testing::ShellTestEnv test_;
   std::filesystem::path opener_;
-  shell::Runtime runtime_{1, 1};
-  shell::AppHandle app_{runtime_};
+  base::Runtime runtime_{1, 1};
+  base::AppHandle app_{runtime_};
 };
 
 TEST_F(ExportCommands, SavesUnderFreeNamesWithoutReplacing) {

@@ -146,8 +146,8 @@ TEST(SystemLogCommands, OpenFileAndFolder) {
   write_file(opener, "#!/bin/sh\nprintf '%s\\n' \"$@\" >> \"$0.log\"\n");
   std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
   platform::override_opener_program(opener.string());
-  shell::Runtime runtime{1, 1};
-  shell::AppHandle app{runtime};
+  base::Runtime runtime{1, 1};
+  base::AppHandle app{runtime};
 
   try {
     shell::open_system_log_file_body(app);

@@ -4,8 +4,8 @@
 
 #include <fstream>
 
-#include "app/shell/startup_log.h"
-#include "app/shell/store_access.h"
+#include "app/base/startup_log.h"
+#include "app/base/store_access.h"
 #include "app/store/audit_log.h"
 #include "app/store/settings.h"
 #include "tests/app/shell/shell_test_env.h"
@@ -24,9 +24,9 @@ TEST(SupportSnapshot, FeedbackCount) {
 
 TEST(SupportSnapshot, FreshInstallation) {
   veydrin::testing::ShellTestEnv test;
-  const store::StorePool pool = shell::open_store(test / "data" / "vdn_pro.db");
+  const store::StorePool pool = base::open_store(test / "data" / "vdn_pro.db");
   const auto log_path = test / "none" / "vdn.log";
-  const auto before = shell::now_unix_ts();
+  const auto before = base::now_unix_ts();
   const auto snapshot = shell::build_support_snapshot(pool, log_path);
   EXPECT_GE(snapshot.generated_at, before);
   EXPECT_EQ(
@@ -41,7 +41,7 @@ TEST(SupportSnapshot, FreshInstallation) {
 TEST(SupportSnapshot, CountsNewestRecordsAndSettings) {
   veydrin::testing::ShellTestEnv test;
   const auto db = test / "data" / "vdn_pro.db";
-  const store::StorePool pool = shell::open_store(db);
+  const store::StorePool pool = base::open_store(db);
   for (int i = 0; i < 250; ++i) store::record_audit_log(pool, "TEST", "row", std::to_string(i));
   store::save_setting(pool, "feedback_history_json", R"([{"a":1},{"b":2},{"c":3}])");
   store::save_setting(pool, "proxy_mode", "custom");
@@ -73,9 +73,9 @@ TEST(SupportSnapshot, CountsNewestRecordsAndSettings) {
   // The command reads the active log file of the installation.
   env::process_environment().set("VDN_LOG_PATH", (test / "short.log").string());
   std::ofstream(test / "short.log") << "one\ntwo\nthree\nfour\nfive\nsix\nseven error\n";
-  shell::Runtime runtime{1, 1};
-  shell::AppHandle app{runtime};
-  app.manage(shell::AppState{db});
+  base::Runtime runtime{1, 1};
+  base::AppHandle app{runtime};
+  app.manage(base::AppState{db});
   const auto from_command = shell::get_support_snapshot_body(app);
   ASSERT_EQ(from_command.recent_log_records.size(), 7u);
   EXPECT_EQ(from_command.recent_log_records[0].raw, "seven error");

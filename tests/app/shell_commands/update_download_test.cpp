@@ -6,7 +6,7 @@
 #include <mutex>
 #include <regex>
 
-#include "app/shell/store_access.h"
+#include "app/base/store_access.h"
 #include "app/shell/update_progress.h"
 #include "app/store/settings.h"
 #include "core/json/value.h"
@@ -33,7 +33,7 @@ class UpdateDownload : public ::testing::Test {
  protected:
   UpdateDownload() {
     db_ = test_ / "data" / "vdn_pro.db";
-    app_.manage(shell::AppState{db_});
+    app_.manage(base::AppState{db_});
     options_ = shell::UpdateDownloadOptions::defaults();
     options_.timings.second = 20ms;  // poll 40 ms, failover 280 ms, abort 800 ms
     options_.timings.probe_window = 50;
@@ -54,7 +54,7 @@ class UpdateDownload : public ::testing::Test {
   }
 
   void setting(std::string_view key, std::string_view value) {
-    store::save_setting(shell::open_store(db_), key, value);
+    store::save_setting(base::open_store(db_), key, value);
   }
 
   // The command's error text, or "" on success.
@@ -107,8 +107,8 @@ class UpdateDownload : public ::testing::Test {
   std::filesystem::path db_;
   std::mutex mutex_;
   std::vector<std::pair<std::string, std::string>> events_;
-  shell::Runtime runtime_{1, 1};
-  shell::AppHandle app_{runtime_, [this](std::string event, std::string payload) {
+  base::Runtime runtime_{1, 1};
+  base::AppHandle app_{runtime_, [this](std::string event, std::string payload) {
                           std::lock_guard lock(mutex_);
                           events_.emplace_back(std::move(event), std::move(payload));
                         }};

@@ -41,8 +41,8 @@ TEST(UpdateProgress, CancelMarkerAndCommand) {
 
   std::mutex mutex;
   std::vector<std::pair<std::string, std::string>> events;
-  shell::Runtime runtime{1, 1};
-  shell::AppHandle app{runtime, [&](std::string event, std::string payload) {
+  base::Runtime runtime{1, 1};
+  base::AppHandle app{runtime, [&](std::string event, std::string payload) {
                          std::lock_guard lock(mutex);
                          events.emplace_back(std::move(event), std::move(payload));
                        }};

@@ -1,4 +1,4 @@
-#include "app/shell/startup_log.h"
+#include "app/base/startup_log.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -12,7 +12,7 @@
 #include "core/text/utf8.h"
 #include "platform/known_folders.h"
 
-namespace veydrin::shell {
+namespace veydrin::base {
 namespace fs = std::filesystem;
 
 namespace {
@@ -138,4 +138,4 @@ std::int64_t now_unix_ts() {
   return seconds < 0 ? 0 : seconds;
 }
 
-}  // namespace veydrin::shell
+}  // namespace veydrin::base

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace veydrin::shell {
+namespace veydrin::base {
 
 // Sets the instant from which every line counts its milliseconds; later calls keep the first.
 void mark_startup();
@@ -32,4 +32,4 @@ std::string escape_log_message(std::string_view message);
 // The temporary-folder candidate's folder: this user's private folder (platform/known_folders.h).
 std::filesystem::path private_temp_log_dir();
 
-}  // namespace veydrin::shell
+}  // namespace veydrin::base

@@ -1,4 +1,4 @@
-#include "app/accounts/connection_test.h"
+#include "app/accounts/connection_check.h"
 
 #include <cstdio>
 #include <stdexcept>
@@ -10,9 +10,9 @@
 #include "app/accounts/proxy_url.h"
 #include "app/jobs/connectivity_failure.h"
 #include "app/jobs/provider_labels.h"
-#include "app/shell/startup_log.h"
-#include "app/shell/summarize_error_text.h"
-#include "app/shell/telemetry.h"
+#include "app/base/startup_log.h"
+#include "app/base/summarize_error_text.h"
+#include "app/base/telemetry.h"
 #include "core/json/value.h"
 #include "core/net/error.h"
 #include "core/text/utf8.h"
@@ -68,8 +68,8 @@ Outcome aws_branch(const ConnectionTestRequest& request, env::Environment& envir
     std::string detail = text::is_blank(full)                              ? short_text
                          : full.find(short_text) != std::string::npos ? full
                                                                         : short_text + " | debug=" + full;
-    shell::log_startup_event("cloud connection aws raw error: profile=" + (profile.empty() ? "-" : profile) +
-                             " region=" + region + " detail=\"" + shell::summarize_error_text(detail, 640) + "\"");
+    base::log_startup_event("cloud connection aws raw error: profile=" + (profile.empty() ? "-" : profile) +
+                             " region=" + region + " detail=\"" + base::summarize_error_text(detail, 640) + "\"");
     auto failure = jobs::classify_cloud_connectivity_failure(detail, route.mode);
     return {true, format_connection_failure_message("AWS", failure.stage, failure.reason_code, route.mode, route.url,
                                                     failure.hint)};
@@ -111,7 +111,7 @@ std::string test_connection(const store::StorePool& pool, env::Environment& envi
   std::string proxy_shown = proxy_endpoint_display(route.mode, route.url);
   std::string line_head =
       "provider=" + label + " silent=" + silent + " proxy_mode=" + route.mode + " proxy=" + proxy_shown;
-  shell::log_startup_event("cloud connection test started: " + line_head);
+  base::log_startup_event("cloud connection test started: " + line_head);
 
   if (route.mode == "custom" && !text::is_blank(route.url)) {
     try {
@@ -119,8 +119,8 @@ std::string test_connection(const store::StorePool& pool, env::Environment& envi
     } catch (const std::runtime_error& e) {
       std::string error =
           format_connection_failure_message(label, "proxy_connect", "proxy_unreachable", route.mode, route.url, e.what());
-      shell::log_startup_event("cloud connection test failed: " + line_head + " error=\"" +
-                               shell::summarize_error_text(error, 320) + "\"");
+      base::log_startup_event("cloud connection test failed: " + line_head + " error=\"" +
+                               base::summarize_error_text(error, 320) + "\"");
       throw std::runtime_error(error);
     }
   }
@@ -142,15 +142,15 @@ std::string test_connection(const store::StorePool& pool, env::Environment& envi
   }
 
   if (outcome.failed) {
-    shell::log_startup_event("cloud connection test failed: " + line_head + " error=\"" +
-                             shell::summarize_error_text(outcome.text, 320) + "\"");
+    base::log_startup_event("cloud connection test failed: " + line_head + " error=\"" +
+                             base::summarize_error_text(outcome.text, 320) + "\"");
     if (!request.silent)
-      shell::report_telemetry(pool, "app_test_connection_error",
+      base::report_telemetry(pool, "app_test_connection_error",
                               json::Value{{"provider", request.provider}, {"error", outcome.text}});
     throw std::runtime_error(outcome.text);
   }
-  shell::log_startup_event("cloud connection test success: " + line_head + " message=\"" +
-                           shell::summarize_error_text(outcome.text, 220) + "\"");
+  base::log_startup_event("cloud connection test success: " + line_head + " message=\"" +
+                           base::summarize_error_text(outcome.text, 220) + "\"");
   return outcome.text;
 }
 

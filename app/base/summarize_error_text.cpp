@@ -1,8 +1,8 @@
-#include "app/shell/summarize_error_text.h"
+#include "app/base/summarize_error_text.h"
 
 #include "core/text/utf8.h"
 
-namespace veydrin::shell {
+namespace veydrin::base {
 
 namespace {
 
@@ -41,4 +41,4 @@ std::string summarize_error_text(std::string_view text, std::size_t limit) {
   return out;
 }
 
-}  // namespace veydrin::shell
+}  // namespace veydrin::base

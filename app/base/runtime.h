@@ -13,7 +13,7 @@ class io_context;
 class thread_pool;
 }  // namespace boost::asio
 
-namespace veydrin::shell {
+namespace veydrin::base {
 
 class Runtime {
  public:
@@ -45,4 +45,4 @@ std::string current_exception_text();
 // The process-wide runtime, started on first use; main stops it before the process ends.
 Runtime& runtime();
 
-}  // namespace veydrin::shell
+}  // namespace veydrin::base

@@ -1,13 +1,12 @@
-#include "app/shell/telemetry.h"
+#include "app/base/telemetry.h"
 
-#include "app/shell/commands.h"
-#include "app/shell/summarize_error_text.h"
+#include "app/base/summarize_error_text.h"
 
-#include "app/shell/store_access.h"
+#include "app/base/store_access.h"
 #include "app/store/audit_log.h"
 #include "app/store/settings.h"
 
-namespace veydrin::shell {
+namespace veydrin::base {
 
 std::string telemetry_details_text(json::Value details, const std::optional<std::string>& machine_id) {
   if (machine_id && details.is_object()) {
@@ -17,7 +16,6 @@ std::string telemetry_details_text(json::Value details, const std::optional<std:
   }
   return summarize_error_text(json::dump(details), 240);
 }
-
 
 void report_telemetry(const store::StorePool& pool, std::string_view event, json::Value details) noexcept {
   try {
@@ -33,10 +31,4 @@ void report_telemetry(const store::StorePool& pool, std::string_view event, json
   }
 }
 
-void track_event_body(const AppHandle& app, std::string event, json::Value meta) {
-  const store::StorePool pool = open_store(app.state()->db_path);
-  report_telemetry(pool, event, std::move(meta));
-}
-
-
-}  // namespace veydrin::shell
+}  // namespace veydrin::base

@@ -1,4 +1,4 @@
-#include "app/shell/runtime.h"
+#include "app/base/runtime.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -10,9 +10,9 @@
 #include <boost/asio/post.hpp>
 #include <boost/asio/thread_pool.hpp>
 
-#include "app/shell/startup_log.h"
+#include "app/base/startup_log.h"
 
-namespace veydrin::shell {
+namespace veydrin::base {
 
 namespace {
 std::size_t cores() { return std::max<std::size_t>(1, std::thread::hardware_concurrency()); }
@@ -105,4 +105,4 @@ Runtime& runtime() {
   return instance;
 }
 
-}  // namespace veydrin::shell
+}  // namespace veydrin::base

@@ -7,7 +7,7 @@
 #include "app/store/store_pool.h"
 #include "platform/secret_protector.h"
 
-namespace veydrin::shell {
+namespace veydrin::base {
 
 inline store::StorePool open_store(const std::filesystem::path& db_path) {
   auto secrets = std::make_shared<const platform::SecretProtector>(platform::SecretProtector::from_key_file(
@@ -15,4 +15,4 @@ inline store::StorePool open_store(const std::filesystem::path& db_path) {
   return store::init_db(db_path, std::move(secrets));
 }
 
-}  // namespace veydrin::shell
+}  // namespace veydrin::base

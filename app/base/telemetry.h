@@ -11,7 +11,7 @@ namespace veydrin::store {
 class StorePool;
 }
 
-namespace veydrin::shell {
+namespace veydrin::base {
 
 inline constexpr std::string_view app_version = "3.1.1";
 inline constexpr std::string_view telemetry_os = "windows";
@@ -23,4 +23,4 @@ std::string telemetry_details_text(json::Value details, const std::optional<std:
 // Records one usage event; never fails (a failed insert is dropped).
 void report_telemetry(const store::StorePool& pool, std::string_view event, json::Value details) noexcept;
 
-}  // namespace veydrin::shell
+}  // namespace veydrin::base

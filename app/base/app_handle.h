@@ -9,9 +9,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "app/shell/runtime.h"
+#include "app/base/runtime.h"
 
-namespace veydrin::shell {
+namespace veydrin::base {
 
 struct AppState {
   std::filesystem::path db_path;
@@ -59,4 +59,4 @@ class AppHandle {
   Emitter emitter_;
 };
 
-}  // namespace veydrin::shell
+}  // namespace veydrin::base

@@ -1,4 +1,4 @@
-#include "app/accounts/connection_test.h"
+#include "app/accounts/connection_check.h"
 
 #include <gtest/gtest.h>
 
