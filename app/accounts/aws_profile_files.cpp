@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -11,6 +12,7 @@
 #include <stdexcept>
 
 #include "app/accounts/credential_masking.h"
+#include "core/providers/aws/aws_config.h"
 #include "core/text/ini.h"
 #include "core/text/utf8.h"
 #include "platform/known_folders.h"
@@ -28,7 +30,14 @@ bool has_sso_keys(const text::IniSection& section) {
 
 std::string system_error_text(int error) { return std::strerror(error); }
 
-std::optional<text::IniDocument> load(const std::filesystem::path& path) {
+// The file's text and what it says. A missing file is nullopt; a file that cannot be read or
+// parsed is an error, so it is never rewritten.
+struct LoadedFile {
+  std::string text;
+  text::IniDocument doc;
+};
+
+std::optional<LoadedFile> load(const std::filesystem::path& path) {
   std::error_code ec;
   if (!std::filesystem::exists(path, ec)) return std::nullopt;
   std::ifstream in(path, std::ios::binary);
@@ -36,7 +45,8 @@ std::optional<text::IniDocument> load(const std::filesystem::path& path) {
   std::stringstream buffer;
   buffer << in.rdbuf();
   try {
-    return text::parse_ini(buffer.str());
+    auto doc = text::parse_ini(buffer.str());
+    return LoadedFile{buffer.str(), std::move(doc)};
   } catch (const text::IniError& e) {
     throw std::runtime_error(e.what());
   }
@@ -45,16 +55,32 @@ std::optional<text::IniDocument> load(const std::filesystem::path& path) {
 // A config file that cannot be parsed counts as empty for reading, but is never rewritten.
 std::optional<text::IniDocument> load_or_empty(const std::filesystem::path& path) {
   try {
-    return load(path);
+    if (auto file = load(path)) return std::move(file->doc);
   } catch (const std::runtime_error&) {
-    return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+// The config section of a profile as the file names it ("profile x", "profile \"x\"", "default").
+const text::IniSection* find_config_section(const text::IniDocument& config, const std::string& profile) {
+  for (const auto& section : config.sections)
+    if (aws::profile_of_config_section(section.name) == profile) return &section;
+  return nullptr;
+}
+
+// Edits that rethrow the INI reader's failure as the text the user sees.
+template <class Edit>
+std::string edited(Edit&& edit) {
+  try {
+    return edit();
+  } catch (const text::IniError& e) {
+    throw std::runtime_error(e.what());
   }
 }
 
 // Writes through a private temporary file and a rename, so a reader never sees half a file
 // and the secrets are never readable by others.
-void store(const std::filesystem::path& path, const text::IniDocument& doc) {
-  std::string content = text::write_ini(doc);
+void store(const std::filesystem::path& path, const std::string& content) {
   std::string temp = path.string() + ".tmp-XXXXXX";
   int fd = mkstemp(temp.data());
   if (fd < 0) throw std::runtime_error(system_error_text(errno));
@@ -80,10 +106,28 @@ void ensure_dir(const std::filesystem::path& dir) {
   if (ec) throw std::runtime_error(ec.message());
 }
 
-// A line break or a bracket would let one value rewrite the structure of the file.
+// A line break, another control character or a bracket would let one value rewrite the
+// structure of the file (the AWS tools read values raw).
 void check_writable(const std::string& what) {
-  if (what.find_first_of("\r\n[]") != std::string::npos)
+  bool control =
+      std::any_of(what.begin(), what.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
+  if (control || what.find_first_of("[]") != std::string::npos)
     throw std::runtime_error("AWS profile names and values cannot contain line breaks or brackets");
+}
+
+void check_name(const std::string& name) {
+  check_writable(name);
+  if (text::is_blank(name)) throw std::runtime_error("AWS profile name cannot be empty");
+}
+
+// Sets the region in the profile's config section, in place. Read before anything is written, so
+// a broken config fails the whole save.
+std::string config_with_region(const std::optional<LoadedFile>& config, const std::string& name,
+                               const std::string& region) {
+  std::string section = config_section_name(name);
+  if (config)
+    if (const auto* existing = find_config_section(config->doc, name)) section = existing->name;
+  return edited([&] { return text::set_ini_values(config ? config->text : "", section, {{"region", region}}); });
 }
 
 }  // namespace
@@ -103,8 +147,8 @@ std::vector<AwsProfile> AwsProfileFiles::list_profiles() const {
   if (!credentials) return {};
   auto config = load_or_empty(config_path()).value_or(text::IniDocument{});
   std::vector<AwsProfile> out;
-  for (const auto& section : credentials->sections) {
-    const auto* config_section = config.find(config_section_name(section.name));
+  for (const auto& section : credentials->doc.sections) {
+    const auto* config_section = find_config_section(config, section.name);
     AwsProfile p;
     p.name = section.name;
     const std::string* region = config_section ? config_section->get("region") : nullptr;
@@ -126,49 +170,44 @@ std::vector<AwsProfile> AwsProfileFiles::list_profiles() const {
 void AwsProfileFiles::save_profile(const std::string& name, const std::string& access_key_id,
                                    const std::string& secret_access_key,
                                    const std::optional<std::string>& region) const {
-  for (const auto* value : {&name, &access_key_id, &secret_access_key}) check_writable(*value);
+  check_name(name);
+  for (const auto* value : {&access_key_id, &secret_access_key}) check_writable(*value);
   if (region) check_writable(*region);
   ensure_dir(dir_);
-  auto credentials = load(credentials_path()).value_or(text::IniDocument{});
-  // Read the config before writing anything, so a broken config fails the whole save.
-  std::optional<text::IniDocument> config;
-  if (region) config = load(config_path()).value_or(text::IniDocument{});
-  auto& section = credentials.find_or_add(name);
-  section.set("aws_access_key_id", access_key_id);
-  section.set("aws_secret_access_key", secret_access_key);
-  store(credentials_path(), credentials);
-  if (region) {
-    config->find_or_add(config_section_name(name)).set("region", *region);
-    store(config_path(), *config);
-  }
+  auto credentials = load(credentials_path());
+  std::string new_credentials = edited([&] {
+    return text::set_ini_values(credentials ? credentials->text : "", name,
+                                {{"aws_access_key_id", access_key_id}, {"aws_secret_access_key", secret_access_key}});
+  });
+  std::optional<std::string> new_config;
+  if (region) new_config = config_with_region(load(config_path()), name, *region);
+  store(credentials_path(), new_credentials);
+  if (new_config) store(config_path(), *new_config);
 }
 
-void AwsProfileFiles::save_profile_reference(const std::string& name,
-                                             const std::optional<std::string>& region) const {
-  check_writable(name);
+void AwsProfileFiles::save_profile_reference(const std::string& name, const std::optional<std::string>& region) const {
+  check_name(name);
   if (region) check_writable(*region);
   ensure_dir(dir_);
-  auto credentials = load(credentials_path()).value_or(text::IniDocument{});
-  std::optional<text::IniDocument> config;
-  if (region) config = load(config_path()).value_or(text::IniDocument{});
-  store(credentials_path(), credentials);
-  if (region) {
-    config->find_or_add(config_section_name(name)).set("region", *region);
-    store(config_path(), *config);
-  }
+  auto credentials = load(credentials_path());
+  std::optional<std::string> new_config;
+  if (region) new_config = config_with_region(load(config_path()), name, *region);
+  if (!credentials) store(credentials_path(), "");  // the file exists afterwards
+  if (new_config) store(config_path(), *new_config);
 }
 
 void AwsProfileFiles::delete_profile(const std::string& name) const {
-  if (auto credentials = load(credentials_path())) {
-    credentials->remove(name);
-    store(credentials_path(), *credentials);
+  if (auto credentials = load(credentials_path()); credentials && credentials->doc.find(name)) {
+    store(credentials_path(), edited([&] { return text::remove_ini_section(credentials->text, name); }));
   }
   try {
     if (auto config = load(config_path())) {
-      config->remove(config_section_name(name));
-      store(config_path(), *config);
+      std::string text = config->text;
+      for (const auto& section : config->doc.sections)
+        if (aws::profile_of_config_section(section.name) == name) text = text::remove_ini_section(text, section.name);
+      if (text != config->text) store(config_path(), text);
     }
-  } catch (const std::runtime_error&) {
+  } catch (const std::exception&) {
     // A broken or unwritable config file does not fail the deletion.
   }
 }
@@ -177,17 +216,12 @@ std::vector<AwsSsoProfileCandidate> AwsProfileFiles::list_sso_profile_candidates
   auto config = load(config_path());
   if (!config) return {};
   std::vector<AwsSsoProfileCandidate> out;
-  for (const auto& section : config->sections) {
-    if (section.name.starts_with("sso-session ")) continue;
-    std::string_view name = text::trim(section.name);
-    if (name.empty()) continue;
-    if (name != "default" && section.name.starts_with("profile ")) {
-      name = text::trim(std::string_view(section.name).substr(8));
-      if (name.empty()) continue;
-    }
-    if (!has_sso_keys(section)) continue;
+  for (const auto& section : config->doc.sections) {
+    // Only sections the AWS tools take for profiles: a listed profile must be one they can use.
+    auto name = aws::profile_of_config_section(section.name);
+    if (!name || text::is_blank(*name) || !has_sso_keys(section)) continue;
     const std::string* region = section.get("region");
-    out.push_back({std::string(name), region ? *region : "us-east-1"});
+    out.push_back({*name, region ? *region : "us-east-1"});
   }
   return out;
 }

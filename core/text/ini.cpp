@@ -1,81 +1,82 @@
 #include "core/text/ini.h"
 
 #include <algorithm>
+#include <optional>
+
+#include "core/text/utf8.h"
 
 namespace veydrin::text {
 namespace {
 
-std::string_view trim_ascii(std::string_view s) {
-  auto is_space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; };
-  while (!s.empty() && is_space(s.front())) s.remove_prefix(1);
-  while (!s.empty() && is_space(s.back())) s.remove_suffix(1);
-  return s;
+bool is_ascii_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
+
+std::string lower_ascii(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
 }
 
 [[noreturn]] void fail(std::size_t line, std::string_view what) {
   throw IniError("line " + std::to_string(line) + ": " + std::string(what));
 }
 
-std::string decode_escapes(std::string_view raw, std::size_t line) {
+// The header's name when the (trimmed) line is a section line: "[" ... the last "]".
+std::optional<std::string_view> section_header(std::string_view line) {
+  if (!line.starts_with('[')) return std::nullopt;
+  auto close = line.rfind(']');
+  if (close == std::string_view::npos || close < 2) return std::nullopt;
+  return line.substr(1, close - 1);
+}
+
+std::string join_value(std::vector<std::string>& parts) {
+  while (!parts.empty() && parts.back().empty()) parts.pop_back();
   std::string out;
-  for (std::size_t i = 0; i < raw.size(); ++i) {
-    char c = raw[i];
-    if (c != '\\') {
-      out += c;
-      continue;
-    }
-    if (++i >= raw.size()) fail(line, "a backslash ends the line");
-    switch (raw[i]) {
-      case '0': out += '\0'; break;
-      case 'a': out += '\a'; break;
-      case 'b': out += '\b'; break;
-      case 't': out += '\t'; break;
-      case 'r': out += '\r'; break;
-      case 'n': out += '\n'; break;
-      default: out += raw[i];  // \\ \; \# \= \: \" \' stand for themselves
-    }
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (i) out += '\n';
+    out += parts[i];
   }
   return out;
 }
 
-std::string read_value(std::string_view raw, std::size_t line) {
-  raw = trim_ascii(raw);
-  if (raw.size() >= 2 && (raw.front() == '"' || raw.front() == '\'') && raw.back() == raw.front())
-    return decode_escapes(raw.substr(1, raw.size() - 2), line);
-  return decode_escapes(raw, line);
+// The line break the file already uses, so added lines match it.
+std::string_view line_break_of(std::string_view text) {
+  auto nl = text.find('\n');
+  return nl != std::string_view::npos && nl > 0 && text[nl - 1] == '\r' ? "\r\n" : "\n";
 }
 
-void append_escaped(std::string& out, std::string_view value) {
-  for (char c : value) {
-    switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '\0': out += "\\0"; break;
-      case '\a': out += "\\a"; break;
-      case '\b': out += "\\b"; break;
-      case '\t': out += "\\t"; break;
-      case '\r': out += "\\r"; break;
-      case '\n': out += "\\n"; break;
-      default: out += c;
-    }
-  }
+// Text that ends in a complete line, so offsets of a parse stay valid after appending.
+std::string with_final_line_break(std::string_view text) {
+  std::string out(text);
+  if (!out.empty() && out.back() != '\n') out += line_break_of(text);
+  return out;
+}
+
+bool same_entries(const IniSection& a, const IniSection& b) {
+  return a.name == b.name &&
+         std::equal(a.entries.begin(), a.entries.end(), b.entries.begin(), b.entries.end(),
+                    [](const IniEntry& x, const IniEntry& y) { return x.key == y.key && x.value == y.value; });
+}
+
+// An edit must leave every other section reading as before. Only oddly indented section lines
+// could make it otherwise; such a change is refused rather than written.
+void check_others_unchanged(std::string_view before, std::string_view after, std::string_view section) {
+  auto others = [&](std::string_view text) {
+    auto doc = parse_ini(text);
+    std::erase_if(doc.sections, [&](const IniSection& s) { return s.name == section; });
+    return doc.sections;
+  };
+  auto a = others(before), b = others(after);
+  if (!std::equal(a.begin(), a.end(), b.begin(), b.end(), same_entries))
+    throw IniError("the change would alter other sections of the file");
 }
 
 }  // namespace
 
 const std::string* IniSection::get(std::string_view key) const {
-  for (const auto& [k, v] : entries)
-    if (k == key) return &v;
+  for (const auto& e : entries)
+    if (e.key == key) return &e.value;
   return nullptr;
-}
-
-void IniSection::set(std::string_view key, std::string value) {
-  for (auto& [k, v] : entries) {
-    if (k == key) {
-      v = std::move(value);
-      return;
-    }
-  }
-  entries.emplace_back(std::string(key), std::move(value));
 }
 
 bool IniSection::has_any(std::initializer_list<std::string_view> keys) const {
@@ -88,61 +89,124 @@ const IniSection* IniDocument::find(std::string_view name) const {
   return nullptr;
 }
 
-IniSection& IniDocument::find_or_add(std::string_view name) {
-  for (auto& s : sections)
-    if (s.name == name) return s;
-  sections.push_back({std::string(name), {}});
-  return sections.back();
-}
-
-void IniDocument::remove(std::string_view name) {
-  std::erase_if(sections, [&](const IniSection& s) { return s.name == name; });
-}
-
 IniDocument parse_ini(std::string_view text) {
+  if (!is_valid_utf8(text)) throw IniError("the file is not valid UTF-8 text");
   IniDocument doc;
+  bool in_entry = false;
+  std::vector<std::string> parts;  // of the current entry's value, one per line
+  std::size_t indent_level = 0;
+  auto finish_entry = [&] {
+    if (in_entry) doc.sections.back().entries.back().value = join_value(parts);
+    in_entry = false;
+    parts.clear();
+  };
+
   std::size_t line_number = 0;
-  while (!text.empty()) {
-    auto end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+  for (std::size_t pos = 0; pos < text.size();) {
+    auto nl = text.find('\n', pos);
+    std::size_t end = nl == std::string_view::npos ? text.size() : nl + 1;
+    std::string_view raw = text.substr(pos, (nl == std::string_view::npos ? text.size() : nl) - pos);
+    std::size_t begin = pos;
+    pos = end;
     ++line_number;
-    line = trim_ascii(line);
-    if (line.empty() || line.front() == ';' || line.front() == '#') continue;
-    if (line.front() == '[') {
-      auto close = line.find(']');
-      if (close == std::string_view::npos) fail(line_number, "a section name has no closing bracket");
-      doc.sections.push_back({decode_escapes(line.substr(1, close - 1), line_number), {}});
+
+    std::string_view line = trim(raw);
+    bool comment = line.starts_with('#') || line.starts_with(';');
+    if (line.empty() || comment) {
+      // A blank line inside a value belongs to it (a deeper line may still continue it).
+      if (!comment && in_entry) parts.emplace_back();
       continue;
     }
+    std::size_t indent = 0;
+    while (indent < raw.size() && is_ascii_space(raw[indent])) ++indent;
+    if (in_entry && indent > indent_level) {
+      parts.emplace_back(line);
+      doc.sections.back().entries.back().end = end;
+      doc.sections.back().end = end;
+      continue;
+    }
+    indent_level = indent;
+    if (auto name = section_header(line)) {
+      finish_entry();
+      doc.sections.push_back({std::string(*name), {}, begin, end});
+      continue;
+    }
+    if (doc.sections.empty()) fail(line_number, "a key comes before the first section");
     auto sep = line.find_first_of("=:");
     if (sep == std::string_view::npos) fail(line_number, "expected '=' or ':' after a key");
-    std::string key = decode_escapes(trim_ascii(line.substr(0, sep)), line_number);
-    std::string value = read_value(line.substr(sep + 1), line_number);
-    auto& entries = doc.sections.empty() ? doc.general : doc.sections.back().entries;
-    entries.emplace_back(std::move(key), std::move(value));
+    std::string_view key = trim(line.substr(0, sep));
+    if (key.empty()) fail(line_number, "a line has no key before its separator");
+    finish_entry();
+    auto& section = doc.sections.back();
+    section.entries.push_back({lower_ascii(key), "", begin, end, std::string(raw.substr(0, indent))});
+    section.end = end;
+    parts.emplace_back(trim(line.substr(sep + 1)));
+    in_entry = true;
   }
+  finish_entry();
   return doc;
 }
 
-std::string write_ini(const IniDocument& doc) {
-  std::string out;
-  auto write_entries = [&](const auto& entries) {
-    for (const auto& [k, v] : entries) {
-      append_escaped(out, k);
-      out += " = ";
-      append_escaped(out, v);
-      out += '\n';
-    }
+std::string set_ini_values(std::string_view original, std::string_view section,
+                           const std::vector<std::pair<std::string, std::string>>& values) {
+  std::string text = with_final_line_break(original);
+  IniDocument doc = parse_ini(text);
+  std::string_view br = line_break_of(text);
+  auto line = [&](std::string_view indent, const std::string& key, const std::string& value) {
+    return std::string(indent) + key + " = " + value + std::string(br);
   };
-  write_entries(doc.general);
-  for (const auto& s : doc.sections) {
-    if (!out.empty()) out += '\n';
-    out += '[';
-    append_escaped(out, s.name);
-    out += "]\n";
-    write_entries(s.entries);
+
+  const IniSection* target = doc.find(section);
+  if (!target) {
+    // A new section goes at the end, set off by a blank line.
+    if (!text.empty() && !text.ends_with(std::string(br) + std::string(br)) && text != br) text += br;
+    text += "[" + std::string(section) + "]" + std::string(br);
+    for (const auto& [key, value] : values) text += line("", key, value);
+    return text;
   }
+
+  struct Edit {
+    std::size_t begin, end;
+    std::string replacement;
+  };
+  std::vector<Edit> edits;
+  std::string added;
+  std::string_view indent = target->entries.empty() ? std::string_view{} : target->entries.back().indent;
+  for (const auto& [key, value] : values) {
+    auto lower = lower_ascii(key);
+    auto it =
+        std::find_if(target->entries.begin(), target->entries.end(), [&](const IniEntry& e) { return e.key == lower; });
+    if (it != target->entries.end())
+      edits.push_back({it->begin, it->end, line(it->indent, key, value)});
+    else
+      added += line(indent, key, value);
+  }
+  if (!added.empty()) edits.push_back({target->end, target->end, added});
+  std::sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) { return a.begin > b.begin; });
+  std::string out = text;
+  for (const auto& e : edits) out.replace(e.begin, e.end - e.begin, e.replacement);
+  check_others_unchanged(text, out, section);
+  return out;
+}
+
+std::string remove_ini_section(std::string_view text, std::string_view section) {
+  IniDocument doc = parse_ini(text);
+  std::string out;
+  std::size_t pos = 0;
+  for (const auto& s : doc.sections) {
+    if (s.name != section) continue;
+    out.append(text.substr(pos, s.begin - pos));
+    pos = s.end;
+    while (pos < text.size()) {
+      auto nl = text.find('\n', pos);
+      std::size_t end = nl == std::string_view::npos ? text.size() : nl + 1;
+      if (!is_blank(text.substr(pos, end - pos))) break;
+      pos = end;
+    }
+  }
+  if (pos == 0) return std::string(text);
+  out.append(text.substr(pos));
+  check_others_unchanged(text, out, section);
   return out;
 }
 

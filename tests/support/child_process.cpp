@@ -156,4 +156,8 @@ bool wait_for_port(int port, std::chrono::milliseconds limit) {
   return false;
 }
 
+bool python_has_modules(const std::string& modules) {
+  return run_program({"python3", "-c", "import " + modules}).exit_code == 0;
+}
+
 }  // namespace veydrin::testing

@@ -27,6 +27,10 @@ struct RunResult {
 RunResult run_program(const std::vector<std::string>& argv, const std::string& input = {},
                       const ChildEnvironment& environment = isolated_environment());
 
+// True when python3 can import every module of `modules` ("moto, boto3"): tests against the
+// Python peers skip where they are absent.
+bool python_has_modules(const std::string& modules);
+
 // A background child (for example a mock server), terminated and reaped on destruction.
 class BackgroundProcess {
  public:

@@ -5,6 +5,7 @@
 
 #include "core/net/url.h"
 #include "core/text/ini.h"
+#include "core/text/shell_words.h"
 
 namespace veydrin::aws {
 namespace {
@@ -45,18 +46,28 @@ ProfileValues read_profile(const env::Environment& environment, const std::strin
   auto take = [&](const text::IniSection* section) {
     if (!section) return;
     out.found = true;
-    for (const auto& [k, v] : section->entries) out.values.emplace(k, v);  // the first source wins
+    for (const auto& e : section->entries) out.values.emplace(e.key, e.value);  // the first source wins
   };
   // The credentials file names profiles plainly; the config file as "profile x" ("default" either way).
   if (auto doc = read_ini(credentials_path)) take(doc->find(profile));
-  if (auto doc = read_ini(config_path)) {
-    take(doc->find("profile " + profile));
-    if (profile == "default") take(doc->find("default"));
-  }
+  if (auto doc = read_ini(config_path))
+    for (const auto& section : doc->sections)
+      if (profile_of_config_section(section.name) == profile) take(&section);
   return out;
 }
 
 }  // namespace
+
+std::optional<std::string> profile_of_config_section(std::string_view section_name) {
+  if (section_name == "default") return std::string(section_name);
+  if (!section_name.starts_with("profile")) return std::nullopt;
+  try {
+    auto words = text::split_shell_words(section_name);
+    if (words.size() == 2 && words[0] == "profile") return words[1];
+  } catch (const text::ShellWordsError&) {
+  }
+  return std::nullopt;
+}
 
 std::string AwsConfig::endpoint(const std::string& prefix) const {
   if (auto it = endpoints.find(prefix); it != endpoints.end()) return it->second;

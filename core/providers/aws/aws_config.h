@@ -41,6 +41,11 @@ struct AwsConfig {
   std::string endpoint(const std::string& prefix) const;
 };
 
+// The profile a config-file section defines, as the AWS tools read section names: "default", or
+// "profile NAME" with NAME split as a shell word (so `profile "my name"` works); nullopt for every
+// other section ("sso-session x", "services x", a bare name).
+std::optional<std::string> profile_of_config_section(std::string_view section_name);
+
 // Throws net::Error (construction) when no source holds both keys, or a profile file that is
 // needed cannot be read.
 AwsConfig load_aws_config(AwsSettings settings, const env::Environment& environment);

@@ -1,14 +1,16 @@
 #include "app/accounts/aws_profile_files.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
 
-#include <gtest/gtest.h>
-
+#include "core/json/value.h"
+#include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
 
 namespace veydrin::accounts {
@@ -47,14 +49,14 @@ TEST_F(AwsProfileFilesTest, MissingFolderListsNothingAndSavingCreatesBothFiles) 
 
 TEST_F(AwsProfileFilesTest, AuthTypesRegionsAndCandidates) {
   write(files.credentials_path(),
-        "[plain]\naws_access_key_id = AKIA\naws_secret_access_key = \"s3cr\\\\et\"\n"
+        "[plain]\naws_access_key_id = AKIA\naws_secret_access_key = s3cr\\et\n"
         "[blank]\naws_access_key_id =   \n"
         "[work]\naws_access_key_id = AKIW\naws_secret_access_key = sw\n"
         "[default]\naws_access_key_id=K\n");
   write(files.config_path(),
         "[profile work]\nsso_start_url = https://example.invalid/start\nregion = ap-south-1\n"
         "[sso-session corp]\nsso_start_url = x\n"
-        "[profile ]\nsso_role_name = r\n"
+        "[profile ]\nsso_role_name = r\n[team]\nsso_role_name = not a profile for the AWS tools\n"
         "[default]\nregion = us-west-2\nsso_account_id = 1\n"
         "[profile other]\nsso_session = corp\n");
   auto profiles = files.list_profiles();
@@ -131,28 +133,167 @@ TEST_F(AwsProfileFilesTest, DeleteRemovesBothSections) {
   EXPECT_EQ(read(files.config_path()).find("profile prod"), std::string::npos);
 }
 
-// The AWS command-line tools of this machine read what we wrote as the profiles we meant.
-TEST_F(AwsProfileFilesTest, TheAwsCliReadsTheFilesWeWrite) {
-  if (std::system("command -v aws >/dev/null 2>&1") != 0) GTEST_SKIP() << "skipped: the aws command is absent";
-  files.save_profile("default", "AKIADEFAULT", "secret/with+chars", "eu-west-1");
-  files.save_profile("team-a", "AKIATEAM", "s2", "ap-southeast-2");
-  auto get = [&](const std::string& args) {
-    std::string command = "AWS_SHARED_CREDENTIALS_FILE='" + files.credentials_path().string() +
-                          "' AWS_CONFIG_FILE='" + files.config_path().string() + "' aws configure get " + args +
-                          " 2>/dev/null";
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-      char buf[256];
-      while (fgets(buf, sizeof buf, pipe)) out += buf;
-      pclose(pipe);
-    }
-    while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
-    return out;
+// Sections of an AWS file by header, each with the lines up to the next header.
+std::map<std::string, std::string> blocks(const std::string& text) {
+  std::map<std::string, std::string> out;
+  std::string current = "(top)";
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (line.starts_with("[")) current = line;
+    out[current] += line + "\n";
+  }
+  return out;
+}
+
+// What `aws configure get` answers for each query, asked of the AWS command-line tool.
+std::optional<std::vector<std::optional<std::string>>> configure_get(const std::string& queries) {
+  auto result =
+      testing::run_program({"python3", std::string(VEYDRIN_ACCOUNTS_TEST_DIR) + "/aws_configure_get.py"}, queries);
+  if (result.exit_code != 0) return std::nullopt;
+  std::vector<std::optional<std::string>> answers;
+  for (const auto& answer : json::parse(result.out))
+    answers.push_back(answer.is_null() ? std::nullopt : std::optional(answer.get<std::string>()));
+  return answers;
+}
+
+// A user's files with everything the AWS tools allow: saving one profile and deleting another
+// changes only their sections, and the AWS tool reads every other key as before.
+TEST_F(AwsProfileFilesTest, EditsInPlaceAndTheAwsToolReadsTheSameValues) {
+  if (!testing::python_has_modules("awscli")) GTEST_SKIP() << "skipped: awscli is not installed";
+  const std::string credentials =
+      "# Team credentials\n"
+      "[default]\n"
+      "aws_access_key_id = AKIADEFAULT\n"
+      "aws_secret_access_key = wJal\\rXU\\\\tn \"quoted\" 'single'\n"
+      "\n"
+      "; legacy account, going away\n"
+      "[legacy]\n"
+      "aws_access_key_id = AKIALEGACY\n"
+      "aws_secret_access_key = old/secret+with\\backslash\n"
+      "\n"
+      "[keep]\n"
+      "AWS_Access_Key_Id=AKIAKEEP\n"
+      "  ; an indented comment\n"
+      "aws_secret_access_key : keep\"secret\\\n"
+      "aws_session_token = tok==\n";
+  const std::string config =
+      "# my config\n"
+      "[default]\n"
+      "region = eu-west-1\n"
+      "s3 =\n"
+      "    max_concurrent_requests = 20\n"
+      "    addressing_style = path\n"
+      "output = json\n"
+      "\n"
+      "[profile legacy]\n"
+      "region = us-west-1\n"
+      "\n"
+      "[sso-session corp]\n"
+      "sso_start_url = https://corp.example.invalid/start\n"
+      "sso_region = eu-central-1\n"
+      "\n"
+      "# single sign-on\n"
+      "[profile sso-dev]\n"
+      "sso_session = corp\n"
+      "sso_account_id = 111122223333\n"
+      "sso_role_name = ReadOnly\n"
+      "region = eu-west-2\n"
+      "\n"
+      "[profile keep]\n"
+      "region = ap-south-1\n"
+      "cli_pager =\n";
+  write(files.credentials_path(), credentials);
+  write(files.config_path(), config);
+
+  const std::vector<std::pair<std::string, std::string>> keys = {
+      {"keep", "aws_access_key_id"},
+      {"keep", "aws_secret_access_key"},
+      {"keep", "aws_session_token"},
+      {"keep", "region"},
+      {"sso-dev", "sso_session"},
+      {"sso-dev", "sso_account_id"},
+      {"sso-dev", "sso_role_name"},
+      {"sso-dev", "region"},
+      {"default", "s3.max_concurrent_requests"},
+      {"default", "s3.addressing_style"},
+      {"default", "output"},
+      {"default", "aws_access_key_id"},
+      {"default", "aws_secret_access_key"},
+      {"default", "region"},
+      {"legacy", "aws_access_key_id"},
   };
-  EXPECT_EQ(get("aws_access_key_id --profile default"), "AKIADEFAULT");
-  EXPECT_EQ(get("aws_secret_access_key --profile default"), "secret/with+chars");
-  EXPECT_EQ(get("region --profile default"), "eu-west-1");
-  EXPECT_EQ(get("region --profile team-a"), "ap-southeast-2");
+  auto ask = [&] {
+    json::Value queries = json::Value::array();
+    for (const auto& [profile, key] : keys)
+      queries.push_back({{"config", files.config_path().string()},
+                         {"credentials", files.credentials_path().string()},
+                         {"args", {key, "--profile", profile}}});
+    return configure_get(queries.dump());
+  };
+  auto before = ask();
+  ASSERT_TRUE(before) << "the AWS tool could not read the fixture";
+  EXPECT_EQ((*before)[1], "keep\"secret\\");
+  EXPECT_EQ((*before)[12], "wJal\\rXU\\\\tn \"quoted\" 'single'");
+
+  files.save_profile("default", "AKIANEW", "new\\secret\"with'quotes", "eu-north-1");
+  files.delete_profile("legacy");
+
+  auto new_credentials = read(files.credentials_path());
+  auto new_config = read(files.config_path());
+  for (const auto& [header, block] : blocks(credentials))
+    if (header != "[default]" && header != "[legacy]") EXPECT_EQ(blocks(new_credentials)[header], block) << header;
+  for (const auto& [header, block] : blocks(config))
+    if (header != "[default]" && header != "[profile legacy]") EXPECT_EQ(blocks(new_config)[header], block) << header;
+  EXPECT_EQ(blocks(new_credentials).count("[legacy]"), 0u);
+  EXPECT_EQ(blocks(new_config).count("[profile legacy]"), 0u);
+  EXPECT_TRUE(new_config.starts_with("# my config\n[default]\nregion = eu-north-1\ns3 =\n"));
+
+  auto after = ask();
+  ASSERT_TRUE(after);
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    const auto& [profile, key] = keys[i];
+    if (profile == "default" && (key == "aws_access_key_id" || key == "aws_secret_access_key" || key == "region"))
+      continue;
+    if (profile == "legacy") continue;
+    EXPECT_EQ((*after)[i], (*before)[i]) << profile << " " << key;
+  }
+  EXPECT_EQ((*after)[11], "AKIANEW");
+  EXPECT_EQ((*after)[12], "new\\secret\"with'quotes");
+  EXPECT_EQ((*after)[13], "eu-north-1");
+  EXPECT_EQ((*after)[14], std::nullopt);
+  // Our own reading agrees.
+  auto profiles = files.list_profiles();
+  ASSERT_EQ(profiles.size(), 2u);
+  EXPECT_EQ(profiles[0], (AwsProfile{"default", "eu-north-1", "AKIANEW", "new\\secret\"with'quotes", "access_key"}));
+  EXPECT_EQ(profiles[1], (AwsProfile{"keep", "ap-south-1", "AKIAKEEP", "keep\"secret\\", "access_key"}));
+}
+
+TEST_F(AwsProfileFilesTest, ControlCharactersAndEmptyNamesAreRefused) {
+  const std::string bad[] = {std::string("a\0b", 3), "tab\there", "bell\a", "del\x7f", "cr\r"};
+  for (const auto& value : bad) {
+    try {
+      files.save_profile("p", "AK", value, std::nullopt);
+      ADD_FAILURE() << "accepted a control character";
+    } catch (const std::runtime_error& e) {
+      EXPECT_STREQ(e.what(), "AWS profile names and values cannot contain line breaks or brackets");
+    }
+    EXPECT_THROW(files.save_profile(value, "AK", "S", std::nullopt), std::runtime_error);
+  }
+  EXPECT_THROW(files.save_profile(" ", "AK", "S", std::nullopt), std::runtime_error);
+  EXPECT_THROW(files.save_profile_reference("", "eu-west-1"), std::runtime_error);
+  EXPECT_FALSE(std::filesystem::exists(files.credentials_path()));
+}
+
+TEST_F(AwsProfileFilesTest, QuotedAndSpacedProfileHeadersAreTheSameProfile) {
+  write(files.credentials_path(), "[my team]\naws_access_key_id = K\naws_secret_access_key = S\n");
+  write(files.config_path(), "[profile \"my team\"]\nregion = eu-west-3\n[profile  solo ]\nsso_role_name = r\n");
+  EXPECT_EQ(files.list_profiles()[0].region, "eu-west-3");
+  EXPECT_EQ(files.list_sso_profile_candidates(), (std::vector<AwsSsoProfileCandidate>{{"solo", "us-east-1"}}));
+  files.save_profile("my team", "K", "S", "eu-south-1");
+  EXPECT_EQ(read(files.config_path()),
+            "[profile \"my team\"]\nregion = eu-south-1\n[profile  solo ]\nsso_role_name = r\n");
+  files.delete_profile("solo");
+  EXPECT_EQ(read(files.config_path()), "[profile \"my team\"]\nregion = eu-south-1\n");
 }
 
 }  // namespace

@@ -12,9 +12,7 @@
 
 namespace veydrin::aws {
 
-inline bool python_has_modules(const std::string& modules) {
-  return testing::run_program({"python3", "-c", "import " + modules}).exit_code == 0;
-}
+using testing::python_has_modules;
 
 class MotoServer {
  public:
