@@ -3,14 +3,18 @@
 #include <array>
 
 #include "app/accounts/account_commands.h"
+#include "app/commands/dashboard_stats.h"
+#include "app/commands/monitor_snapshots.h"
+#include "app/commands/scan_history_commands.h"
+#include "app/commands/scan_results_commands.h"
 #include "app/shell/commands.h"
+#include "app/shell/dispatcher.h"
 #include "app/shell/export_files.h"
 #include "app/shell/external_links.h"
 #include "app/shell/log_viewer.h"
 #include "app/shell/support_snapshot.h"
 #include "app/shell/update_download.h"
 #include "app/shell/update_progress.h"
-#include "app/shell/dispatcher.h"
 #include "core/model/notification_channel.h"
 #include "core/model/policy.h"
 #include "core/model/wasted_resource.h"
@@ -28,19 +32,21 @@ std::span<const Command> command_table() {
       command("run_scan", Async, not_yet, optional_text("awsProfile"), optional_text("awsRegion"),
               optional_texts("selectedAccounts"), flag("demoMode"), flag("includeKubernetes"),
               optional_text("kubeconfigPath"), optional_text("kubeContext"), flag("includeAiRuntime")),
-      command("get_scan_results", Async, not_yet),
+      command("get_scan_results", Async, commands::get_scan_results_body),
       command("get_enriched_scan_results", Async, not_yet),
-      command("replace_scan_results", Async, not_yet, record<Findings>("resources")),
-      command("clear_scan_results", Async, not_yet),
+      command("replace_scan_results", Async, commands::replace_scan_results_body, record<Findings>("resources")),
+      command("clear_scan_results", Async, commands::clear_scan_results_body),
       command("get_audit_logs", Async, not_yet, optional_whole("dateFrom"), optional_whole("dateTo"), whole("page")),
       command("clear_audit_logs", Async, not_yet),
       command("confirm_cleanup", Async, not_yet, record<Findings>("resources"), flag("demoMode")),
-      command("get_dashboard_stats", Async, not_yet, flag("demoMode")),
+      command("get_dashboard_stats", Async, commands::get_dashboard_stats_body, flag("demoMode")),
       command("get_governance_stats", Async, not_yet, optional_whole("windowDays"), optional_flag("demoMode")),
       command("list_aws_profiles", Sync, accounts::list_aws_profiles_body),
       command("discover_importable_cloud_accounts", Sync, accounts::discover_importable_cloud_accounts_body),
-      command("save_aws_profile", Sync, accounts::save_aws_profile_body, text("name"), text("key"), text("secret"), optional_text("region")),
-      command("save_aws_profile_reference", Sync, accounts::save_aws_profile_reference_body, text("name"), optional_text("region")),
+      command("save_aws_profile", Sync, accounts::save_aws_profile_body, text("name"), text("key"), text("secret"),
+              optional_text("region")),
+      command("save_aws_profile_reference", Sync, accounts::save_aws_profile_reference_body, text("name"),
+              optional_text("region")),
       command("delete_aws_profile", Sync, accounts::delete_aws_profile_body, text("name")),
       command("save_cloud_profile", Async, not_yet, text("provider"), text("name"), text("credentials"),
               optional_whole("timeout"), optional_text("policy"), optional_text("proxyProfileId")),
@@ -48,14 +54,16 @@ std::span<const Command> command_table() {
               optional_whole("timeout"), optional_text("policy"), optional_text("proxyProfileId")),
       command("list_cloud_profiles", Async, not_yet),
       command("list_proxy_profiles", Async, not_yet),
-      command("save_proxy_profile", Async, accounts::save_proxy_profile_body, optional_text("id"), text("name"), text("protocol"), text("host"),
-              whole("port"), optional_text("authUsername"), optional_text("authPassword")),
+      command("save_proxy_profile", Async, accounts::save_proxy_profile_body, optional_text("id"), text("name"),
+              text("protocol"), text("host"), whole("port"), optional_text("authUsername"),
+              optional_text("authPassword")),
       command("delete_proxy_profile", Async, not_yet, text("id")),
       command("delete_cloud_profile", Async, not_yet, text("id")),
-      command("download_and_install_update", Async, download_and_install_update_body, text("url"), optional_texts("candidateUrls"),
-              optional_text("proxyChoice")),
+      command("download_and_install_update", Async, download_and_install_update_body, text("url"),
+              optional_texts("candidateUrls"), optional_text("proxyChoice")),
       command("cancel_update_download", Sync, cancel_update_download_body),
-      command("save_export_file", Sync, save_export_file_body, text("filename"), text("base64Data"), optional_flag("openAfterSave")),
+      command("save_export_file", Sync, save_export_file_body, text("filename"), text("base64Data"),
+              optional_flag("openAfterSave")),
       command("reveal_export_file", Sync, reveal_export_file_body, text("path")),
       command("save_setting", Async, not_yet, text("key"), text("value")),
       command("get_setting", Async, not_yet, text("key")),
@@ -68,12 +76,14 @@ std::span<const Command> command_table() {
       command("open_system_log_file", Async, open_system_log_file_body),
       command("open_external_url", Async, open_external_url_body, text("url")),
       command("apply_proxy_settings", Async, accounts::apply_proxy_settings_body),
-      command("test_proxy_connection", Async, accounts::test_proxy_connection_body, text("proxyMode"), optional_text("proxyUrl")),
+      command("test_proxy_connection", Async, accounts::test_proxy_connection_body, text("proxyMode"),
+              optional_text("proxyUrl")),
       command("collect_metrics", Async, not_yet, optional_text("awsProfile"), optional_text("awsRegion")),
       command("get_resource_metrics", Async, not_yet, flag("demoMode")),
-      command("get_monitor_snapshots", Async, not_yet, flag("demoMode"), optional_whole("windowDays")),
-      command("test_connection", Async, accounts::test_connection_body, text("provider"), text("credentials"), optional_text("region"),
-              optional_flag("silent"), optional_text("proxyProfileId")),
+      command("get_monitor_snapshots", Async, commands::get_monitor_snapshots_body, flag("demoMode"),
+              optional_whole("windowDays")),
+      command("test_connection", Async, accounts::test_connection_body, text("provider"), text("credentials"),
+              optional_text("region"), optional_flag("silent"), optional_text("proxyProfileId")),
       command("track_event", Async, track_event_body, text("event"), value("meta")),
       command("list_policies", Async, not_yet),
       command("save_policy_cmd", Async, not_yet, record<Policy>("policy")),
@@ -82,12 +92,13 @@ std::span<const Command> command_table() {
       command("save_notification_channel", Async, not_yet, record<NotificationChannel>("channel")),
       command("delete_notification_channel", Async, not_yet, text("id")),
       command("test_notification_channel", Async, not_yet, record<NotificationChannel>("channel")),
-      command("get_scan_history", Async, not_yet),
+      command("get_scan_history", Async, commands::get_scan_history_body),
       command("get_ai_analyst_summary", Async, not_yet, optional_whole("windowDays")),
       command("get_ai_analyst_drilldown", Async, not_yet, optional_whole("windowDays"), text("dimension"), text("key")),
       command("ask_ai_analyst_local", Async, not_yet, text("question"), optional_whole("windowDays")),
-      command("delete_scan_history", Async, not_yet, whole("id")),
-      command("mark_resource_handled", Async, not_yet, text("id"), text("provider"), optional_text("note")),
+      command("delete_scan_history", Async, commands::delete_scan_history_body, whole("id")),
+      command("mark_resource_handled", Async, commands::mark_resource_handled_body, text("id"), text("provider"),
+              optional_text("note")),
       command("list_finding_lifecycle_records", Async, not_yet),
       command("list_finding_owner_records", Async, not_yet),
       command("upsert_finding_owner_record", Async, not_yet, text("id"), text("displayName"), optional_text("email"),

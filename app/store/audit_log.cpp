@@ -9,8 +9,13 @@ void record_audit_log(const StorePool& pool, std::string_view action, std::strin
                       std::string_view details) {
   std::int64_t now = unix_now();
   auto connection = pool.acquire();
-  sql::Statement(*connection, "INSERT INTO audit_logs (action, target, details, created_at) VALUES (?, ?, ?, ?)")
-      .bind_all(action, target, details, now)
+  record_audit_log(*connection, action, target, details, now);
+}
+
+void record_audit_log(sql::Connection& connection, std::string_view action, std::string_view target,
+                      std::string_view details, std::int64_t created_at) {
+  sql::Statement(connection, "INSERT INTO audit_logs (action, target, details, created_at) VALUES (?, ?, ?, ?)")
+      .bind_all(action, target, details, created_at)
       .run();
 }
 

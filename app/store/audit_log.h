@@ -25,6 +25,9 @@ struct AuditLog {
 // Appends a row stamped with the current time; the texts are stored unchanged.
 void record_audit_log(const StorePool& pool, std::string_view action, std::string_view target,
                       std::string_view details);
+// The same on a connection, for a change whose audit row stands or falls with it.
+void record_audit_log(sql::Connection& connection, std::string_view action, std::string_view target,
+                      std::string_view details, std::int64_t created_at);
 
 // One page, newest first, within the inclusive time bounds when given. A negative limit
 // means no limit; a negative offset counts as 0.

@@ -1,12 +1,15 @@
 #pragma once
-// Rows in which the resource monitor reads its samples and its time series. The statements
-// that read them belong to the monitor; decode their rows with `read_row<MonitorMetric>` and
-// `read_row<MonitorSnapshot>` (app/store/row_decoder.h).
+// Rows in which the resource monitor reads its samples and its time series, and the two
+// queries of the trend line over the metrics history. Other statements that read them belong
+// to the monitor; decode their rows with `read_row<MonitorMetric>` and `read_row<MonitorSnapshot>`
+// (app/store/row_decoder.h).
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <tuple>
+#include <vector>
 
+#include "app/store/store_pool.h"
 #include "core/json/codec.h"
 
 namespace veydrin::store {
@@ -36,6 +39,14 @@ struct MonitorSnapshot {
 
   bool operator==(const MonitorSnapshot&) const = default;
 };
+
+// The collections at or after `cutoff`, grouped into buckets of `bucket_seconds` that start at
+// whole multiples of it since the epoch; each count is the bucket's average, rounded half away
+// from zero. The newest `max_points` buckets, oldest first.
+std::vector<MonitorSnapshot> get_monitor_snapshot_buckets(const StorePool& pool, std::int64_t cutoff,
+                                                          std::int64_t bucket_seconds, std::int64_t max_points);
+// The newest `limit` collections, one point each, newest first.
+std::vector<MonitorSnapshot> get_monitor_snapshots(const StorePool& pool, std::int64_t limit);
 
 }  // namespace veydrin::store
 

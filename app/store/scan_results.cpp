@@ -1,5 +1,6 @@
 #include "app/store/scan_results.h"
 
+#include "app/store/audit_log.h"
 #include "app/store/row_decoder.h"
 #include "app/store/unix_time.h"
 
@@ -30,15 +31,40 @@ std::vector<WastedResource> get_scan_results(const StorePool& pool) {
                         "FROM scanned_resources");
   std::vector<WastedResource> out;
   while (select.step()) {
-    out.push_back({.id = select.get_or<std::string>("id", ""),
-                   .provider = select.get_or<std::string>("provider", ""),
-                   .region = select.get_or<std::string>("region", ""),
-                   .resource_type = select.get_or<std::string>("resource_type", ""),
-                   .details = select.get_or<std::string>("details", ""),
-                   .estimated_monthly_cost = select.get_or<double>("estimated_monthly_cost", 0.0),
-                   .action_type = select.get_or<std::string>("action_type", default_action())});
+    out.push_back(
+        {.id = select.get_or<std::string>("id", ""),
+         .provider = select.get_or<std::string>("provider", ""),
+         .region = select.get_or<std::string>("region", ""),
+         .resource_type = select.get_or<std::string>("resource_type", ""),
+         .details = select.get_or<std::string>("details", ""),
+         .estimated_monthly_cost = select.get_or<double>("estimated_monthly_cost", 0.0),
+         .action_type =
+             select.get_or<std::optional<std::string>>("action_type", std::nullopt).value_or(default_action())});
   }
   return out;
+}
+
+void clear_scan_results(const StorePool& pool) {
+  std::int64_t now = unix_now();
+  auto connection = pool.acquire();
+  sql::Transaction transaction(*connection, sql::Transaction::Mode::Immediate);
+  sql::Statement(*connection, "DELETE FROM scanned_resources").run();
+  record_audit_log(*connection, "RESET", "ALL", "Cleared all scan results", now);
+  transaction.commit();
+}
+
+void mark_resource_handled(const StorePool& pool, const std::string& id, const std::string& provider,
+                           const std::optional<std::string>& note) {
+  std::int64_t now = unix_now();
+  auto connection = pool.acquire();
+  sql::Transaction transaction(*connection, sql::Transaction::Mode::Immediate);
+  sql::Statement(
+      *connection,
+      "INSERT OR REPLACE INTO handled_resources (resource_id, provider, handled_at, note) VALUES (?, ?, ?, ?)")
+      .bind_all(id, provider, now, note)
+      .run();
+  sql::Statement(*connection, "DELETE FROM scanned_resources WHERE id = ?").bind_all(id).run();
+  transaction.commit();
 }
 
 std::int64_t save_scan_history(const StorePool& pool, const std::vector<WastedResource>& findings, double total_waste,
@@ -60,6 +86,11 @@ std::vector<ScanHistoryItem> get_scan_history(const StorePool& pool) {
   return select_all<ScanHistoryItem>(pool,
                                      "SELECT id, scanned_at, total_waste, resource_count, status, results_json, "
                                      "scan_meta FROM scan_history ORDER BY scanned_at DESC");
+}
+
+void delete_scan_history(const StorePool& pool, std::int64_t id) {
+  auto connection = pool.acquire();
+  sql::Statement(*connection, "DELETE FROM scan_history WHERE id = ?").bind_all(id).run();
 }
 
 std::vector<std::string> get_handled_resources(const StorePool& pool) {

@@ -46,8 +46,15 @@ struct DashboardStats {
 // id are all kept. On failure the previous list stays.
 void save_scan_results(const StorePool& pool, const std::vector<WastedResource>& findings);
 // The current findings in the order they were saved. A value that cannot be decoded reads as
-// its default (empty text, 0.0, "DELETE" for action_type).
+// its default (empty text, 0.0, "DELETE" for action_type); so does a NULL action_type.
 std::vector<WastedResource> get_scan_results(const StorePool& pool);
+// Empties the current findings and records it ("RESET", "ALL") in one transaction. Handled
+// marks, history, cleanups and metrics stay.
+void clear_scan_results(const StorePool& pool);
+// Records `id` as handled (replacing an earlier mark) and drops its current findings, in one
+// transaction: a failure leaves neither the mark nor the removal.
+void mark_resource_handled(const StorePool& pool, const std::string& id, const std::string& provider,
+                           const std::optional<std::string>& note);
 
 // Appends a finished scan with status "completed"; answers the new row's id. `scan_meta_json`
 // is the summary's compact JSON text.
@@ -55,6 +62,8 @@ std::int64_t save_scan_history(const StorePool& pool, const std::vector<WastedRe
                                std::int64_t resource_count, const std::string& scan_meta_json);
 // Every stored scan, newest first; one undecodable row fails the call.
 std::vector<ScanHistoryItem> get_scan_history(const StorePool& pool);
+// Removes one history row; an unknown id changes nothing.
+void delete_scan_history(const StorePool& pool, std::int64_t id);
 
 std::vector<std::string> get_handled_resources(const StorePool& pool);
 

@@ -142,22 +142,37 @@ std::string capitalize_first(std::string_view text) {
   return out;
 }
 
-std::string to_lower_unicode(std::string_view text) {
+namespace {
+
+// Full case mapping in the root locale (no Turkish or Lithuanian rules); ASCII text stays on a
+// quick path.
+std::string map_case(std::string_view text, bool upper) {
   bool ascii = true;
   for (char c : text)
     if (static_cast<unsigned char>(c) >= 0x80) ascii = false;
   if (ascii) {
+    const char from = upper ? 'a' : 'A';
     std::string out(text);
     for (char& c : out)
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+      if (c >= from && c <= from + 25) c = static_cast<char>(c - from + (upper ? 'A' : 'a'));
     return out;
   }
   auto u = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
-  u.toLower(icu::Locale::getRoot());
+  if (upper) {
+    u.toUpper(icu::Locale::getRoot());
+  } else {
+    u.toLower(icu::Locale::getRoot());
+  }
   std::string out;
   u.toUTF8String(out);
   return out;
 }
+
+}  // namespace
+
+std::string to_lower_unicode(std::string_view text) { return map_case(text, false); }
+
+std::string to_upper_unicode(std::string_view text) { return map_case(text, true); }
 
 bool equals_ignore_ascii_case(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;

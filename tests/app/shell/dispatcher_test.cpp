@@ -71,15 +71,14 @@ TEST_F(DispatcherTest, DecodingFailuresOfTheCommandTable) {
       {"get_audit_logs", R"({"dateFrom":null,"page":1})", not_yet("get_audit_logs")},
       {"delete_scan_history", R"({"id":9223372036854775808})",
        invalid("id", "delete_scan_history", "invalid value: integer `9223372036854775808`, expected i64")},
-      {"delete_scan_history", R"({"id":-1})", not_yet("delete_scan_history")},
-      {"delete_scan_history", R"({"id":-9223372036854775808})", not_yet("delete_scan_history")},
+      {"get_handoff_package_record", R"({"packageId":"p"})", not_yet("get_handoff_package_record")},
       {"get_setting", R"({"key":null})", invalid("key", "get_setting", "invalid type: null, expected a string")},
       {"get_setting", "[]", missing("key", "get_setting")},
       {"get_setting", "raw bytes",
        invalid("key", "get_setting",
                "command get_setting expected a value for key key but the IPC call used a bytes payload"),
        true},
-      {"get_scan_results", "raw bytes", not_yet("get_scan_results"), true},
+      {"list_finding_owner_records", "raw bytes", not_yet("list_finding_owner_records"), true},
       {"upsert_org_unit_record", R"({"id":"a","name":"b","isActive":null})", not_yet("upsert_org_unit_record")},
       {"upsert_org_unit_record", R"({"id":"a","name":"b","isActive":1})",
        invalid("isActive", "upsert_org_unit_record", "invalid type: integer `1`, expected a boolean")},
@@ -97,7 +96,7 @@ TEST_F(DispatcherTest, DecodingFailuresOfTheCommandTable) {
       {"save_notification_channel", R"({})", missing("channel", "save_notification_channel")},
       {"create_handoff_package_record", R"({})", missing("payload", "create_handoff_package_record")},
       {"create_handoff_package_record", R"({"payload":null})", not_yet("create_handoff_package_record")},
-      {"clear_scan_results", "{}", not_yet("clear_scan_results")},
+      {"list_handoff_package_records", "{}", not_yet("list_handoff_package_records")},
   };
   for (const auto& c : cases) {
     auto answer = call(dispatcher, c.command, c.payload, c.bytes);

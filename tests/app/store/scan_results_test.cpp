@@ -55,7 +55,7 @@ TEST_F(StoreTest, UndecodableFindingValuesReadAsDefaults) {
   EXPECT_EQ(results[0].estimated_monthly_cost, 0.0);
   EXPECT_EQ(results[0].action_type, "DELETE");
   EXPECT_EQ(results[1].id, "");
-  EXPECT_EQ(results[1].action_type, "") << "NULL is the zero value, not the default";
+  EXPECT_EQ(results[1].action_type, "DELETE") << "a row stored without an action";
 }
 
 TEST_F(StoreTest, ScanHistoryAppendsAndListsNewestFirst) {

@@ -19,5 +19,24 @@ TEST(Utf8, ValidityCountsAndCuts) {
   EXPECT_TRUE(is_blank(" \u2028 "));
 }
 
+TEST(Utf8, FullCaseMapping) {
+  struct Case {
+    const char* text;
+    const char* upper;
+    const char* lower;
+  } cases[] = {
+      {"Azure prod-1", "AZURE PROD-1", "azure prod-1"},
+      {"straße", "STRASSE", "straße"},  // one letter becomes two
+      {"ΟΔΟΣ", "ΟΔΟΣ", "οδος"},         // final sigma
+      {"ǅemal", "ǄEMAL", "ǆemal"},      // title-case letter
+      {"İstanbul", "İSTANBUL", "i̇stanbul"},
+      {"", "", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(to_upper_unicode(c.text), c.upper) << c.text;
+    EXPECT_EQ(to_lower_unicode(c.text), c.lower) << c.text;
+  }
+}
+
 }  // namespace
 }  // namespace veydrin::text

@@ -1,0 +1,244 @@
+#include "app/jobs/finding_explanation.h"
+
+#include <array>
+#include <charconv>
+#include <initializer_list>
+#include <vector>
+
+#include "core/text/utf8.h"
+
+namespace veydrin::jobs {
+
+namespace {
+
+enum class Family { Compute, Snapshot, ObjectStorage, Traffic, Network, Database, Storage, Other };
+
+struct FamilyRow {
+  Family family;
+  std::vector<std::string_view> keywords;
+  std::string_view word;
+  std::string_view label;
+};
+
+// Tested in this order; the first keyword found in the type decides. "instance" comes first,
+// so an "RDS Instance" or a "DB instance" counts as compute.
+const std::array<FamilyRow, 7> families{{
+    {Family::Compute,
+     {"instance", "vm", "virtual machine", "compute", "ec2", "cloud host", "gke node", "ecs"},
+     "compute",
+     "compute resource"},
+    {Family::Snapshot, {"snapshot"}, "snapshot", "snapshot set"},
+    {Family::ObjectStorage,
+     {"bucket", "multipart upload", "object version"},
+     "object storage",
+     "object storage dataset"},
+    {Family::Traffic, {"load balancer", "nat gateway", "blb"}, "traffic", "traffic resource"},
+    {Family::Network, {"public ip", "floating ip", "eip", "external ip", "ip"}, "network", "network allocation"},
+    {Family::Database, {"rds", "database"}, "database", "database resource"},
+    {Family::Storage,
+     {"volume", "disk", "storage", "ebs", "managed disk", "cloud disk", "block storage"},
+     "storage",
+     "storage asset"},
+}};
+
+constexpr std::string_view orphan_keywords[] = {"unattached", "unassigned", "detached",
+                                                "orphan",     "unbound",    "unused static ip"};
+constexpr std::string_view idle_keywords[] = {"idle",  "stopped",          "low usage",       "utilization <",
+                                              "cpu <", "0 bytes / 7 days", "no backend pools"};
+constexpr std::string_view retention_keywords[] = {"no lifecycle",      "older than",           "old ",
+                                                   "cold data",         "archive tier",         "glacier",
+                                                   "multipart uploads", "object versions older"};
+constexpr std::string_view stateful_keywords[] = {"production", "primary",  "database",
+                                                  "stateful",   "rollback", "recovery"};
+
+template <class Keywords>
+bool contains_any(std::string_view text, const Keywords& keywords) {
+  for (std::string_view keyword : keywords)
+    if (text.find(keyword) != std::string_view::npos) return true;
+  return false;
+}
+
+bool one_of(Family family, std::initializer_list<Family> set) {
+  for (Family f : set)
+    if (f == family) return true;
+  return false;
+}
+
+// Fills each {} of the template from left to right.
+std::string fill(std::string_view pattern, std::initializer_list<std::string_view> values) {
+  std::string out;
+  auto value = values.begin();
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    if (pattern[i] == '{' && i + 1 < pattern.size() && pattern[i + 1] == '}' && value != values.end()) {
+      out += *value++;
+      ++i;
+    } else {
+      out += pattern[i];
+    }
+  }
+  return out;
+}
+
+// Fixed notation with two decimals, no grouping, whatever the locale.
+std::string two_decimals(double value) {
+  std::array<char, 400> buffer;
+  auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed, 2);
+  return std::string(buffer.data(), result.ptr);
+}
+
+std::string ascii_lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+constexpr std::string_view delete_stateful =
+    "Delete only after confirming this asset is not part of a production, stateful, or recovery path.";
+
+std::string action_caution(std::string_view action, Family family, std::string_view details_key) {
+  if (action == "DELETE") {
+    if (contains_any(details_key, stateful_keywords)) return std::string(delete_stateful);
+    if (one_of(family, {Family::Network, Family::Traffic}))
+      return "Delete only after confirming no ingress, egress, routing rule, firewall policy, or DNS dependency still "
+             "points to this resource.";
+    if (one_of(family, {Family::Storage, Family::ObjectStorage}))
+      return "Delete only after confirming retention, restore, and owner handoff requirements are already satisfied.";
+    if (one_of(family, {Family::Database, Family::Snapshot})) return std::string(delete_stateful);
+    return "Delete only after confirming no active workload, retention policy, or recovery plan still depends on this "
+           "asset.";
+  }
+  if (action == "ARCHIVE") {
+    if (one_of(family, {Family::Storage, Family::ObjectStorage, Family::Snapshot}))
+      return "Confirm retention policy, restore time objective, and access frequency before moving this data to a "
+             "colder tier.";
+    return "Confirm retention, restore expectations, and access frequency before moving this item to a colder tier.";
+  }
+  if (action == "RIGHTSIZE") {
+    if (one_of(family, {Family::Compute, Family::Database}))
+      return "Validate performance headroom, peak usage pattern, and rollback path before resizing live capacity.";
+    return "Validate performance headroom, traffic pattern, and change window before resizing.";
+  }
+  return "Review owner intent and operational context before applying the suggested action.";
+}
+
+}  // namespace
+
+FindingExplanation build_finding_explanation(const WastedResource& finding, const LifecycleFacts& lifecycle) {
+  const std::string_view type_text = text::trim(finding.resource_type);
+  const std::string type_key = text::to_lower_unicode(type_text);
+  const std::string_view details_text = text::trim(finding.details);
+  const std::string details_key = text::to_lower_unicode(details_text);
+  const std::string_view provider = text::trim(finding.provider);
+  const std::string provider_word = provider.empty() ? "provider" : text::to_upper_unicode(provider);
+  const std::string action = text::to_upper_unicode(text::trim(finding.action_type));
+  const double cost = finding.estimated_monthly_cost;
+  const std::string status = lifecycle.status ? ascii_lower(text::trim(*lifecycle.status)) : std::string();
+
+  Family family = Family::Other;
+  std::string_view family_word = "resource";
+  std::string family_label = type_key.empty() ? "resource" : type_key;
+  for (const FamilyRow& row : families) {
+    if (!contains_any(type_key, row.keywords)) continue;
+    family = row.family;
+    family_word = row.word;
+    family_label = row.label;
+    break;
+  }
+  const bool orphan = contains_any(details_key, orphan_keywords);
+  const bool idle = contains_any(details_key, idle_keywords);
+  const bool retention = contains_any(details_key, retention_keywords);
+  const bool kept_data = one_of(family, {Family::Storage, Family::ObjectStorage, Family::Snapshot});
+
+  FindingExplanation out;
+  if (details_text.empty()) {
+    out.detection_reason =
+        fill("{} was flagged because the scan found a likely {} optimization candidate for a {} action.",
+             {type_text, family_word, action});
+    out.evidence_summary =
+        fill("Evidence came from the current {} scan result and the matched action type {}.", {provider_word, action});
+  } else {
+    if (orphan) {
+      out.detection_reason = fill(
+          "{} was flagged because this {} appears to be allocated but not attached to an active workload or routing "
+          "path.",
+          {type_text, family_label});
+    } else if (idle && family == Family::Compute) {
+      out.detection_reason = fill(
+          "{} was flagged because recent runtime signals suggest this compute capacity is idle or materially "
+          "underused.",
+          {type_text});
+    } else if (idle && family == Family::Traffic) {
+      out.detection_reason = fill(
+          "{} was flagged because this traffic-handling resource appears provisioned without enough active backend or "
+          "traffic demand.",
+          {type_text});
+    } else if (idle) {
+      out.detection_reason = fill(
+          "{} was flagged because scan signals suggest this {} is idle, oversized, or underused for its current state.",
+          {type_text, family_label});
+    } else if (retention && kept_data) {
+      out.detection_reason =
+          fill("{} was flagged because retention, tiering, or cleanup controls look weaker than expected for this {}.",
+               {type_text, family_label});
+    } else {
+      out.detection_reason =
+          fill("{} was flagged because the current scan matched a {} waste pattern for this resource type.",
+               {type_text, family_word});
+    }
+    out.evidence_summary = fill("Evidence from the current {} scan: {}", {provider_word, details_text});
+  }
+
+  out.action_caution = action_caution(action, family, details_key);
+
+  // A cost that is not a number fails every comparison, so it counts as unavailable.
+  out.estimation_rationale =
+      cost > 0 ? fill(
+                     "Estimated monthly impact is {} based on the scanner's {} heuristics for this {} and its observed "
+                     "state.",
+                     {two_decimals(cost), provider_word, family_label})
+               : "Estimated monthly impact is currently zero or unavailable; treat this as a control or hygiene signal "
+                 "first.";
+
+  if (details_text.empty()) {
+    out.confidence_level = "low";
+  } else if (orphan && one_of(family, {Family::Storage, Family::Network, Family::Traffic, Family::ObjectStorage})) {
+    out.confidence_level = "high";
+  } else if (idle && (action == "RIGHTSIZE" || one_of(family, {Family::Compute, Family::Network, Family::Traffic}))) {
+    out.confidence_level = "medium";
+  } else if (retention && kept_data) {
+    out.confidence_level = "medium";
+  } else if (action == "DELETE") {
+    out.confidence_level = "medium";
+  } else {
+    out.confidence_level = "low";
+  }
+
+  const bool high = out.confidence_level == "high";
+  const bool sure = high || out.confidence_level == "medium";
+  const bool open_status =
+      status.empty() || status == "detected" || status == "triaged" || status == "assigned" || status == "in_progress";
+  if (lifecycle.overdue) {
+    out.review_priority = "urgent";
+  } else if (lifecycle.reopened) {
+    out.review_priority = lifecycle.owner_assigned ? "high" : "urgent";
+  } else if (!lifecycle.owner_assigned && open_status && sure) {
+    out.review_priority = "high";
+  } else if (high && action == "DELETE" && cost >= 1000 &&
+             one_of(family, {Family::Storage, Family::Network, Family::Traffic, Family::ObjectStorage})) {
+    out.review_priority = "urgent";
+  } else if (cost >= 500 && sure) {
+    out.review_priority = "high";
+  } else if (action == "DELETE" && high) {
+    out.review_priority = "high";
+  } else if (action == "RIGHTSIZE" && cost >= 200) {
+    out.review_priority = "high";
+  } else if (status == "in_progress" || sure || cost > 0 || one_of(family, {Family::Database, Family::Snapshot})) {
+    out.review_priority = "medium";
+  } else {
+    out.review_priority = "low";
+  }
+  return out;
+}
+
+}  // namespace veydrin::jobs
