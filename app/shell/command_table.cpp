@@ -7,6 +7,7 @@
 #include "app/commands/monitor_snapshots.h"
 #include "app/commands/scan_history_commands.h"
 #include "app/commands/scan_results_commands.h"
+#include "app/jobs/scan_entry.h"
 #include "app/shell/commands.h"
 #include "app/shell/dispatcher.h"
 #include "app/shell/export_files.h"
@@ -29,7 +30,7 @@ constexpr Mode Async = Mode::Async;
 
 std::span<const Command> command_table() {
   static const std::array table{
-      command("run_scan", Async, not_yet, optional_text("awsProfile"), optional_text("awsRegion"),
+      command("run_scan", Async, jobs::run_scan_body, optional_text("awsProfile"), optional_text("awsRegion"),
               optional_texts("selectedAccounts"), flag("demoMode"), flag("includeKubernetes"),
               optional_text("kubeconfigPath"), optional_text("kubeContext"), flag("includeAiRuntime")),
       command("get_scan_results", Async, commands::get_scan_results_body),

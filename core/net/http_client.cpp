@@ -72,7 +72,16 @@ struct Transfer {
   Response response;
   bool stopped_by_caller = false;
   CURL* curl = nullptr;
+  char error_detail[CURL_ERROR_SIZE] = {};  // libcurl's own words; may name the host, so never shown
 };
+
+// The peer hung up inside the TLS handshake (OpenSSL reports a syscall error or an EOF).
+bool closed_during_handshake(const char* detail) {
+  std::string lower(detail);
+  for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+  return lower.find("eof") != std::string::npos || lower.find("ssl_error_syscall") != std::string::npos ||
+         lower.find("connection reset") != std::string::npos;
+}
 
 size_t on_header(char* data, size_t size, size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
@@ -144,21 +153,23 @@ Error transport_error(CURL* curl, CURLcode code, bool via_proxy, const Transfer&
       return Error(ErrorKind::dispatch, "proxy dns error: could not resolve proxy");
     case CURLE_COULDNT_CONNECT:
       if (os_errno == ECONNREFUSED) return Error(ErrorKind::dispatch, peer + "connection refused");
-      return Error(ErrorKind::dispatch, peer + "connection failed: host unreachable");
+      return Error(ErrorKind::dispatch, "dispatch failure: " + peer + "host unreachable");
     case CURLE_PEER_FAILED_VERIFICATION:
       return Error(ErrorKind::dispatch, "tls error: certificate verification failed");
     case CURLE_SSL_CONNECT_ERROR:
+      if (closed_during_handshake(t.error_detail))
+        return Error(ErrorKind::dispatch, peer + "tls error: unexpected eof during handshake");
       return Error(ErrorKind::dispatch, "tls error: handshake failed");
     case CURLE_SSL_CACERT_BADFILE:
       return Error(ErrorKind::dispatch, "tls error: certificate bundle unreadable");
     case CURLE_PROXY:
       return Error(ErrorKind::dispatch, "proxy error: proxy handshake failed");
     case CURLE_GOT_NOTHING:
-      return Error(ErrorKind::dispatch, "connection closed: empty reply from server");
+      return Error(ErrorKind::dispatch, "dispatch failure: connection closed with an empty reply");
     case CURLE_SEND_ERROR:
-      return Error(ErrorKind::dispatch, peer + "connection reset while sending");
+      return Error(ErrorKind::dispatch, "dispatch failure: " + peer + "connection reset while sending");
     case CURLE_RECV_ERROR:
-      return Error(ErrorKind::dispatch, peer + "connection reset while receiving");
+      return Error(ErrorKind::dispatch, "dispatch failure: " + peer + "connection reset while receiving");
     case CURLE_TOO_MANY_REDIRECTS:
       return Error(ErrorKind::dispatch, "too many redirects");
     case CURLE_URL_MALFORMAT:
@@ -176,7 +187,7 @@ Error transport_error(CURL* curl, CURLcode code, bool via_proxy, const Transfer&
   std::string text = curl_easy_strerror(code);
   bool tls = code == CURLE_SSL_CERTPROBLEM || code == CURLE_SSL_CIPHER || code == CURLE_SSL_ENGINE_NOTFOUND ||
              code == CURLE_SSL_ISSUER_ERROR || code == CURLE_SSL_CRL_BADFILE || code == CURLE_SSL_PINNEDPUBKEYNOTMATCH;
-  return Error(ErrorKind::dispatch, (tls ? "tls error: " : peer) + text);
+  return Error(ErrorKind::dispatch, (tls ? "tls error: " : "dispatch failure: " + peer) + text);
 }
 
 struct EasyDeleter {
@@ -244,6 +255,7 @@ Response HttpClient::send(const Request& request) const {
 
   curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, transfer.error_detail);
   curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, request.follow_redirects ? 1L : 0L);

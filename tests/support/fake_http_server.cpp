@@ -233,6 +233,11 @@ void FakeHttpServer::serve(std::shared_ptr<Connection> c) {
     int fd;
     ~EndOnExit() { ::shutdown(fd, SHUT_RDWR); }
   } end_on_exit{c->fd};
+  if (tls_context_ && options_.close_during_handshake) {
+    char hello[4096];
+    (void)::recv(c->fd, hello, sizeof hello, 0);
+    return;
+  }
   if (tls_context_) {
     c->ssl = SSL_new(static_cast<SSL_CTX*>(tls_context_.get()));
     SSL_set_fd(c->ssl, c->fd);

@@ -52,6 +52,8 @@ class FakeHttpServer {
  public:
   struct Options {
     bool tls = false;
+    // TLS only: read the client's hello and close the connection without answering it.
+    bool close_during_handshake = false;
   };
 
   FakeHttpServer();

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "app/accounts/credential_forms.h"
+#include "core/text/utf8.h"
+
 namespace veydrin::jobs {
 namespace {
 
@@ -32,6 +35,17 @@ TEST(ProviderLabels, KeysLabelsAndTheFallback) {
   for (const auto& c : cases) EXPECT_EQ(provider_label(c.text), c.label) << c.text;
   EXPECT_EQ(normalize_provider_key("Google Cloud (GCP)"), "googlecloudgcp");
   EXPECT_EQ(normalize_provider_key("Ünï-42"), "n42");
+}
+
+TEST(ProviderLabels, EveryAccountProviderHasADisplayLabel) {
+  // "aws" has no credential form of its own.
+  EXPECT_EQ(provider_label("aws"), "AWS");
+  for (const auto& form : accounts::credential_forms()) {
+    const std::string label = provider_label(form.key);
+    ASSERT_FALSE(label.empty()) << form.key;
+    EXPECT_NE(label, form.key);
+    EXPECT_TRUE(text::is_uppercase(text::to_scalars(label)[0])) << form.key << " -> " << label;
+  }
 }
 
 }  // namespace

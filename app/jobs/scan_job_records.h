@@ -1,0 +1,109 @@
+#pragma once
+// The records of scan jobs: the request a caller submits (and a schedule stores), the job the
+// in-memory table keeps for it, and the answer that confirms a submission. Every member is
+// written, absent ones as null; a request reads with members in any order, null as absent and
+// unknown members ignored, and is refused for a repeated member or one of the wrong type.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "core/json/codec.h"
+
+namespace veydrin::jobs {
+
+struct ApiScanRequest {
+  std::optional<std::string> aws_profile;
+  std::optional<std::string> aws_region;
+  std::optional<std::vector<std::string>> selected_accounts;
+  std::optional<bool> demo_mode;  // the three flags: only true switches something on
+  std::optional<std::vector<std::string>> report_emails;
+  std::optional<bool> include_kubernetes;
+  std::optional<std::string> kubeconfig_path;
+  std::optional<std::string> kube_context;
+  std::optional<bool> include_ai_runtime;
+
+  bool operator==(const ApiScanRequest&) const = default;
+};
+
+namespace job_status {
+inline constexpr std::string_view queued = "queued";
+inline constexpr std::string_view running = "running";
+inline constexpr std::string_view completed = "completed";
+inline constexpr std::string_view failed = "failed";
+inline constexpr std::string_view canceled = "canceled";
+}  // namespace job_status
+
+struct ApiScanJob {
+  std::string id;  // version-4 UUID, also the table key
+  std::string status;
+  std::optional<std::string> trigger_source;  // "api:manual", "schedule:{id}", ...
+  std::int64_t created_at = 0;
+  std::optional<std::int64_t> started_at;
+  std::optional<std::int64_t> finished_at;
+  std::optional<std::uint64_t> resources_found;
+  std::optional<double> estimated_monthly_savings;
+  std::optional<std::vector<std::string>> selected_accounts;
+  std::optional<std::string> error;
+  std::optional<std::string> report_email_status;
+
+  bool operator==(const ApiScanJob&) const = default;
+};
+
+struct ApiScanAccepted {
+  std::string scan_id;
+  std::string status;
+  std::string message;
+
+  bool operator==(const ApiScanAccepted&) const = default;
+};
+
+}  // namespace veydrin::jobs
+
+template <>
+struct veydrin::json::Record<veydrin::jobs::ApiScanRequest> {
+  using T = jobs::ApiScanRequest;
+  static constexpr std::string_view name = "ApiScanRequest";
+  static constexpr auto fields = std::tuple{
+      optional("aws_profile", &T::aws_profile),
+      optional("aws_region", &T::aws_region),
+      optional("selected_accounts", &T::selected_accounts),
+      optional("demo_mode", &T::demo_mode),
+      optional("report_emails", &T::report_emails),
+      optional("include_kubernetes", &T::include_kubernetes),
+      optional("kubeconfig_path", &T::kubeconfig_path),
+      optional("kube_context", &T::kube_context),
+      optional("include_ai_runtime", &T::include_ai_runtime),
+  };
+};
+
+template <>
+struct veydrin::json::Record<veydrin::jobs::ApiScanJob> {
+  using T = jobs::ApiScanJob;
+  static constexpr std::string_view name = "ApiScanJob";
+  static constexpr auto fields = std::tuple{
+      required("id", &T::id),
+      required("status", &T::status),
+      optional("trigger_source", &T::trigger_source),
+      required("created_at", &T::created_at),
+      optional("started_at", &T::started_at),
+      optional("finished_at", &T::finished_at),
+      optional("resources_found", &T::resources_found),
+      optional("estimated_monthly_savings", &T::estimated_monthly_savings),
+      optional("selected_accounts", &T::selected_accounts),
+      optional("error", &T::error),
+      optional("report_email_status", &T::report_email_status),
+  };
+};
+
+template <>
+struct veydrin::json::Record<veydrin::jobs::ApiScanAccepted> {
+  using T = jobs::ApiScanAccepted;
+  static constexpr std::string_view name = "ApiScanAccepted";
+  static constexpr auto fields = std::tuple{
+      required("scan_id", &T::scan_id),
+      required("status", &T::status),
+      required("message", &T::message),
+  };
+};
