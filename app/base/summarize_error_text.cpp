@@ -1,5 +1,7 @@
 #include "app/base/summarize_error_text.h"
 
+#include <algorithm>
+
 #include "core/text/utf8.h"
 
 namespace veydrin::base {
@@ -20,24 +22,33 @@ char32_t decode(std::string_view text, std::size_t& i) {
 
 }  // namespace
 
+// One pass that stops at the first character beyond the limit: long texts are cut far more
+// often than they are kept whole, and ASCII (the usual case) needs no decoding.
 std::string summarize_error_text(std::string_view text, std::size_t limit) {
   if (limit == 0) return {};
-  std::string collapsed;
-  collapsed.reserve(text.size());
+  std::string out;
+  out.reserve(std::min(text.size(), limit) + 3);
+  std::size_t kept = 0;  // characters in `out`
   bool pending_blank = false;
   for (std::size_t i = 0; i < text.size();) {
     const std::size_t start = i;
-    if (text::is_white_space(decode(text, i))) {
-      pending_blank = !collapsed.empty();
+    const auto c = static_cast<unsigned char>(text[i]);
+    const bool white = c < 0x80 ? ((c >= 0x09 && c <= 0x0d) || c == 0x20) : text::is_white_space(decode(text, i));
+    if (c < 0x80) ++i;
+    if (white) {
+      pending_blank = kept > 0;
       continue;
     }
-    if (pending_blank) collapsed.push_back(' ');
-    pending_blank = false;
-    collapsed.append(text.substr(start, i - start));
+    if (pending_blank) {
+      if (kept == limit) return out + "...";
+      out.push_back(' ');
+      ++kept;
+      pending_blank = false;
+    }
+    if (kept == limit) return out + "...";
+    out.append(text.substr(start, i - start));
+    ++kept;
   }
-  const std::string_view kept = text::take_chars(collapsed, limit);
-  std::string out(kept);
-  if (kept.size() < collapsed.size()) out += "...";
   return out;
 }
 

@@ -1,5 +1,7 @@
 #include "app/jobs/connectivity_failure.h"
 
+#include <string.h>
+
 #include <initializer_list>
 
 #include "core/text/utf8.h"
@@ -7,14 +9,20 @@
 namespace veydrin::jobs {
 namespace {
 
+// glibc's memmem skips ahead on short needles; find() stops at every match of the first byte,
+// and error texts are full of blanks and common letters.
+bool contains(const std::string& text, std::string_view fragment) {
+  return ::memmem(text.data(), text.size(), fragment.data(), fragment.size()) != nullptr;
+}
+
 bool contains_any(const std::string& text, std::initializer_list<std::string_view> fragments) {
   for (auto f : fragments)
-    if (text.find(f) != std::string::npos) return true;
+    if (contains(text, f)) return true;
   return false;
 }
 
 bool contains_both(const std::string& text, std::string_view a, std::string_view b) {
-  return text.find(a) != std::string::npos && text.find(b) != std::string::npos;
+  return contains(text, a) && contains(text, b);
 }
 
 }  // namespace
@@ -23,32 +31,38 @@ ConnectivityFailure classify_cloud_connectivity_failure(std::string_view error, 
   auto trimmed = text::trim(error);
   std::string l = text::to_lower_unicode(trimmed);
   bool custom = proxy_mode == "custom";
-  if (contains_any(l, {"invalidclienttokenid", "invalid access key", "the security token included in the request is invalid"}))
-    return {"provider_auth", "invalid_access_key", "Credentials were rejected by the provider. Verify access key and secret."};
-  if (contains_any(l, {"signaturedoesnotmatch", "request signature we calculated does not match", "incomplete signature",
-                       "credential should be scoped"}))
+  if (contains_any(
+          l, {"invalidclienttokenid", "invalid access key", "the security token included in the request is invalid"}))
+    return {"provider_auth", "invalid_access_key",
+            "Credentials were rejected by the provider. Verify access key and secret."};
+  if (contains_any(l, {"signaturedoesnotmatch", "request signature we calculated does not match",
+                       "incomplete signature", "credential should be scoped"}))
     return {"provider_auth", "signature_mismatch",
             "Signature verification failed. Verify secret key, region, and local system time."};
   if (contains_any(l, {"expiredtoken", "request has expired"}))
     return {"provider_auth", "token_expired", "Credential token is expired. Refresh credentials and retry."};
   if (contains_any(l, {"authfailure", "unauthorizedoperation", "access denied", "not authorized"}))
-    return {"provider_auth", "access_denied", "Credentials are valid but missing required permissions for this API call."};
+    return {"provider_auth", "access_denied",
+            "Credentials are valid but missing required permissions for this API call."};
   if (contains_any(l, {"timed out", "timeout", "连接超时", "连接尝试失败"}))
     return {custom ? "proxy_connect" : "target_connect", "network_timeout",
             "Network timeout occurred before the provider responded. Verify proxy and outbound connectivity."};
-  if (contains_any(l, {"dns", "lookup", "name or service not known", "could not resolve", "找不到主机", "无法解析", "名称解析"}))
+  if (contains_any(
+          l, {"dns", "lookup", "name or service not known", "could not resolve", "找不到主机", "无法解析", "名称解析"}))
     return {"target_dns", "dns_resolution_failed",
             "Failed to resolve provider endpoint hostname. Check DNS and proxy routing."};
   if (contains_any(l, {"connection refused", "actively refused", "积极拒绝", "目标计算机积极拒绝"}))
     return {custom ? "proxy_connect" : "target_connect", "connection_refused",
             "Connection was refused. Verify proxy endpoint or outbound firewall policy."};
-  if (contains_both(l, "unexpected eof", "handshake") || contains_both(l, "eof", "tls") || contains_both(l, "eof", "ssl")) {
+  if (contains_both(l, "unexpected eof", "handshake") || contains_both(l, "eof", "tls") ||
+      contains_both(l, "eof", "ssl")) {
     if (custom)
       return {"proxy_tunnel", "proxy_tls_eof",
               "Proxy tunnel closed during TLS handshake (unexpected EOF). Verify proxy endpoint, authentication, and "
               "outbound HTTPS access."};
-    return {"target_tls", "tls_eof_handshake",
-            "TLS handshake ended unexpectedly (EOF). Verify network middleboxes and certificate interception settings."};
+    return {
+        "target_tls", "tls_eof_handshake",
+        "TLS handshake ended unexpectedly (EOF). Verify network middleboxes and certificate interception settings."};
   }
   if (contains_any(l, {"certificate", "tls", "ssl"}))
     return {custom ? "proxy_tunnel" : "target_tls", "tls_handshake_failed",

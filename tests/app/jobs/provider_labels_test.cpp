@@ -45,6 +45,7 @@ TEST(ProviderLabels, EveryAccountProviderHasADisplayLabel) {
     ASSERT_FALSE(label.empty()) << form.key;
     EXPECT_NE(label, form.key);
     EXPECT_TRUE(text::is_uppercase(text::to_scalars(label)[0])) << form.key << " -> " << label;
+    EXPECT_EQ(provider_label(label), label);  // a label is its own label
   }
 }
 
