@@ -67,15 +67,14 @@ bool one_of(Family family, std::initializer_list<Family> set) {
 // Fills each {} of the template from left to right.
 std::string fill(std::string_view pattern, std::initializer_list<std::string_view> values) {
   std::string out;
+  out.reserve(pattern.size() + 64);
   auto value = values.begin();
-  for (std::size_t i = 0; i < pattern.size(); ++i) {
-    if (pattern[i] == '{' && i + 1 < pattern.size() && pattern[i + 1] == '}' && value != values.end()) {
-      out += *value++;
-      ++i;
-    } else {
-      out += pattern[i];
-    }
+  for (std::size_t at = pattern.find("{}"); at != std::string_view::npos && value != values.end();
+       at = pattern.find("{}")) {
+    out.append(pattern.substr(0, at)).append(*value++);
+    pattern.remove_prefix(at + 2);
   }
+  out.append(pattern);
   return out;
 }
 

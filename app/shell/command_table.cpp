@@ -4,6 +4,7 @@
 
 #include "app/accounts/account_commands.h"
 #include "app/commands/dashboard_stats.h"
+#include "app/commands/enriched_scan_results.h"
 #include "app/commands/monitor_snapshots.h"
 #include "app/commands/scan_history_commands.h"
 #include "app/commands/scan_results_commands.h"
@@ -34,7 +35,7 @@ std::span<const Command> command_table() {
               optional_texts("selectedAccounts"), flag("demoMode"), flag("includeKubernetes"),
               optional_text("kubeconfigPath"), optional_text("kubeContext"), flag("includeAiRuntime")),
       command("get_scan_results", Async, commands::get_scan_results_body),
-      command("get_enriched_scan_results", Async, not_yet),
+      command("get_enriched_scan_results", Async, commands::get_enriched_scan_results_body),
       command("replace_scan_results", Async, commands::replace_scan_results_body, record<Findings>("resources")),
       command("clear_scan_results", Async, commands::clear_scan_results_body),
       command("get_audit_logs", Async, not_yet, optional_whole("dateFrom"), optional_whole("dateTo"), whole("page")),

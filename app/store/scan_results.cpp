@@ -88,6 +88,20 @@ std::vector<ScanHistoryItem> get_scan_history(const StorePool& pool) {
                                      "scan_meta FROM scan_history ORDER BY scanned_at DESC");
 }
 
+std::optional<std::string> latest_completed_scan_meta(const StorePool& pool) {
+  auto connection = pool.acquire();
+  sql::Transaction snapshot(*connection);
+  sql::Statement latest(*connection,
+                        "SELECT id FROM scan_history WHERE status = 'completed' COLLATE NOCASE "
+                        "ORDER BY scanned_at DESC LIMIT 1");
+  if (!latest.step()) return std::nullopt;
+  sql::Statement meta(*connection, "SELECT scan_meta FROM scan_history WHERE id = ?");
+  meta.bind_all(latest.get<std::int64_t>("id"));
+  std::optional<std::string> out = meta.step() ? meta.get<std::optional<std::string>>("scan_meta") : std::nullopt;
+  snapshot.commit();
+  return out;
+}
+
 void delete_scan_history(const StorePool& pool, std::int64_t id) {
   auto connection = pool.acquire();
   sql::Statement(*connection, "DELETE FROM scan_history WHERE id = ?").bind_all(id).run();

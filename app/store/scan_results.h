@@ -62,6 +62,10 @@ std::int64_t save_scan_history(const StorePool& pool, const std::vector<WastedRe
                                std::int64_t resource_count, const std::string& scan_meta_json);
 // Every stored scan, newest first; one undecodable row fails the call.
 std::vector<ScanHistoryItem> get_scan_history(const StorePool& pool);
+// The `scan_meta` of the newest scan whose status reads "completed" in any ASCII case; none
+// when there is no such scan or it has no summary. Reads only that row's summary, however many
+// scans the history holds.
+std::optional<std::string> latest_completed_scan_meta(const StorePool& pool);
 // Removes one history row; an unknown id changes nothing.
 void delete_scan_history(const StorePool& pool, std::int64_t id);
 
