@@ -33,5 +33,8 @@ export default defineConfig({
   test: {
     include: ["src/**/*.test.ts", "src/**/*.test.tsx"],
     environment: "node",
+    // A loaded build machine (two cores running the C++ tests beside this) can take seconds for
+    // the PDF and chart cases; the default 5 s would fail them for load, not for a fault.
+    testTimeout: 60_000,
   },
 });
