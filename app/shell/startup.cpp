@@ -4,19 +4,19 @@
 #include <boost/asio/steady_timer.hpp>
 #include <random>
 
-#include "app/base/startup_log.h"
-#include "app/base/telemetry.h"
-#include "core/text/utf8.h"
-#include "platform/known_folders.h"
-#include "platform/web_window.h"
-
 #include "app/accounts/proxy_environment.h"
 #include "app/accounts/proxy_url.h"
+#include "app/api/server.h"
+#include "app/base/startup_log.h"
 #include "app/base/store_access.h"
+#include "app/base/telemetry.h"
 #include "app/store/db_location.h"
 #include "app/store/settings.h"
 #include "app/store/uuid.h"
 #include "core/env/environment.h"
+#include "core/text/utf8.h"
+#include "platform/known_folders.h"
+#include "platform/web_window.h"
 
 namespace veydrin::shell {
 namespace fs = std::filesystem;
@@ -98,8 +98,18 @@ StartupHooks default_startup_hooks() {
     std::lock_guard lock(accounts::proxy_env_lock());
     accounts::configure_proxy_env(env::process_environment(), mode, std::string(url));
   };
-  // LOCAL API SERVER START: wire start_api_server here when the local API lands.
-  hooks.start_api_server = [](const base::AppHandle&, ApiStart) {};
+  // The server's start resolves, reads and writes files: it runs on the pool for blocking work,
+  // and its listener then serves on the runtime for the life of the process.
+  hooks.start_api_server = [](const base::AppHandle& app, ApiStart start) {
+    app.runtime().spawn_blocking([&app, start = std::move(start)] {
+      api::start_api_server(app, api::ApiServerSettings{.bind_host = start.bind_host,
+                                                        .access_token = start.access_token,
+                                                        .data_dir = start.data_dir,
+                                                        .port = start.port,
+                                                        .api_enabled = true,
+                                                        .tls = start.tls});
+    });
+  };
   return hooks;
 }
 
@@ -115,14 +125,13 @@ void setup_step(platform::WebApp* window, base::AppHandle& app, const std::funct
   }
   const fs::path db_path = resolve_db();
   base::log_startup_event("setup path resolved: db_path=" + db_path.string() +
-                    " elapsed_ms=" + std::to_string(elapsed_ms(stopwatch)));
+                          " elapsed_ms=" + std::to_string(elapsed_ms(stopwatch)));
   app.manage(base::AppState{db_path});
   base::log_startup_event("setup app state managed elapsed_ms=" + std::to_string(elapsed_ms(stopwatch)));
   app.runtime().spawn_blocking([&app, db_path, hooks = std::move(hooks)] { startup_init(app, db_path, hooks); },
                                [](std::string text) { base::log_startup_event("startup async init failed: " + text); });
   base::log_startup_event("setup complete total_elapsed_ms=" + std::to_string(elapsed_ms(stopwatch)));
 }
-
 
 namespace {
 
@@ -153,12 +162,14 @@ void start_launch_event(base::AppHandle& app, const store::StorePool& pool, std:
   race->timer.emplace(app.runtime().io(), limit);
   race->timer->async_wait([race, limit](const boost::system::error_code& ec) {
     if (ec || race->settled.exchange(true)) return;
-    base::log_startup_event("startup telemetry app_launch timeout after " + std::to_string(limit.count()) + "ms (ignored)");
+    base::log_startup_event("startup telemetry app_launch timeout after " + std::to_string(limit.count()) +
+                            "ms (ignored)");
   });
   app.runtime().spawn_blocking([race, pool] {
     base::report_telemetry(pool, "app_launch", json::Value::object());
     if (race->settled.exchange(true)) return;
-    base::log_startup_event("startup telemetry app_launch completed elapsed_ms=" + std::to_string(elapsed_ms(race->start)));
+    base::log_startup_event("startup telemetry app_launch completed elapsed_ms=" +
+                            std::to_string(elapsed_ms(race->start)));
     race->timer->cancel();
   });
 }
@@ -183,8 +194,8 @@ void startup_init(base::AppHandle& app, const fs::path& db_path, StartupHooks ho
   const std::string url = read_setting(pool, "proxy_url", "");
   if (hooks.configure_proxy_env) hooks.configure_proxy_env(mode, url);
   base::log_startup_event("startup async proxy configured: mode=" + mode +
-                    " has_url=" + (text::trim(url).empty() ? "false" : "true") +
-                    " elapsed_ms=" + std::to_string(elapsed_ms(proxy_watch)));
+                          " has_url=" + (text::trim(url).empty() ? "false" : "true") +
+                          " elapsed_ms=" + std::to_string(elapsed_ms(proxy_watch)));
 
   const auto api_watch = Clock::now();
   std::string bind_host(text::trim(read_setting(pool, "api_bind_host", "0.0.0.0")));
@@ -210,9 +221,9 @@ void startup_init(base::AppHandle& app, const fs::path& db_path, StartupHooks ho
     token = new_access_token();
     save_ignoring_failure(pool, "api_access_token", token);
   }
-  base::log_startup_event("startup async api settings loaded: bind_host=" + bind_host + " port=" + std::to_string(port) +
-                    " tls=" + (tls ? "true" : "false") + " token_len=" + std::to_string(token.size()) +
-                    " elapsed_ms=" + std::to_string(elapsed_ms(api_watch)));
+  base::log_startup_event("startup async api settings loaded: bind_host=" + bind_host +
+                          " port=" + std::to_string(port) + " tls=" + (tls ? "true" : "false") + " token_len=" +
+                          std::to_string(token.size()) + " elapsed_ms=" + std::to_string(elapsed_ms(api_watch)));
   if (hooks.print) {
     hooks.print("DEBUG: API Bind Host Setting: '" + bind_host + "'\n");
     hooks.print("DEBUG: API Port Setting: '" + port_text + "'\n");
@@ -227,6 +238,5 @@ void startup_init(base::AppHandle& app, const fs::path& db_path, StartupHooks ho
     app.runtime().spawn([&app, start = std::move(start), hook = hooks.start_api_server] { hook(app, start); });
   }
 }
-
 
 }  // namespace veydrin::shell

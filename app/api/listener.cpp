@@ -1,0 +1,329 @@
+// The start of the local API and its one listener: resolve, bind, accept, and hand each
+// connection to HTTP/1.1 or HTTP/2 (ALPN under TLS, the connection preface otherwise).
+#include <openssl/err.h>
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
+
+#include <boost/asio/ip/address.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/ssl/context.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
+#include <boost/asio/thread_pool.hpp>
+#include <boost/asio/write.hpp>
+#include <boost/beast/core/tcp_stream.hpp>
+#include <boost/beast/ssl/ssl_stream.hpp>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "app/api/route_table.h"
+#include "app/api/self_signed_cert.h"
+#include "app/api/transport.h"
+#include "app/base/app_handle.h"
+#include "app/base/startup_log.h"
+#include "app/base/telemetry.h"
+#include "core/text/utf8.h"
+
+namespace veydrin::api {
+
+namespace net = boost::asio;
+namespace ssl = boost::asio::ssl;
+using tcp = net::ip::tcp;
+using transport::error_code;
+using transport::ServerContext;
+using PlainStream = boost::beast::tcp_stream;
+using TlsStream = boost::beast::ssl_stream<boost::beast::tcp_stream>;
+
+namespace {
+
+void print_line(const ApiServerHooks& hooks, std::string_view line) {
+  if (hooks.print) return hooks.print(line);
+  std::cout << line << std::endl;
+}
+void print_error_line(const ApiServerHooks& hooks, std::string_view line) {
+  if (hooks.print_error) return hooks.print_error(line);
+  std::cerr << line << std::endl;
+}
+
+std::string openssl_error_text() {
+  char text[256] = "unknown error";
+  if (unsigned long code = ERR_get_error()) ERR_error_string_n(code, text, sizeof text);
+  ERR_clear_error();
+  return text;
+}
+
+// Private keys of the forms the key file may hold.
+int count_private_keys(const std::string& pem) {
+  int count = 0;
+  for (std::string_view label :
+       {"-----BEGIN PRIVATE KEY-----", "-----BEGIN RSA PRIVATE KEY-----", "-----BEGIN EC PRIVATE KEY-----"}) {
+    for (std::size_t at = pem.find(label); at != std::string::npos; at = pem.find(label, at + 1)) ++count;
+  }
+  return count;
+}
+
+std::string read_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("failed to read " + path.string());
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+int select_alpn(SSL*, const unsigned char** out, unsigned char* out_length, const unsigned char* in,
+                unsigned int in_length, void*) {
+  static const unsigned char ours[] = "\x02h2\x08http/1.1";
+  unsigned char* selected = nullptr;
+  if (SSL_select_next_proto(&selected, out_length, ours, sizeof ours - 1, in, in_length) != OPENSSL_NPN_NEGOTIATED) {
+    return SSL_TLSEXT_ERR_NOACK;
+  }
+  *out = selected;
+  return SSL_TLSEXT_ERR_OK;
+}
+
+// The TLS configuration from the two files: the chain, exactly one private key, no client
+// certificates, ALPN "h2" and "http/1.1".
+std::shared_ptr<ssl::context> load_tls_config(const CertificatePaths& paths) {
+  auto context = std::make_shared<ssl::context>(ssl::context::tls_server);
+  const std::string cert_pem = read_file(paths.cert);
+  const std::string key_pem = read_file(paths.key);
+  if (count_private_keys(key_pem) != 1) throw std::runtime_error("private key format not supported");
+  SSL_CTX* native = context->native_handle();
+  if (SSL_CTX_use_certificate_chain_file(native, paths.cert.c_str()) != 1) {
+    throw std::runtime_error("invalid certificate chain: " + openssl_error_text());
+  }
+  std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_mem_buf(key_pem.data(), static_cast<int>(key_pem.size())),
+                                                &BIO_free);
+  EVP_PKEY* key = PEM_read_bio_PrivateKey(bio.get(), nullptr, nullptr, nullptr);
+  if (!key) throw std::runtime_error("private key format not supported");
+  const bool used = SSL_CTX_use_PrivateKey(native, key) == 1;
+  EVP_PKEY_free(key);
+  if (!used || SSL_CTX_check_private_key(native) != 1) {
+    throw std::runtime_error("the private key does not match the certificate: " + openssl_error_text());
+  }
+  SSL_CTX_set_verify(native, SSL_VERIFY_NONE, nullptr);
+  SSL_CTX_set_alpn_select_cb(native, &select_alpn, nullptr);
+  (void)cert_pem;
+  return context;
+}
+
+// A stream behind the connection interface. Beast's tcp_stream gives every operation its
+// deadline; TLS runs over it.
+template <class Stream>
+class StreamConnection final : public transport::Connection {
+ public:
+  explicit StreamConnection(Stream stream) : stream_(std::move(stream)) {}
+
+  void read_some(net::mutable_buffer into, Done done) override { stream_.async_read_some(into, std::move(done)); }
+  void write_all(net::const_buffer from, Done done) override { net::async_write(stream_, from, std::move(done)); }
+  void expires_after(std::chrono::milliseconds limit) override { tcp().expires_after(limit); }
+  void expires_never() override { tcp().expires_never(); }
+  void end_writing() override {
+    if constexpr (std::is_same_v<Stream, PlainStream>) {
+      error_code ignored;
+      tcp().socket().shutdown(tcp::socket::shutdown_send, ignored);
+    }
+  }
+  void close() override {
+    error_code ignored;
+    tcp().socket().shutdown(tcp::socket::shutdown_both, ignored);
+    tcp().close();
+  }
+  net::any_io_executor executor() override { return stream_.get_executor(); }
+
+  Stream& stream() { return stream_; }
+
+ private:
+  PlainStream& tcp() { return boost::beast::get_lowest_layer(stream_); }
+  Stream stream_;
+};
+
+bool may_still_be_preface(std::string_view seen) {
+  const std::string_view preface = transport::http2_preface;
+  const std::size_t n = std::min(seen.size(), preface.size());
+  return preface.substr(0, n) == seen.substr(0, n);
+}
+
+// Reads until the first bytes tell the protocols apart, then serves the connection.
+void detect_and_serve(std::shared_ptr<transport::Connection> connection, std::shared_ptr<std::string> seen,
+                      std::shared_ptr<const ServerContext> context, std::string peer_ip) {
+  if (!seen->empty() && !may_still_be_preface(*seen)) {
+    return transport::serve_http1(std::move(connection), std::move(*seen), std::move(context), std::move(peer_ip));
+  }
+  if (seen->size() >= transport::http2_preface.size()) {
+    return transport::serve_http2(std::move(connection), std::move(*seen), std::move(context), std::move(peer_ip));
+  }
+  connection->expires_after(context->limits.header_deadline);
+  auto chunk = std::make_shared<std::array<char, 1024>>();
+  connection->read_some(net::buffer(*chunk), [connection, seen, chunk, context, peer_ip](error_code ec, std::size_t n) {
+    if (ec) return connection->close();
+    seen->append(chunk->data(), n);
+    detect_and_serve(connection, seen, context, peer_ip);
+  });
+}
+
+class Listener : public std::enable_shared_from_this<Listener> {
+ public:
+  Listener(net::io_context& io, std::shared_ptr<const ServerContext> context, std::shared_ptr<ssl::context> tls)
+      : io_(io), acceptor_(net::make_strand(io)), retry_(io), context_(std::move(context)), tls_(std::move(tls)) {}
+
+  void bind(const tcp::endpoint& endpoint) {
+    acceptor_.open(endpoint.protocol());
+    acceptor_.set_option(net::socket_base::reuse_address(true));
+    acceptor_.bind(endpoint);
+    acceptor_.listen(net::socket_base::max_listen_connections);
+  }
+  std::uint16_t port() const { return acceptor_.local_endpoint().port(); }
+
+  void accept() {
+    acceptor_.async_accept(net::make_strand(io_), [self = shared_from_this()](error_code ec, tcp::socket socket) {
+      if (ec) {
+        // Out of descriptors and the like: wait a moment and keep serving the others.
+        base::log_startup_event("local api accept failed: " + ec.message());
+        self->retry_.expires_after(std::chrono::milliseconds(100));
+        return self->retry_.async_wait([self](error_code) { self->accept(); });
+      }
+      self->start_connection(std::move(socket));
+      self->accept();
+    });
+  }
+
+ private:
+  void start_connection(tcp::socket socket) {
+    error_code ec;
+    const auto peer = socket.remote_endpoint(ec);
+    if (ec) return;
+    std::string peer_ip = peer.address().to_string();
+    socket.set_option(tcp::no_delay(true), ec);
+    if (!tls_) {
+      auto connection = std::make_shared<StreamConnection<PlainStream>>(PlainStream(std::move(socket)));
+      return detect_and_serve(connection, std::make_shared<std::string>(), context_, std::move(peer_ip));
+    }
+    auto connection = std::make_shared<StreamConnection<TlsStream>>(TlsStream(PlainStream(std::move(socket)), *tls_));
+    connection->expires_after(context_->limits.header_deadline);
+    connection->stream().async_handshake(
+        ssl::stream_base::server, [connection, context = context_, peer_ip = std::move(peer_ip)](error_code ec) {
+          if (ec) return connection->close();
+          const unsigned char* alpn = nullptr;
+          unsigned int alpn_length = 0;
+          SSL_get0_alpn_selected(connection->stream().native_handle(), &alpn, &alpn_length);
+          if (std::string_view(reinterpret_cast<const char*>(alpn), alpn_length) == "h2") {
+            return transport::serve_http2(connection, std::string(), context, peer_ip);
+          }
+          detect_and_serve(connection, std::make_shared<std::string>(), context, peer_ip);
+        });
+  }
+
+  net::io_context& io_;
+  tcp::acceptor acceptor_;
+  net::steady_timer retry_;
+  std::shared_ptr<const ServerContext> context_;
+  std::shared_ptr<ssl::context> tls_;
+};
+
+}  // namespace
+
+std::variant<ApiSocketAddress, std::string> resolve_api_socket_addr(std::string_view bind_host, std::uint16_t port) {
+  const std::string text = std::string(text::trim(bind_host)) + ":" + std::to_string(port);
+  auto from_address = [&](const net::ip::address& address) {
+    return ApiSocketAddress{address.to_string(), port, address.is_v6()};
+  };
+  error_code ec;
+  // An address that already is a socket address: "1.2.3.4:80" or "[::1]:80".
+  const std::size_t colon = text.rfind(':');
+  std::string host = text.substr(0, colon);
+  if (host.size() >= 2 && host.front() == '[' && host.back() == ']') {
+    const auto address = net::ip::make_address_v6(host.substr(1, host.size() - 2), ec);
+    if (!ec) return from_address(address);
+  }
+  if (const auto address = net::ip::make_address(host, ec); !ec) return from_address(address);
+  net::io_context io;
+  tcp::resolver resolver(io);
+  const auto results = resolver.resolve(host, std::to_string(port), ec);
+  if (ec) return "failed to resolve local api address " + text + ": " + ec.message();
+  if (results.empty()) return "no socket addresses resolved for " + text;
+  return from_address(results.begin()->endpoint().address());
+}
+
+bool start_api_server(const base::AppHandle& app, ApiServerSettings settings, ApiServerHooks hooks) {
+  auto log = [](const std::string& line) { base::log_startup_event(line); };
+  const std::filesystem::path reports_dir = settings.data_dir / "api-reports";
+  std::error_code ignored;
+  std::filesystem::create_directories(reports_dir, ignored);
+
+  LocalApiState state;
+  state.app_handle = &app;
+  state.app_version = std::string(base::app_version);
+  state.bind_host = settings.bind_host;
+  state.port = settings.port;
+  state.access_token = settings.access_token;
+  state.api_enabled = settings.api_enabled;
+  state.tls_enabled = settings.tls;
+  state.reports_dir = reports_dir;
+  state.auth_failures = std::make_shared<AuthFailureTable>(hooks.clock);
+
+  base::Runtime& runtime = app.runtime();
+  auto router = std::make_shared<const Router>(
+      route_table(), state, [&runtime](std::function<void()> work) { runtime.spawn_blocking(std::move(work)); });
+  auto context = std::make_shared<const ServerContext>(ServerContext{router, hooks.limits});
+
+  const auto resolved = resolve_api_socket_addr(settings.bind_host, settings.port);
+  if (const auto* error = std::get_if<std::string>(&resolved)) {
+    log("failed to resolve local api socket address: " + *error);
+    print_error_line(hooks, "❌ " + *error);
+    return false;
+  }
+  const ApiSocketAddress& address = std::get<ApiSocketAddress>(resolved);
+  const std::string scheme = settings.tls ? "https" : "http";
+  print_line(hooks, "🚀 Local API Server attempting to bind to " + scheme + "://" + address.to_string());
+  log("local api attempting bind " + scheme + "://" + address.to_string() +
+      " (tls_enabled=" + (settings.tls ? "true" : "false") + ")");
+
+  std::shared_ptr<ssl::context> tls;
+  if (settings.tls) {
+    const auto cert =
+        ensure_local_api_self_signed_cert(settings.data_dir, settings.bind_host, hooks.primary_local_address);
+    if (const auto* error = std::get_if<std::string>(&cert)) {
+      log("failed to prepare local api self-signed cert: " + *error);
+      print_error_line(hooks, "❌ Failed to prepare local api self-signed cert: " + *error);
+      return false;
+    }
+    const auto& paths = std::get<CertificatePaths>(cert);
+    try {
+      tls = load_tls_config(paths);
+    } catch (const std::exception& e) {
+      log(std::string("failed to load local api tls config: ") + e.what());
+      print_error_line(hooks, std::string("❌ Failed to load local api tls config: ") + e.what());
+      return false;
+    }
+    print_line(hooks, "🚀 Local API Server ready at https://" + address.to_string());
+    log("local api ready at https://" + address.to_string() + " with cert=" + paths.cert.string());
+  }
+
+  auto listener = std::make_shared<Listener>(runtime.io(), context, tls);
+  try {
+    listener->bind(tcp::endpoint(net::ip::make_address(address.ip), address.port));
+  } catch (const std::exception& e) {
+    if (settings.tls) {
+      log(std::string("local api tls server exited with error: ") + e.what());
+      print_error_line(hooks, std::string("❌ Local API TLS server failed: ") + e.what());
+    } else {
+      const std::string message = "failed to bind api server to " + address.to_string();
+      log(message);
+      print_error_line(hooks, "❌ " + message);
+    }
+    return false;
+  }
+  if (!settings.tls) {
+    print_line(hooks, "🚀 Local API Server ready at http://" + address.to_string());
+    log("local api ready at http://" + address.to_string());
+  }
+  if (hooks.on_listening) hooks.on_listening(router->state(), listener->port());
+  listener->accept();
+  return true;
+}
+
+}  // namespace veydrin::api

@@ -1,0 +1,30 @@
+#pragma once
+// What the router, the access gate and every handler share. Copies share the tables (each is a
+// reference-counted handle to one table behind its own lock); the plain values are copied.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/api/access_gate.h"
+
+namespace veydrin::base {
+class AppHandle;
+}
+
+namespace veydrin::api {
+
+struct LocalApiState {
+  const base::AppHandle* app_handle = nullptr;  // lives as long as the process
+  std::string app_version;
+  std::string bind_host;
+  std::uint16_t port = 0;
+  std::string access_token;
+  bool api_enabled = true;
+  bool tls_enabled = false;
+  std::filesystem::path reports_dir;
+
+  std::shared_ptr<AuthFailureTable> auth_failures = std::make_shared<AuthFailureTable>();
+};
+
+}  // namespace veydrin::api

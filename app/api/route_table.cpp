@@ -1,0 +1,127 @@
+// Every route of the local API in registration order: method, path pattern, handler and where
+// it runs. Wiring a handler is replacing `not_yet` in its row; until then the row answers 501.
+#include "app/api/route_table.h"
+
+#include <array>
+
+namespace veydrin::api {
+
+namespace {
+constexpr Handler not_yet = nullptr;
+constexpr Work Memory = Work::Memory;
+constexpr Work Store = Work::Store;
+
+constexpr RouteRow row(std::string_view method, std::string_view pattern, std::string_view handler_name,
+                       Handler handler, Work work) {
+  return RouteRow{method, pattern, handler_name, handler, work};
+}
+}  // namespace
+
+std::span<const RouteRow> route_table() {
+  static const std::array table{
+      row("GET", "/status", "handle_api_status", not_yet, Memory),
+      row("GET", "/v1/openapi.json", "handle_api_openapi", not_yet, Memory),
+      row("GET", "/v1/meta/capabilities", "handle_api_capabilities", not_yet, Memory),
+      row("GET", "/v1/meta/error-model", "handle_api_error_model", not_yet, Memory),
+      row("GET", "/v1/meta/compatibility", "handle_api_compatibility", not_yet, Memory),
+      row("GET", "/v1/settings/general", "handle_api_settings_general", not_yet, Store),
+      row("PATCH", "/v1/settings/general", "handle_api_patch_settings_general", not_yet, Store),
+      row("GET", "/v1/settings/network", "handle_api_settings_network", not_yet, Store),
+      row("PATCH", "/v1/settings/network", "handle_api_patch_settings_network", not_yet, Store),
+      row("GET", "/v1/settings/scan-policy", "handle_api_settings_scan_policy", not_yet, Store),
+      row("PATCH", "/v1/settings/scan-policy", "handle_api_patch_settings_scan_policy", not_yet, Store),
+      row("POST", "/scan", "handle_api_scan", not_yet, Memory),
+      row("POST", "/api/scan", "handle_api_scan", not_yet, Memory),
+      row("GET", "/v1/scans", "handle_api_list_scans", not_yet, Memory),
+      row("POST", "/v1/scans", "handle_api_scan", not_yet, Memory),
+      row("GET", "/v1/scans/:scan_id", "handle_api_get_scan", not_yet, Memory),
+      row("GET", "/v1/scans/:scan_id/progress", "handle_api_scan_progress", not_yet, Memory),
+      row("POST", "/v1/scans/:scan_id/cancel", "handle_api_cancel_scan", not_yet, Memory),
+      row("GET", "/v1/findings", "handle_api_list_findings", not_yet, Store),
+      row("GET", "/v1/findings/lifecycle", "handle_api_list_finding_lifecycle", not_yet, Store),
+      row("GET", "/v1/findings/lifecycle/summary", "handle_api_get_finding_lifecycle_summary", not_yet, Store),
+      row("PATCH", "/v1/findings/:resource_id/lifecycle", "handle_api_update_finding_lifecycle", not_yet, Store),
+      row("GET", "/v1/finding-owners", "handle_api_list_finding_owners", not_yet, Store),
+      row("POST", "/v1/finding-owners", "handle_api_upsert_finding_owner", not_yet, Store),
+      row("GET", "/v1/org-units", "handle_api_list_org_units", not_yet, Store),
+      row("POST", "/v1/org-units", "handle_api_upsert_org_unit", not_yet, Store),
+      row("POST", "/v1/finding-owners/:owner_id/deactivate", "handle_api_deactivate_finding_owner", not_yet, Store),
+      row("GET", "/v1/reports/org-lifecycle-summary", "handle_api_org_unit_lifecycle_summary", not_yet, Store),
+      row("GET", "/v1/findings/handled", "handle_api_list_handled_findings", not_yet, Store),
+      row("POST", "/v1/findings/:resource_id/handled", "handle_api_mark_finding_handled", not_yet, Store),
+      row("GET", "/v1/scan-history", "handle_api_list_scan_history", not_yet, Store),
+      row("GET", "/v1/scan-history/:history_id", "handle_api_get_scan_history_item", not_yet, Store),
+      row("DELETE", "/v1/scan-history/:history_id", "handle_api_delete_scan_history_item", not_yet, Store),
+      row("POST", "/v1/handoff/packages", "handle_api_create_handoff_package", not_yet, Store),
+      row("GET", "/v1/handoff/packages", "handle_api_list_handoff_packages", not_yet, Store),
+      row("GET", "/v1/handoff/packages/:package_id", "handle_api_get_handoff_package", not_yet, Store),
+      row("POST", "/v1/reports/generate", "handle_api_generate_report", not_yet, Store),
+      row("GET", "/v1/reports", "handle_api_list_reports", not_yet, Store),
+      row("GET", "/v1/reports/overview", "handle_api_reports_overview", not_yet, Store),
+      row("GET", "/v1/reports/trend", "handle_api_reports_trend", not_yet, Store),
+      row("GET", "/v1/reports/error-taxonomy", "handle_api_reports_error_taxonomy", not_yet, Store),
+      row("GET", "/v1/reports/k8s-governance", "handle_api_reports_k8s_governance", not_yet, Store),
+      row("GET", "/v1/reports/k8s-action-plan", "handle_api_reports_k8s_action_plan", not_yet, Store),
+      row("GET", "/v1/reports/ai-governance", "handle_api_reports_ai_governance", not_yet, Store),
+      row("GET", "/v1/reports/:report_id", "handle_api_get_report", not_yet, Store),
+      row("GET", "/v1/reports/:report_id/download", "handle_api_download_report", not_yet, Store),
+      row("GET", "/v1/events", "handle_api_list_events", not_yet, Store),
+      row("GET", "/v1/events/types", "handle_api_event_types", not_yet, Memory),
+      row("GET", "/v1/webhooks", "handle_api_list_webhooks", not_yet, Store),
+      row("POST", "/v1/webhooks", "handle_api_create_webhook", not_yet, Store),
+      row("DELETE", "/v1/webhooks/:webhook_id", "handle_api_delete_webhook", not_yet, Store),
+      row("POST", "/v1/webhooks/:webhook_id/test", "handle_api_test_webhook", not_yet, Store),
+      row("GET", "/v1/mcp/capabilities", "handle_api_mcp_capabilities", not_yet, Memory),
+      row("POST", "/v1/mcp/tools/run-scan", "handle_api_mcp_run_scan", not_yet, Memory),
+      row("GET", "/v1/mcp/tools/k8s-governance", "handle_api_mcp_get_k8s_governance", not_yet, Store),
+      row("GET", "/v1/mcp/tools/k8s-action-plan", "handle_api_mcp_get_k8s_action_plan", not_yet, Store),
+      row("GET", "/v1/mcp/tools/get-scan/:scan_id", "handle_api_mcp_get_scan", not_yet, Memory),
+      row("GET", "/v1/mcp/tools/settings", "handle_api_mcp_get_settings", not_yet, Store),
+      row("PATCH", "/v1/mcp/tools/settings/general", "handle_api_mcp_update_general_settings", not_yet, Store),
+      row("PATCH", "/v1/mcp/tools/scan-policy", "handle_api_mcp_update_scan_policy", not_yet, Store),
+      row("GET", "/v1/mcp/tools/reports", "handle_api_mcp_list_reports", not_yet, Store),
+      row("GET", "/v1/mcp/tools/reports/:report_id", "handle_api_mcp_get_report", not_yet, Store),
+      row("GET", "/v1/k8s/contexts", "handle_api_k8s_contexts", not_yet, Store),
+      row("POST", "/v1/k8s/scans", "handle_api_k8s_scan", not_yet, Memory),
+      row("GET", "/v1/k8s/findings", "handle_api_k8s_findings", not_yet, Store),
+      row("GET", "/v1/k8s/gpu-summary", "handle_api_k8s_gpu_summary", not_yet, Store),
+      row("GET", "/v1/k8s/nodes", "handle_api_k8s_nodes", not_yet, Store),
+      row("GET", "/v1/k8s/pods", "handle_api_k8s_pods", not_yet, Store),
+      row("GET", "/v1/k8s/workloads", "handle_api_k8s_workloads", not_yet, Store),
+      row("GET", "/v1/k8s/persistent-volumes", "handle_api_k8s_persistent_volumes", not_yet, Store),
+      row("GET", "/v1/k8s/persistent-volume-claims", "handle_api_k8s_persistent_volume_claims", not_yet, Store),
+      row("GET", "/v1/k8s/services", "handle_api_k8s_services", not_yet, Store),
+      row("GET", "/v1/ai/devices", "handle_api_ai_devices", not_yet, Store),
+      row("POST", "/v1/ai/scans", "handle_api_ai_scan", not_yet, Memory),
+      row("GET", "/v1/ai/findings", "handle_api_ai_findings", not_yet, Store),
+      row("GET", "/v1/ai/recommendations", "handle_api_ai_recommendations", not_yet, Store),
+      row("GET", "/v1/accounts", "handle_api_accounts", not_yet, Store),
+      row("GET", "/v1/cloud-accounts", "handle_api_list_cloud_accounts", not_yet, Store),
+      row("POST", "/v1/cloud-accounts", "handle_api_create_cloud_account", not_yet, Store),
+      row("GET", "/v1/cloud-accounts/:account_id", "handle_api_get_cloud_account", not_yet, Store),
+      row("PATCH", "/v1/cloud-accounts/:account_id", "handle_api_update_cloud_account", not_yet, Store),
+      row("DELETE", "/v1/cloud-accounts/:account_id", "handle_api_delete_cloud_account", not_yet, Store),
+      row("POST", "/v1/cloud-accounts/test", "handle_api_test_cloud_account", not_yet, Store),
+      row("GET", "/v1/proxies", "handle_api_list_proxies", not_yet, Store),
+      row("POST", "/v1/proxies", "handle_api_create_proxy", not_yet, Store),
+      row("GET", "/v1/proxies/:proxy_id", "handle_api_get_proxy", not_yet, Store),
+      row("PATCH", "/v1/proxies/:proxy_id", "handle_api_update_proxy", not_yet, Store),
+      row("DELETE", "/v1/proxies/:proxy_id", "handle_api_delete_proxy", not_yet, Store),
+      row("POST", "/v1/proxies/test", "handle_api_test_proxy", not_yet, Store),
+      row("GET", "/v1/notifications/channels", "handle_api_list_notification_channels", not_yet, Store),
+      row("POST", "/v1/notifications/channels", "handle_api_create_notification_channel", not_yet, Store),
+      row("PATCH", "/v1/notifications/channels/:channel_id", "handle_api_update_notification_channel", not_yet, Store),
+      row("DELETE", "/v1/notifications/channels/:channel_id", "handle_api_delete_notification_channel", not_yet, Store),
+      row("POST", "/v1/notifications/channels/test", "handle_api_test_notification_channel", not_yet, Store),
+      row("GET", "/v1/notifications/policy", "handle_api_get_notification_policy", not_yet, Store),
+      row("PATCH", "/v1/notifications/policy", "handle_api_patch_notification_policy", not_yet, Store),
+      row("GET", "/v1/schedules", "handle_api_list_schedules", not_yet, Memory),
+      row("POST", "/v1/schedules", "handle_api_create_schedule", not_yet, Store),
+      row("GET", "/v1/schedules/:schedule_id", "handle_api_get_schedule", not_yet, Memory),
+      row("DELETE", "/v1/schedules/:schedule_id", "handle_api_delete_schedule", not_yet, Store),
+      row("POST", "/v1/schedules/:schedule_id/run-now", "handle_api_run_schedule_now", not_yet, Store),
+  };
+  return table;
+}
+
+}  // namespace veydrin::api

@@ -1,0 +1,190 @@
+#include "app/api/router.h"
+
+#include "app/api/error_answers.h"
+#include "app/api/query_reader.h"
+#include "app/base/runtime.h"
+
+namespace veydrin::api {
+
+const std::string& PathParams::operator[](std::string_view name) const {
+  static const std::string none;
+  for (const auto& [key, value] : values_) {
+    if (key == name) return value;
+  }
+  return none;
+}
+
+struct Router::Node {
+  std::map<std::string, std::unique_ptr<Node>, std::less<>> statics;
+  std::unique_ptr<Node> param;
+  std::string_view param_name;
+  std::vector<const RouteRow*> rows;  // the path's method set, in registration order
+};
+
+// What the layers decided before any handler runs.
+struct Router::Decision {
+  std::optional<ApiResponse> answer;  // set: answered without a handler
+  const RouteRow* row = nullptr;
+  PathParams params;
+  bool head = false;
+};
+
+namespace {
+
+std::vector<std::string_view> split_segments(std::string_view path) {
+  std::vector<std::string_view> segments;
+  path.remove_prefix(1);
+  for (;;) {
+    const std::size_t slash = path.find('/');
+    segments.push_back(path.substr(0, slash));
+    if (slash == std::string_view::npos) return segments;
+    path.remove_prefix(slash + 1);
+  }
+}
+
+void add_cors_headers(ApiResponse& response) {
+  response.headers.emplace_back("access-control-allow-origin", "*");
+  response.headers.emplace_back("access-control-expose-headers", "*");
+}
+
+ApiResponse preflight_answer() {
+  ApiResponse response;
+  response.headers.emplace_back("access-control-allow-origin", "*");
+  response.headers.emplace_back("access-control-allow-methods", "*");
+  response.headers.emplace_back("access-control-allow-headers", "*");
+  return response;
+}
+
+ApiResponse empty_answer(int status) { return ApiResponse{.status = status}; }
+
+}  // namespace
+
+Router::Router(std::span<const RouteRow> rows, LocalApiState state, RunBlocking run_blocking)
+    : root_(std::make_unique<Node>()), state_(std::move(state)), run_blocking_(std::move(run_blocking)) {
+  for (const RouteRow& row : rows) {
+    Node* node = root_.get();
+    for (std::string_view segment : split_segments(row.pattern)) {
+      if (segment.starts_with(':')) {
+        if (!node->param) node->param = std::make_unique<Node>();
+        node->param->param_name = segment.substr(1);
+        node = node->param.get();
+      } else {
+        auto& child = node->statics[std::string(segment)];
+        if (!child) child = std::make_unique<Node>();
+        node = child.get();
+      }
+    }
+    node->rows.push_back(&row);
+  }
+}
+
+Router::~Router() = default;
+
+namespace {
+
+// The node of the path, static segments first; a dead end behind a static segment falls back
+// to the parameter at that place (the method never does).
+template <class Node>
+const Node* match(const Node& node, std::span<const std::string_view> segments,
+                  std::vector<std::pair<std::string_view, std::string_view>>& params) {
+  if (segments.empty()) return node.rows.empty() ? nullptr : &node;
+  const std::string_view segment = segments.front();
+  if (auto it = node.statics.find(segment); it != node.statics.end()) {
+    if (const Node* found = match(*it->second, segments.subspan(1), params)) return found;
+  }
+  if (node.param && !segment.empty()) {
+    params.emplace_back(node.param->param_name, segment);
+    if (const Node* found = match(*node.param, segments.subspan(1), params)) return found;
+    params.pop_back();
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+Router::Decision Router::decide(const ApiRequest& request) const {
+  Decision decision;
+  if (request.method == "OPTIONS") {
+    decision.answer = preflight_answer();
+    return decision;
+  }
+  if (auto refusal = enforce_api_access(request, state_.access_token, *state_.auth_failures)) {
+    decision.answer = std::move(*refusal);
+  } else if (!request.path.starts_with('/')) {
+    decision.answer = empty_answer(404);
+  } else {
+    const auto segments = split_segments(request.path);
+    std::vector<std::pair<std::string_view, std::string_view>> raw_params;
+    const Node* node = match(*root_, segments, raw_params);
+    if (!node) {
+      decision.answer = empty_answer(404);
+    } else {
+      const bool head = request.method == "HEAD";
+      for (const RouteRow* row : node->rows) {
+        if (row->method == request.method || (head && row->method == "GET")) {
+          decision.row = row;
+          decision.head = head && row->method == "GET";
+          break;
+        }
+      }
+      if (!decision.row) {
+        std::string allow;
+        for (const RouteRow* row : node->rows) {
+          if (!allow.empty()) allow += ",";
+          allow += row->method;
+          if (row->method == "GET") allow += ",HEAD";
+        }
+        decision.answer = empty_answer(405);
+        decision.answer->headers.emplace_back("allow", std::move(allow));
+      } else if (!decision.row->handler) {
+        decision.answer = api_error(501, std::string(request.method) + " " + std::string(decision.row->pattern) +
+                                             " is not available in this build yet");
+      } else {
+        for (const auto& [name, raw] : raw_params) {
+          auto decoded = percent_decode(raw, false);
+          if (!decoded) {
+            decision.answer = path_refusal("path parameter `" + std::string(name) +
+                                           "` has a malformed percent escape or is not UTF-8");
+            break;
+          }
+          decision.params.add(name, std::move(*decoded));
+        }
+      }
+    }
+  }
+  if (decision.answer) {
+    add_cors_headers(*decision.answer);
+    decision.answer->omit_body = request.method == "HEAD";  // a HEAD answer never has a body
+  }
+  return decision;
+}
+
+ApiResponse Router::run(const Decision& decision, const ApiRequest& request) const {
+  ApiResponse response;
+  try {
+    response = decision.row->handler(RouteContext{state_, request, decision.params});
+  } catch (const QueryFault& fault) {
+    response = query_refusal(fault.what());
+  } catch (...) {
+    response = api_error(500, base::current_exception_text());
+  }
+  response.omit_body = decision.head;
+  add_cors_headers(response);
+  return response;
+}
+
+ApiResponse Router::answer(const ApiRequest& request) const {
+  Decision decision = decide(request);
+  if (decision.answer) return std::move(*decision.answer);
+  return run(decision, request);
+}
+
+void Router::serve(ApiRequest request, std::function<void(ApiResponse)> done) const {
+  auto decision = std::make_shared<Decision>(decide(request));
+  if (decision->answer) return done(std::move(*decision->answer));
+  if (decision->row->work == Work::Memory || !run_blocking_) return done(run(*decision, request));
+  run_blocking_(
+      [this, decision, request = std::move(request), done = std::move(done)] { done(run(*decision, request)); });
+}
+
+}  // namespace veydrin::api

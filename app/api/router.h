@@ -1,0 +1,81 @@
+#pragma once
+// The router of the local API and its layers, outermost first: the cross-origin layer (answers
+// every OPTIONS itself; every other answer allows any origin and exposes its headers), the
+// access gate, then the route of the path and method. A path matching no route gets 404, a
+// method outside the path's set 405 with `Allow`; GET routes also answer HEAD.
+//
+// Patterns are case-sensitive; ":name" matches one non-empty segment and hands it over
+// percent-decoded. A static segment beats a parameter at the same place, and a method missing
+// from the winning path is never sent on to the parameter route.
+#include <functional>
+#include <map>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "app/api/api_message.h"
+#include "app/api/local_api_state.h"
+
+namespace veydrin::api {
+
+class PathParams {
+ public:
+  void add(std::string_view name, std::string value) { values_.emplace_back(name, std::move(value)); }
+  // The decoded segment of that name; empty when the route has none.
+  const std::string& operator[](std::string_view name) const;
+
+ private:
+  std::vector<std::pair<std::string_view, std::string>> values_;
+};
+
+struct RouteContext {
+  const LocalApiState& state;
+  const ApiRequest& request;
+  const PathParams& params;
+};
+
+using Handler = ApiResponse (*)(const RouteContext&);
+
+// Where a handler runs: in-memory work on the event loop, store and file work on the pool for
+// blocking work, so a slow disk never stalls other connections.
+enum class Work { Memory, Store };
+
+struct RouteRow {
+  std::string_view method;
+  std::string_view pattern;
+  std::string_view handler_name;
+  Handler handler;  // nullptr: not available in this build yet (501)
+  Work work = Work::Memory;
+};
+
+class Router {
+ public:
+  using RunBlocking = std::function<void(std::function<void()>)>;
+
+  Router(std::span<const RouteRow> rows, LocalApiState state, RunBlocking run_blocking = {});
+  ~Router();
+  Router(const Router&) = delete;
+  Router& operator=(const Router&) = delete;
+
+  // Answers through `done`, at once or from the blocking pool.
+  void serve(ApiRequest request, std::function<void(ApiResponse)> done) const;
+  // Answers on the calling thread.
+  ApiResponse answer(const ApiRequest& request) const;
+
+  const LocalApiState& state() const { return state_; }
+
+ private:
+  struct Node;
+  struct Decision;
+  Decision decide(const ApiRequest& request) const;
+  ApiResponse run(const Decision& decision, const ApiRequest& request) const;
+
+  std::unique_ptr<Node> root_;
+  LocalApiState state_;
+  RunBlocking run_blocking_;
+};
+
+}  // namespace veydrin::api

@@ -1,0 +1,209 @@
+// The real server in this process against real clients (curl over HTTP/1.1 and HTTP/2, with
+// and without TLS; Python's http.client over HTTPS) and against raw connections that misbehave.
+#include "app/api/server.h"
+
+#include <arpa/inet.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <thread>
+
+#include "tests/app/api/api_test_server.h"
+#include "tests/support/child_process.h"
+
+namespace {
+
+using namespace veydrin;
+namespace vt = veydrin::testing;
+using ::testing::HasSubstr;
+using vt::ApiTestServer;
+using vt::RawConnection;
+using namespace std::chrono_literals;
+
+constexpr std::string_view probe_path = "/v1/scans";
+const std::string bearer = "Authorization: Bearer " + std::string(vt::api_test_token);
+
+bool have(const char* program) {
+  return vt::run_program({"sh", "-c", std::string("command -v ") + program}).exit_code == 0;
+}
+
+// curl's answer body followed by "\n{http_version} {status}".
+std::string curl(std::vector<std::string> args) {
+  std::vector<std::string> argv{"curl", "-s", "--max-time", "20", "-H", bearer, "-w", "\n%{http_version} %{http_code}"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return vt::run_program(argv).out;
+}
+
+TEST(ApiServer, CurlSameAnswersOverEveryProtocol) {
+  if (!have("curl")) GTEST_SKIP() << "skipped: curl is not installed";
+  ApiTestServer plain;
+  ApiTestServer tls(ApiTestServer::Options{.tls = true});
+  ASSERT_TRUE(plain.started() && tls.started());
+  const auto reference = plain.send("GET", probe_path);
+  const std::string expected = reference.body;
+  const std::string status = " " + std::to_string(reference.status);
+  EXPECT_EQ(curl({"--http1.1", plain.url(probe_path)}), expected + "\n1.1" + status);
+  EXPECT_EQ(curl({"--http2-prior-knowledge", plain.url(probe_path)}), expected + "\n2" + status);
+  const std::string ca = tls.cert_file().string();
+  EXPECT_EQ(curl({"--http2", "--cacert", ca, tls.url(probe_path)}), expected + "\n2" + status);
+  EXPECT_EQ(curl({"--http1.1", "--cacert", ca, tls.url(probe_path)}), expected + "\n1.1" + status);
+  // HTTP/2 without ALPN over TLS still works by its preface.
+  EXPECT_EQ(curl({"--http2-prior-knowledge", "--cacert", ca, tls.url(probe_path)}), expected + "\n2" + status);
+  // Refusals are the same over HTTP/2: no token, then a HEAD.
+  const auto refused =
+      vt::run_program({"curl", "-s", "--http2-prior-knowledge", "-w", "\n%{http_code}", plain.url(probe_path)});
+  EXPECT_THAT(refused.out, HasSubstr("Missing or invalid bearer token"));
+  EXPECT_THAT(refused.out, ::testing::EndsWith("\n401"));
+  EXPECT_EQ(curl({"--http2-prior-knowledge", "-I", "-o", "/dev/null", plain.url(probe_path)}), "\n2" + status);
+}
+
+TEST(ApiServer, PythonHttpsTrustsTheCertificateForItsNames) {
+  if (!have("python3")) GTEST_SKIP() << "skipped: python3 is not installed";
+  ApiTestServer tls(ApiTestServer::Options{.tls = true});
+  ASSERT_TRUE(tls.started());
+  const char* script = R"(
+import http.client, socket, ssl, sys
+cafile, port, path, token = sys.argv[1], int(sys.argv[2]), sys.argv[3], sys.argv[4]
+ctx = ssl.create_default_context(cafile=cafile)
+for name in ("localhost", "127.0.0.1"):
+    conn = http.client.HTTPSConnection("127.0.0.1", port, context=ctx)
+    conn.sock = ctx.wrap_socket(socket.create_connection(("127.0.0.1", port)), server_hostname=name)
+    conn.request("GET", path, headers={"Authorization": "Bearer " + token})
+    answer = conn.getresponse()
+    print(name, answer.status, answer.read().decode())
+try:
+    ctx.wrap_socket(socket.create_connection(("127.0.0.1", port)), server_hostname="not-a-listed-name")
+    print("unlisted name accepted")
+except ssl.SSLCertVerificationError:
+    print("unlisted name refused")
+)";
+  const auto run = vt::run_program({"python3", "-c", script, tls.cert_file().string(), std::to_string(tls.port()),
+                                    std::string(probe_path), std::string(vt::api_test_token)});
+  const auto reference = tls.send("GET", probe_path);
+  const std::string answer = std::to_string(reference.status) + " " + reference.body;
+  EXPECT_EQ(run.out, "localhost " + answer + "\n127.0.0.1 " + answer + "\nunlisted name refused\n") << run.err;
+}
+
+TEST(ApiServer, MalformedRequestsAreAnsweredWhileOthersAreServed) {
+  ApiTestServer server(ApiTestServer::Options{.limits = {.header_deadline = 1s, .linger = 500ms}});
+  ASSERT_TRUE(server.started());
+  const long healthy = server.send("GET", probe_path).status;
+  const struct {
+    const char* name;
+    std::string bytes;
+    const char* answer_start;  // nullptr: the connection is simply closed
+  } cases[] = {
+      {"oversized headers", "GET /v1/scans HTTP/1.1\r\nHost: x\r\nX-Big: " + std::string(20000, 'a') + "\r\n\r\n",
+       "HTTP/1.1 431"},
+      {"authorization above 0x7E", "GET /v1/scans HTTP/1.1\r\nHost: x\r\n" + bearer + "\x80\r\n\r\n", "HTTP/1.1 401"},
+      {"not HTTP at all", "\x16\x03\x01garbage\r\n\r\n", "HTTP/1.1 400"},
+      {"broken HTTP/2 preface", "PRI * HTTP/2.0\r\n\r\nXX\r\n\r\n", "HTTP/1.1 400"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RawConnection raw(server.port());
+    raw.send(c.bytes);
+    const std::string answer = raw.read_answer(5s);
+    if (c.answer_start) EXPECT_TRUE(answer.starts_with(c.answer_start)) << answer.substr(0, 200);
+    EXPECT_EQ(server.send("GET", probe_path).status, healthy);
+  }
+}
+
+TEST(ApiServer, SlowSendersAreClosedWithoutHoldingOthers) {
+  ApiTestServer server(ApiTestServer::Options{.limits = {.header_deadline = 1s, .idle_limit = 1s}});
+  ASSERT_TRUE(server.started());
+  const long healthy = server.send("GET", probe_path).status;
+  RawConnection slow(server.port());
+  RawConnection idle(server.port());
+  slow.send("GET /v1/scans HTTP/1.1\r\nHost: x\r\n");
+  const auto start = std::chrono::steady_clock::now();
+  bool closed = false;
+  for (int i = 0; i < 30 && !closed; ++i) {
+    slow.send("X-Slow: 1\r\n");
+    EXPECT_EQ(server.send("GET", probe_path).status, healthy);
+    closed = slow.closed_within(200ms);
+  }
+  EXPECT_TRUE(closed);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 4s);
+  EXPECT_TRUE(idle.closed_within(3s));
+}
+
+TEST(ApiServer, TlsGarbageAndBrokenHttp2PrefaceEndOnlyTheirConnection) {
+  ApiTestServer server(ApiTestServer::Options{.tls = true, .limits = {.header_deadline = 1s}});
+  ASSERT_TRUE(server.started());
+  const long healthy = server.send("GET", probe_path).status;
+  RawConnection garbage(server.port());
+  garbage.send(std::string(300, '\x42'));
+  EXPECT_TRUE(garbage.closed_within(3s));
+  EXPECT_EQ(server.send("GET", probe_path).status, healthy);
+  if (!have("curl")) return;
+  // A TLS client that promises HTTP/2 and then sends something else.
+  const auto run = vt::run_program({"python3", "-c", R"(
+import socket, ssl, sys
+ctx = ssl.create_default_context(cafile=sys.argv[1])
+ctx.set_alpn_protocols(["h2"])
+s = ctx.wrap_socket(socket.create_connection(("127.0.0.1", int(sys.argv[2]))), server_hostname="localhost")
+print(s.selected_alpn_protocol())
+s.sendall(b"GET / HTTP/1.1\r\nHost: x\r\n\r\n")
+s.settimeout(5)
+data = b""
+try:
+    while True:
+        chunk = s.recv(4096)
+        if not chunk: break
+        data += chunk
+except Exception:
+    pass
+print("closed")
+)",
+                                    server.cert_file().string(), std::to_string(server.port())});
+  EXPECT_EQ(run.out, "h2\nclosed\n") << run.err;
+  EXPECT_EQ(server.send("GET", probe_path).status, healthy);
+}
+
+// Holds a loopback port so the server cannot bind it.
+struct TakenPort {
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  std::uint16_t port = 0;
+  TakenPort() {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::listen(fd, 1);
+    socklen_t length = sizeof address;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    port = ntohs(address.sin_port);
+  }
+  ~TakenPort() { ::close(fd); }
+};
+
+TEST(ApiServer, PortAlreadyTaken) {
+  TakenPort taken;
+  const std::string address = "127.0.0.1:" + std::to_string(taken.port);
+  ApiTestServer plain(ApiTestServer::Options{.port = taken.port});
+  EXPECT_FALSE(plain.started());
+  EXPECT_THAT(plain.printed(), ::testing::ElementsAre("🚀 Local API Server attempting to bind to http://" + address));
+  EXPECT_THAT(plain.printed_errors(), ::testing::ElementsAre("❌ failed to bind api server to " + address));
+
+  ApiTestServer tls(ApiTestServer::Options{.tls = true, .port = taken.port});
+  EXPECT_FALSE(tls.started());
+  EXPECT_THAT(tls.printed(), ::testing::ElementsAre("🚀 Local API Server attempting to bind to https://" + address,
+                                                    "🚀 Local API Server ready at https://" + address));
+  ASSERT_EQ(tls.printed_errors().size(), 1u);
+  EXPECT_THAT(tls.printed_errors()[0], ::testing::StartsWith("❌ Local API TLS server failed: "));
+}
+
+TEST(ApiServer, ListenAddresses) {
+  const auto v6 = api::resolve_api_socket_addr("::1", 9123);
+  ASSERT_TRUE(std::holds_alternative<api::ApiSocketAddress>(v6));
+  EXPECT_EQ(std::get<api::ApiSocketAddress>(v6).to_string(), "[::1]:9123");
+  EXPECT_EQ(std::get<api::ApiSocketAddress>(api::resolve_api_socket_addr(" 0.0.0.0 ", 9123)).to_string(),
+            "0.0.0.0:9123");
+  EXPECT_EQ(std::get<api::ApiSocketAddress>(api::resolve_api_socket_addr("[::1]", 80)).to_string(), "[::1]:80");
+}
+
+}  // namespace
