@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/api/access_gate.h"
+#include "app/jobs/scan_jobs.h"
 
 namespace veydrin::base {
 class AppHandle;
@@ -25,6 +26,7 @@ struct LocalApiState {
   std::filesystem::path reports_dir;
 
   std::shared_ptr<AuthFailureTable> auth_failures = std::make_shared<AuthFailureTable>();
+  std::shared_ptr<jobs::ScanJobTable> scan_jobs = std::make_shared<jobs::ScanJobTable>();
 };
 
 }  // namespace veydrin::api

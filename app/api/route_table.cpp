@@ -4,6 +4,8 @@
 
 #include <array>
 
+#include "app/api/scan_routes.h"
+
 namespace veydrin::api {
 
 namespace {
@@ -30,13 +32,13 @@ std::span<const RouteRow> route_table() {
       row("PATCH", "/v1/settings/network", "handle_api_patch_settings_network", not_yet, Store),
       row("GET", "/v1/settings/scan-policy", "handle_api_settings_scan_policy", not_yet, Store),
       row("PATCH", "/v1/settings/scan-policy", "handle_api_patch_settings_scan_policy", not_yet, Store),
-      row("POST", "/scan", "handle_api_scan", not_yet, Memory),
-      row("POST", "/api/scan", "handle_api_scan", not_yet, Memory),
-      row("GET", "/v1/scans", "handle_api_list_scans", not_yet, Memory),
-      row("POST", "/v1/scans", "handle_api_scan", not_yet, Memory),
-      row("GET", "/v1/scans/:scan_id", "handle_api_get_scan", not_yet, Memory),
-      row("GET", "/v1/scans/:scan_id/progress", "handle_api_scan_progress", not_yet, Memory),
-      row("POST", "/v1/scans/:scan_id/cancel", "handle_api_cancel_scan", not_yet, Memory),
+      row("POST", "/scan", "handle_api_scan", handle_api_scan, Memory),
+      row("POST", "/api/scan", "handle_api_scan", handle_api_scan, Memory),
+      row("GET", "/v1/scans", "handle_api_list_scans", handle_api_list_scans, Memory),
+      row("POST", "/v1/scans", "handle_api_scan", handle_api_scan, Memory),
+      row("GET", "/v1/scans/:scan_id", "handle_api_get_scan", handle_api_get_scan, Memory),
+      row("GET", "/v1/scans/:scan_id/progress", "handle_api_scan_progress", handle_api_scan_progress, Memory),
+      row("POST", "/v1/scans/:scan_id/cancel", "handle_api_cancel_scan", handle_api_cancel_scan, Memory),
       row("GET", "/v1/findings", "handle_api_list_findings", not_yet, Store),
       row("GET", "/v1/findings/lifecycle", "handle_api_list_finding_lifecycle", not_yet, Store),
       row("GET", "/v1/findings/lifecycle/summary", "handle_api_get_finding_lifecycle_summary", not_yet, Store),
@@ -72,17 +74,17 @@ std::span<const RouteRow> route_table() {
       row("DELETE", "/v1/webhooks/:webhook_id", "handle_api_delete_webhook", not_yet, Store),
       row("POST", "/v1/webhooks/:webhook_id/test", "handle_api_test_webhook", not_yet, Store),
       row("GET", "/v1/mcp/capabilities", "handle_api_mcp_capabilities", not_yet, Memory),
-      row("POST", "/v1/mcp/tools/run-scan", "handle_api_mcp_run_scan", not_yet, Memory),
+      row("POST", "/v1/mcp/tools/run-scan", "handle_api_mcp_run_scan", handle_api_mcp_run_scan, Memory),
       row("GET", "/v1/mcp/tools/k8s-governance", "handle_api_mcp_get_k8s_governance", not_yet, Store),
       row("GET", "/v1/mcp/tools/k8s-action-plan", "handle_api_mcp_get_k8s_action_plan", not_yet, Store),
-      row("GET", "/v1/mcp/tools/get-scan/:scan_id", "handle_api_mcp_get_scan", not_yet, Memory),
+      row("GET", "/v1/mcp/tools/get-scan/:scan_id", "handle_api_mcp_get_scan", handle_api_mcp_get_scan, Memory),
       row("GET", "/v1/mcp/tools/settings", "handle_api_mcp_get_settings", not_yet, Store),
       row("PATCH", "/v1/mcp/tools/settings/general", "handle_api_mcp_update_general_settings", not_yet, Store),
       row("PATCH", "/v1/mcp/tools/scan-policy", "handle_api_mcp_update_scan_policy", not_yet, Store),
       row("GET", "/v1/mcp/tools/reports", "handle_api_mcp_list_reports", not_yet, Store),
       row("GET", "/v1/mcp/tools/reports/:report_id", "handle_api_mcp_get_report", not_yet, Store),
       row("GET", "/v1/k8s/contexts", "handle_api_k8s_contexts", not_yet, Store),
-      row("POST", "/v1/k8s/scans", "handle_api_k8s_scan", not_yet, Memory),
+      row("POST", "/v1/k8s/scans", "handle_api_k8s_scan", handle_api_k8s_scan, Memory),
       row("GET", "/v1/k8s/findings", "handle_api_k8s_findings", not_yet, Store),
       row("GET", "/v1/k8s/gpu-summary", "handle_api_k8s_gpu_summary", not_yet, Store),
       row("GET", "/v1/k8s/nodes", "handle_api_k8s_nodes", not_yet, Store),
@@ -92,7 +94,7 @@ std::span<const RouteRow> route_table() {
       row("GET", "/v1/k8s/persistent-volume-claims", "handle_api_k8s_persistent_volume_claims", not_yet, Store),
       row("GET", "/v1/k8s/services", "handle_api_k8s_services", not_yet, Store),
       row("GET", "/v1/ai/devices", "handle_api_ai_devices", not_yet, Store),
-      row("POST", "/v1/ai/scans", "handle_api_ai_scan", not_yet, Memory),
+      row("POST", "/v1/ai/scans", "handle_api_ai_scan", handle_api_ai_scan, Memory),
       row("GET", "/v1/ai/findings", "handle_api_ai_findings", not_yet, Store),
       row("GET", "/v1/ai/recommendations", "handle_api_ai_recommendations", not_yet, Store),
       row("GET", "/v1/accounts", "handle_api_accounts", not_yet, Store),

@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <thread>
 
 #include "tests/app/api/api_test_server.h"
@@ -162,6 +163,55 @@ print("closed")
                                     server.cert_file().string(), std::to_string(server.port())});
   EXPECT_EQ(run.out, "h2\nclosed\n") << run.err;
   EXPECT_EQ(server.send("GET", probe_path).status, healthy);
+}
+
+TEST(ApiServer, BodiesPastTheLimitAreRefusedWithoutBeingBuffered) {
+  ApiTestServer server(ApiTestServer::Options{.limits = {.linger = 500ms}});
+  ASSERT_TRUE(server.started());
+  const net::Headers json{{"Authorization", "Bearer " + std::string(vt::api_test_token)},
+                          {"Content-Type", "application/json"}};
+  const std::string over = "{" + std::string(65536, ' ') + "}";
+  const auto refused = server.send("POST", "/v1/mcp/tools/run-scan", over, json);
+  EXPECT_EQ(refused.status, 413);
+  EXPECT_EQ(refused.body, "Failed to buffer the request body: length limit exceeded");
+  EXPECT_EQ(server.send("POST", "/v1/mcp/tools/run-scan", "{\"demo_mode\":", json).status, 400);
+
+  // An endless chunked body: answered once the limit is passed, the rest read and dropped.
+  RawConnection raw(server.port());
+  raw.send("POST /v1/mcp/tools/run-scan HTTP/1.1\r\nHost: x\r\n" + bearer +
+           "\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n");
+  const std::string chunk = "4000\r\n" + std::string(0x4000, ' ') + "\r\n";
+  std::atomic<bool> sending = true;
+  std::thread sender([&] {
+    while (sending && raw.send(chunk)) {
+    }
+  });
+  const std::string answer = raw.read_answer(5s);
+  sending = false;
+  sender.join();
+  EXPECT_THAT(answer, ::testing::StartsWith("HTTP/1.1 413"));
+  EXPECT_THAT(answer, HasSubstr("connection: close"));
+
+  // A bad escape in a path parameter.
+  const auto escape = server.send("GET", "/v1/scans/%zz");
+  EXPECT_EQ(escape.status, 400);
+  EXPECT_EQ(escape.headers.empty(), false);
+  EXPECT_EQ(server.send("GET", probe_path).status, 200);
+}
+
+TEST(ApiServer, ThirtyFirstBadTokenWithinAMinuteGets429) {
+  std::atomic<std::int64_t> now = 1'700'000'000;
+  ApiTestServer server(ApiTestServer::Options{.clock = [&] { return now.load(); }});
+  ASSERT_TRUE(server.started());
+  const net::Headers wrong{{"Authorization", "Bearer not-the-token"}};
+  for (int i = 0; i < 30; ++i) ASSERT_EQ(server.send("GET", probe_path, {}, wrong).status, 401) << i;
+  const auto limited = server.send("GET", probe_path, {}, wrong);
+  EXPECT_EQ(limited.status, 429);
+  EXPECT_EQ(limited.body, R"({"error":"Too many authentication failures. Retry in about one minute."})");
+  EXPECT_EQ(server.send("GET", "/status", {}, wrong).status, 501);  // "/status" is never gated
+  now += 61;
+  EXPECT_EQ(server.send("GET", probe_path, {}, wrong).status, 401);
+  EXPECT_EQ(server.send("GET", probe_path).status, 200);
 }
 
 // Holds a loopback port so the server cannot bind it.

@@ -1,0 +1,217 @@
+#include "app/api/scan_routes.h"
+
+#include <algorithm>
+
+#include "app/api/error_answers.h"
+#include "app/api/json_body.h"
+#include "app/api/list_paging.h"
+#include "app/api/query_reader.h"
+#include "app/base/startup_log.h"
+#include "app/jobs/scan_jobs.h"
+#include "core/json/value.h"
+#include "core/text/utf8.h"
+
+namespace veydrin::api {
+
+namespace {
+
+using jobs::ApiScanJob;
+using jobs::ApiScanRequest;
+namespace status = jobs::job_status;
+
+// The body of the Kubernetes scan: which kubeconfig and context to inspect.
+struct ApiKubeconfigQuery {
+  std::optional<std::string> path;
+  std::optional<std::string> context;
+};
+
+struct ApiScanProgressSnapshot {
+  std::string scan_id;
+  std::string status;
+  std::string phase;
+  double progress_percent = 0;
+  bool indeterminate = false;
+  std::string message;
+  std::optional<std::int64_t> started_at;
+  std::optional<std::int64_t> finished_at;
+};
+
+}  // namespace
+}  // namespace veydrin::api
+
+template <>
+struct veydrin::json::Record<veydrin::api::ApiKubeconfigQuery> {
+  using T = api::ApiKubeconfigQuery;
+  static constexpr std::string_view name = "ApiKubeconfigQuery";
+  static constexpr auto fields = std::tuple{optional("path", &T::path), optional("context", &T::context)};
+};
+
+template <>
+struct veydrin::json::Record<veydrin::api::ApiScanProgressSnapshot> {
+  using T = api::ApiScanProgressSnapshot;
+  static constexpr std::string_view name = "ApiScanProgressSnapshot";
+  static constexpr auto fields = std::tuple{
+      required("scan_id", &T::scan_id),
+      required("status", &T::status),
+      required("phase", &T::phase),
+      required("progress_percent", &T::progress_percent),
+      required("indeterminate", &T::indeterminate),
+      required("message", &T::message),
+      optional("started_at", &T::started_at),
+      optional("finished_at", &T::finished_at),
+  };
+};
+
+namespace veydrin::api {
+
+namespace {
+
+constexpr std::string_view scan_not_found = "scan_id not found";
+constexpr std::uint64_t max_scan_page = 250;
+
+jobs::ScanJobTable& job_table(const RouteContext& context) { return *context.state.scan_jobs; }
+
+ApiResponse submit(const RouteContext& context, const ApiScanRequest& request, std::string trigger,
+                   std::optional<std::string_view> tool = std::nullopt) {
+  try {
+    const auto accepted =
+        jobs::enqueue_scan_job(*context.state.app_handle, context.state.scan_jobs, request, std::move(trigger));
+    if (!tool) return json_answer(json::to_json(accepted));
+    json::Value answer = json::Value::object();
+    answer["result"] = json::to_value(accepted);
+    answer["tool"] = std::string(*tool);
+    return json_answer(json::dump(answer));
+  } catch (const jobs::EnqueueError& refusal) {
+    return scan_queue_error_response(refusal.what());
+  }
+}
+
+std::string ascii_lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+ApiScanProgressSnapshot progress_of(const ApiScanJob& job) {
+  ApiScanProgressSnapshot s{job.id,         job.status,     "unknown", 0.0, true, "Unknown scan status.",
+                            job.started_at, job.finished_at};
+  auto set = [&](std::string_view phase, double percent, bool indeterminate, std::string message) {
+    s.phase = std::string(phase);
+    s.progress_percent = percent;
+    s.indeterminate = indeterminate;
+    s.message = std::move(message);
+  };
+  if (job.status == status::queued) {
+    set(status::queued, 0.0, false, "Scan is queued and waiting for execution.");
+  } else if (job.status == status::running) {
+    set(status::running, 10.0, true, "Scan is running. Track final outcome via GET /v1/scans/:scan_id.");
+  } else if (job.status == status::completed) {
+    set(status::completed, 100.0, false, "Scan completed.");
+  } else if (job.status == status::failed) {
+    set(status::failed, 100.0, false, job.error.value_or("Scan failed."));
+  } else if (job.status == status::canceled) {
+    set(status::canceled, 100.0, false, job.error.value_or("Scan canceled."));
+  }
+  return s;
+}
+
+// {"message", "scan_id", "status"}: a confirmation put together here, members in key order.
+ApiResponse cancel_answer(std::string_view message, std::string_view scan_id, std::string_view job_status) {
+  json::Value answer = json::Value::object();
+  answer["message"] = std::string(message);
+  answer["scan_id"] = std::string(scan_id);
+  answer["status"] = std::string(job_status);
+  return json_answer(json::dump(answer));
+}
+
+}  // namespace
+
+ApiResponse handle_api_scan(const RouteContext& context) {
+  // The body is optional: one that cannot be taken counts as the empty request.
+  const ApiScanRequest request = read_optional_json_body<ApiScanRequest>(context.request).value_or(ApiScanRequest{});
+  return submit(context, request, "api:manual");
+}
+
+ApiResponse handle_api_mcp_run_scan(const RouteContext& context) {
+  auto body = read_json_body<ApiScanRequest>(context.request);
+  if (auto* refusal = std::get_if<ApiResponse>(&body)) return std::move(*refusal);
+  return submit(context, std::get<ApiScanRequest>(body), "api:mcp", "run_scan");
+}
+
+ApiResponse handle_api_ai_scan(const RouteContext& context) {
+  ApiScanRequest request;
+  request.selected_accounts = std::vector<std::string>{};
+  request.include_ai_runtime = true;
+  return submit(context, request, "api:ai-runtime");
+}
+
+ApiResponse handle_api_k8s_scan(const RouteContext& context) {
+  const auto body = read_optional_json_body<ApiKubeconfigQuery>(context.request).value_or(ApiKubeconfigQuery{});
+  ApiScanRequest request;
+  request.selected_accounts = std::vector<std::string>{};
+  request.include_kubernetes = true;
+  request.kubeconfig_path = body.path;
+  request.kube_context = body.context;
+  return submit(context, request, "api:kubernetes");
+}
+
+ApiResponse handle_api_list_scans(const RouteContext& context) {
+  const QueryReader query(context.request.query);
+  const std::optional<std::string> status_text = query.text("status");
+  const PageRequest page{query.text("cursor"), query.unsigned_number("limit"), query.flag("envelope")};
+  std::optional<std::string> filter;
+  if (status_text && !text::trim(*status_text).empty()) filter = ascii_lower(text::trim(*status_text));
+
+  std::vector<ApiScanJob> listed = job_table(context).list();
+  if (filter) std::erase_if(listed, [&](const ApiScanJob& job) { return job.status != *filter; });
+  std::stable_sort(listed.begin(), listed.end(),
+                   [](const ApiScanJob& a, const ApiScanJob& b) { return a.created_at > b.created_at; });
+  // Jobs in a list are generic objects: members in key order.
+  std::vector<std::string> items;
+  items.reserve(listed.size());
+  for (const ApiScanJob& job : listed) items.push_back(json::dump(json::to_value(job)));
+  return json_answer(page_answer(items, page, max_scan_page));
+}
+
+ApiResponse handle_api_get_scan(const RouteContext& context) {
+  const auto job = job_table(context).find(context.params["scan_id"]);
+  if (!job) return api_error(404, scan_not_found);
+  return json_answer(json::to_json(*job));
+}
+
+ApiResponse handle_api_mcp_get_scan(const RouteContext& context) {
+  const auto job = job_table(context).find(context.params["scan_id"]);
+  if (!job) return api_error(404, scan_not_found);
+  json::Value answer = json::Value::object();
+  answer["result"] = json::to_value(*job);
+  answer["tool"] = "get_scan";
+  return json_answer(json::dump(answer));
+}
+
+ApiResponse handle_api_scan_progress(const RouteContext& context) {
+  const auto job = job_table(context).find(context.params["scan_id"]);
+  if (!job) return api_error(404, scan_not_found);
+  return json_answer(json::to_json(progress_of(*job)));
+}
+
+ApiResponse handle_api_cancel_scan(const RouteContext& context) {
+  const std::string& id = context.params["scan_id"];
+  // Test and change under one write lock: the job's task cannot start in between.
+  return job_table(context).write([&](jobs::ScanJobMap& table) -> ApiResponse {
+    auto it = table.find(id);
+    if (it == table.end()) return api_error(404, scan_not_found);
+    ApiScanJob& job = it->second;
+    if (job.status == status::queued) {
+      job.status = status::canceled;
+      job.finished_at = base::now_unix_ts();
+      job.error = "Canceled via API.";
+      return cancel_answer("Queued scan was canceled.", id, status::canceled);
+    }
+    if (job.status == status::running) return api_error(409, "Running scans cannot be canceled in current runtime.");
+    return cancel_answer("Scan is already in terminal state.", id, job.status);
+  });
+}
+
+}  // namespace veydrin::api
