@@ -181,6 +181,8 @@ TEST_F(ScanRoutesTest, SubmissionsTable) {
       EXPECT_THAT(answer.body, ::testing::EndsWith(R"(","status":"queued"},"tool":"run_scan"})"));
     }
     const std::string id = inner.at("scan_id").get<std::string>();
+    // Let it finish, so the table never reaches its limit of active jobs.
+    ASSERT_TRUE(server.state().scan_jobs->wait_for_tasks(10s));
     const std::string record = get("/v1/scans/" + id).body;
     EXPECT_THAT(record, HasSubstr(c.answer_part));
     EXPECT_THAT(record, HasSubstr(std::string(R"("trigger_source":")") + c.trigger + "\""));
