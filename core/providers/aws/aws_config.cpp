@@ -1,10 +1,7 @@
 #include "core/providers/aws/aws_config.h"
 
-#include <fstream>
-#include <sstream>
-
 #include "core/net/url.h"
-#include "core/text/ini.h"
+#include "core/providers/aws/credential_chain.h"
 #include "core/text/shell_words.h"
 
 namespace veydrin::aws {
@@ -19,41 +16,18 @@ std::optional<std::string> non_empty(const env::Environment& environment, std::s
   return v;
 }
 
-// A missing file is no error (the profile is just not there); an unreadable one is.
-std::optional<text::IniDocument> read_ini(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream text;
-  text << in.rdbuf();
-  try {
-    return text::parse_ini(text.str());
-  } catch (const text::IniError& e) {
-    throw Error(ErrorKind::construction, "the AWS profile file " + path + " cannot be read: " + e.what());
-  }
-}
-
-struct ProfileValues {
-  std::map<std::string, std::string> values;
-  bool found = false;
+// Endpoint prefixes of the services we call, with the service ids that name their
+// AWS_ENDPOINT_URL_<ID> variables.
+constexpr std::pair<const char*, const char*> kServiceIds[] = {
+    {"ec2", "EC2"},        {"monitoring", "CLOUDWATCH"},
+    {"rds", "RDS"},        {"elasticloadbalancing", "ELASTIC_LOAD_BALANCING_V2"},
+    {"s3", "S3"},          {"logs", "CLOUDWATCH_LOGS"},
+    {"eks", "EKS"},        {"sts", "STS"},
+    {"portal.sso", "SSO"},
 };
 
-ProfileValues read_profile(const env::Environment& environment, const std::string& profile) {
-  std::string home = environment.get("HOME").value_or("");
-  std::string credentials_path =
-      non_empty(environment, "AWS_SHARED_CREDENTIALS_FILE").value_or(home + "/.aws/credentials");
-  std::string config_path = non_empty(environment, "AWS_CONFIG_FILE").value_or(home + "/.aws/config");
-  ProfileValues out;
-  auto take = [&](const text::IniSection* section) {
-    if (!section) return;
-    out.found = true;
-    for (const auto& e : section->entries) out.values.emplace(e.key, e.value);  // the first source wins
-  };
-  // The credentials file names profiles plainly; the config file as "profile x" ("default" either way).
-  if (auto doc = read_ini(credentials_path)) take(doc->find(profile));
-  if (auto doc = read_ini(config_path))
-    for (const auto& section : doc->sections)
-      if (profile_of_config_section(section.name) == profile) take(&section);
-  return out;
+bool is_true(const std::optional<std::string>& text) {
+  return text && (*text == "true" || *text == "True" || *text == "TRUE");
 }
 
 }  // namespace
@@ -71,6 +45,7 @@ std::optional<std::string> profile_of_config_section(std::string_view section_na
 
 std::string AwsConfig::endpoint(const std::string& prefix) const {
   if (auto it = endpoints.find(prefix); it != endpoints.end()) return it->second;
+  if (!endpoint_url.empty()) return endpoint_url;
   if (!net::is_valid_region(region))
     throw Error(ErrorKind::construction, region.empty() ? "no AWS region is configured" : "invalid AWS region");
   std::string suffix = region.starts_with("cn-") ? ".amazonaws.com.cn" : ".amazonaws.com";
@@ -86,31 +61,17 @@ AwsConfig load_aws_config(AwsSettings settings, const env::Environment& environm
   config.clock = std::move(settings.clock);
 
   std::string profile = settings.profile.value_or(non_empty(environment, "AWS_PROFILE").value_or("default"));
-  std::optional<ProfileValues> profile_values;
+  AwsFiles files(environment);
+  // Settings that only refine the configuration: a broken profile file must not block keys that
+  // came from elsewhere, so they are left unset then.
   auto profile_value = [&](const std::string& key) -> std::optional<std::string> {
-    if (!profile_values) profile_values = read_profile(environment, profile);
-    auto it = profile_values->values.find(key);
-    if (it == profile_values->values.end() || it->second.empty()) return std::nullopt;
-    return it->second;
+    try {
+      if (auto values = files.profile(profile))
+        if (auto it = values->find(key); it != values->end() && !it->second.empty()) return it->second;
+    } catch (const Error&) {
+    }
+    return std::nullopt;
   };
-
-  if (settings.credentials && !settings.credentials->access_key_id.empty() &&
-      !settings.credentials->secret_access_key.empty()) {
-    config.credentials = *settings.credentials;
-    config.credential_source = "explicit";
-  } else if (auto key = non_empty(environment, "AWS_ACCESS_KEY_ID"),
-             secret = non_empty(environment, "AWS_SECRET_ACCESS_KEY");
-             key && secret) {
-    config.credentials = {*key, *secret, non_empty(environment, "AWS_SESSION_TOKEN").value_or("")};
-    config.credential_source = "environment";
-  } else if (auto pkey = profile_value("aws_access_key_id"), psecret = profile_value("aws_secret_access_key");
-             pkey && psecret) {
-    config.credentials = {*pkey, *psecret, profile_value("aws_session_token").value_or("")};
-    config.credential_source = "profile:" + profile;
-  } else {
-    throw Error(ErrorKind::construction,
-                "no AWS credentials found (explicit keys, environment or profile " + profile + ")");
-  }
 
   if (settings.region && !settings.region->empty())
     config.region = *settings.region;
@@ -118,12 +79,37 @@ AwsConfig load_aws_config(AwsSettings settings, const env::Environment& environm
     config.region = *r;
   else if (auto r = non_empty(environment, "AWS_DEFAULT_REGION"))
     config.region = *r;
-  else {
-    // A broken profile file must not block keys that came from elsewhere: the region stays unset.
-    try {
-      config.region = profile_value("region").value_or("");
-    } catch (const Error&) {
-    }
+  else
+    config.region = profile_value("region").value_or("");
+
+  // The standard endpoint settings, so every call can be pointed at a local stand-in: one
+  // service's variable, then AWS_ENDPOINT_URL, then the profile's endpoint_url.
+  if (!is_true(non_empty(environment, "AWS_IGNORE_CONFIGURED_ENDPOINT_URLS")) &&
+      !is_true(profile_value("ignore_configured_endpoint_urls"))) {
+    for (const auto& [prefix, id] : kServiceIds)
+      if (!config.endpoints.count(prefix))
+        if (auto url = non_empty(environment, std::string("AWS_ENDPOINT_URL_") + id)) config.endpoints[prefix] = *url;
+    config.endpoint_url =
+        non_empty(environment, "AWS_ENDPOINT_URL").value_or(profile_value("endpoint_url").value_or(""));
+  }
+
+  if (settings.credentials && !settings.credentials->access_key_id.empty() &&
+      !settings.credentials->secret_access_key.empty()) {
+    config.credentials = *settings.credentials;
+    config.credential_source = "explicit";
+  } else if (auto key = non_empty(environment, "AWS_ACCESS_KEY_ID"),
+             secret = non_empty(environment, "AWS_SECRET_ACCESS_KEY");
+             key && secret && !settings.profile) {
+    // A profile named by the caller outranks the environment's keys, as in the AWS tools; the
+    // profile may still take them (credential_source = Environment).
+    config.credentials = {*key, *secret, non_empty(environment, "AWS_SESSION_TOKEN").value_or("")};
+    config.credential_source = "environment";
+  } else if (auto found = profile_credentials(profile, files, config, environment)) {
+    config.credentials = *found;
+    config.credential_source = "profile:" + profile;
+  } else {
+    throw Error(ErrorKind::construction,
+                "no AWS credentials found (explicit keys, environment or profile " + profile + ")");
   }
   return config;
 }

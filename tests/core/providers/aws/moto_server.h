@@ -16,8 +16,8 @@ using testing::python_has_modules;
 
 class MotoServer {
  public:
-  // Starts the server and runs `fixture_script` (in this folder) against it; the script's JSON
-  // output becomes ids(). Returns why it cannot run, or "" when it is up.
+  // Starts the server and runs `fixture_script` (in this folder; none when empty) against it; the
+  // script's JSON output becomes ids(). Returns why it cannot run, or "" when it is up.
   std::string start(const std::string& fixture_script) {
     using namespace std::chrono_literals;
     if (!python_has_modules("moto, boto3")) return "moto or boto3 is not installed";
@@ -26,6 +26,7 @@ class MotoServer {
         std::vector<std::string>{"moto_server", "-H", "127.0.0.1", "-p", std::to_string(port_)});
     if (!server_->started()) return "moto_server cannot be started";
     if (!testing::wait_for_port(port_, 30s)) return "moto_server did not start";
+    if (fixture_script.empty()) return "";
     auto fixture =
         testing::run_program({"python3", std::string(VEYDRIN_AWS_TEST_DIR) + "/" + fixture_script, endpoint()});
     if (fixture.exit_code != 0) {
