@@ -103,10 +103,11 @@ Outcome provider_branch(const ProviderCredentialForm& form, const ConnectionTest
 
 std::string test_connection(const store::StorePool& pool, env::Environment& environment,
                             const ConnectionTestRequest& request, const ConnectionTestOptions& options) {
-  auto deadline = std::chrono::steady_clock::now() + options.overall_limit;
   std::string label = jobs::provider_label(request.provider);
   ProxyRoute route = resolve_proxy_runtime(pool, request.proxy_choice);
   auto proxy_guard = apply_proxy_env_with_guard(environment, route.mode, route.url);
+  auto deadline = std::chrono::steady_clock::now() + options.overall_limit;
+  if (options.on_proxy_applied) options.on_proxy_applied();
   std::string silent = request.silent ? "true" : "false";
   std::string proxy_shown = proxy_endpoint_display(route.mode, route.url);
   std::string line_head =

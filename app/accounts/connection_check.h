@@ -1,6 +1,7 @@
 #pragma once
 // The connection test of one cloud account: do these credentials work with this provider,
 // through the proxy the account uses? Answers one short English text.
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -25,8 +26,11 @@ struct ConnectionTestOptions {
   std::string extra_ca_file;
   std::map<std::string, std::string> aws_endpoints;
   std::chrono::milliseconds precheck_limit = std::chrono::seconds(5);
-  // Every test ends by this limit, whatever the provider does.
+  // Every test ends by this limit, whatever the provider does. It runs from the moment the test
+  // holds the proxy lock: waiting for another account's calls never uses it up.
   std::chrono::milliseconds overall_limit = std::chrono::seconds(60);
+  // Called once the test holds the proxy lock and its proxy is applied.
+  std::function<void()> on_proxy_applied;
 };
 
 // Answers the success text, or throws std::runtime_error with the error text. The proxy

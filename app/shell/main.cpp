@@ -13,6 +13,8 @@
 #include "app/base/runtime.h"
 #include "app/shell/startup.h"
 #include "app/base/startup_log.h"
+#include "app/jobs/scan_entry.h"
+#include "app/scan/run_scan.h"
 #include "core/env/environment.h"
 #include "platform/known_folders.h"
 #include "platform/web_window.h"
@@ -72,6 +74,8 @@ int run() {
 
   base::Runtime& runtime = base::runtime();
   base::AppHandle app(runtime);
+  jobs::install_scan_routine(
+      [](const base::AppHandle& handle, const jobs::ScanOptions& request) { return scan::run_scan(handle, request); });
   shell::ipc::Dispatcher dispatcher(app);
   platform::WebApp window(std::move(context));
   app.set_emitter(

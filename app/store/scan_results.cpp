@@ -5,13 +5,12 @@
 #include "app/store/unix_time.h"
 
 namespace veydrin::store {
-void save_scan_results(const StorePool& pool, const std::vector<WastedResource>& findings) {
-  std::int64_t now = unix_now();
-  auto connection = pool.acquire();
-  sql::Transaction transaction(*connection, sql::Transaction::Mode::Immediate);
-  sql::Statement(*connection, "DELETE FROM scanned_resources").run();
+namespace {
+
+void replace_findings(sql::Connection& connection, const std::vector<WastedResource>& findings, std::int64_t now) {
+  sql::Statement(connection, "DELETE FROM scanned_resources").run();
   sql::Statement insert(
-      *connection,
+      connection,
       "INSERT INTO scanned_resources (id, provider, region, resource_type, details, "
       "estimated_monthly_cost, scanned_at, action_type, position) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
   std::int64_t position = 0;
@@ -21,7 +20,48 @@ void save_scan_results(const StorePool& pool, const std::vector<WastedResource>&
     insert.run();
     insert.reset();
   }
+}
+
+std::int64_t insert_history(sql::Connection& connection, const std::vector<WastedResource>& findings,
+                            double total_waste, std::int64_t resource_count, const std::string& scan_meta_json,
+                            std::int64_t now) {
+  std::string results_json = json::to_json(findings);
+  sql::Statement insert(connection,
+                        "INSERT INTO scan_history (scanned_at, total_waste, resource_count, status, results_json, "
+                        "scan_meta) VALUES (?, ?, ?, 'completed', ?, ?) RETURNING id");
+  insert.bind_all(now, total_waste, resource_count, results_json, scan_meta_json);
+  insert.step();
+  std::int64_t id = insert.get<std::int64_t>("id");
+  insert.run();
+  return id;
+}
+
+}  // namespace
+
+void save_scan_results(const StorePool& pool, const std::vector<WastedResource>& findings) {
+  auto connection = pool.acquire();
+  sql::Transaction transaction(*connection, sql::Transaction::Mode::Immediate);
+  replace_findings(*connection, findings, unix_now());
   transaction.commit();
+}
+
+std::optional<std::int64_t> save_scan_outcome(const StorePool& pool, const std::vector<WastedResource>& findings,
+                                              double total_waste, std::int64_t resource_count,
+                                              const std::string& scan_meta_json) {
+  std::int64_t now = unix_now();
+  auto connection = pool.acquire();
+  sql::Transaction transaction(*connection, sql::Transaction::Mode::Immediate);
+  std::optional<std::int64_t> id;
+  connection->exec("SAVEPOINT scan_history_row");
+  try {
+    id = insert_history(*connection, findings, total_waste, resource_count, scan_meta_json, now);
+  } catch (const Error&) {
+    connection->exec("ROLLBACK TO scan_history_row");
+  }
+  connection->exec("RELEASE scan_history_row");
+  replace_findings(*connection, findings, now);
+  transaction.commit();
+  return id;
 }
 
 std::vector<WastedResource> get_scan_results(const StorePool& pool) {
@@ -69,17 +109,8 @@ void mark_resource_handled(const StorePool& pool, const std::string& id, const s
 
 std::int64_t save_scan_history(const StorePool& pool, const std::vector<WastedResource>& findings, double total_waste,
                                std::int64_t resource_count, const std::string& scan_meta_json) {
-  std::int64_t now = unix_now();
-  std::string results_json = json::to_json(findings);
   auto connection = pool.acquire();
-  sql::Statement insert(*connection,
-                        "INSERT INTO scan_history (scanned_at, total_waste, resource_count, status, results_json, "
-                        "scan_meta) VALUES (?, ?, ?, 'completed', ?, ?) RETURNING id");
-  insert.bind_all(now, total_waste, resource_count, results_json, scan_meta_json);
-  insert.step();
-  std::int64_t id = insert.get<std::int64_t>("id");
-  insert.run();
-  return id;
+  return insert_history(*connection, findings, total_waste, resource_count, scan_meta_json, unix_now());
 }
 
 std::vector<ScanHistoryItem> get_scan_history(const StorePool& pool) {

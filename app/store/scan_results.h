@@ -60,6 +60,12 @@ void mark_resource_handled(const StorePool& pool, const std::string& id, const s
 // is the summary's compact JSON text.
 std::int64_t save_scan_history(const StorePool& pool, const std::vector<WastedResource>& findings, double total_waste,
                                std::int64_t resource_count, const std::string& scan_meta_json);
+// A finished scan in one transaction: its history row and the current findings. A history row
+// that alone cannot be inserted is left out (the answer is then absent) and the findings are still
+// saved; when the findings cannot be replaced neither is kept and the store's error is thrown.
+std::optional<std::int64_t> save_scan_outcome(const StorePool& pool, const std::vector<WastedResource>& findings,
+                                              double total_waste, std::int64_t resource_count,
+                                              const std::string& scan_meta_json);
 // Every stored scan, newest first; one undecodable row fails the call.
 std::vector<ScanHistoryItem> get_scan_history(const StorePool& pool);
 // The `scan_meta` of the newest scan whose status reads "completed" in any ASCII case; none

@@ -42,6 +42,31 @@ TEST_F(StoreTest, FailedSaveKeepsThePreviousList) {
   EXPECT_EQ(get_scan_results(pool), std::vector<WastedResource>{finding("a", 1)});
 }
 
+// A finished scan's history row and findings are one change: failed findings take the row with
+// them, while a row that alone fails leaves the findings saved and no id.
+TEST_F(StoreTest, ScanOutcomeIsSavedTogether) {
+  auto pool = open();
+  save_scan_results(pool, {finding("a", 1)});
+  exec(
+      "CREATE TRIGGER refuse_finding BEFORE INSERT ON scanned_resources WHEN NEW.id = 'bad' "
+      "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+  EXPECT_THROW(save_scan_outcome(pool, {finding("bad", 3)}, 3, 1, "{}"), Error);
+  EXPECT_TRUE(get_scan_history(pool).empty());
+  EXPECT_EQ(get_scan_results(pool), std::vector<WastedResource>{finding("a", 1)});
+
+  auto id = save_scan_outcome(pool, {finding("b", 2)}, 2, 1, R"({"k":1})");
+  ASSERT_TRUE(id);
+  auto history = get_scan_history(pool);
+  ASSERT_EQ(history.size(), 1u);
+  EXPECT_EQ(history[0].id, *id);
+  EXPECT_EQ(history[0].scan_meta, R"({"k":1})");
+
+  exec("CREATE TRIGGER refuse_row BEFORE INSERT ON scan_history BEGIN SELECT RAISE(ABORT, 'no row'); END");
+  EXPECT_EQ(save_scan_outcome(pool, {finding("c", 4)}, 4, 1, "{}"), std::nullopt);
+  EXPECT_EQ(get_scan_results(pool), std::vector<WastedResource>{finding("c", 4)});
+  EXPECT_EQ(get_scan_history(pool).size(), 1u);
+}
+
 TEST_F(StoreTest, UndecodableFindingValuesReadAsDefaults) {
   auto pool = open();
   exec(

@@ -1,0 +1,67 @@
+// The scan of every provider that saved accounts can hold, one line per provider key. A provider
+// fills its line with provider_scan(builder, steps) when its scanner lands; until then its
+// accounts get one failed check saying that scanning it is not available in this build.
+#include "app/scan/step_protocol.h"
+
+namespace veydrin::scan {
+
+const ProviderScanTable& provider_scans() {
+  static const ProviderScanTable table = {
+      // Azure and Google Cloud
+      {"azure", {}},
+      {"gcp", {}},
+      // S3-compatible storage services
+      {"wasabi", {}},
+      {"backblaze", {}},
+      {"idrive", {}},
+      {"storj", {}},
+      {"dreamhost", {}},
+      {"cloudian", {}},
+      {"s3compatible", {}},
+      {"minio", {}},
+      {"ceph", {}},
+      {"lyve", {}},
+      {"dell", {}},
+      {"storagegrid", {}},
+      {"scality", {}},
+      {"hcp", {}},
+      {"qumulo", {}},
+      {"nutanix", {}},
+      {"flashblade", {}},
+      {"greenlake", {}},
+      // Signed-API clouds
+      {"alibaba", {}},
+      {"tencent", {}},
+      {"huawei", {}},
+      {"baidu", {}},
+      {"volcengine", {}},
+      {"tianyi", {}},
+      // REST clouds with typed answers
+      {"digitalocean", {}},
+      {"linode", {}},
+      {"akamai", {}},
+      {"vultr", {}},
+      // REST clouds on the shared template
+      {"civo", {}},
+      {"gcore", {}},
+      {"upcloud", {}},
+      {"leaseweb", {}},
+      {"contabo", {}},
+      {"equinix", {}},
+      {"openstack", {}},
+      {"rackspace", {}},
+      // IBM Cloud, Oracle Cloud and Cloudflare
+      {"ibm", {}},
+      {"oracle", {}},
+      {"cloudflare", {}},
+      // REST clouds with their own signing or paging
+      {"ovh", {}},
+      {"exoscale", {}},
+      {"ionos", {}},
+      {"scaleway", {}},
+      {"hetzner", {}},
+  };
+  return table;
+}
+
+}  // namespace veydrin::scan

@@ -1,0 +1,130 @@
+// The selected saved accounts, one after another: announce, check the credentials under a time
+// limit, apply the account's proxy, and run its provider's steps.
+#include <algorithm>
+#include <future>
+#include <memory>
+
+#include "app/accounts/connection_check.h"
+#include "app/accounts/proxy_environment.h"
+#include "app/accounts/proxy_url.h"
+#include "app/base/telemetry.h"
+#include "app/jobs/provider_labels.h"
+#include "app/scan/scan_phases.h"
+#include "core/json/value.h"
+
+namespace veydrin::scan {
+namespace {
+
+constexpr std::int64_t kMinPrecheckSeconds = 5;
+constexpr std::int64_t kMaxPrecheckSeconds = 45;
+
+std::int64_t precheck_limit_seconds(const store::CloudProfile& account, std::uint64_t request_timeout) {
+  std::int64_t wanted = account.timeout_seconds
+                            ? *account.timeout_seconds
+                            : static_cast<std::int64_t>(std::min<std::uint64_t>(request_timeout, kMaxPrecheckSeconds));
+  return std::clamp(wanted, kMinPrecheckSeconds, kMaxPrecheckSeconds);
+}
+
+// The connection test on the blocking pool. Its limit runs from when it holds the proxy lock; a
+// test that outlives it is abandoned here and ends by its own deadline, restoring the proxy
+// variables and releasing the lock on its way out.
+void check_credentials(ScanState& scan, const store::CloudProfile& account, std::int64_t limit_seconds) {
+  struct Call {
+    std::promise<void> applied;
+    std::promise<void> done;
+    std::once_flag applied_once;
+    void mark_applied() {
+      std::call_once(applied_once, [this] { applied.set_value(); });
+    }
+  };
+  auto call = std::make_shared<Call>();
+  auto applied = call->applied.get_future();
+  auto done = call->done.get_future();
+
+  accounts::ConnectionTestRequest request{account.provider, account.credentials, std::nullopt, true,
+                                          account.proxy_profile_id};
+  if (account.provider == "aws") request.region = accounts::extract_aws_region_hint(account.credentials);
+  accounts::ConnectionTestOptions options;
+  options.probes = scan.endpoints.probes;
+  options.extra_ca_file = scan.endpoints.extra_ca_file;
+  options.aws_endpoints = scan.endpoints.aws_endpoints;
+  // The test's own deadline comes a little later, so the limit here is what the user sees, and an
+  // abandoned test still ends soon after it.
+  options.overall_limit = std::chrono::seconds(limit_seconds + 1);
+  options.on_proxy_applied = [call] { call->mark_applied(); };
+
+  scan.app.runtime().spawn_blocking([call, store = scan.store, environment = &scan.environment,
+                                     request = std::move(request), options = std::move(options)] {
+    try {
+      accounts::test_connection(store, *environment, request, options);
+      call->done.set_value();
+    } catch (...) {
+      call->done.set_exception(std::current_exception());
+    }
+    call->mark_applied();
+  });
+  applied.wait();
+  if (done.wait_for(std::chrono::seconds(limit_seconds)) == std::future_status::timeout)
+    throw std::runtime_error("Credential validation timed out after " + std::to_string(limit_seconds) + "s");
+  done.get();
+}
+
+void scan_saved_account(ScanState& scan, const store::CloudProfile& account) {
+  const std::size_t start = scan.totals.findings.size();
+  const std::string label = jobs::provider_label(account.provider);
+  const std::string account_label = label + " (" + account.name + ")";
+  scan.announce("Scanning " + account.provider + " account '" + account.name + "'...");
+  const ScanPolicy policy = scan.thresholds.resolve_account_scan_policy(account.provider, account.policy_custom);
+  jobs::EnabledRules rules = scan.rules_of(account.id);
+
+  scan.announce(label + " " + account.name + ": Validating credentials...");
+  scan.totals.attempted += 1;
+  const std::int64_t limit = precheck_limit_seconds(account, scan.request_timeout);
+  try {
+    check_credentials(scan, account, limit);
+    scan.totals.succeeded += 1;
+  } catch (const std::exception& e) {
+    scan.totals.failed += 1;
+    scan.credential_failures.push(account_label, e.what());
+    base::report_telemetry(
+        scan.store, "app_scan_auth_error",
+        json::Value{
+            {"provider", account.provider}, {"account", account.name}, {"error", jobs::compact_scan_error(e.what())}});
+    scan.announce(label + " " + account.name + ": Credential validation failed. Skipping account.");
+    return;
+  }
+
+  accounts::ProxyRoute route = accounts::resolve_proxy_runtime(scan.store, account.proxy_profile_id);
+  if (route.mode == "custom") route.url = accounts::normalize_custom_proxy_url(route.url);
+  {
+    auto proxy_guard = accounts::apply_proxy_env_with_guard(scan.environment, route.mode, route.url);
+    const ProviderScanTable& providers = scan.endpoints.providers ? *scan.endpoints.providers : provider_scans();
+    auto provider = providers.find(account.provider);
+    std::string unavailable;
+    if (provider == providers.end()) {
+      unavailable = "no scanner is known for the provider key \"" + account.provider + "\"";
+    } else if (!provider->second) {
+      unavailable = kScanningNotAvailable;
+    } else {
+      AccountRun run{scan, account.provider, account.name, std::move(rules), route};
+      ScannerInputs inputs{account.credentials, policy, accounts::to_net_route(route), scan.endpoints.extra_ca_file,
+                           scan.environment};
+      try {
+        provider->second(run, inputs);
+      } catch (const std::exception& e) {
+        // The scanner could not be built from the credentials: no step ran.
+        unavailable = std::string("the scanner cannot be built from the credentials: ") + e.what();
+      }
+    }
+    if (!unavailable.empty()) scan.count_unscanned(account_label, unavailable);
+    jobs::attribute_results_for_account(scan.totals.findings, start, account.id, account_label, scan.attribution);
+  }
+}
+
+}  // namespace
+
+void scan_saved_accounts(ScanState& scan) {
+  for (const auto& account : scan.accounts) scan_saved_account(scan, account);
+}
+
+}  // namespace veydrin::scan

@@ -1,0 +1,181 @@
+// The end of a scan: findings marked as handled are dropped, a scan that collected nothing fails
+// as a whole, and otherwise its summary, history row and findings are stored together.
+#include <algorithm>
+#include <unordered_set>
+
+#include "app/base/startup_log.h"
+#include "app/governance/error_category.h"
+#include "app/scan/scan_phases.h"
+#include "app/store/audit_log.h"
+#include "app/store/scan_results.h"
+#include "core/json/writer.h"
+#include "core/k8s/kubeconfig_path.h"
+#include "core/providers/aws/scanner.h"
+#include "core/text/utf8.h"
+#include "platform/known_folders.h"
+#include "platform/utf8_lossy.h"
+
+namespace veydrin::scan {
+namespace {
+
+void drop_handled_findings(ScanState& scan) {
+  std::vector<std::string> handled;
+  try {
+    handled = store::get_handled_resources(scan.store);
+  } catch (const std::exception&) {
+    return;  // nothing is dropped when the handled list cannot be read
+  }
+  if (handled.empty()) return;
+  std::unordered_set<std::string> ids(handled.begin(), handled.end());
+  std::erase_if(scan.totals.findings, [&](const WastedResource& finding) { return ids.contains(finding.id); });
+}
+
+void audit(const ScanState& scan, const std::string& details) {
+  try {
+    store::record_audit_log(scan.store, "SCAN", "System", details);
+  } catch (const std::exception&) {
+    // An audit row that cannot be written does not change the scan's outcome.
+  }
+}
+
+// Credential failures are counted by their text; every other failed check is "unknown".
+std::map<std::string, std::uint64_t> error_buckets(const ScanState& scan) {
+  std::map<std::string, std::uint64_t> buckets;
+  std::uint64_t counted = 0;
+  for (const auto& entry : scan.credential_failures.entries()) {
+    auto colon = entry.find(':');
+    std::string_view reason =
+        colon == std::string::npos ? std::string_view(entry) : text::trim(std::string_view(entry).substr(colon + 1));
+    buckets[std::string(governance::classify_error_text_category(reason))] += 1;
+    ++counted;
+  }
+  if (scan.totals.failed > counted) buckets["unknown"] += scan.totals.failed - counted;
+  return buckets;
+}
+
+std::string money(double value) { return aws::format_fixed(value, 2); }
+
+}  // namespace
+
+std::string build_scan_meta(const ScanState& scan, const std::map<std::string, std::uint64_t>& error_buckets) {
+  const auto& request = scan.request;
+  auto elapsed = std::chrono::steady_clock::now() - scan.started;
+  std::string out;
+  json::Writer w(out);
+  // Members in byte order of their keys, as the stored text has always listed them.
+  w.begin_object();
+  w.key("ai_runtime");
+  w.begin_object();
+  w.key("included");
+  w.boolean(request.include_ai_runtime);
+  w.key("probe");
+  w.string("nvidia-smi");
+  w.end_object();
+  w.key("duration_ms");
+  w.unsigned_integer(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+  w.key("kubernetes");
+  w.begin_object();
+  w.key("context");
+  if (request.kube_context) {
+    w.string(*request.kube_context);
+  } else {
+    w.null();
+  }
+  w.key("included");
+  w.boolean(request.include_kubernetes);
+  w.key("kubeconfig_path");
+  if (request.include_kubernetes) {
+    w.string(platform::to_valid_utf8(
+        k8s::resolve_kubeconfig_path(request.kubeconfig_path, platform::known_folders().home).native()));
+  } else {
+    w.null();
+  }
+  w.end_object();
+  w.key("resource_attribution");
+  w.begin_object();
+  for (const auto& [key, attribution] : scan.attribution) {
+    w.key(key);
+    w.begin_object();
+    w.key("account_id");
+    w.string(attribution.account_id);
+    w.key("account_name");
+    w.string(attribution.account_name);
+    w.end_object();
+  }
+  w.end_object();
+  w.key("scan_checks_attempted");
+  w.unsigned_integer(scan.totals.attempted);
+  w.key("scan_checks_failed");
+  w.unsigned_integer(scan.totals.failed);
+  w.key("scan_checks_succeeded");
+  w.unsigned_integer(scan.totals.succeeded);
+  w.key("scan_error_buckets");
+  w.begin_object();
+  for (const auto& [category, count] : error_buckets) {
+    w.key(category);
+    w.unsigned_integer(count);
+  }
+  w.end_object();
+  w.key("scan_error_taxonomy_version");
+  w.string("v1");
+  w.key("scanned_accounts");
+  w.begin_array();
+  for (const auto& name : jobs::scanned_account_names(scan.aws_profiles, scan.accounts, request.include_kubernetes,
+                                                      request.kube_context, request.include_ai_runtime))
+    w.string(name);
+  w.end_array();
+  w.end_object();
+  return out;
+}
+
+CompletedScan complete_scan(ScanState& scan) {
+  drop_handled_findings(scan);
+  const auto& names = jobs::scanned_account_names(scan.aws_profiles, scan.accounts, scan.request.include_kubernetes,
+                                                  scan.request.kube_context, scan.request.include_ai_runtime);
+  std::string accounts_text;
+  for (const auto& name : names) accounts_text += (accounts_text.empty() ? "" : ", ") + name;
+  if (accounts_text.empty()) accounts_text = "none";
+  const auto summary = scan.credential_failures.summary();
+  const auto& totals = scan.totals;
+
+  if (totals.attempted == 0) {
+    base::log_startup_event("scan aborted: attempted=0 accounts=[" + accounts_text + "]");
+    audit(scan, "Scan failed before execution. attempted=0 succeeded=0 failed=0 accounts=[" + accounts_text + "]");
+    throw std::runtime_error(
+        "No active checks were executed for the selected accounts. Please enable rules and verify account "
+        "configuration.");
+  }
+  if (totals.succeeded == 0) {
+    const std::string counts = "attempted=" + std::to_string(totals.attempted);
+    const std::string failures =
+        "credential_failures=[" + summary.value_or("none") + "] accounts=[" + accounts_text + "]";
+    base::log_startup_event("scan failed: " + counts + " failed=" + std::to_string(totals.failed) + " " + failures);
+    audit(scan, "Scan failed: zero successful checks. " + counts +
+                    " succeeded=0 failed=" + std::to_string(totals.failed) + " " + failures);
+    throw std::runtime_error(
+        "No cloud data was collected due to connectivity or account configuration issues. Please verify "
+        "credentials/network and try again. Attempted checks: " +
+        std::to_string(totals.attempted) + ", failed checks: " + std::to_string(totals.failed) + "." +
+        (summary ? " Credential validation failures: " + *summary + "." : ""));
+  }
+
+  const std::string scan_meta = build_scan_meta(scan, error_buckets(scan));
+  double total_savings = 0;
+  for (const auto& finding : totals.findings) total_savings += finding.estimated_monthly_cost;
+  const auto count = static_cast<std::int64_t>(totals.findings.size());
+
+  // The history row and the findings are one change: a failed save leaves neither.
+  auto history_id = store::save_scan_outcome(scan.store, totals.findings, total_savings, count, scan_meta);
+  CompletedScan completed{
+      history_id ? "scan-history-" + std::to_string(*history_id) : "scan-" + std::to_string(base::now_unix_ts()),
+      total_savings};
+  audit(scan,
+        "Scan completed. Found " + std::to_string(count) + " items, $" + money(total_savings) + " potential savings.");
+  base::log_startup_event(
+      "scan completed: findings=" + std::to_string(count) + " total_savings=" + money(total_savings) +
+      " attempted_checks=" + std::to_string(totals.attempted) +
+      " succeeded_checks=" + std::to_string(totals.succeeded) + " failed_checks=" + std::to_string(totals.failed));
+  return completed;
+}
+
+}  // namespace veydrin::scan

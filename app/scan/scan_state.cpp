@@ -1,0 +1,27 @@
+#include "app/scan/scan_state.h"
+
+#include <stdexcept>
+
+namespace veydrin::scan {
+
+void ScanState::announce(const std::string& message) const {
+  try {
+    progress->emit(jobs::scan_progress_event, {0, 0, message});
+  } catch (...) {
+    // A page that cannot take the event does not stop the scan.
+  }
+}
+
+const jobs::EnabledRules& ScanState::rules_of(const std::string& account_id) const {
+  static const jobs::EnabledRules every_rule;
+  auto found = enabled_rules.find(account_id);
+  return found == enabled_rules.end() ? every_rule : found->second;
+}
+
+void ScanState::count_unscanned(const std::string& label, const std::string& reason) {
+  jobs::collect_scan_result(totals,
+                            [&]() -> std::vector<WastedResource> { throw std::runtime_error(label + ": " + reason); });
+  credential_failures.push(label, reason);
+}
+
+}  // namespace veydrin::scan

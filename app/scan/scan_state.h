@@ -1,0 +1,73 @@
+#pragma once
+// What one call of run_scan builds in its setup and every phase reads or extends: settings,
+// accounts, enabled rules, and the growing findings, attribution, counters and credential
+// failures. It lives for one call.
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/accounts/connection_probes.h"
+#include "app/base/app_handle.h"
+#include "app/jobs/attribution.h"
+#include "app/jobs/check_results.h"
+#include "app/jobs/rule_gating.h"
+#include "app/jobs/scan_entry.h"
+#include "app/jobs/scan_progress.h"
+#include "app/jobs/scan_selection.h"
+#include "app/jobs/scan_thresholds.h"
+#include "app/scan/step_protocol.h"
+#include "app/store/cloud_profiles.h"
+#include "app/store/store_pool.h"
+#include "core/model/policy.h"
+
+namespace veydrin::scan {
+
+// The arguments of one scan, as the scan command and scan jobs pass them.
+using ScanRequest = jobs::ScanOptions;
+
+// Where a scan's outside calls go. The defaults are the program's own; tests point them at
+// their fakes on 127.0.0.1.
+struct ScanEndpoints {
+  env::Environment* environment = nullptr;       // the process overlay when null
+  const accounts::ProbeTable* probes = nullptr;  // credential pre-checks; built-in when null
+  const ProviderScanTable* providers = nullptr;  // saved-account scans; built-in when null
+  std::string extra_ca_file;
+  std::map<std::string, std::string> aws_endpoints;  // service prefix -> base URL
+};
+
+struct ScanState {
+  const base::AppHandle& app;
+  store::StorePool store;
+  const ScanRequest& request;
+  const ScanEndpoints& endpoints;
+  env::Environment& environment;
+  std::chrono::steady_clock::time_point started;
+
+  jobs::ScanThresholds thresholds;
+  std::uint64_t request_timeout = 10;
+  std::vector<Policy> custom_policies;  // active ones only; the AWS scanner reads them
+  std::vector<std::string> aws_profiles;
+  std::map<std::string, jobs::AwsLocalProfile> aws_profile_index;
+  std::vector<store::CloudProfile> accounts;
+  std::map<std::string, std::string> aws_proxy_assignments;
+  std::map<std::string, jobs::EnabledRules, std::less<>> enabled_rules;
+
+  jobs::ScanTotals totals;  // the findings and the three check counters
+  jobs::AttributionMap attribution;
+  jobs::CredentialFailures credential_failures;
+  std::optional<jobs::ScanProgressEmitter> progress;  // made once the step estimate is known
+
+  // Sends one "scan-progress" event; a delivery failure is dropped.
+  void announce(const std::string& message) const;
+  const jobs::EnabledRules& rules_of(const std::string& account_id) const;
+  jobs::FailureSink failure_sink() const { return {store, app.runtime()}; }
+  // An account or inspection that could not be scanned: one failed check, reported plainly as
+  // "{label}: {reason}", and a credential failure entry.
+  void count_unscanned(const std::string& label, const std::string& reason);
+};
+
+}  // namespace veydrin::scan

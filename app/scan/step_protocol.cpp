@@ -1,0 +1,59 @@
+#include "app/scan/step_protocol.h"
+
+#include <exception>
+
+#include "app/accounts/credential_forms.h"
+#include "app/scan/scan_state.h"
+#include "core/text/utf8.h"
+
+namespace veydrin::scan {
+namespace {
+
+void append_causes(const std::exception& error, std::string& out) {
+  if (!out.empty()) out += ": ";
+  out += error.what();
+  try {
+    std::rethrow_if_nested(error);
+  } catch (const std::exception& cause) {
+    append_causes(cause, out);
+  } catch (...) {
+  }
+}
+
+}  // namespace
+
+std::string cause_chain_text(const std::exception& error) {
+  std::string chain;
+  append_causes(error, chain);
+  return text::is_blank(chain) ? std::string(error.what()) : chain;
+}
+
+void run_step(AccountRun& account, const StepSpec& spec, const std::function<std::vector<WastedResource>()>& check) {
+  ScanState& scan = account.scan;
+  if (!jobs::rule_enabled(account.rules, spec.rule_id)) return;
+  if (!spec.progress.empty()) scan.announce(accounts::fill_placeholder(spec.progress, account.account_name));
+  if (spec.report == FailureReport::plain) {
+    jobs::collect_scan_result(scan.totals, check);
+    return;
+  }
+  jobs::FailureContext context{account.provider_key, account.account_name, spec.res_type, spec.api,
+                               account.proxy.mode,   account.proxy.url};
+  if (!account.aws_profile) {
+    jobs::collect_scan_result_detailed(scan.totals, check, context, scan.failure_sink());
+    return;
+  }
+  // An AWS failure record carries the whole cause chain, and its usage event is stored before
+  // the profile's next step.
+  auto with_causes = [&check] {
+    try {
+      return check();
+    } catch (const std::exception& e) {
+      throw std::runtime_error(cause_chain_text(e));
+    }
+  };
+  const std::uint64_t failed_before = scan.totals.failed;
+  jobs::collect_scan_result_detailed(scan.totals, with_causes, context, scan.failure_sink());
+  if (scan.totals.failed != failed_before) jobs::wait_for_scan_error_events();
+}
+
+}  // namespace veydrin::scan

@@ -1,0 +1,102 @@
+#pragma once
+// One step is one check of one account: skipped unless the account's enabled rules admit its
+// rule, announced with a "scan-progress" event, awaited, counted, and on failure reported plainly
+// (a log line) or as a failure record (log line, classification, "app_scan_error").
+//
+// A provider takes part in scans by adding one row to provider_scans.cpp: its key, a builder that
+// makes its scanner from the account's credentials (throwing a clear text when it cannot), and
+// its ordered table of steps (rule id, progress text, check, report kind, res_type, api). The
+// account loop, counting, attribution and proxy handling stay here for every provider.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/accounts/proxy_route.h"
+#include "app/jobs/rule_gating.h"
+#include "core/model/scan_policy.h"
+#include "core/model/wasted_resource.h"
+#include "core/net/route.h"
+
+namespace veydrin::env {
+class Environment;
+}
+
+namespace veydrin::scan {
+
+struct ScanState;
+
+enum class FailureReport {
+  plain,   // "scan check failed: {error}"
+  record,  // the failure record with the step's res_type and api
+};
+
+// What the scan needs to know of a step besides its check.
+struct StepSpec {
+  std::string_view rule_id;
+  std::string_view progress;  // "{}" takes the account name; empty: the step announces nothing
+  FailureReport report = FailureReport::plain;
+  std::string_view res_type = {};
+  std::string_view api = {};
+};
+
+template <class Scanner>
+struct Step {
+  StepSpec spec;
+  std::vector<WastedResource> (*check)(const Scanner&);
+};
+
+// The account a step runs for, and the scan it adds to.
+struct AccountRun {
+  ScanState& scan;
+  std::string provider_key;  // as stored
+  std::string account_name;  // the saved account's name, or the AWS profile name
+  jobs::EnabledRules rules;
+  accounts::ProxyRoute proxy;
+  // AWS profiles: the raw text of a failure record is the whole cause chain, and its usage event
+  // is stored before the next step rather than on the side.
+  bool aws_profile = false;
+};
+
+// Gate, announce, await, count and report one check.
+void run_step(AccountRun& account, const StepSpec& spec, const std::function<std::vector<WastedResource>()>& check);
+
+template <class Scanner>
+void run_steps(AccountRun& account, std::span<const Step<Scanner>> steps, const Scanner& scanner) {
+  for (const auto& step : steps) run_step(account, step.spec, [&] { return step.check(scanner); });
+}
+
+// What a provider's builder gets to make its scanner for one account.
+struct ScannerInputs {
+  const std::string& credentials;  // the saved account's text, as stored
+  ScanPolicy policy;               // the account's thresholds
+  net::Route route;                // the account's proxy
+  std::string extra_ca_file;       // tests trust their own CA
+  const env::Environment& environment;
+};
+
+// Builds the scanner and runs the provider's steps; throws (before any step) when the scanner
+// cannot be built from the credentials.
+using ProviderScan = std::function<void(AccountRun&, const ScannerInputs&)>;
+
+template <class Scanner>
+ProviderScan provider_scan(Scanner (*build)(const ScannerInputs&), std::span<const Step<Scanner>> steps) {
+  return [build, steps](AccountRun& account, const ScannerInputs& inputs) {
+    const Scanner scanner = build(inputs);
+    run_steps(account, steps, scanner);
+  };
+}
+
+// Provider key -> its scan; an empty entry is a provider whose scanning is not built yet.
+using ProviderScanTable = std::map<std::string, ProviderScan, std::less<>>;
+
+// Every provider key that saved accounts dispatch on, each listed once.
+const ProviderScanTable& provider_scans();
+
+// The text of an exception and of every exception nested in it, outermost first, joined by ": ".
+std::string cause_chain_text(const std::exception& error);
+
+}  // namespace veydrin::scan

@@ -1,0 +1,181 @@
+// The scan routine end to end on a real SQLite file: whole-scan failures, the demonstration path,
+// and AWS profiles against the fake AWS endpoint.
+#include <gmock/gmock.h>
+
+#include <regex>
+
+#include "app/jobs/demo_data.h"
+#include "app/store/scan_results.h"
+#include "tests/app/scan/scan_fixture.h"
+#include "tests/support/fake_aws.h"
+
+namespace veydrin::scan {
+namespace {
+
+using ::testing::HasSubstr;
+
+class RunScanTest : public ScanFixture {
+ protected:
+  // Profile "dev" holds the fake's keys; every AWS service points at the fake.
+  ScanEndpoints aws_endpoints() {
+    write_aws_file("credentials", std::string("[dev]\naws_access_key_id = ") + testing::kFakeAwsAccessKey +
+                                      "\naws_secret_access_key = " + testing::kFakeAwsSecretKey + "\n");
+    write_aws_file("config", "[profile dev]\nregion = us-east-1\n");
+    ScanEndpoints endpoints;
+    for (const char* prefix : {"ec2", "monitoring", "rds", "elasticloadbalancing", "s3", "logs"})
+      endpoints.aws_endpoints[prefix] = fake_.base_url();
+    return endpoints;
+  }
+  static ScanRequest profile(const std::string& name) {
+    ScanRequest request;
+    request.selected_accounts = std::vector<std::string>{"aws_local:" + name};
+    return request;
+  }
+  void regions_answer() {
+    fake_.on_action("ec2", "DescribeRegions",
+                    "<DescribeRegionsResponse><regionInfo><item><regionName>us-east-1</regionName></item>"
+                    "</regionInfo></DescribeRegionsResponse>");
+  }
+
+  testing::FakeAws fake_;
+};
+
+TEST_F(RunScanTest, ScanWithoutAccountsFailsBeforeExecution) {
+  EXPECT_EQ(scan_error({}),
+            "No active checks were executed for the selected accounts. Please enable rules and verify account "
+            "configuration.");
+  EXPECT_THAT(log_text(), HasSubstr("scan started: accounts_total=0 aws_local=0 cloud_profiles=0 estimated_steps=2 "
+                                    "timeout_secs=10"));
+  EXPECT_THAT(log_text(), HasSubstr("scan aborted: attempted=0 accounts=[none]"));
+  EXPECT_EQ(audit("SCAN", "System"),
+            std::vector<std::string>{"Scan failed before execution. attempted=0 succeeded=0 failed=0 accounts=[none]"});
+  EXPECT_TRUE(events().empty());
+  EXPECT_TRUE(store::get_scan_history(pool()).empty());
+}
+
+TEST_F(RunScanTest, DemonstrationStoresAndAnswersTheSampleFindings) {
+  store::save_scan_results(pool(), {{"vol-old", "AWS", "us-east-1", "EBS Volume", "old", 1.0, "DELETE"}});
+  ScanRequest request;
+  request.demo_mode = true;
+  request.aws_profile = "dev";
+  request.include_kubernetes = true;
+  auto findings = scan(request);
+  EXPECT_EQ(findings, jobs::generate_demo_data());
+  EXPECT_EQ(store::get_scan_results(pool()), findings);
+  EXPECT_TRUE(events().empty());
+  EXPECT_TRUE(store::get_scan_history(pool()).empty());
+  EXPECT_TRUE(audit("SCAN", "System").empty());
+}
+
+TEST_F(RunScanTest, RefusedDescribeRegionsSkipsTheProfile) {
+  auto endpoints = aws_endpoints();
+  fake_.on_action("ec2", "DescribeRegions", [](const testing::FakeAwsCall&) {
+    return testing::FakeAws::error(401, "AuthFailure", "AWS was not able to validate the provided access credentials",
+                                   true);
+  });
+  const std::string message =
+      "AWS connection failed. Stage: provider_request | Reason: request_failed | Proxy: none / - | Provider request "
+      "failed: service error";
+  EXPECT_EQ(scan_error(profile("dev"), endpoints),
+            "No cloud data was collected due to connectivity or account configuration issues. Please verify "
+            "credentials/network and try again. Attempted checks: 1, failed checks: 1. Credential validation "
+            "failures: AWS (dev): " +
+                message + ".");
+  EXPECT_EQ(messages(), (std::vector<std::string>{"Scanning AWS profile 'dev'...", "AWS dev: Validating credentials...",
+                                                  "AWS dev: Credential validation failed. Skipping account."}));
+  EXPECT_THAT(log_text(), HasSubstr("scan failed: attempted=1 failed=1 credential_failures=[AWS (dev): " + message +
+                                    "] accounts=[AWS (dev)]"));
+  EXPECT_EQ(audit("SCAN", "System"),
+            std::vector<std::string>{"Scan failed: zero successful checks. attempted=1 succeeded=0 failed=1 "
+                                     "credential_failures=[AWS (dev): " +
+                                     message + "] accounts=[AWS (dev)]"});
+  auto auth = audit("TELEMETRY", "app_scan_auth_error");
+  ASSERT_EQ(auth.size(), 1u);
+  EXPECT_THAT(auth[0], HasSubstr(R"j("account":"dev")j"));
+  EXPECT_TRUE(fake_.calls("DescribeVolumes").empty());
+}
+
+TEST_F(RunScanTest, EmptyRuleSetRunsOnlyTheCredentialCheck) {
+  auto endpoints = aws_endpoints();
+  regions_answer();
+  set_all_rules("aws_local:dev", "aws", false);
+  EXPECT_TRUE(scan(profile("dev"), endpoints).empty());
+  EXPECT_EQ(events(), (std::vector<ProgressEvent>{{1, 3, "Scanning AWS profile 'dev'..."},
+                                                  {2, 3, "AWS dev: Validating credentials..."},
+                                                  {3, 3, "Scan complete. Preparing results..."}}));
+  EXPECT_EQ(fake_.calls().size(), 1u);
+  auto history = store::get_scan_history(pool());
+  ASSERT_EQ(history.size(), 1u);
+  EXPECT_THAT(*history[0].scan_meta, HasSubstr(R"j("scan_checks_attempted":1,"scan_checks_failed":0,)j"
+                                               R"j("scan_checks_succeeded":1)j"));
+  EXPECT_EQ(audit("SCAN", "System"),
+            std::vector<std::string>{"Scan completed. Found 0 items, $0.00 potential savings."});
+}
+
+TEST_F(RunScanTest, DisabledDatabaseRuleRemovesBothDatabaseSteps) {
+  auto endpoints = aws_endpoints();
+  regions_answer();
+  set_rule("aws_local:dev", "aws_rds_idle", false);
+  scan(profile("dev"), endpoints);  // the unscripted steps fail; the scan goes on
+  auto texts = messages();
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), "AWS dev: Checking Snapshots..."), 1);
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), "AWS dev: Finding Stopped RDS..."), 0);
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), "AWS dev: Checking Idle RDS..."), 0);
+  EXPECT_TRUE(fake_.calls("DescribeDBInstances").empty());
+}
+
+TEST_F(RunScanTest, ListingFailingOnALaterPageFailsItsStepOnly) {
+  auto endpoints = aws_endpoints();
+  regions_answer();
+  set_all_rules("aws_local:dev", "aws", false);
+  set_rule("aws_local:dev", "aws_ebs_unattached", true);
+  set_rule("aws_local:dev", "aws_eip_unused", true);
+  fake_.on_action("ec2", "DescribeVolumes", [](const testing::FakeAwsCall& call) {
+    for (const auto& [key, value] : call.params)
+      if (key == "NextToken") return testing::FakeAws::error(503, "Unavailable", "Service is unavailable", true);
+    return testing::FakeResponse::text(
+        200,
+        "<DescribeVolumesResponse><volumeSet><item><volumeId>vol-1</volumeId><size>10</size>"
+        "<volumeType>gp2</volumeType></item></volumeSet><nextToken>page-2</nextToken></DescribeVolumesResponse>",
+        "text/xml");
+  });
+  fake_.on_action("ec2", "DescribeAddresses",
+                  "<DescribeAddressesResponse><addressesSet><item><allocationId>eipalloc-1</allocationId>"
+                  "<publicIp>192.0.2.1</publicIp></item></addressesSet></DescribeAddressesResponse>");
+  auto findings = scan(profile("dev"), endpoints);
+  ASSERT_EQ(findings.size(), 1u);  // the volume of page 1 is discarded with its step
+  EXPECT_EQ(findings[0].resource_type, "Elastic IP");
+  EXPECT_THAT(log_text(), HasSubstr("scan rule failed: provider=aws account=dev res_type=ebs api=ec2:DescribeVolumes "
+                                    "stage="));
+  EXPECT_EQ(audit("TELEMETRY", "app_scan_error").size(), 1u);
+  auto meta = json::parse(*store::get_scan_history(pool())[0].scan_meta);
+  EXPECT_EQ(meta["scan_error_buckets"], json::parse(R"j({"unknown":1})j"));
+  EXPECT_EQ(meta["resource_attribution"].size(), 1u);
+}
+
+TEST_F(RunScanTest, ScanMetaIsCompactWithKeysInByteOrder) {
+  auto endpoints = aws_endpoints();
+  regions_answer();
+  set_all_rules("aws_local:dev", "aws", false);
+  set_rule("aws_local:dev", "aws_eip_unused", true);
+  fake_.on_action("ec2", "DescribeAddresses",
+                  "<DescribeAddressesResponse><addressesSet><item><allocationId>eipalloc-1</allocationId>"
+                  "<publicIp>192.0.2.1</publicIp></item></addressesSet></DescribeAddressesResponse>");
+  ScanRequest request = profile("dev");
+  request.selected_accounts->push_back("aws_local:dev");  // named twice, scanned once
+  request.include_ai_runtime = true;
+  request.kube_context = "ctx";
+  scan(request, endpoints);
+  std::string meta = *store::get_scan_history(pool())[0].scan_meta;
+  meta = std::regex_replace(meta, std::regex(R"j("duration_ms":\d+)j"), R"j("duration_ms":0)j");
+  EXPECT_EQ(meta, R"j({"ai_runtime":{"included":true,"probe":"nvidia-smi"},"duration_ms":0,)j"
+                  R"j("kubernetes":{"context":"ctx","included":false,"kubeconfig_path":null},)j"
+                  R"j("resource_attribution":{"AWS|us-east-1|Elastic IP|192.0.2.1|DELETE":)j"
+                  R"j({"account_id":"aws_local:dev","account_name":"AWS (dev)"}},)j"
+                  R"j("scan_checks_attempted":3,"scan_checks_failed":1,"scan_checks_succeeded":2,)j"
+                  R"j("scan_error_buckets":{"unknown":1},"scan_error_taxonomy_version":"v1",)j"
+                  R"j("scanned_accounts":["AWS (dev)","AI Runtime (local GPU)"]})j");
+}
+
+}  // namespace
+}  // namespace veydrin::scan
