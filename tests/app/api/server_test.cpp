@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <fstream>
 #include <thread>
 
 #include "tests/app/api/api_test_server.h"
@@ -59,6 +60,20 @@ TEST(ApiServer, CurlSameAnswersOverEveryProtocol) {
   EXPECT_THAT(refused.out, HasSubstr("Missing or invalid bearer token"));
   EXPECT_THAT(refused.out, ::testing::EndsWith("\n401"));
   EXPECT_EQ(curl({"--http2-prior-knowledge", "-I", "-o", "/dev/null", plain.url(probe_path)}), "\n2" + status);
+  // The limits hold over HTTP/2 too: a header block past 16 KiB, a body past 65,536 bytes.
+  EXPECT_THAT(curl({"--http2-prior-knowledge", "-H", "X-Big: " + std::string(20000, 'a'), plain.url(probe_path)}),
+              ::testing::EndsWith("\n2 431"));
+  const std::string body_file = (plain.data_dir() / "big.json").string();
+  std::ofstream(body_file) << "{" << std::string(65536, ' ') << "}";
+  // The answer comes before the upload ends, then the rest of the stream is refused with
+  // RST_STREAM(NO_ERROR), as HTTP/2 allows; nghttp shows both (this curl drops such answers).
+  if (have("nghttp")) {
+    const auto run =
+        vt::run_program({"nghttp", "-v", "-H", "authorization: Bearer " + std::string(vt::api_test_token), "-H",
+                         "content-type: application/json", "-d", body_file, plain.url("/v1/mcp/tools/run-scan")});
+    EXPECT_THAT(run.out, HasSubstr(":status: 413"));
+    EXPECT_THAT(run.out, HasSubstr("Failed to buffer the request body: length limit exceeded"));
+  }
 }
 
 TEST(ApiServer, PythonHttpsTrustsTheCertificateForItsNames) {
