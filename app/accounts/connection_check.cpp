@@ -8,11 +8,11 @@
 #include "app/accounts/proxy_environment.h"
 #include "app/accounts/proxy_route.h"
 #include "app/accounts/proxy_url.h"
-#include "app/jobs/connectivity_failure.h"
-#include "app/jobs/provider_labels.h"
 #include "app/base/startup_log.h"
 #include "app/base/summarize_error_text.h"
 #include "app/base/telemetry.h"
+#include "app/jobs/connectivity_failure.h"
+#include "app/jobs/provider_labels.h"
 #include "core/json/value.h"
 #include "core/net/error.h"
 #include "core/text/utf8.h"
@@ -51,11 +51,10 @@ Outcome aws_branch(const ConnectionTestRequest& request, env::Environment& envir
   std::string key = first_text_member(value, {"key", "access_key_id"});
   std::string secret = first_text_member(value, {"secret", "secret_access_key", "access_key_secret"});
   std::string profile(text::trim(first_text_member(value, {"profile", "name"})));
-  std::string region = request.region ? *request.region
-                                      : extract_aws_region_hint(request.credentials).value_or("us-east-1");
+  std::string region =
+      request.region ? *request.region : extract_aws_region_hint(request.credentials).value_or("us-east-1");
   bool key_pair = !key.empty() && !secret.empty();
-  if (!key_pair && profile.empty())
-    throw EarlyEnd("Missing Access Key/Secret, and no AWS profile name provided.");
+  if (!key_pair && profile.empty()) throw EarlyEnd("Missing Access Key/Secret, and no AWS profile name provided.");
 
   auto guard = key_pair ? apply_aws_env_with_guard(environment, std::nullopt, key, secret, region)
                         : apply_aws_env_with_guard(environment, profile, std::nullopt, std::nullopt, region);
@@ -65,11 +64,11 @@ Outcome aws_branch(const ConnectionTestRequest& request, env::Environment& envir
     std::string full = e.what();
     std::string short_text = full;
     if (auto* net_error = dynamic_cast<const net::Error*>(&e)) short_text = std::string(net_error->short_text());
-    std::string detail = text::is_blank(full)                              ? short_text
+    std::string detail = text::is_blank(full)                         ? short_text
                          : full.find(short_text) != std::string::npos ? full
-                                                                        : short_text + " | debug=" + full;
+                                                                      : short_text + " | debug=" + full;
     base::log_startup_event("cloud connection aws raw error: profile=" + (profile.empty() ? "-" : profile) +
-                             " region=" + region + " detail=\"" + base::summarize_error_text(detail, 640) + "\"");
+                            " region=" + region + " detail=\"" + base::summarize_error_text(detail, 640) + "\"");
     auto failure = jobs::classify_cloud_connectivity_failure(detail, route.mode);
     return {true, format_connection_failure_message("AWS", failure.stage, failure.reason_code, route.mode, route.url,
                                                     failure.hint)};
@@ -92,7 +91,8 @@ Outcome provider_branch(const ProviderCredentialForm& form, const ConnectionTest
   if (probe == probes.end())
     return {true, jobs::provider_label(form.key) + " connection test is not available in this build."};
   try {
-    std::string detail = probe->second(fields, {to_net_route(route), &environment, options.extra_ca_file, {}, deadline});
+    std::string detail = probe->second(
+        fields, {to_net_route(route), &environment, options.extra_ca_file, {}, deadline, options.api_base_urls});
     return {false, fill_placeholder(form.success_text, detail)};
   } catch (const std::exception& e) {
     return {true, fill_placeholder(form.failure_text, e.what())};
@@ -118,10 +118,10 @@ std::string test_connection(const store::StorePool& pool, env::Environment& envi
     try {
       precheck_proxy_connectivity(text::trim(route.url), options.precheck_limit);
     } catch (const std::runtime_error& e) {
-      std::string error =
-          format_connection_failure_message(label, "proxy_connect", "proxy_unreachable", route.mode, route.url, e.what());
+      std::string error = format_connection_failure_message(label, "proxy_connect", "proxy_unreachable", route.mode,
+                                                            route.url, e.what());
       base::log_startup_event("cloud connection test failed: " + line_head + " error=\"" +
-                               base::summarize_error_text(error, 320) + "\"");
+                              base::summarize_error_text(error, 320) + "\"");
       throw std::runtime_error(error);
     }
   }
@@ -144,14 +144,14 @@ std::string test_connection(const store::StorePool& pool, env::Environment& envi
 
   if (outcome.failed) {
     base::log_startup_event("cloud connection test failed: " + line_head + " error=\"" +
-                             base::summarize_error_text(outcome.text, 320) + "\"");
+                            base::summarize_error_text(outcome.text, 320) + "\"");
     if (!request.silent)
       base::report_telemetry(pool, "app_test_connection_error",
-                              json::Value{{"provider", request.provider}, {"error", outcome.text}});
+                             json::Value{{"provider", request.provider}, {"error", outcome.text}});
     throw std::runtime_error(outcome.text);
   }
   base::log_startup_event("cloud connection test success: " + line_head + " message=\"" +
-                           base::summarize_error_text(outcome.text, 220) + "\"");
+                          base::summarize_error_text(outcome.text, 220) + "\"");
   return outcome.text;
 }
 

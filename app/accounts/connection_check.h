@@ -25,6 +25,7 @@ struct ConnectionTestOptions {
   const ProbeTable* probes = nullptr;  // the built-in table when null
   std::string extra_ca_file;
   std::map<std::string, std::string> aws_endpoints;
+  std::map<std::string, std::string, std::less<>> api_base_urls;  // provider key -> API base address
   std::chrono::milliseconds precheck_limit = std::chrono::seconds(5);
   // Every test ends by this limit, whatever the provider does. It runs from the moment the test
   // holds the proxy lock: waiting for another account's calls never uses it up.

@@ -1,14 +1,60 @@
 #include "app/accounts/connection_probes.h"
 
 #include <algorithm>
+#include <stdexcept>
 
+#include "core/providers/akamai/akamai_scanner.h"
 #include "core/providers/aws/query_client.h"
+#include "core/providers/digitalocean/digitalocean_scanner.h"
+#include "core/providers/linode/linode_scanner.h"
+#include "core/providers/vultr/vultr_scanner.h"
 
 namespace veydrin::accounts {
+namespace {
+
+// How a REST cloud's probe reaches its API: the account's route, limits that end by the
+// test's deadline, and the test's own address where it gives one.
+net::ApiOptions api_options(std::string_view provider, const ProbeContext& context) {
+  net::ApiOptions options;
+  if (auto it = context.api_base_urls.find(provider); it != context.api_base_urls.end()) options.base_url = it->second;
+  options.route = context.route;
+  options.limits.connect = context.limit(options.limits.connect);
+  options.limits.total = context.limit(options.limits.total);
+  options.extra_ca_file = context.extra_ca_file;
+  return options;
+}
+
+std::string probe_digitalocean(const CredentialFields& fields, const ProbeContext& context) {
+  if (!digitalocean::check_auth(fields.get("token"), api_options("digitalocean", context)))
+    throw std::runtime_error("the token was not accepted");
+  return "";
+}
+
+std::string probe_linode(const CredentialFields& fields, const ProbeContext& context) {
+  linode::LinodeScanner(fields.get("token"), api_options("linode", context)).scan_instances();
+  return "";
+}
+
+std::string probe_akamai(const CredentialFields& fields, const ProbeContext& context) {
+  akamai::AkamaiScanner(fields.get("token"), api_options("akamai", context)).check_auth();
+  return "";
+}
+
+std::string probe_vultr(const CredentialFields& fields, const ProbeContext& context) {
+  vultr::VultrScanner(fields.get("api_key"), api_options("vultr", context)).scan_instances();
+  return "";
+}
+
+}  // namespace
 
 const ProbeTable& connection_probes() {
   // One line per provider whose scanner is built: key, then the probe over its credential fields.
-  static const ProbeTable table = {};
+  static const ProbeTable table = {
+      {"digitalocean", probe_digitalocean},
+      {"linode", probe_linode},
+      {"akamai", probe_akamai},
+      {"vultr", probe_vultr},
+  };
   return table;
 }
 

@@ -17,12 +17,14 @@ class Environment;
 namespace veydrin::accounts {
 
 struct ProbeContext {
-  net::Route route;                     // the account's proxy route
-  const env::Environment* environment;  // AWS credentials are read from it
-  std::string extra_ca_file;            // tests trust their own CA
+  net::Route route;                                  // the account's proxy route
+  const env::Environment* environment;               // AWS credentials are read from it
+  std::string extra_ca_file;                         // tests trust their own CA
   std::map<std::string, std::string> aws_endpoints;  // tests point AWS services at 127.0.0.1
   // The test's overall time limit: no request of a probe may outlive it.
   std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
+  // Provider key -> API base address: tests point the REST clouds at 127.0.0.1.
+  std::map<std::string, std::string, std::less<>> api_base_urls;
 
   // A request limit that ends by the deadline.
   std::chrono::milliseconds limit(std::chrono::milliseconds wanted) const;

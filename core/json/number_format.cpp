@@ -68,4 +68,13 @@ std::string format_number(double value) {
   return out;
 }
 
+std::string format_fixed(double value, int digits) {
+  if (std::isnan(value)) return "NaN";
+  if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
+  char buf[400];  // the largest double has 309 digits before the point
+  auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, digits);
+  if (res.ec != std::errc()) return format_number(value);
+  return std::string(buf, res.ptr);
+}
+
 }  // namespace veydrin::json

@@ -8,4 +8,8 @@ namespace veydrin::json {
 std::string format_number(double value);
 void append_number(std::string& out, double value);
 
+// A figure with a fixed number of digits after the point, as finding texts print them ("1.50");
+// "NaN", "inf" and "-inf" for the non-finite.
+std::string format_fixed(double value, int digits);
+
 }  // namespace veydrin::json

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/json/number_format.h"
 #include "core/net/timestamp.h"
 
 namespace veydrin::aws {
@@ -112,12 +113,6 @@ double estimate_oversized_current_monthly_cost(std::string_view type) {
   }
 }
 
-std::string format_fixed(double value, int digits) {
-  if (std::isnan(value)) return "NaN";
-  if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
-  char buf[512];
-  std::snprintf(buf, sizeof buf, "%.*f", digits, value);
-  return buf;
-}
+std::string format_fixed(double value, int digits) { return json::format_fixed(value, digits); }
 
 }  // namespace veydrin::aws

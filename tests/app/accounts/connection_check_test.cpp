@@ -2,13 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include "app/accounts/aws_profile_files.h"
 #include "app/accounts/proxy_environment.h"
 #include "app/jobs/provider_labels.h"
 #include "app/store/audit_log.h"
-#include "app/accounts/aws_profile_files.h"
 #include "app/store/settings.h"
 #include "tests/app/store/store_fixture.h"
 #include "tests/support/fake_aws.h"
+#include "tests/support/fake_http_server.h"
 #include "tests/support/fake_proxy.h"
 
 namespace veydrin::accounts {
@@ -18,11 +19,12 @@ using namespace std::chrono_literals;
 
 // Every provider key with a branch: 46 here and "aws" on its own.
 const char* const kKeys[] = {
-    "azure", "gcp", "ibm", "oracle", "cloudflare", "alibaba", "tencent", "huawei", "baidu", "volcengine", "tianyi",
-    "digitalocean", "linode", "akamai", "vultr", "hetzner", "civo", "upcloud", "scaleway", "exoscale", "contabo",
-    "gcore", "ovh", "ionos", "leaseweb", "equinix", "rackspace", "openstack", "s3compatible", "minio", "ceph",
-    "wasabi", "backblaze", "storj", "idrive", "lyve", "cloudian", "dreamhost", "dell", "flashblade", "storagegrid",
-    "scality", "qumulo", "hcp", "greenlake", "nutanix"};
+    "azure",       "gcp",        "ibm",       "oracle",       "cloudflare",   "alibaba",   "tencent", "huawei",
+    "baidu",       "volcengine", "tianyi",    "digitalocean", "linode",       "akamai",    "vultr",   "hetzner",
+    "civo",        "upcloud",    "scaleway",  "exoscale",     "contabo",      "gcore",     "ovh",     "ionos",
+    "leaseweb",    "equinix",    "rackspace", "openstack",    "s3compatible", "minio",     "ceph",    "wasabi",
+    "backblaze",   "storj",      "idrive",    "lyve",         "cloudian",     "dreamhost", "dell",    "flashblade",
+    "storagegrid", "scality",    "qumulo",    "hcp",          "greenlake",    "nutanix"};
 
 TEST(CredentialForms, EveryProviderKeyHasOneForm) {
   EXPECT_EQ(credential_forms().size(), std::size(kKeys));
@@ -31,7 +33,8 @@ TEST(CredentialForms, EveryProviderKeyHasOneForm) {
     ASSERT_NE(form, nullptr) << key;
     EXPECT_FALSE(form->success_text.empty()) << key;
     EXPECT_FALSE(form->failure_text.empty()) << key;
-    bool json_required = form->reading == CredentialReading::json_object || form->reading == CredentialReading::typed_record;
+    bool json_required =
+        form->reading == CredentialReading::json_object || form->reading == CredentialReading::typed_record;
     EXPECT_EQ(json_required, !form->invalid_text.empty()) << key;
   }
   EXPECT_EQ(find_credential_form("AWS"), nullptr);
@@ -106,7 +109,9 @@ class ConnectionTest : public store::testing::StoreTest {
     }
     return "<no failure>";
   }
-  std::vector<store::AuditLog> usage_events() { return store::get_audit_logs(*pool, std::nullopt, std::nullopt, -1, 0); }
+  std::vector<store::AuditLog> usage_events() {
+    return store::get_audit_logs(*pool, std::nullopt, std::nullopt, -1, 0);
+  }
 
   std::optional<store::StorePool> pool;
   env::Environment environment{std::map<std::string, std::string, std::less<>>{{"HOME", (dir / "home").string()}}};
@@ -132,6 +137,45 @@ TEST_F(ConnectionTest, ProbeOutcomesUseEachProvidersTexts) {
   EXPECT_EQ(failure({"exoscale", "not json"}), "Invalid Exoscale Credentials");
   // A provider whose scanner is not built yet never answers success.
   EXPECT_EQ(failure({"wasabi", "{}"}), "Wasabi connection test is not available in this build.");
+}
+
+TEST_F(ConnectionTest, RestCloudProbesSucceedOnlyWhenTheApiAcceptsTheToken) {
+  testing::FakeHttpServer api;
+  for (const char* path : {"/v2/account", "/v4/linode/instances", "/v4/profile", "/v2/instances"})
+    api.on("GET", path, [](const testing::FakeRequest& r) {
+      if (r.header("Authorization") != "Bearer tok") return testing::FakeResponse::text(401, "denied");
+      return testing::FakeResponse::text(200, r.path == "/v2/instances" ? R"({"instances":[]})" : R"({"data":[]})");
+    });
+  ConnectionTestOptions options;
+  options.probes = &connection_probes();
+  for (const char* key : {"digitalocean", "linode", "akamai", "vultr"}) options.api_base_urls[key] = api.base_url();
+  struct Case {
+    const char* key;
+    const char* credentials;
+    const char* outcome;  // the success text, or the failure text
+  };
+  const std::vector<Case> cases = {
+      {"digitalocean", "tok", "DigitalOcean Connection Successful!"},
+      {"digitalocean", "bad", "DigitalOcean Auth Failed"},
+      {"linode", " tok \n", "Linode Connection Successful!"},
+      {"linode", R"({"token":"tok"})", "Linode Connection Successful!"},
+      {"linode", "bad", "Linode Auth Failed: Linode API /v4/linode/instances failed (401): denied"},
+      {"akamai", R"({"token":"  tok\n"})", "Akamai Connection Successful!"},
+      {"akamai", "bad", "Akamai Auth Failed: Akamai authentication failed (status 401)"},
+      {"akamai", R"({"token":" "})", "Akamai Auth Failed: Akamai API token is required"},
+      {"vultr", R"({"api_key":"tok"})", "Vultr Connection Successful!"},
+      {"vultr", "bad", "Vultr Auth Failed: Vultr API /v2/instances failed (401): denied"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + " " + c.credentials);
+    std::string outcome;
+    try {
+      outcome = run({c.key, c.credentials, std::nullopt, true}, options);
+    } catch (const std::runtime_error& e) {
+      outcome = e.what();
+    }
+    EXPECT_EQ(outcome, c.outcome);
+  }
 }
 
 TEST_F(ConnectionTest, KeysWithoutABranchAndUsageEvents) {
@@ -185,10 +229,11 @@ TEST_F(ConnectionTest, UnreachableCustomProxyStopsBeforeTheProvider) {
   int closed = testing::closed_local_port();
   store::save_setting(*pool, "proxy_url", "http://u:p@127.0.0.1:" + std::to_string(closed));
   auto before = capture_proxy_env(environment);
-  EXPECT_EQ(failure({"aws", R"({"key":"a","secret":"b"})", std::nullopt, false, "__global__"}),
-            "AWS connection failed. Stage: proxy_connect | Reason: proxy_unreachable | Proxy: custom / http://127.0.0.1:" +
-                std::to_string(closed) + " | Cannot connect to proxy endpoint 127.0.0.1:" + std::to_string(closed) +
-                " (Connection refused by target host)");
+  EXPECT_EQ(
+      failure({"aws", R"({"key":"a","secret":"b"})", std::nullopt, false, "__global__"}),
+      "AWS connection failed. Stage: proxy_connect | Reason: proxy_unreachable | Proxy: custom / http://127.0.0.1:" +
+          std::to_string(closed) + " | Cannot connect to proxy endpoint 127.0.0.1:" + std::to_string(closed) +
+          " (Connection refused by target host)");
   EXPECT_TRUE(aws.calls().empty());
   EXPECT_TRUE(usage_events().empty());
   EXPECT_EQ(capture_proxy_env(environment), before);

@@ -1,0 +1,85 @@
+#include "core/net/bearer_api.h"
+
+#include <chrono>
+#include <stdexcept>
+
+#include "core/net/timestamp.h"
+#include "core/text/utf8.h"
+
+namespace veydrin::net {
+namespace {
+
+// The first `count` characters of outside text, each byte that is not UTF-8 shown as U+FFFD.
+std::string lossy_prefix(std::string_view text, std::size_t count) {
+  if (text::is_valid_utf8(text)) return std::string(text::take_chars(text, count));
+  std::string out;
+  std::size_t taken = 0;
+  for (std::size_t i = 0; i < text.size() && taken < count; ++taken) {
+    std::size_t length = 1;
+    while (length <= 4 && i + length <= text.size() && !text::is_valid_utf8(text.substr(i, length))) ++length;
+    if (length <= 4 && i + length <= text.size()) {
+      out.append(text.substr(i, length));
+      i += length;
+    } else {
+      text::append_utf8(out, U'\uFFFD');
+      ++i;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+BearerApi::BearerApi(std::string provider, std::string default_base_url, std::string token, const ApiOptions& options)
+    : provider_(std::move(provider)),
+      base_url_(options.base_url.empty() ? std::move(default_base_url) : options.base_url),
+      token_(std::move(token)),
+      route_(options.route),
+      limits_(options.limits),
+      client_(ClientOptions{options.extra_ca_file}) {}
+
+Response BearerApi::send(std::string_view target) const {
+  Request request;
+  request.url = base_url_ + std::string(target);
+  request.headers = {{"Authorization", "Bearer " + token_}};
+  request.route = route_;
+  request.limits = limits_;
+  return client_.send(request);
+}
+
+std::string BearerApi::get(std::string_view target) const {
+  Response response = send(target);
+  if (!response.ok()) {
+    std::string_view path = target.substr(0, target.find('?'));
+    throw std::runtime_error(api_failure_text(provider_, path, response.status, response.body));
+  }
+  return std::move(response.body);
+}
+
+std::string api_failure_text(std::string_view provider, std::string_view path, long status, std::string_view body) {
+  return std::string(provider) + " API " + std::string(path) + " failed (" + std::to_string(status) +
+         "): " + lossy_prefix(body, 300);
+}
+
+void for_each_page(std::string_view provider, std::string_view path, const std::function<bool(int page)>& read_page) {
+  for (int page = 1; page <= kMaxApiPages; ++page)
+    if (!read_page(page)) return;
+  throw std::runtime_error(std::string(provider) + " API " + std::string(path) + " lists more than " +
+                           std::to_string(kMaxApiPages) + " pages");
+}
+
+std::string with_query(std::string_view target, std::string_view parameter) {
+  std::string out(target);
+  out += target.find('?') == std::string_view::npos ? '?' : '&';
+  out += parameter;
+  return out;
+}
+
+std::optional<bool> older_than_30_days(std::string_view created) {
+  auto instant = parse_rfc3339(created);
+  if (!instant) return std::nullopt;
+  auto now = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch());
+  return *instant < now.count() - 2'592'000;
+}
+
+}  // namespace veydrin::net

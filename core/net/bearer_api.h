@@ -1,0 +1,61 @@
+#pragma once
+// A provider API read with one bearer token: GETs of fixed paths under one base address, for
+// the clouds whose answers decode into fixed records. An answer outside 200 to 299 fails the
+// call with "{Provider} API {path} failed ({status}): {start of the body}"; the token travels
+// only in the Authorization header (a token holding a line break sends nothing) and never
+// reaches an error text. Redirects are not followed, so the header never reaches another host.
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/net/http_client.h"
+
+namespace veydrin::net {
+
+// How a scanner reaches its API: tests point `base_url` at 127.0.0.1 and trust their own CA.
+struct ApiOptions {
+  std::string base_url;  // empty: the provider's own address
+  Route route;
+  Limits limits;
+  std::string extra_ca_file;
+};
+
+// No listing reads more pages than this; a longer one fails rather than end silently short.
+inline constexpr int kMaxApiPages = 100;
+
+class BearerApi {
+ public:
+  BearerApi(std::string provider, std::string default_base_url, std::string token, const ApiOptions& options);
+
+  // The answer to GET {base}{target}, whatever its status; throws net::Error on transport failure.
+  Response send(std::string_view target) const;
+  // The body of a 2xx answer; any other status throws std::runtime_error with the texts above.
+  std::string get(std::string_view target) const;
+
+  const std::string& provider() const { return provider_; }
+
+ private:
+  std::string provider_;
+  std::string base_url_;
+  std::string token_;
+  Route route_;
+  Limits limits_;
+  HttpClient client_;
+};
+
+// "{Provider} API {path} failed ({status}): {first 300 characters of the body}".
+std::string api_failure_text(std::string_view provider, std::string_view path, long status, std::string_view body);
+
+// Reads pages 1, 2, ... while `read_page(n)` answers that another page follows; fails after
+// kMaxApiPages pages.
+void for_each_page(std::string_view provider, std::string_view path, const std::function<bool(int page)>& read_page);
+
+// `target` with one more query parameter ("?" or "&" as the target needs).
+std::string with_query(std::string_view target, std::string_view parameter);
+
+// Whether an RFC 3339 instant lies strictly before now (UTC) minus 30 days (2,592,000 s);
+// nullopt for text that is no such instant.
+std::optional<bool> older_than_30_days(std::string_view created);
+
+}  // namespace veydrin::net

@@ -1,0 +1,119 @@
+#pragma once
+// The DigitalOcean API answers as the checks read them. Listed members are required unless
+// optional; other members are ignored; a repeated member, a negative or fractional count fails.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/json/record_macro.h"
+
+namespace veydrin::digitalocean {
+
+// A member whose value may be anything: only whether it is there and not null counts.
+struct AnyValue {};
+
+struct Region {
+  std::string slug;
+};
+
+struct Droplet {
+  static constexpr std::string_view list_key = "droplets";
+  std::uint64_t id = 0;
+  std::string name;
+  std::string status;
+  std::string size_slug;
+  Region region;
+};
+
+struct Volume {
+  static constexpr std::string_view list_key = "volumes";
+  std::string id;
+  std::string name;
+  Region region;
+  std::vector<std::uint64_t> droplet_ids;
+  std::uint64_t size_gigabytes = 0;
+};
+
+struct FloatingIp {
+  static constexpr std::string_view list_key = "floating_ips";
+  std::string ip;
+  std::optional<AnyValue> droplet;
+  Region region;
+};
+
+struct LoadBalancer {
+  static constexpr std::string_view list_key = "load_balancers";
+  std::string id;
+  std::string name;
+  Region region;
+  std::vector<std::uint64_t> droplet_ids;
+};
+
+struct Snapshot {
+  static constexpr std::string_view list_key = "snapshots";
+  std::string id;
+  std::string name;
+  std::vector<std::string> regions;
+  std::uint64_t min_disk_size = 0;
+  std::string created_at;
+};
+
+struct CdnEndpoint {
+  static constexpr std::string_view list_key = "endpoints";
+  std::string id;
+  std::string origin;
+};
+
+// Paging: `links.pages.next` is there while another page follows.
+struct PageLinks {
+  std::optional<std::string> next;
+};
+struct Links {
+  std::optional<PageLinks> pages;
+};
+
+// One page of a listing; each item record names the member that holds the items (`list_key`).
+template <class Item>
+struct Page {
+  std::vector<Item> items;
+  std::optional<Links> links;
+
+  bool has_next() const { return links && links->pages && links->pages->next; }
+};
+
+}  // namespace veydrin::digitalocean
+
+template <>
+struct veydrin::json::Codec<veydrin::digitalocean::AnyValue> {
+  static digitalocean::AnyValue read(Source& s) {
+    s.skip_value();
+    return {};
+  }
+  static void write(Writer& w, const digitalocean::AnyValue&) { w.null(); }
+};
+
+VEYDRIN_JSON_RECORD(digitalocean, Region, required("slug", &T::slug))
+VEYDRIN_JSON_RECORD(digitalocean, Droplet, required("id", &T::id), required("name", &T::name),
+                    required("status", &T::status), required("size_slug", &T::size_slug),
+                    required("region", &T::region))
+VEYDRIN_JSON_RECORD(digitalocean, Volume, required("id", &T::id), required("name", &T::name),
+                    required("region", &T::region), required("droplet_ids", &T::droplet_ids),
+                    required("size_gigabytes", &T::size_gigabytes))
+VEYDRIN_JSON_RECORD(digitalocean, FloatingIp, required("ip", &T::ip), optional("droplet", &T::droplet),
+                    required("region", &T::region))
+VEYDRIN_JSON_RECORD(digitalocean, LoadBalancer, required("id", &T::id), required("name", &T::name),
+                    required("region", &T::region), required("droplet_ids", &T::droplet_ids))
+VEYDRIN_JSON_RECORD(digitalocean, Snapshot, required("id", &T::id), required("name", &T::name),
+                    required("regions", &T::regions), required("min_disk_size", &T::min_disk_size),
+                    required("created_at", &T::created_at))
+VEYDRIN_JSON_RECORD(digitalocean, CdnEndpoint, required("id", &T::id), required("origin", &T::origin))
+VEYDRIN_JSON_RECORD(digitalocean, PageLinks, optional("next", &T::next))
+VEYDRIN_JSON_RECORD(digitalocean, Links, optional("pages", &T::pages))
+
+template <class Item>
+struct veydrin::json::Record<veydrin::digitalocean::Page<Item>> {
+  using T = veydrin::digitalocean::Page<Item>;
+  static constexpr std::string_view name = "Page";
+  static constexpr auto fields = std::tuple{required(Item::list_key, &T::items), optional("links", &T::links)};
+};

@@ -1,0 +1,113 @@
+#pragma once
+// The Linode API (version 4) answers as the checks read them; the Akamai scanner reads the same.
+// Listed members are required unless optional (absent or null is none); other members are
+// ignored; a repeated member, a negative or fractional count fails.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/json/record_macro.h"
+
+namespace veydrin::linode {
+
+struct Bucket {
+  std::string label;
+  std::string region;
+  std::string created;
+  std::uint64_t size = 0;
+};
+
+struct Volume {
+  std::uint64_t id = 0;
+  std::string label;
+  std::uint64_t size = 0;  // gigabytes
+  std::string region;
+  std::optional<std::uint64_t> linode_id;
+};
+
+struct Specs {
+  std::uint64_t disk = 0;
+  std::uint64_t memory = 0;  // megabytes
+};
+
+struct Instance {
+  std::uint64_t id = 0;
+  std::string label;
+  std::string status;
+  std::string region;
+  Specs specs;
+};
+
+struct Image {
+  std::string id;
+  std::string label;
+  std::uint64_t size = 0;  // megabytes
+  std::string created;
+  bool is_public = false;
+};
+
+struct Ip {
+  std::string address;
+  std::string region;
+  std::optional<std::uint64_t> linode_id;
+  std::string type;
+};
+
+struct NodeBalancer {
+  std::uint64_t id = 0;
+  std::string label;
+  std::string region;
+};
+
+struct NodesStatus {
+  std::uint64_t up = 0;
+};
+
+struct NodeBalancerConfig {
+  std::optional<NodesStatus> nodes_status;
+};
+
+struct StatsData {
+  std::vector<std::vector<double>> cpu;  // points: [time, per cent, ...]
+};
+
+struct Stats {
+  StatsData data;
+};
+
+// One page of a listing: `pages` says how many there are.
+template <class Item>
+struct Page {
+  std::vector<Item> data;
+  std::optional<std::uint64_t> page;
+  std::optional<std::uint64_t> pages;
+};
+
+}  // namespace veydrin::linode
+
+VEYDRIN_JSON_RECORD(linode, Bucket, required("label", &T::label), required("region", &T::region),
+                    required("created", &T::created), required("size", &T::size))
+VEYDRIN_JSON_RECORD(linode, Volume, required("id", &T::id), required("label", &T::label), required("size", &T::size),
+                    required("region", &T::region), optional("linode_id", &T::linode_id))
+VEYDRIN_JSON_RECORD(linode, Specs, required("disk", &T::disk), required("memory", &T::memory))
+VEYDRIN_JSON_RECORD(linode, Instance, required("id", &T::id), required("label", &T::label),
+                    required("status", &T::status), required("region", &T::region), required("specs", &T::specs))
+VEYDRIN_JSON_RECORD(linode, Image, required("id", &T::id), required("label", &T::label), required("size", &T::size),
+                    required("created", &T::created), required("is_public", &T::is_public))
+VEYDRIN_JSON_RECORD(linode, Ip, required("address", &T::address), required("region", &T::region),
+                    optional("linode_id", &T::linode_id), required("type", &T::type))
+VEYDRIN_JSON_RECORD(linode, NodeBalancer, required("id", &T::id), required("label", &T::label),
+                    required("region", &T::region))
+VEYDRIN_JSON_RECORD(linode, NodesStatus, required("up", &T::up))
+VEYDRIN_JSON_RECORD(linode, NodeBalancerConfig, optional("nodes_status", &T::nodes_status))
+VEYDRIN_JSON_RECORD(linode, StatsData, required("cpu", &T::cpu))
+VEYDRIN_JSON_RECORD(linode, Stats, required("data", &T::data))
+
+template <class Item>
+struct veydrin::json::Record<veydrin::linode::Page<Item>> {
+  using T = veydrin::linode::Page<Item>;
+  static constexpr std::string_view name = "Page";
+  static constexpr auto fields =
+      std::tuple{required("data", &T::data), optional("page", &T::page), optional("pages", &T::pages)};
+};

@@ -1,0 +1,37 @@
+#pragma once
+// The Linode scanner: one API token, the Linode API (version 4) and one check per kind of
+// resource that costs money and does no work. The Akamai scanner runs these same checks.
+// Checks send their requests one after another on the caller's thread, follow the API's pages
+// and throw on failure: a transport error (net::Error), an answer outside 200 to 299, or a body
+// that does not decode (json::Error). A follow-up read that fails for one resource makes that
+// resource unknown, never idle: it is not reported, and the check goes on with the others.
+#include <string>
+#include <vector>
+
+#include "core/model/wasted_resource.h"
+#include "core/net/bearer_api.h"
+
+namespace veydrin::linode {
+
+inline constexpr const char* kApiBaseUrl = "https://api.linode.com";
+
+class LinodeScanner {
+ public:
+  // The token is used exactly as given. Sends nothing.
+  explicit LinodeScanner(std::string token, const net::ApiOptions& options = {});
+
+  std::vector<WastedResource> scan_instances() const;
+  std::vector<WastedResource> scan_volumes() const;
+  std::vector<WastedResource> scan_ips() const;
+  std::vector<WastedResource> scan_snapshots() const;
+  std::vector<WastedResource> scan_buckets() const;
+  std::vector<WastedResource> scan_nodebalancers() const;
+  std::vector<WastedResource> scan_oversized_instances() const;
+  // Every check in order; a failing check adds nothing and never fails the whole.
+  std::vector<WastedResource> scan() const;
+
+ private:
+  net::BearerApi api_;
+};
+
+}  // namespace veydrin::linode

@@ -1,0 +1,96 @@
+#include "core/providers/vultr/vultr_scanner.h"
+
+#include "core/net/url.h"
+#include "core/providers/full_scan.h"
+#include "core/providers/vultr/vultr_records.h"
+
+namespace veydrin::vultr {
+namespace {
+
+// Every item of a listing: `path` first, then each next page by the cursor the answer gives,
+// on the same address.
+template <class Item>
+std::vector<Item> list_all(const net::BearerApi& api, std::string_view path) {
+  std::vector<Item> items;
+  std::string cursor;
+  net::for_each_page(api.provider(), path, [&](int page) {
+    std::string target = page == 1 ? std::string(path) : net::with_query(path, "cursor=" + net::percent_encode(cursor));
+    auto answer = json::from_text<Page<Item>>(api.get(target));
+    for (auto& item : answer.items) items.push_back(std::move(item));
+    cursor = answer.next_cursor();
+    return !cursor.empty();
+  });
+  return items;
+}
+
+WastedResource finding(std::string id, std::string region, const char* type, std::string details, double cost,
+                       const char* action = "DELETE") {
+  return {std::move(id), "Vultr", std::move(region), type, std::move(details), cost, action};
+}
+
+}  // namespace
+
+VultrScanner::VultrScanner(std::string api_key, const net::ApiOptions& options)
+    : api_("Vultr", kApiBaseUrl, std::move(api_key), options) {}
+
+std::vector<WastedResource> VultrScanner::scan_instances() const {
+  std::vector<WastedResource> out;
+  for (auto& i : list_all<Instance>(api_, "/v2/instances"))
+    if (i.status == "stopped")
+      out.push_back(finding(std::move(i.id), std::move(i.region), "VPS Instance", "Stopped: " + i.label, 5.0));
+  return out;
+}
+
+std::vector<WastedResource> VultrScanner::scan_blocks() const {
+  std::vector<WastedResource> out;
+  for (auto& b : list_all<Block>(api_, "/v2/blocks"))
+    if (b.attached_to_instance.empty())
+      out.push_back(finding(std::move(b.id), "Global", "Block Storage",
+                            "Unattached: " + b.label + " (" + std::to_string(b.size_gb) + "GB)",
+                            static_cast<double>(b.size_gb) * 0.1));
+  return out;
+}
+
+std::vector<WastedResource> VultrScanner::scan_snapshots() const {
+  std::vector<WastedResource> out;
+  for (auto& s : list_all<Snapshot>(api_, "/v2/snapshots")) {
+    if (s.status != "complete") continue;
+    // A creation time that shows the snapshot is 30 days old or younger keeps it off the list.
+    if (s.date_created && net::older_than_30_days(*s.date_created) == false) continue;
+    double gib = static_cast<double>(s.size) / 1024.0 / 1024.0 / 1024.0;
+    out.push_back(finding(std::move(s.id), "Global", "Snapshot",
+                          "Old Snapshot: " + s.description + " (" + std::to_string(s.size >> 30) + "GB)", gib * 0.05));
+  }
+  return out;
+}
+
+std::vector<WastedResource> VultrScanner::scan_reserved_ips() const {
+  std::vector<WastedResource> out;
+  for (auto& ip : list_all<ReservedIp>(api_, "/v2/reserved-ips"))
+    if (ip.instance_id.empty()) out.push_back(finding(std::move(ip.id), "Global", "Reserved IP", "Unassigned IP", 3.0));
+  return out;
+}
+
+std::vector<WastedResource> VultrScanner::scan_load_balancers() const {
+  std::vector<WastedResource> out;
+  for (auto& lb : list_all<LoadBalancer>(api_, "/v2/load-balancers"))
+    if (lb.instances.empty())
+      out.push_back(
+          finding(std::move(lb.id), std::move(lb.region), "Load Balancer", "No attached instances: " + lb.label, 10.0));
+  return out;
+}
+
+std::vector<WastedResource> VultrScanner::scan_object_storage() const {
+  std::vector<WastedResource> out;
+  for (auto& o : list_all<ObjectStorage>(api_, "/v2/object-storage"))
+    out.push_back(finding(std::move(o.id), "Global", "Object Storage", "Subscription: " + o.label, 5.0, "REVIEW"));
+  return out;
+}
+
+std::vector<WastedResource> VultrScanner::scan() const {
+  return run_all_checks(*this, {&VultrScanner::scan_instances, &VultrScanner::scan_blocks,
+                                &VultrScanner::scan_snapshots, &VultrScanner::scan_reserved_ips,
+                                &VultrScanner::scan_load_balancers, &VultrScanner::scan_object_storage});
+}
+
+}  // namespace veydrin::vultr
