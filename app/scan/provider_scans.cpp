@@ -1,6 +1,7 @@
 // The scan of every provider that saved accounts can hold, one line per provider key. A provider
 // fills its line with provider_scan(builder, steps) when its scanner lands; until then its
 // accounts get one failed check saying that scanning it is not available in this build.
+#include "app/scan/rest_cloud_steps.h"
 #include "app/scan/step_protocol.h"
 
 namespace veydrin::scan {
@@ -37,10 +38,10 @@ const ProviderScanTable& provider_scans() {
       {"volcengine", {}},
       {"tianyi", {}},
       // REST clouds with typed answers
-      {"digitalocean", {}},
-      {"linode", {}},
-      {"akamai", {}},
-      {"vultr", {}},
+      {"digitalocean", provider_scan(&build_digitalocean, digitalocean_steps())},
+      {"linode", provider_scan(&build_linode, linode_steps())},
+      {"akamai", provider_scan(&build_akamai, akamai_steps())},
+      {"vultr", provider_scan(&build_vultr, vultr_steps())},
       // REST clouds on the shared template
       {"civo", {}},
       {"gcore", {}},

@@ -1,0 +1,119 @@
+// The DigitalOcean, Linode, Akamai and Vultr steps through the step seam, against the fake API.
+#include "app/scan/rest_cloud_steps.h"
+
+#include <gmock/gmock.h>
+
+#include "tests/app/scan/scan_fixture.h"
+#include "tests/support/fake_http_server.h"
+
+namespace veydrin::scan {
+namespace {
+
+using ::testing::HasSubstr;
+
+// The real steps and token reading; only the API address is the fake's.
+std::string fake_base_url;
+
+template <class Scanner>
+Scanner build_at_fake(const ScannerInputs& inputs);
+template <>
+digitalocean::DigitalOceanScanner build_at_fake(const ScannerInputs& inputs) {
+  auto options = scan_api_options(inputs);
+  options.base_url = fake_base_url;
+  return digitalocean::DigitalOceanScanner(scan_token("digitalocean", inputs.credentials), options);
+}
+template <>
+akamai::AkamaiScanner build_at_fake(const ScannerInputs& inputs) {
+  auto options = scan_api_options(inputs);
+  options.base_url = fake_base_url;
+  return akamai::AkamaiScanner(scan_token("akamai", inputs.credentials), options);
+}
+
+class RestCloudStepsTest : public ScanFixture {
+ protected:
+  RestCloudStepsTest() {
+    fake_base_url = api.base_url();
+    endpoints_.probes = &passing_probes_;
+    endpoints_.providers = &providers_;
+  }
+  // The progress texts of the account's steps, without the scan's own and the pre-check's.
+  std::vector<std::string> step_messages() const {
+    std::vector<std::string> out;
+    for (const auto& m : messages())
+      if (m.find(" prod: ") != std::string::npos && m.find("Validating") == std::string::npos) out.push_back(m);
+    return out;
+  }
+  std::vector<std::string> paths() const {
+    std::vector<std::string> out;
+    for (const auto& r : api.requests()) out.push_back(r.target);
+    return out;
+  }
+
+  testing::FakeHttpServer api;
+  ScanEndpoints endpoints_;
+  accounts::ProbeTable passing_probes_ = {
+      {"digitalocean", [](const accounts::CredentialFields&, const accounts::ProbeContext&) { return std::string(); }},
+      {"akamai", [](const accounts::CredentialFields&, const accounts::ProbeContext&) { return std::string(); }}};
+  ProviderScanTable providers_ = {
+      {"digitalocean", provider_scan(&build_at_fake<digitalocean::DigitalOceanScanner>, digitalocean_steps())},
+      {"akamai", provider_scan(&build_at_fake<akamai::AkamaiScanner>, akamai_steps())}};
+};
+
+TEST_F(RestCloudStepsTest, OneEnabledRuleRunsOneAnnouncedStep) {
+  api.on("GET", "/v2/cdn/endpoints", [](const testing::FakeRequest& r) {
+    if (r.header("Authorization") != "Bearer tok") return testing::FakeResponse::text(401, "denied");
+    return testing::FakeResponse::text(200, R"({"endpoints":[{"id":"c1","origin":"b.digitaloceanspaces.com"}]})");
+  });
+  save_account("acc-1", "digitalocean", "prod", "tok");
+  set_all_rules("acc-1", "digitalocean", false);
+  set_rule("acc-1", "dig_spaces_unused", true);
+  auto findings = scan({}, endpoints_);
+  ASSERT_EQ(findings.size(), 1u);
+  EXPECT_EQ(findings[0].resource_type, "Space (CDN)");
+  EXPECT_EQ(step_messages(), std::vector<std::string>{"DigitalOcean prod: Analyzing Spaces (CDN)..."});
+  EXPECT_EQ(paths(), std::vector<std::string>{"/v2/cdn/endpoints"});
+}
+
+TEST_F(RestCloudStepsTest, AkamaiStepsRunInOrderRenameFindingsAndPassErrorsOn) {
+  api.on("GET", "/v4/linode/instances", [](const testing::FakeRequest& r) {
+    if (r.header("Authorization") != "Bearer tok") return testing::FakeResponse::text(401, "denied");
+    return testing::FakeResponse::text(
+        200, R"({"data":[{"id":3,"label":"x","status":"offline","region":"r","specs":{"disk":1,"memory":1024}}]})");
+  });
+  api.on("GET", "/v4/nodebalancers", testing::FakeResponse::text(500, "down"));
+  save_account("acc-1", "akamai", "prod", R"({"token":"  tok\n"})");
+  auto findings = scan({}, endpoints_);
+  ASSERT_EQ(findings.size(), 1u);
+  EXPECT_EQ(findings[0].provider, "Akamai");
+  EXPECT_EQ(findings[0].resource_type, "Akamai Instance");
+  EXPECT_EQ(step_messages(), (std::vector<std::string>{
+                                 "Akamai prod: Scanning Instances...", "Akamai prod: Checking Volumes...",
+                                 "Akamai prod: Checking Reserved IPs...", "Akamai prod: Checking NodeBalancers...",
+                                 "Akamai prod: Checking Snapshots...", "Akamai prod: Finding Oversized Instances...",
+                                 "Akamai prod: Checking Object Storage..."}));
+  EXPECT_EQ(paths(), (std::vector<std::string>{"/v4/linode/instances", "/v4/volumes", "/v4/networking/ips",
+                                               "/v4/nodebalancers", "/v4/images?is_public=false",
+                                               "/v4/linode/instances", "/v4/object-storage/buckets"}));
+  EXPECT_THAT(log_text(), HasSubstr("Linode API /v4/nodebalancers failed (500): down"));
+}
+
+TEST(RestCloudSteps, TokensAreReadAsTheConnectionTestReadsThem) {
+  struct Case {
+    const char* key;
+    const char* credentials;
+    const char* token;
+  };
+  const std::vector<Case> cases = {
+      {"digitalocean", "tok", "tok"},
+      {"digitalocean", " tok\n", " tok\n"},
+      {"linode", R"({"token":"tok"})", "tok"},
+      {"linode", " tok\n", "tok"},
+      {"akamai", R"({"token":" tok "})", " tok "},
+      {"vultr", R"({"api_key":"key"})", "key"},
+      {"vultr", "key", "key"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(scan_token(c.key, c.credentials), c.token) << c.key << " " << c.credentials;
+}
+
+}  // namespace
+}  // namespace veydrin::scan
