@@ -40,7 +40,22 @@ constexpr Step<aws::Scanner> kAwsSteps[] = {
      [](const aws::Scanner& s) { return s.scan_s3_buckets(); }},
     {{"aws_log_retention", "AWS {}: Analyzing CloudWatch Logs...", record, "cw_logs", "logs:DescribeLogGroups"},
      [](const aws::Scanner& s) { return s.scan_cloudwatch_logs(); }},
-    // The EKS steps follow here when the cluster checks land.
+    {{"aws_eks_node_idle", "AWS {}: Reviewing EKS Node Baseline...", record, "eks_node",
+      "ec2:DescribeInstances+cloudwatch:GetMetricStatistics"},
+     [](const aws::Scanner& s) { return s.scan_eks_idle_nodes(); }},
+    {{"aws_eks_nodegroup_floor_risk", "AWS {}: Reviewing EKS NodeGroup Floor Risk...", record, "eks_nodegroup_floor",
+      "ec2:DescribeInstances+cloudwatch:GetMetricStatistics"},
+     [](const aws::Scanner& s) { return s.scan_eks_nodegroup_floor_risk(); }},
+    {{"aws_eks_orphan_pv", "AWS {}: Scanning EKS Orphan PV Volumes...", record, "eks_orphan_pv", "ec2:DescribeVolumes"},
+     [](const aws::Scanner& s) { return s.scan_eks_orphan_pv_volumes(); }},
+    {{"aws_eks_orphan_eni", "AWS {}: Scanning EKS Orphan ENIs...", record, "eks_orphan_eni",
+      "ec2:DescribeNetworkInterfaces"},
+     [](const aws::Scanner& s) { return s.scan_eks_orphan_enis(); }},
+    {{"aws_eks_owner_gap", "AWS {}: Auditing EKS Ownership Tags...", record, "eks_owner_gap", "ec2:DescribeInstances"},
+     [](const aws::Scanner& s) { return s.scan_eks_missing_owner_tags(); }},
+    {{"aws_eks_requests_limits_drift", "AWS {}: Detecting EKS Requests/Limits Drift...", record, "eks_req_limit_drift",
+      "ec2:DescribeInstances+cloudwatch:GetMetricStatistics"},
+     [](const aws::Scanner& s) { return s.scan_eks_requests_limits_drift_proxy(); }},
 };
 
 }  // namespace

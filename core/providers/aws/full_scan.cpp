@@ -19,7 +19,13 @@ const std::vector<ScanStep>& full_scan_steps() {
       {"scan_old_amis", [](const Scanner& s) { return s.scan_old_amis(); }},
       {"scan_underutilized_ebs", [](const Scanner& s) { return s.scan_underutilized_ebs(); }},
       {"scan_s3_buckets", [](const Scanner& s) { return s.scan_s3_buckets(); }},
-      // The EKS cluster checks join here as steps 13 to 18.
+      {"scan_eks_idle_nodes", [](const Scanner& s) { return s.scan_eks_idle_nodes(); }},
+      {"scan_eks_nodegroup_floor_risk", [](const Scanner& s) { return s.scan_eks_nodegroup_floor_risk(); }},
+      {"scan_eks_orphan_pv_volumes", [](const Scanner& s) { return s.scan_eks_orphan_pv_volumes(); }},
+      {"scan_eks_orphan_enis", [](const Scanner& s) { return s.scan_eks_orphan_enis(); }},
+      {"scan_eks_missing_owner_tags", [](const Scanner& s) { return s.scan_eks_missing_owner_tags(); }},
+      {"scan_eks_requests_limits_drift_proxy",
+       [](const Scanner& s) { return s.scan_eks_requests_limits_drift_proxy(); }},
   };
   return steps;
 }

@@ -94,6 +94,22 @@ struct Scanner {
   // Every check of full_scan_steps() in order; a failed step adds nothing and never fails the whole.
   std::vector<WastedResource> scan() const;
 
+  // EKS clusters, seen only through the EC2 instances, volumes and network interfaces they tag and
+  // through CloudWatch. A node whose CPU could not be read is never idle, and a node group holding
+  // such a node is not judged.
+  std::vector<WastedResource> scan_eks_idle_nodes() const;
+  std::vector<WastedResource> scan_eks_nodegroup_floor_risk() const;
+  std::vector<WastedResource> scan_eks_orphan_pv_volumes() const;
+  std::vector<WastedResource> scan_eks_orphan_enis() const;
+  std::vector<WastedResource> scan_eks_missing_owner_tags() const;
+  std::vector<WastedResource> scan_eks_requests_limits_drift_proxy() const;
+  // Tag keys Kubernetes writes on the volumes it provisions and on cluster-owned resources.
+  static bool is_k8s_pv_tag_key(std::string_view key);
+  // Tag keys naming an owner, team, service, application or cost centre (ASCII case ignored).
+  static bool is_k8s_identity_tag_key(std::string_view key);
+  // Instance types of the c, m, r, x and z classes, by their first byte.
+  static bool is_large_k8s_node_instance(std::string_view instance_type);
+
   // One GetMetricStatistics request over the last `query.days` days with any dimensions: the
   // numeric values of `statistic` ("Maximum", "Sum") of its datapoints. Throws net::Error.
   std::vector<double> get_metric_statistics(const MetricQuery& query, const std::string& statistic) const;

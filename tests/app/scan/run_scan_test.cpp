@@ -177,5 +177,64 @@ TEST_F(RunScanTest, ScanMetaIsCompactWithKeysInByteOrder) {
                   R"j("scanned_accounts":["AWS (dev)","AI Runtime (local GPU)"]})j");
 }
 
+TEST_F(RunScanTest, EksStepsAreGatedByTheirWholeRuleIds) {
+  auto endpoints = aws_endpoints();
+  regions_answer();
+  struct Case {
+    std::vector<std::string> enabled;
+    std::vector<std::string> announced;  // after the credential check
+  };
+  const std::vector<Case> cases{
+      {{"aws_eks_orphan_pv"}, {"AWS dev: Scanning EKS Orphan PV Volumes..."}},
+      {{"aws_eks_nodegroup_floor_risk"}, {"AWS dev: Reviewing EKS NodeGroup Floor Risk..."}},
+      {{"aws_eks_requests_limits_drift"}, {"AWS dev: Detecting EKS Requests/Limits Drift..."}},
+      {{"aws_eks_nodegroup_floor_ris", "aws_eks_requests_limits_drif", "aws_eks_orphan"}, {}},
+      {{"aws_eks_node_idle", "aws_eks_orphan_eni", "aws_eks_owner_gap"},
+       {"AWS dev: Reviewing EKS Node Baseline...", "AWS dev: Scanning EKS Orphan ENIs...",
+        "AWS dev: Auditing EKS Ownership Tags..."}},
+  };
+  for (const auto& c : cases) {
+    set_all_rules("aws_local:dev", "aws", false);
+    for (const auto& rule : c.enabled) set_rule("aws_local:dev", rule, true);
+    std::size_t before = events().size();
+    scan(profile("dev"), endpoints);  // unscripted listings fail their steps; the scan goes on
+    auto all = messages();
+    std::vector<std::string> announced(all.begin() + static_cast<std::ptrdiff_t>(before) + 2, all.end() - 1);
+    EXPECT_EQ(announced, c.announced) << c.enabled.front();
+    for (const auto& rule : c.enabled) set_rule("aws_local:dev", rule, false);
+  }
+}
+
+TEST_F(RunScanTest, RefusedEksInterfaceListingFailsOnlyItsStep) {
+  auto endpoints = aws_endpoints();
+  regions_answer();
+  set_all_rules("aws_local:dev", "aws", false);
+  for (const char* rule : {"aws_ec2_idle", "aws_eks_node_idle", "aws_eks_orphan_eni", "aws_eks_owner_gap",
+                           "aws_eks_requests_limits_drift"})
+    set_rule("aws_local:dev", rule, true);
+  // One untagged-by-owner EKS node with no CPU datapoints: idle for both idle checks, an ownership gap.
+  fake_.on_action("ec2", "DescribeInstances",
+                  "<DescribeInstancesResponse><reservationSet><item><instancesSet><item><instanceId>i-node</instanceId>"
+                  "<instanceType>m5.large</instanceType><tagSet><item><key>eks:cluster-name</key><value>prod</value>"
+                  "</item></tagSet></item></instancesSet></item></reservationSet></DescribeInstancesResponse>");
+  fake_.on_action("monitoring", "GetMetricStatistics",
+                  "<GetMetricStatisticsResponse><GetMetricStatisticsResult><Datapoints/></GetMetricStatisticsResult>"
+                  "</GetMetricStatisticsResponse>");
+  fake_.on_action("ec2", "DescribeNetworkInterfaces", [](const testing::FakeAwsCall&) {
+    return testing::FakeAws::error(403, "UnauthorizedOperation", "You are not authorized", true);
+  });
+  auto findings = scan(profile("dev"), endpoints);
+  std::vector<std::string> found;
+  for (const auto& f : findings) found.push_back(f.resource_type + " " + f.id);
+  EXPECT_EQ(found, (std::vector<std::string>{"EC2 Instance i-node", "K8s Node (EKS) i-node",
+                                             "K8s Ownership Gap (EKS) i-node"}));
+  EXPECT_EQ(store::get_scan_results(pool()).size(), 3u);   // one id, three findings, all kept
+  EXPECT_EQ(fake_.calls("DescribeInstances").size(), 4u);  // the drift step ran after the failure
+  EXPECT_THAT(log_text(), HasSubstr("scan rule failed: provider=aws account=dev res_type=eks_orphan_eni "
+                                    "api=ec2:DescribeNetworkInterfaces stage="));
+  EXPECT_THAT(*store::get_scan_history(pool())[0].scan_meta,
+              HasSubstr(R"j("scan_checks_attempted":6,"scan_checks_failed":1,"scan_checks_succeeded":5)j"));
+}
+
 }  // namespace
 }  // namespace veydrin::scan

@@ -25,6 +25,7 @@ void script_account(FakeAws& fake) {
         200,
         testing::ec2_set_xml("DescribeVolumes", "volumeSet",
                              {available ? "<volumeId>vol-loose</volumeId><size>10</size><volumeType>gp2</volumeType>"
+                                          "<tagSet><item><key>kubernetes.io/cluster/prod</key></item></tagSet>"
                                         : "<volumeId>vol-quiet</volumeId><size>10</size>"}));
   });
   fake.on_action("ec2", "DescribeAddresses",
@@ -42,9 +43,19 @@ void script_account(FakeAws& fake) {
                                              "<DBInstanceStatus>stopped</DBInstanceStatus>",
                                              "<DBInstanceIdentifier>db-idle</DBInstanceIdentifier>"
                                              "<DBInstanceStatus>available</DBInstanceStatus>"}));
-  fake.on_action("ec2", "DescribeInstances", [](const FakeAwsCall&) {
+  fake.on_action("ec2", "DescribeInstances", [](const FakeAwsCall& call) {
+    if (param(call, "Filter.2.Value.1") == "eks:cluster-name")
+      return FakeResponse::text(
+          200,
+          "<DescribeInstancesResponse><reservationSet><item><instancesSet><item><instanceId>i-node</instanceId>"
+          "<instanceType>m5.large</instanceType><tagSet><item><key>eks:cluster-name</key><value>prod</value>"
+          "</item></tagSet></item></instancesSet></item></reservationSet></DescribeInstancesResponse>");
     return FakeResponse::text(200, testing::ec2_instances_xml({{"i-idle", "m5.large"}, {"i-big", "c5.xlarge"}}));
   });
+  fake.on_action(
+      "ec2", "DescribeNetworkInterfaces",
+      testing::ec2_set_xml("DescribeNetworkInterfaces", "networkInterfaceSet",
+                           {"<networkInterfaceId>eni-1</networkInterfaceId><description>Amazon EKS</description>"}));
   fake.on_action("ec2", "DescribeNatGateways",
                  testing::ec2_set_xml("DescribeNatGateways", "natGatewaySet", {"<natGatewayId>nat-1</natGatewayId>"}));
   fake.on_action(
@@ -75,17 +86,21 @@ std::vector<std::string> types(const std::vector<WastedResource>& findings) {
 TEST(FullScan, RunsEveryCheckButTheLogCheckInItsFixedOrder) {
   std::vector<std::string> names;
   for (const auto& step : full_scan_steps()) names.push_back(step.name);
-  EXPECT_EQ(names, (std::vector<std::string>{"scan_ebs_volumes", "scan_elastic_ips", "scan_snapshots",
-                                             "scan_load_balancers", "scan_stopped_rds_instances", "scan_idle_instances",
-                                             "scan_oversized_instances", "scan_idle_rds", "scan_idle_nat_gateways",
-                                             "scan_old_amis", "scan_underutilized_ebs", "scan_s3_buckets"}));
+  EXPECT_EQ(names, (std::vector<std::string>{
+                       "scan_ebs_volumes", "scan_elastic_ips", "scan_snapshots", "scan_load_balancers",
+                       "scan_stopped_rds_instances", "scan_idle_instances", "scan_oversized_instances", "scan_idle_rds",
+                       "scan_idle_nat_gateways", "scan_old_amis", "scan_underutilized_ebs", "scan_s3_buckets",
+                       "scan_eks_idle_nodes", "scan_eks_nodegroup_floor_risk", "scan_eks_orphan_pv_volumes",
+                       "scan_eks_orphan_enis", "scan_eks_missing_owner_tags", "scan_eks_requests_limits_drift_proxy"}));
   FakeAws fake;
   script_account(fake);
   fake.on_action("logs", "DescribeLogGroups", testing::log_groups_json({{"group", 10LL << 30}}));
-  std::vector<std::string> expected{"EBS Volume vol-loose",        "Elastic IP 1.2.3.4",    "EBS Snapshot snap-old",
-                                    "RDS Instance db-stopped",     "EC2 Instance i-idle",   "Oversized EC2 i-big",
-                                    "RDS Instance db-idle",        "NAT Gateway nat-1",     "Old AMI ami-old",
-                                    "Underutilized EBS vol-quiet", "S3 Bucket bucket-empty"};
+  std::vector<std::string> expected{
+      "EBS Volume vol-loose",          "Elastic IP 1.2.3.4",         "EBS Snapshot snap-old",
+      "RDS Instance db-stopped",       "EC2 Instance i-idle",        "Oversized EC2 i-big",
+      "RDS Instance db-idle",          "NAT Gateway nat-1",          "Old AMI ami-old",
+      "Underutilized EBS vol-quiet",   "S3 Bucket bucket-empty",     "K8s Node (EKS) i-node",
+      "K8s Orphan PV (EKS) vol-loose", "K8s Orphan ENI (EKS) eni-1", "K8s Ownership Gap (EKS) i-node"};
   EXPECT_EQ(types(full_scanner(fake).scan()), expected);
   EXPECT_TRUE(fake.calls("DescribeLogGroups").empty());
   EXPECT_EQ(fake.calls("DescribeLoadBalancers").size(), 1u);
@@ -93,6 +108,9 @@ TEST(FullScan, RunsEveryCheckButTheLogCheckInItsFixedOrder) {
   // A failed step drops out; the others keep their findings and their order.
   fake.on_action("ec2", "DescribeSnapshots",
                  [](const FakeAwsCall&) { return FakeAws::error(503, "Unavailable", "down", true); });
+  fake.on_action("ec2", "DescribeNetworkInterfaces",
+                 [](const FakeAwsCall&) { return FakeAws::error(403, "UnauthorizedOperation", "no", true); });
+  expected.erase(expected.begin() + 13);
   expected.erase(expected.begin() + 2);
   EXPECT_EQ(types(full_scanner(fake).scan()), expected);
 }
