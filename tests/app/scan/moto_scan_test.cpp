@@ -40,7 +40,8 @@ TEST_F(MotoScanTest, ScansOneProfileWithEveryStep) {
   EXPECT_EQ(seen[0], (ProgressEvent{1, 21, "Scanning AWS profile 'dev'..."}));
   EXPECT_EQ(seen[1], (ProgressEvent{2, 21, "AWS dev: Validating credentials..."}));
   EXPECT_EQ(seen[2], (ProgressEvent{3, 21, "AWS dev: Analyzing Elastic IPs..."}));  // the volume step is silent
-  EXPECT_EQ(seen[seen.size() - 2], (ProgressEvent{14, 21, "AWS dev: Analyzing CloudWatch Logs..."}));
+  EXPECT_EQ(seen[seen.size() - 8], (ProgressEvent{14, 21, "AWS dev: Analyzing CloudWatch Logs..."}));
+  EXPECT_EQ(seen[seen.size() - 2], (ProgressEvent{20, 21, "AWS dev: Detecting EKS Requests/Limits Drift..."}));
   EXPECT_EQ(seen.back(), (ProgressEvent{21, 21, "Scan complete. Preparing results..."}));
 
   auto history = store::get_scan_history(pool());
