@@ -9,23 +9,14 @@
 
 #include "app/store/scan_results.h"
 #include "app/store/store_pool.h"
+#include "bench/bench_dir.h"
 #include "platform/secret_protector.h"
 
 namespace {
 
 using namespace veydrin;
 
-// A private folder for one benchmark's files, removed afterwards.
-struct BenchDir {
-  BenchDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "veydrin-bench-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) std::abort();
-    path = pattern;
-  }
-  ~BenchDir() { std::filesystem::remove_all(path); }
-  std::filesystem::path operator/(const std::string& name) const { return path / name; }
-  std::filesystem::path path;
-};
+using bench::BenchDir;
 
 std::shared_ptr<const platform::SecretProtector> bench_secrets() {
   return std::make_shared<platform::SecretProtector>(platform::SecretProtector::Key{7});

@@ -2,9 +2,11 @@
 
 #include "app/accounts/account_discovery.h"
 #include "app/accounts/connection_check.h"
+#include "app/accounts/credential_masking.h"
 #include "app/accounts/proxy_check.h"
 #include "app/accounts/proxy_settings.h"
 #include "app/base/store_access.h"
+#include "app/store/cloud_profiles.h"
 #include "core/env/environment.h"
 #include "platform/known_folders.h"
 
@@ -12,10 +14,8 @@ namespace veydrin::accounts {
 
 std::vector<AwsProfile> list_aws_profiles_body(const base::AppHandle&) { return list_aws_profiles(AwsProfileFiles()); }
 
-namespace {
-
 // Discovery never fails: without a home folder there are simply no profile files to read.
-std::vector<CloudImportCandidate> discover_now() {
+std::vector<CloudImportCandidate> discover_importable_accounts_now() {
   std::optional<AwsProfileFiles> files;
   try {
     files.emplace();
@@ -25,16 +25,15 @@ std::vector<CloudImportCandidate> discover_now() {
   return discover_importable_cloud_accounts(*files, env::process_environment(), platform::known_folders().config);
 }
 
-}  // namespace
-
 std::vector<CloudImportCandidate> discover_importable_cloud_accounts_body(const base::AppHandle&) {
-  return mask_import_candidates(discover_now());
+  return mask_import_candidates(discover_importable_accounts_now());
 }
 
 void save_aws_profile_body(const base::AppHandle&, std::string name, std::string key, std::string secret,
                            std::optional<std::string> region) {
   // An imported profile comes back with the secret masked as the import listing showed it.
-  if (secret.find("***") != std::string::npos) secret = resolve_discovered_aws_secret(discover_now(), key, secret);
+  if (secret.find("***") != std::string::npos)
+    secret = resolve_discovered_aws_secret(discover_importable_accounts_now(), key, secret);
   save_aws_profile(AwsProfileFiles(), name, key, secret, region);
 }
 
@@ -52,8 +51,8 @@ std::string save_proxy_profile_body(const base::AppHandle& app, std::optional<st
                                     std::string protocol, std::string host, std::int64_t port,
                                     std::optional<std::string> auth_username,
                                     std::optional<std::string> auth_password) {
-  ProxyProfileInput input{std::move(id), std::move(name), std::move(protocol), std::move(host), port,
-                          std::move(auth_username), std::move(auth_password)};
+  ProxyProfileInput input{std::move(id), std::move(name),          std::move(protocol),     std::move(host),
+                          port,          std::move(auth_username), std::move(auth_password)};
   // The checks come before the store is opened.
   validate_proxy_profile(input);
   return save_proxy_profile(base::open_store(app.state()->db_path), input);
@@ -72,8 +71,12 @@ std::string test_proxy_connection_body(const base::AppHandle& app, std::string p
 
 std::string test_connection_body(const base::AppHandle& app, std::string provider, std::string credentials,
                                  std::optional<std::string> region, std::optional<bool> silent,
-                                 std::optional<std::string> proxy_profile_id) {
+                                 std::optional<std::string> proxy_profile_id, std::optional<std::string> account_id) {
   auto pool = base::open_store(app.state()->db_path);
+  if (account_id) {
+    auto saved = store::get_cloud_profile(pool, *account_id);
+    if (saved && saved->provider == provider) credentials = resolve_masked_credentials(credentials, saved->credentials);
+  }
   return test_connection(pool, env::process_environment(),
                          {std::move(provider), std::move(credentials), std::move(region), silent.value_or(false),
                           std::move(proxy_profile_id)});

@@ -163,21 +163,9 @@ std::vector<CloudImportCandidate> discover_importable_cloud_accounts(const AwsPr
   return result;
 }
 
-namespace {
-
-std::string masked_credentials(const std::string& credentials) {
-  try {
-    auto value = json::parse(credentials);
-    if (value.is_object()) return json::dump(mask_credentials_value(std::nullopt, value));
-  } catch (const json::Error&) {
-  }
-  return mask_secret_value(credentials);  // a bare token
-}
-
-}  // namespace
 
 std::vector<CloudImportCandidate> mask_import_candidates(std::vector<CloudImportCandidate> candidates) {
-  for (auto& c : candidates) c.credentials = masked_credentials(c.credentials);
+  for (auto& c : candidates) c.credentials = mask_credentials_listing(c.credentials);
   return candidates;
 }
 
@@ -185,7 +173,7 @@ std::string resolve_discovered_credentials(const std::vector<CloudImportCandidat
                                            std::string_view provider, const std::string& credentials) {
   for (const auto& c : discovered) {
     if (c.provider != provider || c.credentials == credentials) continue;
-    if (masked_credentials(c.credentials) == credentials) return c.credentials;
+    if (mask_credentials_listing(c.credentials) == credentials) return c.credentials;
   }
   return credentials;
 }

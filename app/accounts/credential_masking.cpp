@@ -17,11 +17,9 @@ std::string mask_secret_value(std::string_view value) {
 }
 
 bool is_sensitive_credential_key(std::string_view name) {
-  std::string lower(name);
-  for (char& c : lower)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  for (const char* word : {"secret", "token", "password", "private", "credential", "access_key", "api_key",
-                           "client_secret"})
+  std::string lower = text::to_lower_ascii(name);
+  for (const char* word :
+       {"secret", "token", "password", "private", "credential", "access_key", "api_key", "client_secret"})
     if (lower.find(word) != std::string::npos) return true;
   return false;
 }
@@ -62,6 +60,123 @@ json::Value mask_credentials_text(std::string_view credentials) {
 
 bool is_unchanged_mask(std::string_view edited, std::string_view stored) {
   return !text::is_blank(stored) && edited == mask_secret_value(stored);
+}
+
+std::string mask_webhook_url(std::string_view url) {
+  url = text::trim(url);
+  auto separator = url.find("://");
+  if (separator == std::string_view::npos) return mask_secret_value(url);
+  std::string_view rest = url.substr(separator + 3);
+  std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
+  if (auto at = authority.rfind('@'); at != std::string_view::npos) authority.remove_prefix(at + 1);
+  return std::string(url.substr(0, separator)) + "://" + std::string(authority) + "/***";
+}
+
+namespace {
+
+using ValueMask = json::Value (*)(const json::Value&);
+
+json::Value mask_credential_members(const json::Value& value) { return mask_credentials_value(std::nullopt, value); }
+
+bool is_url_member(std::string_view name) {
+  std::string lower = text::to_lower_ascii(name);
+  return lower == "url" || lower.ends_with("_url") || lower.find("webhook") != std::string::npos;
+}
+
+json::Value mask_secret_members(const json::Value& value) {
+  if (value.is_array()) {
+    json::Value out = json::Value::array();
+    for (const auto& item : value) out.push_back(mask_secret_members(item));
+    return out;
+  }
+  if (!value.is_object()) return value;
+  json::Value out = json::Value::object();
+  for (const auto& [name, member] : value.items()) {
+    if (is_url_member(name) && member.is_string()) {
+      out[name] = mask_webhook_url(member.get_ref<const std::string&>());
+    } else if (is_sensitive_credential_key(name)) {
+      out[name] = member.is_string() ? json::Value(mask_secret_value(member.get_ref<const std::string&>()))
+                                     : json::Value("***");
+    } else {
+      out[name] = mask_secret_members(member);
+    }
+  }
+  return out;
+}
+
+std::optional<json::Value> parse_structured(std::string_view text, bool arrays_too) {
+  try {
+    json::Value value = json::parse(text);
+    if (value.is_object() || (arrays_too && value.is_array())) return value;
+  } catch (const json::Error&) {
+  }
+  return std::nullopt;
+}
+
+// Puts the stored member back wherever the edit holds exactly its masked form; answers whether
+// anything was put back.
+bool restore_masked(json::Value& edited, const json::Value& stored, const json::Value& masked) {
+  bool restored = false;
+  auto visit = [&](json::Value& e, const json::Value& s, const json::Value& m) {
+    if (m != s && e == m) {
+      e = s;
+      restored = true;
+    } else if ((e.is_object() && s.is_object() && m.is_object()) || (e.is_array() && s.is_array() && m.is_array())) {
+      restored = restore_masked(e, s, m) || restored;
+    }
+  };
+  if (edited.is_object()) {
+    for (auto& [name, member] : edited.items()) {
+      auto s = stored.find(name);
+      auto m = masked.find(name);
+      if (s != stored.end() && m != masked.end()) visit(member, *s, *m);
+    }
+  } else if (edited.is_array() && edited.size() == stored.size() && stored.size() == masked.size()) {
+    for (std::size_t i = 0; i < edited.size(); ++i) visit(edited[i], stored[i], masked[i]);
+  }
+  return restored;
+}
+
+std::string mask_text(std::string_view text, ValueMask mask, bool arrays_too) {
+  if (auto value = parse_structured(text, arrays_too)) return json::dump(mask(*value));
+  return mask_secret_value(text);
+}
+
+std::string resolve_text(std::string_view edited, std::string_view stored, ValueMask mask, bool arrays_too,
+                         std::string (*mask_plain)(std::string_view)) {
+  if (edited == stored) return std::string(stored);
+  auto edited_value = parse_structured(edited, arrays_too);
+  auto stored_value = parse_structured(stored, arrays_too);
+  if (edited_value && stored_value) {
+    if (!restore_masked(*edited_value, *stored_value, mask(*stored_value))) return std::string(edited);
+    // Nothing edited but the masks: the stored text as it was.
+    return *edited_value == *stored_value ? std::string(stored) : json::dump(*edited_value);
+  }
+  if (!stored_value && !text::is_blank(stored) && edited == mask_plain(stored)) return std::string(stored);
+  return std::string(edited);
+}
+
+std::string mask_plain_secret(std::string_view text) {
+  return text::trim(text).find("://") != std::string_view::npos ? mask_webhook_url(text) : mask_secret_value(text);
+}
+
+}  // namespace
+
+std::string mask_credentials_listing(std::string_view credentials) {
+  return mask_text(credentials, mask_credential_members, false);
+}
+
+std::string resolve_masked_credentials(std::string_view edited, std::string_view stored) {
+  return resolve_text(edited, stored, mask_credential_members, false, mask_secret_value);
+}
+
+std::string mask_secret_text(std::string_view text) {
+  if (auto value = parse_structured(text, true)) return json::dump(mask_secret_members(*value));
+  return mask_plain_secret(text);
+}
+
+std::string resolve_masked_secret_text(std::string_view edited, std::string_view stored) {
+  return resolve_text(edited, stored, mask_secret_members, true, mask_plain_secret);
 }
 
 }  // namespace veydrin::accounts

@@ -1,10 +1,9 @@
 #pragma once
 // Masking of secrets before a value leaves the program in a listing, a log or an error.
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json_fwd.hpp>
 
 namespace veydrin::accounts {
 
@@ -17,5 +16,23 @@ nlohmann::json mask_credentials_value(const std::optional<std::string>& key, con
 nlohmann::json mask_credentials_text(std::string_view credentials);
 // Whether an edited secret is only the masked form of the stored one, so the stored one stays.
 bool is_unchanged_mask(std::string_view edited, std::string_view stored);
+
+// A URL whose path or query is the secret (webhooks): scheme and host only, then "/***".
+// Text without "://" is masked as a plain secret.
+std::string mask_webhook_url(std::string_view url);
+
+// Account credentials as listings hand them out: a JSON object with its secret members masked
+// (compact text), or a bare token masked.
+std::string mask_credentials_listing(std::string_view credentials);
+// The credentials an edit means: every member (or the bare token) that comes back exactly as
+// the listing masked it takes the stored value; everything the user changed stays as sent.
+std::string resolve_masked_credentials(std::string_view edited, std::string_view stored);
+
+// A secret text of any shape (channel settings, secret settings): a JSON object or array with
+// its secret members and its URLs (`url` and webhook members) masked, a URL as
+// mask_webhook_url, any other text as a plain secret.
+std::string mask_secret_text(std::string_view text);
+// The inverse for an edit, as resolve_masked_credentials.
+std::string resolve_masked_secret_text(std::string_view edited, std::string_view stored);
 
 }  // namespace veydrin::accounts

@@ -3,11 +3,19 @@
 #include <array>
 
 #include "app/accounts/account_commands.h"
+#include "app/commands/audit_log_commands.h"
+#include "app/commands/channel_commands.h"
+#include "app/commands/cloud_account_commands.h"
 #include "app/commands/dashboard_stats.h"
 #include "app/commands/enriched_scan_results.h"
 #include "app/commands/monitor_snapshots.h"
+#include "app/commands/operator_roles.h"
+#include "app/commands/policy_commands.h"
+#include "app/commands/proxy_profile_commands.h"
+#include "app/commands/rule_config_commands.h"
 #include "app/commands/scan_history_commands.h"
 #include "app/commands/scan_results_commands.h"
+#include "app/commands/settings_commands.h"
 #include "app/jobs/scan_entry.h"
 #include "app/shell/commands.h"
 #include "app/shell/dispatcher.h"
@@ -38,8 +46,9 @@ std::span<const Command> command_table() {
       command("get_enriched_scan_results", Async, commands::get_enriched_scan_results_body),
       command("replace_scan_results", Async, commands::replace_scan_results_body, record<Findings>("resources")),
       command("clear_scan_results", Async, commands::clear_scan_results_body),
-      command("get_audit_logs", Async, not_yet, optional_whole("dateFrom"), optional_whole("dateTo"), whole("page")),
-      command("clear_audit_logs", Async, not_yet),
+      command("get_audit_logs", Async, commands::get_audit_logs_body, optional_whole("dateFrom"),
+              optional_whole("dateTo"), whole("page")),
+      command("clear_audit_logs", Async, commands::clear_audit_logs_body),
       command("confirm_cleanup", Async, not_yet, record<Findings>("resources"), flag("demoMode")),
       command("get_dashboard_stats", Async, commands::get_dashboard_stats_body, flag("demoMode")),
       command("get_governance_stats", Async, not_yet, optional_whole("windowDays"), optional_flag("demoMode")),
@@ -50,27 +59,28 @@ std::span<const Command> command_table() {
       command("save_aws_profile_reference", Sync, accounts::save_aws_profile_reference_body, text("name"),
               optional_text("region")),
       command("delete_aws_profile", Sync, accounts::delete_aws_profile_body, text("name")),
-      command("save_cloud_profile", Async, not_yet, text("provider"), text("name"), text("credentials"),
-              optional_whole("timeout"), optional_text("policy"), optional_text("proxyProfileId")),
-      command("update_cloud_profile", Async, not_yet, text("id"), text("provider"), text("name"), text("credentials"),
-              optional_whole("timeout"), optional_text("policy"), optional_text("proxyProfileId")),
-      command("list_cloud_profiles", Async, not_yet),
-      command("list_proxy_profiles", Async, not_yet),
+      command("save_cloud_profile", Async, commands::save_cloud_profile_body, text("provider"), text("name"),
+              text("credentials"), optional_whole("timeout"), optional_text("policy"), optional_text("proxyProfileId")),
+      command("update_cloud_profile", Async, commands::update_cloud_profile_body, text("id"), text("provider"),
+              text("name"), text("credentials"), optional_whole("timeout"), optional_text("policy"),
+              optional_text("proxyProfileId")),
+      command("list_cloud_profiles", Async, commands::list_cloud_profiles_body),
+      command("list_proxy_profiles", Async, commands::list_proxy_profiles_body),
       command("save_proxy_profile", Async, accounts::save_proxy_profile_body, optional_text("id"), text("name"),
               text("protocol"), text("host"), whole("port"), optional_text("authUsername"),
               optional_text("authPassword")),
-      command("delete_proxy_profile", Async, not_yet, text("id")),
-      command("delete_cloud_profile", Async, not_yet, text("id")),
+      command("delete_proxy_profile", Async, commands::delete_proxy_profile_body, text("id")),
+      command("delete_cloud_profile", Async, commands::delete_cloud_profile_body, text("id")),
       command("download_and_install_update", Async, download_and_install_update_body, text("url"),
               optional_texts("candidateUrls"), optional_text("proxyChoice")),
       command("cancel_update_download", Sync, cancel_update_download_body),
       command("save_export_file", Sync, save_export_file_body, text("filename"), text("base64Data"),
               optional_flag("openAfterSave")),
       command("reveal_export_file", Sync, reveal_export_file_body, text("path")),
-      command("save_setting", Async, not_yet, text("key"), text("value")),
-      command("get_setting", Async, not_yet, text("key")),
-      command("get_runtime_operator_role", Async, not_yet),
-      command("get_runtime_role_admin_guard", Async, not_yet),
+      command("save_setting", Async, commands::save_setting_body, text("key"), text("value")),
+      command("get_setting", Async, commands::get_setting_body, text("key")),
+      command("get_runtime_operator_role", Async, commands::get_runtime_operator_role_body),
+      command("get_runtime_role_admin_guard", Async, commands::get_runtime_role_admin_guard_body),
       command("get_system_log_overview", Async, get_system_log_overview_body),
       command("read_system_logs", Async, read_system_logs_body),
       command("get_support_snapshot", Async, get_support_snapshot_body),
@@ -85,14 +95,15 @@ std::span<const Command> command_table() {
       command("get_monitor_snapshots", Async, commands::get_monitor_snapshots_body, flag("demoMode"),
               optional_whole("windowDays")),
       command("test_connection", Async, accounts::test_connection_body, text("provider"), text("credentials"),
-              optional_text("region"), optional_flag("silent"), optional_text("proxyProfileId")),
+              optional_text("region"), optional_flag("silent"), optional_text("proxyProfileId"),
+              optional_text("accountId")),
       command("track_event", Async, track_event_body, text("event"), value("meta")),
-      command("list_policies", Async, not_yet),
-      command("save_policy_cmd", Async, not_yet, record<Policy>("policy")),
-      command("delete_policy_cmd", Async, not_yet, text("id")),
-      command("list_notification_channels", Async, not_yet),
+      command("list_policies", Async, commands::list_policies_body),
+      command("save_policy_cmd", Async, commands::save_policy_body, record<Policy>("policy")),
+      command("delete_policy_cmd", Async, commands::delete_policy_body, text("id")),
+      command("list_notification_channels", Async, commands::list_notification_channels_body),
       command("save_notification_channel", Async, not_yet, record<NotificationChannel>("channel")),
-      command("delete_notification_channel", Async, not_yet, text("id")),
+      command("delete_notification_channel", Async, commands::delete_notification_channel_body, text("id")),
       command("test_notification_channel", Async, not_yet, record<NotificationChannel>("channel")),
       command("get_scan_history", Async, commands::get_scan_history_body),
       command("get_ai_analyst_summary", Async, not_yet, optional_whole("windowDays")),
@@ -115,10 +126,10 @@ std::span<const Command> command_table() {
               optional_text("reopenReason")),
       command("deactivate_finding_owner_record", Async, not_yet, text("ownerId"), optional_text("transferToOwnerId")),
       command("get_org_unit_lifecycle_summary", Async, not_yet),
-      command("get_account_rules_config", Async, not_yet, text("accountId")),
-      command("get_provider_rules_config", Async, not_yet, text("provider")),
-      command("update_account_rule_config", Async, not_yet, text("accountId"), text("ruleId"), flag("enabled"),
-              optional_text("params")),
+      command("get_account_rules_config", Async, commands::get_account_rules_config_body, text("accountId")),
+      command("get_provider_rules_config", Async, commands::get_provider_rules_config_body, text("provider")),
+      command("update_account_rule_config", Async, commands::update_account_rule_config_body, text("accountId"),
+              text("ruleId"), flag("enabled"), optional_text("params")),
   };
   return table;
 }

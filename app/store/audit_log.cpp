@@ -35,4 +35,9 @@ std::vector<AuditLog> get_audit_logs(const StorePool& pool, std::optional<std::i
   return read_rows<AuditLog>(select);
 }
 
+void clear_audit_logs(const StorePool& pool) {
+  auto connection = pool.acquire();
+  connection->exec("DELETE FROM audit_logs");
+}
+
 }  // namespace veydrin::store

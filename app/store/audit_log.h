@@ -33,6 +33,8 @@ void record_audit_log(sql::Connection& connection, std::string_view action, std:
 // means no limit; a negative offset counts as 0.
 std::vector<AuditLog> get_audit_logs(const StorePool& pool, std::optional<std::int64_t> from,
                                      std::optional<std::int64_t> to, std::int64_t limit, std::int64_t offset);
+// Removes every row.
+void clear_audit_logs(const StorePool& pool);
 
 }  // namespace veydrin::store
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -27,8 +28,15 @@ struct CloudProfile {
 
 // Every account in the engine's order, credentials in plain text.
 std::vector<CloudProfile> list_cloud_profiles(const StorePool& pool);
+// The account of that id, credentials in plain text; absent when there is none.
+std::optional<CloudProfile> get_cloud_profile(const StorePool& pool, std::string_view id);
 // Inserts or replaces the account of that id, protecting its credentials.
 void save_cloud_profile(const StorePool& pool, const CloudProfile& profile);
+// Replaces every column of the account of that id but `created_at`, protecting its credentials.
+// An id that names no account changes nothing.
+void update_cloud_profile(const StorePool& pool, const CloudProfile& profile);
+// Removes the account of that id and answers the name it had; absent when there was none.
+std::optional<std::string> delete_cloud_profile(const StorePool& pool, std::string_view id);
 
 }  // namespace veydrin::store
 

@@ -32,4 +32,9 @@ void save_notification_channel(const StorePool& pool, const NotificationChannel&
       .run();
 }
 
+void delete_notification_channel(const StorePool& pool, std::string_view id) {
+  auto connection = pool.acquire();
+  sql::Statement(*connection, "DELETE FROM notification_channels WHERE id = ?").bind_all(id).run();
+}
+
 }  // namespace veydrin::store

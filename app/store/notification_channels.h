@@ -1,6 +1,7 @@
 #pragma once
 // Stored notification channels. A channel's `config` holds its webhook URLs, tokens and
 // signing secrets, so the whole text is kept protected in the file and carried plain.
+#include <string_view>
 #include <vector>
 
 #include "app/store/sqlite.h"
@@ -16,5 +17,6 @@ NotificationChannel decode_notification_channel(const sql::Statement& row);
 std::vector<NotificationChannel> list_notification_channels(const StorePool& pool);
 // Inserts or replaces the channel of that id.
 void save_notification_channel(const StorePool& pool, const NotificationChannel& channel);
+void delete_notification_channel(const StorePool& pool, std::string_view id);
 
 }  // namespace veydrin::store

@@ -43,4 +43,9 @@ std::vector<Policy> list_policies(const StorePool& pool) {
   return out;
 }
 
+void delete_policy(const StorePool& pool, std::string_view id) {
+  auto connection = pool.acquire();
+  sql::Statement(*connection, "DELETE FROM policies WHERE id = ?").bind_all(id).run();
+}
+
 }  // namespace veydrin::store

@@ -1,5 +1,6 @@
 #pragma once
 // The user's custom policies (and the two built-in ones the first open seeds).
+#include <string_view>
 #include <vector>
 
 #include "app/store/store_pool.h"
@@ -15,5 +16,6 @@ void save_policy(sql::Connection& connection, const Policy& policy);
 // listed with no conditions and switched off (is_active false), so no scan applies it as a
 // policy that matches everything; the stored row is left as it is.
 std::vector<Policy> list_policies(const StorePool& pool);
+void delete_policy(const StorePool& pool, std::string_view id);
 
 }  // namespace veydrin::store

@@ -33,12 +33,28 @@ std::vector<ProxyProfile> list_proxy_profiles(const StorePool& pool) {
 void save_proxy_profile(const StorePool& pool, const ProxyProfile& profile) {
   std::optional<std::string> password = protect_optional_secret(pool, profile.auth_password);
   auto connection = pool.acquire();
-  sql::Statement(*connection,
-                 "INSERT OR REPLACE INTO proxy_profiles (id, name, protocol, host, port, auth_username, auth_password, "
-                 "created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)")
+  sql::Statement(
+      *connection,
+      "INSERT INTO proxy_profiles (id, name, protocol, host, port, auth_username, auth_password, created_at) "
+      "VALUES (?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT(id) DO UPDATE SET name = excluded.name, "
+      "protocol = excluded.protocol, host = excluded.host, port = excluded.port, "
+      "auth_username = excluded.auth_username, auth_password = excluded.auth_password")
       .bind_all(profile.id, profile.name, profile.protocol, profile.host, profile.port, profile.auth_username, password,
                 profile.created_at)
       .run();
+}
+
+void delete_proxy_profile(const StorePool& pool, std::string_view id) {
+  auto connection = pool.acquire();
+  sql::Transaction transaction(*connection);
+  sql::Statement(*connection, "DELETE FROM proxy_profiles WHERE id = ?").bind_all(id).run();
+  sql::Statement(*connection, "UPDATE cloud_profiles SET proxy_profile_id = NULL WHERE proxy_profile_id = ?")
+      .bind_all(id)
+      .run();
+  sql::Statement(*connection, "UPDATE notification_channels SET proxy_profile_id = NULL WHERE proxy_profile_id = ?")
+      .bind_all(id)
+      .run();
+  transaction.commit();
 }
 
 }  // namespace veydrin::store

@@ -29,8 +29,11 @@ struct ProxyProfile {
 std::optional<ProxyProfile> get_proxy_profile(const StorePool& pool, std::string_view id);
 // Every profile, newest first.
 std::vector<ProxyProfile> list_proxy_profiles(const StorePool& pool);
-// Inserts or replaces the profile of that id, protecting its password.
+// Inserts the profile, or updates every column of the profile of that id but `created_at`, so
+// the newest-first list keeps it in its place. The password is protected.
 void save_proxy_profile(const StorePool& pool, const ProxyProfile& profile);
+// Removes the profile and clears it from every account and channel that used it, all or nothing.
+void delete_proxy_profile(const StorePool& pool, std::string_view id);
 
 }  // namespace veydrin::store
 

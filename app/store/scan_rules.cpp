@@ -22,4 +22,24 @@ std::vector<RuleConfigEntry> get_account_rules_config(const StorePool& pool, std
   return read_rows<RuleConfigEntry>(select);
 }
 
+std::vector<RuleConfigEntry> get_provider_rules_config(const StorePool& pool, std::string_view provider) {
+  if (provider == "aws_local") provider = "aws";
+  auto connection = pool.acquire();
+  sql::Statement select(*connection,
+                        "SELECT id, name, description, 1 as enabled, default_params as params FROM scan_rule_templates "
+                        "WHERE provider = ?");
+  select.bind_all(provider);
+  return read_rows<RuleConfigEntry>(select);
+}
+
+void update_account_rule_config(const StorePool& pool, std::string_view account_id, std::string_view rule_id,
+                                bool enabled, const std::optional<std::string>& params) {
+  auto connection = pool.acquire();
+  sql::Statement(*connection,
+                 "INSERT OR REPLACE INTO account_scan_config (account_id, rule_id, enabled, custom_params) "
+                 "VALUES (?, ?, ?, ?)")
+      .bind_all(account_id, rule_id, enabled, params)
+      .run();
+}
+
 }  // namespace veydrin::store

@@ -14,7 +14,7 @@ namespace veydrin::store {
 namespace {
 
 // Bumped whenever a table, column or key changes; files of other programs' versions read 0.
-constexpr std::int64_t schema_version = 1;
+constexpr std::int64_t schema_version = 2;
 
 // In creation order. `scanned_resources` is keyed by the finding's position in its list, not
 // by `id`: several checks of one resource give several findings with the same id.
@@ -201,6 +201,8 @@ void prepare_schema(sql::Connection& connection) {
   rekey_scanned_resources(connection);
   // Findings are still looked up by resource id (handled marks, lifecycle, cleanup).
   connection.try_exec("CREATE INDEX IF NOT EXISTS scanned_resources_by_id ON scanned_resources (id)");
+  // The audit log is paged newest first and windowed by time; it only grows.
+  connection.try_exec("CREATE INDEX IF NOT EXISTS audit_logs_by_created_at ON audit_logs (created_at)");
   connection.exec(("PRAGMA user_version = " + std::to_string(schema_version)).c_str());
   transaction.commit();
 }

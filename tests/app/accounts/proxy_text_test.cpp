@@ -109,8 +109,14 @@ TEST(CredentialMasking, SecretValues) {
     const char* masked;
   };
   const Case cases[] = {
-      {"", ""},         {"   ", ""},         {"abc", "***"},           {"abcdef", "***"},
-      {"abcdefg", "abc***fg"}, {"  abcdefgh  ", "abc***gh"}, {"éééééé", "***"}, {"éàüöñçx", "éàü***çx"},
+      {"", ""},
+      {"   ", ""},
+      {"abc", "***"},
+      {"abcdef", "***"},
+      {"abcdefg", "abc***fg"},
+      {"  abcdefgh  ", "abc***gh"},
+      {"éééééé", "***"},
+      {"éàüöñçx", "éàü***çx"},
   };
   for (const auto& c : cases) EXPECT_EQ(mask_secret_value(c.value), c.masked) << c.value;
 }
@@ -135,6 +141,36 @@ TEST(CredentialMasking, SensitiveKeysAndNestedValues) {
   EXPECT_EQ(json::dump(mask_credentials_text("dop_v1_0123456789")), R"({"raw":"dop***89"})");
   EXPECT_TRUE(is_unchanged_mask("abc***fg", "abcdefg"));
   EXPECT_FALSE(is_unchanged_mask("***", ""));
+}
+
+TEST(CredentialMasking, MaskedEditsResolveToTheStoredSecrets) {
+  const std::string stored =
+      R"({"hooks":[{"url":"https://h.example/a/b","secret":"0123456789"}],"token":7,"name":"n"})";
+  EXPECT_EQ(mask_secret_text(stored),
+            R"({"hooks":[{"secret":"012***89","url":"https://h.example/***"}],"name":"n","token":"***"})");
+  EXPECT_EQ(mask_webhook_url(" https://user:pw@h.example:8443/path?q#f "), "https://h.example:8443/***");
+  EXPECT_EQ(mask_webhook_url("no-scheme-secret"), "no-***et");
+  struct Case {
+    std::string edited, expected;
+  } cases[] = {
+      {mask_secret_text(stored), stored},
+      // Edited around the masked members; members the edit dropped stay dropped.
+      {R"({"hooks":[{"url":"https://h.example/***","secret":"012***89"}],"token":"***","name":"m"})",
+       R"({"hooks":[{"secret":"0123456789","url":"https://h.example/a/b"}],"name":"m","token":7})"},
+      {R"({"hooks":[{"url":"https://h.example/***"}]})", R"({"hooks":[{"url":"https://h.example/a/b"}]})"},
+      // A changed element count or a new value is taken as sent.
+      {R"({"hooks":[],"token":"***"})", R"({"hooks":[],"token":7})"},
+      {R"({"token":"new"})", R"({"token":"new"})"},
+      {R"({"token" : "new"})", R"({"token" : "new"})"},
+      {"012***89", "012***89"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(resolve_masked_secret_text(c.edited, stored), c.expected) << c.edited;
+  EXPECT_EQ(resolve_masked_secret_text("https://h.example/***", "https://h.example/x/y"), "https://h.example/x/y");
+  EXPECT_EQ(resolve_masked_credentials("abc***fg", "abcdefg"), "abcdefg");
+  EXPECT_EQ(resolve_masked_credentials("***", ""), "***");
+  EXPECT_EQ(resolve_masked_credentials(R"({"url":"https://h.example/***"})", R"({"url":"https://h.example/a"})"),
+            R"({"url":"https://h.example/***"})")
+      << "account credentials do not mask URLs";
 }
 
 }  // namespace

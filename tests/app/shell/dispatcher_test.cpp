@@ -68,7 +68,7 @@ TEST_F(DispatcherTest, DecodingFailuresOfTheCommandTable) {
       {"get_audit_logs", R"({"page":"2"})",
        invalid("page", "get_audit_logs", R"(invalid type: string \"2\", expected i64)")},
       {"get_audit_logs", R"({"page":null})", invalid("page", "get_audit_logs", "invalid type: null, expected i64")},
-      {"get_audit_logs", R"({"dateFrom":null,"page":1})", not_yet("get_audit_logs")},
+      {"get_audit_logs", R"({"dateFrom":null,"page":1})", "\"the application state is not registered yet\""},
       {"delete_scan_history", R"({"id":9223372036854775808})",
        invalid("id", "delete_scan_history", "invalid value: integer `9223372036854775808`, expected i64")},
       {"get_handoff_package_record", R"({"packageId":"p"})", not_yet("get_handoff_package_record")},

@@ -1,0 +1,24 @@
+#include "app/commands/proxy_profile_commands.h"
+
+#include "app/commands/store_command.h"
+#include "app/store/proxy_profiles.h"
+#include "core/text/utf8.h"
+
+namespace veydrin::commands {
+
+std::vector<ProxyProfileListing> list_proxy_profiles_body(const base::AppHandle& app) {
+  return with_store(app, [](const store::StorePool& pool) {
+    std::vector<ProxyProfileListing> out;
+    for (auto& p : store::list_proxy_profiles(pool)) {
+      out.push_back({std::move(p.id), std::move(p.name), std::move(p.protocol), std::move(p.host), p.port,
+                     std::move(p.auth_username), p.auth_password && !text::is_blank(*p.auth_password), p.created_at});
+    }
+    return out;
+  });
+}
+
+void delete_proxy_profile_body(const base::AppHandle& app, std::string id) {
+  with_store(app, [&](const store::StorePool& pool) { store::delete_proxy_profile(pool, id); });
+}
+
+}  // namespace veydrin::commands
