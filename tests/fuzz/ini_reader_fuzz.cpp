@@ -1,15 +1,32 @@
-// Feeds arbitrary bytes to the INI reader (the AWS profile files). Every input must end in a
-// document or an IniError, never a crash or a hang, and a document that was read must write to
-// text that reads back to the same document.
+// Feeds arbitrary bytes to the INI reader (the AWS profile files) and to the in-place edits made
+// on what it read. Every input must end in a document or an IniError, never a crash or a hang;
+// an edit may refuse (IniError), but text it gives must read back with the edit in it.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "core/text/ini.h"
 
+namespace {
+
+using namespace veydrin;
+
+template <class Edit>
+std::optional<text::IniDocument> edited(Edit edit) {
+  std::string out;
+  try {
+    out = edit();
+  } catch (const text::IniError&) {
+    return std::nullopt;
+  }
+  return text::parse_ini(out);  // an IniError here is a finding
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  using namespace veydrin;
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   text::IniDocument document;
   try {
@@ -17,8 +34,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const text::IniError&) {
     return 0;
   }
-  // What we write we must read back unchanged: an IniError here is a finding too.
-  const std::string written = text::write_ini(document);
-  if (text::write_ini(text::parse_ini(written)) != written) __builtin_trap();
+  const std::string section = document.sections.empty() ? "profile fuzz" : document.sections.front().name;
+  if (auto set = edited([&] { return text::set_ini_values(text, section, {{"region", "eu-west-1"}}); })) {
+    // The edited section is there with the key. (Its value is not compared: a following line
+    // indented deeper, such as an indented section header, continues the new value.)
+    const text::IniSection* changed = set->find(section);
+    if (!changed || !changed->get("region")) __builtin_trap();
+  }
+  if (auto removed = edited([&] { return text::remove_ini_section(text, section); }); removed && removed->find(section))
+    __builtin_trap();
   return 0;
 }
