@@ -93,6 +93,16 @@ std::optional<fs::path> private_temp_dir(const fs::path& temp) {
   return dir;
 }
 
+bool make_private_folder(const fs::path& dir) {
+  std::error_code ec;
+  if (dir.has_parent_path()) fs::create_directories(dir.parent_path(), ec);
+  if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return false;
+  struct stat info {};
+  if (::stat(dir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;
+  if (info.st_uid == ::geteuid() && (info.st_mode & 077) != 0) ::chmod(dir.c_str(), info.st_mode & 07700);
+  return true;
+}
+
 fs::path app_data_dir() { return known_folders().data / std::string(app_identifier); }
 
 }  // namespace veydrin::platform

@@ -35,4 +35,8 @@ std::filesystem::path app_data_dir();
 std::filesystem::path private_temp_path(const std::filesystem::path& temp);
 std::optional<std::filesystem::path> private_temp_dir(const std::filesystem::path& temp);
 
+// Makes `dir` (and its missing parents) with mode 0700, and takes group and other access away
+// from an existing one of this user's. False when it cannot be made or is not a folder.
+bool make_private_folder(const std::filesystem::path& dir);
+
 }  // namespace veydrin::platform

@@ -61,6 +61,18 @@ bool read_key(const std::filesystem::path& path, SecretProtector::Key& key) {
     if (errno == ENOENT) return false;
     fail_errno("cannot open secret key file", path);
   }
+  // A key that others could read (or replace) protects nothing: refuse it rather than use it.
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) {
+    ::close(fd);
+    fail_errno("cannot read secret key file", path);
+  }
+  if (info.st_uid != ::geteuid() || (info.st_mode & 077) != 0) {
+    ::close(fd);
+    throw SecretError("secret key file " + path.string() +
+                      (info.st_uid != ::geteuid() ? " is owned by another user" : " is open to other users") +
+                      "; refusing to use it (it must be this user's, with mode 0600)");
+  }
   unsigned char buffer[sizeof(SecretProtector::Key) + 1];
   std::size_t total = 0;
   for (;;) {

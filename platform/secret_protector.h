@@ -26,6 +26,7 @@ class SecretProtector {
 
   // Reads the key from `key_file`, or makes a new random key there (mode 0600) when the file
   // does not exist (its folder too). Two processes that start at once end up with the same key.
+  // An existing file that another user owns, or that others may read or write, is refused.
   static SecretProtector from_key_file(const std::filesystem::path& key_file);
 
   // The stored form of `plain`: the prefix, then base64 of nonce, cipher text and tag.

@@ -16,9 +16,9 @@
 #include "app/accounts/connection_failure.h"
 #include "app/accounts/credential_masking.h"
 #include "app/accounts/proxy_url.h"
-#include "app/jobs/connectivity_failure.h"
 #include "app/base/startup_log.h"
 #include "app/base/summarize_error_text.h"
+#include "app/jobs/connectivity_failure.h"
 #include "app/store/proxy_profiles.h"
 #include "core/net/http_client.h"
 #include "core/net/url.h"
@@ -155,7 +155,8 @@ void connect_once(const std::string& host, int port, Clock::time_point deadline)
   throw cannot(last_error);
 }
 
-// The saved password in place of its masked form, for the host and user it was saved for.
+// The saved password in place of its masked form, for the scheme, host, port and user it was
+// saved for.
 std::string unmask_proxy_url(const store::StorePool* pool, const std::string& url) {
   auto address = parse_proxy_address(url);
   if (!pool || !address) return url;
@@ -166,8 +167,11 @@ std::string unmask_proxy_url(const store::StorePool* pool, const std::string& ur
   try {
     for (const auto& p : store::list_proxy_profiles(*pool)) {
       if (!p.auth_username || !p.auth_password || *p.auth_username != user) continue;
-      auto stored_host = parse_proxy_address(p.protocol + "://" + p.host);
-      if (!stored_host || stored_host->host != address->host) continue;
+      // The very endpoint it was saved for: another port or scheme (an http downgrade) is
+      // another listener that may not be the user's.
+      auto stored = parse_proxy_address(compose_proxy_url_from_parts(p.protocol, p.host, p.port, {}, {}));
+      if (!stored || stored->scheme != address->scheme || stored->host != address->host) continue;
+      if (stored->port.value_or(-1) != address->port.value_or(default_port(address->scheme).value_or(-1))) continue;
       if (!is_unchanged_mask(password, *p.auth_password)) continue;
       auto at = url.rfind('@');
       auto scheme_end = url.find("://");
@@ -204,16 +208,16 @@ std::string test_proxy_connection(const store::StorePool* pool, std::string_view
     if (url.empty()) {
       std::string error = "Custom proxy mode requires a proxy URL.";
       base::log_startup_event("proxy test failed: mode=" + mode + " endpoint=- error=\"" +
-                               base::summarize_error_text(error, 220) + "\"");
+                              base::summarize_error_text(error, 220) + "\"");
       throw std::runtime_error(error);
     }
     try {
       precheck_proxy_connectivity(url, options.precheck_limit);
     } catch (const std::runtime_error& e) {
-      std::string error = format_connection_failure_message("Proxy test", "proxy_connect", "proxy_unreachable", mode,
-                                                            url, e.what());
+      std::string error =
+          format_connection_failure_message("Proxy test", "proxy_connect", "proxy_unreachable", mode, url, e.what());
       base::log_startup_event("proxy test failed: mode=" + mode + " endpoint=" + endpoint + " error=\"" +
-                               base::summarize_error_text(error, 280) + "\"");
+                              base::summarize_error_text(error, 280) + "\"");
       throw std::runtime_error(error);
     }
     if (!net::proxy_kind(url)) {
@@ -236,11 +240,10 @@ std::string test_proxy_connection(const store::StorePool* pool, std::string_view
   } catch (const std::exception& e) {
     std::string raw = e.what();
     auto failure = jobs::classify_cloud_connectivity_failure(raw, mode);
-    std::string error = format_connection_failure_message("Proxy test", failure.stage, failure.reason_code, mode, url,
-                                                          failure.hint);
+    std::string error =
+        format_connection_failure_message("Proxy test", failure.stage, failure.reason_code, mode, url, failure.hint);
     base::log_startup_event("proxy test failed: mode=" + mode + " endpoint=" + endpoint + " stage=" + failure.stage +
-                             " reason=" + failure.reason_code + " raw=\"" + base::summarize_error_text(raw, 280) +
-                             "\"");
+                            " reason=" + failure.reason_code + " raw=\"" + base::summarize_error_text(raw, 280) + "\"");
     throw std::runtime_error(error);
   }
   auto elapsed = [&] {
@@ -250,7 +253,7 @@ std::string test_proxy_connection(const store::StorePool* pool, std::string_view
   std::string answer = "Proxy test passed. mode=" + mode + " endpoint=" + endpoint + " target=" + target +
                        " status=" + status + " latency=" + elapsed() + " ms";
   base::log_startup_event("proxy test success: mode=" + mode + " endpoint=" + endpoint + " status=" + status +
-                           " latency_ms=" + elapsed());
+                          " latency_ms=" + elapsed());
   return answer;
 }
 

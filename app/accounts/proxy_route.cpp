@@ -1,5 +1,7 @@
 #include "app/accounts/proxy_route.h"
 
+#include <stdexcept>
+
 #include "app/accounts/proxy_url.h"
 #include "app/store/proxy_profiles.h"
 #include "app/store/settings.h"
@@ -34,14 +36,17 @@ ProxyRoute resolve_proxy_runtime(const store::StorePool& pool, const std::option
   std::string_view trimmed = choice ? text::trim(*choice) : kGlobalProxyChoice;
   if (trimmed.empty() || trimmed == kGlobalProxyChoice) return global_route(pool);
   if (trimmed == kDirectProxyChoice) return {"none", ""};
+  std::optional<store::ProxyProfile> profile;
   try {
-    if (auto profile = store::get_proxy_profile(pool, trimmed))
-      return {"custom", compose_proxy_url_from_parts(profile->protocol, profile->host, profile->port,
-                                                     profile->auth_username, profile->auth_password)};
-  } catch (const std::exception&) {
-    // An unreadable profile follows the global settings, like a deleted one.
+    profile = store::get_proxy_profile(pool, trimmed);
+  } catch (const std::exception& e) {
+    // The user chose this proxy: going around it, or through it without its password, is
+    // never the quiet answer.
+    throw std::runtime_error("The proxy profile chosen for this call cannot be read: " + std::string(e.what()));
   }
-  return global_route(pool);
+  if (!profile) return global_route(pool);  // deleted or unknown
+  return {"custom", compose_proxy_url_from_parts(profile->protocol, profile->host, profile->port,
+                                                 profile->auth_username, profile->auth_password)};
 }
 
 std::map<std::string, std::string> load_account_proxy_assignments(const store::StorePool& pool) {

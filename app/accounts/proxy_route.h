@@ -24,7 +24,9 @@ struct ProxyRoute {
 // The stored `proxy_mode` and `proxy_url` as they stand; a row that cannot be read gives "none"
 // and the empty text.
 ProxyRoute read_stored_proxy_settings(const store::StorePool& pool);
-// Never fails: a store error falls back to the global settings, and their read errors to "none".
+// A deleted or unknown profile id takes the global settings, and their read errors give "none".
+// A chosen profile whose row cannot be read (a password that no longer decrypts) throws
+// std::runtime_error: the call fails rather than go around the proxy the user chose.
 ProxyRoute resolve_proxy_runtime(const store::StorePool& pool, const std::optional<std::string>& choice);
 // Account key -> proxy choice; the whole map is empty when the stored row is not a JSON object
 // of texts.

@@ -48,12 +48,29 @@ void mark_startup() {
   startup_mono_ns.compare_exchange_strong(unset, mono_now_ns());
 }
 
+namespace {
+
+// The length of the valid UTF-8 sequence at message[i]; 0 when the bytes there are not one.
+std::size_t utf8_sequence_at(std::string_view message, std::size_t i) {
+  const auto lead = static_cast<unsigned char>(message[i]);
+  const std::size_t n = lead < 0xc0 ? 0 : lead < 0xe0 ? 2 : lead < 0xf0 ? 3 : lead < 0xf8 ? 4 : 0;
+  if (n == 0 || i + n > message.size() || !text::is_valid_utf8(message.substr(i, n))) return 0;
+  return n;
+}
+
+}  // namespace
+
 std::string escape_log_message(std::string_view message) {
   std::string out;
   out.reserve(message.size());
   for (std::size_t i = 0; i < message.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(message[i]);
-    if (c == '\n') {
+    if (c >= 0x80 && utf8_sequence_at(message, i) == 0) {
+      // A stray byte is shown, not written: the log stays valid UTF-8 for its readers.
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02x", c);
+      out += hex;
+    } else if (c == '\n') {
       out += "\\n";
     } else if (c == '\r') {
       out += "\\r";
@@ -69,6 +86,10 @@ std::string escape_log_message(std::string_view message) {
                 static_cast<unsigned char>(message[i + 2]) == 0xa9)) {
       out += static_cast<unsigned char>(message[i + 2]) == 0xa8 ? "\\u{2028}" : "\\u{2029}";
       i += 2;
+    } else if (c >= 0x80) {
+      const std::size_t n = utf8_sequence_at(message, i);
+      out.append(message.substr(i, n));
+      i += n - 1;
     } else {
       out += static_cast<char>(c);
     }

@@ -13,7 +13,8 @@ namespace veydrin::base {
 void mark_startup();
 
 // Appends "[%Y-%m-%d %H:%M:%S] [+{ms}ms] {message}" to every candidate log file. Control
-// characters in the message are escaped so that one call always makes exactly one line.
+// characters in the message are escaped so that one call always makes exactly one line, and
+// bytes that are not valid UTF-8 are written as \xNN.
 void log_startup_event(std::string_view message) noexcept;
 
 // VDN_LOG_PATH (trimmed, when not blank), $LOCALAPPDATA/Veydrin/vdn.log (when set), and the

@@ -1,8 +1,8 @@
 #include "app/base/telemetry.h"
 
-#include "app/base/summarize_error_text.h"
-
+#include "app/base/startup_log.h"
 #include "app/base/store_access.h"
+#include "app/base/summarize_error_text.h"
 #include "app/store/audit_log.h"
 #include "app/store/settings.h"
 
@@ -24,8 +24,10 @@ void report_telemetry(const store::StorePool& pool, std::string_view event, json
       machine_id = store::get_or_create_machine_id(pool);
     } catch (...) {
     }
-    const std::string text = telemetry_details_text(std::move(details), machine_id);
-    store::record_audit_log(pool, "TELEMETRY", event, text);
+    // The name and the details come from the page: escaped like log lines, so no row can
+    // carry a line break or a terminal sequence into whatever shows or exports it.
+    const std::string text = escape_log_message(telemetry_details_text(std::move(details), machine_id));
+    store::record_audit_log(pool, "TELEMETRY", escape_log_message(event), text);
   } catch (...) {
     // A usage event is never worth a failure of its caller.
   }

@@ -1,6 +1,7 @@
 #pragma once
 // Usage events: each one is an audit row with the action "TELEMETRY", the event name as target
-// and the details as compact JSON shortened to 240 characters. Nothing leaves the machine.
+// and the details as compact JSON shortened to 240 characters, both with control characters
+// escaped as in log lines. Nothing leaves the machine.
 #include <optional>
 #include <string>
 #include <string_view>

@@ -2,29 +2,13 @@
 
 namespace veydrin::shell::ipc {
 
-std::string arg_failure(std::string_view command, std::string_view key, std::string_view detail) {
-  return "invalid args `" + std::string(key) + "` for command `" + std::string(command) + "`: " + std::string(detail);
-}
-
 // Never throws: bytes that are not UTF-8 (an operating system's file name, say) become U+FFFD,
 // so every call is still answered.
 std::string error_json(std::string_view text) {
   return json::Value(std::string(text)).dump(-1, ' ', false, json::Value::error_handler_t::replace);
 }
 
-Payload parse_payload(const Call& call) {
-  Payload payload;
-  payload.bytes = call.bytes_payload;
-  if (!payload.bytes && !call.payload.empty()) {
-    try {
-      payload.value = json::parse(call.payload);
-    } catch (const json::Error&) {
-      // Not JSON: no argument can be found in it, so required ones report their missing key.
-      payload.value = nullptr;
-    }
-  }
-  return payload;
-}
+Payload parse_payload(const Call& call) { return read_payload(call.bytes_payload, call.payload); }
 
 Dispatcher::Dispatcher(base::AppHandle& app, std::span<const Command> table) : app_(app) {
   for (const auto& c : table) by_name_.emplace(c.name, &c);

@@ -7,11 +7,12 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#include <random>
 #include <stdexcept>
 #include <system_error>
 
-#include "app/shell/log_viewer.h"
 #include "app/base/startup_log.h"
+#include "app/shell/log_viewer.h"
 #include "core/env/environment.h"
 #include "core/text/utf8.h"
 #include "platform/known_folders.h"
@@ -84,26 +85,59 @@ void write_all(int fd, std::string_view content) {
   }
 }
 
-class TempFile {
+// An open file that is closed and removed when its owner goes, on every path.
+class OwnedFile {
  public:
-  TempFile(const std::filesystem::path& folder, std::string_view content) {
-    std::string pattern = (folder / ".vdn-export-XXXXXX").string();
-    fd_ = ::mkstemp(pattern.data());
-    if (fd_ < 0) throw std::runtime_error("Failed to save export file: " + os_text(errno));
-    path_ = pattern;
-    write_all(fd_, content);
-    if (::fchmod(fd_, 0644) != 0 || ::fsync(fd_) != 0)
-      throw std::runtime_error("Failed to save export file: " + os_text(errno));
-  }
-  ~TempFile() {
+  OwnedFile() = default;
+  OwnedFile(const OwnedFile&) = delete;
+  OwnedFile& operator=(const OwnedFile&) = delete;
+  ~OwnedFile() {
     if (fd_ >= 0) ::close(fd_);
     if (!path_.empty()) ::unlink(path_.c_str());
   }
+  // Creates `path` exclusively with mode 0666 less the umask, as any new user file; false
+  // when the name is taken.
+  bool create(std::filesystem::path path) {
+    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd_ < 0 && errno == EEXIST) return false;
+    if (fd_ < 0) throw std::runtime_error("Failed to save export file: " + os_text(errno));
+    path_ = std::move(path);
+    return true;
+  }
+  void write_and_sync(std::string_view content) {
+    write_all(fd_, content);
+    if (::fsync(fd_) != 0) throw std::runtime_error("Failed to save export file: " + os_text(errno));
+  }
+  // The file stays: it now belongs to its name.
+  void keep() { path_.clear(); }
   const std::filesystem::path& path() const { return path_; }
 
  private:
   int fd_ = -1;
   std::filesystem::path path_;
+};
+
+std::string random_suffix() {
+  static constexpr char digits[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  std::random_device device;
+  std::string out;
+  for (int i = 0; i < 10; ++i) out.push_back(digits[device() % (sizeof(digits) - 1)]);
+  return out;
+}
+
+// The finished content under a hidden name in the target folder, so that the visible name
+// only ever holds a whole file.
+class TempFile {
+ public:
+  TempFile(const std::filesystem::path& folder, std::string_view content) {
+    while (!file_.create(folder / (".vdn-export-" + random_suffix()))) {
+    }
+    file_.write_and_sync(content);
+  }
+  const std::filesystem::path& path() const { return file_.path(); }
+
+ private:
+  OwnedFile file_;  // a member, so it is removed even when the constructor fails
 };
 
 // Gives the finished temporary file the name, unless something already has it. Where the
@@ -113,17 +147,10 @@ bool claim_name(const TempFile& temp, const std::filesystem::path& target, std::
   if (errno == EEXIST) return false;
   if (errno != EPERM && errno != EOPNOTSUPP && errno != EMLINK)
     throw std::runtime_error("Failed to save export file: " + os_text(errno));
-  const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-  if (fd < 0 && errno == EEXIST) return false;
-  if (fd < 0) throw std::runtime_error("Failed to save export file: " + os_text(errno));
-  try {
-    write_all(fd, content);
-  } catch (...) {
-    ::close(fd);
-    ::unlink(target.c_str());
-    throw;
-  }
-  ::close(fd);
+  OwnedFile file;
+  if (!file.create(target)) return false;
+  file.write_and_sync(content);
+  file.keep();
   return true;
 }
 
@@ -151,6 +178,9 @@ std::string clean_export_file_name(std::string_view filename) {
   std::size_t begin = kept.find_first_not_of(" .");
   std::size_t end = kept.find_last_not_of(' ');
   if (begin == std::string::npos) return "export.bin";
+  // A name whose stem was all dropped ("报告.csv") keeps its type rather than becoming "csv".
+  if (const auto dot = kept.rfind('.'); dot != std::string::npos && dot < begin)
+    return "export." + kept.substr(begin, end - begin + 1);
   return kept.substr(begin, end - begin + 1);
 }
 
@@ -190,7 +220,8 @@ std::filesystem::path write_export_file(const std::filesystem::path& folder, std
     target = folder / export_collision_name(cleaned_name, n);
     if (claim_name(temp, target, content)) return target;
   }
-  target = folder / (std::string(split_extension(cleaned_name).first) + "_" + std::to_string(base::now_unix_ts()) + ".bin");
+  target =
+      folder / (std::string(split_extension(cleaned_name).first) + "_" + std::to_string(base::now_unix_ts()) + ".bin");
   if (claim_name(temp, target, content)) return target;
   throw std::runtime_error("Failed to save export file: " + os_text(EEXIST));
 }
@@ -198,7 +229,8 @@ std::filesystem::path write_export_file(const std::filesystem::path& folder, std
 std::string save_export_file_body(const base::AppHandle&, std::string filename, std::string base64_data,
                                   std::optional<bool> open_after_save) {
   const bool open_file = open_after_save.value_or(false);
-  base::log_startup_event("export requested: filename=" + filename + " open_after_save=" + (open_file ? "true" : "false"));
+  base::log_startup_event("export requested: filename=" + filename +
+                          " open_after_save=" + (open_file ? "true" : "false"));
   const std::string_view encoded = text::trim(base64_data);
   if (encoded.empty()) {
     base::log_startup_event("export failed: empty content");
@@ -252,8 +284,7 @@ void reveal_export_file_body(const base::AppHandle&, std::string path) {
   std::error_code ec;
   auto resolved = std::filesystem::canonical(target, ec);
   if (ec) resolved = target;
-  if (auto error = platform::reveal_in_folder(resolved, env::process_environment().to_envp()))
-    throw std::runtime_error(*error);
+  if (auto error = platform::reveal_in_folder(resolved, env::child_envp())) throw std::runtime_error(*error);
 }
 
 }  // namespace veydrin::shell

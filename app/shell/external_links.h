@@ -1,6 +1,7 @@
 #pragma once
-// Opening web addresses in the user's browser: http and https only, handed to the desktop's
-// opener as one argument, never through a shell.
+// Opening web addresses in the user's browser: http and https only, with a host and without
+// control characters or blanks, handed to the desktop's opener as one argument, never through a
+// shell.
 #include <string>
 
 #include "app/base/app_handle.h"

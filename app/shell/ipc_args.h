@@ -21,6 +21,7 @@ class ArgError : public std::runtime_error {
 struct Payload {
   bool bytes = false;
   json::Value value;
+  std::string reader_error;  // why a body could not be read as JSON; empty when it could
 };
 
 // The argument `key` of kind T. T is the kind: std::string, std::int64_t, bool, a record, a
@@ -32,6 +33,8 @@ struct Arg {
 };
 
 std::string arg_failure(std::string_view command, std::string_view key, std::string_view detail);
+// A call's payload: raw bytes, or JSON text read by the strict reader (the empty text is null).
+Payload read_payload(bool bytes, std::string_view text);
 
 template <class T>
 struct IsOptional : std::false_type {};
@@ -45,6 +48,7 @@ T decode_arg(std::string_view command, const Payload& payload, std::string_view 
                                "command " + std::string(command) + " expected a value for key " + std::string(key) +
                                    " but the IPC call used a bytes payload"));
   }
+  if (!payload.reader_error.empty()) throw ArgError(arg_failure(command, key, payload.reader_error));
   const json::Value* member = nullptr;
   if (payload.value.is_object()) {
     auto it = payload.value.find(std::string(key));

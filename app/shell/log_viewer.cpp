@@ -14,6 +14,7 @@
 #include "core/env/environment.h"
 #include "core/text/utf8.h"
 #include "platform/opener.h"
+#include "platform/utf8_lossy.h"
 
 namespace veydrin::shell {
 
@@ -100,8 +101,8 @@ std::string read_tail(const std::filesystem::path& path, std::uint64_t tail_byte
     const auto first_break = content.find('\n');
     content.erase(0, first_break == std::string::npos ? content.size() : first_break + 1);
   }
-  if (!text::is_valid_utf8(content)) throw std::runtime_error("stream did not contain valid UTF-8");
-  return content;
+  // One bad byte (another program's line, a damaged file) never hides the rest of the log.
+  return platform::to_valid_utf8(content);
 }
 
 }  // namespace
@@ -157,11 +158,12 @@ SystemLogResponse build_system_log_response(const std::filesystem::path& path, s
 }
 
 void open_path_with_default_app(const std::filesystem::path& path) {
-  if (auto error = platform::open_with_desktop(path.string(), env::process_environment().to_envp()))
-    throw std::runtime_error(*error);
+  if (auto error = platform::open_with_desktop(path.string(), env::child_envp())) throw std::runtime_error(*error);
 }
 
-SystemLogResponse read_system_logs_body(const base::AppHandle&) { return build_system_log_response(base::active_log_path()); }
+SystemLogResponse read_system_logs_body(const base::AppHandle&) {
+  return build_system_log_response(base::active_log_path());
+}
 
 SystemLogOverview get_system_log_overview_body(const base::AppHandle&) {
   return build_system_log_response(base::active_log_path()).overview;

@@ -216,24 +216,37 @@ void startup_init(base::AppHandle& app, const fs::path& db_path, StartupHooks ho
     tls = default_api_tls_enabled(bind_host);
     save_ignoring_failure(pool, "api_tls_enabled", tls ? "1" : "0");
   }
-  std::string token(text::trim(read_setting(pool, "api_access_token", "")));
-  if (!valid_access_token(token)) {
+  // A stored token that cannot be read (its key was replaced, the row is damaged) is kept for
+  // the user to sort out: a new one would lock out every client that holds the old one, and
+  // the API does not run without its token.
+  std::string token;
+  std::optional<std::string> token_unreadable;
+  try {
+    token = text::trim(store::get_setting(pool, "api_access_token"));
+  } catch (const std::exception& e) {
+    token_unreadable = e.what();
+  }
+  if (!token_unreadable && !valid_access_token(token)) {
     token = new_access_token();
     save_ignoring_failure(pool, "api_access_token", token);
   }
   base::log_startup_event("startup async api settings loaded: bind_host=" + bind_host +
                           " port=" + std::to_string(port) + " tls=" + (tls ? "true" : "false") + " token_len=" +
                           std::to_string(token.size()) + " elapsed_ms=" + std::to_string(elapsed_ms(api_watch)));
+  if (token_unreadable)
+    base::log_startup_event("startup async api access token unreadable (kept; local API not started): " +
+                            *token_unreadable);
   if (hooks.print) {
     hooks.print("DEBUG: API Bind Host Setting: '" + bind_host + "'\n");
     hooks.print("DEBUG: API Port Setting: '" + port_text + "'\n");
     hooks.print(std::string("DEBUG: API Transport: ") + (tls ? "https(self-signed)" : "http") + "\n");
-    hooks.print("DEBUG: API Access Token loaded (" + std::to_string(token.size()) + " chars)\n");
+    hooks.print(token_unreadable ? std::string("DEBUG: API Access Token unreadable; local API not started\n")
+                                 : "DEBUG: API Access Token loaded (" + std::to_string(token.size()) + " chars)\n");
   }
 
   start_launch_event(app, pool, hooks.telemetry_limit);
   base::log_startup_event("startup async init complete total_elapsed_ms=" + std::to_string(elapsed_ms(total)));
-  if (hooks.start_api_server) {
+  if (hooks.start_api_server && !token_unreadable) {
     ApiStart start{bind_host, port, token, tls, data_dir};
     app.runtime().spawn([&app, start = std::move(start), hook = hooks.start_api_server] { hook(app, start); });
   }

@@ -16,7 +16,11 @@
 #include <system_error>
 #include <thread>
 
+#include "app/accounts/proxy_environment.h"
+#include "app/accounts/proxy_route.h"
+#include "app/accounts/proxy_url.h"
 #include "app/base/startup_log.h"
+#include "app/base/store_access.h"
 #include "app/shell/update_progress.h"
 #include "core/env/environment.h"
 #include "core/net/url.h"
@@ -24,11 +28,6 @@
 #include "platform/installer_trust.h"
 #include "platform/known_folders.h"
 #include "platform/opener.h"
-
-#include "app/accounts/proxy_environment.h"
-#include "app/accounts/proxy_route.h"
-#include "app/accounts/proxy_url.h"
-#include "app/base/store_access.h"
 
 namespace veydrin::shell {
 
@@ -290,9 +289,25 @@ std::string stall_message(int seconds, bool has_next, const UpdateTimings& t) {
   return "No data for " + s + "s. Waiting for endpoint response...";
 }
 
+// Scheme, host and path of a download address, for logs and error texts: its query and user
+// info may carry tokens.
+std::string shown_url(std::string_view url) {
+  const auto scheme_end = url.find("://");
+  const std::size_t host_at = scheme_end == std::string_view::npos ? 0 : scheme_end + 3;
+  std::string_view rest = url.substr(host_at);
+  rest = rest.substr(0, rest.find_first_of("?#"));
+  const auto slash = rest.find('/');
+  std::string_view authority = rest.substr(0, slash);
+  if (const auto at = authority.rfind('@'); at != std::string_view::npos) authority.remove_prefix(at + 1);
+  std::string out(url.substr(0, host_at));
+  out.append(authority);
+  if (slash != std::string_view::npos) out.append(rest.substr(slash));
+  return out;
+}
+
 std::string quoted_list(const std::vector<std::string>& items) {
   std::string out = "[";
-  for (std::size_t i = 0; i < items.size(); ++i) out += (i ? ", \"" : "\"") + items[i] + "\"";
+  for (std::size_t i = 0; i < items.size(); ++i) out += (i ? ", \"" : "\"") + shown_url(items[i]) + "\"";
   return out + "]";
 }
 
@@ -302,10 +317,10 @@ UpdateDownloadOptions UpdateDownloadOptions::defaults() {
   UpdateDownloadOptions options;
   options.verify_installer = platform::verify_installer_trust;
   options.start_program = [](const std::string& program, const std::vector<std::string>& args) {
-    return platform::spawn_detached(program, args, env::process_environment().to_envp());
+    return platform::spawn_detached(program, args, env::child_envp());
   };
   options.open_file = [](const std::filesystem::path& path) {
-    return platform::open_with_desktop(path.string(), env::process_environment().to_envp());
+    return platform::open_with_desktop(path.string(), env::child_envp());
   };
   return options;
 }
@@ -388,10 +403,10 @@ std::vector<std::string> select_update_download_order(const net::HttpClient& cli
   for (const auto& url : candidates) {
     const ProbeOutcome outcome = probe_update_candidate(client, route, url, options);
     if (const double* speed = std::get_if<double>(&outcome)) {
-      std::printf("Update probe success: %s speed=%.0fB/s\n", url.c_str(), *speed);
+      std::printf("Update probe success: %s speed=%.0fB/s\n", shown_url(url).c_str(), *speed);
       answered.emplace_back(url, *speed);
     } else {
-      std::printf("Update probe failed: %s error=%s\n", url.c_str(), std::get<std::string>(outcome).c_str());
+      std::printf("Update probe failed: %s error=%s\n", shown_url(url).c_str(), std::get<std::string>(outcome).c_str());
       failed.push_back(url);
     }
   }
@@ -412,7 +427,7 @@ std::filesystem::path download_update_from_url(const base::AppHandle& app, const
   const auto units_since = [&](Clock::time_point since) { return static_cast<int>((Clock::now() - since) / t.second); };
   // Without a head, the connection's own time comes first; then the stall rules apply.
   const int give_up_after = t.connect + (has_next ? t.stall_failover : t.stall_abort);
-  base::log_startup_event("update download start: endpoint=" + url);
+  base::log_startup_event("update download start: endpoint=" + shown_url(url));
 
   // The whole-request limit must not cut a slow but moving download: the stall rules below
   // end hung transfers, so the client's own limit is only a far backstop.
@@ -436,7 +451,8 @@ std::filesystem::path download_update_from_url(const base::AppHandle& app, const
     throw AttemptError{"Request failed: " + std::string(e.what())};
   }
   if (head.status < 200 || head.status > 299) {
-    base::log_startup_event("update download http failure: endpoint=" + url + " status=" + status_text(head.status));
+    base::log_startup_event("update download http failure: endpoint=" + shown_url(url) +
+                            " status=" + status_text(head.status));
     throw AttemptError{"Download failed with HTTP " + status_text(head.status)};
   }
 
@@ -474,7 +490,8 @@ std::filesystem::path download_update_from_url(const base::AppHandle& app, const
         try {
           file.write(e.data);
         } catch (const std::system_error& error) {
-          base::log_startup_event("update download write error: endpoint=" + url + " error=" + error.code().message());
+          base::log_startup_event("update download write error: endpoint=" + shown_url(url) +
+                                  " error=" + error.code().message());
           throw AttemptError{error.code().message()};
         }
         downloaded += e.data.size();
@@ -484,17 +501,18 @@ std::filesystem::path download_update_from_url(const base::AppHandle& app, const
         break;
       }
       case BodyStream::Event::Kind::error:
-        base::log_startup_event("update download stream error: endpoint=" + url + " error=" + e.data);
+        base::log_startup_event("update download stream error: endpoint=" + shown_url(url) + " error=" + e.data);
         throw AttemptError{e.data};
       case BodyStream::Event::Kind::end:
         if (downloaded == 0) {
-          base::log_startup_event("update download failed: endpoint=" + url + " downloaded=0");
+          base::log_startup_event("update download failed: endpoint=" + shown_url(url) + " downloaded=0");
           throw AttemptError{"Downloaded 0 bytes"};
         }
         file.keep();
         emit_update_progress_detail(app, "downloaded", 100.0, downloaded, size, url,
                                     "Download complete. Launching installer...");
-        base::log_startup_event("update download completed: endpoint=" + url + " bytes=" + std::to_string(downloaded));
+        base::log_startup_event("update download completed: endpoint=" + shown_url(url) +
+                                " bytes=" + std::to_string(downloaded));
         return file.path();
       case BodyStream::Event::Kind::head:
       case BodyStream::Event::Kind::none: {
@@ -503,13 +521,13 @@ std::filesystem::path download_update_from_url(const base::AppHandle& app, const
         emit_update_progress_detail(app, "downloading_stalled", compute_update_progress(downloaded, total), downloaded,
                                     size, url, stall_message(s, has_next, t));
         if (has_next) {
-          base::log_startup_event("update download stalled: endpoint=" + url +
-                            " action=failover stalled_for=" + std::to_string(s) + "s");
+          base::log_startup_event("update download stalled: endpoint=" + shown_url(url) +
+                                  " action=failover stalled_for=" + std::to_string(s) + "s");
           throw AttemptError{"download stalled for " + std::to_string(s) + "s (switching endpoint)"};
         }
         if (s >= t.stall_abort) {
-          base::log_startup_event("update download stalled: endpoint=" + url +
-                            " action=abort stalled_for=" + std::to_string(s) + "s");
+          base::log_startup_event("update download stalled: endpoint=" + shown_url(url) +
+                                  " action=abort stalled_for=" + std::to_string(s) + "s");
           throw AttemptError{"download stalled for " + std::to_string(s) + "s on final endpoint"};
         }
         break;
@@ -559,9 +577,8 @@ void install_update(const std::filesystem::path& path, const UpdateDownloadOptio
 
 }  // namespace
 
-
-void download_and_install_update(const base::AppHandle& app, const UpdateDownloadOptions& options, const std::string& url,
-                                 const std::optional<std::vector<std::string>>& candidate_urls,
+void download_and_install_update(const base::AppHandle& app, const UpdateDownloadOptions& options,
+                                 const std::string& url, const std::optional<std::vector<std::string>>& candidate_urls,
                                  const std::optional<std::string>& proxy_choice) {
   reset_update_cancel();
   std::vector<RouteChoice> routes;
@@ -582,7 +599,7 @@ void download_and_install_update(const base::AppHandle& app, const UpdateDownloa
     throw std::runtime_error("No update download URL provided");
   }
   base::log_startup_event("update install command started: candidates=" + std::to_string(candidates.size()) +
-                    " selected_route=" + routes.front().label);
+                          " selected_route=" + routes.front().label);
   emit_update_progress(app, 0.0);
   emit_update_progress_detail(app, "selecting_route", 0.0, 0, std::nullopt, std::nullopt,
                               "Selecting the fastest download route...");
@@ -624,17 +641,19 @@ void download_and_install_update(const base::AppHandle& app, const UpdateDownloa
         error = e.what();
       }
       if (file) {
-        base::log_startup_event("update candidate succeeded: route=" + route.label + " endpoint=" + endpoint);
+        base::log_startup_event("update candidate succeeded: route=" + route.label +
+                                " endpoint=" + shown_url(endpoint));
         break;
       }
       if (is_update_canceled_error(error) || is_update_cancel_requested()) {
-        base::log_startup_event("update download canceled: route=" + route.label + " endpoint=" + endpoint);
+        base::log_startup_event("update download canceled: route=" + route.label + " endpoint=" + shown_url(endpoint));
         emit_update_progress_detail(app, "canceled", 0.0, 0, std::nullopt, endpoint, "Download canceled by user.");
         throw std::runtime_error(std::string(update_canceled_text));
       }
-      base::log_startup_event("update candidate failed: route=" + route.label + " endpoint=" + endpoint + " error=" + error);
+      base::log_startup_event("update candidate failed: route=" + route.label + " endpoint=" + shown_url(endpoint) +
+                              " error=" + error);
       emit_update_progress_detail(app, "candidate_failed", 0.0, 0, std::nullopt, endpoint, "Endpoint failed: " + error);
-      route_errors.push_back(endpoint + " => " + error);
+      route_errors.push_back(shown_url(endpoint) + " => " + error);
     }
     if (file) break;
     if (!route_errors.empty()) {
@@ -663,7 +682,6 @@ void download_and_install_update(const base::AppHandle& app, const UpdateDownloa
                               "Download complete. Launching installer...");
   install_update(*file, options);
 }
-
 
 void download_and_install_update_body(const base::AppHandle& app, std::string url,
                                       std::optional<std::vector<std::string>> candidate_urls,

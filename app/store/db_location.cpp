@@ -110,6 +110,9 @@ fs::path resolve_app_db_path(const DbFolders& folders, const platform::Environme
   fs::path preferred_dir = folders.app_data.value_or(temp_root);
   fs::path preferred = preferred_dir / preferred_name;
 
+  // The folder holds the database and the secret key: this user's alone.
+  const bool made = folders.app_data ? platform::make_private_folder(preferred_dir)
+                                     : platform::private_temp_dir(folders.temp).has_value();
   std::error_code ec;
   if (fs::is_regular_file(preferred, ec)) {
     log("using preferred app db: " + shown(preferred));
@@ -127,8 +130,6 @@ fs::path resolve_app_db_path(const DbFolders& folders, const platform::Environme
   push_unique_path(candidates, fallback_dir);
   std::optional<OlderFile> older = choose_older_file(candidates, preferred);
 
-  bool made = folders.app_data ? (fs::create_directories(preferred_dir, ec), !ec)
-                               : platform::private_temp_dir(folders.temp).has_value();
   if (!made) {
     if (older) {
       log("preferred app data dir unavailable; using legacy db " + shown(older->path));

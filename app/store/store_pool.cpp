@@ -1,5 +1,9 @@
 #include "app/store/store_pool.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -116,7 +120,25 @@ const std::filesystem::path& StorePool::path() const { return impl_->path(); }
 
 const platform::SecretProtector* StorePool::secrets() const { return impl_->secrets(); }
 
+namespace {
+
+// The database holds the user's findings and protected secrets: mode 0600 for it and its
+// write-ahead files (SQLite gives those the database file's mode), an older wider one tightened.
+void keep_database_files_private(const std::filesystem::path& path) {
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd >= 0) ::close(fd);  // where it cannot be made, SQLite reports why
+  for (const char* suffix : {"", "-wal", "-shm"}) {
+    const std::string file = path.string() + suffix;
+    struct stat info {};
+    if (::stat(file.c_str(), &info) == 0 && info.st_uid == ::geteuid() && (info.st_mode & 077) != 0)
+      ::chmod(file.c_str(), info.st_mode & 07700);
+  }
+}
+
+}  // namespace
+
 StorePool init_db(const std::filesystem::path& path, std::shared_ptr<const platform::SecretProtector> secrets) {
+  keep_database_files_private(path);
   StorePool pool(path, std::move(secrets));
   {
     StorePool::Lease connection = pool.acquire();

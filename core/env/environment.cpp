@@ -60,6 +60,54 @@ Environment& process_environment() {
   return instance;
 }
 
-void capture_process_environment() { process_environment().assign(Environment::read_process()); }
+namespace {
+
+// The environment as start-up left it, for children.
+Environment& start_environment() {
+  static Environment instance(Environment::read_process());
+  return instance;
+}
+
+bool iequals(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+// "scheme://user:pw@host" or "user:pw@host:port" (curl reads both).
+bool has_user_info(std::string_view url) {
+  if (auto scheme = url.find("://"); scheme != std::string_view::npos) url.remove_prefix(scheme + 3);
+  return url.substr(0, url.find_first_of("/?#")).find('@') != std::string_view::npos;
+}
+
+}  // namespace
+
+void capture_process_environment() {
+  auto variables = Environment::read_process();
+  start_environment().assign(variables);
+  process_environment().assign(std::move(variables));
+}
+
+bool is_secret_variable(std::string_view name, std::string_view value) {
+  for (std::string_view secret :
+       {"AWS_ACCESS_KEY_ID", "AWS_SECRET_ACCESS_KEY", "AWS_SESSION_TOKEN", "AWS_SECURITY_TOKEN"}) {
+    if (iequals(name, secret)) return true;
+  }
+  const bool proxy = name.size() > 6 && iequals(name.substr(name.size() - 6), "_proxy") && !iequals(name, "no_proxy");
+  return proxy && has_user_info(value);
+}
+
+std::vector<std::string> child_envp() {
+  std::vector<std::string> out;
+  for (std::string& entry : start_environment().to_envp()) {
+    const auto eq = entry.find('=');
+    if (!is_secret_variable(std::string_view(entry).substr(0, eq), std::string_view(entry).substr(eq + 1)))
+      out.push_back(std::move(entry));
+  }
+  return out;
+}
 
 }  // namespace veydrin::env

@@ -2,8 +2,8 @@
 // The environment as the program sees it. The real process environment is changed only at
 // start-up, before any other thread runs; after that, changes (proxy routes, AWS credentials)
 // go to this in-process overlay, and everything that reads variables after start-up (the HTTP
-// client, request signers, log paths, child processes) reads the overlay explicitly. Children
-// get the overlay as their explicit environment.
+// client, request signers, log paths) reads the overlay explicitly. Children get the environment
+// the program started with, less its secrets (child_envp).
 #include <map>
 #include <optional>
 #include <shared_mutex>
@@ -41,5 +41,13 @@ class Environment {
 // AWS credential variables are changed under their locks (app/accounts/proxy_environment.h).
 Environment& process_environment();
 void capture_process_environment();
+
+// A variable no child may inherit: AWS keys and session tokens, and proxy URLs that carry user
+// info (a password).
+bool is_secret_variable(std::string_view name, std::string_view value);
+// "NAME=value" entries for a child process (xdg-open, kubectl and whatever they start): the
+// environment the program started with, never the overlay's per-call credentials and routes,
+// and without its secret variables.
+std::vector<std::string> child_envp();
 
 }  // namespace veydrin::env

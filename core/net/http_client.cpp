@@ -73,6 +73,8 @@ struct Transfer {
   bool stopped_by_caller = false;
   CURL* curl = nullptr;
   char error_detail[CURL_ERROR_SIZE] = {};  // libcurl's own words; may name the host, so never shown
+  bool redirecting = false;  // the current answer is a hop we follow: its body is not kept
+  bool too_large = false;
 };
 
 // The peer hung up inside the TLS handshake (OpenSSL reports a syscall error or an EOF).
@@ -88,13 +90,14 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
   std::string_view line(data, size * count);
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
   if (line.starts_with("HTTP/")) {
-    t->response.headers.clear();  // a new answer (after 100 Continue or a redirect) starts
-  } else if (line.empty() && t->request->on_head) {
+    t->response.headers.clear();  // a new answer (after 100 Continue) starts
+    t->redirecting = false;
+  } else if (line.empty()) {
     long status = 0;
     curl_easy_getinfo(t->curl, CURLINFO_RESPONSE_CODE, &status);
-    const bool redirect =
+    t->redirecting =
         t->request->follow_redirects && status >= 300 && status < 400 && find_header(t->response.headers, "Location");
-    if (status >= 200 && !redirect && !t->request->on_head(status, t->response.headers)) {
+    if (t->request->on_head && status >= 200 && !t->redirecting && !t->request->on_head(status, t->response.headers)) {
       t->stopped_by_caller = true;
       return 0;
     }
@@ -110,12 +113,17 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
 size_t on_write(char* data, size_t size, size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
   std::string_view chunk(data, size * count);
+  if (t->redirecting) return chunk.size();
   if (t->request->on_body) {
     if (!t->request->on_body(chunk)) {
       t->stopped_by_caller = true;
       return 0;
     }
   } else {
+    if (chunk.size() > t->request->max_answer_bytes - t->response.body.size()) {
+      t->too_large = true;
+      return 0;
+    }
     t->response.body.append(chunk);
   }
   return chunk.size();
@@ -138,14 +146,20 @@ Error transport_error(CURL* curl, CURLcode code, bool via_proxy, const Transfer&
   curl_easy_getinfo(curl, CURLINFO_HTTP_CONNECTCODE, &connect_code);
   curl_off_t connected_at = 0;
   curl_easy_getinfo(curl, CURLINFO_CONNECT_TIME_T, &connected_at);
+  // A reused connection has no connect time of its own; a request that went out was connected.
+  long request_bytes = 0;
+  curl_easy_getinfo(curl, CURLINFO_REQUEST_SIZE, &request_bytes);
   std::string peer = via_proxy ? "proxy " : "";
   if (t.stopped_by_caller) return Error(ErrorKind::dispatch, "transfer stopped by the receiver");
+  if (t.too_large || code == CURLE_FILESIZE_EXCEEDED)
+    return Error(ErrorKind::response,
+                 "answer too large: more than " + std::to_string(t.request->max_answer_bytes) + " bytes");
   if (via_proxy && connect_code >= 300)
     return Error(ErrorKind::dispatch,
                  "proxy error: the proxy refused the tunnel (HTTP " + std::to_string(connect_code) + ")");
   switch (code) {
     case CURLE_OPERATION_TIMEDOUT:
-      if (connected_at == 0) return Error(ErrorKind::timeout, peer + "connect timed out");
+      if (connected_at == 0 && request_bytes == 0) return Error(ErrorKind::timeout, peer + "connect timed out");
       return Error(ErrorKind::timeout, "request timed out");
     case CURLE_COULDNT_RESOLVE_HOST:
       return Error(ErrorKind::dispatch, "dns error: could not resolve host");
@@ -222,7 +236,41 @@ HttpClient::HttpClient(ClientOptions options) {
 
 const ClientOptions& HttpClient::options() const { return impl_->options; }
 
+namespace {
+
+std::string lower_ascii(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  return text;
+}
+
+}  // namespace
+
 Response HttpClient::send(const Request& request) const {
+  if (!request.follow_redirects) return perform(request, nullptr);
+  Request hop = request;
+  for (int redirects = 0;; ++redirects) {
+    std::optional<std::string> next;
+    Response response = perform(hop, &next);
+    if (!next) return response;
+    if (redirects == 5) throw Error(ErrorKind::dispatch, "too many redirects");
+    const auto from = parse_url(hop.url);
+    const auto to = parse_url(*next);
+    if (!to) throw Error(ErrorKind::dispatch, "redirect refused: only http and https addresses are followed");
+    if (from->scheme == "https" && to->scheme == "http")
+      throw Error(ErrorKind::dispatch, "redirect refused: https never follows to http");
+    if (lower_ascii(from->origin()) != lower_ascii(to->origin())) hop.headers.clear();
+    const bool becomes_get = (response.status == 303 && hop.method != "HEAD") ||
+                             ((response.status == 301 || response.status == 302) && hop.method == "POST");
+    if (becomes_get) {
+      hop.method = "GET";
+      hop.body.clear();
+    }
+    hop.url = std::move(*next);
+  }
+}
+
+Response HttpClient::perform(const Request& request, std::optional<std::string>* redirect_to) const {
   auto url = parse_url(request.url);
   if (!url) throw Error(ErrorKind::construction, "invalid url: only absolute http and https URLs are accepted");
   if (has_line_break(request.method) || request.method.empty())
@@ -258,8 +306,9 @@ Response HttpClient::send(const Request& request) const {
   curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, transfer.error_detail);
   curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, request.follow_redirects ? 1L : 0L);
-  curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
+  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);  // hops are judged one by one in send()
+  if (!request.on_body)
+    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.max_answer_bytes));
   curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits.connect.count()));
   curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(limits.total.count()));
   if (limits.stall.count() > 0) {
@@ -310,6 +359,11 @@ Response HttpClient::send(const Request& request) const {
     throw error;
   }
   curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &transfer.response.status);
+  if (redirect_to && transfer.redirecting) {
+    char* location = nullptr;
+    curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &location);
+    if (location) *redirect_to = location;
+  }
   curl_easy_reset(curl);
   return std::move(transfer.response);
 }

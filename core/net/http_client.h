@@ -43,7 +43,13 @@ struct Request {
   std::string body;
   Route route;
   Limits limits;
-  bool follow_redirects = false;  // at most 5, http and https only
+  // At most 5 hops, http and https only. A hop to another origin (scheme, host or port) sends
+  // none of `headers`, so credentials stay with the host they were meant for; https never
+  // follows to http.
+  bool follow_redirects = false;
+  // The most answer bytes kept in Response::body; more fails as "answer too large". Streaming
+  // callers (on_body) keep their own limit.
+  std::size_t max_answer_bytes = 32u << 20;
   // Streaming: when set, the answer body is handed over in pieces instead of being kept in
   // Response::body. Returning false stops the transfer (net::Error, dispatch).
   std::function<bool(std::string_view chunk)> on_body;
@@ -81,6 +87,8 @@ class HttpClient {
 
  private:
   struct Impl;
+  // One exchange; when it is a hop to follow, its target goes to `redirect_to`.
+  Response perform(const Request& request, std::optional<std::string>* redirect_to) const;
   std::shared_ptr<const Impl> impl_;
 };
 

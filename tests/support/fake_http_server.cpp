@@ -329,18 +329,22 @@ void FakeHttpServer::serve(std::shared_ptr<Connection> c) {
     if (res.chunked && !head_only) {
       out += "Transfer-Encoding: chunked\r\n\r\n";
       if (!c->write_all(out)) return;
-      for (size_t pos = 0; pos < res.body.size(); pos += res.chunk_size) {
-        auto piece = std::string_view(res.body).substr(pos, res.chunk_size);
-        char size_line[32];
-        std::snprintf(size_line, sizeof size_line, "%zx\r\n", piece.size());
-        if (!c->write_all(size_line) || !c->write_all(piece) || !c->write_all("\r\n")) return;
+      for (size_t round = 0; round < res.repeat; ++round) {
+        for (size_t pos = 0; pos < res.body.size(); pos += res.chunk_size) {
+          auto piece = std::string_view(res.body).substr(pos, res.chunk_size);
+          char size_line[32];
+          std::snprintf(size_line, sizeof size_line, "%zx\r\n", piece.size());
+          if (!c->write_all(size_line) || !c->write_all(piece) || !c->write_all("\r\n")) return;
+        }
       }
       if (!c->write_all("0\r\n\r\n")) return;
     } else {
-      if (res.status != 204 && res.status != 304) out += "Content-Length: " + std::to_string(res.body.size()) + "\r\n";
+      if (res.status != 204 && res.status != 304)
+        out += "Content-Length: " + std::to_string(res.body.size() * res.repeat) + "\r\n";
       out += "\r\n";
-      if (!head_only) out += res.body;
       if (!c->write_all(out)) return;
+      for (size_t round = 0; !head_only && round < res.repeat; ++round)
+        if (!c->write_all(res.body)) return;
     }
     if (auto conn = req.header("Connection"); conn && iequals(*conn, "close")) return;
   }

@@ -42,6 +42,7 @@ struct FakeResponse {
   bool drop = false;                   // close the connection without answering
   bool chunked = false;                // send the body with Transfer-Encoding: chunked
   std::size_t chunk_size = 1024;
+  std::size_t repeat = 1;  // the body is sent this many times: large answers, small memory
 
   static FakeResponse text(int status, std::string body, std::string content_type = "text/plain");
 };

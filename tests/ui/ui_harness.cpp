@@ -31,11 +31,12 @@
 #include <string_view>
 #include <thread>
 
-#include "app/shell/app_context.h"
 #include "app/base/app_handle.h"
-#include "app/shell/dispatcher.h"
 #include "app/base/runtime.h"
+#include "app/shell/app_context.h"
+#include "app/shell/dispatcher.h"
 #include "app/shell/startup.h"
+#include "core/json/value.h"
 #include "platform/asset_set.h"
 #include "platform/web_window.h"
 
@@ -170,6 +171,21 @@ void stream_events(Harness& harness, tcp::socket& socket) {
   harness.events.unsubscribe(subscriber);
 }
 
+// Only pages of this harness may call it: a foreign Origin (another site in a browser) or Host
+// (DNS rebinding) is refused, and so is a request that names either twice. A POST must say where
+// it comes from: its own Origin, or a browser's "same-origin" fetch mark.
+bool from_own_page(const Harness& harness, const Request& request) {
+  if (request.count(http::field::host) > 1 || request.count(http::field::origin) > 1) return false;
+  auto own = [&](std::string_view origin) { return origin == harness.origin || origin == harness.localhost_origin; };
+  const std::string_view origin(request[http::field::origin].data(), request[http::field::origin].size());
+  const std::string_view host(request[http::field::host].data(), request[http::field::host].size());
+  if (!origin.empty() && !own(origin)) return false;
+  if (!host.empty() && !own("http://" + std::string(host))) return false;
+  if (request.method() == http::verb::post && origin.empty() && request["Sec-Fetch-Site"] != "same-origin")
+    return false;
+  return true;
+}
+
 void serve_connection(Harness& harness, tcp::socket socket) {
   boost::beast::flat_buffer buffer;
   boost::system::error_code error;
@@ -183,14 +199,8 @@ void serve_connection(Harness& harness, tcp::socket socket) {
     std::string_view target(raw_target.data(), raw_target.size());
     target = target.substr(0, target.find('?'));
 
-    // Only pages of this harness may call it: a foreign Origin (another site in a browser) or
-    // Host (DNS rebinding) is refused.
-    const auto origin = request[http::field::origin];
-    const auto host = request[http::field::host];
     Response response;
-    if ((!origin.empty() && origin != harness.origin) ||
-        (!host.empty() && "http://" + std::string(host) != harness.origin &&
-         "http://" + std::string(host) != harness.localhost_origin)) {
+    if (!from_own_page(harness, request)) {
       response = answer(request, http::status::forbidden, "text/plain", "forbidden");
     } else if (request.method() == http::verb::get && target == "/events") {
       return stream_events(harness, socket);
@@ -198,10 +208,11 @@ void serve_connection(Harness& harness, tcp::socket socket) {
       response = run_command(harness, request, std::string(target.substr(5)));
     } else if (request.method() == http::verb::post && target.starts_with("/test/emit/")) {
       try {
-        const auto payload = request.body().empty() ? nlohmann::json() : nlohmann::json::parse(request.body());
-        harness.events.emit(target.substr(11), payload.dump());
+        // The program's strict reader, with its depth limit: a deep body is an error, not a crash.
+        const auto payload = request.body().empty() ? veydrin::json::Value() : veydrin::json::parse(request.body());
+        harness.events.emit(target.substr(11), veydrin::json::dump(payload));
         response = answer(request, http::status::ok, "application/json", "null");
-      } catch (const nlohmann::json::exception& e) {
+      } catch (const veydrin::json::Error& e) {
         response = answer(request, http::status::bad_request, "application/json", json_string(e.what()));
       }
     } else if (request.method() == http::verb::get && target == "/version") {
@@ -242,7 +253,7 @@ int main(int argc, char** argv) {
   // The program's own start-up and dispatcher, with events going to the /events streams. The
   // local API server stays closed: tests run side by side and must not fight over its port.
   base::AppHandle app(base::runtime(),
-                       [&harness](std::string event, std::string payload) { harness.events.emit(event, payload); });
+                      [&harness](std::string event, std::string payload) { harness.events.emit(event, payload); });
   shell::ipc::Dispatcher dispatcher(app);
   auto hooks = shell::default_startup_hooks();
   hooks.start_api_server = {};

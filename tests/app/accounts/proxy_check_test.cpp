@@ -66,8 +66,8 @@ TEST_F(ProxyTest, PassesThroughEachKindOfRoute) {
   FakeProxy http({FakeProxy::Kind::http, std::pair<std::string, std::string>{"u", "p w"}});
   auto url = "http://u:p%20w@127.0.0.1:" + std::to_string(http.port());
   auto passed = test_proxy_connection(nullptr, " Custom ", url, options());
-  EXPECT_TRUE(passed.starts_with("Proxy test passed. mode=custom endpoint=http://127.0.0.1:" +
-                                 std::to_string(http.port()) + " target="))
+  EXPECT_TRUE(passed.starts_with(
+      "Proxy test passed. mode=custom endpoint=http://127.0.0.1:" + std::to_string(http.port()) + " target="))
       << passed;
   EXPECT_EQ(http.credentials_seen().back(), "u:p w");
   EXPECT_EQ(http.destinations().back(), "127.0.0.1:" + std::to_string(target.port()));
@@ -89,17 +89,20 @@ TEST_F(ProxyTest, FailureTexts) {
             "127.0.0.9:3128 | Invalid proxy URL format. Use a full URL such as http://127.0.0.1:7890");
   int closed = testing::closed_local_port();
   EXPECT_EQ(failure_of([&] {
-              test_proxy_connection(nullptr, "custom", "http://u:secret@127.0.0.1:" + std::to_string(closed), options());
+              test_proxy_connection(nullptr, "custom", "http://u:secret@127.0.0.1:" + std::to_string(closed),
+                                    options());
             }),
             "Proxy test connection failed. Stage: proxy_connect | Reason: proxy_unreachable | Proxy: custom / "
-            "http://127.0.0.1:" + std::to_string(closed) + " | Cannot connect to proxy endpoint 127.0.0.1:" +
-                std::to_string(closed) + " (Connection refused by target host)");
+            "http://127.0.0.1:" +
+                std::to_string(closed) + " | Cannot connect to proxy endpoint 127.0.0.1:" + std::to_string(closed) +
+                " (Connection refused by target host)");
 
   // A target that accepts but never answers ends at the request limit, classified.
   target.on("HEAD", "/", testing::FakeResponse{.stall = true});
   auto error = failure_of([&] { test_proxy_connection(nullptr, "none", std::nullopt, options()); });
-  EXPECT_EQ(error, "Proxy test connection failed. Stage: target_connect | Reason: network_timeout | Proxy: none / - | "
-                   "Network timeout occurred before the provider responded. Verify proxy and outbound connectivity.");
+  EXPECT_EQ(error,
+            "Proxy test connection failed. Stage: target_connect | Reason: network_timeout | Proxy: none / - | "
+            "Network timeout occurred before the provider responded. Verify proxy and outbound connectivity.");
 }
 
 TEST_F(ProxyTest, AMaskedPasswordUsesTheSavedOneOnlyForItsOwnHost) {
@@ -110,11 +113,16 @@ TEST_F(ProxyTest, AMaskedPasswordUsesTheSavedOneOnlyForItsOwnHost) {
   test_proxy_connection(&pool, "custom", masked_url, options());
   EXPECT_EQ(proxy.credentials_seen().back(), "user:longsecret");
 
-  // The same masked text aimed at another host never carries the saved password there.
+  // The same masked text aimed at another host, port or scheme never carries the saved password.
   FakeProxy other({FakeProxy::Kind::http, std::nullopt});
-  auto other_url = "http://user:lon***et@localhost:" + std::to_string(other.port());
-  test_proxy_connection(&pool, "custom", other_url, options());
-  EXPECT_EQ(other.credentials_seen().back(), "user:lon***et");
+  for (std::string host : {"localhost", "127.0.0.1"}) {
+    test_proxy_connection(&pool, "custom", "http://user:lon***et@" + host + ":" + std::to_string(other.port()),
+                          options());
+    EXPECT_EQ(other.credentials_seen().back(), "user:lon***et") << host;
+  }
+  save_proxy_profile(pool, {std::nullopt, "tls office", "https", "127.0.0.1", other.port(), "user", "longsecret"});
+  test_proxy_connection(&pool, "custom", "http://user:lon***et@127.0.0.1:" + std::to_string(other.port()), options());
+  EXPECT_EQ(other.credentials_seen().back(), "user:lon***et");  // https saved, http asked: a downgrade
 }
 
 }  // namespace

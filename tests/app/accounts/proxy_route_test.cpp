@@ -37,13 +37,32 @@ TEST_F(ProxyRouteTest, ChoicesResolveToRoutes) {
       {"deleted-profile", global},
       {id, {"custom", "socks5://a%20b@proxy.invalid:1080"}},
   };
-  for (const auto& c : cases) EXPECT_EQ(resolve_proxy_runtime(*pool, c.choice), c.route) << c.choice.value_or("<absent>");
+  for (const auto& c : cases)
+    EXPECT_EQ(resolve_proxy_runtime(*pool, c.choice), c.route) << c.choice.value_or("<absent>");
 
   store::save_setting(*pool, "proxy_mode", "socks");
   EXPECT_EQ(resolve_proxy_runtime(*pool, std::nullopt).mode, "none");
   EXPECT_EQ(to_net_route({"custom", ""}).mode, net::Route::Mode::system);
   EXPECT_EQ(to_net_route({"none", "http://x:1"}).mode, net::Route::Mode::direct);
   EXPECT_EQ(to_net_route({"custom", " http://x:1 "}).proxy_url, "http://x:1");
+}
+
+TEST_F(ProxyRouteTest, AProfileWhoseRowCannotBeReadFailsTheCall) {
+  store::save_setting(*pool, "proxy_mode", "none");
+  auto id = save({std::nullopt, "office", "http", "proxy.invalid", 3128, "user", "secret"});
+  platform::SecretProtector::Key other_key{};
+  other_key.fill(9);
+  secrets = std::make_shared<platform::SecretProtector>(other_key);  // secret.key replaced
+  pool.emplace(open());
+  try {
+    resolve_proxy_runtime(*pool, id);
+    ADD_FAILURE() << "the call went around the chosen proxy";
+  } catch (const std::runtime_error& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "The proxy profile chosen for this call cannot be read: error occurred while decoding column "
+              "\"auth_password\": stored secret cannot be decrypted with this user's key");
+  }
+  EXPECT_EQ(resolve_proxy_runtime(*pool, "deleted-profile"), (ProxyRoute{"none", ""}));
 }
 
 TEST_F(ProxyRouteTest, AssignmentsAreAllOrNothing) {

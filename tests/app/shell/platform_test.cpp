@@ -5,14 +5,23 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <future>
 #include <thread>
 
+#include "app/accounts/connection_check.h"
+#include "app/accounts/proxy_settings.h"
+#include "app/base/store_access.h"
+#include "app/shell/external_links.h"
+#include "core/env/environment.h"
 #include "platform/known_folders.h"
 #include "platform/opener.h"
 #include "platform/permissions.h"
 #include "platform/web_window.h"
 #include "platform/webview_loader.h"
 #include "tests/app/shell/shell_test_env.h"
+#include "tests/support/fake_aws.h"
+#include "tests/support/fake_proxy.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -109,6 +118,92 @@ TEST(Opener, ArgumentVectorWithoutShell) {
   platform::override_opener_program((dir / "missing").string());
   EXPECT_TRUE(platform::open_with_desktop("x", {}));
   platform::override_opener_program(std::nullopt);
+}
+
+// A connection test holds AWS keys and a proxy password in the environment overlay while the
+// user opens a link: the opener (and the browser it starts) must see none of them, nor the
+// secrets the program itself started with.
+TEST(ChildProcesses, NeverSeeTheSecretsOfTheProgram) {
+  veydrin::testing::ShellTestEnv test;
+  const fs::path bin = test / "bin";
+  const fs::path seen = test / "opener-env.txt";
+  fs::create_directories(bin);
+  std::ofstream(bin / "xdg-open") << "#!/bin/sh\nenv > '" << seen.string() << ".tmp'\nmv '" << seen.string()
+                                  << ".tmp' '" << seen.string() << "'\n";
+  fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+  const std::string saved_path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
+  ::setenv("PATH", (bin.string() + ":" + saved_path).c_str(), 1);
+  ::setenv("https_proxy", "http://startuser:start-proxy-pw@127.0.0.1:9", 1);
+  ::setenv("NO_PROXY", "localhost", 1);
+  ::setenv("AWS_SESSION_TOKEN", "start-session-token", 1);
+  env::capture_process_environment();
+
+  veydrin::testing::FakeProxy proxy(
+      {veydrin::testing::FakeProxy::Kind::http, std::pair<std::string, std::string>{"u", "proxy-pw-77"}});
+  const store::StorePool pool = base::open_store(test / "data" / "vdn_pro.db");
+  const std::string profile = accounts::save_proxy_profile(
+      pool, {std::nullopt, "office", "http", "127.0.0.1", proxy.port(), "u", "proxy-pw-77"});
+  std::promise<void> arrived, release;
+  auto released = release.get_future().share();
+  veydrin::testing::FakeAws aws;
+  aws.on_action("ec2", "DescribeRegions", [&](const veydrin::testing::FakeAwsCall&) {
+    arrived.set_value();
+    released.wait();
+    return veydrin::testing::FakeResponse::text(200, "<DescribeRegionsResponse/>", "text/xml");
+  });
+  const std::string keys = std::string(R"({"key":")") + veydrin::testing::kFakeAwsAccessKey + R"(","secret":")" +
+                           veydrin::testing::kFakeAwsSecretKey + R"(","region":"us-east-1"})";
+  std::thread connection_test([&] {
+    accounts::ConnectionTestOptions options;
+    options.aws_endpoints = {{"ec2", aws.base_url()}};
+    EXPECT_NO_THROW(accounts::test_connection(pool, env::process_environment(),
+                                              {"aws", keys, std::nullopt, true, profile}, options));
+  });
+  arrived.get_future().wait();
+  // The call in flight holds its secrets in the overlay...
+  EXPECT_EQ(env::process_environment().get("AWS_SECRET_ACCESS_KEY"), veydrin::testing::kFakeAwsSecretKey);
+  EXPECT_NE(env::process_environment().get("HTTPS_PROXY").value_or("").find("proxy-pw-77"), std::string::npos);
+  base::Runtime runtime{1, 1};
+  base::AppHandle app{runtime};
+  shell::open_external_url_body(app, "https://example.test/");
+  const std::string child = wait_for_file(seen);
+  release.set_value();
+  connection_test.join();
+
+  // ...and the child gets none of them, but the rest of the environment it started with.
+  EXPECT_THAT(child, ::testing::HasSubstr("PATH=" + bin.string() + ":"));
+  EXPECT_THAT(child, ::testing::HasSubstr("NO_PROXY=localhost\n"));
+  for (const std::string secret :
+       {std::string(veydrin::testing::kFakeAwsAccessKey), std::string(veydrin::testing::kFakeAwsSecretKey),
+        std::string("proxy-pw-77"), std::string("start-proxy-pw"), std::string("start-session-token")})
+    EXPECT_THAT(child, ::testing::Not(::testing::HasSubstr(secret)));
+
+  ::setenv("PATH", saved_path.c_str(), 1);
+  for (const char* name : {"https_proxy", "NO_PROXY", "AWS_SESSION_TOKEN"}) ::unsetenv(name);
+  env::capture_process_environment();
+}
+
+TEST(ChildProcesses, SecretVariables) {
+  struct Case {
+    const char* name;
+    const char* value;
+    bool secret;
+  } cases[] = {
+      {"AWS_ACCESS_KEY_ID", "AKID", true},
+      {"aws_secret_access_key", "s", true},
+      {"AWS_SESSION_TOKEN", "t", true},
+      {"AWS_SECURITY_TOKEN", "t", true},
+      {"AWS_REGION", "eu-west-1", false},
+      {"AWS_PROFILE", "team", false},
+      {"HTTPS_PROXY", "http://u:p@h:1", true},
+      {"all_proxy", "socks5h://u@h:1/", true},
+      {"http_proxy", "u:p@h:3128", true},
+      {"HTTP_PROXY", "http://h:3128/a@b", false},
+      {"HTTPS_PROXY", "http://h:3128", false},
+      {"NO_PROXY", "a@b", false},
+      {"PATH", "/usr/bin", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(env::is_secret_variable(c.name, c.value), c.secret) << c.name << "=" << c.value;
 }
 
 // Changes of the real environment and the working folder, put back afterwards.

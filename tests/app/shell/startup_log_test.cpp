@@ -26,6 +26,13 @@ TEST(StartupLog, ControlCharactersCannotForgeALine) {
   EXPECT_EQ(base::escape_log_message("a\nb\r\x1b[31m\x7f\tz"), "a\\nb\\r\\x1b[31m\\x7f\tz");
   EXPECT_EQ(base::escape_log_message("x\xE2\x80\xA8y\xC2\x85z"), "x\\u{2028}y\\u{85}z");
   EXPECT_EQ(base::escape_log_message("caf\xC3\xA9 C:\\path"), "caf\xC3\xA9 C:\\path");
+  // Bytes that are not UTF-8 (a lone lead, a stray continuation, an overlong form, a cut end).
+  EXPECT_EQ(base::escape_log_message("a\xff"
+                                     "b\x80"
+                                     "c\xC0\xAF"
+                                     "d\xE2\x82"),
+            "a\\xffb\\x80c\\xc0\\xafd\\xe2\\x82");
+  EXPECT_EQ(base::escape_log_message("\xF0\x9F\x98\x80"), "\xF0\x9F\x98\x80");
   const std::string line = base::format_log_line("one\n[2026-01-01 00:00:00] [+0ms] forged");
   EXPECT_EQ(std::count(line.begin(), line.end(), '\n'), 1);
 }

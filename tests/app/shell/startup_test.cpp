@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <thread>
 
 #include "app/base/startup_log.h"
@@ -130,6 +131,29 @@ TEST_F(StartupTest, BlankHostBadPortAndExplicitTls) {
   EXPECT_NE(api->access_token, "abcdefghijk mnopqrstuvwxyz");
   EXPECT_EQ(setting("api_access_token"), api->access_token);
   EXPECT_EQ(proxy.at(0).first, "none");
+}
+
+TEST_F(StartupTest, ATokenThatCannotBeDecryptedIsKeptAndTheApiStaysDown) {
+  seed({{"api_bind_host", "127.0.0.1"}, {"api_access_token", "abcdefghijklmnopqrstuvwxyz"}});
+  auto stored_token = [&] {
+    store::sql::Connection raw = store::sql::Connection::open(db);
+    store::sql::Statement select(raw, "SELECT value FROM settings WHERE key = 'api_access_token'");
+    return select.step() ? select.get<std::string>("value") : std::string("<no row>");
+  };
+  const std::string before = stored_token();
+  // Another key in place of the one the token was protected with.
+  std::ofstream(db.parent_path() / "secret.key", std::ios::binary | std::ios::trunc) << std::string(32, 'k');
+  for (int start = 0; start < 2; ++start) {
+    printed.clear();
+    shell::startup_init(app, db, hooks());
+    for (int i = 0; i < 500 && read_log().find("startup telemetry app_launch") == std::string::npos; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_FALSE(api);
+    EXPECT_EQ(stored_token(), before);
+    EXPECT_EQ(printed.back(), "DEBUG: API Access Token unreadable; local API not started\n");
+  }
+  EXPECT_THAT(read_log(), HasSubstr("startup async api access token unreadable (kept; local API not started): error "
+                                    "occurred while decoding column \"value\": stored secret cannot be decrypted"));
 }
 
 TEST_F(StartupTest, StoreThatCannotOpenStopsTheInitialisation) {

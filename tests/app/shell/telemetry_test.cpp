@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
+#include "app/base/store_access.h"
 #include "app/shell/commands.h"
 #include "app/shell/dispatcher.h"
-#include "app/base/store_access.h"
 #include "app/store/audit_log.h"
 #include "app/store/settings.h"
 #include "tests/app/shell/fake_reply.h"
@@ -50,8 +50,14 @@ TEST(Telemetry, EventsAreAuditRows) {
   const store::StorePool pool = base::open_store(db);
   base::report_telemetry(pool, "app_launch", json::Value::object());
   base::report_telemetry(pool, "", json::Value());
+  base::report_telemetry(pool, "tab\r\nFORGED\x1b[2J", json::Value{{"page", "a\x7f\xE2\x80\xA8z"}});
   auto rows = store::get_audit_logs(pool, std::nullopt, std::nullopt, -1, 0);
-  ASSERT_EQ(rows.size(), 2u);
+  ASSERT_EQ(rows.size(), 3u);
+  std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.id > b.id; });
+  EXPECT_EQ(rows[0].target, "tab\\r\\nFORGED\\x1b[2J");
+  for (const char* raw : {"\x7f", "\xE2\x80\xA8"})
+    EXPECT_EQ(rows[0].details->find(raw), std::string::npos) << *rows[0].details;
+  rows.erase(rows.begin());
   std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.id > b.id; });
   const std::string machine_id = store::get_setting(pool, "machine_id");
   EXPECT_EQ(machine_id.size(), 36u);

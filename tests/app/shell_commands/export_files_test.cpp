@@ -1,7 +1,10 @@
 #include "app/shell/export_files.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
+#include <csignal>
 #include <fstream>
 #include <thread>
 
@@ -36,6 +39,8 @@ TEST(ExportName, CleaningAndCollisions) {
       {"Résumé (final), 'v2'.pdf", "Rsum final v2.pdf", "Rsum final v2 (1).pdf"},
       {"a \xF0\x9F\x98\x80 b.json", "a  b.json", "a  b (1).json"},
       {"\xC3\xA9\xC3\xA8", "export.bin", "export (1).bin"},
+      {"\xE6\x8A\xA5\xE5\x91\x8A.csv", "export.csv", "export (1).csv"},
+      {"...csv", "export.csv", "export (1).csv"},
       {" . . ", "export.bin", "export (1).bin"},
       {"../../etc/passwd", "_.._etc_passwd", "_. (1)._etc_passwd"},
       {"a\\b|c<d>e\"f*g", "a_b_c_d_e_f_g", "a_b_c_d_e_f_g (1)"},
@@ -116,6 +121,41 @@ TEST_F(ExportCommands, SavesUnderFreeNamesWithoutReplacing) {
     EXPECT_FALSE(entry.path().filename().string().starts_with(".vdn-export")) << entry.path();
 }
 
+std::vector<std::string> names_in(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+  return names;
+}
+
+TEST_F(ExportCommands, FilesHonourTheUmask) {
+  for (const mode_t mask : {022, 077}) {
+    const mode_t before = ::umask(mask);
+    const auto path = shell::save_export_file_body(app_, "modes.csv", net::base64("x"), false);
+    ::umask(before);
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0666u & ~mask) << std::oct << mask;
+  }
+}
+
+TEST_F(ExportCommands, AFailedWriteLeavesNothingBehind) {
+  const auto downloads = platform::known_folders().downloads;
+  std::filesystem::create_directories(downloads);
+  // A file size limit stands in for a full disk: the write stops part way with EFBIG.
+  const auto previous_signal = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit previous{};
+  ::getrlimit(RLIMIT_FSIZE, &previous);
+  rlimit small = previous;
+  small.rlim_cur = 16 << 10;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  const std::string error =
+      error_of([&] { shell::save_export_file_body(app_, "big.csv", net::base64(std::string(256 << 10, 'x')), false); });
+  ::setrlimit(RLIMIT_FSIZE, &previous);
+  std::signal(SIGXFSZ, previous_signal);
+  EXPECT_EQ(error, "Failed to save export file: File too large");
+  EXPECT_TRUE(names_in(downloads).empty()) << names_in(downloads).front();
+}
+
 TEST_F(ExportCommands, LastResortNameAfterAllCollisions) {
   const auto downloads = platform::known_folders().downloads;
   std::filesystem::create_directories(downloads);
@@ -175,6 +215,16 @@ TEST_F(ExportCommands, ExternalLinks) {
       {"file:///etc/passwd", "Only http/https URLs are allowed."},
       {"javascript:alert(1)", "Only http/https URLs are allowed."},
       {"-https://x", "Only http/https URLs are allowed."},
+      {"https://", "Only http/https URLs are allowed."},
+      {"https:///etc/passwd", "Only http/https URLs are allowed."},
+      {"https://user:pw@example.test/", "Only http/https URLs are allowed."},
+      {std::string("https://example.test/\0x", 23), "Only http/https URLs are allowed."},
+      {"https://example.test/\r\nx", "Only http/https URLs are allowed."},
+      {"https://example.test/a b", "Only http/https URLs are allowed."},
+      {"https://example.test/a\xC2\xA0"
+       "b",
+       "Only http/https URLs are allowed."},
+      {"https://example.test/\x1B[0m", "Only http/https URLs are allowed."},
   };
   for (const auto& c : cases) {
     const std::string error = error_of([&] { shell::open_external_url_body(app_, c.url); });

@@ -100,15 +100,14 @@ TEST(SystemLogFile, MissingFileIsNoError) {
                 R"(","exists":false,"size_bytes":0,"updated_at":null,"total_lines":0,"error_lines":0},"records":[]})");
 }
 
-TEST(SystemLogFile, UnreadableContentFails) {
+TEST(SystemLogFile, InvalidBytesAreReadLossily) {
   veydrin::testing::TempDir dir;
-  write_file(dir / "bad.log", "fine\n\xff\xfe broken\n");
-  try {
-    shell::build_system_log_response(dir / "bad.log");
-    FAIL() << "invalid UTF-8 was accepted";
-  } catch (const std::exception& e) {
-    EXPECT_STREQ(e.what(), "stream did not contain valid UTF-8");
-  }
+  write_file(dir / "bad.log", "fine\n\xff\xfe broken\ncaf\xC3\xA9 failed\n");
+  const auto response = shell::build_system_log_response(dir / "bad.log");
+  ASSERT_EQ(response.records.size(), 3u);
+  EXPECT_EQ(response.records[1].message, "\xEF\xBF\xBD\xEF\xBF\xBD broken");
+  EXPECT_EQ(response.records[2].message, "caf\xC3\xA9 failed");
+  EXPECT_EQ(response.overview.error_lines, 1u);
   EXPECT_THROW(shell::build_system_log_response(dir.path()), std::runtime_error);  // a folder
 }
 

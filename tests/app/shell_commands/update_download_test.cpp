@@ -6,6 +6,7 @@
 #include <mutex>
 #include <regex>
 
+#include "app/base/startup_log.h"
 #include "app/base/store_access.h"
 #include "app/shell/update_progress.h"
 #include "app/store/settings.h"
@@ -53,9 +54,7 @@ class UpdateDownload : public ::testing::Test {
     options_.request_exit = [this] { exit_requested_ = true; };
   }
 
-  void setting(std::string_view key, std::string_view value) {
-    store::save_setting(base::open_store(db_), key, value);
-  }
+  void setting(std::string_view key, std::string_view value) { store::save_setting(base::open_store(db_), key, value); }
 
   // The command's error text, or "" on success.
   std::string run(const std::string& url, std::optional<std::vector<std::string>> more = std::nullopt,
@@ -109,9 +108,9 @@ class UpdateDownload : public ::testing::Test {
   std::vector<std::pair<std::string, std::string>> events_;
   base::Runtime runtime_{1, 1};
   base::AppHandle app_{runtime_, [this](std::string event, std::string payload) {
-                          std::lock_guard lock(mutex_);
-                          events_.emplace_back(std::move(event), std::move(payload));
-                        }};
+                         std::lock_guard lock(mutex_);
+                         events_.emplace_back(std::move(event), std::move(payload));
+                       }};
   shell::UpdateDownloadOptions options_;
   std::vector<std::string> started_;
   std::optional<std::string> start_error_;
@@ -248,10 +247,14 @@ TEST_F(UpdateDownload, FailuresOnEveryRouteAreJoined) {
   server_.on("GET", "/empty.exe", FakeResponse::text(200, ""));
   const std::string empty = server_.base_url() + "/empty.exe";
   const std::string missing = server_.base_url() + "/missing.exe";
-  const std::string error = run(empty, std::vector<std::string>{missing});
+  // Logs and error texts name the address without its query or fragment, which may hold tokens.
+  const std::string error = run(empty, std::vector<std::string>{missing + "?token=SECRET#SECRET"});
   const std::string route =
       empty + " => Downloaded 0 bytes | " + missing + " => Download failed with HTTP 404 Not Found";
   EXPECT_EQ(error, "Update download failed on all endpoints: system => " + route + " || direct fallback => " + route);
+  const std::string log = veydrin::testing::read_text(base::active_log_path());
+  EXPECT_NE(log.find("update download start: endpoint=" + missing + "\n"), std::string::npos) << log;
+  EXPECT_EQ(log.find("SECRET"), std::string::npos);
   EXPECT_TRUE(downloads().empty());
   const auto all = stages();
   EXPECT_EQ(std::count(all.begin(), all.end(), "candidate_failed"), 4);

@@ -52,6 +52,17 @@ TEST_F(DbLocationTest, CleanMachineGetsThePreferredFile) {
   EXPECT_EQ(lines, std::vector<std::string>{"using preferred app db (new): " + preferred.string()});
 }
 
+TEST_F(DbLocationTest, TheAppDataFolderIsThisUsersAlone) {
+  const mode_t before = ::umask(022);
+  resolve();
+  ::umask(before);
+  EXPECT_EQ(fs::status(preferred.parent_path()).permissions() & fs::perms::all, fs::perms::owner_all);
+  fs::permissions(preferred.parent_path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::others_exec);
+  write(preferred, "x");
+  EXPECT_EQ(resolve(), preferred);
+  EXPECT_EQ(fs::status(preferred.parent_path()).permissions() & fs::perms::all, fs::perms::owner_all);
+}
+
 TEST_F(DbLocationTest, ExistingPreferredFileWinsEvenWhenEmpty) {
   fs::create_directories(folders.temp);
   write(preferred, "");

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <iterator>
@@ -8,6 +9,7 @@
 #include "app/store/policies.h"
 #include "app/store/scan_results.h"
 #include "app/store/scan_rule_catalogue.h"
+#include "app/store/settings.h"
 #include "tests/app/store/store_fixture.h"
 
 namespace veydrin::store::testing {
@@ -34,6 +36,26 @@ TEST_F(StoreTest, FreshFileGetsWalTablesAndSeeds) {
   EXPECT_EQ(profile_columns[profile_columns.size() - 2], "timeout_seconds");
   EXPECT_EQ(profile_columns.back(), "policy_custom");
   EXPECT_EQ(columns(connection, "scan_history").back(), "scan_meta");
+}
+
+TEST_F(StoreTest, DatabaseFilesAreThisUsersAlone) {
+  auto mode = [](const std::string& file) {
+    struct stat info {};
+    return ::stat(file.c_str(), &info) == 0 ? info.st_mode & 0777 : 01000u;
+  };
+  const std::string db = db_path.string();
+  for (const mode_t mask : {022, 077}) {
+    const mode_t before = ::umask(mask);
+    {
+      auto pool = open();
+      store::save_setting(pool, "k", "v");  // the write-ahead files exist while the pool is open
+      for (const char* suffix : {"", "-wal", "-shm"}) EXPECT_EQ(mode(db + suffix), 0600u) << suffix;
+    }
+    ::umask(before);
+    ::chmod(db.c_str(), 0644);  // as an older version left it
+  }
+  open();
+  EXPECT_EQ(mode(db), 0600u);
 }
 
 TEST_F(StoreTest, CatalogueSeedsInOrderWithExactDefaults) {

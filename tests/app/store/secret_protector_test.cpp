@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <thread>
 #include <vector>
@@ -65,8 +66,41 @@ TEST(SecretProtector, DamagedKeyFileIsReportedNotReplaced) {
     std::fputs("short", f);
     std::fclose(f);
   }
+  ::chmod(key_file.c_str(), 0600);
   EXPECT_THROW(SecretProtector::from_key_file(key_file), SecretError);
   EXPECT_EQ(std::filesystem::file_size(key_file), 5u);
+}
+
+TEST(SecretProtector, KeyFileOthersCanReachIsRefused) {
+  veydrin::testing::TempDir dir;
+  auto key_file = dir / SecretProtector::key_file_name;
+  const std::string stored = SecretProtector::from_key_file(key_file).protect("p");
+  struct Case {
+    mode_t mode;
+    bool other_owner;
+    const char* refusal;  // nothing: accepted
+  } cases[] = {
+      {0600, false, nullptr},
+      {0400, false, nullptr},
+      {0644, false, " is open to other users"},
+      {0640, false, " is open to other users"},
+      {0602, false, " is open to other users"},
+      {0600, true, " is owned by another user"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(::chmod(key_file.c_str(), c.mode), 0);
+    if (c.other_owner && ::chown(key_file.c_str(), ::geteuid() + 1, static_cast<gid_t>(-1)) != 0)
+      continue;  // only a privileged test run can give a file away
+    try {
+      EXPECT_EQ(SecretProtector::from_key_file(key_file).reveal(stored), "p");
+      EXPECT_EQ(c.refusal, nullptr) << std::oct << c.mode;
+    } catch (const SecretError& e) {
+      ASSERT_NE(c.refusal, nullptr) << e.what();
+      EXPECT_EQ(std::string(e.what()), "secret key file " + key_file.string() + c.refusal +
+                                           "; refusing to use it (it must be this user's, with mode 0600)");
+    }
+    if (c.other_owner) ASSERT_EQ(::chown(key_file.c_str(), ::geteuid(), static_cast<gid_t>(-1)), 0);
+  }
 }
 
 }  // namespace

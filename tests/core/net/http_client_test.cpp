@@ -1,6 +1,7 @@
 #include "core/net/http_client.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -112,6 +113,80 @@ TEST(HttpClient, TransportFailuresNameTheirCauseAndNeverTheUrl) {
   EXPECT_EQ(std::string(timed_out.what()).find("SECRET123"), std::string::npos);
   Error dropped = send_expecting_error(client, {.url = server.base_url() + "/drop"});
   EXPECT_NE(std::string(dropped.what()).find("empty reply"), std::string::npos) << dropped.what();
+}
+
+TEST(HttpClient, StalledAnswerOnAReusedConnectionIsAResponseTimeout) {
+  FakeHttpServer server;
+  server.on("GET", "/fast", FakeResponse::text(200, "ok"));
+  server.on("GET", "/stall", FakeResponse{.stall = true});
+  HttpClient client;
+  // Both calls run on this thread's handle, so the second reuses the first one's connection.
+  ASSERT_EQ(client.send({.url = server.base_url() + "/fast"}).body, "ok");
+  Error e = send_expecting_error(client, {.url = server.base_url() + "/stall", .limits = {.total = 300ms}});
+  EXPECT_EQ(e.kind(), ErrorKind::timeout);
+  EXPECT_EQ(std::string(e.what()), "request has timed out: request timed out");
+  EXPECT_EQ(server.request_count(), 2u);
+}
+
+long peak_memory_kib() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+TEST(HttpClient, AnswersHeldInMemoryStopAtTheirCap) {
+  FakeHttpServer server;
+  FakeResponse huge = FakeResponse::text(200, std::string(1 << 20, 'x'));
+  huge.repeat = 200;  // 200 MiB sent, never held by the server
+  server.on("GET", "/sized", huge);
+  huge.chunked = true;
+  huge.chunk_size = 64 << 10;
+  server.on("GET", "/chunked", huge);
+  server.on("GET", "/small", FakeResponse::text(200, std::string(3000, 'y')));
+  HttpClient client;
+  const long before = peak_memory_kib();
+  for (const char* path : {"/sized", "/chunked"}) {
+    Error e = send_expecting_error(client, {.url = server.base_url() + path});
+    EXPECT_EQ(e.kind(), ErrorKind::response);
+    EXPECT_EQ(std::string(e.what()), "response error: answer too large: more than 33554432 bytes") << path;
+  }
+  EXPECT_LT(peak_memory_kib() - before, 100 * 1024) << "the answer was held past its cap";
+  Error capped = send_expecting_error(client, {.url = server.base_url() + "/small", .max_answer_bytes = 2999});
+  EXPECT_NE(std::string(capped.what()).find("answer too large"), std::string::npos);
+  EXPECT_EQ(client.send({.url = server.base_url() + "/small", .max_answer_bytes = 3000}).body.size(), 3000u);
+}
+
+TEST(HttpClient, RedirectsToAnotherOriginCarryNoCallerHeaders) {
+  FakeHttpServer first, second, secure({.tls = true});
+  auto to = [](std::string location, int status = 302) {
+    FakeResponse r = FakeResponse::text(status, "moved");
+    r.headers.emplace_back("Location", std::move(location));
+    return r;
+  };
+  first.on("*", "/same", to("/landing"));
+  first.on("*", "/away", to(second.base_url() + "/landing"));
+  first.on("*", "/landing", FakeResponse::text(200, "here"));
+  second.on("*", "/landing", FakeResponse::text(200, "there"));
+  secure.on("GET", "/down", to(first.base_url() + "/landing"));
+  HttpClient client({.extra_ca_file = secure.ca_file().string()});
+  const Headers secret = {{"Authorization", "Bearer SECRET"}, {"X-Api-Key", "SECRET"}};
+
+  Response same = client.send({.url = first.base_url() + "/same", .headers = secret, .follow_redirects = true});
+  EXPECT_EQ(same.body, "here");
+  EXPECT_EQ(first.requests().back().header("X-Api-Key"), "SECRET");
+
+  Response away = client.send(
+      {.method = "POST", .url = first.base_url() + "/away", .headers = secret, .body = "b", .follow_redirects = true});
+  EXPECT_EQ(away.body, "there");
+  ASSERT_EQ(second.request_count(), 1u);
+  const auto hop = second.requests()[0];
+  EXPECT_EQ(hop.method, "GET");
+  EXPECT_FALSE(hop.header("Authorization"));
+  EXPECT_FALSE(hop.header("X-Api-Key"));
+
+  Error down = send_expecting_error(client, {.url = secure.base_url() + "/down", .follow_redirects = true});
+  EXPECT_NE(std::string(down.what()).find("https never follows to http"), std::string::npos) << down.what();
+  EXPECT_EQ(first.requests().back().path, "/away");  // the http target was never asked
 }
 
 TEST(HttpClient, VerifiesTlsPeersAgainstTheSystemBundleAndTheExtraCa) {
