@@ -9,6 +9,7 @@
 #include "app/base/telemetry.h"
 #include "app/jobs/demo_data.h"
 #include "app/store/cleanup_history.h"
+#include "app/store/scan_results.h"
 
 namespace veydrin::cleanup {
 namespace {

@@ -28,13 +28,4 @@ void record_cleanup(const StorePool& pool, const std::string& resource_id, const
   transaction.commit();
 }
 
-std::optional<std::string> latest_completed_scan_meta(const StorePool& pool) {
-  auto connection = pool.acquire();
-  sql::Statement select(*connection,
-                        "SELECT scan_meta FROM scan_history WHERE status = 'completed' "
-                        "ORDER BY scanned_at DESC, id DESC LIMIT 1");
-  if (!select.step()) return std::nullopt;
-  return select.get_or<std::optional<std::string>>("scan_meta", std::nullopt);
-}
-
 }  // namespace veydrin::store

@@ -1,7 +1,6 @@
 #pragma once
 // The record of a confirmed cleanup: the cleaned finding in the cleanup history, its removal
 // from the current findings and its "CLEANUP" audit row, standing or falling together.
-#include <optional>
 #include <string>
 
 #include "app/store/store_pool.h"
@@ -15,8 +14,5 @@ std::string cleanup_audit_details(const std::string& resource_type, double saved
 // One transaction stamped with the current time; any failure rolls all three statements back.
 void record_cleanup(const StorePool& pool, const std::string& resource_id, const std::string& resource_type,
                     double saved_amount);
-
-// The `scan_meta` of the newest completed scan; nullopt when there is none or it has none.
-std::optional<std::string> latest_completed_scan_meta(const StorePool& pool);
 
 }  // namespace veydrin::store
