@@ -8,20 +8,20 @@
 
 #include "app/accounts/proxy_environment.h"
 #include "app/cleanup/provider_cleanups.h"
+#include "app/jobs/scan_selection.h"
 #include "core/providers/aws/scanner.h"
 
 namespace veydrin::cleanup {
 namespace {
-
-constexpr std::string_view kAwsProfilePrefix = "aws_local:";
 
 std::optional<std::string> attributed_aws_profile(const jobs::AttributionMap& attribution,
                                                   const WastedResource& finding) {
   auto it = attribution.find(jobs::resource_attribution_key(finding));
   if (it == attribution.end()) return std::nullopt;
   std::string_view account = it->second.account_id;
-  if (!account.starts_with(kAwsProfilePrefix) || account.size() == kAwsProfilePrefix.size()) return std::nullopt;
-  return std::string(account.substr(kAwsProfilePrefix.size()));
+  if (!account.starts_with(jobs::aws_local_prefix) || account.size() == jobs::aws_local_prefix.size())
+    return std::nullopt;
+  return std::string(account.substr(jobs::aws_local_prefix.size()));
 }
 
 aws::AwsConfig load_cleanup_config(const CleanupContext& context, const WastedResource& finding) {
