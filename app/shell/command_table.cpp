@@ -6,6 +6,7 @@
 #include "app/commands/audit_log_commands.h"
 #include "app/commands/channel_commands.h"
 #include "app/commands/cloud_account_commands.h"
+#include "app/cleanup/confirm_cleanup.h"
 #include "app/commands/dashboard_stats.h"
 #include "app/commands/enriched_scan_results.h"
 #include "app/commands/monitor_snapshots.h"
@@ -49,7 +50,7 @@ std::span<const Command> command_table() {
       command("get_audit_logs", Async, commands::get_audit_logs_body, optional_whole("dateFrom"),
               optional_whole("dateTo"), whole("page")),
       command("clear_audit_logs", Async, commands::clear_audit_logs_body),
-      command("confirm_cleanup", Async, not_yet, record<Findings>("resources"), flag("demoMode")),
+      command("confirm_cleanup", Async, cleanup::confirm_cleanup_body, record<Findings>("resources"), flag("demoMode")),
       command("get_dashboard_stats", Async, commands::get_dashboard_stats_body, flag("demoMode")),
       command("get_governance_stats", Async, not_yet, optional_whole("windowDays"), optional_flag("demoMode")),
       command("list_aws_profiles", Sync, accounts::list_aws_profiles_body),

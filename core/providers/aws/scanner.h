@@ -86,8 +86,18 @@ struct Scanner {
   std::vector<WastedResource> scan_cloudwatch_logs() const;
   std::vector<WastedResource> scan_stopped_rds_instances() const;
   std::vector<WastedResource> scan_idle_rds() const;
-  // Deletes one DB instance without a final snapshot. Sent once, never retried; throws net::Error.
+  // Cleanup operations: each sends its delete or release request once, never retried, and
+  // throws net::Error when the service refuses it.
+  // Deletes one DB instance without a final snapshot.
   void terminate_rds_instance(const std::string& db_instance_identifier) const;
+  void delete_volume(const std::string& volume_id) const;
+  void delete_snapshot(const std::string& snapshot_id) const;
+  void delete_nat_gateway(const std::string& nat_gateway_id) const;
+  void deregister_image(const std::string& image_id) const;
+  void delete_load_balancer(const std::string& load_balancer_arn) const;
+  // Releases the first address DescribeAddresses lists for the public IP; none listed is done
+  // already; one without an allocation id fails (std::runtime_error).
+  void release_eip(const std::string& public_ip) const;
   std::vector<WastedResource> scan_elastic_ips() const;
   std::vector<WastedResource> scan_old_amis() const;
   std::vector<WastedResource> scan_s3_buckets() const;
@@ -120,6 +130,11 @@ struct Scanner {
   std::optional<double> read_metric_max(const MetricQuery& query) const;
   std::optional<double> read_metric_sum(const MetricQuery& query) const;
 };
+
+// The cleanup of one kind of finding ("EBS Volume", "Old AMI" ...), compared exactly; null for a
+// kind the cleanup does not handle.
+using CleanupOperation = void (Scanner::*)(const std::string& resource_id) const;
+CleanupOperation cleanup_operation(std::string_view resource_type);
 
 // One step of the full check sequence.
 struct ScanStep {

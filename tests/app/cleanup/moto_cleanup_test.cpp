@@ -1,0 +1,48 @@
+// The AWS cleanup against moto, an independent AWS mock: resources made through boto3 are
+// scanned, confirmed for cleanup and checked gone through boto3. Skipped where Python lacks
+// moto or boto3.
+#include <gtest/gtest.h>
+
+#include "tests/app/cleanup/cleanup_fixture.h"
+#include "tests/core/providers/aws/moto_server.h"
+
+namespace veydrin::cleanup::testing {
+namespace {
+
+TEST_F(CleanupTest, MotoResourcesAreScannedDeletedAndGone) {
+  aws::MotoServer moto;
+  if (auto why = moto.start("moto_cleanup_fixture.py"); !why.empty()) GTEST_SKIP() << "skipped: " << why;
+  CleanupEndpoints endpoints{&environment};
+  for (const char* prefix : {"ec2", "elasticloadbalancing", "rds"}) endpoints.aws_endpoints[prefix] = moto.endpoint();
+  install_cleanup_endpoints(std::move(endpoints));
+  environment.set("AWS_ACCESS_KEY_ID", "testing");
+  environment.set("AWS_SECRET_ACCESS_KEY", "testing");
+
+  // What the scanner reports of them, then the kinds it does not judge idle on a fresh account.
+  auto scanner = moto.scanner();
+  std::vector<WastedResource> findings;
+  for (auto found : {scanner.scan_ebs_volumes(), scanner.scan_elastic_ips(), scanner.scan_stopped_rds_instances()})
+    findings.insert(findings.end(), found.begin(), found.end());
+  std::vector<std::string> found_ids;
+  for (const auto& f : findings) found_ids.push_back(f.id);
+  for (const char* key : {"volume", "address", "db"})
+    EXPECT_NE(std::find(found_ids.begin(), found_ids.end(), moto.id(key)), found_ids.end()) << key;
+  findings.push_back(finding("AWS", "EBS Snapshot", moto.id("snapshot"), 1, "us-east-1"));
+  findings.push_back(finding("AWS", "NAT Gateway", moto.id("nat"), 32.4, "us-east-1"));
+  findings.push_back(finding("AWS", "Old AMI", moto.id("image"), 0.5, "us-east-1"));
+  findings.push_back(finding("AWS", "Load Balancer", moto.id("lb"), 16.2, "us-east-1"));
+
+  auto answer = cleanup(findings);
+  ASSERT_TRUE(answer.ok) << answer;
+  EXPECT_EQ(rows("SELECT COUNT(*) AS v FROM cleanup_history"), std::to_string(findings.size()));
+
+  json::Value ids = json::Value::object();
+  for (const char* key : {"volume", "snapshot", "address", "nat", "image", "lb", "db"}) ids[key] = moto.id(key);
+  auto left = veydrin::testing::run_program({"python3", std::string(VEYDRIN_AWS_TEST_DIR) + "/moto_cleanup_fixture.py",
+                                             moto.endpoint(), "check", ids.dump()});
+  ASSERT_EQ(left.exit_code, 0) << left.err;
+  EXPECT_EQ(left.out, "[]\n");
+}
+
+}  // namespace
+}  // namespace veydrin::cleanup::testing
