@@ -3,10 +3,10 @@
 #include <array>
 
 #include "app/accounts/account_commands.h"
+#include "app/cleanup/confirm_cleanup.h"
 #include "app/commands/audit_log_commands.h"
 #include "app/commands/channel_commands.h"
 #include "app/commands/cloud_account_commands.h"
-#include "app/cleanup/confirm_cleanup.h"
 #include "app/commands/dashboard_stats.h"
 #include "app/commands/enriched_scan_results.h"
 #include "app/commands/monitor_snapshots.h"
