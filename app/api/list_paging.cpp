@@ -19,6 +19,14 @@ std::uint64_t cursor_offset(std::string_view cursor) {
   return offset;
 }
 
+std::optional<std::int64_t> whole_signed(std::string_view text) {
+  if (text.starts_with('+')) text.remove_prefix(1);
+  std::int64_t value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
 void append_array(std::string& out, const std::vector<std::string>& items, std::size_t begin, std::size_t end) {
   out += '[';
   for (std::size_t i = begin; i < end; ++i) {
@@ -26,6 +34,18 @@ void append_array(std::string& out, const std::vector<std::string>& items, std::
     out += items[i];
   }
   out += ']';
+}
+
+// {"items": [...], "page": {"has_more", "limit", "next_cursor"}}; a next cursor means more.
+void append_envelope(std::string& out, const std::vector<std::string>& items, std::size_t begin, std::size_t end,
+                     std::uint64_t limit, const std::optional<std::string>& next_cursor) {
+  out += "{\"items\":";
+  append_array(out, items, begin, end);
+  out += ",\"page\":{\"has_more\":";
+  out += next_cursor ? "true" : "false";
+  out += ",\"limit\":" + std::to_string(limit) + ",\"next_cursor\":";
+  out += next_cursor ? "\"" + *next_cursor + "\"" : std::string("null");
+  out += "}}";
 }
 
 }  // namespace
@@ -49,13 +69,32 @@ std::string page_answer(const std::vector<std::string>& items, const PageRequest
                                   : start + size;
   const std::uint64_t end = std::min(total, after);
   const bool has_more = after < total;
-  out += "{\"items\":";
-  append_array(out, items, start, end);
-  out += ",\"page\":{\"has_more\":";
-  out += has_more ? "true" : "false";
-  out += ",\"limit\":" + std::to_string(size) + ",\"next_cursor\":";
-  out += has_more ? "\"" + std::to_string(end) + "\"" : std::string("null");
-  out += "}}";
+  append_envelope(out, items, start, end, size, has_more ? std::optional(std::to_string(end)) : std::nullopt);
+  return out;
+}
+
+NumberedPage numbered_page(const PageRequest& page, std::optional<std::int64_t> page_number, std::uint64_t max_limit) {
+  constexpr std::int64_t top = std::numeric_limits<std::int64_t>::max();
+  NumberedPage out;
+  std::optional<std::int64_t> from_cursor;
+  if (page.cursor && !page.cursor->empty()) from_cursor = whole_signed(*page.cursor);
+  out.number = std::max<std::int64_t>(from_cursor.value_or(page_number.value_or(1)), 1);
+  out.limit = page_size(page.limit, max_limit);
+  const auto size = static_cast<std::int64_t>(out.limit);
+  out.offset = out.number - 1 > top / size ? top : (out.number - 1) * size;
+  out.envelope = page.cursor || page.envelope == true;
+  return out;
+}
+
+std::string numbered_page_answer(const std::vector<std::string>& rows, const NumberedPage& page) {
+  std::string out;
+  if (!page.envelope) {
+    append_array(out, rows, 0, rows.size());
+    return out;
+  }
+  const bool has_more = rows.size() == page.limit;
+  const std::int64_t next = page.number == std::numeric_limits<std::int64_t>::max() ? page.number : page.number + 1;
+  append_envelope(out, rows, 0, rows.size(), page.limit, has_more ? std::optional(std::to_string(next)) : std::nullopt);
   return out;
 }
 

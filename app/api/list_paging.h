@@ -2,7 +2,8 @@
 // Paging of list answers: a bare JSON array of the first page, or, when the query carries a
 // cursor (even an empty one) or envelope=true, {"items": [...], "page": {"has_more", "limit",
 // "next_cursor"}}. A cursor is the decimal offset of the page's first item; one that does not
-// read as a number starts at 0.
+// read as a number starts at 0. The event feed pages by page number instead and lets the store
+// cut the page (`numbered_page`, `numbered_page_answer`).
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -22,5 +23,17 @@ std::uint64_t page_size(std::optional<std::uint64_t> limit, std::uint64_t max_li
 
 // The answer text for `items` (each already compact JSON, in list order).
 std::string page_answer(const std::vector<std::string>& items, const PageRequest& page, std::uint64_t max_limit);
+
+// A page chosen by number: a cursor that reads whole as a signed decimal wins over `page`; the
+// number is at least 1, and the offset saturates at the top of the signed range.
+struct NumberedPage {
+  std::int64_t number = 1;
+  std::uint64_t limit = 50;
+  std::int64_t offset = 0;
+  bool envelope = false;
+};
+NumberedPage numbered_page(const PageRequest& page, std::optional<std::int64_t> page_number, std::uint64_t max_limit);
+// The answer for the rows the store gave for that page: a full page says there may be more.
+std::string numbered_page_answer(const std::vector<std::string>& rows, const NumberedPage& page);
 
 }  // namespace veydrin::api

@@ -264,6 +264,7 @@ bool start_api_server(const base::AppHandle& app, ApiServerSettings settings, Ap
   state.tls_enabled = settings.tls;
   state.reports_dir = reports_dir;
   state.auth_failures = std::make_shared<AuthFailureTable>(hooks.clock);
+  state.webhook_time_limit = hooks.webhook_time_limit;
 
   base::Runtime& runtime = app.runtime();
   auto router = std::make_shared<const Router>(

@@ -1,6 +1,7 @@
 #pragma once
 // What the router, the access gate and every handler share. Copies share the tables (each is a
 // reference-counted handle to one table behind its own lock); the plain values are copied.
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -24,6 +25,7 @@ struct LocalApiState {
   bool api_enabled = true;
   bool tls_enabled = false;
   std::filesystem::path reports_dir;
+  std::chrono::milliseconds webhook_time_limit{8'000};  // a test delivery to a webhook receiver
 
   std::shared_ptr<AuthFailureTable> auth_failures = std::make_shared<AuthFailureTable>();
   std::shared_ptr<jobs::ScanJobTable> scan_jobs = std::make_shared<jobs::ScanJobTable>();

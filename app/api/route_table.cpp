@@ -4,7 +4,9 @@
 
 #include <array>
 
+#include "app/api/data_routes.h"
 #include "app/api/scan_routes.h"
+#include "app/api/webhook_routes.h"
 
 namespace veydrin::api {
 
@@ -39,7 +41,7 @@ std::span<const RouteRow> route_table() {
       row("GET", "/v1/scans/:scan_id", "handle_api_get_scan", handle_api_get_scan, Memory),
       row("GET", "/v1/scans/:scan_id/progress", "handle_api_scan_progress", handle_api_scan_progress, Memory),
       row("POST", "/v1/scans/:scan_id/cancel", "handle_api_cancel_scan", handle_api_cancel_scan, Memory),
-      row("GET", "/v1/findings", "handle_api_list_findings", not_yet, Store),
+      row("GET", "/v1/findings", "handle_api_list_findings", handle_api_list_findings, Store),
       row("GET", "/v1/findings/lifecycle", "handle_api_list_finding_lifecycle", not_yet, Store),
       row("GET", "/v1/findings/lifecycle/summary", "handle_api_get_finding_lifecycle_summary", not_yet, Store),
       row("PATCH", "/v1/findings/:resource_id/lifecycle", "handle_api_update_finding_lifecycle", not_yet, Store),
@@ -49,11 +51,14 @@ std::span<const RouteRow> route_table() {
       row("POST", "/v1/org-units", "handle_api_upsert_org_unit", not_yet, Store),
       row("POST", "/v1/finding-owners/:owner_id/deactivate", "handle_api_deactivate_finding_owner", not_yet, Store),
       row("GET", "/v1/reports/org-lifecycle-summary", "handle_api_org_unit_lifecycle_summary", not_yet, Store),
-      row("GET", "/v1/findings/handled", "handle_api_list_handled_findings", not_yet, Store),
-      row("POST", "/v1/findings/:resource_id/handled", "handle_api_mark_finding_handled", not_yet, Store),
-      row("GET", "/v1/scan-history", "handle_api_list_scan_history", not_yet, Store),
-      row("GET", "/v1/scan-history/:history_id", "handle_api_get_scan_history_item", not_yet, Store),
-      row("DELETE", "/v1/scan-history/:history_id", "handle_api_delete_scan_history_item", not_yet, Store),
+      row("GET", "/v1/findings/handled", "handle_api_list_handled_findings", handle_api_list_handled_findings, Store),
+      row("POST", "/v1/findings/:resource_id/handled", "handle_api_mark_finding_handled",
+          handle_api_mark_finding_handled, Store),
+      row("GET", "/v1/scan-history", "handle_api_list_scan_history", handle_api_list_scan_history, Store),
+      row("GET", "/v1/scan-history/:history_id", "handle_api_get_scan_history_item", handle_api_get_scan_history_item,
+          Store),
+      row("DELETE", "/v1/scan-history/:history_id", "handle_api_delete_scan_history_item",
+          handle_api_delete_scan_history_item, Store),
       row("POST", "/v1/handoff/packages", "handle_api_create_handoff_package", not_yet, Store),
       row("GET", "/v1/handoff/packages", "handle_api_list_handoff_packages", not_yet, Store),
       row("GET", "/v1/handoff/packages/:package_id", "handle_api_get_handoff_package", not_yet, Store),
@@ -67,12 +72,12 @@ std::span<const RouteRow> route_table() {
       row("GET", "/v1/reports/ai-governance", "handle_api_reports_ai_governance", not_yet, Store),
       row("GET", "/v1/reports/:report_id", "handle_api_get_report", not_yet, Store),
       row("GET", "/v1/reports/:report_id/download", "handle_api_download_report", not_yet, Store),
-      row("GET", "/v1/events", "handle_api_list_events", not_yet, Store),
+      row("GET", "/v1/events", "handle_api_list_events", handle_api_list_events, Store),
       row("GET", "/v1/events/types", "handle_api_event_types", not_yet, Memory),
-      row("GET", "/v1/webhooks", "handle_api_list_webhooks", not_yet, Store),
-      row("POST", "/v1/webhooks", "handle_api_create_webhook", not_yet, Store),
-      row("DELETE", "/v1/webhooks/:webhook_id", "handle_api_delete_webhook", not_yet, Store),
-      row("POST", "/v1/webhooks/:webhook_id/test", "handle_api_test_webhook", not_yet, Store),
+      row("GET", "/v1/webhooks", "handle_api_list_webhooks", handle_api_list_webhooks, Store),
+      row("POST", "/v1/webhooks", "handle_api_create_webhook", handle_api_create_webhook, Store),
+      row("DELETE", "/v1/webhooks/:webhook_id", "handle_api_delete_webhook", handle_api_delete_webhook, Store),
+      row("POST", "/v1/webhooks/:webhook_id/test", "handle_api_test_webhook", handle_api_test_webhook, Store),
       row("GET", "/v1/mcp/capabilities", "handle_api_mcp_capabilities", not_yet, Memory),
       row("POST", "/v1/mcp/tools/run-scan", "handle_api_mcp_run_scan", handle_api_mcp_run_scan, Memory),
       row("GET", "/v1/mcp/tools/k8s-governance", "handle_api_mcp_get_k8s_governance", not_yet, Store),

@@ -2,7 +2,9 @@
 
 #include "app/api/error_answers.h"
 #include "app/api/query_reader.h"
+#include "app/base/app_handle.h"
 #include "app/base/runtime.h"
+#include "app/base/store_access.h"
 
 namespace veydrin::api {
 
@@ -157,6 +159,10 @@ Router::Decision Router::decide(const ApiRequest& request) const {
     decision.answer->omit_body = request.method == "HEAD";  // a HEAD answer never has a body
   }
   return decision;
+}
+
+store::StorePool open_request_store(const RouteContext& context) {
+  return base::open_store(context.state.app_handle->state()->db_path);
 }
 
 ApiResponse Router::run(const Decision& decision, const ApiRequest& request) const {

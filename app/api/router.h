@@ -18,6 +18,7 @@
 
 #include "app/api/api_message.h"
 #include "app/api/local_api_state.h"
+#include "app/store/store_pool.h"
 
 namespace veydrin::api {
 
@@ -38,6 +39,10 @@ struct RouteContext {
 };
 
 using Handler = ApiResponse (*)(const RouteContext&);
+
+// The store for one request, at the path of the registered application state; let go when the
+// request ends. Throws the store's error, which the router answers as 500.
+store::StorePool open_request_store(const RouteContext& context);
 
 // Where a handler runs: in-memory work on the event loop, store and file work on the pool for
 // blocking work, so a slow disk never stalls other connections.

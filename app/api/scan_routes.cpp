@@ -86,14 +86,6 @@ ApiResponse submit(const RouteContext& context, const ApiScanRequest& request, s
   }
 }
 
-std::string ascii_lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
-
 ApiScanProgressSnapshot progress_of(const ApiScanJob& job) {
   ApiScanProgressSnapshot s{job.id,         job.status,     "unknown", 0.0, true, "Unknown scan status.",
                             job.started_at, job.finished_at};
@@ -162,7 +154,7 @@ ApiResponse handle_api_list_scans(const RouteContext& context) {
   const std::optional<std::string> status_text = query.text("status");
   const PageRequest page{query.text("cursor"), query.unsigned_number("limit"), query.flag("envelope")};
   std::optional<std::string> filter;
-  if (status_text && !text::trim(*status_text).empty()) filter = ascii_lower(text::trim(*status_text));
+  if (status_text && !text::trim(*status_text).empty()) filter = text::to_lower_ascii(text::trim(*status_text));
 
   std::vector<ApiScanJob> listed = job_table(context).list();
   if (filter) std::erase_if(listed, [&](const ApiScanJob& job) { return job.status != *filter; });

@@ -47,6 +47,7 @@ struct ApiServerHooks {
   // The machine's primary local address for the certificate's names; nothing when unknown.
   std::function<std::optional<std::string>()> primary_local_address;
   ConnectionLimits limits;
+  std::chrono::milliseconds webhook_time_limit{8'000};  // a test delivery to a webhook receiver
 };
 
 // Blocks until the server listens (true) or has failed and written its lines (false); run it

@@ -24,7 +24,7 @@ std::vector<AuditLog> get_audit_logs(const StorePool& pool, std::optional<std::i
   std::string query = "SELECT * FROM audit_logs WHERE 1=1";
   if (from) query += " AND created_at >= ?";
   if (to) query += " AND created_at <= ?";
-  query += " ORDER BY created_at DESC LIMIT ? OFFSET ?";
+  query += " ORDER BY created_at DESC, id DESC LIMIT ? OFFSET ?";
   auto connection = pool.acquire();
   sql::Statement select(*connection, query);
   int index = 0;

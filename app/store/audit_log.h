@@ -29,8 +29,8 @@ void record_audit_log(const StorePool& pool, std::string_view action, std::strin
 void record_audit_log(sql::Connection& connection, std::string_view action, std::string_view target,
                       std::string_view details, std::int64_t created_at);
 
-// One page, newest first, within the inclusive time bounds when given. A negative limit
-// means no limit; a negative offset counts as 0.
+// One page, newest first (the later row first among equal times), within the inclusive time bounds when given. A
+// negative limit means no limit; a negative offset counts as 0.
 std::vector<AuditLog> get_audit_logs(const StorePool& pool, std::optional<std::int64_t> from,
                                      std::optional<std::int64_t> to, std::int64_t limit, std::int64_t offset);
 // Removes every row.

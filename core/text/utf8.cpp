@@ -170,6 +170,14 @@ std::string map_case(std::string_view text, bool upper) {
 
 }  // namespace
 
+std::string to_lower_ascii(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
 std::string to_lower_unicode(std::string_view text) { return map_case(text, false); }
 
 std::string to_upper_unicode(std::string_view text) { return map_case(text, true); }

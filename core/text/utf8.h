@@ -26,6 +26,8 @@ bool is_uppercase(char32_t c);
 // The text with its first character in full Unicode upper case.
 std::string capitalize_first(std::string_view text);
 
+// Only the ASCII letters A to Z lowered; every other byte kept.
+std::string to_lower_ascii(std::string_view text);
 // Full Unicode lower-case mapping (context-sensitive final sigma included).
 std::string to_lower_unicode(std::string_view text);
 // Full Unicode upper-case mapping ("ß" becomes "SS").

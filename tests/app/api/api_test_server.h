@@ -26,6 +26,7 @@ class ApiTestServer {
     std::uint16_t port = 0;
     api::AuthFailureTable::Clock clock;
     api::ConnectionLimits limits;
+    std::chrono::milliseconds webhook_time_limit{8'000};
   };
 
   ApiTestServer() : ApiTestServer(Options{}) {}
