@@ -9,7 +9,7 @@
 #include <fstream>
 #include <mutex>
 
-#include "platform/utf8_lossy.h"
+#include "core/text/utf8.h"
 
 namespace veydrin::platform {
 
@@ -101,7 +101,7 @@ double number_property(JSCValue* object, const char* name) {
 }  // namespace
 
 std::string js_string_literal(std::string_view raw) {
-  const std::string text = to_valid_utf8(raw);
+  const std::string text = veydrin::text::to_valid_utf8(raw);
   std::string out = "\"";
   for (std::size_t i = 0; i < text.size(); ++i) {
     const unsigned char c = static_cast<unsigned char>(text[i]);
