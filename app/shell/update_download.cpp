@@ -16,19 +16,19 @@
 #include <system_error>
 #include <thread>
 
+#include "app/accounts/proxy_environment.h"
+#include "app/accounts/proxy_route.h"
+#include "app/accounts/proxy_url.h"
 #include "app/base/startup_log.h"
+#include "app/base/store_access.h"
 #include "app/shell/update_progress.h"
 #include "core/env/environment.h"
 #include "core/net/url.h"
+#include "core/text/number_text.h"
 #include "core/text/utf8.h"
 #include "platform/installer_trust.h"
 #include "platform/known_folders.h"
 #include "platform/opener.h"
-
-#include "app/accounts/proxy_environment.h"
-#include "app/accounts/proxy_route.h"
-#include "app/accounts/proxy_url.h"
-#include "app/base/store_access.h"
 
 namespace veydrin::shell {
 
@@ -103,11 +103,7 @@ std::string status_text(long status) {
 std::uint64_t content_length(const net::Headers& headers) {
   const auto value = net::find_header(headers, "Content-Length");
   if (!value || value->empty() || value->find_first_not_of("0123456789") != std::string::npos) return 0;
-  try {
-    return std::stoull(*value);
-  } catch (...) {
-    return 0;
-  }
+  return text::parse_uint64(*value).value_or(0);
 }
 
 // One GET whose answer arrives as events: first the head, then chunks, then the end or an
@@ -388,7 +384,7 @@ std::vector<std::string> select_update_download_order(const net::HttpClient& cli
   for (const auto& url : candidates) {
     const ProbeOutcome outcome = probe_update_candidate(client, route, url, options);
     if (const double* speed = std::get_if<double>(&outcome)) {
-      std::printf("Update probe success: %s speed=%.0fB/s\n", url.c_str(), *speed);
+      std::printf("Update probe success: %s speed=%sB/s\n", url.c_str(), text::format_fixed(*speed, 0).c_str());
       answered.emplace_back(url, *speed);
     } else {
       std::printf("Update probe failed: %s error=%s\n", url.c_str(), std::get<std::string>(outcome).c_str());
@@ -504,12 +500,12 @@ std::filesystem::path download_update_from_url(const base::AppHandle& app, const
                                     size, url, stall_message(s, has_next, t));
         if (has_next) {
           base::log_startup_event("update download stalled: endpoint=" + url +
-                            " action=failover stalled_for=" + std::to_string(s) + "s");
+                                  " action=failover stalled_for=" + std::to_string(s) + "s");
           throw AttemptError{"download stalled for " + std::to_string(s) + "s (switching endpoint)"};
         }
         if (s >= t.stall_abort) {
           base::log_startup_event("update download stalled: endpoint=" + url +
-                            " action=abort stalled_for=" + std::to_string(s) + "s");
+                                  " action=abort stalled_for=" + std::to_string(s) + "s");
           throw AttemptError{"download stalled for " + std::to_string(s) + "s on final endpoint"};
         }
         break;
@@ -559,9 +555,8 @@ void install_update(const std::filesystem::path& path, const UpdateDownloadOptio
 
 }  // namespace
 
-
-void download_and_install_update(const base::AppHandle& app, const UpdateDownloadOptions& options, const std::string& url,
-                                 const std::optional<std::vector<std::string>>& candidate_urls,
+void download_and_install_update(const base::AppHandle& app, const UpdateDownloadOptions& options,
+                                 const std::string& url, const std::optional<std::vector<std::string>>& candidate_urls,
                                  const std::optional<std::string>& proxy_choice) {
   reset_update_cancel();
   std::vector<RouteChoice> routes;
@@ -582,7 +577,7 @@ void download_and_install_update(const base::AppHandle& app, const UpdateDownloa
     throw std::runtime_error("No update download URL provided");
   }
   base::log_startup_event("update install command started: candidates=" + std::to_string(candidates.size()) +
-                    " selected_route=" + routes.front().label);
+                          " selected_route=" + routes.front().label);
   emit_update_progress(app, 0.0);
   emit_update_progress_detail(app, "selecting_route", 0.0, 0, std::nullopt, std::nullopt,
                               "Selecting the fastest download route...");
@@ -632,7 +627,8 @@ void download_and_install_update(const base::AppHandle& app, const UpdateDownloa
         emit_update_progress_detail(app, "canceled", 0.0, 0, std::nullopt, endpoint, "Download canceled by user.");
         throw std::runtime_error(std::string(update_canceled_text));
       }
-      base::log_startup_event("update candidate failed: route=" + route.label + " endpoint=" + endpoint + " error=" + error);
+      base::log_startup_event("update candidate failed: route=" + route.label + " endpoint=" + endpoint +
+                              " error=" + error);
       emit_update_progress_detail(app, "candidate_failed", 0.0, 0, std::nullopt, endpoint, "Endpoint failed: " + error);
       route_errors.push_back(endpoint + " => " + error);
     }
@@ -663,7 +659,6 @@ void download_and_install_update(const base::AppHandle& app, const UpdateDownloa
                               "Download complete. Launching installer...");
   install_update(*file, options);
 }
-
 
 void download_and_install_update_body(const base::AppHandle& app, std::string url,
                                       std::optional<std::vector<std::string>> candidate_urls,

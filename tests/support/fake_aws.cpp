@@ -3,6 +3,7 @@
 #include <regex>
 
 #include "core/net/crypto.h"
+#include "tests/support/fake_aws_answers.h"
 
 namespace veydrin::testing {
 
@@ -127,15 +128,7 @@ std::string ec2_instances_xml(const std::vector<std::pair<std::string, std::stri
 }
 
 std::string metric_statistics_xml(const std::vector<double>& maxima) {
-  std::string xml =
-      "<GetMetricStatisticsResponse xmlns=\"http://monitoring.amazonaws.com/doc/2010-08-01/\">"
-      "<GetMetricStatisticsResult><Datapoints>";
-  for (double v : maxima) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.17g", v);
-    xml += std::string("<member><Maximum>") + buf + "</Maximum><Unit>Percent</Unit></member>";
-  }
-  return xml + "</Datapoints><Label>m</Label></GetMetricStatisticsResult></GetMetricStatisticsResponse>";
+  return metric_datapoints_xml("Maximum", "Percent", maxima);
 }
 
 }  // namespace veydrin::testing
