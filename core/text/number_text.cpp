@@ -7,18 +7,12 @@
 namespace veydrin::text {
 namespace {
 
-std::string_view trim_ascii_space(std::string_view text) {
-  constexpr std::string_view space = " \t\n\r\f\v";
-  auto first = text.find_first_not_of(space);
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(space) - first + 1);
-}
-
 template <typename T>
 std::optional<T> parse_whole(std::string_view text) {
-  text = trim_ascii_space(text);
   // from_chars takes no "+"; a second sign after it ("+-1") must still be refused.
   if (text.size() > 1 && text[0] == '+' && text[1] != '-') text.remove_prefix(1);
+  // from_chars also reads "nan(chars)", which is no number form of ours.
+  if (text.find('(') != std::string_view::npos) return std::nullopt;
   T value{};
   auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (ec != std::errc{} || ptr != text.data() + text.size()) return std::nullopt;

@@ -9,8 +9,9 @@
 
 namespace veydrin::text {
 
-// The whole text as a number ("12", "-1.5", "1.2345678E7"), ASCII white space around it and one
-// leading "+" allowed; nullopt when anything else is left over or the value is out of range.
+// The whole text as a number, as Rust's str::parse reads one: an optional sign ("+" too), digits
+// with a fraction and exponent ("-1.5", "1.2345678E7"), or the words for infinity and
+// not-a-number; no white space. nullopt for anything else and for values out of range.
 std::optional<double> parse_double(std::string_view text);
 std::optional<std::int64_t> parse_int64(std::string_view text);
 std::optional<std::uint64_t> parse_uint64(std::string_view text);

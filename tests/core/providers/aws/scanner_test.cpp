@@ -96,7 +96,7 @@ TEST(GetMaxMetric, ReadsCloudWatchNumbersAndNeverGuessesAtOthers) {
   };
   const Case cases[] = {
       {"<Maximum>1.2345678E7</Maximum><Maximum>12.5</Maximum>", 12345678.0},
-      {"<Maximum>4.0E-4</Maximum><Maximum> 3 </Maximum>", 3.0},
+      {"<Maximum>4.0E-4</Maximum><Maximum>3</Maximum>", 3.0},
       {"<Maximum>1,5</Maximum>", std::nullopt},
       {"<Maximum></Maximum><Maximum>2</Maximum>", std::nullopt},
   };
