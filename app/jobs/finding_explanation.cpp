@@ -4,7 +4,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "core/text/number_text.h"
+#include "core/json/number_format.h"
 #include "core/text/utf8.h"
 
 namespace veydrin::jobs {
@@ -188,7 +188,7 @@ FindingExplanation build_finding_explanation(const WastedResource& finding, cons
       cost > 0 ? fill(
                      "Estimated monthly impact is {} based on the scanner's {} heuristics for this {} and its observed "
                      "state.",
-                     {text::format_fixed(cost, 2), provider_word, family_label})
+                     {json::format_fixed(cost, 2), provider_word, family_label})
                : "Estimated monthly impact is currently zero or unavailable; treat this as a control or hygiene signal "
                  "first.";
 

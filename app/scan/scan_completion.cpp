@@ -8,10 +8,10 @@
 #include "app/scan/scan_phases.h"
 #include "app/store/audit_log.h"
 #include "app/store/scan_results.h"
+#include "core/json/number_format.h"
 #include "core/json/writer.h"
 #include "core/k8s/kubeconfig_path.h"
 #include "core/providers/aws/scanner.h"
-#include "core/text/number_text.h"
 #include "core/text/utf8.h"
 #include "platform/known_folders.h"
 
@@ -53,7 +53,7 @@ std::map<std::string, std::uint64_t> error_buckets(const ScanState& scan) {
   return buckets;
 }
 
-std::string money(double value) { return text::format_fixed(value, 2); }
+std::string money(double value) { return json::format_fixed(value, 2); }
 
 }  // namespace
 

@@ -23,6 +23,7 @@
 #include "app/base/store_access.h"
 #include "app/shell/update_progress.h"
 #include "core/env/environment.h"
+#include "core/json/number_format.h"
 #include "core/net/url.h"
 #include "core/text/number_text.h"
 #include "core/text/utf8.h"
@@ -384,7 +385,7 @@ std::vector<std::string> select_update_download_order(const net::HttpClient& cli
   for (const auto& url : candidates) {
     const ProbeOutcome outcome = probe_update_candidate(client, route, url, options);
     if (const double* speed = std::get_if<double>(&outcome)) {
-      std::printf("Update probe success: %s speed=%sB/s\n", url.c_str(), text::format_fixed(*speed, 0).c_str());
+      std::printf("Update probe success: %s speed=%sB/s\n", url.c_str(), json::format_fixed(*speed, 0).c_str());
       answered.emplace_back(url, *speed);
     } else {
       std::printf("Update probe failed: %s error=%s\n", url.c_str(), std::get<std::string>(outcome).c_str());

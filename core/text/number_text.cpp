@@ -1,8 +1,6 @@
 #include "core/text/number_text.h"
 
-#include <algorithm>
 #include <charconv>
-#include <cmath>
 
 namespace veydrin::text {
 namespace {
@@ -24,13 +22,5 @@ std::optional<T> parse_whole(std::string_view text) {
 std::optional<double> parse_double(std::string_view text) { return parse_whole<double>(text); }
 std::optional<std::int64_t> parse_int64(std::string_view text) { return parse_whole<std::int64_t>(text); }
 std::optional<std::uint64_t> parse_uint64(std::string_view text) { return parse_whole<std::uint64_t>(text); }
-
-std::string format_fixed(double value, int digits) {
-  if (std::isnan(value)) return "NaN";
-  if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
-  char buf[400];  // sign, 309 integer digits of the largest double, point, up to 60 decimals
-  auto ptr = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, std::clamp(digits, 0, 60)).ptr;
-  return std::string(buf, ptr);
-}
 
 }  // namespace veydrin::text

@@ -1,10 +1,9 @@
 #pragma once
-// Numbers as text, the same on every desktop: ASCII digits with "." as the decimal point. The C
+// Number texts read the same on every desktop: ASCII digits with "." as the decimal point. The C
 // library's conversions (strtod, printf's %f, pugixml's as_double) follow the locale GTK sets when
 // the window starts, so under a German locale they would read "1.5" as 1 and print "1,5".
 #include <cstdint>
 #include <optional>
-#include <string>
 #include <string_view>
 
 namespace veydrin::text {
@@ -15,9 +14,5 @@ namespace veydrin::text {
 std::optional<double> parse_double(std::string_view text);
 std::optional<std::int64_t> parse_int64(std::string_view text);
 std::optional<std::uint64_t> parse_uint64(std::string_view text);
-
-// The value with `digits` (0 to 60) decimals, rounded as printf's "%.*f" rounds: "12.3", "10.00"; "NaN",
-// "inf" and "-inf" for the non-finite.
-std::string format_fixed(double value, int digits);
 
 }  // namespace veydrin::text

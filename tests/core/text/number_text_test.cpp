@@ -40,27 +40,5 @@ TEST(NumberText, ReadsWholeTextsOnly) {
   EXPECT_EQ(parse_uint64("-1"), std::nullopt);
 }
 
-TEST(NumberText, FixedDecimalsRoundAsPrintfDoes) {
-  struct Case {
-    double value;
-    int digits;
-    const char* text;
-  };
-  const Case cases[] = {
-      {12.34, 1, "12.3"},
-      {9.999999, 2, "10.00"},
-      {0.125, 2, "0.12"},
-      {0.375, 2, "0.38"},
-      {-0.001, 2, "-0.00"},
-      {12345678.9, 0, "12345679"},
-      {1e21, 1, "1000000000000000000000.0"},
-      {std::nan(""), 1, "NaN"},
-      {INFINITY, 2, "inf"},
-      {-INFINITY, 2, "-inf"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(format_fixed(c.value, c.digits), c.text) << c.text;
-  EXPECT_EQ(format_fixed(-std::numeric_limits<double>::max(), 60).size(), 371u);
-}
-
 }  // namespace
 }  // namespace veydrin::text
