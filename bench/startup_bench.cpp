@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -41,7 +42,10 @@ int run(const std::vector<std::string>& argv, const std::vector<std::string>& en
 double mark(const std::string& log, const std::string& message) {
   std::smatch m;
   if (!std::regex_search(log, m, std::regex(R"(\[\+(\d+)ms\] )" + message))) return -1;
-  return std::stod(m[1]);
+  double ms = -1;
+  const std::string digits = m[1];
+  std::from_chars(digits.data(), digits.data() + digits.size(), ms);
+  return ms;
 }
 
 void BM_StartupToFirstIpcAnswer(benchmark::State& state) {

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "platform/utf8_lossy.h"
+#include "core/text/utf8.h"
 
 namespace veydrin::platform {
 
@@ -82,7 +82,7 @@ std::string percent_decode_lossy(std::string_view text) {
       bytes.push_back(text[i]);
     }
   }
-  return to_valid_utf8(bytes);
+  return veydrin::text::to_valid_utf8(bytes);
 }
 
 std::string_view content_type_for_path(std::string_view path) {

@@ -5,11 +5,13 @@
 #include <webkit2/webkit2.h>
 
 #include <atomic>
+#include <charconv>
+#include <clocale>
 #include <cstdio>
 #include <fstream>
 #include <mutex>
 
-#include "platform/utf8_lossy.h"
+#include "core/text/utf8.h"
 
 namespace veydrin::platform {
 
@@ -98,10 +100,21 @@ double number_property(JSCValue* object, const char* name) {
   return out;
 }
 
+// Call ids and listener ids are JavaScript numbers holding whole values.
+std::string whole_number_text(double value) {
+  char buf[32];
+  return std::string(buf, std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 0).ptr);
+}
+
 }  // namespace
 
+void use_desktop_locale() {
+  std::setlocale(LC_ALL, "");
+  std::setlocale(LC_NUMERIC, "C");
+}
+
 std::string js_string_literal(std::string_view raw) {
-  const std::string text = to_valid_utf8(raw);
+  const std::string text = veydrin::text::to_valid_utf8(raw);
   std::string out = "\"";
   for (std::size_t i = 0; i < text.size(); ++i) {
     const unsigned char c = static_cast<unsigned char>(text[i]);
@@ -187,9 +200,7 @@ class PageReply final : public IpcReply {
     if (done_.exchange(true)) return;
     const double id = id_;
     core_->post([id, ok, json = std::move(json)](WebApp::Core& core) {
-      char number[32];
-      std::snprintf(number, sizeof number, "%.0f", id);
-      core.run_script(std::string("window.__veydrin_host && window.__veydrin_host.settle(") + number + "," +
+      core.run_script("window.__veydrin_host && window.__veydrin_host.settle(" + whole_number_text(id) + "," +
                       (ok ? "true" : "false") + "," + js_string_literal(json) + ");");
       if (!core.first_answer_logged.exchange(true)) core.log("window first IPC call answered");
     });
@@ -262,9 +273,7 @@ void WebApp::Core::shell_operation(const std::string& op, JSCValue* message, con
                                       std::to_string(webkit_get_micro_version())));
   }
   if (op == "event.listen") {
-    char number[32];
-    std::snprintf(number, sizeof number, "%.0f", next_listener++);
-    return reply->resolve(number);
+    return reply->resolve(whole_number_text(next_listener++));
   }
   if (op == "event.unlisten") return reply->resolve("null");
   if (op == "event.emit" || op == "event.emit_to") {
@@ -395,6 +404,7 @@ void WebApp::quit() {
 
 std::optional<std::string> WebApp::run() {
   Core& core = *core_;
+  gtk_disable_setlocale();  // use_desktop_locale() chose it, numbers excepted
   if (!gtk_init_check(nullptr, nullptr)) return std::string("cannot open the display");
   const WindowConfig& config = core.context.window;
 

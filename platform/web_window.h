@@ -103,6 +103,11 @@ class WebApp {
   std::shared_ptr<Core> core_;
 };
 
+// The desktop's locale for text, the "C" locale for numbers (ASCII digits and "."), so that no
+// number the program reads or writes depends on the desktop. Call it first in main, before any
+// thread starts: setlocale is not thread-safe, and the window keeps GTK from setting it again.
+void use_desktop_locale();
+
 // A JavaScript string literal holding `text` (safe to put inside a script).
 std::string js_string_literal(std::string_view text);
 

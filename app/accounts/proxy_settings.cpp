@@ -1,6 +1,5 @@
 #include "app/accounts/proxy_settings.h"
 
-#include <chrono>
 #include <mutex>
 #include <stdexcept>
 
@@ -8,8 +7,8 @@
 #include "app/accounts/proxy_environment.h"
 #include "app/accounts/proxy_route.h"
 #include "app/store/proxy_profiles.h"
-#include "core/text/utf8.h"
 #include "app/store/uuid.h"
+#include "core/text/utf8.h"
 
 namespace veydrin::accounts {
 namespace {
@@ -41,7 +40,7 @@ void validate_proxy_profile(const ProxyProfileInput& input) {
     throw std::runtime_error("Proxy username is required when password is provided.");
 }
 
-std::string save_proxy_profile(const store::StorePool& pool, const ProxyProfileInput& input) {
+std::string save_proxy_profile(const store::StorePool& pool, const ProxyProfileInput& input, const UnixClock& now) {
   validate_proxy_profile(input);
   store::ProxyProfile profile;
   profile.id = input.id ? *input.id : store::new_uuid_v4();
@@ -51,16 +50,13 @@ std::string save_proxy_profile(const store::StorePool& pool, const ProxyProfileI
   profile.port = input.port;
   profile.auth_username = trimmed_or_absent(input.auth_username);
   profile.auth_password = trimmed_or_absent(input.auth_password);
-  profile.created_at = std::chrono::duration_cast<std::chrono::seconds>(
-                           std::chrono::system_clock::now().time_since_epoch())
-                           .count();
-  if (input.id && profile.auth_username) {
-    if (auto stored = store::get_proxy_profile(pool, *input.id)) {
-      bool same_host = stored->host == profile.host;
-      bool resent = profile.auth_password &&
-                    !(stored->auth_password && is_unchanged_mask(*profile.auth_password, *stored->auth_password));
-      if (!resent) profile.auth_password = same_host ? stored->auth_password : std::nullopt;
-    }
+  auto stored = input.id ? store::get_proxy_profile(pool, *input.id) : std::nullopt;
+  profile.created_at = stored ? stored->created_at : now();
+  if (stored && profile.auth_username) {
+    bool same_host = stored->host == profile.host;
+    bool resent = profile.auth_password &&
+                  !(stored->auth_password && is_unchanged_mask(*profile.auth_password, *stored->auth_password));
+    if (!resent) profile.auth_password = same_host ? stored->auth_password : std::nullopt;
   }
   store::save_proxy_profile(pool, profile);
   return profile.id;

@@ -1,8 +1,11 @@
 #pragma once
 // The global proxy settings put into effect, and saved proxy profiles validated and stored.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+
+#include "app/store/unix_time.h"
 
 namespace veydrin::env {
 class Environment;
@@ -29,9 +32,14 @@ struct ProxyProfileInput {
 
 // The validation failures, in the order they are checked, before anything is opened.
 void validate_proxy_profile(const ProxyProfileInput& input);
-// Validates, then inserts or replaces; answers the profile's id. An edit that does not resend
-// the password (or sends back its masked form) keeps the stored one, but only while the host
-// stays the one it was stored for.
-std::string save_proxy_profile(const store::StorePool& pool, const ProxyProfileInput& input);
+// Whole seconds since the Unix epoch (a test passes a clock of its own).
+using UnixClock = std::function<std::int64_t()>;
+
+// Validates, then inserts or replaces; answers the profile's id. An edit keeps the profile's
+// `created_at`, so the list (newest first) keeps its order. An edit that does not resend the
+// password (or sends back its masked form) keeps the stored one, but only while the host stays
+// the one it was stored for.
+std::string save_proxy_profile(const store::StorePool& pool, const ProxyProfileInput& input,
+                               const UnixClock& now = store::unix_now);
 
 }  // namespace veydrin::accounts

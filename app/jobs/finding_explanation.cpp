@@ -1,10 +1,10 @@
 #include "app/jobs/finding_explanation.h"
 
 #include <array>
-#include <charconv>
 #include <initializer_list>
 #include <vector>
 
+#include "core/json/number_format.h"
 #include "core/text/utf8.h"
 
 namespace veydrin::jobs {
@@ -76,13 +76,6 @@ std::string fill(std::string_view pattern, std::initializer_list<std::string_vie
   }
   out.append(pattern);
   return out;
-}
-
-// Fixed notation with two decimals, no grouping, whatever the locale.
-std::string two_decimals(double value) {
-  std::array<char, 400> buffer;
-  auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed, 2);
-  return std::string(buffer.data(), result.ptr);
 }
 
 std::string ascii_lower(std::string_view text) {
@@ -195,7 +188,7 @@ FindingExplanation build_finding_explanation(const WastedResource& finding, cons
       cost > 0 ? fill(
                      "Estimated monthly impact is {} based on the scanner's {} heuristics for this {} and its observed "
                      "state.",
-                     {two_decimals(cost), provider_word, family_label})
+                     {json::format_fixed(cost, 2), provider_word, family_label})
                : "Estimated monthly impact is currently zero or unavailable; treat this as a control or hygiene signal "
                  "first.";
 

@@ -1,9 +1,8 @@
 #include "app/jobs/scan_thresholds.h"
 
-#include <charconv>
-
 #include "app/store/settings.h"
 #include "core/json/value.h"
+#include "core/text/number_text.h"
 
 namespace veydrin::jobs {
 
@@ -19,12 +18,6 @@ std::string setting_or(const store::StorePool& pool, std::string_view key, std::
   }
 }
 
-// A plus sign is allowed where from_chars allows a minus sign, once.
-std::string_view strip_plus(std::string_view text) {
-  if (text.size() > 1 && text[0] == '+' && text[1] != '+' && text[1] != '-') text.remove_prefix(1);
-  return text;
-}
-
 std::optional<std::string> string_member(const json::Value& entry, const char* key) {
   if (!entry.is_object()) return std::nullopt;
   auto it = entry.find(key);
@@ -34,25 +27,6 @@ std::optional<std::string> string_member(const json::Value& entry, const char* k
 
 }  // namespace
 
-std::optional<double> parse_setting_double(std::string_view text) {
-  text = strip_plus(text);
-  // from_chars also takes "nan(chars)", which is not a number form of these settings.
-  if (text.empty() || text.find('(') != std::string_view::npos) return std::nullopt;
-  double value = 0;
-  auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || ptr != text.data() + text.size()) return std::nullopt;
-  return value;
-}
-
-std::optional<std::int64_t> parse_setting_integer(std::string_view text) {
-  text = strip_plus(text);
-  if (text.empty()) return std::nullopt;
-  std::int64_t value = 0;
-  auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || ptr != text.data() + text.size()) return std::nullopt;
-  return value;
-}
-
 ScanThresholds ScanThresholds::read(const store::StorePool& pool) {
   return from_settings(setting_or(pool, "policy_cpu_percent", "2.0"), setting_or(pool, "policy_net_mb", "5.0"),
                        setting_or(pool, "policy_days", "7"), setting_or(pool, "provider_policies", "{}"));
@@ -61,9 +35,9 @@ ScanThresholds ScanThresholds::read(const store::StorePool& pool) {
 ScanThresholds ScanThresholds::from_settings(std::string_view cpu_percent, std::string_view network_mb,
                                              std::string_view lookback_days, std::string_view provider_policies) {
   ScanThresholds out;
-  out.global_ = {parse_setting_double(cpu_percent).value_or(fallback_policy.cpu_percent),
-                 parse_setting_double(network_mb).value_or(fallback_policy.network_mb),
-                 parse_setting_integer(lookback_days).value_or(fallback_policy.lookback_days)};
+  out.global_ = {text::parse_double(cpu_percent).value_or(fallback_policy.cpu_percent),
+                 text::parse_double(network_mb).value_or(fallback_policy.network_mb),
+                 text::parse_int64(lookback_days).value_or(fallback_policy.lookback_days)};
   json::Value policies;
   try {
     policies = json::parse(provider_policies);
@@ -90,9 +64,9 @@ ScanPolicy ScanThresholds::provider_or_global(std::string_view provider,
   const ProviderEntry& entry = it->second;
   // An absent (or non-string) member reads as the default text; a string that does not parse
   // falls back to the global value.
-  return {parse_setting_double(entry.cpu.value_or("2.0")).value_or(global_.cpu_percent),
-          parse_setting_double(entry.net.value_or("5.0")).value_or(global_.network_mb),
-          parse_setting_integer(entry.days.value_or("7")).value_or(global_.lookback_days)};
+  return {text::parse_double(entry.cpu.value_or("2.0")).value_or(global_.cpu_percent),
+          text::parse_double(entry.net.value_or("5.0")).value_or(global_.network_mb),
+          text::parse_int64(entry.days.value_or("7")).value_or(global_.lookback_days)};
 }
 
 ScanPolicy ScanThresholds::resolve_account_scan_policy(std::string_view provider,

@@ -44,11 +44,6 @@ class ScanThresholds {
   std::map<std::string, ProviderEntry, std::less<>> provider_policies_;
 };
 
-// Number forms of these settings: the whole text, no white space. A double takes an optional
-// sign, digits with a fraction and exponent, or the words for infinity and not-a-number.
-std::optional<double> parse_setting_double(std::string_view text);
-std::optional<std::int64_t> parse_setting_integer(std::string_view text);
-
 // "aws_local:{name}" per AWS profile name (duplicates kept), each saved account's id, then
 // "kubernetes:local" and "ai-runtime:local" when those inspections ran.
 std::vector<std::string> scanned_account_ids(const std::vector<std::string>& aws_profile_names,

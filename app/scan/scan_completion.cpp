@@ -8,12 +8,12 @@
 #include "app/scan/scan_phases.h"
 #include "app/store/audit_log.h"
 #include "app/store/scan_results.h"
+#include "core/json/number_format.h"
 #include "core/json/writer.h"
 #include "core/k8s/kubeconfig_path.h"
 #include "core/providers/aws/scanner.h"
 #include "core/text/utf8.h"
 #include "platform/known_folders.h"
-#include "platform/utf8_lossy.h"
 
 namespace veydrin::scan {
 namespace {
@@ -53,7 +53,7 @@ std::map<std::string, std::uint64_t> error_buckets(const ScanState& scan) {
   return buckets;
 }
 
-std::string money(double value) { return aws::format_fixed(value, 2); }
+std::string money(double value) { return json::format_fixed(value, 2); }
 
 }  // namespace
 
@@ -85,8 +85,8 @@ std::string build_scan_meta(const ScanState& scan, const std::map<std::string, s
   w.boolean(request.include_kubernetes);
   w.key("kubeconfig_path");
   if (request.include_kubernetes) {
-    w.string(platform::to_valid_utf8(
-        k8s::resolve_kubeconfig_path(request.kubeconfig_path, platform::known_folders().home).native()));
+    // The writer turns bytes of the path that are not UTF-8 into U+FFFD.
+    w.string(k8s::resolve_kubeconfig_path(request.kubeconfig_path, platform::known_folders().home).native());
   } else {
     w.null();
   }

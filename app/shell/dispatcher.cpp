@@ -1,11 +1,15 @@
 #include "app/shell/dispatcher.h"
 
+#include "core/json/writer.h"
+
 namespace veydrin::shell::ipc {
 
 // Never throws: bytes that are not UTF-8 (an operating system's file name, say) become U+FFFD,
 // so every call is still answered.
 std::string error_json(std::string_view text) {
-  return json::Value(std::string(text)).dump(-1, ' ', false, json::Value::error_handler_t::replace);
+  std::string out;
+  json::append_quoted(out, text);
+  return out;
 }
 
 Payload parse_payload(const Call& call) { return read_payload(call.bytes_payload, call.payload); }

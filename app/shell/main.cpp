@@ -99,6 +99,7 @@ int run() {
 }  // namespace
 
 int main() {
+  platform::use_desktop_locale();
   shell::install_panic_logger();
   base::mark_startup();
   base::log_startup_event("main entered");

@@ -23,7 +23,9 @@
 #include "app/base/store_access.h"
 #include "app/shell/update_progress.h"
 #include "core/env/environment.h"
+#include "core/json/number_format.h"
 #include "core/net/url.h"
+#include "core/text/number_text.h"
 #include "core/text/utf8.h"
 #include "platform/installer_trust.h"
 #include "platform/known_folders.h"
@@ -102,11 +104,7 @@ std::string status_text(long status) {
 std::uint64_t content_length(const net::Headers& headers) {
   const auto value = net::find_header(headers, "Content-Length");
   if (!value || value->empty() || value->find_first_not_of("0123456789") != std::string::npos) return 0;
-  try {
-    return std::stoull(*value);
-  } catch (...) {
-    return 0;
-  }
+  return text::parse_uint64(*value).value_or(0);
 }
 
 // One GET whose answer arrives as events: first the head, then chunks, then the end or an
@@ -403,7 +401,7 @@ std::vector<std::string> select_update_download_order(const net::HttpClient& cli
   for (const auto& url : candidates) {
     const ProbeOutcome outcome = probe_update_candidate(client, route, url, options);
     if (const double* speed = std::get_if<double>(&outcome)) {
-      std::printf("Update probe success: %s speed=%.0fB/s\n", shown_url(url).c_str(), *speed);
+      std::printf("Update probe success: %s speed=%sB/s\n", shown_url(url).c_str(), json::format_fixed(*speed, 0).c_str());
       answered.emplace_back(url, *speed);
     } else {
       std::printf("Update probe failed: %s error=%s\n", shown_url(url).c_str(), std::get<std::string>(outcome).c_str());

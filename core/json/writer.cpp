@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/json/number_format.h"
+#include "core/text/utf8.h"
 
 namespace veydrin::json {
 
@@ -13,17 +14,42 @@ void append_quoted(std::string& out, std::string_view value) {
   std::size_t run = 0;  // start of the bytes that need no escape
   for (std::size_t i = 0; i < value.size(); ++i) {
     auto c = static_cast<unsigned char>(value[i]);
+    if (c >= 0x80) {
+      // Outside bytes (paths, error texts) may not be UTF-8; the text written always is.
+      auto step = text::utf8_step(value, i);
+      if (!step.valid) {
+        out.append(value.data() + run, i - run);
+        out += text::kReplacementCharacter;
+        run = i + step.length;
+      }
+      i += step.length - 1;
+      continue;
+    }
     if (c >= 0x20 && c != '"' && c != '\\') continue;
     out.append(value.data() + run, i - run);
     run = i + 1;
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
       default:
         out += "\\u00";
         out += hex[c >> 4];

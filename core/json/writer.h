@@ -1,6 +1,6 @@
 #pragma once
 // Appends compact JSON text to a buffer. Commas are placed by the writer; callers only say
-// what comes next. Non-finite numbers are written as null.
+// what comes next. Non-finite numbers are written as null; strings always come out as valid UTF-8.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -35,6 +35,7 @@ class Writer {
   bool after_key_ = false;
 };
 
+// `value` as a JSON string; bytes that are not UTF-8 are written as U+FFFD.
 void append_quoted(std::string& out, std::string_view value);
 
 }  // namespace veydrin::json

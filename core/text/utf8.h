@@ -10,6 +10,20 @@ namespace veydrin::text {
 bool is_valid_utf8(std::string_view text);
 void append_utf8(std::string& out, char32_t code_point);
 
+// What starts at `text[i]` (a byte of 0x80 or more): a valid sequence of `length` bytes, or an
+// invalid run of `length` bytes (the longest start of a sequence that breaks off, or one stray
+// byte) that stands for one U+FFFD, as Unicode's "maximal subpart" practice counts them.
+struct Utf8Step {
+  std::size_t length;
+  bool valid;
+};
+Utf8Step utf8_step(std::string_view text, std::size_t i);
+
+// The bytes as valid UTF-8: each invalid run becomes U+FFFD. Paths, error texts and other
+// outside bytes pass through this before they leave the program.
+std::string to_valid_utf8(std::string_view bytes);
+inline constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
+
 // Number of scalar values in valid UTF-8 text.
 std::size_t char_count(std::string_view text);
 // The first `count` scalar values of the text (all of it when it is shorter).

@@ -1,8 +1,7 @@
 #include "tests/support/fake_aws.h"
 
-#include <regex>
-
-#include "core/net/crypto.h"
+#include "tests/support/fake_aws_answers.h"
+#include "tests/support/sigv4_verifier.h"
 
 namespace veydrin::testing {
 
@@ -49,44 +48,18 @@ FakeResponse FakeAws::error(int status, const std::string& code, const std::stri
 }
 
 FakeResponse FakeAws::dispatch(const FakeRequest& request) {
-  static const std::regex auth_pattern(
-      "AWS4-HMAC-SHA256 Credential=([^/]+)/(\\d{8})/([^/]+)/([^/]+)/aws4_request, SignedHeaders=([^,]+), "
-      "Signature=([0-9a-f]{64})");
-  auto refuse = [&](const std::string& why) {
+  auto verdict = sigv4::verify(request, [](std::string_view key) -> std::optional<std::string> {
+    if (key == kFakeAwsAccessKey) return kFakeAwsSecretKey;
+    return std::nullopt;
+  });
+  if (!verdict.refusal.empty()) {
     std::lock_guard lock(mutex_);
-    failures_.push_back(request.method + " " + request.path + ": " + why);
-    return error(403, "SignatureDoesNotMatch", why);
-  };
-  std::smatch m;
-  std::string authorization = request.header("Authorization").value_or("");
-  if (!std::regex_match(authorization, m, auth_pattern)) return refuse("missing or malformed Authorization");
-  if (m[1] != kFakeAwsAccessKey) return refuse("unknown access key");
-  std::string date = request.header("X-Amz-Date").value_or("");
-  if (date.size() != 16 || date.substr(0, 8) != m[2]) return refuse("X-Amz-Date does not match the scope");
-  net::sign::SigV4Scope scope{m[3], m[4], m[4] == "s3", false};
-  std::string payload_hash = net::sha256_hex(request.body);
-  if (scope.s3 && request.header("X-Amz-Content-Sha256").value_or("") != payload_hash)
-    return refuse("X-Amz-Content-Sha256 does not match the body");
-  std::vector<std::string> signed_headers;
-  std::string names = m[5];
-  for (size_t pos = 0; pos <= names.size();) {
-    size_t semi = names.find(';', pos);
-    signed_headers.push_back(names.substr(pos, semi - pos));
-    if (semi == std::string::npos) break;
-    pos = semi + 1;
+    failures_.push_back(request.method + " " + request.path + ": " + verdict.refusal);
+    return error(403, "SignatureDoesNotMatch", verdict.refusal);
   }
-  if (std::find(signed_headers.begin(), signed_headers.end(), "host") == signed_headers.end())
-    return refuse("host is not signed");
-  net::Headers headers;
-  for (const auto& [k, v] : request.headers) headers.push_back({k, v});
-  std::string canonical = net::sign::canonical_request(
-      {request.method, request.path, request.query, headers, payload_hash}, signed_headers, scope.s3);
-  std::string expected =
-      net::sign::signature(kFakeAwsSecretKey, date, scope, net::sign::string_to_sign(date, scope, canonical));
-  if (expected != m[6].str()) return refuse("signature mismatch");
-
-  FakeAwsCall call{scope.service, "", {}, request};
-  if (scope.s3) {
+  bool s3 = verdict.service == "s3";
+  FakeAwsCall call{verdict.service, "", {}, request};
+  if (s3) {
     call.action = request.method + " " + request.path;
     call.params = net::decode_query(request.query);
   } else if (auto target = request.header("X-Amz-Target")) {
@@ -100,10 +73,10 @@ FakeResponse FakeAws::dispatch(const FakeRequest& request) {
   {
     std::lock_guard lock(mutex_);
     calls_.push_back(call);
-    if (auto it = handlers_.find(scope.service + " " + call.action); it != handlers_.end()) handler = it->second;
+    if (auto it = handlers_.find(verdict.service + " " + call.action); it != handlers_.end()) handler = it->second;
   }
   if (!handler) {
-    if (scope.s3)
+    if (s3)
       return FakeResponse::text(404, "<Error><Code>NoSuchKey</Code><Message>unscripted</Message></Error>",
                                 "application/xml");
     return error(400, "InvalidAction", "unscripted action " + call.action);
@@ -127,15 +100,7 @@ std::string ec2_instances_xml(const std::vector<std::pair<std::string, std::stri
 }
 
 std::string metric_statistics_xml(const std::vector<double>& maxima) {
-  std::string xml =
-      "<GetMetricStatisticsResponse xmlns=\"http://monitoring.amazonaws.com/doc/2010-08-01/\">"
-      "<GetMetricStatisticsResult><Datapoints>";
-  for (double v : maxima) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.17g", v);
-    xml += std::string("<member><Maximum>") + buf + "</Maximum><Unit>Percent</Unit></member>";
-  }
-  return xml + "</Datapoints><Label>m</Label></GetMetricStatisticsResult></GetMetricStatisticsResponse>";
+  return metric_datapoints_xml("Maximum", "Percent", maxima);
 }
 
 }  // namespace veydrin::testing

@@ -1,6 +1,7 @@
 #pragma once
-// A fake AWS endpoint on the fake HTTP server: it checks every request's SigV4 signature
-// against the test secret (a bad one is answered 403 SignatureDoesNotMatch, as AWS does) and
+// A fake AWS endpoint on the fake HTTP server: it checks every request's SigV4 signature with a
+// verifier of its own (sigv4_verifier.h) against the test secret (a bad one is answered 403
+// SignatureDoesNotMatch, as AWS does) and
 // answers Query-protocol actions and S3 paths from scripts. One instance can stand for every
 // service: point each endpoint override at base_url().
 #include <functional>

@@ -1,6 +1,7 @@
 #include "tests/support/fake_aws_answers.h"
 
-#include <cstdio>
+#include <charconv>
+#include <cmath>
 
 #include "core/json/value.h"
 
@@ -11,13 +12,35 @@ std::string element(const std::string& name, const std::string& value) {
   return value.empty() ? "" : "<" + name + ">" + value + "</" + name + ">";
 }
 
-std::string number(double v) {
+// A number as CloudWatch prints it (Java's Double.toString): "2.5", "0.0", "1.2345678E7", "-1.0E-4".
+std::string cloudwatch_number(double v) {
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%.17g", v);
-  return buf;
+  double magnitude = std::fabs(v);
+  bool plain = magnitude == 0 || (magnitude >= 1e-3 && magnitude < 1e7);
+  std::string text(
+      buf,
+      std::to_chars(buf, buf + sizeof buf, v, plain ? std::chars_format::fixed : std::chars_format::scientific).ptr);
+  auto e = text.find('e');
+  std::string mantissa = text.substr(0, e);
+  if (mantissa.find('.') == std::string::npos) mantissa += ".0";
+  if (e == std::string::npos) return mantissa;
+  int exponent = 0;
+  std::from_chars(text.data() + e + 1 + (text[e + 1] == '+'), text.data() + text.size(), exponent);
+  return mantissa + "E" + std::to_string(exponent);
 }
 
 }  // namespace
+
+std::string metric_datapoints_xml(const std::string& statistic, const std::string& unit,
+                                  const std::vector<double>& values) {
+  std::string xml =
+      "<GetMetricStatisticsResponse xmlns=\"http://monitoring.amazonaws.com/doc/2010-08-01/\">"
+      "<GetMetricStatisticsResult><Datapoints>";
+  for (double v : values)
+    xml +=
+        "<member><" + statistic + ">" + cloudwatch_number(v) + "</" + statistic + "><Unit>" + unit + "</Unit></member>";
+  return xml + "</Datapoints><Label>m</Label></GetMetricStatisticsResult></GetMetricStatisticsResponse>";
+}
 
 std::string ec2_instance_states_xml(const std::vector<FakeInstance>& instances, const std::string& next_token) {
   std::vector<std::string> items;
@@ -46,11 +69,7 @@ std::string rds_instances_xml(const std::vector<std::string>& instances, const s
          "</DescribeDBInstancesResponse>";
 }
 
-std::string metric_sums_xml(const std::vector<double>& sums) {
-  std::string xml = "<GetMetricStatisticsResponse><GetMetricStatisticsResult><Datapoints>";
-  for (double v : sums) xml += "<member><Sum>" + number(v) + "</Sum><Unit>Bytes</Unit></member>";
-  return xml + "</Datapoints><Label>m</Label></GetMetricStatisticsResult></GetMetricStatisticsResponse>";
-}
+std::string metric_sums_xml(const std::vector<double>& sums) { return metric_datapoints_xml("Sum", "Bytes", sums); }
 
 std::string log_groups_json(const std::vector<std::pair<std::string, std::optional<std::int64_t>>>& groups,
                             const std::string& next_token) {

@@ -23,7 +23,11 @@ std::string ec2_set_xml(const std::string& action, const std::string& set, const
 // RDS DescribeDBInstances; each instance's fields given as XML text already.
 std::string rds_instances_xml(const std::vector<std::string>& instances, const std::string& marker = "");
 
-// CloudWatch GetMetricStatistics with Sum datapoints.
+// CloudWatch GetMetricStatistics with datapoints of one statistic ("Maximum", "Sum"), the numbers
+// printed as CloudWatch prints them ("1.2345678E7").
+std::string metric_datapoints_xml(const std::string& statistic, const std::string& unit,
+                                  const std::vector<double>& values);
+// The same with Sum datapoints in bytes.
 std::string metric_sums_xml(const std::vector<double>& sums);
 
 // CloudWatch Logs DescribeLogGroups (JSON): {name, stored bytes} (nullopt leaves storedBytes out).

@@ -30,7 +30,7 @@ struct SigV4Scope {
 void sign_sigv4(Request& request, const Credentials& credentials, const SigV4Scope& scope,
                 std::chrono::system_clock::time_point now);
 
-// The pieces, for verifiers (the fake AWS endpoint) and tests.
+// The pieces, for known-answer tests.
 std::string amz_date(std::chrono::system_clock::time_point now);  // 20240131T081500Z
 struct CanonicalInput {
   std::string method;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <optional>
 
+#include "core/json/number_format.h"
 #include "core/policy/evaluate.h"
 #include "core/providers/aws/scanner.h"
 
@@ -24,8 +25,8 @@ std::vector<WastedResource> Scanner::scan_idle_instances() const {
     bool idle = policy_mode ? evaluate(sample, policies) : (*cpu < cpu_limit && *network < network_limit);
     if (!idle) continue;
     std::string details = std::string(policy_mode ? "Violates Custom Policy" : "Idle (Low CPU/Network)") +
-                          " (CPU: " + format_fixed(*cpu, 1) + "%, NetIn: " + format_fixed(*network / 1'000'000.0, 1) +
-                          "MB)";
+                          " (CPU: " + json::format_fixed(*cpu, 1) +
+                          "%, NetIn: " + json::format_fixed(*network / 1'000'000.0, 1) + "MB)";
     out.push_back({instance.id, "AWS", region, "EC2 Instance", std::move(details),
                    estimate_instance_monthly_cost(instance.type), "DELETE"});
   }
@@ -47,8 +48,8 @@ std::vector<WastedResource> Scanner::scan_oversized_instances() const {
     auto cpu = read_metric("AWS/EC2", "CPUUtilization", "InstanceId", instance.id);
     if (!cpu || !(*cpu > lower && *cpu < upper)) continue;
     out.push_back({instance.id, "AWS", region, "Oversized EC2",
-                   "Low Utilization (Max CPU: " + format_fixed(*cpu, 1) +
-                       "%, idle threshold: " + format_fixed(lower, 1) + "%). Suggest Downgrade.",
+                   "Low Utilization (Max CPU: " + json::format_fixed(*cpu, 1) +
+                       "%, idle threshold: " + json::format_fixed(lower, 1) + "%). Suggest Downgrade.",
                    0.5 * estimate_oversized_current_monthly_cost(type), "RIGHTSIZE"});
   }
   return out;

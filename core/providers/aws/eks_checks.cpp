@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 
+#include "core/json/number_format.h"
 #include "core/providers/aws/scanner.h"
 #include "core/text/utf8.h"
 
@@ -169,7 +170,7 @@ std::vector<WastedResource> Scanner::scan_eks_idle_nodes() const {
     if (!cpu || !(*cpu < scan_policy.cpu_percent)) continue;  // unknown CPU is never idle
     out.push_back({node.id, "AWS", region, "K8s Node (EKS)",
                    "EKS cluster '" + idle_node_cluster_name(node.tags) + "' node with low utilization (Max CPU " +
-                       format_fixed(*cpu, 1) + "% over " + std::to_string(scan_policy.lookback_days) +
+                       json::format_fixed(*cpu, 1) + "% over " + std::to_string(scan_policy.lookback_days) +
                        "d). Review node-group rightsize/drain plan.",
                    0.35 * estimate_instance_monthly_cost(node.type), "RIGHTSIZE"});
   }
@@ -186,7 +187,7 @@ std::vector<WastedResource> Scanner::scan_eks_nodegroup_floor_risk() const {
     if (!(average < threshold)) continue;
     out.push_back({key, "AWS", region, "K8s NodeGroup (EKS)",
                    "Node group '" + key + "' has " + std::to_string(totals.nodes) +
-                       " running nodes with low average CPU (" + format_fixed(average, 1) + "% over " +
+                       " running nodes with low average CPU (" + json::format_fixed(average, 1) + "% over " +
                        std::to_string(scan_policy.lookback_days) + "d). Review baseline node-group floor.",
                    0.3 * totals.price_sum, "RIGHTSIZE"});
   }
@@ -202,7 +203,7 @@ std::vector<WastedResource> Scanner::scan_eks_requests_limits_drift_proxy() cons
     out.push_back({key, "AWS", region, "K8s Requests/Limits Drift Proxy (EKS)",
                    "Node group '" + key + "' runs " + std::to_string(totals.nodes) + " node(s) (" +
                        std::to_string(totals.large_nodes) + " large class) with low avg CPU " +
-                       format_fixed(average, 1) + "% over " + std::to_string(scan_policy.lookback_days) +
+                       json::format_fixed(average, 1) + "% over " + std::to_string(scan_policy.lookback_days) +
                        "d. Review pod requests/limits and binpack policy.",
                    0.2 * totals.price_sum, "RIGHTSIZE"});
   }

@@ -1,9 +1,9 @@
 // CloudWatch readings with several dimensions or another statistic than the daily Maximum.
 #include <cmath>
-#include <cstdlib>
 
 #include "core/net/timestamp.h"
 #include "core/providers/aws/scanner.h"
+#include "core/text/number_text.h"
 
 namespace veydrin::aws {
 
@@ -23,10 +23,12 @@ std::vector<double> Scanner::get_metric_statistics(const MetricQuery& query, con
   net::XmlDoc doc = cloudwatch.call("GetMetricStatistics", params);
   std::vector<double> values;
   for (auto point : result_child(doc->document_element(), "Datapoints").children("member")) {
-    const char* text = point.child(statistic.c_str()).text().as_string();
-    char* end_ptr = nullptr;
-    double v = std::strtod(text, &end_ptr);
-    if (end_ptr != text && !std::isnan(v)) values.push_back(v);
+    auto element = point.child(statistic.c_str());
+    if (!element) continue;  // a datapoint of another statistic
+    auto value = text::parse_double(element.text().as_string());
+    // A datapoint that is there but cannot be read leaves the metric unknown, never lower.
+    if (!value) throw net::Error(net::ErrorKind::response, "CloudWatch " + statistic + " is not a number");
+    if (!std::isnan(*value)) values.push_back(*value);
   }
   return values;
 }

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "core/json/number_format.h"
 #include "core/json/value.h"
 #include "core/providers/aws/scanner.h"
 
@@ -54,8 +55,8 @@ std::vector<WastedResource> Scanner::scan_idle_nat_gateways() const {
     auto traffic = read_metric("AWS/NATGateway", "BytesOutToDestination", "NatGatewayId", id);
     if (!traffic || !(*traffic < kIdleNatBytes)) continue;  // unknown traffic never makes a gateway idle
     out.push_back({id, "AWS", region, "NAT Gateway",
-                   "Idle Traffic (Max " + format_fixed(*traffic / 1'000'000.0, 2) + " MB)", kNatGatewayMonthlyCost,
-                   "DELETE"});
+                   "Idle Traffic (Max " + json::format_fixed(*traffic / 1'000'000.0, 2) + " MB)",
+                   kNatGatewayMonthlyCost, "DELETE"});
   }
   return out;
 }
@@ -80,10 +81,10 @@ std::vector<WastedResource> Scanner::scan_cloudwatch_logs() const {
     const bool large = gb >= kLargeLogGroupGb;
     std::string details;
     if (unfed)
-      details = "No ingest in last " + std::to_string(log_days) + " days, stored " + format_fixed(gb, 2) + " GB." +
-                (large ? " Consider retention/purge." : "");
+      details = "No ingest in last " + std::to_string(log_days) + " days, stored " + json::format_fixed(gb, 2) +
+                " GB." + (large ? " Consider retention/purge." : "");
     else if (large)
-      details = "Large log group " + format_fixed(gb, 2) + " GB. Review retention policy.";
+      details = "Large log group " + json::format_fixed(gb, 2) + " GB. Review retention policy.";
     else
       continue;
     double cost = gb * kLogGbMonthlyPrice;

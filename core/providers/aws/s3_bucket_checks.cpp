@@ -1,5 +1,6 @@
 // S3 bucket check of the AWS scanner: empty buckets, and buckets with data but no lifecycle
 // rules.
+#include "core/json/number_format.h"
 #include "core/providers/aws/scanner.h"
 
 namespace veydrin::aws {
@@ -60,7 +61,7 @@ std::vector<WastedResource> Scanner::scan_s3_buckets() const {
     if (!lifecycle_missing(s3, bucket.name)) continue;
     if (contents != Contents::objects && !(gb > 1.0)) continue;
     out.push_back({bucket.name, "AWS", region, "S3 Bucket",
-                   "No lifecycle policy configured for non-empty bucket (" + format_fixed(gb, 1) +
+                   "No lifecycle policy configured for non-empty bucket (" + json::format_fixed(gb, 1) +
                        " GB estimated). Suggest moving cold data to cheaper tiers.",
                    gb > 0 ? gb * kS3GbMonthlyPrice : kS3UnknownSizeMonthlyCost, "ARCHIVE"});
   }

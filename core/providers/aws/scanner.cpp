@@ -2,10 +2,8 @@
 
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 
-#include "core/json/number_format.h"
 #include "core/net/timestamp.h"
 
 namespace veydrin::aws {
@@ -112,7 +110,5 @@ double estimate_oversized_current_monthly_cost(std::string_view type) {
       return 50.0;
   }
 }
-
-std::string format_fixed(double value, int digits) { return json::format_fixed(value, digits); }
 
 }  // namespace veydrin::aws

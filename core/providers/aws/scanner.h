@@ -150,7 +150,4 @@ double ebs_price_per_gb(std::string_view volume_type);
 double estimate_instance_monthly_cost(std::string_view instance_type);
 double estimate_oversized_current_monthly_cost(std::string_view instance_type);
 
-// "{:.N}" as finding texts print figures ("NaN" and "inf" for the non-finite).
-std::string format_fixed(double value, int digits);
-
 }  // namespace veydrin::aws

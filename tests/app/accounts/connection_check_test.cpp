@@ -205,10 +205,19 @@ TEST_F(ConnectionTest, AwsBranchAgainstTheFakeEndpoint) {
   EXPECT_TRUE(aws_env_lock().try_lock());
   aws_env_lock().unlock();
 
-  std::string wrong = R"({"key":"AKIDFAKETESTKEY","secret":"wrong","region":"us-east-1"})";
-  EXPECT_EQ(failure({"aws", wrong, std::string("")}),
+  // The same call in a valid region with the right secret and with a wrong one: only the secret
+  // differs, and only the wrong one is refused, for its signature.
+  auto key_pair = [](const std::string& secret) {
+    return std::string(R"({"key":")") + testing::kFakeAwsAccessKey + R"(","secret":")" + secret + R"("})";
+  };
+  EXPECT_EQ(run({"aws", key_pair(testing::kFakeAwsSecretKey), std::string("us-east-1")}),
+            "AWS Connection Successful! (Listed Regions)");
+  EXPECT_TRUE(aws.signature_failures().empty());
+  EXPECT_EQ(failure({"aws", key_pair("wrong"), std::string("us-east-1")}),
             "AWS connection failed. Stage: provider_auth | Reason: signature_mismatch | Proxy: none / - | Signature "
             "verification failed. Verify secret key, region, and local system time.");
+  ASSERT_EQ(aws.signature_failures().size(), 1u);
+  EXPECT_NE(aws.signature_failures()[0].find(": signature mismatch"), std::string::npos) << aws.signature_failures()[0];
 
   EXPECT_EQ(failure({"aws", R"({"key":"","access_key_id":"A","secret":"S"})"}),
             "Missing Access Key/Secret, and no AWS profile name provided.");

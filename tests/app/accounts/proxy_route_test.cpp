@@ -14,8 +14,12 @@ namespace {
 class ProxyRouteTest : public store::testing::StoreTest {
  protected:
   void SetUp() override { pool.emplace(open()); }
-  std::string save(ProxyProfileInput input) { return save_proxy_profile(*pool, input); }
+  // Every save happens a minute after the one before.
+  std::string save(ProxyProfileInput input) {
+    return save_proxy_profile(*pool, input, [this] { return clock += 60; });
+  }
   std::optional<store::StorePool> pool;
+  std::int64_t clock = 1'700'000'000;
 };
 
 TEST_F(ProxyRouteTest, ChoicesResolveToRoutes) {
@@ -109,18 +113,31 @@ TEST_F(ProxyRouteTest, ProfileValidationInOrder) {
 
 TEST_F(ProxyRouteTest, EditsKeepTheStoredPasswordOnlyForTheSameHost) {
   auto id = save({std::nullopt, "p", "http", "proxy.local", 3128, "user", "s3cretpass"});
-  auto created = store::get_proxy_profile(*pool, id)->created_at;
   save({id, "renamed", "http", "proxy.local", 3129, "user", std::nullopt});
   auto kept = store::get_proxy_profile(*pool, id);
   EXPECT_EQ(kept->auth_password, "s3cretpass");
   EXPECT_EQ(kept->name, "renamed");
-  EXPECT_EQ(kept->created_at, created);
   save({id, "renamed", "http", "proxy.local", 3129, "user", "s3c***ss"});  // the masked form sent back
   EXPECT_EQ(store::get_proxy_profile(*pool, id)->auth_password, "s3cretpass");
   save({id, "moved", "http", "elsewhere.local", 3128, "user", std::nullopt});
   EXPECT_EQ(store::get_proxy_profile(*pool, id)->auth_password, std::nullopt);
   save({id, "moved", "http", "elsewhere.local", 3128, "user", "newpass"});
   EXPECT_EQ(store::get_proxy_profile(*pool, id)->auth_password, "newpass");
+}
+
+TEST_F(ProxyRouteTest, EditsKeepWhenTheProfileWasCreatedAndSoTheListOrder) {
+  auto older = save({std::nullopt, "older", "http", "a.local", 3128, {}, {}});
+  auto newer = save({std::nullopt, "newer", "http", "b.local", 3128, {}, {}});
+  save({older, "older, edited", "socks5", "a.local", 1080, {}, {}});
+  auto list = store::list_proxy_profiles(*pool);
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[0].id, newer);
+  EXPECT_EQ(list[1].id, older);
+  EXPECT_EQ(list[1].name, "older, edited");
+  EXPECT_EQ(list[1].created_at, 1'700'000'060);
+  // An id that is not stored yet is a new profile of now.
+  save({"imported-1", "imported", "http", "c.local", 3128, {}, {}});
+  EXPECT_EQ(store::get_proxy_profile(*pool, "imported-1")->created_at, clock);
 }
 
 TEST_F(ProxyRouteTest, ApplyProxySettingsUsesTheStoredTextsAsTheyStand) {

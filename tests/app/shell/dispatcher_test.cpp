@@ -152,6 +152,11 @@ TEST_F(DispatcherTest, BodiesRunOnTheirThreadsAndAlwaysSettle) {
               [](const base::AppHandle&) -> int { throw std::runtime_error("no file \xff\xfe"); }),
       command("async_record", Mode::Async, [](const base::AppHandle&) { return std::vector{sample_finding()}; }),
       command("async_text", Mode::Async, [](const base::AppHandle&) { return std::string(); }),
+      // A file name in Latin-1 and a cut sequence, as the file system hands them over.
+      command("sync_path", Mode::Sync,
+              [](const base::AppHandle&) {
+                return json::Value{{"path", "/home/u/r\xE9sum\xE9 \xE2\x82.csv"}};
+              }),
   };
   Dispatcher dispatcher(app, table);
   auto a = call(dispatcher, "sync_echo", R"({"text":"hi"})");
@@ -178,6 +183,8 @@ TEST_F(DispatcherTest, BodiesRunOnTheirThreadsAndAlwaysSettle) {
                     R"("details":"unattached","estimated_monthly_cost":4.5,"action_type":"DELETE"}])");
   a = call(dispatcher, "async_text", "{}");
   EXPECT_EQ(a.json, R"("")");
+  a = call(dispatcher, "sync_path", "{}");
+  EXPECT_EQ(a.json, "{\"path\":\"/home/u/r\uFFFDsum\uFFFD \uFFFD.csv\"}");
 }
 
 TEST_F(DispatcherTest, ManyAsyncCallsAtOnceEachGetOneAnswer) {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <future>
@@ -50,6 +52,22 @@ TEST(Permissions, MainWindowSet) {
 TEST(Bridge, JavaScriptStringLiteral) {
   EXPECT_EQ(platform::js_string_literal("a\"b\\c\n</script>\xE2\x80\xA8"), R"("a\"b\\c\u000a</script>\u2028")");
   EXPECT_EQ(platform::js_string_literal("x\xff"), "\"x\xEF\xBF\xBD\"");
+}
+
+TEST(DesktopLocale, TextFollowsTheDesktopAndNumbersStayC) {
+  if (!std::setlocale(LC_ALL, "de_DE.UTF-8")) GTEST_SKIP() << "skipped: the de_DE.UTF-8 locale is not installed";
+  std::setlocale(LC_ALL, "C");
+  const char* before = std::getenv("LC_ALL");
+  std::string saved = before ? before : "";
+  ::setenv("LC_ALL", "de_DE.UTF-8", 1);
+  platform::use_desktop_locale();
+  EXPECT_STREQ(std::setlocale(LC_CTYPE, nullptr), "de_DE.UTF-8");
+  EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
+  char text[16];
+  std::snprintf(text, sizeof text, "%.1f", 1.5);
+  EXPECT_STREQ(text, "1.5");
+  before ? ::setenv("LC_ALL", saved.c_str(), 1) : ::unsetenv("LC_ALL");
+  std::setlocale(LC_ALL, "C");
 }
 
 TEST(KnownFolders, XdgResolution) {

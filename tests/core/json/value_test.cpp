@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/json/writer.h"
+
 namespace veydrin::json {
 namespace {
 
@@ -11,6 +13,14 @@ TEST(JsonValue, DumpsMembersInKeyOrderAndKeepsNumberKinds) {
   EXPECT_EQ(dump(parse(R"({"k":1,"k":2})")), R"({"k":2})");
   EXPECT_TRUE(parse("-0").is_number_float());
   EXPECT_TRUE(parse("18446744073709551616").is_number_float());
+}
+
+TEST(JsonValue, WrittenTextIsAlwaysValidUtf8) {
+  Value v{{"k\xFF", "a\"\xE2\x82\n\xC3\xA9\xF0\x9F\x98\x80\xF0\x9F"}};
+  EXPECT_EQ(dump(v), "{\"k\uFFFD\":\"a\\\"\uFFFD\\n\u00e9\U0001F600\uFFFD\"}");
+  std::string out;
+  append_quoted(out, "\x80tail");
+  EXPECT_EQ(out, "\"\uFFFDtail\"");
 }
 
 TEST(JsonValue, SyntaxErrorsCarryTheirPosition) {

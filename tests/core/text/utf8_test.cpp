@@ -38,5 +38,30 @@ TEST(Utf8, FullCaseMapping) {
   }
 }
 
+// One U+FFFD for each maximal invalid run, as Unicode recommends and Rust's lossy conversion does.
+TEST(Utf8, InvalidRunsBecomeReplacementCharacters) {
+  struct Case {
+    std::string_view bytes, repaired;
+  };
+  const Case cases[] = {
+      {"plain é 😀", "plain é 😀"},
+      {"a\xFF"
+       "b",
+       "a\uFFFDb"},
+      {"\xE2\x82", "\uFFFD"},  // a 3-byte sequence cut short: one run
+      {"\xE2\x82x\xE2\x82\xAC", "\uFFFDx€"},
+      {"\xF0\x9F\x98", "\uFFFD"},
+      {"\xC0\xAF", "\uFFFD\uFFFD"},                      // overlong: no valid start
+      {"\xED\xA0\x80", "\uFFFD\uFFFD\uFFFD"},            // surrogate
+      {"\xF4\x90\x80\x80", "\uFFFD\uFFFD\uFFFD\uFFFD"},  // past U+10FFFF
+      {"\x80\x80", "\uFFFD\uFFFD"},
+      {std::string_view("\0\xF5", 2), std::string_view("\0\uFFFD", 4)},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(to_valid_utf8(c.bytes), c.repaired) << c.repaired;
+    EXPECT_EQ(is_valid_utf8(c.bytes), c.bytes == c.repaired) << c.repaired;
+  }
+}
+
 }  // namespace
 }  // namespace veydrin::text

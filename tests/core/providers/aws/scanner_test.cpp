@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-
 #include "scanner_fixture.h"
 
 namespace veydrin::aws {
@@ -34,9 +32,6 @@ TEST(AwsPrices, FollowTheFixedTables) {
     EXPECT_DOUBLE_EQ(estimate_instance_monthly_cost(c.type), c.monthly) << c.type;
     EXPECT_DOUBLE_EQ(estimate_oversized_current_monthly_cost(c.type), c.oversized) << c.type;
   }
-  EXPECT_EQ(format_fixed(12.34, 1), "12.3");
-  EXPECT_EQ(format_fixed(9.999999, 2), "10.00");
-  EXPECT_EQ(format_fixed(std::nan(""), 1), "NaN");
 }
 
 TEST(GetMaxMetric, SendsOneExactRequestAndTakesTheLargestMaximum) {
@@ -92,6 +87,35 @@ TEST(GetMaxMetric, NoDatapointsOrOnlyNegativesGiveZeroAndFailuresThrow) {
   EXPECT_THROW(scanner.get_max_metric("AWS/EBS", "VolumeReadOps", "VolumeId", "v", INT64_MAX), net::Error);
   EXPECT_THROW(scanner.get_max_metric("AWS/EBS", "VolumeReadOps", "VolumeId", "v", 1'000'000'000), net::Error);
   EXPECT_EQ(fake.calls().size(), before);
+}
+
+TEST(GetMaxMetric, ReadsCloudWatchNumbersAndNeverGuessesAtOthers) {
+  struct Case {
+    const char* datapoints;  // Maximum texts
+    std::optional<double> max;
+  };
+  const Case cases[] = {
+      {"<Maximum>1.2345678E7</Maximum><Maximum>12.5</Maximum>", 12345678.0},
+      {"<Maximum>4.0E-4</Maximum><Maximum>3</Maximum>", 3.0},
+      {"<Maximum>1,5</Maximum>", std::nullopt},
+      {"<Maximum></Maximum><Maximum>2</Maximum>", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    FakeAws fake;
+    std::string members;
+    for (std::string_view rest = c.datapoints; !rest.empty();) {
+      auto end = rest.find("</Maximum>") + 10;
+      members += "<member>" + std::string(rest.substr(0, end)) + "</member>";
+      rest.remove_prefix(end);
+    }
+    fake.on_action("monitoring", "GetMetricStatistics",
+                   "<GetMetricStatisticsResponse><GetMetricStatisticsResult><Datapoints>" + members +
+                       "</Datapoints></GetMetricStatisticsResult></GetMetricStatisticsResponse>");
+    Scanner scanner = fake_scanner(fake);
+    EXPECT_EQ(scanner.read_metric_max({"AWS/EC2", "CPUUtilization", {{"InstanceId", "i-1"}}, 7}), c.max)
+        << c.datapoints;
+    EXPECT_EQ(scanner.unreadable_metrics.size(), c.max ? 0u : 1u) << c.datapoints;
+  }
 }
 
 TEST(QueryClient, FollowsPagesWithABoundAndReadsEveryErrorLayout) {
