@@ -14,7 +14,6 @@
 #include "core/env/environment.h"
 #include "core/text/utf8.h"
 #include "platform/opener.h"
-#include "platform/utf8_lossy.h"
 
 namespace veydrin::shell {
 
@@ -102,7 +101,7 @@ std::string read_tail(const std::filesystem::path& path, std::uint64_t tail_byte
     content.erase(0, first_break == std::string::npos ? content.size() : first_break + 1);
   }
   // One bad byte (another program's line, a damaged file) never hides the rest of the log.
-  return platform::to_valid_utf8(content);
+  return text::to_valid_utf8(content);
 }
 
 }  // namespace
