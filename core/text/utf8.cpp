@@ -208,13 +208,6 @@ std::string to_lower_unicode(std::string_view text) { return map_case(text, fals
 
 std::string to_upper_unicode(std::string_view text) { return map_case(text, true); }
 
-std::string to_lower_ascii(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
 bool equals_ignore_ascii_case(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {

@@ -46,8 +46,6 @@ std::string to_lower_ascii(std::string_view text);
 std::string to_lower_unicode(std::string_view text);
 // Full Unicode upper-case mapping ("ß" becomes "SS").
 std::string to_upper_unicode(std::string_view text);
-// The text with its ASCII letters in lower case; every other byte unchanged.
-std::string to_lower_ascii(std::string_view text);
 // Equal when ASCII letters are compared without regard to case; every other byte must match.
 bool equals_ignore_ascii_case(std::string_view a, std::string_view b);
 
