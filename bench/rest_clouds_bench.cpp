@@ -23,7 +23,7 @@ std::string droplets_page(int first, int count, bool more) {
     body += R"({"id":)" + std::to_string(i) + R"(,"name":"droplet-)" + std::to_string(i) +
             R"(","memory":1024,"vcpus":1,)" + R"("status":")" + (i % 10 == 0 ? "off" : "active") +
             R"(","size_slug":"s-1vcpu-1gb","region":{"slug":"nyc3","name":"New York 3","available":true},)" +
-            R"("tags":["web","prod"],"networks":{"v4":[{"ip_address":"10.0.0.1","type":"private"}]}})";
+            R"("tags":["web","prod"],"networks":{"v4":[{"ip_address":"198.51.100.10","type":"private"}]}})";
   }
   body += R"(],"links":)";
   body += more ? R"({"pages":{"next":"https://api.example/v2/droplets?page=2"}})" : "{}";

@@ -13,7 +13,7 @@ api::ApiRequest with_authorization(std::vector<std::string> values) {
   api::ApiRequest r;
   r.method = "GET";
   r.path = "/v1/scans";
-  r.peer_ip = "10.1.2.3";
+  r.peer_ip = "203.0.113.23";
   for (auto& v : values) r.headers.emplace_back("authorization", std::move(v));
   return r;
 }
@@ -58,30 +58,30 @@ struct FailureTableTest : ::testing::Test {
 };
 
 TEST_F(FailureTableTest, ThirtyFailuresThen429UntilTheOldestExpires) {
-  for (int i = 0; i < 30; ++i) EXPECT_EQ(table.record_failure("10.0.0.1"), Verdict::Unauthorized) << i;
-  EXPECT_EQ(table.record_failure("10.0.0.1"), Verdict::TooManyFailures);
-  EXPECT_EQ(table.failures_of("10.0.0.1"), 30u);                       // refused attempts are not recorded
+  for (int i = 0; i < 30; ++i) EXPECT_EQ(table.record_failure("203.0.113.1"), Verdict::Unauthorized) << i;
+  EXPECT_EQ(table.record_failure("203.0.113.1"), Verdict::TooManyFailures);
+  EXPECT_EQ(table.failures_of("203.0.113.1"), 30u);                       // refused attempts are not recorded
   EXPECT_EQ(table.record_failure("10.0.0.2"), Verdict::Unauthorized);  // counted per address
   now += 60;                                                           // a failure 60 seconds old still counts
-  EXPECT_EQ(table.record_failure("10.0.0.1"), Verdict::TooManyFailures);
+  EXPECT_EQ(table.record_failure("203.0.113.1"), Verdict::TooManyFailures);
   now += 1;
-  EXPECT_EQ(table.record_failure("10.0.0.1"), Verdict::Unauthorized);
-  EXPECT_EQ(table.failures_of("10.0.0.1"), 1u);
+  EXPECT_EQ(table.record_failure("203.0.113.1"), Verdict::Unauthorized);
+  EXPECT_EQ(table.failures_of("203.0.113.1"), 1u);
 }
 
 TEST_F(FailureTableTest, CorrectTokenAdmitsAndClearsTheRecord) {
-  for (int i = 0; i < 31; ++i) table.record_failure("10.1.2.3");
+  for (int i = 0; i < 31; ++i) table.record_failure("203.0.113.23");
   auto request = with_authorization({"Bearer " + std::string(token)});
   EXPECT_FALSE(api::enforce_api_access(request, token, table).has_value());
-  EXPECT_EQ(table.failures_of("10.1.2.3"), 0u);
+  EXPECT_EQ(table.failures_of("203.0.113.23"), 0u);
   request = with_authorization({"Bearer nope"});
   EXPECT_EQ(api::enforce_api_access(request, token, table)->status, 401);
 }
 
 TEST_F(FailureTableTest, ClockBefore1970NeverExpires) {
   now = 0;
-  for (int i = 0; i < 30; ++i) table.record_failure("10.0.0.1");
-  EXPECT_EQ(table.record_failure("10.0.0.1"), Verdict::TooManyFailures);
+  for (int i = 0; i < 30; ++i) table.record_failure("203.0.113.1");
+  EXPECT_EQ(table.record_failure("203.0.113.1"), Verdict::TooManyFailures);
 }
 
 TEST(FailureTableBounds, ExpiredEntriesAreSweptAndTheCapHolds) {

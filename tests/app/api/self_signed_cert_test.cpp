@@ -50,8 +50,8 @@ std::vector<std::string> alt_names(const std::string& pem) {
 
 TEST(CertificateNames, SortedAndDeduplicated) {
   using Names = std::vector<std::string>;
-  EXPECT_EQ(api::certificate_names("0.0.0.0", "192.168.1.20"),
-            (Names{"127.0.0.1", "192.168.1.20", "::1", "localhost"}));
+  EXPECT_EQ(api::certificate_names("0.0.0.0", "198.51.100.20"),
+            (Names{"127.0.0.1", "198.51.100.20", "::1", "localhost"}));
   EXPECT_EQ(api::certificate_names(" localhost ", std::nullopt), (Names{"127.0.0.1", "::1", "localhost"}));
   EXPECT_EQ(api::certificate_names("LOCALHOST", std::nullopt), (Names{"127.0.0.1", "::1", "LOCALHOST", "localhost"}));
   EXPECT_EQ(api::certificate_names("::", std::nullopt), (Names{"127.0.0.1", "::1", "localhost"}));
@@ -61,13 +61,13 @@ TEST(CertificateNames, SortedAndDeduplicated) {
 TEST(SelfSignedCert, MadeOnceWithPrivateKeyFileAndReused) {
   vt::TempDir dir;
   const fs::path data = dir / "deep" / "app-data";
-  const auto probe = [] { return std::optional<std::string>("192.168.1.20"); };
+  const auto probe = [] { return std::optional<std::string>("198.51.100.20"); };
   const auto made = api::ensure_local_api_self_signed_cert(data, "build-box", probe);
   ASSERT_TRUE(std::holds_alternative<api::CertificatePaths>(made)) << std::get<std::string>(made);
   const auto paths = std::get<api::CertificatePaths>(made);
   EXPECT_EQ(paths.cert, data / "local-api-cert.pem");
   EXPECT_EQ(alt_names(read(paths.cert)),
-            (std::vector<std::string>{"IP:127.0.0.1", "IP:192.168.1.20", "IP:::1", "DNS:build-box", "DNS:localhost"}));
+            (std::vector<std::string>{"IP:127.0.0.1", "IP:198.51.100.20", "IP:::1", "DNS:build-box", "DNS:localhost"}));
   EXPECT_TRUE(read(paths.key).starts_with("-----BEGIN PRIVATE KEY-----"));
   struct stat st {};
   ASSERT_EQ(::stat(paths.key.c_str(), &st), 0);
