@@ -7,6 +7,7 @@
 #include "core/providers/aws/query_client.h"
 #include "core/providers/digitalocean/digitalocean_scanner.h"
 #include "core/providers/linode/linode_scanner.h"
+#include "core/providers/s3_compatible/store_scanner.h"
 #include "core/providers/vultr/vultr_scanner.h"
 
 namespace veydrin::accounts {
@@ -45,16 +46,36 @@ std::string probe_vultr(const CredentialFields& fields, const ProbeContext& cont
   return "";
 }
 
+// An S3-compatible store: one bucket listing with the account's keys, region and endpoint.
+Probe store_probe(const s3_compatible::StoreMember& member) {
+  return [&member](const CredentialFields& fields, const ProbeContext& context) {
+    s3_compatible::StoreConnection connection;
+    connection.http = net::HttpClient({context.extra_ca_file});
+    connection.route = context.route;
+    connection.limits.connect = context.limit(connection.limits.connect);
+    connection.limits.total = context.limit(connection.limits.total);
+    s3_compatible::StoreScanner(member, fields.get("access_key"), fields.get("secret_key"), fields.get("region"),
+                                fields.get("endpoint"), std::move(connection))
+        .check_auth();
+    return std::string();
+  };
+}
+
 }  // namespace
 
 const ProbeTable& connection_probes() {
   // One line per provider whose scanner is built: key, then the probe over its credential fields.
-  static const ProbeTable table = {
-      {"digitalocean", probe_digitalocean},
-      {"linode", probe_linode},
-      {"akamai", probe_akamai},
-      {"vultr", probe_vultr},
-  };
+  static const ProbeTable table = [] {
+    ProbeTable t = {
+        {"digitalocean", probe_digitalocean},
+        {"linode", probe_linode},
+        {"akamai", probe_akamai},
+        {"vultr", probe_vultr},
+    };
+    // The S3-compatible stores: one row per member of their table.
+    for (const auto& member : s3_compatible::store_members()) t.emplace(member.key, store_probe(member));
+    return t;
+  }();
   return table;
 }
 

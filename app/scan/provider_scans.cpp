@@ -2,66 +2,53 @@
 // fills its line with provider_scan(builder, steps) when its scanner lands; until then its
 // accounts get one failed check saying that scanning it is not available in this build.
 #include "app/scan/rest_cloud_steps.h"
+#include "app/scan/s3_compatible_steps.h"
 #include "app/scan/step_protocol.h"
 
 namespace veydrin::scan {
 
 const ProviderScanTable& provider_scans() {
-  static const ProviderScanTable table = {
-      // Azure and Google Cloud
-      {"azure", {}},
-      {"gcp", {}},
-      // S3-compatible storage services
-      {"wasabi", {}},
-      {"backblaze", {}},
-      {"idrive", {}},
-      {"storj", {}},
-      {"dreamhost", {}},
-      {"cloudian", {}},
-      {"s3compatible", {}},
-      {"minio", {}},
-      {"ceph", {}},
-      {"lyve", {}},
-      {"dell", {}},
-      {"storagegrid", {}},
-      {"scality", {}},
-      {"hcp", {}},
-      {"qumulo", {}},
-      {"nutanix", {}},
-      {"flashblade", {}},
-      {"greenlake", {}},
-      // Signed-API clouds
-      {"alibaba", {}},
-      {"tencent", {}},
-      {"huawei", {}},
-      {"baidu", {}},
-      {"volcengine", {}},
-      {"tianyi", {}},
-      // REST clouds with typed answers
-      {"digitalocean", provider_scan(&build_digitalocean, digitalocean_steps())},
-      {"linode", provider_scan(&build_linode, linode_steps())},
-      {"akamai", provider_scan(&build_akamai, akamai_steps())},
-      {"vultr", provider_scan(&build_vultr, vultr_steps())},
-      // REST clouds on the shared template
-      {"civo", {}},
-      {"gcore", {}},
-      {"upcloud", {}},
-      {"leaseweb", {}},
-      {"contabo", {}},
-      {"equinix", {}},
-      {"openstack", {}},
-      {"rackspace", {}},
-      // IBM Cloud, Oracle Cloud and Cloudflare
-      {"ibm", {}},
-      {"oracle", {}},
-      {"cloudflare", {}},
-      // REST clouds with their own signing or paging
-      {"ovh", {}},
-      {"exoscale", {}},
-      {"ionos", {}},
-      {"scaleway", {}},
-      {"hetzner", {}},
-  };
+  static const ProviderScanTable table = [] {
+    ProviderScanTable t = {
+        // Azure and Google Cloud
+        {"azure", {}},
+        {"gcp", {}},
+        // Signed-API clouds
+        {"alibaba", {}},
+        {"tencent", {}},
+        {"huawei", {}},
+        {"baidu", {}},
+        {"volcengine", {}},
+        {"tianyi", {}},
+        // REST clouds with typed answers
+        {"digitalocean", provider_scan(&build_digitalocean, digitalocean_steps())},
+        {"linode", provider_scan(&build_linode, linode_steps())},
+        {"akamai", provider_scan(&build_akamai, akamai_steps())},
+        {"vultr", provider_scan(&build_vultr, vultr_steps())},
+        // REST clouds on the shared template
+        {"civo", {}},
+        {"gcore", {}},
+        {"upcloud", {}},
+        {"leaseweb", {}},
+        {"contabo", {}},
+        {"equinix", {}},
+        {"openstack", {}},
+        {"rackspace", {}},
+        // IBM Cloud, Oracle Cloud and Cloudflare
+        {"ibm", {}},
+        {"oracle", {}},
+        {"cloudflare", {}},
+        // REST clouds with their own signing or paging
+        {"ovh", {}},
+        {"exoscale", {}},
+        {"ionos", {}},
+        {"scaleway", {}},
+        {"hetzner", {}},
+    };
+    // S3-compatible storage services: one row per member of their table.
+    for (const auto& member : s3_compatible::store_members()) t.emplace(member.key, store_scan(member));
+    return t;
+  }();
   return table;
 }
 

@@ -1,15 +1,92 @@
 #include "core/net/s3/s3_client.h"
 
+#include <charconv>
+#include <cstring>
+
 namespace veydrin::net {
+namespace {
+
+bool is_alnum(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
+bool is_hex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+bool usable_host(std::string_view host) {
+  if (host.empty()) return false;
+  if (host.front() == '[') {
+    if (host.size() < 3 || host.back() != ']') return false;
+    for (char c : host.substr(1, host.size() - 2))
+      if (!is_hex(c) && c != ':' && c != '.') return false;
+    return true;
+  }
+  for (char c : host)
+    if (!is_alnum(c) && c != '-' && c != '.' && c != '_' && c != '~') return false;
+  return true;
+}
+
+bool usable_port(std::string_view port) {
+  int value = 0;
+  auto [end, ec] = std::from_chars(port.data(), port.data() + port.size(), value);
+  return !port.empty() && port.size() <= 5 && ec == std::errc{} && end == port.data() + port.size() && value > 0 &&
+         value <= 65535;
+}
+
+// Segments of unreserved characters, sub-delimiters, ":" and %XX; none empty.
+bool usable_path(std::string_view path) {
+  if (path.empty()) return true;
+  if (path.front() != '/') return false;
+  bool segment_empty = true;
+  for (size_t i = 1; i <= path.size(); ++i) {
+    if (i == path.size() || path[i] == '/') {
+      if (segment_empty) return false;
+      segment_empty = true;
+      continue;
+    }
+    char c = path[i];
+    segment_empty = false;
+    if (c == '%') {
+      if (i + 2 >= path.size()) return false;
+      if (!is_hex(path[i + 1]) || !is_hex(path[i + 2])) return false;
+      i += 2;
+      continue;
+    }
+    if (c == '\0' || (!is_alnum(c) && !std::strchr("-._~!$&'()*+,;=:", c))) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool is_usable_s3_endpoint(std::string_view endpoint) {
+  std::string_view rest;
+  if (endpoint.starts_with("https://"))
+    rest = endpoint.substr(8);
+  else if (endpoint.starts_with("http://"))
+    rest = endpoint.substr(7);
+  else
+    return false;
+  auto slash = rest.find('/');
+  std::string_view authority = rest.substr(0, slash);
+  std::string_view path = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash);
+  std::string_view host = authority;
+  if (auto close = authority.rfind(']'), colon = authority.rfind(':');
+      colon != std::string_view::npos && (close == std::string_view::npos || colon > close)) {
+    host = authority.substr(0, colon);
+    if (!usable_port(authority.substr(colon + 1))) return false;
+  }
+  return usable_host(host) && usable_path(path);
+}
 
 S3Client::S3Client(S3Config config) : config_(std::move(config)) {
   while (!config_.endpoint.empty() && config_.endpoint.back() == '/') config_.endpoint.pop_back();
   target_ = {config_.http,  config_.endpoint, config_.credentials, {config_.region, "s3", true, false},
              config_.route, config_.limits,   config_.clock};
+  endpoint_usable_ = is_usable_s3_endpoint(config_.endpoint);
 }
 
 XmlDoc S3Client::call(const std::string& operation, const std::string& method, const std::string& bucket,
                       const std::string& key, const QueryParams& query, std::string body) const {
+  if (!endpoint_usable_)
+    throw Error(ErrorKind::construction,
+                "S3 " + operation + ": the endpoint is not an http(s) URL of host, port and path");
   std::string path = "/";
   if (!bucket.empty()) path += percent_encode(bucket);
   if (!key.empty()) path += "/" + percent_encode(key, true);
@@ -25,6 +102,27 @@ XmlDoc S3Client::call(const std::string& operation, const std::string& method, c
   return read_xml_answer(response, "S3 " + operation);
 }
 
+namespace {
+
+// One ListBuckets answer; anything but a ListAllMyBucketsResult is unreadable.
+pugi::xml_node bucket_listing_root(const XmlDoc& doc) {
+  auto root = doc->document_element();
+  if (std::strcmp(root.name(), "ListAllMyBucketsResult") != 0)
+    throw Error(ErrorKind::response, "S3 ListBuckets: the answer is not a bucket listing");
+  return root;
+}
+
+}  // namespace
+
+S3BucketPage S3Client::list_buckets_first_page() const {
+  XmlDoc doc = call("ListBuckets", "GET", "");
+  auto root = bucket_listing_root(doc);
+  S3BucketPage page;
+  for (auto b : root.child("Buckets").children("Bucket")) page.names.push_back(child_text(b, "Name"));
+  page.continuation_token = child_text(root, "ContinuationToken");
+  return page;
+}
+
 std::vector<S3Bucket> S3Client::list_buckets() const {
   std::vector<S3Bucket> buckets;
   std::optional<std::string> token;
@@ -32,7 +130,7 @@ std::vector<S3Bucket> S3Client::list_buckets() const {
     QueryParams query;
     if (token) query.emplace_back("continuation-token", *token);
     XmlDoc doc = call("ListBuckets", "GET", "", "", query);
-    auto root = doc->document_element();
+    auto root = bucket_listing_root(doc);
     for (auto b : root.child("Buckets").children("Bucket"))
       buckets.push_back({b.child("Name").text().as_string(), child_text(b, "CreationDate")});
     token = child_text(root, "ContinuationToken");
@@ -65,6 +163,52 @@ std::vector<S3LifecycleRule> S3Client::get_bucket_lifecycle_configuration(const 
   for (auto r : doc->document_element().children("Rule"))
     rules.push_back({child_text(r, "ID"), child_text(r, "Status")});
   return rules;
+}
+
+namespace {
+
+S3ObjectVersion read_version(const pugi::xml_node& node) {
+  return {node.child("Key").text().as_string(), child_text(node, "VersionId"),
+          std::strcmp(node.child("IsLatest").text().as_string(), "true") == 0, child_text(node, "LastModified")};
+}
+
+bool is_true(const pugi::xml_node& root, const char* name) {
+  return std::strcmp(root.child(name).text().as_string(), "true") == 0;
+}
+
+}  // namespace
+
+S3VersionPage S3Client::list_object_versions(const std::string& bucket, const S3VersionsRequest& request) const {
+  QueryParams query{{"versions", ""}};
+  if (request.key_marker) query.emplace_back("key-marker", *request.key_marker);
+  if (request.max_keys) query.emplace_back("max-keys", std::to_string(*request.max_keys));
+  if (request.version_id_marker) query.emplace_back("version-id-marker", *request.version_id_marker);
+  XmlDoc doc = call("ListObjectVersions", "GET", bucket, "", query);
+  auto root = doc->document_element();
+  S3VersionPage page;
+  for (auto node : root.children("Version")) page.versions.push_back(read_version(node));
+  for (auto node : root.children("DeleteMarker")) page.delete_markers.push_back(read_version(node));
+  page.is_truncated = is_true(root, "IsTruncated");
+  page.next_key_marker = child_text(root, "NextKeyMarker");
+  page.next_version_id_marker = child_text(root, "NextVersionIdMarker");
+  return page;
+}
+
+S3UploadPage S3Client::list_multipart_uploads(const std::string& bucket, const S3UploadsRequest& request) const {
+  QueryParams query{{"uploads", ""}};
+  if (request.key_marker) query.emplace_back("key-marker", *request.key_marker);
+  if (request.max_uploads) query.emplace_back("max-uploads", std::to_string(*request.max_uploads));
+  if (request.upload_id_marker) query.emplace_back("upload-id-marker", *request.upload_id_marker);
+  XmlDoc doc = call("ListMultipartUploads", "GET", bucket, "", query);
+  auto root = doc->document_element();
+  S3UploadPage page;
+  for (auto node : root.children("Upload"))
+    page.uploads.push_back({node.child("Key").text().as_string(), node.child("UploadId").text().as_string(),
+                            child_text(node, "Initiated")});
+  page.is_truncated = is_true(root, "IsTruncated");
+  page.next_key_marker = child_text(root, "NextKeyMarker");
+  page.next_upload_id_marker = child_text(root, "NextUploadIdMarker");
+  return page;
 }
 
 }  // namespace veydrin::net

@@ -14,7 +14,9 @@
 namespace veydrin::net {
 
 struct S3Config {
-  std::string endpoint;  // scheme://host[:port]; for AWS https://s3.{region}.amazonaws.com
+  // http(s)://host[:port][/path]; for AWS https://s3.{region}.amazonaws.com. A path is the prefix
+  // of every request path. Any other form fails each request as construction before sending.
+  std::string endpoint;
   std::string region;
   sign::Credentials credentials;
   HttpClient http;
@@ -53,8 +55,59 @@ struct S3LifecycleRule {
   std::optional<std::string> status;
 };
 
+// One page of ListBuckets: entries in the store's order; a <Bucket> without <Name> has no name.
+struct S3BucketPage {
+  std::vector<std::optional<std::string>> names;
+  std::optional<std::string> continuation_token;
+};
+
+struct S3ObjectVersion {
+  std::string key;
+  std::optional<std::string> version_id;
+  bool is_latest = false;
+  std::optional<std::string> last_modified;  // as written: RFC 3339
+};
+
+struct S3VersionsRequest {
+  std::optional<int> max_keys;
+  std::optional<std::string> key_marker;
+  std::optional<std::string> version_id_marker;
+};
+
+struct S3VersionPage {
+  std::vector<S3ObjectVersion> versions;        // the <Version> entries
+  std::vector<S3ObjectVersion> delete_markers;  // the <DeleteMarker> entries
+  bool is_truncated = false;
+  std::optional<std::string> next_key_marker;
+  std::optional<std::string> next_version_id_marker;
+};
+
+struct S3MultipartUpload {
+  std::string key;
+  std::string upload_id;
+  std::optional<std::string> initiated;
+};
+
+struct S3UploadsRequest {
+  std::optional<int> max_uploads;
+  std::optional<std::string> key_marker;
+  std::optional<std::string> upload_id_marker;
+};
+
+struct S3UploadPage {
+  std::vector<S3MultipartUpload> uploads;
+  bool is_truncated = false;
+  std::optional<std::string> next_key_marker;
+  std::optional<std::string> next_upload_id_marker;
+};
+
 // Listings of the store are followed page by page up to this many pages.
 inline constexpr int kMaxListPages = 1000;
+
+// True for http://host[:port][/path] and https://...: lower-case scheme, a host, a port of digits
+// when a colon follows the host, path segments of URL characters without empty ones, no user
+// info, query, fragment, blank, control or non-ASCII character.
+bool is_usable_s3_endpoint(std::string_view endpoint);
 
 class S3Client {
  public:
@@ -62,11 +115,18 @@ class S3Client {
 
   // Every bucket, following ContinuationToken.
   std::vector<S3Bucket> list_buckets() const;
+  // The first page of ListBuckets alone, sent without parameters. A 2xx answer that is not a
+  // ListAllMyBucketsResult is unreadable (response).
+  S3BucketPage list_buckets_first_page() const;
   // One page of ListObjectsV2.
   S3ObjectPage list_objects_v2(const std::string& bucket, const S3ListObjectsRequest& request = {}) const;
   // The rules of the bucket's lifecycle configuration; a bucket without one throws the service
   // error "NoSuchLifecycleConfiguration".
   std::vector<S3LifecycleRule> get_bucket_lifecycle_configuration(const std::string& bucket) const;
+  // One page of ListObjectVersions.
+  S3VersionPage list_object_versions(const std::string& bucket, const S3VersionsRequest& request = {}) const;
+  // One page of ListMultipartUploads.
+  S3UploadPage list_multipart_uploads(const std::string& bucket, const S3UploadsRequest& request = {}) const;
 
   // Any other operation: `operation` names it in error texts; bucket and key may be empty.
   XmlDoc call(const std::string& operation, const std::string& method, const std::string& bucket,
@@ -77,6 +137,7 @@ class S3Client {
  private:
   S3Config config_;
   sign::SigV4Target target_;
+  bool endpoint_usable_ = false;
 };
 
 }  // namespace veydrin::net

@@ -138,3 +138,85 @@ TEST(S3Client, BodilessSuccessIsAnEmptyDocument) {
 
 }  // namespace
 }  // namespace veydrin::net
+
+namespace veydrin::net {
+namespace {
+
+TEST(S3Client, UsableEndpointsAreHostPortAndPathAlone) {
+  for (const char* ok : {"http://127.0.0.1:9000", "https://s3.example.com", "https://192.0.2.5/data/s3",
+                         "http://[::1]:7480", "https://h/a%20b/c~d"})
+    EXPECT_TRUE(is_usable_s3_endpoint(ok)) << ok;
+  for (const char* bad : {"",
+                          "127.0.0.1:9000",
+                          "HTTP://h",
+                          "https://HTTP://h",
+                          "https://u:p@h",
+                          "https://h/?q",
+                          "https://h/#f",
+                          "https://h/a b",
+                          "https://h\t",
+                          "https://h:",
+                          "https://h:0",
+                          "https://h:99999",
+                          "https://h:8a",
+                          "https:///p",
+                          "https://h//p",
+                          "https://h/p/",
+                          "https://h/%2",
+                          "https://h/\xc3\xa9",
+                          "https://h/a\nb",
+                          "ftp://h",
+                          "https://[::1"})
+    EXPECT_FALSE(is_usable_s3_endpoint(bad)) << bad;
+}
+
+TEST(S3Client, ReadsFirstPagesOfVersionsUploadsAndBucketsUnderAPathPrefix) {
+  testing::FakeAws fake;
+  auto xml = [](std::string body) { return testing::FakeResponse::text(200, std::move(body), "application/xml"); };
+  fake.on_s3("GET", "/prefix/", [&](const testing::FakeAwsCall&) {
+    return xml(
+        "<ListAllMyBucketsResult><Buckets><Bucket><Name>a b</Name></Bucket><Bucket/></Buckets>"
+        "<ContinuationToken>t</ContinuationToken></ListAllMyBucketsResult>");
+  });
+  fake.on_s3("GET", "/prefix/a%20b", [&](const testing::FakeAwsCall& call) {
+    if (call.request.query.starts_with("versions"))
+      return xml(
+          "<ListVersionsResult><IsTruncated>true</IsTruncated><NextKeyMarker>k</NextKeyMarker>"
+          "<Version><Key>x</Key><VersionId>1</VersionId><IsLatest>true</IsLatest>"
+          "<LastModified>2024-01-01T00:00:00.000Z</LastModified></Version>"
+          "<DeleteMarker><Key>x</Key><VersionId>2</VersionId><IsLatest>false</IsLatest></DeleteMarker>"
+          "</ListVersionsResult>");
+    return xml(
+        "<ListMultipartUploadsResult><IsTruncated>false</IsTruncated><Upload><Key>big</Key><UploadId>u1</UploadId>"
+        "<Initiated>2024-01-01T00:00:00.000Z</Initiated></Upload></ListMultipartUploadsResult>");
+  });
+  S3Client s3({.endpoint = fake.base_url() + "/prefix", .region = "us-east-1", .credentials = fake.credentials()});
+  S3BucketPage buckets = s3.list_buckets_first_page();
+  ASSERT_EQ(buckets.names.size(), 2u);
+  EXPECT_EQ(buckets.names[0], "a b");
+  EXPECT_FALSE(buckets.names[1]);
+  EXPECT_EQ(buckets.continuation_token, "t");
+
+  S3VersionPage versions = s3.list_object_versions("a b", {.max_keys = 200});
+  ASSERT_EQ(versions.versions.size(), 1u);
+  EXPECT_TRUE(versions.versions[0].is_latest);
+  EXPECT_EQ(versions.versions[0].last_modified, "2024-01-01T00:00:00.000Z");
+  ASSERT_EQ(versions.delete_markers.size(), 1u);
+  EXPECT_FALSE(versions.delete_markers[0].last_modified);
+  EXPECT_TRUE(versions.is_truncated);
+  EXPECT_EQ(versions.next_key_marker, "k");
+
+  S3UploadPage uploads = s3.list_multipart_uploads("a b", {.max_uploads = 100});
+  ASSERT_EQ(uploads.uploads.size(), 1u);
+  EXPECT_EQ(uploads.uploads[0].upload_id, "u1");
+  EXPECT_FALSE(uploads.is_truncated);
+
+  std::vector<std::string> targets;
+  for (const auto& call : fake.calls()) targets.push_back(call.request.target);
+  EXPECT_EQ(targets, (std::vector<std::string>{"/prefix/", "/prefix/a%20b?versions&max-keys=200",
+                                               "/prefix/a%20b?uploads&max-uploads=100"}));
+  EXPECT_TRUE(fake.signature_failures().empty());
+}
+
+}  // namespace
+}  // namespace veydrin::net

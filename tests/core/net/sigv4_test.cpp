@@ -62,5 +62,46 @@ TEST(SigV4, AddsTheS3AndTemporaryCredentialHeaders) {
   EXPECT_FALSE(find_header(request.headers, "x-amz-security-token"));
 }
 
+// AWS's published S3 examples: bucket examplebucket, 2013-05-24T00:00:00Z, us-east-1.
+const auto kS3ExampleTime = std::chrono::system_clock::from_time_t(1369353600);
+const Credentials kS3ExampleKeys{"AKIAIOSFODNN7EXAMPLE", "wJalrXUtnFEMI/K7MDENG/bPxRfiCYEXAMPLEKEY", ""};
+constexpr const char* kEmptyPayloadHash = "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855";
+
+TEST(SigV4, MatchesThePublishedS3Examples) {
+  struct Case {
+    const char* url;
+    const char* signature;
+  } cases[] = {
+      {"https://examplebucket.s3.amazonaws.com/?lifecycle",
+       "fea454ca298b7da1c68078a5d1bdbfbbe0d65c699e0f91ac7a200a0136783543"},
+      {"https://examplebucket.s3.amazonaws.com/?max-keys=2&prefix=J",
+       "34b48302e7b5fa45bde8084f4b7868a86f0a534bc59db6670ed5711ef69dc6f7"},
+  };
+  for (const auto& c : cases) {
+    Request request{.url = c.url};
+    sign_sigv4(request, kS3ExampleKeys, {"us-east-1", "s3", true}, kS3ExampleTime);
+    EXPECT_EQ(find_header(request.headers, "authorization"),
+              "AWS4-HMAC-SHA256 Credential=AKIAIOSFODNN7EXAMPLE/20130524/us-east-1/s3/aws4_request, "
+              "SignedHeaders=host;x-amz-content-sha256;x-amz-date, Signature=" +
+                  std::string(c.signature))
+        << c.url;
+    EXPECT_EQ(find_header(request.headers, "x-amz-content-sha256"), kEmptyPayloadHash);
+  }
+  // GET Object with a signed Range header, through the pieces.
+  SigV4Scope scope{"us-east-1", "s3", true};
+  std::string canonical = canonical_request({"GET",
+                                             "/test.txt",
+                                             "",
+                                             {{"Host", "examplebucket.s3.amazonaws.com"},
+                                              {"Range", "bytes=0-9"},
+                                              {"x-amz-content-sha256", kEmptyPayloadHash},
+                                              {"x-amz-date", "20130524T000000Z"}},
+                                             kEmptyPayloadHash},
+                                            {"host", "range", "x-amz-content-sha256", "x-amz-date"}, true);
+  EXPECT_EQ(signature(kS3ExampleKeys.secret_access_key, "20130524T000000Z", scope,
+                      string_to_sign("20130524T000000Z", scope, canonical)),
+            "f0e8bdb87c964420e857bd35b5d6ed310bd44f0170aba48dd91039c6036bdb41");
+}
+
 }  // namespace
 }  // namespace veydrin::net::sign

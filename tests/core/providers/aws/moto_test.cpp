@@ -54,6 +54,11 @@ TEST(SigV4Oracle, MatchesBotocoreOnATableOfRequests) {
        true,
        ""},
       {"GET", "http://127.0.0.1:9000/bucket?lifecycle", "", "s3", {}, true, ""},
+      // S3-compatible stores: a port, a path prefix and empty-valued sub-resources.
+      {"GET", "http://127.0.0.1:7480/data/", "", "s3", {}, true, ""},
+      {"GET", "http://127.0.0.1:7480/data/b%20b?versions&max-keys=200", "", "s3", {}, true, ""},
+      {"GET", "https://localhost:8443/s3/bucket?uploads&max-uploads=100", "", "s3", {}, true, ""},
+      {"GET", "http://127.0.0.1:9000/bucket?list-type=2&max-keys=1", "", "s3", {}, true, ""},
       {"PUT",
        "https://s3.us-east-1.amazonaws.com/bucket/dir/file%20name%2B1.txt",
        "hello",

@@ -1,0 +1,81 @@
+#include "core/providers/s3_compatible/store_scanner.h"
+
+#include <stdexcept>
+
+#include "core/providers/full_scan.h"
+#include "core/text/utf8.h"
+
+namespace veydrin::s3_compatible {
+namespace {
+
+std::string settled_endpoint(std::string_view given) {
+  std::string endpoint(given);
+  if (!endpoint.starts_with("http://") && !endpoint.starts_with("https://")) endpoint = "https://" + endpoint;
+  while (!endpoint.empty() && endpoint.back() == '/') endpoint.pop_back();
+  return endpoint;
+}
+
+}  // namespace
+
+StoreScanner::StoreScanner(const StoreMember& member, std::string_view access_key, std::string_view secret_key,
+                           std::string_view region, std::string_view endpoint, StoreConnection connection)
+    : member_(&member),
+      access_key_(text::trim(access_key)),
+      secret_key_(text::trim(secret_key)),
+      region_(text::trim(region)),
+      connection_(std::move(connection)) {
+  if (region_.empty()) region_ = member.default_region;
+  std::string_view given = text::trim(endpoint);
+  endpoint_ = given.empty() ? member.default_endpoint_for(region_) : settled_endpoint(given);
+}
+
+net::S3Client StoreScanner::s3_client() const {
+  const std::string display(member_->display_name);
+  if (access_key_.empty() || secret_key_.empty())
+    throw std::runtime_error(display + " access key and secret key are required");
+  if (member_->endpoint_required() && endpoint_.empty()) throw std::runtime_error(display + " endpoint is required");
+  return net::S3Client({.endpoint = endpoint_,
+                        .region = region_,
+                        .credentials = {access_key_, secret_key_, ""},
+                        .http = connection_.http,
+                        .route = connection_.route,
+                        .limits = connection_.limits,
+                        .clock = connection_.signing_clock});
+}
+
+void StoreScanner::check_auth() const {
+  net::S3Client client = s3_client();
+  try {
+    client.list_buckets_first_page();
+  } catch (const net::Error& e) {
+    throw std::runtime_error(std::string(member_->display_name) + " auth failed: " + std::string(e.short_text()));
+  }
+}
+
+BucketFindingLabels StoreScanner::labels() const { return {std::string(member_->display_name), region_}; }
+
+std::vector<WastedResource> StoreScanner::scan_empty_buckets() const {
+  return find_empty_buckets(s3_client(), labels());
+}
+
+std::vector<WastedResource> StoreScanner::scan_missing_lifecycle() const {
+  return find_buckets_without_lifecycle(s3_client(), labels());
+}
+
+std::vector<WastedResource> StoreScanner::scan_orphan_multipart_uploads() const {
+  return find_incomplete_multipart_uploads(s3_client(), labels());
+}
+
+std::vector<WastedResource> StoreScanner::scan_old_versions() const {
+  net::S3Client client = s3_client();
+  auto now = connection_.clock ? connection_.clock() : std::chrono::system_clock::now();
+  return find_old_object_versions(client, labels(), now);
+}
+
+std::vector<WastedResource> StoreScanner::scan() const {
+  return run_all_checks<StoreScanner>(*this,
+                                      {&StoreScanner::scan_empty_buckets, &StoreScanner::scan_missing_lifecycle,
+                                       &StoreScanner::scan_orphan_multipart_uploads, &StoreScanner::scan_old_versions});
+}
+
+}  // namespace veydrin::s3_compatible

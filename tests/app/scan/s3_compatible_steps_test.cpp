@@ -1,0 +1,134 @@
+// The S3-compatible store accounts through the real scan routine, probes and SQLite file, against
+// a fake store on 127.0.0.1.
+#include "app/scan/s3_compatible_steps.h"
+
+#include <gmock/gmock.h>
+
+#include "app/store/scan_results.h"
+#include "tests/app/scan/scan_fixture.h"
+#include "tests/support/fake_s3_store.h"
+
+namespace veydrin::scan {
+namespace {
+
+using s3_compatible::find_store_member;
+using testing::FakeBucket;
+using testing::FakeResponse;
+using testing::FakeS3Store;
+using ::testing::HasSubstr;
+
+std::string account_json(const std::string& endpoint, const std::string& region = "") {
+  json::Value v = {
+      {"access_key", testing::kFakeAwsAccessKey}, {"secret_key", testing::kFakeAwsSecretKey}, {"endpoint", endpoint}};
+  if (!region.empty()) v["region"] = region;
+  return json::dump(v);
+}
+
+class StoreStepsTest : public ScanFixture {
+ protected:
+  std::vector<std::string> step_messages() const {
+    std::vector<std::string> out;
+    for (const auto& m : messages())
+      if (m.find(" prod: ") != std::string::npos && m.find("Validating") == std::string::npos) out.push_back(m);
+    return out;
+  }
+};
+
+TEST_F(StoreStepsTest, RunsTheFourAnnouncedStepsAndSavesFindingsThatShareAnId) {
+  FakeS3Store store({{.name = "logs"}, {.name = "data", .objects = 2, .lifecycle_rules = 1, .uploads = 1}});
+  save_account("acc-1", "lyve", "prod", account_json(store.endpoint()));
+  auto findings = scan({});
+  EXPECT_EQ(step_messages(),
+            (std::vector<std::string>{
+                "Lyve Cloud prod: Checking empty buckets...", "Lyve Cloud prod: Checking lifecycle policies...",
+                "Lyve Cloud prod: Checking multipart uploads...", "Lyve Cloud prod: Checking old object versions..."}));
+  ASSERT_EQ(findings.size(), 3u);
+  EXPECT_EQ(findings[0].id, "logs");
+  EXPECT_EQ(findings[0].details, "Empty bucket (0 objects).");
+  EXPECT_EQ(findings[1].id, "logs");
+  EXPECT_EQ(findings[1].details, "No lifecycle policy configured.");
+  EXPECT_EQ(findings[2].id, "data");
+  EXPECT_EQ(findings[2].resource_type, "S3 Multipart Upload");
+  EXPECT_EQ(findings[0].provider, "Seagate Lyve Cloud");
+  EXPECT_EQ(findings[0].region, "us-west-1");  // the member's default region
+  auto saved = store::get_scan_results(pool());
+  EXPECT_EQ(std::count_if(saved.begin(), saved.end(), [](const auto& f) { return f.id == "logs"; }), 2);
+  // The pre-check's listing, then a listing and one request per bucket for each step.
+  EXPECT_EQ(store.request_log().size(), 1u + 4u + 4u * 2u);
+  EXPECT_TRUE(store.aws().signature_failures().empty());
+}
+
+TEST_F(StoreStepsTest, RulesGateEachStepByTheMembersKey) {
+  FakeS3Store store(std::vector<FakeBucket>{{.name = "old", .versions = {"2020-01-01T00:00:00Z"}}});
+  save_account("acc-1", "s3compatible", "prod", account_json(store.endpoint()));
+  set_all_rules("acc-1", "s3compatible", false);
+  set_rule("acc-1", "s3compatible_old_versions", true);
+  auto findings = scan({});
+  EXPECT_EQ(step_messages(), std::vector<std::string>{"Generic S3 prod: Checking old object versions..."});
+  ASSERT_EQ(findings.size(), 1u);
+  EXPECT_EQ(findings[0].details, "1 object versions older than 30 days.");
+  EXPECT_EQ(store.request_log(), (std::vector<std::string>{"GET /", "GET /", "GET /old?versions&max-keys=200"}));
+}
+
+TEST_F(StoreStepsTest, AFailedListingFailsOnlyItsStep) {
+  FakeS3Store store({{.name = "a", .uploads = 2}});
+  store.set_listing_override([](std::size_t n) -> std::optional<FakeResponse> {
+    // 0: the pre-check; 1: empty buckets; 2: lifecycle.
+    if (n == 2) return FakeResponse::text(403, "<Error><Code>AccessDenied</Code><Message>m</Message></Error>");
+    return std::nullopt;
+  });
+  save_account("acc-1", "ceph", "prod", account_json(store.endpoint(), "eu-1"));
+  auto findings = scan({});
+  ASSERT_EQ(findings.size(), 2u);
+  EXPECT_EQ(findings[0].details, "Empty bucket (0 objects).");
+  EXPECT_EQ(findings[1].details, "2 incomplete multipart uploads found.");
+  EXPECT_EQ(findings[1].region, "eu-1");
+  EXPECT_THAT(log_text(), HasSubstr("scan check failed: service error"));
+  EXPECT_TRUE(audit("TELEMETRY", "app_scan_error").empty());
+}
+
+TEST(StoreSteps, EveryMemberHasFourStepsUnderItsKey) {
+  for (const auto& member : s3_compatible::store_members()) {
+    auto steps = store_steps(member);
+    ASSERT_EQ(steps.size(), 4u);
+    const std::string key(member.key), name(member.progress_name);
+    EXPECT_EQ(steps[0].spec.rule_id, key + "_bucket_empty");
+    EXPECT_EQ(steps[1].spec.rule_id, key + "_lifecycle_missing");
+    EXPECT_EQ(steps[2].spec.rule_id, key + "_multipart_orphan");
+    EXPECT_EQ(steps[3].spec.rule_id, key + "_old_versions");
+    EXPECT_EQ(steps[2].spec.progress, name + " {}: Checking multipart uploads...");
+    EXPECT_EQ(steps[0].spec.report, FailureReport::plain);
+    EXPECT_TRUE(provider_scans().at(key));
+  }
+}
+
+TEST(StoreSteps, CredentialsAreReadAsTextMembersWithTheMembersDefaults) {
+  struct Case {
+    const char* key;
+    const char* credentials;
+    const char* region;
+    const char* endpoint;
+    const char* access_key;
+  } cases[] = {
+      {"lyve", R"({"access_key":"k","secret_key":"s"})", "us-west-1", "https://s3.us-west-1.lyvecloud.seagate.com",
+       "k"},
+      {"backblaze", R"({"access_key":"k","region":5})", "us-west-004", "https://s3.us-west-004.backblazeb2.com", "k"},
+      {"minio", R"({"access_key":" k ","region":" ","endpoint":null})", "us-east-1", "http://localhost:9000", "k"},
+      {"s3compatible", R"({"access_key":"k","endpoint":"192.0.2.7:9000/"})", "us-east-1", "https://192.0.2.7:9000",
+       "k"},
+      {"s3compatible", "not json", "us-east-1", "", ""},
+      {"dell", R"(["k","s"])", "us-east-1", "", ""},
+  };
+  env::Environment environment;
+  for (const auto& c : cases) {
+    const std::string credentials = c.credentials;
+    ScannerInputs inputs{credentials, {}, {}, "", environment};
+    auto scanner = build_store_scanner(*find_store_member(c.key), inputs);
+    EXPECT_EQ(scanner.region(), c.region) << c.credentials;
+    EXPECT_EQ(scanner.endpoint(), c.endpoint) << c.credentials;
+    EXPECT_EQ(scanner.access_key(), c.access_key) << c.credentials;
+  }
+}
+
+}  // namespace
+}  // namespace veydrin::scan

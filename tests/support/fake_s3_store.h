@@ -1,0 +1,59 @@
+#pragma once
+// An S3-compatible store on the fake AWS endpoint (every request's signature checked): buckets
+// with objects, lifecycle rules, multipart uploads and versions, answered at path-style paths
+// under an optional path prefix. Answers honour max-keys and max-uploads as S3 does.
+#include <cstddef>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/support/fake_aws.h"
+
+namespace veydrin::testing {
+
+struct FakeBucket {
+  std::optional<std::string> name;  // nullopt: a listing entry without <Name>
+  int objects = 0;
+  std::optional<int> lifecycle_rules;  // nullopt: NoSuchLifecycleConfiguration
+  int uploads = 0;
+  std::vector<std::string> versions;  // LastModified of each <Version>; "" writes none
+  std::vector<std::string> delete_markers;
+  // A scripted answer in place of one request kind: "list-type", "lifecycle", "uploads" or
+  // "versions".
+  std::map<std::string, FakeResponse> answers;
+};
+
+class FakeS3Store {
+ public:
+  explicit FakeS3Store(std::vector<FakeBucket> buckets, FakeHttpServer::Options options = {},
+                       std::string path_prefix = "");
+
+  // The store's endpoint: base URL and path prefix.
+  std::string endpoint() const { return aws_.base_url() + prefix_; }
+  FakeAws& aws() { return aws_; }
+  // Answers the n-th ListBuckets (from 0) with a script instead of the listing, where it gives one.
+  void set_listing_override(std::function<std::optional<FakeResponse>(std::size_t n)> override_answer);
+  // An extra <ContinuationToken> in every listing, never to be followed.
+  void set_listing_token(std::string token) { listing_token_ = std::move(token); }
+  // "METHOD target" of every well-signed request, in order.
+  std::vector<std::string> request_log() const;
+
+ private:
+  FakeResponse listing(const FakeAwsCall& call);
+  FakeResponse bucket_answer(const FakeBucket& bucket, const FakeAwsCall& call) const;
+
+  FakeAws aws_;
+  std::string prefix_;
+  std::vector<FakeBucket> buckets_;
+  std::mutex mutex_;
+  std::size_t listings_ = 0;
+  std::function<std::optional<FakeResponse>(std::size_t)> listing_override_;
+  std::string listing_token_;
+};
+
+// The path segment of a bucket name, encoded by RFC 3986's unreserved set alone.
+std::string bucket_path_segment(const std::string& name);
+
+}  // namespace veydrin::testing
