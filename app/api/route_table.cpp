@@ -5,6 +5,7 @@
 #include <array>
 
 #include "app/api/data_routes.h"
+#include "app/api/governance_routes.h"
 #include "app/api/scan_routes.h"
 #include "app/api/webhook_routes.h"
 
@@ -42,15 +43,20 @@ std::span<const RouteRow> route_table() {
       row("GET", "/v1/scans/:scan_id/progress", "handle_api_scan_progress", handle_api_scan_progress, Memory),
       row("POST", "/v1/scans/:scan_id/cancel", "handle_api_cancel_scan", handle_api_cancel_scan, Memory),
       row("GET", "/v1/findings", "handle_api_list_findings", handle_api_list_findings, Store),
-      row("GET", "/v1/findings/lifecycle", "handle_api_list_finding_lifecycle", not_yet, Store),
-      row("GET", "/v1/findings/lifecycle/summary", "handle_api_get_finding_lifecycle_summary", not_yet, Store),
-      row("PATCH", "/v1/findings/:resource_id/lifecycle", "handle_api_update_finding_lifecycle", not_yet, Store),
-      row("GET", "/v1/finding-owners", "handle_api_list_finding_owners", not_yet, Store),
-      row("POST", "/v1/finding-owners", "handle_api_upsert_finding_owner", not_yet, Store),
-      row("GET", "/v1/org-units", "handle_api_list_org_units", not_yet, Store),
-      row("POST", "/v1/org-units", "handle_api_upsert_org_unit", not_yet, Store),
-      row("POST", "/v1/finding-owners/:owner_id/deactivate", "handle_api_deactivate_finding_owner", not_yet, Store),
-      row("GET", "/v1/reports/org-lifecycle-summary", "handle_api_org_unit_lifecycle_summary", not_yet, Store),
+      row("GET", "/v1/findings/lifecycle", "handle_api_list_finding_lifecycle", handle_api_list_finding_lifecycle,
+          Store),
+      row("GET", "/v1/findings/lifecycle/summary", "handle_api_get_finding_lifecycle_summary",
+          handle_api_get_finding_lifecycle_summary, Store),
+      row("PATCH", "/v1/findings/:resource_id/lifecycle", "handle_api_update_finding_lifecycle",
+          handle_api_update_finding_lifecycle, Store),
+      row("GET", "/v1/finding-owners", "handle_api_list_finding_owners", handle_api_list_finding_owners, Store),
+      row("POST", "/v1/finding-owners", "handle_api_upsert_finding_owner", handle_api_upsert_finding_owner, Store),
+      row("GET", "/v1/org-units", "handle_api_list_org_units", handle_api_list_org_units, Store),
+      row("POST", "/v1/org-units", "handle_api_upsert_org_unit", handle_api_upsert_org_unit, Store),
+      row("POST", "/v1/finding-owners/:owner_id/deactivate", "handle_api_deactivate_finding_owner",
+          handle_api_deactivate_finding_owner, Store),
+      row("GET", "/v1/reports/org-lifecycle-summary", "handle_api_org_unit_lifecycle_summary",
+          handle_api_org_unit_lifecycle_summary, Store),
       row("GET", "/v1/findings/handled", "handle_api_list_handled_findings", handle_api_list_handled_findings, Store),
       row("POST", "/v1/findings/:resource_id/handled", "handle_api_mark_finding_handled",
           handle_api_mark_finding_handled, Store),
@@ -59,9 +65,11 @@ std::span<const RouteRow> route_table() {
           Store),
       row("DELETE", "/v1/scan-history/:history_id", "handle_api_delete_scan_history_item",
           handle_api_delete_scan_history_item, Store),
-      row("POST", "/v1/handoff/packages", "handle_api_create_handoff_package", not_yet, Store),
-      row("GET", "/v1/handoff/packages", "handle_api_list_handoff_packages", not_yet, Store),
-      row("GET", "/v1/handoff/packages/:package_id", "handle_api_get_handoff_package", not_yet, Store),
+      row("POST", "/v1/handoff/packages", "handle_api_create_handoff_package", handle_api_create_handoff_package,
+          Store),
+      row("GET", "/v1/handoff/packages", "handle_api_list_handoff_packages", handle_api_list_handoff_packages, Store),
+      row("GET", "/v1/handoff/packages/:package_id", "handle_api_get_handoff_package", handle_api_get_handoff_package,
+          Store),
       row("POST", "/v1/reports/generate", "handle_api_generate_report", not_yet, Store),
       row("GET", "/v1/reports", "handle_api_list_reports", not_yet, Store),
       row("GET", "/v1/reports/overview", "handle_api_reports_overview", not_yet, Store),

@@ -17,6 +17,7 @@
 #include "app/commands/scan_history_commands.h"
 #include "app/commands/scan_results_commands.h"
 #include "app/commands/settings_commands.h"
+#include "app/governance/governance_commands.h"
 #include "app/jobs/scan_entry.h"
 #include "app/shell/commands.h"
 #include "app/shell/dispatcher.h"
@@ -52,7 +53,8 @@ std::span<const Command> command_table() {
       command("clear_audit_logs", Async, commands::clear_audit_logs_body),
       command("confirm_cleanup", Async, cleanup::confirm_cleanup_body, record<Findings>("resources"), flag("demoMode")),
       command("get_dashboard_stats", Async, commands::get_dashboard_stats_body, flag("demoMode")),
-      command("get_governance_stats", Async, not_yet, optional_whole("windowDays"), optional_flag("demoMode")),
+      command("get_governance_stats", Async, governance::get_governance_stats_body, optional_whole("windowDays"),
+              optional_flag("demoMode")),
       command("list_aws_profiles", Sync, accounts::list_aws_profiles_body),
       command("discover_importable_cloud_accounts", Sync, accounts::discover_importable_cloud_accounts_body),
       command("save_aws_profile", Sync, accounts::save_aws_profile_body, text("name"), text("key"), text("secret"),
@@ -113,20 +115,22 @@ std::span<const Command> command_table() {
       command("delete_scan_history", Async, commands::delete_scan_history_body, whole("id")),
       command("mark_resource_handled", Async, commands::mark_resource_handled_body, text("id"), text("provider"),
               optional_text("note")),
-      command("list_finding_lifecycle_records", Async, not_yet),
-      command("list_finding_owner_records", Async, not_yet),
-      command("upsert_finding_owner_record", Async, not_yet, text("id"), text("displayName"), optional_text("email"),
-              optional_text("orgUnitId"), optional_text("role"), optional_flag("isActive")),
-      command("list_org_unit_records", Async, not_yet),
-      command("upsert_org_unit_record", Async, not_yet, text("id"), text("name"), optional_text("parentId"),
+      command("list_finding_lifecycle_records", Async, governance::list_finding_lifecycle_records_body),
+      command("list_finding_owner_records", Async, governance::list_finding_owner_records_body),
+      command("upsert_finding_owner_record", Async, governance::upsert_finding_owner_record_body, text("id"),
+              text("displayName"), optional_text("email"), optional_text("orgUnitId"), optional_text("role"),
               optional_flag("isActive")),
-      command("create_handoff_package_record", Async, not_yet, value("payload")),
-      command("list_handoff_package_records", Async, not_yet),
-      command("get_handoff_package_record", Async, not_yet, text("packageId")),
-      command("assign_finding_owner_record", Async, not_yet, text("resourceId"), text("provider"), text("ownerId"),
-              optional_text("reopenReason")),
-      command("deactivate_finding_owner_record", Async, not_yet, text("ownerId"), optional_text("transferToOwnerId")),
-      command("get_org_unit_lifecycle_summary", Async, not_yet),
+      command("list_org_unit_records", Async, governance::list_org_unit_records_body),
+      command("upsert_org_unit_record", Async, governance::upsert_org_unit_record_body, text("id"), text("name"),
+              optional_text("parentId"), optional_flag("isActive")),
+      command("create_handoff_package_record", Async, governance::create_handoff_package_record_body, value("payload")),
+      command("list_handoff_package_records", Async, governance::list_handoff_package_records_body),
+      command("get_handoff_package_record", Async, governance::get_handoff_package_record_body, text("packageId")),
+      command("assign_finding_owner_record", Async, governance::assign_finding_owner_record_body, text("resourceId"),
+              text("provider"), text("ownerId"), optional_text("reopenReason")),
+      command("deactivate_finding_owner_record", Async, governance::deactivate_finding_owner_record_body,
+              text("ownerId"), optional_text("transferToOwnerId")),
+      command("get_org_unit_lifecycle_summary", Async, governance::get_org_unit_lifecycle_summary_body),
       command("get_account_rules_config", Async, commands::get_account_rules_config_body, text("accountId")),
       command("get_provider_rules_config", Async, commands::get_provider_rules_config_body, text("provider")),
       command("update_account_rule_config", Async, commands::update_account_rule_config_body, text("accountId"),

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -80,10 +81,38 @@ HandoffPackageRecord read_handoff_package(const sql::Statement& row);
 
 // Active units first, then by name (byte order).
 std::vector<OrgUnitRecord> list_org_units(const StorePool& pool);
+std::vector<OrgUnitRecord> list_org_units(sql::Connection& connection);
 // Active owners first, then by display name.
 std::vector<FindingOwnerRecord> list_finding_owners(const StorePool& pool);
+std::vector<FindingOwnerRecord> list_finding_owners(sql::Connection& connection);
 // Most recently updated first, then by resource id.
 std::vector<FindingLifecycleRecord> list_finding_lifecycle(const StorePool& pool);
+
+// Writes take a connection, so that a caller's read and write can share one transaction.
+
+// The record of one finding, by its exact id.
+std::optional<FindingLifecycleRecord> get_finding_lifecycle(sql::Connection& connection, std::string_view resource_id);
+// Inserts the record or replaces the one of that resource id, all thirteen columns.
+void upsert_finding_lifecycle(sql::Connection& connection, const FindingLifecycleRecord& record);
+
+// Inserts the owner or replaces the one of that id as a whole.
+void upsert_finding_owner(sql::Connection& connection, const FindingOwnerRecord& owner);
+// The owner's findings in one of the five open statuses.
+std::int64_t count_open_findings_of_owner(sql::Connection& connection, std::string_view owner_id);
+// Gives the owner's open findings to another owner; answers how many moved.
+std::int64_t transfer_open_findings(sql::Connection& connection, std::string_view from_owner_id,
+                                    std::string_view to_owner_id, std::int64_t updated_at);
+// Marks the owner inactive; an id that names nobody changes nothing.
+void deactivate_finding_owner(sql::Connection& connection, std::string_view owner_id, std::int64_t updated_at);
+
+// Inserts the unit or replaces the one of that id as a whole.
+void upsert_org_unit(sql::Connection& connection, const OrgUnitRecord& unit);
+
+// A plain insert: an id already stored fails with the store's UNIQUE text.
+void insert_handoff_package(sql::Connection& connection, const HandoffPackageRecord& package);
+// Newest first, equal times by id descending (byte order); all fourteen columns.
+std::vector<HandoffPackageRecord> list_handoff_packages(const StorePool& pool);
+std::optional<HandoffPackageRecord> get_handoff_package(const StorePool& pool, std::string_view id);
 
 }  // namespace veydrin::store
 
