@@ -1,6 +1,10 @@
 #pragma once
-// The category of a failed check's error text, counted per scan in its summary and read back by
-// the governance statistics.
+// The error taxonomy of scans: the category of a failed check's error text, counted per scan in
+// its summary (`scan_error_buckets`) and read back by the governance statistics.
+#include <cstdint>
+#include <map>
+#include <nlohmann/json_fwd.hpp>
+#include <string>
 #include <string_view>
 
 namespace veydrin::governance {
@@ -8,5 +12,13 @@ namespace veydrin::governance {
 // "timeout", "auth", "rate_limit", "network", "config", "service" or "unknown": the first group
 // whose words occur in the text with ASCII letters lowered.
 std::string_view classify_error_text_category(std::string_view text);
+
+// One of the seven keys for a category name in any accepted spelling (aliases, capitals,
+// hyphens, blanks); every other name is "unknown".
+std::string_view normalize_governance_error_category_key(std::string_view name);
+
+// The counts of a scan summary's `scan_error_buckets`, folded to the seven keys. Members that
+// are not positive numbers are passed over; a summary without an object there gives nothing.
+std::map<std::string, std::int64_t> parse_governance_error_bucket_counts(const nlohmann::json& scan_meta);
 
 }  // namespace veydrin::governance

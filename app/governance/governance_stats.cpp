@@ -7,6 +7,7 @@
 #include <set>
 #include <unordered_map>
 
+#include "app/governance/error_category.h"
 #include "app/governance/governance_labels.h"
 #include "core/json/value.h"
 #include "core/model/wasted_resource.h"
@@ -118,11 +119,24 @@ struct ScanProvider {
   double savings = 0;
 };
 
+// A check count of the summary: integers as they are (capped at the signed top), fractions
+// rounded half away from zero with saturation, NaN and everything that is no number 0.
 std::int64_t meta_count(const json::Value& meta, std::string_view key) {
   if (!meta.is_object()) return 0;
   const auto member = meta.find(key);
   if (member == meta.end()) return 0;
-  return whole_count_of(*member).value_or(0);
+  if (member->is_number_unsigned()) {
+    const auto n = member->get<std::uint64_t>();
+    return n > static_cast<std::uint64_t>(INT64_MAX) ? INT64_MAX : static_cast<std::int64_t>(n);
+  }
+  if (member->is_number_integer()) return member->get<std::int64_t>();
+  if (!member->is_number_float()) return 0;
+  const double f = member->get<double>();
+  if (std::isnan(f)) return 0;
+  const double rounded = std::round(f);
+  if (rounded >= 9223372036854775808.0) return INT64_MAX;
+  if (rounded < -9223372036854775808.0) return INT64_MIN;
+  return static_cast<std::int64_t>(rounded);
 }
 
 json::Value parsed_meta(const std::optional<std::string>& text) {

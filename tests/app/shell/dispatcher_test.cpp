@@ -71,7 +71,7 @@ TEST_F(DispatcherTest, DecodingFailuresOfTheCommandTable) {
       {"get_audit_logs", R"({"dateFrom":null,"page":1})", "\"the application state is not registered yet\""},
       {"delete_scan_history", R"({"id":9223372036854775808})",
        invalid("id", "delete_scan_history", "invalid value: integer `9223372036854775808`, expected i64")},
-      {"get_handoff_package_record", R"({"packageId":"p"})", not_yet("get_handoff_package_record")},
+      {"get_handoff_package_record", R"({"packageId":"p"})", "\"the application state is not registered yet\""},
       {"get_setting", R"({"key":null})", invalid("key", "get_setting", "invalid type: null, expected a string")},
       {"get_setting", "[]", missing("key", "get_setting")},
       {"get_setting", "{\"key\":", invalid("key", "get_setting", "EOF while parsing a value at line 1 column 7")},
@@ -82,8 +82,9 @@ TEST_F(DispatcherTest, DecodingFailuresOfTheCommandTable) {
        invalid("key", "get_setting",
                "command get_setting expected a value for key key but the IPC call used a bytes payload"),
        true},
-      {"list_finding_owner_records", "raw bytes", not_yet("list_finding_owner_records"), true},
-      {"upsert_org_unit_record", R"({"id":"a","name":"b","isActive":null})", not_yet("upsert_org_unit_record")},
+      {"list_finding_owner_records", "raw bytes", "\"the application state is not registered yet\"", true},
+      {"upsert_org_unit_record", R"({"id":"a","name":"b","isActive":null})",
+       "\"the application state is not registered yet\""},
       {"upsert_org_unit_record", R"({"id":"a","name":"b","isActive":1})",
        invalid("isActive", "upsert_org_unit_record", "invalid type: integer `1`, expected a boolean")},
       {"save_aws_profile", R"({"key":5})", missing("name", "save_aws_profile")},  // first failing key in order
@@ -99,8 +100,9 @@ TEST_F(DispatcherTest, DecodingFailuresOfTheCommandTable) {
        invalid("policy", "save_policy_cmd", "invalid type: integer `5`, expected struct Policy")},
       {"save_notification_channel", R"({})", missing("channel", "save_notification_channel")},
       {"create_handoff_package_record", R"({})", missing("payload", "create_handoff_package_record")},
-      {"create_handoff_package_record", R"({"payload":null})", not_yet("create_handoff_package_record")},
-      {"list_handoff_package_records", "{}", not_yet("list_handoff_package_records")},
+      {"create_handoff_package_record", R"({"payload":null})",
+       "\"invalid type: null, expected struct ApiHandoffPackageCreateRequest\""},
+      {"list_handoff_package_records", "{}", "\"the application state is not registered yet\""},
   };
   for (const auto& c : cases) {
     auto answer = call(dispatcher, c.command, c.payload, c.bytes);
