@@ -18,23 +18,27 @@ OpenStore store_of(const base::AppHandle& app) {
 
 }  // namespace
 
+GovernanceStatsResponse governance_stats_from_store(const store::StorePool& pool,
+                                                    std::optional<std::int64_t> window_days) {
+  const std::vector<store::ScanHistoryItem> history = store::get_scan_history(pool);
+  std::vector<store::FindingLifecycleRecord> lifecycle;
+  try {
+    lifecycle = store::list_finding_lifecycle(pool);
+  } catch (...) {
+    base::log_startup_event("Governance stats: lifecycle records unreadable, counted as none: " +
+                            base::current_exception_text());
+  }
+  return compute_governance_stats(history, lifecycle, window_days, store::unix_now());
+}
+
 GovernanceStatsResponse get_governance_stats_body(const base::AppHandle& app, std::optional<std::int64_t> window_days,
                                                   std::optional<bool> demo_mode) {
   if (demo_mode.value_or(false)) {
     const std::int64_t now = store::unix_now();
     return compute_governance_stats(generate_demo_governance_history(window_days, now), {}, window_days, now);
   }
-  return commands::with_store(app, [&](const store::StorePool& pool) {
-    const std::vector<store::ScanHistoryItem> history = store::get_scan_history(pool);
-    std::vector<store::FindingLifecycleRecord> lifecycle;
-    try {
-      lifecycle = store::list_finding_lifecycle(pool);
-    } catch (...) {
-      base::log_startup_event("Governance stats: lifecycle records unreadable, counted as none: " +
-                              base::current_exception_text());
-    }
-    return compute_governance_stats(history, lifecycle, window_days, store::unix_now());
-  });
+  return commands::with_store(
+      app, [&](const store::StorePool& pool) { return governance_stats_from_store(pool, window_days); });
 }
 
 store::FindingLifecycleRecord assign_finding_owner_record_body(const base::AppHandle& app, std::string resource_id,

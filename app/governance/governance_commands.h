@@ -17,8 +17,14 @@
 
 namespace veydrin::governance {
 
+// The statistics of the stored history at the current time, as the page and the local API's
+// report routes answer them. A history that cannot be read fails; lifecycle records that cannot
+// be read count as none (one log line carries the store's error).
+GovernanceStatsResponse governance_stats_from_store(const store::StorePool& pool,
+                                                    std::optional<std::int64_t> window_days);
+
 // Demonstration mode answers from the synthetic history with no lifecycle records and never
-// opens the store. Lifecycle records that cannot be read count as none (one log line says why).
+// opens the store.
 GovernanceStatsResponse get_governance_stats_body(const base::AppHandle& app, std::optional<std::int64_t> window_days,
                                                   std::optional<bool> demo_mode);
 
