@@ -7,6 +7,7 @@
 #include "core/providers/aws/query_client.h"
 #include "core/providers/digitalocean/digitalocean_scanner.h"
 #include "core/providers/linode/linode_scanner.h"
+#include "core/providers/rest_template/template_scanner.h"
 #include "core/providers/s3_compatible/store_scanner.h"
 #include "core/providers/vultr/vultr_scanner.h"
 
@@ -61,7 +62,28 @@ Probe store_probe(const s3_compatible::StoreMember& member) {
   };
 }
 
+// A template cloud: one cheap listing at the account's endpoint.
+Probe template_probe(std::string_view key) {
+  return [key](const CredentialFields& fields, const ProbeContext& context) {
+    rest_template::TemplateOptions options;
+    options.api = api_options(key, context);
+    rest_template::TemplateScanner(rest_template::template_member(key), template_credentials(fields), options)
+        .check_auth();
+    return std::string();
+  };
+}
+
 }  // namespace
+
+rest_template::TemplateCredentials template_credentials(const CredentialFields& fields) {
+  return {.token = fields.get("token"),
+          .username = fields.get("username"),
+          .password = fields.get("password"),
+          .client_id = fields.get("client_id"),
+          .client_secret = fields.get("client_secret"),
+          .endpoint = fields.get("endpoint"),
+          .project_id = fields.get("project_id")};
+}
 
 const ProbeTable& connection_probes() {
   // One line per provider whose scanner is built: key, then the probe over its credential fields.
@@ -71,6 +93,14 @@ const ProbeTable& connection_probes() {
         {"linode", probe_linode},
         {"akamai", probe_akamai},
         {"vultr", probe_vultr},
+        {"civo", template_probe("civo")},
+        {"gcore", template_probe("gcore")},
+        {"upcloud", template_probe("upcloud")},
+        {"leaseweb", template_probe("leaseweb")},
+        {"contabo", template_probe("contabo")},
+        {"equinix", template_probe("equinix")},
+        {"openstack", template_probe("openstack")},
+        {"rackspace", template_probe("rackspace")},
     };
     // The S3-compatible stores: one row per member of their table.
     for (const auto& member : s3_compatible::store_members()) t.emplace(member.key, store_probe(member));

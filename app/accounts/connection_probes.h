@@ -9,6 +9,7 @@
 
 #include "app/accounts/credential_forms.h"
 #include "core/net/route.h"
+#include "core/providers/rest_template/template_credentials.h"
 
 namespace veydrin::env {
 class Environment;
@@ -37,6 +38,9 @@ using ProbeTable = std::map<std::string, Probe, std::less<>>;
 
 // The probes of the providers whose scanners are built.
 const ProbeTable& connection_probes();
+
+// The texts of a template cloud's account, as its form reads them; unused fields stay empty.
+rest_template::TemplateCredentials template_credentials(const CredentialFields& fields);
 
 // DescribeRegions with the AWS credentials and region of the environment; throws net::Error.
 void aws_describe_regions(const ProbeContext& context);

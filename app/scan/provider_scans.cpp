@@ -4,6 +4,7 @@
 #include "app/scan/rest_cloud_steps.h"
 #include "app/scan/s3_compatible_steps.h"
 #include "app/scan/step_protocol.h"
+#include "app/scan/template_cloud_steps.h"
 
 namespace veydrin::scan {
 
@@ -26,14 +27,14 @@ const ProviderScanTable& provider_scans() {
         {"akamai", provider_scan(&build_akamai, akamai_steps())},
         {"vultr", provider_scan(&build_vultr, vultr_steps())},
         // REST clouds on the shared template
-        {"civo", {}},
-        {"gcore", {}},
-        {"upcloud", {}},
-        {"leaseweb", {}},
-        {"contabo", {}},
-        {"equinix", {}},
-        {"openstack", {}},
-        {"rackspace", {}},
+        {"civo", template_cloud_scan("civo")},
+        {"gcore", template_cloud_scan("gcore")},
+        {"upcloud", template_cloud_scan("upcloud")},
+        {"leaseweb", template_cloud_scan("leaseweb")},
+        {"contabo", template_cloud_scan("contabo")},
+        {"equinix", template_cloud_scan("equinix")},
+        {"openstack", template_cloud_scan("openstack")},
+        {"rackspace", template_cloud_scan("rackspace")},
         // IBM Cloud, Oracle Cloud and Cloudflare
         {"ibm", {}},
         {"oracle", {}},

@@ -28,15 +28,50 @@ void civil_from_days(std::int64_t z, std::int64_t& y, unsigned& m, unsigned& d) 
   y += m <= 2;
 }
 
-bool digits(std::string_view s, size_t pos, size_t n, int& out) {
-  if (pos + n > s.size()) return false;
-  out = 0;
-  for (size_t i = pos; i < pos + n; ++i) {
-    if (s[i] < '0' || s[i] > '9') return false;
-    out = out * 10 + (s[i] - '0');
+// A left-to-right reader of one date-time text: every piece must be where it is expected.
+class TimeText {
+ public:
+  explicit TimeText(std::string_view text) : text_(text) {}
+
+  bool digits(int count, int& out) {
+    if (pos_ + count > text_.size()) return false;
+    out = 0;
+    for (int i = 0; i < count; ++i) {
+      char c = text_[pos_ + i];
+      if (c < '0' || c > '9') return false;
+      out = out * 10 + (c - '0');
+    }
+    pos_ += count;
+    return true;
   }
-  return true;
-}
+  bool take_any(std::string_view chars) {
+    if (pos_ < text_.size() && chars.find(text_[pos_]) != std::string_view::npos) {
+      ++pos_;
+      return true;
+    }
+    return false;
+  }
+  bool take(char c) { return take_any(std::string_view(&c, 1)); }
+  char peek() const { return pos_ < text_.size() ? text_[pos_] : '\0'; }
+  bool at_end() const { return pos_ == text_.size(); }
+
+  // "." and one or more digits (exactly `exact` when it is not 0); the first nine make the
+  // nanoseconds.
+  bool fraction(int exact, std::int32_t& nanos) {
+    if (!take('.')) return false;
+    int count = 0;
+    nanos = 0;
+    for (; pos_ < text_.size() && text_[pos_] >= '0' && text_[pos_] <= '9'; ++pos_, ++count)
+      if (count < 9) nanos = nanos * 10 + (text_[pos_] - '0');
+    if (count == 0 || (exact > 0 && count != exact)) return false;
+    for (int i = count; i < 9; ++i) nanos *= 10;
+    return true;
+  }
+
+ private:
+  std::string_view text_;
+  std::size_t pos_ = 0;
+};
 
 unsigned days_in_month(int y, int m) {
   static constexpr unsigned days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -44,40 +79,69 @@ unsigned days_in_month(int y, int m) {
   return m == 2 && leap ? 29 : days[m - 1];
 }
 
+struct LocalTime {
+  int year, month, day, hour, minute, second;
+  std::int32_t nanos = 0;
+};
+
+// "YYYY-MM-DD", one of `separators`, "HH:MM:SS", each field in its range.
+bool read_date_time(TimeText& t, LocalTime& out, std::string_view separators) {
+  if (!(t.digits(4, out.year) && t.take('-') && t.digits(2, out.month) && t.take('-') && t.digits(2, out.day) &&
+        t.take_any(separators) && t.digits(2, out.hour) && t.take(':') && t.digits(2, out.minute) && t.take(':') &&
+        t.digits(2, out.second)))
+    return false;
+  return out.month >= 1 && out.month <= 12 && out.day >= 1 &&
+         static_cast<unsigned>(out.day) <= days_in_month(out.year, out.month) && out.hour <= 23 && out.minute <= 59 &&
+         out.second <= 60;
+}
+
+// A sign, two-digit hours, an optional (or required) colon and two-digit minutes.
+bool read_offset(TimeText& t, bool colon_required, int& offset_seconds) {
+  int sign = t.take('+') ? 1 : t.take('-') ? -1 : 0;
+  int hours = 0, minutes = 0;
+  if (sign == 0 || !t.digits(2, hours)) return false;
+  bool colon = t.take(':');
+  if ((colon_required && !colon) || !t.digits(2, minutes) || hours > 23 || minutes > 59) return false;
+  offset_seconds = sign * (hours * 3600 + minutes * 60);
+  return true;
+}
+
+PreciseInstant to_instant(const LocalTime& local, int offset_seconds) {
+  std::int64_t days = days_from_civil(local.year, static_cast<unsigned>(local.month), static_cast<unsigned>(local.day));
+  return {days * 86'400 + local.hour * 3600 + local.minute * 60 + local.second - offset_seconds, local.nanos};
+}
+
 }  // namespace
 
+std::optional<PreciseInstant> parse_rfc3339_precise(std::string_view text) {
+  TimeText t(text);
+  LocalTime local{};
+  if (!read_date_time(t, local, "Tt ")) return std::nullopt;
+  if (t.peek() == '.' && !t.fraction(0, local.nanos)) return std::nullopt;
+  int offset = 0;
+  if (!t.take_any("Zz") && !read_offset(t, true, offset)) return std::nullopt;
+  if (!t.at_end()) return std::nullopt;
+  return to_instant(local, offset);
+}
+
+std::optional<PreciseInstant> parse_numeric_offset_time(std::string_view text, Fraction fraction) {
+  TimeText t(text);
+  LocalTime local{};
+  if (!read_date_time(t, local, "T")) return std::nullopt;
+  bool has_fraction = t.peek() == '.';
+  if (has_fraction &&
+      (fraction == Fraction::none || !t.fraction(fraction == Fraction::three_digits ? 3 : 0, local.nanos)))
+    return std::nullopt;
+  if (!has_fraction && fraction == Fraction::three_digits) return std::nullopt;
+  int offset = 0;
+  if (!read_offset(t, false, offset) || !t.at_end()) return std::nullopt;
+  return to_instant(local, offset);
+}
+
 std::optional<std::int64_t> parse_rfc3339(std::string_view s) {
-  int y, mo, d, h, mi, sec;
-  if (!digits(s, 0, 4, y) || s.size() < 20 || s[4] != '-' || !digits(s, 5, 2, mo) || s[7] != '-' ||
-      !digits(s, 8, 2, d) || (s[10] != 'T' && s[10] != 't' && s[10] != ' ') || !digits(s, 11, 2, h) || s[13] != ':' ||
-      !digits(s, 14, 2, mi) || s[16] != ':' || !digits(s, 17, 2, sec))
-    return std::nullopt;
-  if (mo < 1 || mo > 12 || d < 1 || static_cast<unsigned>(d) > days_in_month(y, mo) || h > 23 || mi > 59 || sec > 60)
-    return std::nullopt;
-  size_t pos = 19;
-  if (pos < s.size() && s[pos] == '.') {
-    ++pos;
-    size_t start = pos;
-    while (pos < s.size() && s[pos] >= '0' && s[pos] <= '9') ++pos;
-    if (pos == start) return std::nullopt;
-  }
-  if (pos >= s.size()) return std::nullopt;
-  std::int64_t offset = 0;
-  if (s[pos] == 'Z' || s[pos] == 'z') {
-    ++pos;
-  } else if (s[pos] == '+' || s[pos] == '-') {
-    int oh, om;
-    if (!digits(s, pos + 1, 2, oh) || pos + 3 >= s.size() || s[pos + 3] != ':' || !digits(s, pos + 4, 2, om) ||
-        oh > 23 || om > 59)
-      return std::nullopt;
-    offset = (oh * 3600 + om * 60) * (s[pos] == '+' ? 1 : -1);
-    pos += 6;
-  } else {
-    return std::nullopt;
-  }
-  if (pos != s.size()) return std::nullopt;
-  return days_from_civil(y, static_cast<unsigned>(mo), static_cast<unsigned>(d)) * 86400 + h * 3600 + mi * 60 + sec -
-         offset;
+  auto instant = parse_rfc3339_precise(s);
+  if (!instant) return std::nullopt;
+  return instant->seconds;
 }
 
 std::optional<std::string> rfc3339_local_date(std::string_view text) {

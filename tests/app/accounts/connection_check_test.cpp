@@ -7,6 +7,7 @@
 #include "app/jobs/provider_labels.h"
 #include "app/store/audit_log.h"
 #include "app/store/settings.h"
+#include "core/net/crypto.h"
 #include "tests/app/store/store_fixture.h"
 #include "tests/support/fake_aws.h"
 #include "tests/support/fake_http_server.h"
@@ -109,6 +110,14 @@ class ConnectionTest : public store::testing::StoreTest {
     }
     return "<no failure>";
   }
+  // The success text, or the failure text.
+  std::string outcome(ConnectionTestRequest request, ConnectionTestOptions options) {
+    try {
+      return run(std::move(request), std::move(options));
+    } catch (const std::runtime_error& e) {
+      return e.what();
+    }
+  }
   std::vector<store::AuditLog> usage_events() {
     return store::get_audit_logs(*pool, std::nullopt, std::nullopt, -1, 0);
   }
@@ -168,13 +177,48 @@ TEST_F(ConnectionTest, RestCloudProbesSucceedOnlyWhenTheApiAcceptsTheToken) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.key) + " " + c.credentials);
-    std::string outcome;
-    try {
-      outcome = run({c.key, c.credentials, std::nullopt, true}, options);
-    } catch (const std::runtime_error& e) {
-      outcome = e.what();
-    }
-    EXPECT_EQ(outcome, c.outcome);
+    EXPECT_EQ(outcome({c.key, c.credentials, std::nullopt, true}, options), c.outcome);
+  }
+}
+
+TEST_F(ConnectionTest, TemplateCloudProbesSucceedOnlyOnAcceptedCredentials) {
+  testing::FakeHttpServer api;
+  api.on("POST", "/auth/login", [](const testing::FakeRequest& r) {
+    bool known = r.body.find(R"("password":"p")") != std::string::npos;
+    return testing::FakeResponse::text(known ? 200 : 401, known ? R"({"access_token":"tok"})" : "denied");
+  });
+  api.on("GET", "*", [](const testing::FakeRequest& r) {
+    bool accepted = r.header("Authorization") == "Bearer tok" || r.header("X-Auth-Token") == "tok" ||
+                    r.header("x-lsw-auth") == "tok" || r.header("Authorization") == "Basic " + net::base64("u:p");
+    return testing::FakeResponse::text(accepted ? 200 : 401, accepted ? R"([{"id":"p1"}])" : "denied");
+  });
+  ConnectionTestOptions options;
+  options.probes = &connection_probes();
+  for (const char* key : {"civo", "gcore", "upcloud", "leaseweb", "contabo", "equinix", "openstack", "rackspace"})
+    options.api_base_urls[key] = api.base_url();
+  struct Case {
+    const char* key;
+    const char* credentials;
+    const char* outcome;
+  };
+  const std::vector<Case> cases = {
+      {"civo", " tok ", "Civo Connection Successful!"},
+      {"civo", "bad", "Civo Auth Failed: Civo API /kubernetes/clusters?per_page=1 failed (401): denied"},
+      {"gcore", R"({"token":"tok"})", "Gcore Connection Successful!"},
+      {"upcloud", "u:p", "UpCloud Connection Successful!"},
+      {"upcloud", "u:", "UpCloud Auth Failed: UpCloud username and password are required"},
+      {"leaseweb", R"({"token":"tok"})", "Leaseweb Connection Successful!"},
+      {"contabo", R"({"username":"u","password":"p"})", "Contabo Connection Successful!"},
+      {"contabo", R"({"username":"u","password":"wrong"})", "Contabo Auth Failed: Contabo authentication failed"},
+      {"equinix", R"({"token":"tok"})", "Equinix Metal Connection Successful!"},
+      {"equinix", R"({"token":"bad","project_id":"p1"})",
+       "Equinix Metal Auth Failed: Equinix Metal API /projects/p1/devices failed (401): denied"},
+      {"openstack", R"({"token":"tok","project_id":"p1"})", "OpenStack Connection Successful!"},
+      {"rackspace", "", "Rackspace Auth Failed: Rackspace API token is required"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + " " + c.credentials);
+    EXPECT_EQ(outcome({c.key, c.credentials, std::nullopt, true}, options), c.outcome);
   }
 }
 

@@ -1,0 +1,16 @@
+#pragma once
+// OpenStack compute APIs (OpenStack clouds and Rackspace) may serve a listing below the project
+// (tenant) id: with a project id each candidate path is tried there first, then unchanged.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/providers/rest_template/reply_probes.h"
+
+namespace veydrin::openstack {
+
+// Each path with a leading "/"; with a project id, "/{project}{path}" before it. The project id
+// is percent-encoded as one path segment.
+std::vector<std::string> scoped_paths(std::string_view project_id, const rest_template::Names& paths);
+
+}  // namespace veydrin::openstack

@@ -1,0 +1,177 @@
+#include "core/providers/rest_template/reply_probes.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/net/timestamp.h"
+#include "core/text/number_text.h"
+#include "core/text/utf8.h"
+
+namespace veydrin::rest_template {
+namespace {
+
+using json::Value;
+
+const Value* member(const Value& value, std::string_view name) {
+  if (!value.is_object()) return nullptr;
+  auto it = value.find(std::string(name));
+  return it == value.end() ? nullptr : &*it;
+}
+
+std::optional<double> number_of(const Value* v) {
+  if (!v) return std::nullopt;
+  if (v->is_number()) return v->get<double>();
+  if (v->is_string()) return text::parse_double(v->get_ref<const std::string&>());
+  return std::nullopt;
+}
+
+std::string path_text(const Value* v, bool integers) {
+  if (!v) return {};
+  if (v->is_string()) {
+    const auto& s = v->get_ref<const std::string&>();
+    return text::is_blank(s) ? std::string() : s;
+  }
+  if (integers && v->is_number_unsigned()) return std::to_string(v->get<std::uint64_t>());
+  if (integers && v->is_number_integer()) return std::to_string(v->get<std::int64_t>());
+  return {};
+}
+
+std::string path_field(const Value& value, const Names& paths, bool integers) {
+  for (auto path : paths) {
+    std::string found = path_text(value_by_path(value, path), integers);
+    if (!found.empty()) return found;
+  }
+  return {};
+}
+
+// Adds the elements of an array not reached before.
+void take_array(const Value& array, std::vector<const Value*>& seen, std::vector<const Value*>& out) {
+  if (std::find(seen.begin(), seen.end(), &array) != seen.end()) return;
+  seen.push_back(&array);
+  for (const auto& element : array) out.push_back(&element);
+}
+
+std::vector<Value> copies(const std::vector<const Value*>& refs) {
+  std::vector<Value> out;
+  out.reserve(refs.size());
+  for (const auto* v : refs) out.push_back(*v);
+  return out;
+}
+
+}  // namespace
+
+std::optional<Instant> parse_time(std::string_view text) {
+  if (text::is_blank(text)) return std::nullopt;
+  for (auto fraction : {net::Fraction::none, net::Fraction::three_digits, net::Fraction::any_or_none})
+    if (auto instant = net::parse_numeric_offset_time(text, fraction)) return instant;
+  return net::parse_rfc3339_precise(text);
+}
+
+std::optional<double> parse_f64(const Value& value, const Names& names) {
+  for (auto name : names)
+    if (auto n = number_of(member(value, name))) return n;
+  return std::nullopt;
+}
+
+std::string str_field(const Value& value, const Names& names) {
+  for (auto name : names) {
+    const Value* v = member(value, name);
+    if (v && v->is_string() && !v->get_ref<const std::string&>().empty()) return v->get<std::string>();
+  }
+  return {};
+}
+
+const Value* value_by_path(const Value& value, std::string_view path) {
+  const Value* current = &value;
+  for (;;) {
+    auto dot = path.find('.');
+    current = member(*current, path.substr(0, dot));
+    if (!current || dot == std::string_view::npos) return current;
+    path.remove_prefix(dot + 1);
+  }
+}
+
+std::optional<double> parse_f64_path(const Value& value, const Names& paths) {
+  for (auto path : paths)
+    if (auto n = number_of(value_by_path(value, path))) return n;
+  return std::nullopt;
+}
+
+std::string str_field_path(const Value& value, const Names& paths) { return path_field(value, paths, true); }
+std::string text_field_path(const Value& value, const Names& paths) { return path_field(value, paths, false); }
+
+std::optional<bool> parse_bool(const Value& value, std::string_view name) {
+  const Value* v = member(value, name);
+  if (!v) return std::nullopt;
+  if (v->is_boolean()) return v->get<bool>();
+  if (!v->is_string()) return std::nullopt;
+  std::string word = text::to_lower_unicode(text::trim(v->get_ref<const std::string&>()));
+  return word == "1" || word == "yes" || word == "true";
+}
+
+std::vector<const Value*> collect_item_refs(const Value& reply, const Names& wrappers, const Names& list_keys) {
+  std::vector<const Value*> roots{&reply};
+  for (auto name : wrappers)
+    if (const Value* v = member(reply, name)) roots.push_back(v);
+  std::vector<const Value*> seen, out;
+  for (const Value* root : roots) {
+    if (root->is_array()) take_array(*root, seen, out);
+    for (auto key : list_keys) {
+      const Value* v = member(*root, key);
+      if (!v) continue;
+      if (v->is_array()) take_array(*v, seen, out);
+      if (v->is_object()) out.push_back(v);
+    }
+  }
+  return out;
+}
+
+std::vector<Value> extract_items(const Value& reply, const Names& wrappers, const Names& list_keys) {
+  return copies(collect_item_refs(reply, wrappers, list_keys));
+}
+
+std::vector<const Value*> first_list_item_refs(const Value& reply, const Names& list_keys) {
+  auto first_array = [&](const Value& holder) -> const Value* {
+    for (auto key : list_keys)
+      if (const Value* v = member(holder, key); v && v->is_array()) return v;
+    return nullptr;
+  };
+  const Value* list = reply.is_array() ? &reply : first_array(reply);
+  if (!list) {
+    if (const Value* data = member(reply, "data")) list = data->is_array() ? data : first_array(*data);
+  }
+  if (!list) {
+    if (const Value* v = member(reply, "items"); v && v->is_array()) list = v;
+  }
+  std::vector<const Value*> out;
+  if (list)
+    for (const auto& element : *list) out.push_back(&element);
+  return out;
+}
+
+std::vector<Value> first_list_items(const Value& reply, const Names& list_keys) {
+  return copies(first_list_item_refs(reply, list_keys));
+}
+
+std::vector<Value> as_items(Value reply) {
+  Value list;
+  if (reply.is_array()) {
+    list = std::move(reply);
+  } else if (auto it = reply.find("items"); reply.is_object() && it != reply.end() && it->is_array()) {
+    list = std::move(*it);
+  } else {
+    return {};
+  }
+  std::vector<Value> out;
+  out.reserve(list.size());
+  for (auto& element : list) out.push_back(std::move(element));
+  return out;
+}
+
+std::vector<Value> items(const Value& reply) {
+  const Value* list = member(reply, "items");
+  if (!list || !list->is_array()) return {};
+  return std::vector<Value>(list->begin(), list->end());
+}
+
+}  // namespace veydrin::rest_template

@@ -1,0 +1,136 @@
+#pragma once
+// What sets one cloud of the template apart from the others: its address rules, how it proves
+// its credentials, its texts, how its replies page, and for each of the four checks the candidate
+// paths, the member names probed on each item, the rule that selects waste and the prices. One
+// row per cloud in template_members.cpp; the scanner and its checks read nothing else.
+#include <string_view>
+
+#include "core/providers/rest_template/reply_probes.h"
+
+namespace veydrin::rest_template {
+
+enum class Auth {
+  bearer,            // Authorization: Bearer {token}
+  basic,             // Authorization: Basic over user name and password
+  lsw_header,        // x-lsw-auth: {token}
+  x_auth_token,      // X-Auth-Token: {token}
+  token_and_bearer,  // X-Auth-Token and Authorization: Bearer, the same token
+  login_or_bearer,   // Bearer with the given token, or one obtained by logging in first
+};
+
+enum class EndpointRule {
+  version_marker,  // the version path is appended unless the text holds the marker
+  metal,           // kept with "/metal/v1" or a final "/v1"; "/metal" gains "/v1"; else "/metal/v1"
+};
+
+enum class Probing { plain, path };  // direct members, or dotted paths
+enum class ItemForm { collecting, first_list };
+enum class Scoping { none, project_prefix, per_project };
+
+// How a listing's later pages are asked for, always on the same base address and path.
+enum class PageKind {
+  none,         // the API documents no paging: the first reply is the whole list
+  page_number,  // "&{param}=N" while the page number is below the total of pages
+  offset,       // "&{param}=N" (items read so far) while fewer than the total of items are read
+  marker,       // "&{param}={last id}" while a "*_links" list names a "next" page
+};
+struct Paging {
+  PageKind kind = PageKind::none;
+  std::string_view param;
+  std::string_view total;  // dotted path of the total of pages or of items
+};
+
+struct Listing {
+  Names paths;  // Equinix per project: "{}" takes the project id
+  Names wrappers;
+  Names list_keys;
+};
+
+// Sizes in GB: a fallback for no number, byte counts turned into GB, and a floor.
+struct SizeRule {
+  enum class Floor { none, fallback_unless_positive, at_least_one };
+  double fallback;
+  bool bytes = false;  // 1 GiB (1,073,741,824) or more is a byte count
+  Floor floor = Floor::none;
+};
+
+struct InstanceCheck {
+  enum class Stopped {
+    contains_word,     // the status holds one of the stop words
+    word_or_inactive,  // holds one of the stop words, or is exactly "inactive"
+    not_running,       // a state that is neither running nor active
+  };
+  Listing listing;
+  Names status, id, name, region, type;
+  Names stop_words;
+  Stopped stopped = Stopped::contains_word;
+  double monthly_cost;
+  std::string_view resource_type;
+  std::string_view details;  // followed by "{label} ({type})"
+};
+
+struct VolumeCheck {
+  enum class Kind { any, not_backup, available_status };
+  Listing listing;
+  Kind kind = Kind::any;
+  Names kind_names;  // the type or status probed by `kind`
+  Names attached;
+  bool attachments_array = true;  // a non-empty "attachments" array means attached
+  bool attached_flag = false;     // "attached" read as a boolean
+  Names id, name, region, size;
+  SizeRule size_rule;
+  double price_per_gb;
+  std::string_view details;  // followed by "{label} ({size:.0} GB)"
+};
+
+struct AddressCheck {
+  enum class Extra { none, instance_member, assignments_array, in_use_flag, public_access };
+  Listing listing;
+  Names attached;
+  Extra extra = Extra::none;
+  Names address;
+  bool address_text_only = false;  // whole numbers (a prefix length) are no address
+  Names region;
+  double monthly_cost;
+  std::string_view resource_type;
+  std::string_view details;
+};
+
+struct SnapshotCheck {
+  enum class Kind { any, snapshot_image, backup_storage };
+  Listing listing;
+  Kind kind = Kind::any;
+  Names kind_names;
+  Names id, created, name, region, size;
+  SizeRule size_rule;
+  double price_per_gb;
+  int decimals = 0;
+  std::string_view details;  // followed by "{label} ({size} GB)"
+};
+
+struct Member {
+  std::string_view key;        // the provider key of saved accounts
+  std::string_view name;       // in findings and texts
+  std::string_view json_name;  // in "Invalid {} JSON: {}"
+  std::string_view default_base_url;
+  EndpointRule endpoint_rule = EndpointRule::version_marker;
+  std::string_view version_path;
+  std::string_view version_marker;
+  Auth auth;
+  std::string_view credential_error;
+  bool leading_slash = false;  // paths without a leading "/" gain one
+  Probing probing = Probing::plain;
+  ItemForm item_form = ItemForm::collecting;
+  Scoping scoping = Scoping::none;
+  Paging paging;
+  Names auth_probe_paths;
+  InstanceCheck instances;
+  VolumeCheck volumes;
+  AddressCheck addresses;
+  SnapshotCheck snapshots;
+};
+
+// The member of a provider key; throws std::logic_error for a key the template does not serve.
+const Member& template_member(std::string_view key);
+
+}  // namespace veydrin::rest_template

@@ -1,0 +1,480 @@
+// The clouds of the template, one row each: every path, member name, rule, price and text that
+// sets one apart. OpenStack and Rackspace share one row shape and differ only in their texts.
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "core/providers/rest_template/template_member.h"
+
+namespace veydrin::rest_template {
+namespace {
+
+using Floor = SizeRule::Floor;
+
+// A size that is missing or not above 0 counts as `gb`.
+constexpr SizeRule at_least_positive(double gb) { return {gb, false, Floor::fallback_unless_positive}; }
+
+Member civo() {
+  Member m{.key = "civo",
+           .name = "Civo",
+           .json_name = "Civo",
+           .default_base_url = "https://api.civo.com/v2",
+           .version_path = "/v2",
+           .version_marker = "/v",
+           .auth = Auth::bearer,
+           .credential_error = "Civo API token is required"};
+  m.paging = {PageKind::page_number, "page", "pages"};
+  m.auth_probe_paths = {"/instances?per_page=1", "/instances", "/kubernetes/clusters?per_page=1"};
+  m.instances = {
+      .listing = {{"/instances?per_page=200", "/instances"}, {"instances", "result", "data"}, {"instances", "items"}},
+      .status = {"status", "state", "power_state"},
+      .id = {"id", "instance_id"},
+      .name = {"hostname", "name"},
+      .region = {"region", "zone"},
+      .type = {"size", "instance_type"},
+      .stop_words = {"stop", "off", "shut", "inactive"},
+      .monthly_cost = 9.0,
+      .resource_type = "Instance",
+      .details = "Stopped Civo instance: "};
+  m.volumes = {.listing = {{"/volumes?per_page=200", "/volumes", "/storage/volumes?per_page=200"},
+                           {"volumes", "result", "data"},
+                           {"volumes", "items"}},
+               .attached = {"instance_id", "server_id", "attached_to"},
+               .id = {"id", "volume_id"},
+               .name = {"name"},
+               .region = {"region", "zone"},
+               .size = {"size_gb", "size", "capacity"},
+               .size_rule = at_least_positive(20),
+               .price_per_gb = 0.08,
+               .details = "Unattached Civo volume: "};
+  m.addresses = {.listing = {{"/reserved_ips?per_page=200", "/ips?per_page=200", "/network/ips?per_page=200"},
+                             {"ips", "reserved_ips", "result", "data"},
+                             {"ips", "reserved_ips", "items"}},
+                 .attached = {"instance_id", "server_id", "attached_to"},
+                 .address = {"ip", "address", "id"},
+                 .region = {"region", "zone"},
+                 .monthly_cost = 1.5,
+                 .resource_type = "Public IP",
+                 .details = "Unassigned Civo reserved/public IP"};
+  m.snapshots = {.listing = {{"/snapshots?per_page=200", "/volume_snapshots?per_page=200", "/backups?per_page=200"},
+                             {"snapshots", "result", "data"},
+                             {"snapshots", "items"}},
+                 .id = {"id", "snapshot_id"},
+                 .created = {"created_at", "created", "creation_date", "timestamp"},
+                 .name = {"name"},
+                 .region = {"region", "zone"},
+                 .size = {"size_gb", "size", "capacity"},
+                 .size_rule = at_least_positive(20),
+                 .price_per_gb = 0.02,
+                 .details = "Old Civo snapshot: "};
+  return m;
+}
+
+// Gcore and Contabo read their items alike; they differ in paths, list names and texts.
+struct GcoreLikeTexts {
+  std::string_view key, name, base_url, version_path, version_marker, credential_error;
+  Auth auth;
+  Paging paging;
+  Names auth_probe_paths, instance_paths, volume_paths, address_paths, snapshot_paths;
+  Names volume_wrappers, address_wrappers, address_keys;
+  std::string_view stopped, unattached, unassigned, old;
+};
+
+Member gcore_like(const GcoreLikeTexts& t) {
+  Member m{.key = t.key,
+           .name = t.name,
+           .json_name = t.name,
+           .default_base_url = t.base_url,
+           .version_path = t.version_path,
+           .version_marker = t.version_marker,
+           .auth = t.auth,
+           .credential_error = t.credential_error};
+  m.paging = t.paging;
+  m.auth_probe_paths = t.auth_probe_paths;
+  const Names region = {"region", "location", "zone"};
+  const Names size = {"size", "size_gb", "sizeGB", "capacity"};
+  const Names attached = {"instance_id", "server_id", "attached_to", "resource_id"};
+  m.instances = {.listing = {t.instance_paths, {"instances", "servers", "results"}, {"instances", "servers", "items"}},
+                 .status = {"status", "state", "power_state"},
+                 .id = {"id", "instance_id", "server_id"},
+                 .name = {"name", "display_name", "hostname"},
+                 .region = region,
+                 .type = {"flavor", "plan", "type"},
+                 .stop_words = {"stop", "off", "shut", "inactive"},
+                 .monthly_cost = 10.0,
+                 .resource_type = "Instance",
+                 .details = t.stopped};
+  m.volumes = {.listing = {t.volume_paths, t.volume_wrappers, {"volumes", "items"}},
+               .attached = attached,
+               .id = {"id", "volume_id"},
+               .name = {"name", "display_name"},
+               .region = region,
+               .size = size,
+               .size_rule = at_least_positive(20),
+               .price_per_gb = 0.08,
+               .details = t.unattached};
+  m.addresses = {.listing = {t.address_paths, t.address_wrappers, t.address_keys},
+                 .attached = attached,
+                 .address = {"address", "ip", "id"},
+                 .region = region,
+                 .monthly_cost = 1.5,
+                 .resource_type = "Public IP",
+                 .details = t.unassigned};
+  m.snapshots = {.listing = {t.snapshot_paths, {"snapshots", "backups", "results"}, {"snapshots", "backups", "items"}},
+                 .id = {"id", "snapshot_id", "backup_id"},
+                 .created = {"created_at", "created", "creation_date", "timestamp"},
+                 .name = {"name", "display_name"},
+                 .region = region,
+                 .size = size,
+                 .size_rule = at_least_positive(20),
+                 .price_per_gb = 0.02,
+                 .details = t.old};
+  return m;
+}
+
+Member gcore() {
+  return gcore_like({.key = "gcore",
+                     .name = "Gcore",
+                     .base_url = "https://api.gcore.com/cloud/v1",
+                     .version_path = "/cloud/v1",
+                     .version_marker = "/cloud/v",
+                     .credential_error = "Gcore API token is required",
+                     .auth = Auth::bearer,
+                     .paging = {PageKind::offset, "offset", "count"},
+                     .auth_probe_paths = {"/instances?limit=1", "/servers?limit=1", "/projects"},
+                     .instance_paths = {"/instances?limit=200", "/servers?limit=200"},
+                     .volume_paths = {"/volumes?limit=200", "/block-storage/volumes?limit=200"},
+                     .address_paths = {"/floatingips?limit=200", "/ips?limit=200", "/public-ips?limit=200"},
+                     .snapshot_paths = {"/snapshots?limit=200", "/volume-snapshots?limit=200", "/backups?limit=200"},
+                     .volume_wrappers = {"volumes", "results"},
+                     .address_wrappers = {"floatingips", "ips", "results"},
+                     .address_keys = {"floatingips", "ips", "items"},
+                     .stopped = "Stopped Gcore instance: ",
+                     .unattached = "Unattached Gcore volume: ",
+                     .unassigned = "Unassigned Gcore public IP",
+                     .old = "Old Gcore snapshot: "});
+}
+
+Member contabo() {
+  return gcore_like({.key = "contabo",
+                     .name = "Contabo",
+                     .base_url = "https://api.contabo.com/v1",
+                     .version_path = "/v1",
+                     .version_marker = "/v",
+                     .credential_error = "Contabo credentials required: token or username/password",
+                     .auth = Auth::login_or_bearer,
+                     .paging = {PageKind::page_number, "page", "_pagination.totalPages"},
+                     .auth_probe_paths = {"/compute/instances?limit=1", "/instances?limit=1", "/servers?limit=1"},
+                     .instance_paths = {"/compute/instances?limit=200", "/instances?limit=200", "/servers?limit=200"},
+                     .volume_paths = {"/compute/volumes?limit=200", "/volumes?limit=200", "/storage/volumes?limit=200"},
+                     .address_paths = {"/network/ips?limit=200", "/ips?limit=200", "/public-ips?limit=200"},
+                     .snapshot_paths = {"/compute/snapshots?limit=200", "/snapshots?limit=200", "/backups?limit=200"},
+                     .volume_wrappers = {"volumes", "results"},
+                     .address_wrappers = {"ips", "floatingips", "results"},
+                     .address_keys = {"ips", "floatingips", "items"},
+                     .stopped = "Stopped Contabo instance: ",
+                     .unattached = "Unattached Contabo volume: ",
+                     .unassigned = "Unassigned Contabo public IP",
+                     .old = "Old Contabo snapshot: "});
+}
+
+Member upcloud() {
+  Member m{.key = "upcloud",
+           .name = "UpCloud",
+           .json_name = "UpCloud",
+           .default_base_url = "https://api.upcloud.com/1.3",
+           .version_path = "/1.3",
+           .version_marker = "/1.",
+           .auth = Auth::basic,
+           .credential_error = "UpCloud username and password are required"};
+  m.auth_probe_paths = {"/account", "/server?limit=1", "/server"};
+  const Names region = {"zone", "location"};
+  const Names size = {"size", "size_gib", "storage_size"};
+  const Names type = {"type", "storage_type"};
+  m.instances = {.listing = {{"/server", "/servers"}, {"servers", "server"}, {"server", "servers"}},
+                 .status = {"state", "status"},
+                 .id = {"uuid", "id"},
+                 .name = {"hostname", "title", "name"},
+                 .region = region,
+                 .type = {"plan", "server_plan"},
+                 .stop_words = {"stop", "off", "halt", "inactive"},
+                 .monthly_cost = 10.0,
+                 .resource_type = "Instance",
+                 .details = "Stopped UpCloud instance: "};
+  m.volumes = {.listing = {{"/storage", "/storages"}, {"storages", "storage"}, {"storage", "storages"}},
+               .kind = VolumeCheck::Kind::not_backup,
+               .kind_names = type,
+               .attached = {"server", "server_uuid", "server_id"},
+               .attachments_array = false,
+               .id = {"uuid", "id"},
+               .name = {"title", "name"},
+               .region = region,
+               .size = size,
+               .size_rule = at_least_positive(20),
+               .price_per_gb = 0.08,
+               .details = "Unattached UpCloud volume: "};
+  m.addresses = {.listing = {{"/ip_address", "/ip_addresses", "/ip-addresses"},
+                             {"ip_addresses", "ip_address", "ipAddresses"},
+                             {"ip_address", "ip", "address"}},
+                 .attached = {"server", "server_uuid", "server_id", "resource"},
+                 .extra = AddressCheck::Extra::public_access,
+                 .address = {"address", "ip", "id"},
+                 .region = region,
+                 .monthly_cost = 1.5,
+                 .resource_type = "Public IP",
+                 .details = "Unassigned UpCloud public IP"};
+  m.snapshots = {.listing = {{"/storage", "/storages", "/backup", "/backups"},
+                             {"storages", "storage", "backups", "backup"},
+                             {"storage", "backup", "storages", "backups"}},
+                 .kind = SnapshotCheck::Kind::backup_storage,
+                 .kind_names = type,
+                 .id = {"uuid", "id"},
+                 .created = {"created", "create_time", "timestamp", "time"},
+                 .name = {"title", "name"},
+                 .region = region,
+                 .size = size,
+                 .size_rule = at_least_positive(20),
+                 .price_per_gb = 0.02,
+                 .details = "Old UpCloud snapshot: "};
+  return m;
+}
+
+Member leaseweb() {
+  Member m{.key = "leaseweb",
+           .name = "Leaseweb",
+           .json_name = "Leaseweb",
+           .default_base_url = "https://api.leaseweb.com/hosting/v2",
+           .version_path = "/hosting/v2",
+           .version_marker = "/hosting/v",
+           .auth = Auth::lsw_header,
+           .credential_error = "Leaseweb API token is required",
+           .item_form = ItemForm::first_list};
+  m.paging = {PageKind::offset, "offset", "_metadata.totalCount"};
+  m.auth_probe_paths = {"/virtualServers?limit=1", "/servers?limit=1", "/instances?limit=1"};
+  const Names region = {"region", "location", "zone", "datacenter"};
+  const Names name = {"name", "displayName"};
+  const Names size = {"sizeGb", "sizeGB", "size", "capacity"};
+  const SizeRule size_rule{20, true, Floor::fallback_unless_positive};
+  m.instances = {.listing = {{"/virtualServers?limit=200", "/servers?limit=200", "/instances?limit=200"},
+                             {},
+                             {"virtualServers", "servers", "instances"}},
+                 .status = {"state", "status", "powerState"},
+                 .id = {"id", "instanceId", "serverId"},
+                 .name = name,
+                 .region = region,
+                 .type = {"flavor", "plan", "machineType"},
+                 .stop_words = {"stop", "off", "shut"},
+                 .stopped = InstanceCheck::Stopped::word_or_inactive,
+                 .monthly_cost = 11.0,
+                 .resource_type = "Instance",
+                 .details = "Stopped Leaseweb instance: "};
+  m.volumes = {.listing = {{"/volumes?limit=200", "/blockStorage/volumes?limit=200", "/storage/volumes?limit=200"},
+                           {},
+                           {"volumes", "blockStorageVolumes"}},
+               .attached = {"instanceId", "virtualServerId", "serverId", "attachedTo"},
+               .attached_flag = true,
+               .id = {"id", "volumeId"},
+               .name = name,
+               .region = region,
+               .size = size,
+               .size_rule = size_rule,
+               .price_per_gb = 0.07,
+               .details = "Unattached Leaseweb volume: "};
+  m.addresses = {.listing = {{"/ipAddresses?limit=200", "/ips?limit=200", "/publicIps?limit=200"},
+                             {},
+                             {"ipAddresses", "ips", "publicIps"}},
+                 .attached = {"instanceId", "virtualServerId", "serverId", "assignedTo", "resourceId"},
+                 .extra = AddressCheck::Extra::in_use_flag,
+                 .address = {"address", "ip", "id"},
+                 .region = region,
+                 .monthly_cost = 1.8,
+                 .resource_type = "Public IP",
+                 .details = "Unassigned Leaseweb public IP"};
+  m.snapshots = {.listing = {{"/snapshots?limit=200", "/volumeSnapshots?limit=200", "/backupSnapshots?limit=200"},
+                             {},
+                             {"snapshots", "volumeSnapshots", "backupSnapshots"}},
+                 .id = {"id", "snapshotId"},
+                 .created = {"createdAt", "created", "creationDate", "date"},
+                 .name = name,
+                 .region = region,
+                 .size = size,
+                 .size_rule = size_rule,
+                 .price_per_gb = 0.02,
+                 .details = "Old Leaseweb snapshot: "};
+  return m;
+}
+
+Member equinix() {
+  Member m{.key = "equinix",
+           .name = "Equinix Metal",
+           .json_name = "Equinix",
+           .default_base_url = "https://api.equinix.com/metal/v1",
+           .endpoint_rule = EndpointRule::metal,
+           .auth = Auth::x_auth_token,
+           .credential_error = "Equinix Metal API token is required",
+           .leading_slash = true,
+           .probing = Probing::path,
+           .scoping = Scoping::per_project};
+  m.paging = {PageKind::page_number, "page", "meta.last_page"};
+  m.auth_probe_paths = {"/projects/{}/devices?per_page=1", "/projects/{}/devices"};
+  const Names region = {"metro.code", "metro", "facility.code", "facility"};
+  m.instances = {.listing = {{"/projects/{}/devices?per_page=200", "/projects/{}/devices"},
+                             {"devices", "data", "result"},
+                             {"devices", "items"}},
+                 .status = {"state", "status"},
+                 .id = {"id", "short_id"},
+                 .name = {"hostname", "name"},
+                 .region = region,
+                 .type = {"plan.slug", "plan.name", "plan"},
+                 .stopped = InstanceCheck::Stopped::not_running,
+                 .monthly_cost = 45.0,
+                 .resource_type = "Device",
+                 .details = "Inactive device: "};
+  m.volumes = {
+      .listing = {{"/projects/{}/storage?per_page=200", "/projects/{}/volumes?per_page=200", "/projects/{}/storage"},
+                  {"volumes", "storage", "data", "result"},
+                  {"volumes", "storage", "items"}},
+      .attached = {"attached_to", "device.id", "device_id", "instance_id"},
+      .id = {"id", "volume_id"},
+      .name = {"name", "description"},
+      .region = region,
+      .size = {"size", "size_gib", "capacity"},
+      .size_rule = {100},
+      .price_per_gb = 0.1,
+      .details = "Unattached volume: "};
+  m.addresses = {.listing = {{"/projects/{}/reserved-ips?per_page=200", "/projects/{}/ips?per_page=200",
+                              "/projects/{}/reserved-ips"},
+                             {"reserved_ips", "ips", "data", "result"},
+                             {"reserved_ips", "ips", "items"}},
+                 .attached = {"assigned_to", "instance_id", "device_id"},
+                 .extra = AddressCheck::Extra::assignments_array,
+                 .address = {"cidr", "address", "id"},
+                 .address_text_only = true,
+                 .region = region,
+                 .monthly_cost = 2.0,
+                 .resource_type = "Reserved IP",
+                 .details = "Unassigned reserved IP block"};
+  m.snapshots = {.listing = {{"/projects/{}/volume-snapshots?per_page=200", "/projects/{}/snapshots?per_page=200",
+                              "/projects/{}/volume-snapshots"},
+                             {"snapshots", "volume_snapshots", "data", "result"},
+                             {"snapshots", "volume_snapshots", "items"}},
+                 .id = {"id", "snapshot_id"},
+                 .created = {"created_at", "created", "creation_date", "timestamp"},
+                 .name = {"name", "description"},
+                 .region = region,
+                 .size = {"size", "size_gib", "capacity"},
+                 .size_rule = {50},
+                 .price_per_gb = 0.03,
+                 .details = "Old snapshot: "};
+  return m;
+}
+
+struct ComputeTexts {
+  std::string_view key, name, base_url, credential_error, stopped, unattached, unassigned, old;
+};
+
+// The OpenStack compute API, as OpenStack clouds and Rackspace serve it.
+Member openstack_like(const ComputeTexts& t) {
+  Member m{.key = t.key,
+           .name = t.name,
+           .json_name = t.name,
+           .default_base_url = t.base_url,
+           .version_path = "/v2",
+           .version_marker = "/v2",
+           .auth = Auth::token_and_bearer,
+           .credential_error = t.credential_error,
+           .leading_slash = true,
+           .probing = Probing::path,
+           .scoping = Scoping::project_prefix};
+  m.paging = {PageKind::marker, "marker", {}};
+  m.auth_probe_paths = {"/servers/detail?limit=1", "/servers?limit=1", "/servers/detail", "/servers"};
+  m.instances = {.listing = {{"/servers/detail?limit=200", "/servers?limit=200", "/servers/detail", "/servers"},
+                             {"servers", "data", "result"},
+                             {"servers", "items"}},
+                 .status = {"status", "server.status", "state", "OS-EXT-STS:vm_state"},
+                 .id = {"id"},
+                 .name = {"name", "metadata.name"},
+                 .region = {"OS-EXT-AZ:availability_zone", "availability_zone", "region"},
+                 .type = {"flavor.id", "flavor.name", "flavorRef"},
+                 .stop_words = {"shut", "stop", "off", "suspend", "inactive"},
+                 .monthly_cost = 18.0,
+                 .resource_type = "Instance",
+                 .details = t.stopped};
+  m.volumes = {.listing = {{"/os-volumes/detail?limit=200", "/os-volumes?limit=200", "/volumes/detail?limit=200",
+                            "/volumes?limit=200"},
+                           {"volumes", "data", "result"},
+                           {"volumes", "items"}},
+               .kind = VolumeCheck::Kind::available_status,
+               .kind_names = {"status", "state", "volume.status"},
+               .id = {"id", "volume_id"},
+               .name = {"name", "display_name"},
+               .region = {"availability_zone", "os-vol-host-attr:host", "region"},
+               .size = {"size", "volume.size", "capacity"},
+               .size_rule = at_least_positive(50),
+               .price_per_gb = 0.08,
+               .details = t.unattached};
+  m.addresses = {.listing = {{"/os-floating-ips", "/floatingips", "/os-floating-ips-bulk"},
+                             {"floating_ips", "floatingips", "addresses", "data", "result"},
+                             {"floating_ips", "floatingips", "items", "public"}},
+                 .attached = {"instance_id", "port_id", "fixed_ip", "fixed_ip_address", "server_id"},
+                 .extra = AddressCheck::Extra::instance_member,
+                 .address = {"ip", "floating_ip_address", "address", "id"},
+                 .region = {"pool", "region", "availability_zone"},
+                 .monthly_cost = 2.5,
+                 .resource_type = "Public IP",
+                 .details = t.unassigned};
+  m.snapshots = {
+      .listing = {{"/images/detail?limit=200&type=snapshot", "/images/detail?limit=200", "/images?limit=200"},
+                  {"images", "data", "result"},
+                  {"images", "items"}},
+      .kind = SnapshotCheck::Kind::snapshot_image,
+      .kind_names = {"metadata.image_type", "image_type", "type"},
+      .id = {"id"},
+      .created = {"created", "created_at", "updated"},
+      .name = {"name"},
+      .region = {"region", "availability_zone"},
+      .size = {"OS-EXT-IMG-SIZE:size", "size", "minDisk"},
+      .size_rule = {10, true, Floor::at_least_one},
+      .price_per_gb = 0.03,
+      .decimals = 1,
+      .details = t.old};
+  return m;
+}
+
+std::vector<Member> build_members() {
+  std::vector<Member> members;
+  members.push_back(civo());
+  members.push_back(gcore());
+  members.push_back(upcloud());
+  members.push_back(leaseweb());
+  members.push_back(contabo());
+  members.push_back(equinix());
+  members.push_back(openstack_like({.key = "openstack",
+                                    .name = "OpenStack",
+                                    .base_url = "https://openstack.example.com/compute/v2",
+                                    .credential_error = "OpenStack API token is required",
+                                    .stopped = "Stopped OpenStack instance: ",
+                                    .unattached = "Unattached OpenStack volume: ",
+                                    .unassigned = "Unassigned OpenStack floating IP",
+                                    .old = "Old OpenStack snapshot: "}));
+  members.push_back(openstack_like({.key = "rackspace",
+                                    .name = "Rackspace",
+                                    .base_url = "https://dfw.servers.api.rackspacecloud.com/v2",
+                                    .credential_error = "Rackspace API token is required",
+                                    .stopped = "Stopped Rackspace instance: ",
+                                    .unattached = "Unattached Rackspace volume: ",
+                                    .unassigned = "Unassigned Rackspace floating IP",
+                                    .old = "Old Rackspace snapshot: "}));
+  return members;
+}
+
+}  // namespace
+
+const Member& template_member(std::string_view key) {
+  static const std::vector<Member> members = build_members();
+  for (const auto& m : members)
+    if (m.key == key) return m;
+  throw std::logic_error("no template member for " + std::string(key));
+}
+
+}  // namespace veydrin::rest_template

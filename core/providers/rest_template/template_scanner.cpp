@@ -1,0 +1,278 @@
+#include "core/providers/rest_template/template_scanner.h"
+
+#include <chrono>
+#include <cmath>
+#include <stdexcept>
+
+#include "core/json/error.h"
+#include "core/net/crypto.h"
+#include "core/net/url.h"
+#include "core/providers/contabo/contabo_login.h"
+#include "core/providers/equinix/equinix_projects.h"
+#include "core/providers/openstack/scoped_paths.h"
+#include "core/text/utf8.h"
+
+namespace veydrin::rest_template {
+namespace {
+
+using json::Value;
+
+std::string trimmed(const std::string& s) { return std::string(text::trim(s)); }
+
+TemplateCredentials trim_all(TemplateCredentials c) {
+  for (auto* s : {&c.token, &c.username, &c.password, &c.client_id, &c.client_secret, &c.endpoint, &c.project_id})
+    *s = trimmed(*s);
+  return c;
+}
+
+std::string without_trailing_slashes(std::string s) {
+  while (!s.empty() && s.back() == '/') s.pop_back();
+  return s;
+}
+
+bool ends_with(std::string_view s, std::string_view end) { return s.size() >= end.size() && s.ends_with(end); }
+
+Instant system_now() {
+  auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch());
+  return {ns.count() / 1'000'000'000, static_cast<std::int32_t>(ns.count() % 1'000'000'000)};
+}
+
+// The total that a reply names at `path`, when it names a whole number.
+std::optional<double> reply_total(const Value& reply, std::string_view path) {
+  if (path.empty()) return std::nullopt;
+  auto total = parse_f64_path(reply, {path});
+  if (!total || !std::isfinite(*total)) return std::nullopt;
+  return total;
+}
+
+// Whether some "*_links" list of the reply names a "next" page.
+bool names_next_page(const Value& reply) {
+  if (!reply.is_object()) return false;
+  for (const auto& [key, links] : reply.items()) {
+    if (!key.ends_with("_links") || !links.is_array()) continue;
+    for (const auto& link : links)
+      if (str_field(link, {"rel"}) == "next") return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string template_base_url(const Member& member, std::string_view endpoint, std::string_view default_base_url) {
+  if (endpoint.empty()) return std::string(default_base_url);
+  std::string url(endpoint);
+  if (!url.starts_with("http://") && !url.starts_with("https://")) url = "https://" + url;
+  url = without_trailing_slashes(std::move(url));
+  if (member.endpoint_rule == EndpointRule::metal) {
+    if (url.find("/metal/v1") != std::string::npos || ends_with(url, "/v1")) return url;
+    return url + (ends_with(url, "/metal") ? "/v1" : "/metal/v1");
+  }
+  if (url.find(member.version_marker) != std::string::npos) return url;
+  return url + std::string(member.version_path);
+}
+
+TemplateScanner::TemplateScanner(const Member& member, TemplateCredentials credentials, TemplateOptions options)
+    : member_(&member),
+      credentials_(trim_all(std::move(credentials))),
+      base_url_(template_base_url(member, credentials_.endpoint,
+                                  options.api.base_url.empty() ? member.default_base_url : options.api.base_url)),
+      api_(std::move(options.api)),
+      now_(options.now ? std::move(options.now) : system_now),
+      client_(net::ClientOptions{api_.extra_ca_file}) {}
+
+net::Headers TemplateScanner::auth_headers() const {
+  const auto& c = credentials_;
+  auto missing = [&] { return std::runtime_error(std::string(member_->credential_error)); };
+  switch (member_->auth) {
+    case Auth::basic:
+      if (c.username.empty() || c.password.empty()) throw missing();
+      return {{"Authorization", "Basic " + net::base64(c.username + ":" + c.password)}};
+    case Auth::login_or_bearer:
+      return {{"Authorization", "Bearer " + contabo::authenticate(*this)}};
+    default:
+      break;
+  }
+  if (c.token.empty()) throw missing();
+  switch (member_->auth) {
+    case Auth::lsw_header:
+      return {{"x-lsw-auth", c.token}};
+    case Auth::x_auth_token:
+      return {{"X-Auth-Token", c.token}};
+    case Auth::token_and_bearer:
+      return {{"X-Auth-Token", c.token}, {"Authorization", "Bearer " + c.token}};
+    default:
+      return {{"Authorization", "Bearer " + c.token}};
+  }
+}
+
+Value TemplateScanner::request_json(std::string_view path) const {
+  net::Request request;
+  request.headers = auth_headers();
+  std::string target(path);
+  if (member_->leading_slash && !target.starts_with('/')) target.insert(0, "/");
+  request.url = base_url_ + target;
+  request.headers.push_back({"Accept", "application/json"});
+  request.route = api_.route;
+  request.limits = api_.limits;
+  net::Response response = client_.send(request);
+  if (!response.ok())
+    throw std::runtime_error(net::api_failure_text(member_->name, target, response.status, response.body));
+  try {
+    return json::parse(response.body);
+  } catch (const json::Error& e) {
+    throw std::runtime_error("Invalid " + std::string(member_->json_name) + " JSON: " + e.what());
+  }
+}
+
+TemplateScanner::Answer TemplateScanner::first_answer(const std::vector<std::string>& paths) const {
+  std::exception_ptr last;
+  for (const auto& path : paths) {
+    try {
+      return {request_json(path), path};
+    } catch (const std::exception&) {
+      last = std::current_exception();
+    }
+  }
+  if (last) std::rethrow_exception(last);
+  throw std::runtime_error(std::string(member_->name) + " API request failed");
+}
+
+Value TemplateScanner::request_any_json(const std::vector<std::string>& paths) const {
+  return first_answer(paths).value;
+}
+
+std::vector<Value> TemplateScanner::read_pages(const std::vector<std::string>& paths, const Names& wrappers,
+                                               const Names& list_keys) const {
+  std::vector<Value> pages;
+  Answer first = first_answer(paths);
+  const Paging& paging = member_->paging;
+  const std::string path = first.path;
+  pages.push_back(std::move(first.value));
+  if (paging.kind == PageKind::none) return pages;
+  std::size_t items_read = 0;
+  net::for_each_page(member_->name, path.substr(0, path.find('?')), [&](int page) {
+    const Value& reply = pages.back();
+    auto refs = item_refs(reply, wrappers, list_keys);
+    items_read += refs.size();
+    if (refs.empty()) return false;
+    std::string next;
+    switch (paging.kind) {
+      case PageKind::page_number: {
+        auto total = reply_total(reply, paging.total);
+        if (!total || page >= *total) return false;
+        next = std::to_string(page + 1);
+        break;
+      }
+      case PageKind::offset: {
+        auto total = reply_total(reply, paging.total);
+        if (!total || static_cast<double>(items_read) >= *total) return false;
+        next = std::to_string(items_read);
+        break;
+      }
+      case PageKind::marker: {
+        std::string last_id = str_field_path(*refs.back(), {"id"});
+        if (!names_next_page(reply) || last_id.empty()) return false;
+        next = net::percent_encode(last_id);
+        break;
+      }
+      case PageKind::none:
+        return false;
+    }
+    pages.push_back(request_json(net::with_query(path, std::string(paging.param) + "=" + next)));
+    return true;
+  });
+  return pages;
+}
+
+std::string TemplateScanner::text(const Value& item, const Names& names) const {
+  return member_->probing == Probing::path ? str_field_path(item, names) : str_field(item, names);
+}
+
+std::optional<double> TemplateScanner::number(const Value& item, const Names& names) const {
+  return member_->probing == Probing::path ? parse_f64_path(item, names) : parse_f64(item, names);
+}
+
+std::vector<const Value*> TemplateScanner::item_refs(const Value& reply, const Names& wrappers,
+                                                     const Names& list_keys) const {
+  return member_->item_form == ItemForm::first_list ? first_list_item_refs(reply, list_keys)
+                                                    : collect_item_refs(reply, wrappers, list_keys);
+}
+
+void TemplateScanner::for_each_item(const Listing& listing, const std::function<void(const Value&)>& visit) const {
+  auto visit_pages = [&](const std::vector<std::string>& paths) {
+    for (const auto& page : read_pages(paths, listing.wrappers, listing.list_keys))
+      for (const Value* item : item_refs(page, listing.wrappers, listing.list_keys)) visit(*item);
+  };
+  switch (member_->scoping) {
+    case Scoping::none:
+      visit_pages({listing.paths.begin(), listing.paths.end()});
+      return;
+    case Scoping::project_prefix:
+      visit_pages(openstack::scoped_paths(credentials_.project_id, listing.paths));
+      return;
+    case Scoping::per_project: {
+      // A project the token may not read adds nothing; only when none answers does the check fail.
+      std::exception_ptr last;
+      bool any = false;
+      for (const auto& project : equinix::list_project_ids(*this)) {
+        try {
+          visit_pages(equinix::project_paths(project, listing.paths));
+          any = true;
+        } catch (const std::exception&) {
+          last = std::current_exception();
+        }
+      }
+      if (!any && last) std::rethrow_exception(last);
+      return;
+    }
+  }
+}
+
+bool TemplateScanner::older_than_30_days(const Instant& created) const {
+  Instant boundary = now_();
+  boundary.seconds -= kOldAfterSeconds;
+  return created < boundary;
+}
+
+CivoScanner::CivoScanner(std::string token, std::string endpoint, TemplateOptions options)
+    : TemplateScanner(template_member("civo"), {.token = std::move(token), .endpoint = std::move(endpoint)},
+                      std::move(options)) {}
+GcoreScanner::GcoreScanner(std::string token, std::string endpoint, TemplateOptions options)
+    : TemplateScanner(template_member("gcore"), {.token = std::move(token), .endpoint = std::move(endpoint)},
+                      std::move(options)) {}
+UpcloudScanner::UpcloudScanner(std::string username, std::string password, std::string endpoint,
+                               TemplateOptions options)
+    : TemplateScanner(
+          template_member("upcloud"),
+          {.username = std::move(username), .password = std::move(password), .endpoint = std::move(endpoint)},
+          std::move(options)) {}
+LeasewebScanner::LeasewebScanner(std::string token, std::string endpoint, TemplateOptions options)
+    : TemplateScanner(template_member("leaseweb"), {.token = std::move(token), .endpoint = std::move(endpoint)},
+                      std::move(options)) {}
+ContaboScanner::ContaboScanner(std::string token, std::string client_id, std::string client_secret,
+                               std::string username, std::string password, std::string endpoint,
+                               TemplateOptions options)
+    : TemplateScanner(template_member("contabo"),
+                      {.token = std::move(token),
+                       .username = std::move(username),
+                       .password = std::move(password),
+                       .client_id = std::move(client_id),
+                       .client_secret = std::move(client_secret),
+                       .endpoint = std::move(endpoint)},
+                      std::move(options)) {}
+EquinixScanner::EquinixScanner(std::string token, std::string endpoint, std::string project_id, TemplateOptions options)
+    : TemplateScanner(template_member("equinix"),
+                      {.token = std::move(token), .endpoint = std::move(endpoint), .project_id = std::move(project_id)},
+                      std::move(options)) {}
+OpenstackScanner::OpenstackScanner(std::string token, std::string endpoint, std::string project_id,
+                                   TemplateOptions options)
+    : TemplateScanner(template_member("openstack"),
+                      {.token = std::move(token), .endpoint = std::move(endpoint), .project_id = std::move(project_id)},
+                      std::move(options)) {}
+RackspaceScanner::RackspaceScanner(std::string token, std::string endpoint, std::string project_id,
+                                   TemplateOptions options)
+    : TemplateScanner(template_member("rackspace"),
+                      {.token = std::move(token), .endpoint = std::move(endpoint), .project_id = std::move(project_id)},
+                      std::move(options)) {}
+
+}  // namespace veydrin::rest_template

@@ -1,0 +1,117 @@
+#pragma once
+// The scanner of the clouds that share one template (Civo, Gcore, UpCloud, Leaseweb, Contabo,
+// Equinix Metal, OpenStack, Rackspace): it tries candidate paths in order, reads whatever list a
+// reply holds, probes several member names per field, and runs four checks (stopped instances,
+// unattached volumes, unassigned public addresses, old snapshots) from its member's row.
+//
+// Requests are GETs of the base address plus a path, one after another on the caller's thread,
+// with the member's credentials in headers only (a value holding a line break sends nothing),
+// no redirects, and the time limits of ApiOptions. A listing follows the member's paging on the
+// same address. Failures throw: net::Error with the HTTP client's text for transport failures,
+// std::runtime_error with the member's texts for missing credentials, error answers and bodies
+// that are not JSON. No text ever holds a token, a password or a login body.
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/model/wasted_resource.h"
+#include "core/net/bearer_api.h"
+#include "core/providers/rest_template/reply_probes.h"
+#include "core/providers/rest_template/template_credentials.h"
+#include "core/providers/rest_template/template_member.h"
+
+namespace veydrin::rest_template {
+
+struct TemplateOptions {
+  net::ApiOptions api;           // api.base_url, when set, stands in for the member's own address
+  std::function<Instant()> now;  // the clock of the 30-day boundary; empty: the system clock
+};
+
+inline constexpr std::int64_t kOldAfterSeconds = 2'592'000;  // 30 days
+
+class TemplateScanner {
+ public:
+  TemplateScanner(const Member& member, TemplateCredentials credentials, TemplateOptions options = {});
+
+  const Member& member() const { return *member_; }
+  const std::string& base_url() const { return base_url_; }
+  const TemplateCredentials& credentials() const { return credentials_; }
+  const net::ApiOptions& api_options() const { return api_; }
+  const net::HttpClient& client() const { return client_; }
+
+  // One GET of base address + path: the parsed reply, whatever JSON it is.
+  json::Value request_json(std::string_view path) const;
+  // The first of the paths that answers with JSON; else the last path's error.
+  json::Value request_any_json(const std::vector<std::string>& paths) const;
+  // Every page of the listing whose first page is the first candidate that answers.
+  std::vector<json::Value> read_pages(const std::vector<std::string>& paths, const Names& wrappers,
+                                      const Names& list_keys) const;
+
+  // Proves the credentials with one cheap listing; throws the error.
+  void check_auth() const;
+
+  std::vector<WastedResource> scan_instances() const;
+  std::vector<WastedResource> scan_volumes() const;
+  std::vector<WastedResource> scan_ips() const;
+  std::vector<WastedResource> scan_snapshots() const;
+  // The four checks in that order; a failing check adds nothing and never fails the whole.
+  std::vector<WastedResource> scan() const;
+
+  // The member's probes in its variant (plain names or dotted paths).
+  std::string text(const json::Value& item, const Names& names) const;
+  std::optional<double> number(const json::Value& item, const Names& names) const;
+  std::vector<const json::Value*> item_refs(const json::Value& reply, const Names& wrappers,
+                                            const Names& list_keys) const;
+
+ private:
+  struct Answer {
+    json::Value value;
+    std::string path;
+  };
+  Answer first_answer(const std::vector<std::string>& paths) const;
+  net::Headers auth_headers() const;
+  // Calls `visit` for every item of a check's listing: every page, and for per-project members
+  // every project.
+  void for_each_item(const Listing& listing, const std::function<void(const json::Value&)>& visit) const;
+  bool older_than_30_days(const Instant& created) const;
+
+  const Member* member_;
+  TemplateCredentials credentials_;
+  std::string base_url_;
+  net::ApiOptions api_;
+  std::function<Instant()> now_;
+  net::HttpClient client_;
+};
+
+// The member types: one template each, built from the texts their accounts hold.
+struct CivoScanner : TemplateScanner {
+  CivoScanner(std::string token, std::string endpoint, TemplateOptions options = {});
+};
+struct GcoreScanner : TemplateScanner {
+  GcoreScanner(std::string token, std::string endpoint, TemplateOptions options = {});
+};
+struct UpcloudScanner : TemplateScanner {
+  UpcloudScanner(std::string username, std::string password, std::string endpoint, TemplateOptions options = {});
+};
+struct LeasewebScanner : TemplateScanner {
+  LeasewebScanner(std::string token, std::string endpoint, TemplateOptions options = {});
+};
+struct ContaboScanner : TemplateScanner {
+  ContaboScanner(std::string token, std::string client_id, std::string client_secret, std::string username,
+                 std::string password, std::string endpoint, TemplateOptions options = {});
+};
+struct EquinixScanner : TemplateScanner {
+  EquinixScanner(std::string token, std::string endpoint, std::string project_id, TemplateOptions options = {});
+};
+struct OpenstackScanner : TemplateScanner {
+  OpenstackScanner(std::string token, std::string endpoint, std::string project_id, TemplateOptions options = {});
+};
+struct RackspaceScanner : TemplateScanner {
+  RackspaceScanner(std::string token, std::string endpoint, std::string project_id, TemplateOptions options = {});
+};
+
+// The base address a member builds from an endpoint text ("" gives `default_base_url`).
+std::string template_base_url(const Member& member, std::string_view endpoint, std::string_view default_base_url);
+
+}  // namespace veydrin::rest_template

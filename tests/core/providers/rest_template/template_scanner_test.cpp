@@ -1,0 +1,386 @@
+// The template request layer against the fake API: addresses, credentials and headers per
+// member, candidate paths, error texts, paging, the Contabo login and the Equinix projects.
+#include "core/providers/rest_template/template_scanner.h"
+
+#include <gmock/gmock.h>
+
+#include "core/net/crypto.h"
+#include "core/providers/contabo/contabo_login.h"
+#include "core/providers/equinix/equinix_projects.h"
+#include "core/providers/openstack/scoped_paths.h"
+#include "tests/core/providers/rest_template/template_fixture.h"
+
+namespace veydrin::rest_template {
+namespace {
+
+using ::testing::ElementsAre;
+using Paths = std::vector<std::string>;
+
+TEST(TemplateBaseUrl, EndpointRulesPerMember) {
+  struct Case {
+    const char* key;
+    const char* endpoint;
+    const char* expected;
+  } cases[] = {
+      {"civo", "", "https://api.civo.com/v2"},
+      {"civo", "203.0.113.5:8080/api/", "https://203.0.113.5:8080/api/v2"},
+      {"civo", "http://203.0.113.5/v2/", "http://203.0.113.5/v2"},
+      {"civo", "https://203.0.113.5/volumes", "https://203.0.113.5/volumes"},
+      {"gcore", "203.0.113.5/cloud/v1/", "https://203.0.113.5/cloud/v1"},
+      {"gcore", "https://203.0.113.5/v2", "https://203.0.113.5/v2/cloud/v1"},
+      {"upcloud", "api.example.net", "https://api.example.net/1.3"},
+      {"upcloud", "http://api.example.net/1.2//", "http://api.example.net/1.2"},
+      {"leaseweb", "api.example.net/hosting/v2/", "https://api.example.net/hosting/v2"},
+      {"leaseweb", "api.example.net/hosting/v3", "https://api.example.net/hosting/v3"},
+      {"contabo", "api.example.net", "https://api.example.net/v1"},
+      {"contabo", "api.example.net/vps", "https://api.example.net/vps"},
+      {"equinix", "api.example.net", "https://api.example.net/metal/v1"},
+      {"equinix", "api.example.net/metal", "https://api.example.net/metal/v1"},
+      {"equinix", "api.example.net/x/v1/", "https://api.example.net/x/v1"},
+      {"equinix", "api.example.net/v2", "https://api.example.net/v2/metal/v1"},
+      {"openstack", "cloud.example.net/", "https://cloud.example.net/v2"},
+      {"openstack", "cloud.example.net/v2.1///", "https://cloud.example.net/v2.1"},
+      {"openstack", "   ", "https://openstack.example.com/compute/v2"},
+      {"rackspace", "", "https://dfw.servers.api.rackspacecloud.com/v2"},
+  };
+  for (const auto& c : cases) {
+    TemplateScanner scanner(template_member(c.key), {.endpoint = c.endpoint});
+    EXPECT_EQ(scanner.base_url(), c.expected) << c.key << " " << c.endpoint;
+  }
+}
+
+TEST(TemplateRequests, MissingCredentialsSendNothing) {
+  struct Case {
+    const char* key;
+    TemplateCredentials credentials;
+    const char* error;
+  } cases[] = {
+      {"civo", {.token = "   "}, "Civo API token is required"},
+      {"gcore", {}, "Gcore API token is required"},
+      {"upcloud", {.username = "user"}, "UpCloud username and password are required"},
+      {"upcloud", {.password = "pass"}, "UpCloud username and password are required"},
+      {"leaseweb", {}, "Leaseweb API token is required"},
+      {"contabo", {.username = "user"}, "Contabo credentials required: token or username/password"},
+      {"equinix", {}, "Equinix Metal API token is required"},
+      {"openstack", {.project_id = "p1"}, "OpenStack API token is required"},
+      {"rackspace", {}, "Rackspace API token is required"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    FakeApi api;
+    auto scanner = api.scanner(c.key, c.credentials);
+    EXPECT_EQ(failure_of([&] { scanner.check_auth(); }), c.error);
+    EXPECT_EQ(failure_of([&] { scanner.scan_volumes(); }), c.error);
+    EXPECT_TRUE(scanner.scan().empty());
+    EXPECT_TRUE(api.requests().empty());
+  }
+}
+
+TEST(TemplateRequests, EachMemberSendsItsHeaders) {
+  const std::string basic = "Basic " + net::base64("user:pass");
+  struct Case {
+    const char* key;
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::vector<std::string> absent;
+  } cases[] = {
+      {"civo", {{"Authorization", "Bearer tok"}}, {"X-Auth-Token", "x-lsw-auth"}},
+      {"gcore", {{"Authorization", "Bearer tok"}}, {"X-Auth-Token"}},
+      {"upcloud", {{"Authorization", basic}}, {"X-Auth-Token"}},
+      {"leaseweb", {{"x-lsw-auth", "tok"}}, {"Authorization"}},
+      {"contabo", {{"Authorization", "Bearer tok"}}, {"X-Auth-Token"}},
+      {"equinix", {{"X-Auth-Token", "tok"}}, {"Authorization"}},
+      {"openstack", {{"X-Auth-Token", "tok"}, {"Authorization", "Bearer tok"}}, {"x-lsw-auth"}},
+      {"rackspace", {{"X-Auth-Token", "tok"}, {"Authorization", "Bearer tok"}}, {"x-lsw-auth"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    FakeApi api;
+    auto scanner = api.scanner(c.key, good_credentials(c.key));
+    api.reply("/anything", "[]");
+    scanner.request_json("/anything");
+    auto request = api.raw_requests().at(0);
+    EXPECT_EQ(request.method, "GET");
+    EXPECT_EQ(request.header("Accept"), "application/json");
+    for (const auto& [name, value] : c.headers) EXPECT_EQ(request.header(name), value) << name;
+    for (const auto& name : c.absent) EXPECT_FALSE(request.header(name)) << name;
+  }
+}
+
+TEST(TemplateRequests, CandidatePathsAndTheirErrors) {
+  FakeApi api;
+  auto civo = api.scanner("civo", good_credentials("civo"));
+  api.reply("/a", "not found", 404);
+  api.reply("/b", R"([1,2])");
+  EXPECT_EQ(json::dump(civo.request_any_json({"/a", "/b", "/never"})), "[1,2]");
+  EXPECT_THAT(api.requests(), ElementsAre("/a", "/b"));
+
+  api.reply("/d1", "denied one", 401);
+  api.reply("/d2?x=1", "denied two", 401);
+  EXPECT_EQ(failure_of([&] {
+              civo.request_any_json({"/d1", "/d2?x=1"});
+            }),
+            "Civo API /d2?x=1 failed (401): denied two");
+
+  // The body is cut to 300 characters, never inside a character.
+  std::string long_body = std::string(299, 'x') + "\xC3\xA9" + std::string(700, 'y');
+  api.reply("/long", long_body, 500);
+  EXPECT_EQ(failure_of([&] { civo.request_json("/long"); }),
+            "Civo API /long failed (500): " + std::string(299, 'x') + "\xC3\xA9");
+
+  api.reply("/empty", "", 200);
+  api.reply("/null", "null", 200);
+  EXPECT_THAT(failure_of([&] { civo.request_json("/empty"); }), ::testing::StartsWith("Invalid Civo JSON: "));
+  EXPECT_TRUE(civo.request_any_json({"/empty", "/null"}).is_null());
+
+  api.reply("/s299", "{}", 299);
+  api.reply("/s300", "{}", 300);
+  api.reply("/s199", "{}", 199);
+  EXPECT_TRUE(civo.request_json("/s299").is_object());
+  EXPECT_EQ(failure_of([&] { civo.request_json("/s300"); }), "Civo API /s300 failed (300): {}");
+  EXPECT_NE(failure_of([&] { civo.request_json("/s199"); }), "");
+
+  api.server().clear_requests();
+  EXPECT_EQ(failure_of([&] { civo.request_any_json({}); }), "Civo API request failed");
+  auto equinix = api.scanner("equinix", good_credentials("equinix"));
+  EXPECT_EQ(failure_of([&] { equinix.request_any_json({}); }), "Equinix Metal API request failed");
+  EXPECT_TRUE(api.requests().empty());
+  EXPECT_EQ(failure_of([&] { equinix.request_json("projects"); }),
+            "Equinix Metal API /projects failed (404): no such path");
+  api.reply("/bad", "{", 200);
+  EXPECT_THAT(failure_of([&] { equinix.request_json("/bad"); }), ::testing::StartsWith("Invalid Equinix JSON: "));
+}
+
+TEST(TemplateRequests, RefusedTransportAndLineBreaksKeepSecretsOut) {
+  FakeApi api;
+  auto scanner = api.scanner("leaseweb", {.token = "secret\r\nX-Evil: 1"});
+  std::string error = failure_of([&] { scanner.request_json("/x"); });
+  EXPECT_EQ(error.find("secret"), std::string::npos) << error;
+  EXPECT_TRUE(api.requests().empty());
+
+  testing::FakeHttpServer gone;
+  std::string endpoint = gone.base_url();
+  gone.stop();
+  TemplateScanner unreachable(template_member("civo"), {.token = "tok", .endpoint = endpoint});
+  error = failure_of([&] { unreachable.check_auth(); });
+  EXPECT_NE(error.find("connection refused"), std::string::npos) << error;
+  EXPECT_EQ(error.find("tok"), std::string::npos) << error;
+}
+
+TEST(TemplateRequests, RedirectsAreNotFollowed) {
+  FakeApi api;
+  auto scanner = api.scanner("civo", good_credentials("civo"));
+  testing::FakeResponse moved = testing::FakeResponse::text(302, "");
+  moved.headers = {{"Location", api.server().base_url() + "/v2/elsewhere"}};
+  api.reply("/moved", moved);
+  api.reply("/elsewhere", "[]");
+  EXPECT_EQ(failure_of([&] { scanner.request_json("/moved"); }), "Civo API /moved failed (302): ");
+  EXPECT_THAT(api.requests(), ElementsAre("/moved"));
+}
+
+TEST(TemplateRequests, OneMemberOverTlsWithTheTestCa) {
+  FakeApi api(/*tls=*/true);
+  auto scanner = api.scanner("gcore", good_credentials("gcore"));
+  api.reply("/instances?limit=1", "[]");
+  EXPECT_NO_THROW(scanner.check_auth());
+  EXPECT_THAT(scanner.base_url(), ::testing::StartsWith("https://127.0.0.1:"));
+}
+
+TEST(TemplateRequests, ConnectionProbesPerMember) {
+  struct Case {
+    const char* key;
+    TemplateCredentials credentials;
+    Paths answering;  // targets that answer 200 "[]"
+    Paths expected_requests;
+    const char* error;  // "" for success
+  } cases[] = {
+      {"civo", good_credentials("civo"), {"/instances"}, {"/instances?per_page=1", "/instances"}, ""},
+      {"gcore",
+       good_credentials("gcore"),
+       {},
+       {"/instances?limit=1", "/servers?limit=1", "/projects"},
+       "Gcore API /projects failed (404): no such path"},
+      {"upcloud", good_credentials("upcloud"), {"/account"}, {"/account"}, ""},
+      {"leaseweb",
+       good_credentials("leaseweb"),
+       {"/instances?limit=1"},
+       {"/virtualServers?limit=1", "/servers?limit=1", "/instances?limit=1"},
+       ""},
+      {"openstack",
+       {.token = "tok", .project_id = "p 1"},
+       {"/servers/detail?limit=1"},
+       {"/p%201/servers/detail?limit=1", "/servers/detail?limit=1"},
+       ""},
+      {"rackspace",
+       good_credentials("rackspace"),
+       {},
+       {"/servers/detail?limit=1", "/servers?limit=1", "/servers/detail", "/servers"},
+       "Rackspace API /servers failed (404): no such path"},
+      // A configured project proves the token with that project's devices.
+      {"equinix",
+       {.token = "tok", .project_id = "a/b"},
+       {"/projects/a%2Fb/devices"},
+       {"/projects/a%2Fb/devices?per_page=1", "/projects/a%2Fb/devices"},
+       ""},
+      {"equinix", {.project_id = "p1"}, {}, {}, "Equinix Metal API token is required"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    FakeApi api;
+    auto scanner = api.scanner(c.key, c.credentials);
+    for (const auto& t : c.answering) api.reply(t, "[]");
+    if (*c.error) {
+      EXPECT_EQ(failure_of([&] { scanner.check_auth(); }), c.error);
+    } else {
+      EXPECT_NO_THROW(scanner.check_auth());
+    }
+    EXPECT_EQ(api.requests(), c.expected_requests);
+  }
+}
+
+TEST(ScopedPaths, ProjectFirstThenPlain) {
+  EXPECT_EQ(openstack::scoped_paths("p1", {"/servers", "images"}),
+            (Paths{"/p1/servers", "/servers", "/p1/images", "/images"}));
+  EXPECT_EQ(openstack::scoped_paths("", {"/servers", "images"}), (Paths{"/servers", "/images"}));
+}
+
+TEST(EquinixProjects, ParsedFromListings) {
+  struct Case {
+    const char* reply;
+    Paths ids;
+  } cases[] = {
+      {R"([{"id":"a"},{"id":"b"}])", {"a", "b"}}, {R"({"data":[{"project_id":"c"},{"name":"x"}]})", {"c"}},
+      {R"({"projects":[{"id":7}]})", {"7"}},      {R"({"projects":[{"id":"  ","uuid":"u-1"}]})", {"u-1"}},
+      {R"({"projects":[{"id":4.5}]})", {}},       {R"({"projects":[{"id":"a"},{"id":"a"}]})", {"a", "a"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(equinix::parse_project_ids(json::parse(c.reply)), c.ids) << c.reply;
+}
+
+TEST(EquinixProjects, ListedOrConfigured) {
+  FakeApi api;
+  auto configured = api.scanner("equinix", {.project_id = "p,q"});
+  EXPECT_EQ(equinix::list_project_ids(configured), Paths{"p,q"});
+  EXPECT_TRUE(api.requests().empty());
+
+  auto scanner = api.scanner("equinix", good_credentials("equinix"));
+  api.reply("/projects?per_page=200", R"({"projects":[]})");
+  EXPECT_EQ(failure_of([&] { scanner.check_auth(); }), "No Equinix Metal projects found for this token");
+  EXPECT_THAT(api.requests(), ElementsAre("/projects?per_page=200"));
+
+  api.server().clear_requests();
+  api.reply("/projects?per_page=200", "", 404);
+  api.reply("/projects", R"([{"id":"p1"}])");
+  EXPECT_EQ(equinix::list_project_ids(scanner), Paths{"p1"});
+  EXPECT_THAT(api.requests(), ElementsAre("/projects?per_page=200", "/projects"));
+}
+
+TEST(ContaboLogin, TokensFromReplies) {
+  struct Case {
+    const char* reply;
+    std::optional<std::string> token;
+  } cases[] = {
+      {R"({"access_token":"a"})", "a"},          {R"({"access_token":"","token":"t"})", "t"},
+      {R"({"data":{"access_token":"d"}})", "d"}, {R"({"data":{"token":"e"},"access_token":5})", "e"},
+      {R"({"access_token":""})", std::nullopt},  {R"(["a"])", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(contabo::extract_token(json::parse(c.reply)), c.token) << c.reply;
+}
+
+TEST(ContaboLogin, JsonThenFormPerLoginPathBeforeEachRequest) {
+  FakeApi api;
+  auto scanner = api.scanner("contabo", {.username = " user ", .password = "p&ss", .client_id = "cid"});
+  api.server().on("POST", "*", [](const testing::FakeRequest& r) {
+    bool json_body = r.header("Content-Type") == "application/json";
+    if (r.path.ends_with("/login") && !r.path.ends_with("/auth/login") && json_body)
+      return testing::FakeResponse::text(200, R"({"data":{"access_token":"fresh"}})");
+    if (r.path.ends_with("/auth/login")) return testing::FakeResponse::text(200, json_body ? "not json" : R"({"x":1})");
+    return testing::FakeResponse::text(415, "unsupported");
+  });
+  api.reply("/compute/instances?limit=1", "{}");
+  scanner.check_auth();
+  scanner.check_auth();
+  EXPECT_EQ(api.requests(),
+            (Paths{"POST /auth/login", "POST /auth/login", "POST /login", "/compute/instances?limit=1",
+                   "POST /auth/login", "POST /auth/login", "POST /login", "/compute/instances?limit=1"}));
+  auto requests = api.raw_requests();
+  EXPECT_EQ(requests[0].body,
+            R"({"client_id":"cid","client_secret":"","grant_type":"password","password":"p&ss","username":"user"})");
+  EXPECT_EQ(requests[1].body, "username=user&password=p%26ss&grant_type=password&client_id=cid");
+  EXPECT_EQ(requests[1].header("Content-Type"), "application/x-www-form-urlencoded");
+  EXPECT_FALSE(requests[0].header("Authorization"));
+  EXPECT_EQ(requests[3].header("Authorization"), "Bearer fresh");
+}
+
+TEST(ContaboLogin, RejectedOrNeverNeeded) {
+  FakeApi api;
+  auto rejected = api.scanner("contabo", {.username = "user", .password = "pass"});
+  api.server().on("POST", "*", testing::FakeResponse::text(401, "bad password pass"));
+  std::string error = failure_of([&] { rejected.check_auth(); });
+  EXPECT_EQ(error, "Contabo authentication failed");
+  EXPECT_EQ(api.requests().size(), 24u);  // 3 probe paths x 4 login paths x 2 bodies, no GET
+  EXPECT_TRUE(rejected.scan().empty());
+
+  api.server().clear_requests();
+  auto with_token = api.scanner("contabo", {.token = " tok ", .username = "user", .password = "pass"});
+  api.reply("/compute/instances?limit=1", "[]");
+  with_token.check_auth();
+  EXPECT_THAT(api.requests(), ElementsAre("/compute/instances?limit=1"));
+  EXPECT_EQ(api.raw_requests()[0].header("Authorization"), "Bearer tok");
+}
+
+TEST(TemplatePaging, FollowsEachMembersPagesOnTheSameAddress) {
+  struct Case {
+    const char* key;
+    std::vector<std::pair<std::string, std::string>> pages;  // target, reply
+  } cases[] = {
+      {"civo",
+       {{"/instances?per_page=200", R"({"page":1,"pages":2,"items":[{"id":"i1","status":"stopped"}]})"},
+        {"/instances?per_page=200&page=2", R"({"page":2,"pages":2,"items":[{"id":"i2","status":"stopped"}]})"}}},
+      {"gcore",
+       {{"/instances?limit=200", R"({"count":2,"results":[{"id":"i1","status":"stopped"}]})"},
+        {"/instances?limit=200&offset=1", R"({"count":2,"results":[{"id":"i2","status":"stopped"}]})"}}},
+      {"leaseweb",
+       {{"/virtualServers?limit=200",
+         R"({"_metadata":{"totalCount":2},"virtualServers":[{"id":"i1","state":"STOPPED"}]})"},
+        {"/virtualServers?limit=200&offset=1",
+         R"({"_metadata":{"totalCount":2},"virtualServers":[{"id":"i2","state":"off"}]})"}}},
+      {"contabo",
+       {{"/compute/instances?limit=200",
+         R"({"_pagination":{"totalPages":2},"instances":[{"id":"i1","status":"stopped"}]})"},
+        {"/compute/instances?limit=200&page=2",
+         R"({"_pagination":{"totalPages":2},"items":[{"id":"i2","status":"stopped"}]})"}}},
+      {"openstack",
+       {{"/servers/detail?limit=200",
+         R"({"servers":[{"id":"i 1","status":"SHUTOFF"}],"servers_links":[{"rel":"next","href":"https://elsewhere.example/x"}]})"},
+        {"/servers/detail?limit=200&marker=i%201", R"({"servers":[{"id":"i2","status":"SHUTOFF"}]})"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    FakeApi api;
+    auto scanner = api.scanner(c.key, good_credentials(c.key));
+    Paths expected;
+    for (const auto& [target, body] : c.pages) {
+      api.reply(target, body);
+      expected.push_back(target);
+    }
+    auto findings = scanner.scan_instances();
+    ASSERT_EQ(findings.size(), 2u);
+    EXPECT_EQ(findings[1].id, "i2");
+    EXPECT_EQ(api.requests(), expected);
+  }
+}
+
+TEST(TemplatePaging, EquinixProjectsAndDevicesPageAndAFailedLaterPageFails) {
+  FakeApi api;
+  auto scanner = api.scanner("equinix", good_credentials("equinix"));
+  api.reply("/projects?per_page=200", R"({"projects":[{"id":"p1"}],"meta":{"last_page":2}})");
+  api.reply("/projects?per_page=200&page=2", R"({"projects":[{"id":"p2"}],"meta":{"last_page":2}})");
+  EXPECT_EQ(equinix::list_project_ids(scanner), (Paths{"p1", "p2"}));
+
+  auto civo = api.scanner("civo", good_credentials("civo"));
+  api.reply("/instances?per_page=200", R"({"pages":3,"items":[{"id":"i1","status":"stopped"}]})");
+  api.reply("/instances?per_page=200&page=2", "busy", 503);
+  EXPECT_EQ(failure_of([&] { civo.scan_instances(); }), "Civo API /instances?per_page=200&page=2 failed (503): busy");
+}
+
+}  // namespace
+}  // namespace veydrin::rest_template
