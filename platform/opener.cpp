@@ -9,6 +9,8 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/tool_process.h"
+
 namespace veydrin::platform {
 
 namespace {
@@ -18,13 +20,8 @@ std::optional<std::string> program_override;
 
 std::optional<std::string> spawn_detached(const std::string& program, const std::vector<std::string>& arguments,
                                           const std::vector<std::string>& envp) {
-  std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(program.c_str()));
-  for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  std::vector<char*> env;
-  for (const auto& e : envp) env.push_back(const_cast<char*>(e.c_str()));
-  env.push_back(nullptr);
+  auto argv = spawn_argv(program, arguments);
+  auto env = spawn_envp(envp);
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);

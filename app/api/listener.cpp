@@ -265,6 +265,7 @@ bool start_api_server(const base::AppHandle& app, ApiServerSettings settings, Ap
   state.reports_dir = reports_dir;
   state.auth_failures = std::make_shared<AuthFailureTable>(hooks.clock);
   state.webhook_time_limit = hooks.webhook_time_limit;
+  state.local_tools = hooks.local_tools;
 
   base::Runtime& runtime = app.runtime();
   auto router = std::make_shared<const Router>(

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/api/access_gate.h"
+#include "app/base/local_tools.h"
 #include "app/jobs/scan_jobs.h"
 
 namespace veydrin::base {
@@ -26,6 +27,7 @@ struct LocalApiState {
   bool tls_enabled = false;
   std::filesystem::path reports_dir;
   std::chrono::milliseconds webhook_time_limit{8'000};  // a test delivery to a webhook receiver
+  base::LocalTools local_tools;                         // kubectl and the GPU tools of the live views
 
   std::shared_ptr<AuthFailureTable> auth_failures = std::make_shared<AuthFailureTable>();
   std::shared_ptr<jobs::ScanJobTable> scan_jobs = std::make_shared<jobs::ScanJobTable>();

@@ -6,6 +6,7 @@
 
 #include "app/api/data_routes.h"
 #include "app/api/governance_routes.h"
+#include "app/api/local_tool_routes.h"
 #include "app/api/scan_routes.h"
 #include "app/api/webhook_routes.h"
 
@@ -96,20 +97,22 @@ std::span<const RouteRow> route_table() {
       row("PATCH", "/v1/mcp/tools/scan-policy", "handle_api_mcp_update_scan_policy", not_yet, Store),
       row("GET", "/v1/mcp/tools/reports", "handle_api_mcp_list_reports", not_yet, Store),
       row("GET", "/v1/mcp/tools/reports/:report_id", "handle_api_mcp_get_report", not_yet, Store),
-      row("GET", "/v1/k8s/contexts", "handle_api_k8s_contexts", not_yet, Store),
+      row("GET", "/v1/k8s/contexts", "handle_api_k8s_contexts", handle_api_k8s_contexts, Store),
       row("POST", "/v1/k8s/scans", "handle_api_k8s_scan", handle_api_k8s_scan, Memory),
       row("GET", "/v1/k8s/findings", "handle_api_k8s_findings", not_yet, Store),
-      row("GET", "/v1/k8s/gpu-summary", "handle_api_k8s_gpu_summary", not_yet, Store),
-      row("GET", "/v1/k8s/nodes", "handle_api_k8s_nodes", not_yet, Store),
-      row("GET", "/v1/k8s/pods", "handle_api_k8s_pods", not_yet, Store),
-      row("GET", "/v1/k8s/workloads", "handle_api_k8s_workloads", not_yet, Store),
-      row("GET", "/v1/k8s/persistent-volumes", "handle_api_k8s_persistent_volumes", not_yet, Store),
-      row("GET", "/v1/k8s/persistent-volume-claims", "handle_api_k8s_persistent_volume_claims", not_yet, Store),
-      row("GET", "/v1/k8s/services", "handle_api_k8s_services", not_yet, Store),
-      row("GET", "/v1/ai/devices", "handle_api_ai_devices", not_yet, Store),
+      row("GET", "/v1/k8s/gpu-summary", "handle_api_k8s_gpu_summary", handle_api_k8s_gpu_summary, Store),
+      row("GET", "/v1/k8s/nodes", "handle_api_k8s_nodes", handle_api_k8s_nodes, Store),
+      row("GET", "/v1/k8s/pods", "handle_api_k8s_pods", handle_api_k8s_pods, Store),
+      row("GET", "/v1/k8s/workloads", "handle_api_k8s_workloads", handle_api_k8s_workloads, Store),
+      row("GET", "/v1/k8s/persistent-volumes", "handle_api_k8s_persistent_volumes", handle_api_k8s_persistent_volumes,
+          Store),
+      row("GET", "/v1/k8s/persistent-volume-claims", "handle_api_k8s_persistent_volume_claims",
+          handle_api_k8s_persistent_volume_claims, Store),
+      row("GET", "/v1/k8s/services", "handle_api_k8s_services", handle_api_k8s_services, Store),
+      row("GET", "/v1/ai/devices", "handle_api_ai_devices", handle_api_ai_devices, Store),
       row("POST", "/v1/ai/scans", "handle_api_ai_scan", handle_api_ai_scan, Memory),
-      row("GET", "/v1/ai/findings", "handle_api_ai_findings", not_yet, Store),
-      row("GET", "/v1/ai/recommendations", "handle_api_ai_recommendations", not_yet, Store),
+      row("GET", "/v1/ai/findings", "handle_api_ai_findings", handle_api_ai_findings, Store),
+      row("GET", "/v1/ai/recommendations", "handle_api_ai_recommendations", handle_api_ai_recommendations, Store),
       row("GET", "/v1/accounts", "handle_api_accounts", not_yet, Store),
       row("GET", "/v1/cloud-accounts", "handle_api_list_cloud_accounts", not_yet, Store),
       row("POST", "/v1/cloud-accounts", "handle_api_create_cloud_account", not_yet, Store),

@@ -48,6 +48,7 @@ struct ApiServerHooks {
   std::function<std::optional<std::string>()> primary_local_address;
   ConnectionLimits limits;
   std::chrono::milliseconds webhook_time_limit{8'000};  // a test delivery to a webhook receiver
+  base::LocalTools local_tools;                         // kubectl and the GPU tools; the program's own by default
 };
 
 // Blocks until the server listens (true) or has failed and written its lines (false); run it

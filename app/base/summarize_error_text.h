@@ -1,12 +1,10 @@
 #pragma once
-#include <cstddef>
-#include <string>
-#include <string_view>
+// The shortening of error texts lives with the other text helpers, so the scanner library's
+// tool runners use the same one.
+#include "core/text/summarize_error_text.h"
 
 namespace veydrin::base {
 
-// Collapses every run of Unicode White_Space to one blank (none at either end) and keeps the
-// first `limit` characters (scalar values), appending "..." when it cut anything.
-std::string summarize_error_text(std::string_view text, std::size_t limit);
+using text::summarize_error_text;
 
 }  // namespace veydrin::base

@@ -13,7 +13,7 @@ namespace veydrin::scan {
 // The failure of an account or inspection whose scanning is not built yet.
 inline constexpr const char* kScanningNotAvailable = "scanning this provider is not available in this build yet";
 
-// Inspections that the scan asked for before their feature is built: one failed check each.
+// The Kubernetes cluster and the GPU hosts, when the scan asks for them: one check each.
 void scan_local_inspections(ScanState& scan);
 // Every AWS profile of the list, with its steps.
 void scan_aws_profiles(ScanState& scan);

@@ -12,6 +12,7 @@
 
 #include "app/accounts/connection_probes.h"
 #include "app/base/app_handle.h"
+#include "app/base/local_tools.h"
 #include "app/jobs/attribution.h"
 #include "app/jobs/check_results.h"
 #include "app/jobs/rule_gating.h"
@@ -32,9 +33,10 @@ using ScanRequest = jobs::ScanOptions;
 // Where a scan's outside calls go. The defaults are the program's own; tests point them at
 // their fakes on 127.0.0.1.
 struct ScanEndpoints {
-  env::Environment* environment = nullptr;       // the process overlay when null
-  const accounts::ProbeTable* probes = nullptr;  // credential pre-checks; built-in when null
-  const ProviderScanTable* providers = nullptr;  // saved-account scans; built-in when null
+  env::Environment* environment = nullptr;        // the process overlay when null
+  const accounts::ProbeTable* probes = nullptr;   // credential pre-checks; built-in when null
+  const ProviderScanTable* providers = nullptr;   // saved-account scans; built-in when null
+  const base::LocalTools* local_tools = nullptr;  // kubectl and the GPU tools; the program's when null
   std::string extra_ca_file;
   std::map<std::string, std::string> aws_endpoints;  // service prefix -> base URL
 };

@@ -32,6 +32,7 @@ ApiTestServer::ApiTestServer(Options options) : data_dir_(dir_ / "app-data"), tl
   hooks.primary_local_address = [] { return std::optional<std::string>("192.168.1.20"); };
   hooks.limits = options.limits;
   hooks.webhook_time_limit = options.webhook_time_limit;
+  hooks.local_tools = options.local_tools;
   started_ = api::start_api_server(app_,
                                    api::ApiServerSettings{.bind_host = options.bind_host,
                                                           .access_token = std::string(api_test_token),

@@ -27,6 +27,7 @@ class ApiTestServer {
     api::AuthFailureTable::Clock clock;
     api::ConnectionLimits limits;
     std::chrono::milliseconds webhook_time_limit{8'000};
+    base::LocalTools local_tools;
   };
 
   ApiTestServer() : ApiTestServer(Options{}) {}

@@ -1,10 +1,10 @@
-#include "app/base/summarize_error_text.h"
+#include "core/text/summarize_error_text.h"
 
 #include <algorithm>
 
 #include "core/text/utf8.h"
 
-namespace veydrin::base {
+namespace veydrin::text {
 
 namespace {
 
@@ -33,7 +33,7 @@ std::string summarize_error_text(std::string_view text, std::size_t limit) {
   for (std::size_t i = 0; i < text.size();) {
     const std::size_t start = i;
     const auto c = static_cast<unsigned char>(text[i]);
-    const bool white = c < 0x80 ? ((c >= 0x09 && c <= 0x0d) || c == 0x20) : text::is_white_space(decode(text, i));
+    const bool white = c < 0x80 ? ((c >= 0x09 && c <= 0x0d) || c == 0x20) : is_white_space(decode(text, i));
     if (c < 0x80) ++i;
     if (white) {
       pending_blank = kept > 0;
@@ -52,4 +52,4 @@ std::string summarize_error_text(std::string_view text, std::size_t limit) {
   return out;
 }
 
-}  // namespace veydrin::base
+}  // namespace veydrin::text

@@ -1,0 +1,139 @@
+#include "core/k8s/waste_analysis.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "core/json/number_format.h"
+#include "core/text/utf8.h"
+
+namespace veydrin::k8s {
+
+namespace {
+
+WastedResource finding(std::string id, std::string region, std::string resource_type, std::string details, double cost,
+                       std::string action) {
+  return WastedResource{std::move(id),      "kubernetes", std::move(region), std::move(resource_type),
+                        std::move(details), cost,         std::move(action)};
+}
+
+std::string owner_text(const std::optional<std::string>& owner_hint) {
+  return owner_hint ? " owned by '" + *owner_hint + "'" : std::string();
+}
+
+bool contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+
+std::int64_t saturating_mul(std::int64_t a, std::int64_t b) {  // both at least 0
+  if (a != 0 && b > std::numeric_limits<std::int64_t>::max() / a) return std::numeric_limits<std::int64_t>::max();
+  return a * b;
+}
+
+}  // namespace
+
+double node_request_utilization_ratio(const K8sNodeSnapshot& node) {
+  if (node.allocatable_cpu_millicores < 1) return 0;
+  const double ratio = static_cast<double>(std::max<std::int64_t>(node.requested_cpu_millicores, 0)) /
+                       static_cast<double>(node.allocatable_cpu_millicores);
+  return std::min(ratio, 1.0);
+}
+
+double estimate_k8s_node_monthly_cost(const std::optional<std::string>& instance_type) {
+  if (!instance_type) return 80.0;
+  const auto type = text::to_lower_ascii(*instance_type);
+  if (contains(type, "4xlarge") || contains(type, "n2-standard-16")) return 520.0;
+  if (contains(type, "2xlarge") || contains(type, "n2-standard-8")) return 260.0;
+  if (contains(type, "xlarge") || contains(type, "n2-standard-4")) return 130.0;
+  if (contains(type, "large") || contains(type, "n2-standard-2")) return 70.0;
+  return 80.0;
+}
+
+std::vector<WastedResource> analyze_k8s_nodes(std::string_view cluster, const std::vector<K8sNodeSnapshot>& nodes) {
+  std::vector<WastedResource> out;
+  for (const auto& node : nodes) {
+    const double ratio = node_request_utilization_ratio(node);
+    const bool large_baseline = node.allocatable_cpu_millicores >= 4000 || node.allocatable_memory_mib >= 16384;
+    if (!large_baseline) {
+      if (!node.instance_type) continue;
+      const auto type = text::to_lower_ascii(*node.instance_type);
+      if (!contains(type, "xlarge") && !contains(type, "standard-8") && !contains(type, "standard-16")) continue;
+    }
+    if (ratio > 0.35) continue;
+    out.push_back(finding(std::string(cluster) + "/" + node.name, "cluster", "K8s Node Rightsizing",
+                          "K8s node '" + node.name + "' in cluster '" + std::string(cluster) + "' has " +
+                              json::format_fixed(ratio * 100.0, 0) + "% requested CPU on a large allocatable baseline.",
+                          estimate_k8s_node_monthly_cost(node.instance_type) * 0.45, "RIGHTSIZE"));
+  }
+  return out;
+}
+
+std::vector<WastedResource> analyze_k8s_persistent_volumes(std::string_view cluster,
+                                                           const std::vector<K8sPersistentVolumeSnapshot>& volumes) {
+  std::vector<WastedResource> out;
+  for (const auto& volume : volumes) {
+    const auto phase = text::to_lower_ascii(volume.phase);
+    const bool candidate = phase == "failed" || phase == "released" || (phase == "available" && !volume.claim_name);
+    if (!candidate || volume.capacity_gib < 1) continue;
+    out.push_back(finding(std::string(cluster) + "/pv/" + volume.name, "cluster", "K8s Orphan PV",
+                          "PersistentVolume '" + volume.name + "' is '" + volume.phase + "' with " +
+                              std::to_string(volume.capacity_gib) +
+                              " GiB capacity. Validate retention, then delete or recycle backing storage.",
+                          std::max(static_cast<double>(volume.capacity_gib) * 0.08, 1.0), "DELETE"));
+  }
+  return out;
+}
+
+std::vector<WastedResource> analyze_k8s_workloads(std::string_view cluster,
+                                                  const std::vector<K8sWorkloadSnapshot>& workloads) {
+  std::vector<WastedResource> out;
+  for (const auto& w : workloads) {
+    if (w.replicas < 2 || w.ready_replicas >= w.replicas) continue;
+    // replicas > ready, so the difference is positive; it only saturates when ready is far below 0.
+    const auto difference = static_cast<std::uint64_t>(w.replicas) - static_cast<std::uint64_t>(w.ready_replicas);
+    const std::int64_t missing = difference > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())
+                                     ? std::numeric_limits<std::int64_t>::max()
+                                     : static_cast<std::int64_t>(difference);
+    const auto missing_cpu = saturating_mul(std::max<std::int64_t>(w.requested_cpu_millicores, 0), missing);
+    const auto missing_memory = saturating_mul(std::max<std::int64_t>(w.requested_memory_mib, 0), missing);
+    if (missing_cpu < 500 && missing_memory < 1024) continue;
+    const double cost = std::max(
+        static_cast<double>(missing_cpu) / 1000.0 * 18.0 + static_cast<double>(missing_memory) / 1024.0 * 6.0, 5.0);
+    out.push_back(finding(std::string(cluster) + "/workload/" + w.namespace_ + "/" + w.kind + "/" + w.name,
+                          w.namespace_, "K8s Workload Replica Drift",
+                          w.kind + " '" + w.name + "' in namespace '" + w.namespace_ + "'" + owner_text(w.owner_hint) +
+                              " declares " + std::to_string(w.replicas) + " replicas but only " +
+                              std::to_string(w.ready_replicas) +
+                              " are ready. Review failed rollout, stale HPA target, or over-reserved requests.",
+                          cost, "INVESTIGATE"));
+  }
+  return out;
+}
+
+std::vector<WastedResource> analyze_k8s_services(std::string_view cluster,
+                                                 const std::vector<K8sServiceSnapshot>& services) {
+  std::vector<WastedResource> out;
+  for (const auto& s : services) {
+    if (!text::equals_ignore_ascii_case(s.service_type, "loadbalancer")) continue;
+    if (s.selector_count != 0 && s.load_balancer_ingress_count != 0) continue;
+    out.push_back(finding(std::string(cluster) + "/service/" + s.namespace_ + "/" + s.name, s.namespace_,
+                          "K8s LoadBalancer Review",
+                          "LoadBalancer service '" + s.name + "' in namespace '" + s.namespace_ + "'" +
+                              owner_text(s.owner_hint) + " has " + std::to_string(s.selector_count) +
+                              " selectors and " + std::to_string(s.load_balancer_ingress_count) +
+                              " ingress records. Verify whether the cloud load balancer is still needed.",
+                          18.0, "INVESTIGATE"));
+  }
+  return out;
+}
+
+std::vector<WastedResource> analyze_k8s_snapshot(std::string_view cluster, const std::vector<K8sNodeSnapshot>& nodes,
+                                                 const std::vector<K8sPersistentVolumeSnapshot>& volumes,
+                                                 const std::vector<K8sWorkloadSnapshot>& workloads,
+                                                 const std::vector<K8sServiceSnapshot>& services) {
+  auto out = analyze_k8s_nodes(cluster, nodes);
+  for (auto&& group : {analyze_k8s_persistent_volumes(cluster, volumes), analyze_k8s_workloads(cluster, workloads),
+                       analyze_k8s_services(cluster, services)}) {
+    out.insert(out.end(), group.begin(), group.end());
+  }
+  return out;
+}
+
+}  // namespace veydrin::k8s

@@ -1,0 +1,34 @@
+#pragma once
+// Findings from one cluster snapshot: over-provisioned large nodes, orphaned persistent volumes,
+// workloads short of ready replicas and load-balancer services that seem to serve nothing. All
+// prices are constants; the result lists node, volume, workload and service findings in that
+// order, each group in input order.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/k8s/snapshots.h"
+#include "core/model/wasted_resource.h"
+
+namespace veydrin::k8s {
+
+std::vector<WastedResource> analyze_k8s_snapshot(std::string_view cluster, const std::vector<K8sNodeSnapshot>& nodes,
+                                                 const std::vector<K8sPersistentVolumeSnapshot>& volumes,
+                                                 const std::vector<K8sWorkloadSnapshot>& workloads,
+                                                 const std::vector<K8sServiceSnapshot>& services);
+
+std::vector<WastedResource> analyze_k8s_nodes(std::string_view cluster, const std::vector<K8sNodeSnapshot>& nodes);
+std::vector<WastedResource> analyze_k8s_persistent_volumes(std::string_view cluster,
+                                                           const std::vector<K8sPersistentVolumeSnapshot>& volumes);
+std::vector<WastedResource> analyze_k8s_workloads(std::string_view cluster,
+                                                  const std::vector<K8sWorkloadSnapshot>& workloads);
+std::vector<WastedResource> analyze_k8s_services(std::string_view cluster,
+                                                 const std::vector<K8sServiceSnapshot>& services);
+
+// US dollars per month by the machine type's size words; 80 when unknown.
+double estimate_k8s_node_monthly_cost(const std::optional<std::string>& instance_type);
+// Requested over allocatable CPU, 0 to 1.
+double node_request_utilization_ratio(const K8sNodeSnapshot& node);
+
+}  // namespace veydrin::k8s

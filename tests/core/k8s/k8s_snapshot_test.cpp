@@ -1,0 +1,200 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "core/json/codec.h"
+#include "core/k8s/quantity.h"
+#include "core/k8s/snapshots.h"
+#include "core/k8s/waste_analysis.h"
+#include "tests/support/fake_tools.h"
+
+namespace vk = veydrin::k8s;
+using veydrin::WastedResource;
+
+namespace {
+
+std::string recorded(const std::string& name) {
+  std::ifstream in(veydrin::testing::FakeTools::recorded_fixtures() / name);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+}  // namespace
+
+TEST(K8sQuantity, CpuAndMemoryTexts) {
+  const struct {
+    const char* text;
+    std::int64_t cpu;
+    std::int64_t memory;
+  } cases[] = {
+      {"2", 2000, 0},
+      {" 100m ", 100, 0},
+      {"1500000n", 2, 0},
+      {"100u", 0, 0},
+      {"-5m", 0, 0},
+      {"-1", -1000, 0},
+      {"1.5m", 0, 0},
+      {"abc", 0, 0},
+      {"", 0, 0},
+      {"1Gi", 1000000, 1024},
+      {"1G", 1000000, 954},
+      {"1000Ki", 1000000, 1},
+      {"1536Ki", 1536000, 2},
+      {"134217728", 134217728000, 128},
+      {"Gi", 0, 0},
+      {"1k", 1000000, 0},
+      // Kubernetes' own decimal and binary units: a terabyte volume is never read as 0.
+      {"1T", 1000000, 953674},
+      {"2Pi", 0, 2147483648},
+      {"1E", 0, 953674316406},
+      {"1Ei", 0, 1099511627776},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(vk::parse_memory_to_mib(c.text), c.memory);
+  }
+  for (const auto& c : {cases[0], cases[1], cases[2], cases[3], cases[4], cases[5], cases[6], cases[7], cases[8]}) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(vk::parse_cpu_to_millicores(c.text), c.cpu);
+  }
+  EXPECT_EQ(vk::parse_cpu_to_millicores("1e30"), INT64_MAX);
+  EXPECT_EQ(vk::parse_storage_to_gib("10Gi"), 10);
+  EXPECT_EQ(vk::parse_storage_to_gib("1536Mi"), 2);
+  EXPECT_EQ(vk::parse_storage_to_gib("500Mi"), 0);
+  EXPECT_EQ(vk::parse_storage_to_gib("1T"), 931);
+}
+
+TEST(K8sSnapshot, RecordedClusterParses) {
+  const auto pods = vk::parse_kubectl_pods_json(recorded("pods.json"));
+  ASSERT_EQ(pods.size(), 5u);
+  EXPECT_EQ(pods[0], (vk::K8sPodSnapshot{"shop", "web-1", "node-a", "Running", 1000, 1152}));
+  EXPECT_EQ(pods[2], (vk::K8sPodSnapshot{"jobs", "batch-0", std::nullopt, "Pending", 2000, 0}));
+
+  const auto nodes = vk::parse_kubectl_nodes_json(recorded("nodes.json"), pods);
+  ASSERT_EQ(nodes.size(), 3u);
+  EXPECT_EQ(nodes[0],
+            (vk::K8sNodeSnapshot{"node-a", "aws:///eu-west-1a/i-0abc", "m5.2xlarge", 8000, 32768, 2000, 1664}));
+  EXPECT_EQ(nodes[1].instance_type, "p3.8xlarge");     // the beta label when the other is missing
+  EXPECT_EQ(nodes[1].requested_cpu_millicores, 4000);  // the succeeded pod does not count
+
+  const auto volumes = vk::parse_kubectl_persistent_volumes_json(recorded("pv.json"));
+  EXPECT_EQ(volumes[0],
+            (vk::K8sPersistentVolumeSnapshot{"pv-old", 50, "Released", std::nullopt, std::nullopt, "gp3", "vol-0abc"}));
+  EXPECT_EQ(volumes[1].capacity_gib, 931);
+  const auto workloads = vk::parse_kubectl_workloads_json(recorded("workloads.json"));
+  EXPECT_EQ(workloads[0], (vk::K8sWorkloadSnapshot{"shop", "api", "Deployment", 4, 2, 500, 512, "team-a"}));
+  EXPECT_EQ(workloads[1], (vk::K8sWorkloadSnapshot{"kube-system", "logs", "DaemonSet", 1, 0, 0, 0, std::nullopt}));
+  const auto services = vk::parse_kubectl_services_json(recorded("services.json"));
+  EXPECT_EQ(services[0], (vk::K8sServiceSnapshot{"shop", "edge", "LoadBalancer", 2, 0, "web-team"}));
+  const auto claims = vk::parse_kubectl_pvcs_json(recorded("pvc.json"));
+  EXPECT_EQ(claims[0], (vk::K8sPersistentVolumeClaimSnapshot{"shop", "data", "Bound", "pv-data", 2, "gp3"}));
+
+  EXPECT_EQ(veydrin::json::to_json(pods[2]),
+            R"({"namespace":"jobs","name":"batch-0","node_name":null,"phase":"Pending",)"
+            R"("requested_cpu_millicores":2000,"requested_memory_mib":0})");
+}
+
+TEST(K8sSnapshot, OddDocumentsTakeDefaultsOrFail) {
+  EXPECT_EQ(vk::parse_kubectl_pods_json(R"({"items":[1]})"),
+            (std::vector<vk::K8sPodSnapshot>{{"default", "unknown", std::nullopt, "Unknown", 0, 0}}));
+  EXPECT_TRUE(vk::parse_kubectl_pvcs_json(R"({"items":[]})").empty());
+  const struct {
+    const char* text;
+    const char* error;
+  } failures[] = {
+      {"{}", "kubectl services json missing items array"},
+      {R"({"items":{}})", "kubectl services json missing items array"},
+      {"[]", "kubectl services json missing items array"},
+      {"not json", "invalid kubectl services json: expected ident at line 1 column 2"},
+  };
+  for (const auto& f : failures) {
+    try {
+      vk::parse_kubectl_services_json(f.text);
+      ADD_FAILURE() << f.text;
+    } catch (const std::runtime_error& e) {
+      EXPECT_EQ(std::string(e.what()), f.error);
+    }
+  }
+  const auto workloads = vk::parse_kubectl_workloads_json(
+      R"({"items":[{"spec":{"replicas":3.0},"metadata":{"labels":{"owner":5,"team":"a"}}},{"spec":{"replicas":-2}}]})");
+  EXPECT_EQ(workloads[0].replicas, 1);
+  EXPECT_EQ(workloads[0].owner_hint, "a");
+  EXPECT_EQ(workloads[1].replicas, -2);
+  const auto services = vk::parse_kubectl_services_json(
+      R"({"items":[{"spec":{"selector":["a"]},"status":{"loadBalancer":{"ingress":[{},{}]}}}]})");
+  EXPECT_EQ(services[0].selector_count, 0u);
+  EXPECT_EQ(services[0].load_balancer_ingress_count, 2u);
+  EXPECT_EQ(services[0].service_type, "ClusterIP");
+}
+
+TEST(K8sAnalysis, RulesAtTheirThresholds) {
+  using Node = vk::K8sNodeSnapshot;
+  const struct {
+    Node node;
+    double cost;  // 0: no finding
+  } nodes[] = {
+      {{"n", {}, {}, 8000, 32768, 2000, 0}, 36.0},          {{"n", {}, {}, 8000, 32768, 2900, 0}, 0},
+      {{"n", {}, {}, 8000, 32768, 2800, 0}, 36.0},  // exactly 0.35
+      {{"n", {}, "m5.2xlarge", 2000, 8192, 500, 0}, 117.0}, {{"n", {}, "m5.large", 2000, 8192, 500, 0}, 0},
+      {{"n", {}, "n2-standard-8", 0, 8192, 0, 0}, 117.0},   {{"n", {}, "M5.4XLARGE", 2000, 1024, 0, 0}, 234.0},
+  };
+  for (const auto& c : nodes) {
+    const auto found = vk::analyze_k8s_nodes("prod", {c.node});
+    SCOPED_TRACE(c.node.requested_cpu_millicores);
+    if (c.cost == 0) {
+      EXPECT_TRUE(found.empty());
+    } else {
+      ASSERT_EQ(found.size(), 1u);
+      EXPECT_EQ(found[0].estimated_monthly_cost, c.cost);
+    }
+  }
+  EXPECT_EQ(vk::analyze_k8s_nodes("prod", {nodes[0].node})[0],
+            (WastedResource{"prod/n", "kubernetes", "cluster", "K8s Node Rightsizing",
+                            "K8s node 'n' in cluster 'prod' has 25% requested CPU on a large allocatable baseline.",
+                            36.0, "RIGHTSIZE"}));
+
+  using Pv = vk::K8sPersistentVolumeSnapshot;
+  const auto pvs = vk::analyze_k8s_persistent_volumes(
+      "c", {Pv{"a", 50, "Released"}, Pv{"b", 5, "failed"}, Pv{"z", 0, "Released"}, Pv{"d", 9, "Available", {}, "claim"},
+            Pv{"e", 9, "Available"}, Pv{"f", 9, "Bound"}});
+  ASSERT_EQ(pvs.size(), 3u);
+  EXPECT_EQ(pvs[0].estimated_monthly_cost, 4.0);
+  EXPECT_EQ(pvs[1].estimated_monthly_cost, 1.0);
+  EXPECT_EQ(pvs[0].details,
+            "PersistentVolume 'a' is 'Released' with 50 GiB capacity. Validate retention, then delete or recycle "
+            "backing storage.");
+  EXPECT_EQ(pvs[2].id, "c/pv/e");
+
+  using W = vk::K8sWorkloadSnapshot;
+  const auto drift = vk::analyze_k8s_workloads(
+      "c", {W{"shop", "api", "Deployment", 4, 2, 500, 512}, W{"shop", "b", "Deployment", 4, 2, 200, 256},
+            W{"shop", "c", "Deployment", 4, 2, 250, 0, "team-a"}, W{"shop", "d", "Deployment", 1, 0, 9000, 9000},
+            W{"shop", "e", "Deployment", 5, 5, 9000, 9000}});
+  ASSERT_EQ(drift.size(), 2u);
+  EXPECT_EQ(drift[0].estimated_monthly_cost, 24.0);
+  EXPECT_EQ(drift[1].estimated_monthly_cost, 9.0);
+  EXPECT_EQ(drift[0].id, "c/workload/shop/Deployment/api");
+  EXPECT_TRUE(drift[0].details.starts_with("Deployment 'api' in namespace 'shop' declares 4 replicas but only 2"))
+      << drift[0].details;
+  EXPECT_TRUE(drift[1].details.starts_with("Deployment 'c' in namespace 'shop' owned by 'team-a' declares"))
+      << drift[1].details;
+
+  using S = vk::K8sServiceSnapshot;
+  const auto lbs =
+      vk::analyze_k8s_services("c", {S{"shop", "lb", "LoadBalancer", 2, 0}, S{"shop", "np", "NodePort", 0, 0},
+                                     S{"shop", "ok", "loadbalancer", 1, 1}});
+  ASSERT_EQ(lbs.size(), 1u);
+  EXPECT_EQ(lbs[0].region, "shop");
+  EXPECT_EQ(lbs[0].estimated_monthly_cost, 18.0);
+
+  // One of each kind comes out node, volume, workload, service.
+  const auto all = vk::analyze_k8s_snapshot("c", {nodes[0].node}, {Pv{"a", 50, "Released"}},
+                                            {W{"shop", "api", "Deployment", 4, 2, 500, 512}},
+                                            {S{"shop", "lb", "LoadBalancer", 2, 0}});
+  std::vector<std::string> types;
+  for (const auto& f : all) types.push_back(f.resource_type);
+  EXPECT_EQ(types, (std::vector<std::string>{"K8s Node Rightsizing", "K8s Orphan PV", "K8s Workload Replica Drift",
+                                             "K8s LoadBalancer Review"}));
+}

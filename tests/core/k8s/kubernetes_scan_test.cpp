@@ -1,0 +1,80 @@
+#include "core/k8s/kubernetes_scan.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "tests/support/fake_tools.h"
+#include "tests/support/temp_dir.h"
+
+namespace vk = veydrin::k8s;
+using veydrin::process::ToolRun;
+
+namespace {
+
+// A kubectl that answers from the recorded fixtures and fails its `fail_at`-th call.
+struct ScriptedKubectl {
+  int fail_at = 0;
+  std::vector<std::string> kinds;
+
+  vk::Kubectl kubectl() {
+    return {[this](const std::string& program, const std::vector<std::string>& args, std::chrono::milliseconds) {
+      EXPECT_EQ(program, "kubectl");
+      const auto get = std::find(args.begin(), args.end(), "get");
+      kinds.push_back(*(get + 1));
+      ToolRun run;
+      run.status = ToolRun::Status::exited;
+      if (static_cast<int>(kinds.size()) == fail_at) {
+        run.exit_code = 1;
+        run.err = "error: the server doesn't have a resource type\n";
+        return run;
+      }
+      run.exit_code = 0;
+      const std::string file = kinds.back() == "deployments,statefulsets,daemonsets" ? "workloads" : kinds.back();
+      std::ifstream in(veydrin::testing::FakeTools::recorded_fixtures() / (file + ".json"));
+      run.out.assign(std::istreambuf_iterator<char>(in), {});
+      return run;
+    }};
+  }
+};
+
+std::string error_of(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const std::runtime_error& e) {
+    return e.what();
+  }
+  return "no error";
+}
+
+}  // namespace
+
+TEST(KubernetesScan, StepsInOrderAndStopsAtTheFailingCall) {
+  veydrin::testing::TempDir dir;
+  const auto config = dir / "config";
+  std::ofstream(config) << "contexts:\n- {name: prod, context: {cluster: c, user: u}}\n";
+
+  ScriptedKubectl good;
+  const auto findings = vk::scan_kubernetes_via_kubectl(good.kubectl(), config, std::nullopt);
+  EXPECT_EQ(good.kinds,
+            (std::vector<std::string>{"pods", "nodes", "pv", "deployments,statefulsets,daemonsets", "services"}));
+  std::vector<std::string> ids;
+  for (const auto& f : findings) ids.push_back(f.id);
+  // node-a requests 2000 of 8000 millicores, gpu-1 4000 of 32000; Node-0 is small and untyped.
+  EXPECT_EQ(ids, (std::vector<std::string>{"prod/node-a", "prod/gpu-1", "prod/pv/pv-old",
+                                           "prod/workload/shop/Deployment/api", "prod/service/shop/edge"}));
+
+  ScriptedKubectl third;
+  third.fail_at = 3;
+  EXPECT_EQ(error_of([&] { vk::scan_kubernetes_via_kubectl(third.kubectl(), config, "prod"); }),
+            "kubectl get pv failed: error: the server doesn't have a resource type");
+  EXPECT_EQ(third.kinds.size(), 3u);
+
+  ScriptedKubectl unused;
+  std::ofstream(dir / "empty") << "contexts: []\n";
+  EXPECT_EQ(error_of([&] { vk::scan_kubernetes_via_kubectl(unused.kubectl(), dir / "empty", std::nullopt); }),
+            "kubeconfig has no usable context");
+  EXPECT_EQ(error_of([&] { vk::scan_kubernetes_via_kubectl(unused.kubectl(), dir / "missing", std::nullopt); }),
+            "failed to read kubeconfig '" + (dir / "missing").string() + "': No such file or directory (os error 2)");
+  EXPECT_TRUE(unused.kinds.empty());
+}
