@@ -68,11 +68,9 @@ ApiResponse bad_history_id() { return path_refusal("path parameter `history_id` 
 ApiResponse handle_api_list_findings(const RouteContext& context) {
   const ApiListQuery query = ApiListQuery::read(context.request.query);
   const std::vector<WastedResource> findings = store::get_scan_results(open_request_store(context));
-  std::vector<std::string> items;
-  items.reserve(findings.size());
   // Findings are generic objects: members in key order.
-  for (const WastedResource& finding : findings) items.push_back(json::dump(json::to_value(finding)));
-  return json_answer(page_answer(items, page_of(query), max_findings_page));
+  const auto write_finding = [&](std::string& out, std::size_t i) { out += json::dump(json::to_value(findings[i])); };
+  return json_answer(page_answer(findings.size(), write_finding, page_of(query), max_findings_page));
 }
 
 ApiResponse handle_api_list_handled_findings(const RouteContext& context) {

@@ -27,25 +27,29 @@ std::optional<std::int64_t> whole_signed(std::string_view text) {
   return value;
 }
 
-void append_array(std::string& out, const std::vector<std::string>& items, std::size_t begin, std::size_t end) {
+void append_array(std::string& out, const ItemWriter& write_item, std::size_t begin, std::size_t end) {
   out += '[';
   for (std::size_t i = begin; i < end; ++i) {
     if (i > begin) out += ',';
-    out += items[i];
+    write_item(out, i);
   }
   out += ']';
 }
 
 // {"items": [...], "page": {"has_more", "limit", "next_cursor"}}; a next cursor means more.
-void append_envelope(std::string& out, const std::vector<std::string>& items, std::size_t begin, std::size_t end,
+void append_envelope(std::string& out, const ItemWriter& write_item, std::size_t begin, std::size_t end,
                      std::uint64_t limit, const std::optional<std::string>& next_cursor) {
   out += "{\"items\":";
-  append_array(out, items, begin, end);
+  append_array(out, write_item, begin, end);
   out += ",\"page\":{\"has_more\":";
   out += next_cursor ? "true" : "false";
   out += ",\"limit\":" + std::to_string(limit) + ",\"next_cursor\":";
   out += next_cursor ? "\"" + *next_cursor + "\"" : std::string("null");
   out += "}}";
+}
+
+ItemWriter texts_of(const std::vector<std::string>& items) {
+  return [&items](std::string& out, std::size_t i) { out += items[i]; };
 }
 
 }  // namespace
@@ -56,11 +60,16 @@ std::uint64_t page_size(std::optional<std::uint64_t> limit, std::uint64_t max_li
 }
 
 std::string page_answer(const std::vector<std::string>& items, const PageRequest& page, std::uint64_t max_limit) {
+  return page_answer(items.size(), texts_of(items), page, max_limit);
+}
+
+std::string page_answer(std::size_t item_count, const ItemWriter& write_item, const PageRequest& page,
+                        std::uint64_t max_limit) {
   const std::uint64_t size = page_size(page.limit, max_limit);
-  const std::uint64_t total = items.size();
+  const std::uint64_t total = item_count;
   std::string out;
   if (!page.cursor && page.envelope != true) {
-    append_array(out, items, 0, std::min(total, size));
+    append_array(out, write_item, 0, std::min(total, size));
     return out;
   }
   const std::uint64_t start = std::min(cursor_offset(page.cursor.value_or("")), total);
@@ -69,7 +78,7 @@ std::string page_answer(const std::vector<std::string>& items, const PageRequest
                                   : start + size;
   const std::uint64_t end = std::min(total, after);
   const bool has_more = after < total;
-  append_envelope(out, items, start, end, size, has_more ? std::optional(std::to_string(end)) : std::nullopt);
+  append_envelope(out, write_item, start, end, size, has_more ? std::optional(std::to_string(end)) : std::nullopt);
   return out;
 }
 
@@ -89,12 +98,13 @@ NumberedPage numbered_page(const PageRequest& page, std::optional<std::int64_t> 
 std::string numbered_page_answer(const std::vector<std::string>& rows, const NumberedPage& page) {
   std::string out;
   if (!page.envelope) {
-    append_array(out, rows, 0, rows.size());
+    append_array(out, texts_of(rows), 0, rows.size());
     return out;
   }
   const bool has_more = rows.size() == page.limit;
   const std::int64_t next = page.number == std::numeric_limits<std::int64_t>::max() ? page.number : page.number + 1;
-  append_envelope(out, rows, 0, rows.size(), page.limit, has_more ? std::optional(std::to_string(next)) : std::nullopt);
+  append_envelope(out, texts_of(rows), 0, rows.size(), page.limit,
+                  has_more ? std::optional(std::to_string(next)) : std::nullopt);
   return out;
 }
 

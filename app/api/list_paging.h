@@ -4,7 +4,9 @@
 // "next_cursor"}}. A cursor is the decimal offset of the page's first item; one that does not
 // read as a number starts at 0. The event feed pages by page number instead and lets the store
 // cut the page (`numbered_page`, `numbered_page_answer`).
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,6 +25,11 @@ std::uint64_t page_size(std::optional<std::uint64_t> limit, std::uint64_t max_li
 
 // The answer text for `items` (each already compact JSON, in list order).
 std::string page_answer(const std::vector<std::string>& items, const PageRequest& page, std::uint64_t max_limit);
+// The same for `item_count` items of which only the page's are written, each compact by
+// `write_item` (a long list is not turned into text for one page of it).
+using ItemWriter = std::function<void(std::string& out, std::size_t index)>;
+std::string page_answer(std::size_t item_count, const ItemWriter& write_item, const PageRequest& page,
+                        std::uint64_t max_limit);
 
 // A page chosen by number: a cursor that reads whole as a signed decimal wins over `page`; the
 // number is at least 1, and the offset saturates at the top of the signed range.

@@ -20,6 +20,8 @@
 #include <sstream>
 
 #include "app/api/route_table.h"
+#include "app/api/schedule_runner.h"
+#include "app/api/schedule_store.h"
 #include "app/api/self_signed_cert.h"
 #include "app/api/transport.h"
 #include "app/base/app_handle.h"
@@ -266,6 +268,14 @@ bool start_api_server(const base::AppHandle& app, ApiServerSettings settings, Ap
   state.auth_failures = std::make_shared<AuthFailureTable>(hooks.clock);
   state.webhook_time_limit = hooks.webhook_time_limit;
   state.local_tools = hooks.local_tools;
+
+  // The stored schedules (none when the store cannot be read), then the runner, which keeps
+  // running whether or not the listener comes up.
+  auto stored_schedules = load_schedules_from_db(state);
+  if (auto* loaded = std::get_if<ScheduleMap>(&stored_schedules)) {
+    state.schedules->write([&](ScheduleMap& schedules) { schedules = std::move(*loaded); });
+  }
+  start_schedule_runner(state, hooks.schedule_period);
 
   base::Runtime& runtime = app.runtime();
   auto router = std::make_shared<const Router>(

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/api/access_gate.h"
+#include "app/api/schedules.h"
 #include "app/base/local_tools.h"
 #include "app/jobs/scan_jobs.h"
 
@@ -31,6 +32,7 @@ struct LocalApiState {
 
   std::shared_ptr<AuthFailureTable> auth_failures = std::make_shared<AuthFailureTable>();
   std::shared_ptr<jobs::ScanJobTable> scan_jobs = std::make_shared<jobs::ScanJobTable>();
+  std::shared_ptr<ScheduleTable> schedules = std::make_shared<ScheduleTable>();
 };
 
 }  // namespace veydrin::api

@@ -8,6 +8,7 @@
 #include "app/api/governance_routes.h"
 #include "app/api/local_tool_routes.h"
 #include "app/api/scan_routes.h"
+#include "app/api/schedule_routes.h"
 #include "app/api/webhook_routes.h"
 
 namespace veydrin::api {
@@ -133,11 +134,12 @@ std::span<const RouteRow> route_table() {
       row("POST", "/v1/notifications/channels/test", "handle_api_test_notification_channel", not_yet, Store),
       row("GET", "/v1/notifications/policy", "handle_api_get_notification_policy", not_yet, Store),
       row("PATCH", "/v1/notifications/policy", "handle_api_patch_notification_policy", not_yet, Store),
-      row("GET", "/v1/schedules", "handle_api_list_schedules", not_yet, Memory),
-      row("POST", "/v1/schedules", "handle_api_create_schedule", not_yet, Store),
-      row("GET", "/v1/schedules/:schedule_id", "handle_api_get_schedule", not_yet, Memory),
-      row("DELETE", "/v1/schedules/:schedule_id", "handle_api_delete_schedule", not_yet, Store),
-      row("POST", "/v1/schedules/:schedule_id/run-now", "handle_api_run_schedule_now", not_yet, Store),
+      row("GET", "/v1/schedules", "handle_api_list_schedules", handle_api_list_schedules, Memory),
+      row("POST", "/v1/schedules", "handle_api_create_schedule", handle_api_create_schedule, Store),
+      row("GET", "/v1/schedules/:schedule_id", "handle_api_get_schedule", handle_api_get_schedule, Memory),
+      row("DELETE", "/v1/schedules/:schedule_id", "handle_api_delete_schedule", handle_api_delete_schedule, Store),
+      row("POST", "/v1/schedules/:schedule_id/run-now", "handle_api_run_schedule_now", handle_api_run_schedule_now,
+          Store),
   };
   return table;
 }

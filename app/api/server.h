@@ -1,8 +1,9 @@
 #pragma once
-// Starting the local API: state, router, listen address, then plain HTTP or HTTPS with the
-// self-signed certificate on one listener that speaks HTTP/1.1 and HTTP/2 (told apart by ALPN
-// under TLS and by the connection preface). There is no stop path: the server lives as long as
-// the runtime it runs on.
+// Starting the local API: state, the stored schedules and their runner, router, listen address,
+// then plain HTTP or HTTPS with the self-signed certificate on one listener that speaks HTTP/1.1
+// and HTTP/2 (told apart by ALPN under TLS and by the connection preface). There is no stop
+// path: the server and the runner live as long as the runtime they run on; the runner keeps
+// running when the listener cannot start.
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -49,6 +50,7 @@ struct ApiServerHooks {
   ConnectionLimits limits;
   std::chrono::milliseconds webhook_time_limit{8'000};  // a test delivery to a webhook receiver
   base::LocalTools local_tools;                         // kubectl and the GPU tools; the program's own by default
+  std::chrono::milliseconds schedule_period{15'000};    // between the end of a runner pass and the next
 };
 
 // Blocks until the server listens (true) or has failed and written its lines (false); run it

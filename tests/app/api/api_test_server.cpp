@@ -11,7 +11,8 @@
 
 namespace veydrin::testing {
 
-ApiTestServer::ApiTestServer(Options options) : data_dir_(dir_ / "app-data"), tls_(options.tls) {
+ApiTestServer::ApiTestServer(Options options)
+    : data_dir_(options.data_dir.value_or(dir_ / "app-data")), tls_(options.tls) {
   app_.manage(base::AppState{data_dir_ / "vdn_pro.db"});
   std::promise<void> listening;
   api::ApiServerHooks hooks;
@@ -33,6 +34,7 @@ ApiTestServer::ApiTestServer(Options options) : data_dir_(dir_ / "app-data"), tl
   hooks.limits = options.limits;
   hooks.webhook_time_limit = options.webhook_time_limit;
   hooks.local_tools = options.local_tools;
+  hooks.schedule_period = options.schedule_period;
   started_ = api::start_api_server(app_,
                                    api::ApiServerSettings{.bind_host = options.bind_host,
                                                           .access_token = std::string(api_test_token),

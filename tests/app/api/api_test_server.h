@@ -28,6 +28,9 @@ class ApiTestServer {
     api::ConnectionLimits limits;
     std::chrono::milliseconds webhook_time_limit{8'000};
     base::LocalTools local_tools;
+    std::chrono::milliseconds schedule_period{15'000};
+    // A data folder of an earlier server, to start again on the same database.
+    std::optional<std::filesystem::path> data_dir;
   };
 
   ApiTestServer() : ApiTestServer(Options{}) {}

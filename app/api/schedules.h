@@ -1,0 +1,130 @@
+#pragma once
+// API schedules: a stored scan request queued once at a time, or again every so many minutes.
+// They live in one in-memory table shared by the endpoints and the runner, mirrored as one JSON
+// array to the setting "api_schedules_json". Times are whole Unix seconds; `timezone` is a label
+// that nothing computes with.
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <shared_mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+#include "app/jobs/scan_job_records.h"
+#include "core/json/codec.h"
+
+namespace veydrin::api {
+
+struct ApiSchedule {
+  std::string id;  // version-4 UUID, also the table key
+  std::string name;
+  bool enabled = true;  // only enabled schedules fire
+  std::int64_t run_at = 0;
+  std::optional<std::int64_t> interval_minutes;  // none: a one-time schedule
+  std::optional<std::string> timezone;
+  std::optional<std::int64_t> next_run_at;  // none: never due
+  std::optional<std::int64_t> last_run_at;
+  std::optional<std::string> last_scan_id;
+  std::optional<std::string> last_error;  // why the queue refused the last runner firing
+  std::int64_t created_at = 0;
+  std::int64_t updated_at = 0;
+  jobs::ApiScanRequest scan;
+
+  bool operator==(const ApiSchedule&) const = default;
+};
+
+// The body that creates a schedule; every member may be left out (null counts as left out,
+// except for `scan`).
+struct ApiScheduleRequest {
+  std::optional<std::string> name;
+  std::optional<bool> enabled;
+  std::optional<std::int64_t> run_at;
+  std::optional<std::int64_t> interval_minutes;
+  std::optional<std::string> timezone;
+  jobs::ApiScanRequest scan;
+};
+
+using ScheduleMap = std::unordered_map<std::string, ApiSchedule>;
+
+// The schedule table of the local API state: one per server, shared by every handler and the
+// runner. Its lock is held only to copy, look up or change records, never across the store or
+// the job queue.
+class ScheduleTable {
+ public:
+  template <class Read>
+  auto read(Read&& read) const {
+    std::shared_lock lock(mutex_);
+    return read(static_cast<const ScheduleMap&>(schedules_));
+  }
+  template <class Change>
+  auto write(Change&& change) {
+    std::unique_lock lock(mutex_);
+    return change(schedules_);
+  }
+  std::optional<ApiSchedule> find(std::string_view id) const;
+
+ private:
+  friend struct ScheduleMirror;
+  mutable std::shared_mutex mutex_;
+  ScheduleMap schedules_;
+  // Held from the copy of the table through the store write, so that an older copy never
+  // lands after a newer one.
+  mutable std::mutex persist_mutex_;
+  // Set when a stored value that the load could not take whole could not be kept aside
+  // either: then nothing may overwrite it.
+  std::optional<std::string> persist_refusal_;
+};
+
+// Copies of every record, oldest `created_at` first; equal times keep the table's order.
+std::vector<ApiSchedule> list_schedules_sorted(const ScheduleMap& schedules);
+
+// Removes the record of exactly that id; false when there was none. The caller stores the table.
+bool remove_schedule(ScheduleMap& schedules, std::string_view id);
+
+// The first run time of a new schedule, or "interval_minutes must be > 0". Repeating: the start
+// (`run_at`, else now) when it is not in the past, else the first slot of its grid later than
+// now. One-time: `run_at` when later than now, else now.
+std::variant<std::int64_t, std::string> calculate_initial_next_run(std::optional<std::int64_t> run_at,
+                                                                   std::optional<std::int64_t> interval_minutes,
+                                                                   std::int64_t now);
+
+// The first slot start + k × interval (k ≥ 1) later than `now`, for a start not later than
+// `now`. The step and the slot saturate at the top of the signed 64-bit range.
+std::int64_t next_slot_after(std::int64_t start, std::int64_t interval_minutes, std::int64_t now);
+
+}  // namespace veydrin::api
+
+template <>
+struct veydrin::json::Record<veydrin::api::ApiSchedule> {
+  using T = api::ApiSchedule;
+  static constexpr std::string_view name = "ApiSchedule";
+  static constexpr auto fields = std::tuple{
+      required("id", &T::id),
+      required("name", &T::name),
+      required("enabled", &T::enabled),
+      required("run_at", &T::run_at),
+      optional("interval_minutes", &T::interval_minutes),
+      optional("timezone", &T::timezone),
+      optional("next_run_at", &T::next_run_at),
+      optional("last_run_at", &T::last_run_at),
+      optional("last_scan_id", &T::last_scan_id),
+      optional("last_error", &T::last_error),
+      required("created_at", &T::created_at),
+      required("updated_at", &T::updated_at),
+      required("scan", &T::scan),
+  };
+};
+
+template <>
+struct veydrin::json::Record<veydrin::api::ApiScheduleRequest> {
+  using T = api::ApiScheduleRequest;
+  static constexpr std::string_view name = "ApiScheduleRequest";
+  static constexpr auto fields = std::tuple{
+      defaulted("name", &T::name),         defaulted("enabled", &T::enabled),
+      defaulted("run_at", &T::run_at),     defaulted("interval_minutes", &T::interval_minutes),
+      defaulted("timezone", &T::timezone), defaulted("scan", &T::scan),
+  };
+};
