@@ -17,12 +17,12 @@ namespace {
 using namespace veydrin;
 
 std::string instances_page(int first, int count, int page, int pages) {
-  std::string body = R"({"page":)" + std::to_string(page) + R"(,"per_page":200,"pages":)" + std::to_string(pages) +
-                     R"(,"items":[)";
+  std::string body =
+      R"({"page":)" + std::to_string(page) + R"(,"per_page":200,"pages":)" + std::to_string(pages) + R"(,"items":[)";
   for (int i = first; i < first + count; ++i) {
     if (i > first) body += ',';
-    body += R"({"id":"inst-)" + std::to_string(i) + R"(","hostname":"web-)" + std::to_string(i) +
-            R"(","status":")" + (i % 10 == 0 ? "SHUTOFF" : "ACTIVE") +
+    body += R"({"id":"inst-)" + std::to_string(i) + R"(","hostname":"web-)" + std::to_string(i) + R"(","status":")" +
+            (i % 10 == 0 ? "SHUTOFF" : "ACTIVE") +
             R"(","size":"g3.small","region":"LON1","cpu_cores":1,"ram_mb":2048,"disk_gb":25,)" +
             R"("public_ip":"198.51.100.10","tags":["web","prod"],"created_at":"2024-01-31T08:15:00Z"})";
   }

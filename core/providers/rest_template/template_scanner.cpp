@@ -266,13 +266,15 @@ EquinixScanner::EquinixScanner(std::string token, std::string endpoint, std::str
                       std::move(options)) {}
 OpenstackScanner::OpenstackScanner(std::string token, std::string endpoint, std::string project_id,
                                    TemplateOptions options)
-    : TemplateScanner(template_member("openstack"),
-                      {.token = std::move(token), .endpoint = std::move(endpoint), .project_id = std::move(project_id)},
-                      std::move(options)) {}
+    : ProjectScopedScanner(
+          template_member("openstack"),
+          {.token = std::move(token), .endpoint = std::move(endpoint), .project_id = std::move(project_id)},
+          std::move(options)) {}
 RackspaceScanner::RackspaceScanner(std::string token, std::string endpoint, std::string project_id,
                                    TemplateOptions options)
-    : TemplateScanner(template_member("rackspace"),
-                      {.token = std::move(token), .endpoint = std::move(endpoint), .project_id = std::move(project_id)},
-                      std::move(options)) {}
+    : ProjectScopedScanner(
+          template_member("rackspace"),
+          {.token = std::move(token), .endpoint = std::move(endpoint), .project_id = std::move(project_id)},
+          std::move(options)) {}
 
 }  // namespace veydrin::rest_template

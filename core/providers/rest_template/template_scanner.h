@@ -17,6 +17,9 @@
 
 #include "core/model/wasted_resource.h"
 #include "core/net/bearer_api.h"
+#include "core/providers/contabo/contabo_login.h"
+#include "core/providers/equinix/equinix_projects.h"
+#include "core/providers/openstack/scoped_paths.h"
 #include "core/providers/rest_template/reply_probes.h"
 #include "core/providers/rest_template/template_credentials.h"
 #include "core/providers/rest_template/template_member.h"
@@ -84,30 +87,63 @@ class TemplateScanner {
   net::HttpClient client_;
 };
 
+// The reply probes under the names each member type gives them.
+struct PlainProbes {
+  static constexpr auto extract_items = &rest_template::extract_items;
+  static constexpr auto str_field = &rest_template::str_field;
+  static constexpr auto parse_f64 = &rest_template::parse_f64;
+  static constexpr auto parse_time = &rest_template::parse_time;
+};
+struct FirstListProbes {
+  static constexpr auto extract_items = &rest_template::first_list_items;
+  static constexpr auto str_field = &rest_template::str_field;
+  static constexpr auto parse_f64 = &rest_template::parse_f64;
+  static constexpr auto parse_bool = &rest_template::parse_bool;
+  static constexpr auto parse_time = &rest_template::parse_time;
+};
+struct PathProbes {
+  static constexpr auto extract_items = &rest_template::extract_items;
+  static constexpr auto str_field = &rest_template::str_field_path;
+  static constexpr auto parse_f64 = &rest_template::parse_f64_path;
+  static constexpr auto value_by_path = &rest_template::value_by_path;
+  static constexpr auto parse_time = &rest_template::parse_time;
+};
+
 // The member types: one template each, built from the texts their accounts hold.
-struct CivoScanner : TemplateScanner {
+struct CivoScanner : TemplateScanner, PlainProbes {
   CivoScanner(std::string token, std::string endpoint, TemplateOptions options = {});
 };
-struct GcoreScanner : TemplateScanner {
+struct GcoreScanner : TemplateScanner, PlainProbes {
   GcoreScanner(std::string token, std::string endpoint, TemplateOptions options = {});
 };
-struct UpcloudScanner : TemplateScanner {
+struct UpcloudScanner : TemplateScanner, PlainProbes {
   UpcloudScanner(std::string username, std::string password, std::string endpoint, TemplateOptions options = {});
 };
-struct LeasewebScanner : TemplateScanner {
+struct LeasewebScanner : TemplateScanner, FirstListProbes {
   LeasewebScanner(std::string token, std::string endpoint, TemplateOptions options = {});
 };
-struct ContaboScanner : TemplateScanner {
+struct ContaboScanner : TemplateScanner, PlainProbes {
   ContaboScanner(std::string token, std::string client_id, std::string client_secret, std::string username,
                  std::string password, std::string endpoint, TemplateOptions options = {});
+  static constexpr auto extract_token = &contabo::extract_token;
+  std::string authenticate() const { return contabo::authenticate(*this); }
 };
-struct EquinixScanner : TemplateScanner {
+struct EquinixScanner : TemplateScanner, PathProbes {
   EquinixScanner(std::string token, std::string endpoint, std::string project_id, TemplateOptions options = {});
+  static constexpr auto parse_project_ids = &equinix::parse_project_ids;
+  std::vector<std::string> list_project_ids() const { return equinix::list_project_ids(*this); }
 };
-struct OpenstackScanner : TemplateScanner {
+// The OpenStack compute API: each path is tried below the project first.
+struct ProjectScopedScanner : TemplateScanner, PathProbes {
+  using TemplateScanner::TemplateScanner;
+  std::vector<std::string> scoped_paths(const Names& paths) const {
+    return openstack::scoped_paths(credentials().project_id, paths);
+  }
+};
+struct OpenstackScanner : ProjectScopedScanner {
   OpenstackScanner(std::string token, std::string endpoint, std::string project_id, TemplateOptions options = {});
 };
-struct RackspaceScanner : TemplateScanner {
+struct RackspaceScanner : ProjectScopedScanner {
   RackspaceScanner(std::string token, std::string endpoint, std::string project_id, TemplateOptions options = {});
 };
 

@@ -243,6 +243,17 @@ TEST(ScopedPaths, ProjectFirstThenPlain) {
   EXPECT_EQ(openstack::scoped_paths("", {"/servers", "images"}), (Paths{"/servers", "/images"}));
 }
 
+TEST(MemberTypes, NameTheirProbeVariants) {
+  json::Value item = json::parse(R"({"id":42,"data":{"volumes":[1]},"volumes":{"id":"v"}})");
+  EXPECT_EQ(CivoScanner::str_field(item, {"id"}), "");
+  EXPECT_EQ(EquinixScanner::str_field(item, {"id"}), "42");
+  EXPECT_EQ(GcoreScanner::extract_items(item, {}, {"volumes"}).size(), 1u);  // the object
+  EXPECT_EQ(LeasewebScanner::extract_items(item, {"volumes"}).at(0), 1);     // the array under "data"
+  RackspaceScanner rackspace("tok", "", " p1 ");
+  EXPECT_EQ(rackspace.scoped_paths({"servers"}), (Paths{"/p1/servers", "/servers"}));
+  EXPECT_EQ(EquinixScanner("", "", "p").list_project_ids(), Paths{"p"});
+}
+
 TEST(EquinixProjects, ParsedFromListings) {
   struct Case {
     const char* reply;
