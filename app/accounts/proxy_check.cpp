@@ -22,81 +22,13 @@
 #include "app/store/proxy_profiles.h"
 #include "core/net/http_client.h"
 #include "core/net/url.h"
+#include "core/net/url_parts.h"
 #include "core/text/utf8.h"
 
 namespace veydrin::accounts {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-struct ProxyAddress {
-  std::string scheme;
-  std::string userinfo;
-  std::string host;  // lower-case, without IPv6 brackets
-  std::optional<int> port;
-};
-
-bool is_special(std::string_view scheme) {
-  return scheme == "http" || scheme == "https" || scheme == "ws" || scheme == "wss" || scheme == "ftp" ||
-         scheme == "file";
-}
-
-// Enough of the URL standard's absolute-URL parsing to find a proxy's host and port.
-std::optional<ProxyAddress> parse_proxy_address(std::string_view text) {
-  text = text::trim(text);
-  auto colon = text.find(':');
-  if (colon == std::string_view::npos || colon == 0) return std::nullopt;
-  ProxyAddress a;
-  for (std::size_t i = 0; i < colon; ++i) {
-    char c = text[i];
-    bool alpha = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-    bool ok = alpha || (i > 0 && ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'));
-    if (!ok) return std::nullopt;
-    a.scheme += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  }
-  auto rest = text.substr(colon + 1);
-  if (!rest.starts_with("//")) return a;  // no authority: no host
-  rest.remove_prefix(2);
-  auto authority = rest.substr(0, rest.find_first_of("/?#"));
-  if (auto at = authority.rfind('@'); at != std::string_view::npos) {
-    a.userinfo = std::string(authority.substr(0, at));
-    authority.remove_prefix(at + 1);
-  }
-  std::string_view host, port;
-  if (authority.starts_with('[')) {
-    auto close = authority.find(']');
-    if (close == std::string_view::npos) return std::nullopt;
-    host = authority.substr(1, close - 1);
-    auto after = authority.substr(close + 1);
-    if (!after.empty()) {
-      if (after[0] != ':') return std::nullopt;
-      port = after.substr(1);
-    }
-  } else {
-    auto c = authority.rfind(':');
-    host = authority.substr(0, c);
-    if (c != std::string_view::npos) port = authority.substr(c + 1);
-  }
-  if (host.empty() && is_special(a.scheme)) return std::nullopt;
-  for (char c : host) a.host += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  if (!port.empty()) {
-    int value = 0;
-    for (char c : port) {
-      if (c < '0' || c > '9') return std::nullopt;
-      value = value * 10 + (c - '0');
-      if (value > 65535) return std::nullopt;
-    }
-    a.port = value;
-  }
-  return a;
-}
-
-std::optional<int> default_port(std::string_view scheme) {
-  if (scheme == "http" || scheme == "ws") return 80;
-  if (scheme == "https" || scheme == "wss") return 443;
-  if (scheme == "ftp") return 21;
-  return std::nullopt;
-}
 
 struct Resolved {
   int error = 0;  // getaddrinfo's code
@@ -158,7 +90,7 @@ void connect_once(const std::string& host, int port, Clock::time_point deadline)
 // The saved password in place of its masked form, for the scheme, host, port and user it was
 // saved for.
 std::string unmask_proxy_url(const store::StorePool* pool, const std::string& url) {
-  auto address = parse_proxy_address(url);
+  auto address = net::parse_url_parts(url);
   if (!pool || !address) return url;
   auto colon = address->userinfo.find(':');
   if (colon == std::string::npos) return url;
@@ -169,9 +101,10 @@ std::string unmask_proxy_url(const store::StorePool* pool, const std::string& ur
       if (!p.auth_username || !p.auth_password || *p.auth_username != user) continue;
       // The very endpoint it was saved for: another port or scheme (an http downgrade) is
       // another listener that may not be the user's.
-      auto stored = parse_proxy_address(compose_proxy_url_from_parts(p.protocol, p.host, p.port, {}, {}));
+      auto stored = net::parse_url_parts(compose_proxy_url_from_parts(p.protocol, p.host, p.port, {}, {}));
       if (!stored || stored->scheme != address->scheme || stored->host != address->host) continue;
-      if (stored->port.value_or(-1) != address->port.value_or(default_port(address->scheme).value_or(-1))) continue;
+      if (stored->port.value_or(-1) != address->port.value_or(net::default_port(address->scheme).value_or(-1)))
+        continue;
       if (!is_unchanged_mask(password, *p.auth_password)) continue;
       auto at = url.rfind('@');
       auto scheme_end = url.find("://");
@@ -186,10 +119,10 @@ std::string unmask_proxy_url(const store::StorePool* pool, const std::string& ur
 }  // namespace
 
 void precheck_proxy_connectivity(std::string_view proxy_url, std::chrono::milliseconds limit) {
-  auto address = parse_proxy_address(proxy_url);
+  auto address = net::parse_url_parts(proxy_url);
   if (!address) throw std::runtime_error("Invalid proxy URL format. Use a full URL such as http://127.0.0.1:7890");
   if (address->host.empty()) throw std::runtime_error("Proxy URL is missing host");
-  auto port = address->port ? address->port : default_port(address->scheme);
+  auto port = address->port ? address->port : net::default_port(address->scheme);
   if (!port) throw std::runtime_error("Proxy URL is missing port");
   connect_once(address->host, *port, Clock::now() + limit);
 }

@@ -60,6 +60,16 @@ std::size_t utf8_sequence_at(std::string_view message, std::size_t i) {
 
 }  // namespace
 
+std::string quote_log_value(std::string_view value) {
+  std::string quoted;
+  quoted.reserve(value.size());
+  for (char c : value) {
+    if (c == '"' || c == '\\') quoted += '\\';
+    quoted += c;
+  }
+  return escape_log_message(quoted);
+}
+
 std::string escape_log_message(std::string_view message) {
   std::string out;
   out.reserve(message.size());

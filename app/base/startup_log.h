@@ -30,6 +30,9 @@ std::int64_t now_unix_ts();
 // Line formatting, for tests.
 std::string format_log_line(std::string_view message);
 std::string escape_log_message(std::string_view message);
+// A value written between double quotes in a key=value line: backslashes and double quotes
+// escaped too, so an outside text (a channel name) cannot close its quotes early.
+std::string quote_log_value(std::string_view value);
 // The temporary-folder candidate's folder: this user's private folder (platform/known_folders.h).
 std::filesystem::path private_temp_log_dir();
 

@@ -39,11 +39,12 @@ std::string notification_test_details(const NotificationChannel& channel,
   // Names, messages and trace entries come from outside: their control characters are escaped so
   // that they cannot forge a line of the log or of the audit text.
   auto text = [](std::string_view value) { return base::escape_log_message(value); };
+  auto quoted = [](std::string_view value) { return base::quote_log_value(value); };
   auto or_dash = [](const std::optional<std::string>& value) { return value ? *value : std::string("-"); };
   std::string trace;
   for (const auto& entry : d.trace) {
     if (!trace.empty()) trace += " || ";
-    trace += text(entry);
+    trace += quoted(entry);
   }
   std::string details = "Notification test ";
   details.append(d.ok ? "success" : "failed")
@@ -52,7 +53,7 @@ std::string notification_test_details(const NotificationChannel& channel,
       .append(" method=")
       .append(text(d.channel_method))
       .append(" channel_name=\"")
-      .append(text(channel.name))
+      .append(quoted(channel.name))
       .append("\" proxy_mode=")
       .append(text(d.proxy_mode))
       .append(" proxy_profile=")
@@ -70,7 +71,7 @@ std::string notification_test_details(const NotificationChannel& channel,
       .append(" latency_ms=")
       .append(std::to_string(d.duration_ms))
       .append(" message=\"")
-      .append(text(d.message))
+      .append(quoted(d.message))
       .append("\" trace=\"")
       .append(d.trace.empty() ? "-" : trace)
       .append("\"");
@@ -82,7 +83,7 @@ void record_notification_test_audit(const store::StorePool& pool, const Notifica
   try {
     std::string details = notification_test_details(channel, diagnostics);
     base::log_startup_event(details);
-    std::string name = base::escape_log_message(channel.name);
+    std::string name = base::quote_log_value(channel.name);
     for (const auto& entry : diagnostics.trace)
       base::log_startup_event("Notification test trace: channel_name=\"" + name + "\" " +
                               base::escape_log_message(entry));

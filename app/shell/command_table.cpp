@@ -19,6 +19,7 @@
 #include "app/commands/settings_commands.h"
 #include "app/governance/governance_commands.h"
 #include "app/jobs/scan_entry.h"
+#include "app/notifications/notification_commands.h"
 #include "app/shell/commands.h"
 #include "app/shell/dispatcher.h"
 #include "app/shell/export_files.h"
@@ -105,9 +106,11 @@ std::span<const Command> command_table() {
       command("save_policy_cmd", Async, commands::save_policy_body, record<Policy>("policy")),
       command("delete_policy_cmd", Async, commands::delete_policy_body, text("id")),
       command("list_notification_channels", Async, commands::list_notification_channels_body),
-      command("save_notification_channel", Async, not_yet, record<NotificationChannel>("channel")),
+      command("save_notification_channel", Async, notifications::save_notification_channel_body,
+              record<NotificationChannel>("channel")),
       command("delete_notification_channel", Async, commands::delete_notification_channel_body, text("id")),
-      command("test_notification_channel", Async, not_yet, record<NotificationChannel>("channel")),
+      command("test_notification_channel", Async, notifications::test_notification_channel_body,
+              record<NotificationChannel>("channel")),
       command("get_scan_history", Async, commands::get_scan_history_body),
       command("get_ai_analyst_summary", Async, not_yet, optional_whole("windowDays")),
       command("get_ai_analyst_drilldown", Async, not_yet, optional_whole("windowDays"), text("dimension"), text("key")),

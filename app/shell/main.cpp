@@ -6,15 +6,16 @@
 #include <cstring>
 #include <optional>
 
-#include "app/shell/app_context.h"
 #include "app/base/app_handle.h"
-#include "app/shell/dispatcher.h"
-#include "app/shell/panic.h"
 #include "app/base/runtime.h"
-#include "app/shell/startup.h"
 #include "app/base/startup_log.h"
 #include "app/jobs/scan_entry.h"
+#include "app/notifications/notification_commands.h"
 #include "app/scan/run_scan.h"
+#include "app/shell/app_context.h"
+#include "app/shell/dispatcher.h"
+#include "app/shell/panic.h"
+#include "app/shell/startup.h"
 #include "core/env/environment.h"
 #include "platform/known_folders.h"
 #include "platform/web_window.h"
@@ -76,6 +77,7 @@ int run() {
   base::AppHandle app(runtime);
   jobs::install_scan_routine(
       [](const base::AppHandle& handle, const jobs::ScanOptions& request) { return scan::run_scan(handle, request); });
+  notifications::install_scan_job_notifications();
   shell::ipc::Dispatcher dispatcher(app);
   platform::WebApp window(std::move(context));
   app.set_emitter(

@@ -24,6 +24,7 @@
 #include "app/shell/update_progress.h"
 #include "core/env/environment.h"
 #include "core/json/number_format.h"
+#include "core/net/status_text.h"
 #include "core/net/url.h"
 #include "core/text/number_text.h"
 #include "core/text/utf8.h"
@@ -46,60 +47,6 @@ struct AttemptError : std::runtime_error {
 };
 
 std::string os_text(int code) { return std::generic_category().message(code); }
-
-std::string reason_phrase(long status) {
-  switch (status) {
-    case 300:
-      return "Multiple Choices";
-    case 301:
-      return "Moved Permanently";
-    case 302:
-      return "Found";
-    case 303:
-      return "See Other";
-    case 304:
-      return "Not Modified";
-    case 307:
-      return "Temporary Redirect";
-    case 308:
-      return "Permanent Redirect";
-    case 400:
-      return "Bad Request";
-    case 401:
-      return "Unauthorized";
-    case 403:
-      return "Forbidden";
-    case 404:
-      return "Not Found";
-    case 405:
-      return "Method Not Allowed";
-    case 408:
-      return "Request Timeout";
-    case 410:
-      return "Gone";
-    case 416:
-      return "Range Not Satisfiable";
-    case 429:
-      return "Too Many Requests";
-    case 500:
-      return "Internal Server Error";
-    case 501:
-      return "Not Implemented";
-    case 502:
-      return "Bad Gateway";
-    case 503:
-      return "Service Unavailable";
-    case 504:
-      return "Gateway Timeout";
-    default:
-      return {};
-  }
-}
-
-std::string status_text(long status) {
-  std::string reason = reason_phrase(status);
-  return reason.empty() ? std::to_string(status) : std::to_string(status) + " " + reason;
-}
 
 std::uint64_t content_length(const net::Headers& headers) {
   const auto value = net::find_header(headers, "Content-Length");
@@ -377,7 +324,7 @@ ProbeOutcome probe_update_candidate(const net::HttpClient& client, const net::Ro
     if (std::string_view(e.what()) == "probe timeout while connecting") return std::string(e.what());
     return "probe request failed: " + std::string(e.what());
   }
-  if (head.status < 200 || head.status > 299) return "probe returned HTTP " + status_text(head.status);
+  if (head.status < 200 || head.status > 299) return "probe returned HTTP " + net::status_text(head.status);
   std::uint64_t bytes = 0;
   while (bytes < probe_enough_bytes && Clock::now() < deadline) {
     BodyStream::Event e = stream->next(left());
@@ -401,7 +348,8 @@ std::vector<std::string> select_update_download_order(const net::HttpClient& cli
   for (const auto& url : candidates) {
     const ProbeOutcome outcome = probe_update_candidate(client, route, url, options);
     if (const double* speed = std::get_if<double>(&outcome)) {
-      std::printf("Update probe success: %s speed=%sB/s\n", shown_url(url).c_str(), json::format_fixed(*speed, 0).c_str());
+      std::printf("Update probe success: %s speed=%sB/s\n", shown_url(url).c_str(),
+                  json::format_fixed(*speed, 0).c_str());
       answered.emplace_back(url, *speed);
     } else {
       std::printf("Update probe failed: %s error=%s\n", shown_url(url).c_str(), std::get<std::string>(outcome).c_str());
@@ -450,8 +398,8 @@ std::filesystem::path download_update_from_url(const base::AppHandle& app, const
   }
   if (head.status < 200 || head.status > 299) {
     base::log_startup_event("update download http failure: endpoint=" + shown_url(url) +
-                            " status=" + status_text(head.status));
-    throw AttemptError{"Download failed with HTTP " + status_text(head.status)};
+                            " status=" + net::status_text(head.status));
+    throw AttemptError{"Download failed with HTTP " + net::status_text(head.status)};
   }
 
   std::uint64_t total = content_length(head.headers);

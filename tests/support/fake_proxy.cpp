@@ -136,6 +136,11 @@ std::vector<std::string> FakeProxy::credentials_seen() const {
   return credentials_;
 }
 
+std::string FakeProxy::received() const {
+  std::lock_guard lock(mutex_);
+  return received_;
+}
+
 void FakeProxy::record(std::vector<std::string>& list, std::string value) {
   std::lock_guard lock(mutex_);
   list.push_back(std::move(value));
@@ -173,6 +178,8 @@ void FakeProxy::accept_loop() {
 void FakeProxy::serve(int client) {
   if (options_.kind == Kind::http) {
     serve_http(client);
+  } else if (options_.script) {
+    serve_script(client);
   } else {
     serve_socks5(client);
   }
@@ -237,6 +244,26 @@ void FakeProxy::serve_http(int client) {
   }
   relay(client, upstream);
   ::close(upstream);
+}
+
+void FakeProxy::serve_script(int client) {
+  auto keep = [&](const char* data, std::size_t size) {
+    std::lock_guard lock(mutex_);
+    received_.append(data, size);
+  };
+  auto read_until_closed = [&] {
+    char buf[512];
+    for (ssize_t n; (n = ::recv(client, buf, sizeof buf, 0)) > 0;) keep(buf, static_cast<std::size_t>(n));
+  };
+  for (const ScriptStep& step : *options_.script) {
+    std::string got(step.read, '\0');
+    if (!read_exact(client, got.data(), got.size())) return;
+    keep(got.data(), got.size());
+    if (step.stall) return read_until_closed();
+    if (!step.reply.empty() && !write_all(client, step.reply.data(), step.reply.size())) return;
+    if (step.close) return;
+  }
+  read_until_closed();
 }
 
 void FakeProxy::serve_socks5(int client) {

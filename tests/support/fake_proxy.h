@@ -15,10 +15,22 @@ namespace veydrin::testing {
 class FakeProxy {
  public:
   enum class Kind { http, socks5 };
+  // One scripted exchange: read exactly `read` bytes, then write `reply`; `close` ends the
+  // connection after it, `stall` answers nothing more and only reads until the client leaves.
+  struct ScriptStep {
+    std::size_t read = 0;
+    std::string reply;
+    bool close = false;
+    bool stall = false;
+  };
   struct Options {
     Kind kind = Kind::http;
     // When set, clients must send these (Basic Proxy-Authorization, or SOCKS5 user/password).
     std::optional<std::pair<std::string, std::string>> credentials;
+    // SOCKS5 only: instead of speaking the protocol, each connection plays these steps and
+    // records every byte the client sends (see received()); after the last step it keeps
+    // reading until the client closes.
+    std::optional<std::vector<ScriptStep>> script;
   };
 
   explicit FakeProxy(Options options);
@@ -35,6 +47,8 @@ class FakeProxy {
   std::vector<std::string> destinations() const;
   // "user:password" as each client sent it (empty when it sent none).
   std::vector<std::string> credentials_seen() const;
+  // Scripted mode: the bytes clients sent, in arrival order.
+  std::string received() const;
   void stop();
 
  private:
@@ -42,6 +56,7 @@ class FakeProxy {
   void serve(int client);
   void serve_http(int client);
   void serve_socks5(int client);
+  void serve_script(int client);
   void record(std::vector<std::string>& list, std::string value);
 
   Options options_;
@@ -52,6 +67,7 @@ class FakeProxy {
   mutable std::mutex mutex_;
   std::vector<std::string> destinations_;
   std::vector<std::string> credentials_;
+  std::string received_;
   std::vector<int> open_fds_;
   std::vector<std::thread> workers_;
   std::thread acceptor_;

@@ -102,12 +102,12 @@ TEST_F(AuditLogTest, NotificationTestLeavesLogLinesAndOneRow) {
                                     .proxy_url_masked = "",
                                     .message = "ok"};
   const std::string failed_details =
-      R"(Notification test failed: app_version=3.1.1 method=webhook channel_name="Ops "night"\nshift" )"
+      R"(Notification test failed: app_version=3.1.1 method=webhook channel_name="Ops \"night\"\nshift" )"
       R"(proxy_mode=none proxy_profile=- proxy_scheme=- proxy=- stage=send reason=http_status http_status=500 )"
-      R"(latency_ms=42 message="HTTP 500 "oops"" trace="0 ms | start || 42 ms | failed\r\nforged line")";
+      R"(latency_ms=42 message="HTTP 500 \"oops\"" trace="0 ms | start || 42 ms | failed\r\nforged line")";
   EXPECT_EQ(notification_test_details(channel, failed), failed_details);
   EXPECT_EQ(notification_test_details(channel, quiet),
-            R"(Notification test success: app_version=3.1.1 method= channel_name="Ops "night"\nshift" )"
+            R"(Notification test success: app_version=3.1.1 method= channel_name="Ops \"night\"\nshift" )"
             R"(proxy_mode=custom proxy_profile= proxy_scheme=- proxy=- stage= reason= http_status=- latency_ms=0 )"
             R"(message="ok" trace="-")");
 
@@ -116,9 +116,10 @@ TEST_F(AuditLogTest, NotificationTestLeavesLogLinesAndOneRow) {
   std::vector<std::string> lines;
   std::istringstream in(text);
   for (std::string line; std::getline(in, line);) lines.push_back(line.substr(line.find("ms] ") + 4));
-  EXPECT_EQ(lines, (std::vector<std::string>{
-                       failed_details, R"(Notification test trace: channel_name="Ops "night"\nshift" 0 ms | start)",
-                       R"(Notification test trace: channel_name="Ops "night"\nshift" 42 ms | failed\r\nforged line)"}));
+  EXPECT_EQ(lines,
+            (std::vector<std::string>{
+                failed_details, R"(Notification test trace: channel_name="Ops \"night\"\nshift" 0 ms | start)",
+                R"(Notification test trace: channel_name="Ops \"night\"\nshift" 42 ms | failed\r\nforged line)"}));
   EXPECT_EQ(scalar("SELECT action || '|' || target || '|' || details FROM audit_logs"),
             "NOTIFICATION_TEST|ch-1|" + failed_details);
 

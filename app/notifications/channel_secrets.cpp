@@ -1,0 +1,36 @@
+#include "app/notifications/channel_secrets.h"
+
+#include "app/accounts/credential_masking.h"
+#include "app/notifications/channel_rules.h"
+#include "app/notifications/probe_targets.h"
+#include "app/store/notification_channels.h"
+
+namespace veydrin::notifications {
+namespace {
+
+// Where a channel's secrets go: the service of its method, or the origin of its URL.
+std::optional<std::string> destination_of(NotificationChannel channel) {
+  channel.method = normalize_notification_method_for_storage(channel.method);
+  const auto url = extract_notification_probe_url(channel);
+  if (!url) return std::nullopt;
+  return render_probe_origin(*url);
+}
+
+}  // namespace
+
+NotificationChannel restore_masked_channel_secrets(const store::StorePool& pool, NotificationChannel channel) {
+  for (const NotificationChannel& stored : store::list_notification_channels(pool)) {
+    if (stored.id != channel.id) continue;
+    const std::string resolved = accounts::resolve_masked_secret_text(channel.config, stored.config);
+    if (resolved == channel.config) return channel;
+    NotificationChannel restored = channel;
+    restored.config = resolved;
+    if (destination_of(restored) != destination_of(stored))
+      throw ChannelRuleError(
+          "The channel's destination changed: enter its webhook URL and tokens again instead of the masked values.");
+    return restored;
+  }
+  return channel;
+}
+
+}  // namespace veydrin::notifications
