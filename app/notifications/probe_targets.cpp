@@ -25,7 +25,8 @@ std::optional<std::string> extract_notification_probe_url(const NotificationChan
 
 std::string render_probe_origin(std::string_view url) {
   const auto parts = net::parse_url_parts(url);
-  if (!parts) return std::string(url);
+  // Text that is not a URL is not shown: it may be a mistyped webhook address with its token.
+  if (!parts) return "(invalid URL)";
   std::string origin = parts->scheme + "://";
   if (parts->host.empty()) {
     origin += "-";

@@ -3,8 +3,6 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
-#include <openssl/hmac.h>
 
 #include <filesystem>
 #include <fstream>
@@ -14,6 +12,7 @@
 #include "core/json/value.h"
 #include "tests/app/api/api_test_server.h"
 #include "tests/support/fake_http_server.h"
+#include "tests/support/hmac_oracle.h"
 
 namespace {
 
@@ -27,17 +26,7 @@ const net::Headers json_headers{{"Authorization", "Bearer " + std::string(vt::ap
                                 {"Content-Type", "application/json"}};
 
 std::string openssl_signature(std::string_view secret, std::string_view signed_text) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int length = 0;
-  HMAC(EVP_sha256(), secret.data(), static_cast<int>(secret.size()),
-       reinterpret_cast<const unsigned char*>(signed_text.data()), signed_text.size(), digest, &length);
-  static constexpr char digits[] = "0123456789abcdef";
-  std::string out = "sha256=";
-  for (unsigned int i = 0; i < length; ++i) {
-    out += digits[digest[i] >> 4];
-    out += digits[digest[i] & 15];
-  }
-  return out;
+  return veydrin::testing::openssl_webhook_signature(secret, signed_text);
 }
 
 struct WebhookRoutesTest : ::testing::Test {

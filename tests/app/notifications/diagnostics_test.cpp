@@ -84,7 +84,7 @@ TEST(ProbeTargetsTest, OriginsHostsAndPorts) {
       {"https://Hooks.Example:8443/services/T0KEN?x=1", "https://hooks.example:8443"},
       {"https://user:pw@hooks.example:443/p", "https://hooks.example"},
       {"http://[::1]:81/x", "http://[::1]:81"},
-      {"not a url", "not a url"},
+      {"not a url https//h/T0KEN", "(invalid URL)"},
   };
   for (const auto& [url, origin] : origins) EXPECT_EQ(render_probe_origin(url), origin);
 

@@ -6,8 +6,10 @@
 #include <thread>
 
 #include "app/accounts/proxy_environment.h"
+#include "app/store/notification_channels.h"
 #include "app/store/proxy_profiles.h"
 #include "app/store/scan_results.h"
+#include "app/store/settings.h"
 #include "core/net/http_client.h"
 #include "tests/app/scan/scan_fixture.h"
 #include "tests/support/child_process.h"
@@ -115,6 +117,30 @@ TEST_F(SavedAccountsTest, StepsRunAnnouncedCountedAndAttributed) {
   auto performance = audit("TELEMETRY", "app_scan_performance");
   ASSERT_EQ(performance.size(), 1u);
   EXPECT_THAT(performance[0], HasSubstr(R"j("provider_count":1,"resource_count":1,"selected_subset":false)j"));
+}
+
+// The scan ends by telling the channels its accounts are routed to, in the display currency.
+TEST_F(SavedAccountsTest, RoutedChannelsHearOfTheScanInTheDisplayCurrency) {
+  testing::FakeHttpServer receiver;
+  receiver.on("POST", "*", testing::FakeResponse::text(200, ""));
+  save_account("acc-1", "hetzner", "prod", "ok");
+  for (const char* id : {"ch-1", "ch-2"})
+    store::save_notification_channel(pool(), {.id = id,
+                                              .name = id,
+                                              .method = "webhook",
+                                              .config = R"({"url":")" + receiver.base_url() + "/" + id + "\"}",
+                                              .is_active = true,
+                                              .proxy_profile_id = "__direct__"});
+  store::save_setting(pool(), "currency", "JPY");
+  store::save_setting(pool(), "account_notification_assignments", R"({"acc-1":["ch-1"]})");
+  scan_all();
+  const auto sent = receiver.requests();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].path, "/ch-1");
+  EXPECT_THAT(sent[0].body, HasSubstr("*1* idle resources with a potential savings of *\u00A5675.00/mo*"));
+  const auto rows = audit("SCAN_NOTIFICATION", "System");
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_THAT(rows[0], HasSubstr("attempted=1 delivered=1 failed=0 skipped=1"));
 }
 
 // After a passed pre-check, an account whose provider has no steps yet, whose key no provider
