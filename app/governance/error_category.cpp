@@ -4,6 +4,7 @@
 #include <cmath>
 #include <initializer_list>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "core/json/value.h"
@@ -27,51 +28,68 @@ const std::array<CategoryWords, 6> kCategories = {{
     {"service", {"http", "server error", "service unavailable", "internal error"}},
 }};
 
+// The names each key is also written as, after folding.
+const std::array<CategoryWords, 6> kCategoryNames = {{
+    {"auth", {"auth", "permission", "auth_error", "authorization", "authentication"}},
+    {"network", {"dns", "proxy", "network", "connection"}},
+    {"timeout", {"timeout", "timed_out"}},
+    {"config", {"config", "validation", "configuration", "invalid_input"}},
+    {"rate_limit", {"rate_limit", "ratelimit", "throttle", "too_many_requests"}},
+    {"service", {"service", "provider", "upstream", "http_error", "target_http_error"}},
+}};
+
+constexpr std::int64_t kMaxCount = std::numeric_limits<std::int64_t>::max();
+
+// A member's count: positive whole numbers as they are, fractions rounded half away from zero,
+// everything beyond the signed 64-bit range held at its top; nothing for the rest.
+std::optional<std::int64_t> bucket_count(const json::Value& value) {
+  std::int64_t count = 0;
+  if (value.is_number_unsigned()) {
+    const auto n = value.get<std::uint64_t>();
+    count = n > static_cast<std::uint64_t>(kMaxCount) ? kMaxCount : static_cast<std::int64_t>(n);
+  } else if (value.is_number_integer()) {
+    count = value.get<std::int64_t>();
+  } else if (value.is_number_float()) {
+    const double rounded = std::round(value.get<double>());
+    if (std::isnan(rounded)) return std::nullopt;
+    count = rounded >= 9.2233720368547758e18 ? kMaxCount : static_cast<std::int64_t>(rounded);
+  } else {
+    return std::nullopt;
+  }
+  if (count <= 0) return std::nullopt;
+  return count;
+}
+
 }  // namespace
 
 std::string_view classify_error_text_category(std::string_view text) {
-  std::string lowered(text);
-  for (char& c : lowered)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  const std::string lowered = text::to_lower_ascii(text);
   for (const auto& category : kCategories)
     for (std::string_view word : category.words)
       if (lowered.find(word) != std::string::npos) return category.key;
   return "unknown";
 }
 
-// The plain forms: the seven keys as written (after trimming, lowering and "-"/" " to "_").
-// The aliases of each key are the taxonomy's to add.
 std::string_view normalize_governance_error_category_key(std::string_view name) {
-  static constexpr std::array<std::string_view, 7> keys{"auth",       "network", "timeout", "config",
-                                                        "rate_limit", "service", "unknown"};
   std::string folded = text::to_lower_ascii(text::trim(name));
   for (char& c : folded)
     if (c == '-' || c == ' ') c = '_';
-  for (std::string_view key : keys)
-    if (folded == key) return key;
+  for (const auto& category : kCategoryNames)
+    for (std::string_view accepted : category.words)
+      if (folded == accepted) return category.key;
   return "unknown";
 }
 
 std::map<std::string, std::int64_t> parse_governance_error_bucket_counts(const json::Value& scan_meta) {
-  constexpr std::int64_t top = std::numeric_limits<std::int64_t>::max();
   std::map<std::string, std::int64_t> counts;
   if (!scan_meta.is_object()) return counts;
   const auto buckets = scan_meta.find("scan_error_buckets");
   if (buckets == scan_meta.end() || !buckets->is_object()) return counts;
   for (const auto& [name, value] : buckets->items()) {
-    std::int64_t count = 0;
-    if (value.is_number_unsigned()) {
-      const auto n = value.get<std::uint64_t>();
-      count = n > static_cast<std::uint64_t>(top) ? top : static_cast<std::int64_t>(n);
-    } else if (value.is_number_integer()) {
-      count = value.get<std::int64_t>();
-    } else if (value.is_number_float() && !std::isnan(value.get<double>())) {
-      const double rounded = std::round(value.get<double>());
-      count = rounded >= 9223372036854775808.0 ? top : rounded <= 0 ? 0 : static_cast<std::int64_t>(rounded);
-    }
-    if (count <= 0) continue;
+    const auto count = bucket_count(value);
+    if (!count) continue;
     std::int64_t& total = counts[std::string(normalize_governance_error_category_key(name))];
-    total = total > top - count ? top : total + count;
+    total = total > kMaxCount - *count ? kMaxCount : total + *count;
   }
   return counts;
 }
