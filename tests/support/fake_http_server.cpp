@@ -317,6 +317,7 @@ void FakeHttpServer::serve(std::shared_ptr<Connection> c) {
       buf.erase(0, body_start + length);
     }
 
+    const auto serving_started = std::chrono::steady_clock::now();
     FakeResponse res = answer(req);
     if (res.delay.count() > 0) {
       std::unique_lock lock(mutex_);
@@ -347,10 +348,14 @@ void FakeHttpServer::serve(std::shared_ptr<Connection> c) {
       if (res.status != 204 && res.status != 304)
         out += "Content-Length: " + std::to_string(res.body.size() * res.repeat) + "\r\n";
       out += "\r\n";
+      // Head and a one-piece body leave in one write: a second small write would wait for the
+      // client's delayed acknowledgement.
+      if (!head_only && res.repeat == 1) out += res.body;
       if (!c->write_all(out)) return;
-      for (size_t round = 0; !head_only && round < res.repeat; ++round)
+      for (size_t round = 0; !head_only && res.repeat != 1 && round < res.repeat; ++round)
         if (!c->write_all(res.body)) return;
     }
+    serving_nanoseconds_ += (std::chrono::steady_clock::now() - serving_started).count();
     if (auto conn = req.header("Connection"); conn && iequals(*conn, "close")) return;
   }
 }

@@ -3,9 +3,11 @@
 // start). Answers are scripted per method and path; every request is recorded. Answers can be
 // delayed, stalled until the server stops, dropped, or sent chunked. Connections are kept alive
 // as clients ask. One thread per connection: for tests, not for load.
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -75,6 +77,9 @@ class FakeHttpServer {
 
   std::vector<FakeRequest> requests() const;
   std::size_t request_count() const;
+  // Time spent answering: from a request read in full to its answer written, summed (benchmarks
+  // compare a client with the server's own share).
+  std::chrono::nanoseconds serving_time() const { return std::chrono::nanoseconds(serving_nanoseconds_.load()); }
   void clear_requests();
   // Stops accepting, ends stalled answers and closes every connection. Idempotent.
   void stop();
@@ -97,6 +102,7 @@ class FakeHttpServer {
   int listen_fd_ = -1;
   int wake_pipe_[2] = {-1, -1};
   int port_ = 0;
+  std::atomic<std::int64_t> serving_nanoseconds_{0};
 
   mutable std::mutex mutex_;
   std::condition_variable stopping_cv_;
