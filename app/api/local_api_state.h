@@ -11,6 +11,7 @@
 #include "app/api/schedules.h"
 #include "app/base/local_tools.h"
 #include "app/jobs/scan_jobs.h"
+#include "app/reports/report_artifacts.h"
 
 namespace veydrin::base {
 class AppHandle;
@@ -33,6 +34,7 @@ struct LocalApiState {
   std::shared_ptr<AuthFailureTable> auth_failures = std::make_shared<AuthFailureTable>();
   std::shared_ptr<jobs::ScanJobTable> scan_jobs = std::make_shared<jobs::ScanJobTable>();
   std::shared_ptr<ScheduleTable> schedules = std::make_shared<ScheduleTable>();
+  std::shared_ptr<reports::ReportArtifactTable> report_artifacts = std::make_shared<reports::ReportArtifactTable>();
 };
 
 }  // namespace veydrin::api

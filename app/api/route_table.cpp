@@ -7,6 +7,7 @@
 #include "app/api/data_routes.h"
 #include "app/api/governance_routes.h"
 #include "app/api/local_tool_routes.h"
+#include "app/api/report_routes.h"
 #include "app/api/scan_routes.h"
 #include "app/api/schedule_routes.h"
 #include "app/api/webhook_routes.h"
@@ -72,16 +73,20 @@ std::span<const RouteRow> route_table() {
       row("GET", "/v1/handoff/packages", "handle_api_list_handoff_packages", handle_api_list_handoff_packages, Store),
       row("GET", "/v1/handoff/packages/:package_id", "handle_api_get_handoff_package", handle_api_get_handoff_package,
           Store),
-      row("POST", "/v1/reports/generate", "handle_api_generate_report", not_yet, Store),
-      row("GET", "/v1/reports", "handle_api_list_reports", not_yet, Store),
-      row("GET", "/v1/reports/overview", "handle_api_reports_overview", not_yet, Store),
-      row("GET", "/v1/reports/trend", "handle_api_reports_trend", not_yet, Store),
-      row("GET", "/v1/reports/error-taxonomy", "handle_api_reports_error_taxonomy", not_yet, Store),
-      row("GET", "/v1/reports/k8s-governance", "handle_api_reports_k8s_governance", not_yet, Store),
-      row("GET", "/v1/reports/k8s-action-plan", "handle_api_reports_k8s_action_plan", not_yet, Store),
-      row("GET", "/v1/reports/ai-governance", "handle_api_reports_ai_governance", not_yet, Store),
-      row("GET", "/v1/reports/:report_id", "handle_api_get_report", not_yet, Store),
-      row("GET", "/v1/reports/:report_id/download", "handle_api_download_report", not_yet, Store),
+      row("POST", "/v1/reports/generate", "handle_api_generate_report", handle_api_generate_report, Store),
+      row("GET", "/v1/reports", "handle_api_list_reports", handle_api_list_reports, Store),
+      row("GET", "/v1/reports/overview", "handle_api_reports_overview", handle_api_reports_overview, Store),
+      row("GET", "/v1/reports/trend", "handle_api_reports_trend", handle_api_reports_trend, Store),
+      row("GET", "/v1/reports/error-taxonomy", "handle_api_reports_error_taxonomy", handle_api_reports_error_taxonomy,
+          Store),
+      row("GET", "/v1/reports/k8s-governance", "handle_api_reports_k8s_governance", handle_api_reports_k8s_governance,
+          Store),
+      row("GET", "/v1/reports/k8s-action-plan", "handle_api_reports_k8s_action_plan",
+          handle_api_reports_k8s_action_plan, Store),
+      row("GET", "/v1/reports/ai-governance", "handle_api_reports_ai_governance", handle_api_reports_ai_governance,
+          Store),
+      row("GET", "/v1/reports/:report_id", "handle_api_get_report", handle_api_get_report, Store),
+      row("GET", "/v1/reports/:report_id/download", "handle_api_download_report", handle_api_download_report, Store),
       row("GET", "/v1/events", "handle_api_list_events", handle_api_list_events, Store),
       row("GET", "/v1/events/types", "handle_api_event_types", not_yet, Memory),
       row("GET", "/v1/webhooks", "handle_api_list_webhooks", handle_api_list_webhooks, Store),
@@ -100,7 +105,7 @@ std::span<const RouteRow> route_table() {
       row("GET", "/v1/mcp/tools/reports/:report_id", "handle_api_mcp_get_report", not_yet, Store),
       row("GET", "/v1/k8s/contexts", "handle_api_k8s_contexts", handle_api_k8s_contexts, Store),
       row("POST", "/v1/k8s/scans", "handle_api_k8s_scan", handle_api_k8s_scan, Memory),
-      row("GET", "/v1/k8s/findings", "handle_api_k8s_findings", not_yet, Store),
+      row("GET", "/v1/k8s/findings", "handle_api_k8s_findings", handle_api_k8s_findings, Store),
       row("GET", "/v1/k8s/gpu-summary", "handle_api_k8s_gpu_summary", handle_api_k8s_gpu_summary, Store),
       row("GET", "/v1/k8s/nodes", "handle_api_k8s_nodes", handle_api_k8s_nodes, Store),
       row("GET", "/v1/k8s/pods", "handle_api_k8s_pods", handle_api_k8s_pods, Store),
