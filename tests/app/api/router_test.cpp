@@ -81,18 +81,18 @@ TEST_F(RouterTest, CaseTable) {
       {"DELETE", "/v1/scans", true, 405, "", "GET,HEAD,POST"},
       // Static segments beat parameters, and a missing method never falls through to one.
       {"GET", "/v1/reports/generate", true, 405, "", "POST"},
-      {"GET", "/v1/reports/overview", true, 501,
-       R"({"error":"GET /v1/reports/overview is not available in this build yet"})"},
-      {"GET", "/v1/reports/r-1", true, 501,
-       R"({"error":"GET /v1/reports/:report_id is not available in this build yet"})"},
-      {"GET", "/v1/reports/r-1/download", true, 501, nullptr},
+      {"GET", "/v1/mcp/tools/reports", true, 501,
+       R"({"error":"GET /v1/mcp/tools/reports is not available in this build yet"})"},
+      {"GET", "/v1/mcp/tools/reports/r-1", true, 501,
+       R"({"error":"GET /v1/mcp/tools/reports/:report_id is not available in this build yet"})"},
+      {"GET", "/v1/reports/r-1/download", true, 404, R"({"error":"report id not found"})"},
       {"GET", "/v1/cloud-accounts/test", true, 405, "", "POST"},
       {"PATCH", "/v1/cloud-accounts/test", true, 405, "", "POST"},
       {"DELETE", "/v1/proxies/test", true, 405, "", "POST"},
       {"PATCH", "/v1/notifications/channels/test", true, 405, "", "POST"},
       {"PATCH", "/v1/notifications/channels/c-1", true, 501, nullptr},
       // HEAD reaches the GET route of the path.
-      {"HEAD", "/v1/reports/overview", true, 501, nullptr},
+      {"HEAD", "/v1/mcp/tools/reports", true, 501, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.method) + " " + c.path + (c.token ? " (token)" : ""));
