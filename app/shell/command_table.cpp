@@ -3,6 +3,7 @@
 #include <array>
 
 #include "app/accounts/account_commands.h"
+#include "app/analyst/analyst_commands.h"
 #include "app/cleanup/confirm_cleanup.h"
 #include "app/commands/audit_log_commands.h"
 #include "app/commands/channel_commands.h"
@@ -112,9 +113,11 @@ std::span<const Command> command_table() {
       command("test_notification_channel", Async, notifications::test_notification_channel_body,
               record<NotificationChannel>("channel")),
       command("get_scan_history", Async, commands::get_scan_history_body),
-      command("get_ai_analyst_summary", Async, not_yet, optional_whole("windowDays")),
-      command("get_ai_analyst_drilldown", Async, not_yet, optional_whole("windowDays"), text("dimension"), text("key")),
-      command("ask_ai_analyst_local", Async, not_yet, text("question"), optional_whole("windowDays")),
+      command("get_ai_analyst_summary", Async, analyst::get_ai_analyst_summary_body, optional_whole("windowDays")),
+      command("get_ai_analyst_drilldown", Async, analyst::get_ai_analyst_drilldown_body, optional_whole("windowDays"),
+              text("dimension"), text("key")),
+      command("ask_ai_analyst_local", Async, analyst::ask_ai_analyst_local_body, text("question"),
+              optional_whole("windowDays")),
       command("delete_scan_history", Async, commands::delete_scan_history_body, whole("id")),
       command("mark_resource_handled", Async, commands::mark_resource_handled_body, text("id"), text("provider"),
               optional_text("note")),
