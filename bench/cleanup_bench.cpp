@@ -28,7 +28,7 @@ void BM_ConfirmCleanupOf1000Volumes(benchmark::State& state) {
                                 {"AWS_ACCESS_KEY_ID", testing::kFakeAwsAccessKey},
                                 {"AWS_SECRET_ACCESS_KEY", testing::kFakeAwsSecretKey}});
   cleanup::CleanupEndpoints endpoints{&environment};
-  endpoints.aws_endpoints["ec2"] = aws.base_url();
+  endpoints.endpoints.set("aws", "ec2", aws.base_url());
   std::vector<WastedResource> findings;
   for (int i = 0; i < kVolumes; ++i)
     findings.push_back({"vol-" + std::to_string(i), state.range(0) ? "AWS" : "System", "us-east-1", "EBS Volume",

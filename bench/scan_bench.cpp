@@ -136,7 +136,7 @@ void ScanAwsProfile(benchmark::State& state) {
   world.only_rule("aws_local:dev", "aws", "aws_ebs_unattached");
   scan::ScanEndpoints endpoints;
   for (const char* prefix : {"ec2", "monitoring", "rds", "elasticloadbalancing", "s3", "logs"})
-    endpoints.aws_endpoints[prefix] = fake.base_url();
+    endpoints.endpoints.set("aws", prefix, fake.base_url());
   scan::ScanRequest request;
   request.aws_profile = "dev";
   for (auto _ : state) benchmark::DoNotOptimize(scan::run_scan(world.app, request, endpoints));

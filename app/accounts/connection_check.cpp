@@ -59,7 +59,7 @@ Outcome aws_branch(const ConnectionTestRequest& request, env::Environment& envir
   auto guard = key_pair ? apply_aws_env_with_guard(environment, std::nullopt, key, secret, region)
                         : apply_aws_env_with_guard(environment, profile, std::nullopt, std::nullopt, region);
   try {
-    aws_describe_regions({to_net_route(route), &environment, options.extra_ca_file, options.aws_endpoints, deadline});
+    aws_describe_regions({to_net_route(route), &environment, options.extra_ca_file, deadline, options.endpoints});
   } catch (const std::exception& e) {
     std::string full = e.what();
     std::string short_text = full;
@@ -91,8 +91,8 @@ Outcome provider_branch(const ProviderCredentialForm& form, const ConnectionTest
   if (probe == probes.end())
     return {true, jobs::provider_label(form.key) + " connection test is not available in this build."};
   try {
-    std::string detail = probe->second(
-        fields, {to_net_route(route), &environment, options.extra_ca_file, {}, deadline, options.api_base_urls});
+    std::string detail =
+        probe->second(fields, {to_net_route(route), &environment, options.extra_ca_file, deadline, options.endpoints});
     return {false, fill_placeholder(form.success_text, detail)};
   } catch (const std::exception& e) {
     return {true, fill_placeholder(form.failure_text, e.what())};

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/accounts/connection_probes.h"
+#include "core/net/endpoint_overrides.h"
 
 namespace veydrin::store {
 class StorePool;
@@ -24,8 +25,7 @@ struct ConnectionTestRequest {
 struct ConnectionTestOptions {
   const ProbeTable* probes = nullptr;  // the built-in table when null
   std::string extra_ca_file;
-  std::map<std::string, std::string> aws_endpoints;
-  std::map<std::string, std::string, std::less<>> api_base_urls;  // provider key -> API base address
+  net::EndpointOverrides endpoints;  // tests point providers and services at 127.0.0.1
   std::chrono::milliseconds precheck_limit = std::chrono::seconds(5);
   // Every test ends by this limit, whatever the provider does. It runs from the moment the test
   // holds the proxy lock: waiting for another account's calls never uses it up.

@@ -5,7 +5,9 @@
 
 #include "core/providers/akamai/akamai_scanner.h"
 #include "core/providers/aws/query_client.h"
+#include "core/providers/azure/azure_scanner.h"
 #include "core/providers/digitalocean/digitalocean_scanner.h"
+#include "core/providers/gcp/gcp_scanner.h"
 #include "core/providers/linode/linode_scanner.h"
 #include "core/providers/rest_template/template_scanner.h"
 #include "core/providers/s3_compatible/store_scanner.h"
@@ -14,15 +16,20 @@
 namespace veydrin::accounts {
 namespace {
 
-// How a REST cloud's probe reaches its API: the account's route, limits that end by the
-// test's deadline, and the test's own address where it gives one.
+// The account's route, limits that end by the deadline and the test's CA, on a scanner's settings.
+template <class Settings>
+Settings with_context(Settings settings, const ProbeContext& context) {
+  settings.route = context.route;
+  settings.limits.connect = context.limit(settings.limits.connect);
+  settings.limits.total = context.limit(settings.limits.total);
+  settings.extra_ca_file = context.extra_ca_file;
+  return settings;
+}
+
+// How a REST cloud's probe reaches its API: the test's own address where it gives one.
 net::ApiOptions api_options(std::string_view provider, const ProbeContext& context) {
-  net::ApiOptions options;
-  if (auto it = context.api_base_urls.find(provider); it != context.api_base_urls.end()) options.base_url = it->second;
-  options.route = context.route;
-  options.limits.connect = context.limit(options.limits.connect);
-  options.limits.total = context.limit(options.limits.total);
-  options.extra_ca_file = context.extra_ca_file;
+  net::ApiOptions options = with_context(net::ApiOptions{}, context);
+  options.base_url = context.endpoints.base_url(provider, net::kApiService, "");
   return options;
 }
 
@@ -73,6 +80,22 @@ Probe template_probe(std::string_view key) {
   };
 }
 
+std::string probe_azure(const CredentialFields& fields, const ProbeContext& context) {
+  azure::AzureCredentials credentials{fields.get("subscription_id"), fields.get("tenant_id"), fields.get("client_id"),
+                                      fields.get("client_secret")};
+  azure::AzureScanner(credentials, std::nullopt,
+                      with_context(azure::AzureSettings::with_endpoints(context.endpoints), context))
+      .scan_public_ips();
+  return "";
+}
+
+std::string probe_gcp(const CredentialFields& fields, const ProbeContext& context) {
+  gcp::GcpServiceAccountKey key{fields.get("project_id"), fields.get("private_key"), fields.get("client_email"),
+                                fields.get("token_uri")};
+  gcp::GcpScanner(key, with_context(gcp::GcpSettings::with_endpoints(context.endpoints), context)).scan_addresses();
+  return "";
+}
+
 }  // namespace
 
 rest_template::TemplateCredentials template_credentials(const CredentialFields& fields) {
@@ -89,6 +112,8 @@ const ProbeTable& connection_probes() {
   // One line per provider whose scanner is built: key, then the probe over its credential fields.
   static const ProbeTable table = [] {
     ProbeTable t = {
+        {"azure", probe_azure},
+        {"gcp", probe_gcp},
         {"digitalocean", probe_digitalocean},
         {"linode", probe_linode},
         {"akamai", probe_akamai},
@@ -119,7 +144,7 @@ void aws_describe_regions(const ProbeContext& context) {
   aws::AwsSettings settings;
   settings.http = net::HttpClient({context.extra_ca_file});
   settings.route = context.route;
-  settings.endpoints = context.aws_endpoints;
+  settings.endpoints = context.endpoints.services_of("aws");
   settings.limits.connect = context.limit(settings.limits.connect);
   settings.limits.total = context.limit(settings.limits.total);
   auto config = aws::load_aws_config(std::move(settings), *context.environment);

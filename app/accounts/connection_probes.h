@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "app/accounts/credential_forms.h"
+#include "core/net/endpoint_overrides.h"
 #include "core/net/route.h"
 #include "core/providers/rest_template/template_credentials.h"
 
@@ -18,14 +19,14 @@ class Environment;
 namespace veydrin::accounts {
 
 struct ProbeContext {
-  net::Route route;                                  // the account's proxy route
-  const env::Environment* environment;               // AWS credentials are read from it
-  std::string extra_ca_file;                         // tests trust their own CA
-  std::map<std::string, std::string> aws_endpoints;  // tests point AWS services at 127.0.0.1
+  net::Route route;                     // the account's proxy route
+  const env::Environment* environment;  // AWS credentials are read from it
+  std::string extra_ca_file;            // tests trust their own CA
   // The test's overall time limit: no request of a probe may outlive it.
   std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
-  // Provider key -> API base address: tests point the REST clouds at 127.0.0.1.
-  std::map<std::string, std::string, std::less<>> api_base_urls;
+  // By provider key and service: tests point providers at 127.0.0.1 (AWS by service prefix, the
+  // REST clouds under net::kApiService).
+  net::EndpointOverrides endpoints;
 
   // A request limit that ends by the deadline.
   std::chrono::milliseconds limit(std::chrono::milliseconds wanted) const;

@@ -27,7 +27,7 @@ std::optional<std::string> attributed_aws_profile(const jobs::AttributionMap& at
 aws::AwsConfig load_cleanup_config(const CleanupContext& context, const WastedResource& finding) {
   aws::AwsSettings settings;
   settings.region = finding.region;
-  settings.endpoints = context.endpoints.aws_endpoints;
+  settings.endpoints = context.endpoints.endpoints.services_of("aws");
   settings.http = net::HttpClient({context.endpoints.extra_ca_file});
   aws::AwsConfig config;
   if (auto profile = attributed_aws_profile(context.attribution, finding)) {

@@ -14,15 +14,16 @@
 #include "app/store/store_pool.h"
 #include "core/env/environment.h"
 #include "core/model/wasted_resource.h"
+#include "core/net/endpoint_overrides.h"
 
 namespace veydrin::cleanup {
 
 // Where the cleanup's requests go and what they read: the public endpoints and the process
 // overlay at start-up; tests point them at 127.0.0.1.
 struct CleanupEndpoints {
-  env::Environment* environment = nullptr;           // the process overlay when null
-  std::string extra_ca_file;                         // tests trust their own CA
-  std::map<std::string, std::string> aws_endpoints;  // AWS service prefix -> base URL
+  env::Environment* environment = nullptr;  // the process overlay when null
+  std::string extra_ca_file;                // tests trust their own CA
+  net::EndpointOverrides endpoints;         // by provider key and service (AWS: service prefix)
 };
 
 // What one command hands every row: its store, the saved accounts and the newest completed
@@ -51,5 +52,8 @@ const ProviderCleanupRow* find_provider_cleanup(std::string_view provider);
 // The "AWS" row: the request for the finding's kind, in the finding's region, with the AWS
 // profile that found it.
 CleanupOutcome clean_aws_finding(const CleanupContext& context, const WastedResource& finding);
+// The "Azure" and "GCP" rows: the first saved account of the provider.
+CleanupOutcome clean_azure_finding(const CleanupContext& context, const WastedResource& finding);
+CleanupOutcome clean_gcp_finding(const CleanupContext& context, const WastedResource& finding);
 
 }  // namespace veydrin::cleanup

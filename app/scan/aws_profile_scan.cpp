@@ -59,7 +59,7 @@ void scan_aws_profile(ScanState& scan, const std::string& name) {
     aws::AwsSettings settings;
     settings.http = net::HttpClient({scan.endpoints.extra_ca_file});
     settings.route = accounts::to_net_route(route);
-    settings.endpoints = scan.endpoints.aws_endpoints;
+    settings.endpoints = scan.endpoints.endpoints.services_of("aws");
     aws::AwsConfig config = aws::load_aws_config(std::move(settings), scan.environment);
     if (config.region.empty()) config.region = region;
     aws::QueryClient(config, aws::kEc2).call("DescribeRegions");

@@ -1,6 +1,7 @@
 // The scan of every provider that saved accounts can hold, one line per provider key. A provider
 // fills its line with provider_scan(builder, steps) when its scanner lands; until then its
 // accounts get one failed check saying that scanning it is not available in this build.
+#include "app/scan/azure_gcp_steps.h"
 #include "app/scan/rest_cloud_steps.h"
 #include "app/scan/s3_compatible_steps.h"
 #include "app/scan/step_protocol.h"
@@ -12,8 +13,8 @@ const ProviderScanTable& provider_scans() {
   static const ProviderScanTable table = [] {
     ProviderScanTable t = {
         // Azure and Google Cloud
-        {"azure", {}},
-        {"gcp", {}},
+        {"azure", provider_scan(&build_azure, azure_steps())},
+        {"gcp", provider_scan(&build_gcp, gcp_steps())},
         // Signed-API clouds
         {"alibaba", {}},
         {"tencent", {}},

@@ -47,7 +47,7 @@ void check_credentials(ScanState& scan, const store::CloudProfile& account, std:
   accounts::ConnectionTestOptions options;
   options.probes = scan.endpoints.probes;
   options.extra_ca_file = scan.endpoints.extra_ca_file;
-  options.aws_endpoints = scan.endpoints.aws_endpoints;
+  options.endpoints = scan.endpoints.endpoints;
   // The test's own deadline comes a little later, so the limit here is what the user sees, and an
   // abandoned test still ends soon after it.
   options.overall_limit = std::chrono::seconds(limit_seconds + 1);
@@ -107,8 +107,8 @@ void scan_saved_account(ScanState& scan, const store::CloudProfile& account) {
       unavailable = kScanningNotAvailable;
     } else {
       AccountRun run{scan, account.provider, account.name, std::move(rules), route};
-      ScannerInputs inputs{account.credentials, policy, accounts::to_net_route(route), scan.endpoints.extra_ca_file,
-                           scan.environment};
+      ScannerInputs inputs{account.credentials,          policy,           accounts::to_net_route(route),
+                           scan.endpoints.extra_ca_file, scan.environment, scan.endpoints.endpoints};
       try {
         provider->second(run, inputs);
       } catch (const std::exception& e) {

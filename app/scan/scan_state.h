@@ -38,7 +38,7 @@ struct ScanEndpoints {
   const ProviderScanTable* providers = nullptr;   // saved-account scans; built-in when null
   const base::LocalTools* local_tools = nullptr;  // kubectl and the GPU tools; the program's when null
   std::string extra_ca_file;
-  std::map<std::string, std::string> aws_endpoints;  // service prefix -> base URL
+  net::EndpointOverrides endpoints;  // by provider key and service (AWS: service prefix)
 };
 
 struct ScanState {

@@ -19,6 +19,7 @@
 #include "app/jobs/rule_gating.h"
 #include "core/model/scan_policy.h"
 #include "core/model/wasted_resource.h"
+#include "core/net/endpoint_overrides.h"
 #include "core/net/route.h"
 
 namespace veydrin::env {
@@ -43,10 +44,15 @@ struct StepSpec {
   std::string_view api = {};
 };
 
+struct AccountRun;
+
 template <class Scanner>
 struct Step {
   StepSpec spec;
   std::vector<WastedResource> (*check)(const Scanner&);
+  // A step that gates, counts and reports on its own (one check over several calls); `check`
+  // is then unused.
+  void (*run_whole)(AccountRun&, const StepSpec&, const Scanner&) = nullptr;
 };
 
 // The account a step runs for, and the scan it adds to.
@@ -66,7 +72,12 @@ void run_step(AccountRun& account, const StepSpec& spec, const std::function<std
 
 template <class Scanner>
 void run_steps(AccountRun& account, std::span<const Step<Scanner>> steps, const Scanner& scanner) {
-  for (const auto& step : steps) run_step(account, step.spec, [&] { return step.check(scanner); });
+  for (const auto& step : steps) {
+    if (step.run_whole)
+      step.run_whole(account, step.spec, scanner);
+    else
+      run_step(account, step.spec, [&] { return step.check(scanner); });
+  }
 }
 
 // What a provider's builder gets to make its scanner for one account.
@@ -76,6 +87,7 @@ struct ScannerInputs {
   net::Route route;                // the account's proxy
   std::string extra_ca_file;       // tests trust their own CA
   const env::Environment& environment;
+  net::EndpointOverrides endpoints = {};  // tests point providers at 127.0.0.1
 };
 
 // Builds the scanner and runs the provider's steps; throws (before any step) when the scanner

@@ -39,12 +39,18 @@ BearerApi::BearerApi(std::string provider, std::string default_base_url, std::st
       client_(ClientOptions{options.extra_ca_file}) {}
 
 Response BearerApi::send(std::string_view target) const {
+  return client_.send(bearer_request("GET", base_url_ + std::string(target), token_, route_, limits_));
+}
+
+Request bearer_request(std::string method, std::string url, std::string_view token, const Route& route,
+                       const Limits& limits) {
   Request request;
-  request.url = base_url_ + std::string(target);
-  request.headers = {{"Authorization", "Bearer " + token_}};
-  request.route = route_;
-  request.limits = limits_;
-  return client_.send(request);
+  request.method = std::move(method);
+  request.url = std::move(url);
+  request.headers = {{"Authorization", "Bearer " + std::string(token)}};
+  request.route = route;
+  request.limits = limits;
+  return request;
 }
 
 std::string BearerApi::get(std::string_view target) const {

@@ -44,6 +44,10 @@ class BearerApi {
   HttpClient client_;
 };
 
+// A request that carries one bearer token in its Authorization header and nothing else.
+Request bearer_request(std::string method, std::string url, std::string_view token, const Route& route,
+                       const Limits& limits);
+
 // "{Provider} API {path} failed ({status}): {first 300 characters of the body}".
 std::string api_failure_text(std::string_view provider, std::string_view path, long status, std::string_view body);
 

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "core/json/number_format.h"
+#include "core/k8s/pool_fields.h"
 #include "core/providers/aws/scanner.h"
 #include "core/text/utf8.h"
 
@@ -149,14 +150,7 @@ bool Scanner::is_k8s_pv_tag_key(std::string_view key) {
          starts_with(key, "kubernetes.io/cluster/");
 }
 
-bool Scanner::is_k8s_identity_tag_key(std::string_view key) {
-  static constexpr std::array<std::string_view, 7> kIdentityKeys{"app",         "team",        "owner",      "service",
-                                                                 "cost-center", "cost_center", "application"};
-  std::string lower = ascii_lower(key);
-  for (auto identity : kIdentityKeys)
-    if (lower == identity) return true;
-  return false;
-}
+bool Scanner::is_k8s_identity_tag_key(std::string_view key) { return k8s::is_owner_like_key(key); }
 
 bool Scanner::is_large_k8s_node_instance(std::string_view instance_type) {
   return !instance_type.empty() && std::string_view("cmrxz").find(instance_type.front()) != std::string_view::npos;

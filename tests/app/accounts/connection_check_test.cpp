@@ -97,7 +97,7 @@ class ConnectionTest : public store::testing::StoreTest {
  protected:
   void SetUp() override { pool.emplace(open()); }
   std::string run(ConnectionTestRequest request, ConnectionTestOptions options = {}) {
-    options.aws_endpoints = {{"ec2", aws.base_url()}};
+    options.endpoints.set("aws", "ec2", aws.base_url());
     if (!options.probes) options.probes = &probes;
     options.precheck_limit = 500ms;
     return test_connection(*pool, environment, request, options);
@@ -157,7 +157,8 @@ TEST_F(ConnectionTest, RestCloudProbesSucceedOnlyWhenTheApiAcceptsTheToken) {
     });
   ConnectionTestOptions options;
   options.probes = &connection_probes();
-  for (const char* key : {"digitalocean", "linode", "akamai", "vultr"}) options.api_base_urls[key] = api.base_url();
+  for (const char* key : {"digitalocean", "linode", "akamai", "vultr"})
+    options.endpoints.set(key, net::kApiService, api.base_url());
   struct Case {
     const char* key;
     const char* credentials;
@@ -195,7 +196,7 @@ TEST_F(ConnectionTest, TemplateCloudProbesSucceedOnlyOnAcceptedCredentials) {
   ConnectionTestOptions options;
   options.probes = &connection_probes();
   for (const char* key : {"civo", "gcore", "upcloud", "leaseweb", "contabo", "equinix", "openstack", "rackspace"})
-    options.api_base_urls[key] = api.base_url();
+    options.endpoints.set(key, net::kApiService, api.base_url());
   struct Case {
     const char* key;
     const char* credentials;

@@ -18,7 +18,8 @@ class CleanupTest : public commands::testing::CommandTest {
     std::filesystem::create_directories(dir / "home");
     environment.set("HOME", (dir / "home").string());
     CleanupEndpoints endpoints{&environment};
-    for (const char* prefix : {"ec2", "elasticloadbalancing", "rds"}) endpoints.aws_endpoints[prefix] = aws.base_url();
+    for (const char* prefix : {"ec2", "elasticloadbalancing", "rds"})
+      endpoints.endpoints.set("aws", prefix, aws.base_url());
     install_cleanup_endpoints(std::move(endpoints));
   }
   void TearDown() override { install_cleanup_endpoints({}); }

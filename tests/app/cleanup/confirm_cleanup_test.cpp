@@ -140,15 +140,6 @@ TEST_F(CleanupTest, TheFirstFailureEndsTheListAndNamesTheFinding) {
       {{finding("AWS", "ebs volume", "vol-1")},
        "Cleanup not supported for ebs volume (while cleaning ebs volume vol-1; cleaned before it: none)",
        {}},
-      {{finding("AWS", "EBS Volume", "vol-1"), finding("Azure", "Managed Disk", "/subscriptions/s/disk"),
-        finding("AWS", "EBS Volume", "vol-3")},
-       "Azure cleanup is not available in this build yet (while cleaning Managed Disk /subscriptions/s/disk; "
-       "cleaned before it: EBS Volume vol-1)",
-       {"ec2 DeleteVolume VolumeId=vol-1"}},
-      {{finding("GCP", "Persistent Disk", "disk-1")},
-       "GCP cleanup is not available in this build yet (while cleaning Persistent Disk disk-1; cleaned before it: "
-       "none)",
-       {}},
   };
   for (const auto& c : cases) {
     exec("DELETE FROM cleanup_history");

@@ -13,7 +13,8 @@ TEST_F(CleanupTest, MotoResourcesAreScannedDeletedAndGone) {
   aws::MotoServer moto;
   if (auto why = moto.start("moto_cleanup_fixture.py"); !why.empty()) GTEST_SKIP() << "skipped: " << why;
   CleanupEndpoints endpoints{&environment};
-  for (const char* prefix : {"ec2", "elasticloadbalancing", "rds"}) endpoints.aws_endpoints[prefix] = moto.endpoint();
+  for (const char* prefix : {"ec2", "elasticloadbalancing", "rds"})
+    endpoints.endpoints.set("aws", prefix, moto.endpoint());
   install_cleanup_endpoints(std::move(endpoints));
   environment.set("AWS_ACCESS_KEY_ID", "testing");
   environment.set("AWS_SECRET_ACCESS_KEY", "testing");

@@ -21,7 +21,7 @@ TEST_F(MotoScanTest, ScansOneProfileWithEveryStep) {
   write_aws_file("config", "[profile dev]\nregion = us-east-1\n");
   ScanEndpoints endpoints;
   for (const char* prefix : {"ec2", "monitoring", "rds", "elasticloadbalancing", "s3", "logs"})
-    endpoints.aws_endpoints[prefix] = moto.endpoint();
+    endpoints.endpoints.set("aws", prefix, moto.endpoint());
   ScanRequest request;
   request.aws_profile = "dev";
 

@@ -23,7 +23,7 @@ class RunScanTest : public ScanFixture {
     write_aws_file("config", "[profile dev]\nregion = us-east-1\n");
     ScanEndpoints endpoints;
     for (const char* prefix : {"ec2", "monitoring", "rds", "elasticloadbalancing", "s3", "logs"})
-      endpoints.aws_endpoints[prefix] = fake_.base_url();
+      endpoints.endpoints.set("aws", prefix, fake_.base_url());
     return endpoints;
   }
   static ScanRequest profile(const std::string& name) {

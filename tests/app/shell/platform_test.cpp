@@ -173,7 +173,7 @@ TEST(ChildProcesses, NeverSeeTheSecretsOfTheProgram) {
                            veydrin::testing::kFakeAwsSecretKey + R"(","region":"us-east-1"})";
   std::thread connection_test([&] {
     accounts::ConnectionTestOptions options;
-    options.aws_endpoints = {{"ec2", aws.base_url()}};
+    options.endpoints.set("aws", "ec2", aws.base_url());
     EXPECT_NO_THROW(accounts::test_connection(pool, env::process_environment(),
                                               {"aws", keys, std::nullopt, true, profile}, options));
   });

@@ -1,0 +1,164 @@
+// The Azure resource checks: managed disks, public IPs, App Service plans, network interfaces,
+// SQL databases, virtual machines, storage accounts and snapshots.
+#include <stdexcept>
+
+#include "core/json/codec.h"
+#include "core/json/number_format.h"
+#include "core/net/error_answer.h"
+#include "core/providers/azure/azure_lists.h"
+
+namespace veydrin::azure {
+namespace {
+
+constexpr std::int64_t kSnapshotMaxAgeSeconds = 180 * 86'400;
+
+WastedResource finding(std::string id, std::string region, const char* type, std::string details, double cost,
+                       const char* action = "DELETE") {
+  return {std::move(id), "Azure", std::move(region), type, std::move(details), cost, action};
+}
+
+}  // namespace
+
+std::vector<WastedResource> AzureScanner::scan_disks() const {
+  std::string token = get_token();
+  std::vector<WastedResource> out;
+  for (auto& disk : list_collection<AzureDisk>(*this, token, "/providers/Microsoft.Compute/disks", "2023-04-02"))
+    if (disk.properties.diskState == "Unattached")
+      out.push_back(finding(std::move(disk.name), std::move(disk.location), "Managed Disk",
+                            "Unattached " + std::to_string(disk.properties.diskSizeGB) + "GB",
+                            static_cast<double>(disk.properties.diskSizeGB) * 0.15));
+  return out;
+}
+
+std::vector<WastedResource> AzureScanner::scan_public_ips() const {
+  std::string token = get_token();
+  std::vector<WastedResource> out;
+  for (auto& ip :
+       list_collection<AzurePublicIp>(*this, token, "/providers/Microsoft.Network/publicIPAddresses", "2023-04-01"))
+    if (!ip.properties.ipConfiguration)
+      out.push_back(finding(std::move(ip.name), std::move(ip.location), "Public IP", "Unattached Public IP", 3.65));
+  return out;
+}
+
+std::vector<WastedResource> AzureScanner::scan_app_service_plans() const {
+  std::string token = get_token();
+  std::vector<WastedResource> out;
+  for (auto& plan : list_collection<AzureAsp>(*this, token, "/providers/Microsoft.Web/serverfarms", "2022-03-01")) {
+    if (plan.properties.numberOfSites != 0) continue;
+    const std::string& tier = plan.sku.tier;
+    if (tier == "Free" || tier == "Shared") continue;
+    double cost = tier == "Basic" ? 54.75 : tier == "PremiumV2" ? 146.0 : 73.0;
+    out.push_back(finding(std::move(plan.name), std::move(plan.location), "App Service Plan",
+                          "Empty Plan (0 Apps), Tier: " + plan.sku.name, cost));
+  }
+  return out;
+}
+
+std::vector<WastedResource> AzureScanner::scan_nics() const {
+  std::string token = get_token();
+  std::vector<WastedResource> out;
+  for (auto& nic :
+       list_collection<AzureNic>(*this, token, "/providers/Microsoft.Network/networkInterfaces", "2023-04-01"))
+    if (!nic.properties.virtualMachine)
+      out.push_back(
+          finding(std::move(nic.id), std::move(nic.location), "Network Interface", "Orphaned NIC: " + nic.name, 0.5));
+  return out;
+}
+
+std::vector<WastedResource> AzureScanner::scan_idle_sql() const {
+  std::string token = get_token();
+  const double threshold = cpu_idle_threshold();
+  std::vector<WastedResource> out;
+  for (const auto& server :
+       list_collection<AzureResource>(*this, token, "/providers/Microsoft.Sql/servers", "2021-11-01")) {
+    auto databases =
+        list_all<AzureResource>(*this, token, checked_arm_id(server.id) + "/databases?api-version=2021-11-01");
+    for (auto& db : databases) {
+      if (db.name == "master") continue;
+      double load = get_metric_max(db.id, "dtu_consumption_percent");
+      if (!(load > 0.0)) load = get_metric_max(db.id, "cpu_percent");
+      if (load < threshold)
+        out.push_back(finding(std::move(db.name), std::move(db.location), "SQL Database",
+                              "Idle DB (Max Load " + json::format_fixed(load, 1) + "%)", 14.72));
+    }
+  }
+  return out;
+}
+
+std::vector<WastedResource> AzureScanner::scan_idle_vms() const {
+  std::string token = get_token();
+  const double threshold = cpu_idle_threshold();
+  std::vector<WastedResource> out;
+  auto vms = list_all<AzureVm>(
+      *this, token,
+      subscription_target("/providers/Microsoft.Compute/virtualMachines", "2023-03-01") + "&$expand=instanceView");
+  for (auto& vm : vms) {
+    if (!is_running_instance_view(vm.properties.instanceView)) continue;
+    double max = get_metric_max(vm.id, "Percentage CPU");
+    if (max < threshold)
+      out.push_back(finding(std::move(vm.name), std::move(vm.location), "Virtual Machine",
+                            "Idle CPU (Max " + json::format_fixed(max, 1) + "%)", 70.0));
+    else if (max < 20.0)
+      out.push_back(finding(std::move(vm.name), std::move(vm.location), "Virtual Machine",
+                            "Low CPU (Max " + json::format_fixed(max, 1) + "%). Suggest Downgrade.", 35.0,
+                            "RIGHTSIZE"));
+  }
+  return out;
+}
+
+std::vector<WastedResource> AzureScanner::scan_storage_containers() const {
+  std::string token = get_token();
+  std::vector<WastedResource> out;
+  for (auto& account : list_collection<AzureStorageAccount>(
+           *this, token, "/providers/Microsoft.Storage/storageAccounts", "2023-01-01")) {
+    const std::string& id = checked_arm_id(account.id);
+    // A capacity that cannot be read is unknown: it never makes an account look empty.
+    double used_bytes = 0.0;
+    try {
+      auto answer = json::from_text<AzureMetricResponse>(
+          get(token, id + "/providers/microsoft.insights/metrics?api-version=2018-01-01&metricnames=UsedCapacity"
+                          "&timespan=P7D&aggregation=Maximum"));
+      if (!answer.value.empty() && !answer.value.front().timeseries.empty())
+        for (const auto& point : answer.value.front().timeseries.front().data)
+          if (point.maximum && *point.maximum > used_bytes) used_bytes = *point.maximum;
+    } catch (const std::exception& e) {
+      unreadable_metrics.push_back(account.name + " UsedCapacity: " + e.what());
+      continue;
+    }
+    const double used_gb = used_bytes / 1024 / 1024 / 1024;
+    if (used_gb == 0.0) {
+      out.push_back(finding(std::move(account.name), std::move(account.location), "Storage Account",
+                            "Storage account appears empty (0 GB used). Review for deletion.", 0.0));
+      continue;
+    }
+    // 404 means no management policy; any other refusal leaves the account unjudged.
+    net::Response policy = answer(token, id + "/managementPolicies/default?api-version=2023-01-01");
+    if (policy.status == 404) {
+      out.push_back(finding(std::move(account.name), std::move(account.location), "Storage Account",
+                            "No lifecycle policy configured for non-empty storage account (" +
+                                json::format_fixed(used_gb, 1) +
+                                " GB estimated). Suggest auto-tiering to Cool/Archive.",
+                            used_gb * 0.01, "ARCHIVE"));
+    } else if (!policy.ok()) {
+      unreadable_metrics.push_back(
+          account.name + " managementPolicies: " +
+          net::service_error("Azure", "managementPolicies", policy.status, policy.body).what());
+    }
+  }
+  return out;
+}
+
+std::vector<WastedResource> AzureScanner::scan_snapshots() const {
+  std::string token = get_token();
+  auto snapshots = list_collection<AzureSnapshot>(*this, token, "/providers/Microsoft.Compute/snapshots", "2023-04-02");
+  const std::int64_t cutoff = now() - kSnapshotMaxAgeSeconds;
+  std::vector<WastedResource> out;
+  for (auto& snapshot : snapshots)
+    if (should_flag_snapshot(snapshot.properties.timeCreated, cutoff))
+      out.push_back(finding(std::move(snapshot.name), std::move(snapshot.location), "Snapshot",
+                            "Old Snapshot (>180 days). Size: " + std::to_string(snapshot.properties.diskSizeGB) + "GB",
+                            static_cast<double>(snapshot.properties.diskSizeGB) * 0.05));
+  return out;
+}
+
+}  // namespace veydrin::azure

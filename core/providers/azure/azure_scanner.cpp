@@ -1,0 +1,135 @@
+#include "core/providers/azure/azure_scanner.h"
+
+#include <chrono>
+#include <stdexcept>
+
+#include "core/json/codec.h"
+#include "core/net/bearer_api.h"
+#include "core/net/error_answer.h"
+#include "core/net/timestamp.h"
+#include "core/net/url.h"
+#include "core/providers/azure/azure_records.h"
+
+namespace veydrin::azure {
+namespace {
+
+constexpr std::string_view kProvider = "Azure";
+
+// The path of a target or URL, for error texts: never the query, which may carry anything.
+std::string_view path_of(std::string_view target) { return target.substr(0, target.find('?')); }
+
+}  // namespace
+
+AzureSettings AzureSettings::with_endpoints(const net::EndpointOverrides& endpoints) {
+  AzureSettings settings;
+  settings.management_base_url = endpoints.base_url("azure", kManagementService, kManagementBaseUrl);
+  settings.login_base_url = endpoints.base_url("azure", kLoginService, kLoginBaseUrl);
+  return settings;
+}
+
+AzureScanner::AzureScanner(AzureCredentials credentials, std::optional<ScanPolicy> policy, AzureSettings settings)
+    : credentials_(std::move(credentials)),
+      policy_(policy),
+      settings_(std::move(settings)),
+      http_(net::ClientOptions{settings_.extra_ca_file}) {}
+
+double AzureScanner::cpu_idle_threshold() const { return policy_ ? policy_->cpu_percent : kDefaultCpuIdlePercent; }
+
+std::int64_t AzureScanner::now() const {
+  if (settings_.clock) return settings_.clock();
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+std::string AzureScanner::get_token() const {
+  const std::string path = "/" + net::percent_encode(credentials_.tenant_id) + "/oauth2/v2.0/token";
+  net::Request request;
+  request.method = "POST";
+  request.url = settings_.login_base_url + path;
+  request.headers = {{"Content-Type", "application/x-www-form-urlencoded"}};
+  request.body = "grant_type=client_credentials&client_id=" + net::percent_encode(credentials_.client_id) +
+                 "&client_secret=" + net::percent_encode(credentials_.client_secret) +
+                 "&scope=" + settings_.management_base_url + "/.default";
+  request.route = settings_.route;
+  request.limits = settings_.limits;
+  net::Response response = http_.send(request);
+  if (!response.ok()) throw net::service_error(kProvider, path, response.status, response.body);
+  return json::from_text<AzureTokenResponse>(response.body).access_token;
+}
+
+net::Response AzureScanner::send(const std::string& token, const std::string& method, const std::string& url) const {
+  return http_.send(net::bearer_request(method, url, token, settings_.route, settings_.limits));
+}
+
+net::Response AzureScanner::answer(const std::string& token, const std::string& target) const {
+  return send(token, "GET", settings_.management_base_url + target);
+}
+
+std::string AzureScanner::get(const std::string& token, const std::string& target) const {
+  net::Response response = answer(token, target);
+  if (!response.ok()) throw net::service_error(kProvider, path_of(target), response.status, response.body);
+  return std::move(response.body);
+}
+
+void AzureScanner::for_each_page(const std::string& token, const std::string& first_target,
+                                 const std::function<std::optional<std::string>(const std::string&)>& read_page) const {
+  std::string target = first_target;
+  const std::string base = settings_.management_base_url + "/";
+  net::for_each_page(kProvider, path_of(first_target), [&](int) {
+    auto next = read_page(get(token, target));
+    if (!next || next->empty()) return false;
+    // The bearer token goes to the management host only, whatever a page points at.
+    if (!next->starts_with(base))
+      throw std::runtime_error("Azure API " + std::string(path_of(first_target)) +
+                               " points its next page at another host");
+    target = next->substr(settings_.management_base_url.size());
+    return true;
+  });
+}
+
+std::string AzureScanner::subscription_target(std::string_view provider_path, std::string_view api_version) const {
+  return "/subscriptions/" + net::percent_encode(credentials_.subscription_id) + std::string(provider_path) +
+         "?api-version=" + std::string(api_version);
+}
+
+double AzureScanner::get_metric_max(std::string_view resource_id, std::string_view metric) const {
+  std::string token = get_token();
+  std::string target =
+      checked_arm_id(std::string(resource_id)) +
+      "/providers/microsoft.insights/metrics?api-version=2018-01-01&metricnames=" + net::percent_encode(metric) +
+      "&timespan=P7D&aggregation=Maximum";
+  auto answer = json::from_text<AzureMetricResponse>(get(token, target));
+  double max = 0.0;
+  if (answer.value.empty() || answer.value.front().timeseries.empty()) return max;
+  for (const auto& point : answer.value.front().timeseries.front().data)
+    if (point.maximum && *point.maximum > max) max = *point.maximum;
+  return max;
+}
+
+bool AzureScanner::is_running_instance_view(const std::optional<AzureVmInstanceView>& view) {
+  if (!view) return false;
+  for (const auto& status : view->statuses)
+    if (status.code == "PowerState/running") return true;
+  return false;
+}
+
+bool AzureScanner::should_flag_snapshot(std::string_view created, std::int64_t cutoff) {
+  auto instant = net::parse_rfc3339(created);
+  return instant && *instant < cutoff;
+}
+
+void AzureScanner::delete_resource(std::string_view resource_id, std::string_view api_version) const {
+  std::string token = get_token();
+  std::string url = settings_.management_base_url + checked_arm_id(std::string(resource_id)) +
+                    "?api-version=" + std::string(api_version);
+  net::Response response = send(token, "DELETE", url);
+  if (!response.ok()) throw std::runtime_error("Azure Delete Failed: " + response.body);
+}
+
+const std::string& checked_arm_id(const std::string& id) {
+  if (!id.starts_with("/subscriptions/") || id.find("..") != std::string::npos ||
+      id.find_first_of("?#") != std::string::npos)
+    throw std::runtime_error("Azure answered a resource id that is not a subscription path: " + id);
+  return id;
+}
+
+}  // namespace veydrin::azure

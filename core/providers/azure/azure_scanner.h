@@ -1,0 +1,128 @@
+#pragma once
+// The Azure scanner: one subscription, read through Azure Resource Manager and Azure Monitor
+// with a client-credentials token of the Microsoft identity platform. Each check takes a fresh
+// token, sends its requests one after another on the caller's thread, follows `nextLink` pages
+// (on the management host only, at most net::kMaxApiPages) and throws on failure: a transport
+// error, an answer outside 200 to 299 (net::Error with Azure's code and message) or a body that
+// does not decode (json::Error). The scanner keeps no token between calls.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/model/scan_policy.h"
+#include "core/model/wasted_resource.h"
+#include "core/net/endpoint_overrides.h"
+#include "core/net/http_client.h"
+
+namespace veydrin::azure {
+
+inline constexpr std::string_view kManagementBaseUrl = "https://management.azure.com";
+inline constexpr std::string_view kLoginBaseUrl = "https://login.microsoftonline.com";
+// Service names of the endpoint overrides (provider key "azure").
+inline constexpr std::string_view kManagementService = "management";
+inline constexpr std::string_view kLoginService = "login";
+
+// The CPU idle threshold of the VM and SQL checks when the scanner has no policy.
+inline constexpr double kDefaultCpuIdlePercent = 2.0;
+
+struct AzureCredentials {
+  std::string subscription_id;
+  std::string tenant_id;
+  std::string client_id;
+  std::string client_secret;
+};
+
+struct AzureSettings {
+  std::string management_base_url = std::string(kManagementBaseUrl);
+  std::string login_base_url = std::string(kLoginBaseUrl);
+  net::Route route;
+  net::Limits limits;
+  std::string extra_ca_file;
+  std::function<std::int64_t()> clock;  // Unix seconds; empty: the system clock
+
+  // The public addresses, or those the overrides give for "azure".
+  static AzureSettings with_endpoints(const net::EndpointOverrides& endpoints);
+};
+
+struct AzureVmInstanceView;
+
+class AzureScanner {
+ public:
+  // Validates nothing and sends nothing: bad credentials fail at the first token request.
+  AzureScanner(AzureCredentials credentials, std::optional<ScanPolicy> policy, AzureSettings settings = {});
+
+  std::string get_token() const;
+  // The largest Maximum of the metric over the last 7 days (0.0 without data points), with a
+  // token of its own.
+  double get_metric_max(std::string_view resource_id, std::string_view metric) const;
+
+  // Resource checks.
+  std::vector<WastedResource> scan_disks() const;
+  std::vector<WastedResource> scan_public_ips() const;
+  std::vector<WastedResource> scan_app_service_plans() const;
+  std::vector<WastedResource> scan_nics() const;
+  std::vector<WastedResource> scan_idle_sql() const;
+  std::vector<WastedResource> scan_idle_vms() const;
+  std::vector<WastedResource> scan_storage_containers() const;
+  std::vector<WastedResource> scan_snapshots() const;
+  // Managed Kubernetes footprint, from configuration, names and tags alone.
+  std::vector<WastedResource> scan_aks_node_pools() const;
+  std::vector<WastedResource> scan_aks_nodepool_floor_risk() const;
+  std::vector<WastedResource> scan_aks_orphan_pv_disks() const;
+  std::vector<WastedResource> scan_aks_orphan_public_ips() const;
+  std::vector<WastedResource> scan_aks_missing_owner_tags() const;
+  std::vector<WastedResource> scan_aks_requests_limits_drift_proxy() const;
+  // Every check in order; a failing check adds nothing and never fails the whole.
+  std::vector<WastedResource> scan() const;
+
+  // Deletes the one resource a finding names: the finding's kind gives its collection, which is
+  // listed under this subscription; exactly one resource of that name (or id) and region must
+  // match. Throws before any DELETE when none or several do, or the kind has no collection.
+  void delete_finding(const WastedResource& finding) const;
+  // DELETE {management}/{ARM id}?api-version={version}; a refusal throws
+  // "Azure Delete Failed: {body}".
+  void delete_resource(std::string_view resource_id, std::string_view api_version) const;
+
+  static bool is_running_instance_view(const std::optional<AzureVmInstanceView>& view);
+  // Whether an RFC 3339 creation time lies strictly before the cutoff; false when it does not parse.
+  static bool should_flag_snapshot(std::string_view created, std::int64_t cutoff);
+
+  double cpu_idle_threshold() const;
+  const std::string& subscription_id() const { return credentials_.subscription_id; }
+
+  // "{resource} UsedCapacity: {error}" and "{resource} managementPolicies: {error}" for storage
+  // accounts a check had to leave unjudged.
+  mutable std::vector<std::string> unreadable_metrics;
+
+  // Internal plumbing shared by the check files.
+  net::Response send(const std::string& token, const std::string& method, const std::string& url) const;
+  // GET of a management path (path and query), whatever the status.
+  net::Response answer(const std::string& token, const std::string& target) const;
+  // The same; an answer outside 2xx throws Azure's error.
+  std::string get(const std::string& token, const std::string& target) const;
+  // Every page of a collection: `read_page` decodes one body and returns its nextLink.
+  void for_each_page(const std::string& token, const std::string& first_target,
+                     const std::function<std::optional<std::string>(const std::string& body)>& read_page) const;
+  // "/subscriptions/{id}{path}?api-version={version}" with the subscription as one encoded segment.
+  std::string subscription_target(std::string_view provider_path, std::string_view api_version) const;
+  std::int64_t now() const;
+
+ private:
+  AzureCredentials credentials_;
+  std::optional<ScanPolicy> policy_;
+  AzureSettings settings_;
+  net::HttpClient http_;
+};
+
+// An ARM id from an answer, checked before it becomes part of a request path: it must start
+// with "/subscriptions/" and hold no "..", "?" or "#". Throws std::runtime_error otherwise.
+const std::string& checked_arm_id(const std::string& id);
+
+// The AKS node-price and size rules, shared by the checks and their tests.
+double vm_size_monthly_cost(std::string_view vm_size);
+bool aks_vm_size_is_large(std::string_view vm_size);
+
+}  // namespace veydrin::azure

@@ -1,0 +1,213 @@
+// The Google Cloud resource checks: unattached disks, unused addresses, old snapshots, buckets
+// that are empty or have no lifecycle rule, and the Recommender's idle machines; and the
+// Compute Engine deletes of the cleanup.
+#include <cmath>
+#include <regex>
+#include <stdexcept>
+
+#include "core/json/codec.h"
+#include "core/net/error_answer.h"
+#include "core/net/timestamp.h"
+#include "core/net/url.h"
+#include "core/providers/gcp/gcp_aggregated.h"
+#include "core/providers/gcp/gcp_records.h"
+#include "core/text/number_text.h"
+
+namespace veydrin::gcp {
+namespace {
+
+constexpr std::int64_t kSnapshotMaxAgeSeconds = 30 * 86'400;
+
+WastedResource finding(std::string id, std::string region, const char* type, std::string details, double cost,
+                       const char* action = "DELETE") {
+  return {std::move(id), "GCP", std::move(region), type, std::move(details), cost, action};
+}
+
+bool has_users(const json::Value& resource) {
+  const json::Value* users = json_member(resource, "users");
+  return users && users->is_array() && !users->empty();
+}
+
+std::string name_of(const json::Value& resource) {
+  const json::Value* name = json_member(resource, "name");
+  return name && name->is_string() ? name->get<std::string>() : std::string();
+}
+
+// Google's resource names (RFC 1035 labels) and zone or region names.
+bool is_resource_name(std::string_view name) {
+  static const std::regex pattern("[a-z]([-a-z0-9]{0,61}[a-z0-9])?");
+  return std::regex_match(name.begin(), name.end(), pattern);
+}
+bool is_location_name(std::string_view name) {
+  static const std::regex pattern("[a-z]+(-[a-z0-9]+)+");
+  return name.size() <= 63 && std::regex_match(name.begin(), name.end(), pattern);
+}
+
+}  // namespace
+
+std::vector<WastedResource> GcpScanner::scan_disks() const {
+  std::vector<WastedResource> out;
+  for_each_aggregated(*this, "/aggregated/disks", "disks", [&](const std::string& scope, const json::Value& disk) {
+    if (has_users(disk)) return;
+    std::string name = name_of(disk);
+    out.push_back(finding(name, remove_all(scope, "zones/"), "Persistent Disk", "Orphaned Disk: " + name, 10.0));
+  });
+  return out;
+}
+
+std::vector<WastedResource> GcpScanner::scan_addresses() const {
+  std::vector<WastedResource> out;
+  for_each_aggregated(
+      *this, "/aggregated/addresses", "addresses", [&](const std::string& scope, const json::Value& address) {
+        const json::Value* status = json_member(address, "status");
+        if (!status || !status->is_string() || status->get<std::string>() != "RESERVED") return;
+        if (has_users(address)) return;
+        out.push_back(finding(name_of(address), remove_all(scope, "regions/"), "External IP", "Unused IP", 2.5));
+      });
+  return out;
+}
+
+std::vector<WastedResource> GcpScanner::scan_snapshots() const {
+  std::string token = get_token();
+  std::vector<json::Value> snapshots;
+  for_each_page(token, compute_url("/global/snapshots"), [&](const std::string& body) {
+    json::Value page = json::parse(body);
+    if (const json::Value* items = json_member(page, "items"); items && items->is_array())
+      for (auto& item : *items) snapshots.push_back(std::move(item));
+    return page_token(page);
+  });
+  const std::int64_t cutoff = now() - kSnapshotMaxAgeSeconds;
+  std::vector<WastedResource> out;
+  for (const auto& snapshot : snapshots) {
+    const json::Value* created = json_member(snapshot, "creationTimestamp");
+    if (!created || !created->is_string()) continue;
+    auto instant = net::parse_rfc3339(created->get<std::string>());
+    if (!instant || !(*instant < cutoff)) continue;
+    std::string region = "global";
+    const json::Value* locations = json_member(snapshot, "storageLocations");
+    if (locations && locations->is_array() && !locations->empty() && locations->front().is_string())
+      region = locations->front().get<std::string>();
+    std::string name = name_of(snapshot);
+    out.push_back(finding(name, std::move(region), "Snapshot", "Old Snapshot: " + name, 3.0));
+  }
+  return out;
+}
+
+std::vector<WastedResource> GcpScanner::scan_storage_buckets() const {
+  std::string token = get_token();
+  std::vector<GcpBucket> buckets;
+  for_each_page(token, settings().storage_base_url + "/storage/v1/b?project=" + net::percent_encode(key().project_id),
+                [&](const std::string& body) {
+                  auto page = json::from_text<GcpBucketList>(body);
+                  if (page.items)
+                    for (auto& bucket : *page.items) buckets.push_back(std::move(bucket));
+                  return page.nextPageToken.value_or("");
+                });
+  std::vector<WastedResource> out;
+  for (auto& bucket : buckets) {
+    std::string region = bucket.location.value_or("global");
+    // An object listing that fails in any way says nothing about emptiness: the lifecycle test follows.
+    bool empty = false;
+    try {
+      net::Response listing =
+          send(token, "GET",
+               settings().storage_base_url + "/storage/v1/b/" + net::percent_encode(bucket.name) + "/o?maxResults=1");
+      if (listing.ok()) {
+        json::Value answer = json::parse(listing.body);
+        const json::Value* items = json_member(answer, "items");
+        empty = !items || !items->is_array() || items->empty();
+      }
+    } catch (const std::exception&) {
+    }
+    if (empty) {
+      out.push_back(finding(std::move(bucket.name), std::move(region), "GCS Bucket",
+                            "Empty bucket (0 objects). Review for deletion.", 0.0));
+      continue;
+    }
+    bool has_rule = bucket.lifecycle && bucket.lifecycle->rule && !bucket.lifecycle->rule->empty();
+    if (has_rule) continue;
+    out.push_back(finding(std::move(bucket.name), std::move(region), "GCS Bucket",
+                          "No lifecycle policy configured for " + bucket.storageClass.value_or("STANDARD") +
+                              " storage class bucket. Suggest archiving cold objects.",
+                          5.0, "ARCHIVE"));
+  }
+  return out;
+}
+
+std::vector<WastedResource> GcpScanner::scan_idle_vm_recommendations(std::string_view location) const {
+  std::string token = get_token();
+  std::vector<GcpRecommendation> recommendations;
+  for_each_page(token,
+                settings().recommender_base_url + "/v1/projects/" + net::percent_encode(key().project_id) +
+                    "/locations/" + net::percent_encode(location) +
+                    "/recommenders/google.compute.instance.IdleResourceRecommender/recommendations",
+                [&](const std::string& body) {
+                  auto page = json::from_text<GcpRecommendationList>(body);
+                  if (page.recommendations)
+                    for (auto& r : *page.recommendations) recommendations.push_back(std::move(r));
+                  return page.nextPageToken.value_or("");
+                });
+  std::vector<WastedResource> out;
+  std::size_t position = 0;
+  for (auto& recommendation : recommendations) {
+    ++position;
+    std::string units = "0";
+    if (const auto& projection = recommendation.primaryImpact.costProjection; projection && projection->cost.units)
+      units = *projection->cost.units;
+    auto amount = text::parse_double(units);
+    double cost = amount ? std::fabs(*amount) : 0.0;
+    std::string id;
+    if (recommendation.name) {
+      const std::string& name = *recommendation.name;
+      auto slash = name.rfind('/');
+      std::string last = slash == std::string::npos ? name : name.substr(slash + 1);
+      if (!last.empty()) id = "gcp-rec-" + last;
+    }
+    if (id.empty()) id = "gcp-rec-" + std::string(location) + "-" + std::to_string(position);
+    out.push_back(finding(std::move(id), std::string(location), "Compute Instance",
+                          std::move(recommendation.description), cost, "RIGHTSIZE"));
+  }
+  return out;
+}
+
+namespace {
+
+// A Compute Engine Operation answered to a delete: a 2xx without `error` is success.
+void expect_operation(const net::Response& response, const std::string& what) {
+  if (!response.ok()) throw net::service_error("GCP", what, response.status, response.body);
+  json::Value operation;
+  try {
+    operation = json::parse(response.body);
+  } catch (const std::exception&) {
+    return;  // an empty or non-JSON 2xx carries no error
+  }
+  if (json_member(operation, "error")) throw net::service_error("GCP", what, response.status, response.body);
+}
+
+}  // namespace
+
+void GcpScanner::delete_disk(std::string_view region, std::string_view name) const {
+  bool regional = region.starts_with("regions/");
+  std::string_view location = regional ? region.substr(8) : region;
+  if (!is_resource_name(name) || !is_location_name(location))
+    throw std::runtime_error("GCP disk '" + std::string(name) + "' in '" + std::string(region) +
+                             "' is not a Compute Engine disk name and location");
+  std::string path =
+      std::string(regional ? "/regions/" : "/zones/") + std::string(location) + "/disks/" + std::string(name);
+  std::string token = get_token();
+  expect_operation(send(token, "DELETE", compute_url(path)), "disks.delete");
+}
+
+void GcpScanner::release_address(std::string_view region, std::string_view name) const {
+  std::string_view location = region.starts_with("regions/") ? region.substr(8) : region;
+  bool global = location == "global";
+  if (!is_resource_name(name) || (!global && !is_location_name(location)))
+    throw std::runtime_error("GCP address '" + std::string(name) + "' in '" + std::string(region) +
+                             "' is not a Compute Engine address name and region");
+  std::string path = global ? "/global/addresses/" + std::string(name)
+                            : "/regions/" + std::string(location) + "/addresses/" + std::string(name);
+  std::string token = get_token();
+  expect_operation(send(token, "DELETE", compute_url(path)), "addresses.delete");
+}
+
+}  // namespace veydrin::gcp

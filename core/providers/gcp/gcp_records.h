@@ -1,0 +1,80 @@
+#pragma once
+// Google Cloud documents the scanner writes or reads as typed records. Listed members are
+// required unless optional; other members are ignored; a repeated member or one of the wrong
+// type fails the whole document. The other answers are read as generic JSON.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/json/record_macro.h"
+#include "core/json/value.h"
+#include "core/providers/gcp/gcp_scanner.h"
+
+namespace veydrin::gcp {
+
+// The claims of the signed assertion, written in this order as compact JSON.
+struct GcpClaims {
+  std::string iss;
+  std::string scope;
+  std::string aud;
+  std::uint64_t exp = 0;
+  std::uint64_t iat = 0;
+};
+
+struct GcpTokenResponse {
+  std::string access_token;
+};
+
+struct GcpLifecycle {
+  std::optional<std::vector<json::Value>> rule;
+};
+struct GcpBucket {
+  std::string name;
+  std::optional<std::string> location;
+  std::optional<std::string> storageClass;
+  std::optional<GcpLifecycle> lifecycle;
+};
+struct GcpBucketList {
+  std::optional<std::vector<GcpBucket>> items;
+  std::optional<std::string> nextPageToken;
+};
+
+struct GcpCost {
+  std::optional<std::string> units;
+};
+struct GcpCostProjection {
+  GcpCost cost;
+};
+struct GcpImpact {
+  std::optional<GcpCostProjection> costProjection;
+};
+struct GcpRecommendation {
+  std::optional<std::string> name;
+  std::string description;
+  GcpImpact primaryImpact;
+};
+struct GcpRecommendationList {
+  std::optional<std::vector<GcpRecommendation>> recommendations;
+  std::optional<std::string> nextPageToken;
+};
+
+}  // namespace veydrin::gcp
+
+VEYDRIN_JSON_RECORD(gcp, GcpServiceAccountKey, required("project_id", &T::project_id),
+                    required("private_key", &T::private_key), required("client_email", &T::client_email),
+                    required("token_uri", &T::token_uri))
+VEYDRIN_JSON_RECORD(gcp, GcpClaims, required("iss", &T::iss), required("scope", &T::scope), required("aud", &T::aud),
+                    required("exp", &T::exp), required("iat", &T::iat))
+VEYDRIN_JSON_RECORD(gcp, GcpTokenResponse, required("access_token", &T::access_token))
+VEYDRIN_JSON_RECORD(gcp, GcpLifecycle, optional("rule", &T::rule))
+VEYDRIN_JSON_RECORD(gcp, GcpBucket, required("name", &T::name), optional("location", &T::location),
+                    optional("storageClass", &T::storageClass), optional("lifecycle", &T::lifecycle))
+VEYDRIN_JSON_RECORD(gcp, GcpBucketList, optional("items", &T::items), optional("nextPageToken", &T::nextPageToken))
+VEYDRIN_JSON_RECORD(gcp, GcpCost, optional("units", &T::units))
+VEYDRIN_JSON_RECORD(gcp, GcpCostProjection, required("cost", &T::cost))
+VEYDRIN_JSON_RECORD(gcp, GcpImpact, optional("costProjection", &T::costProjection))
+VEYDRIN_JSON_RECORD(gcp, GcpRecommendation, optional("name", &T::name), required("description", &T::description),
+                    required("primaryImpact", &T::primaryImpact))
+VEYDRIN_JSON_RECORD(gcp, GcpRecommendationList, optional("recommendations", &T::recommendations),
+                    optional("nextPageToken", &T::nextPageToken))

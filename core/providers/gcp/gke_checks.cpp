@@ -1,0 +1,227 @@
+// The GKE footprint checks: node pools judged by their configuration (review, cost floor,
+// requests/limits drift proxy, ownership gap) and Kubernetes leftovers outside the clusters
+// (unused persistent disks and reserved addresses with Kubernetes labels).
+#include <algorithm>
+#include <charconv>
+
+#include "core/json/number_format.h"
+#include "core/k8s/pool_fields.h"
+#include "core/net/url.h"
+#include "core/providers/full_scan.h"
+#include "core/providers/gcp/gcp_aggregated.h"
+#include "core/text/number_text.h"
+#include "core/text/utf8.h"
+
+namespace veydrin::gcp {
+namespace {
+
+using k8s::member;
+using k8s::text_or;
+using k8s::whole_number;
+
+WastedResource finding(std::string id, std::string region, const char* type, std::string details, double cost,
+                       const char* action = "RIGHTSIZE") {
+  return {std::move(id), "GCP", std::move(region), type, std::move(details), cost, action};
+}
+
+const char* bool_text(bool value) { return value ? "true" : "false"; }
+
+// The shortest decimal form without exponent: 100 for 100.0, 37.5 for 37.5.
+std::string plain_decimal(double value) {
+  char buffer[400];
+  auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+  return error == std::errc() ? std::string(buffer, end) : json::format_number(value);
+}
+
+struct PoolRef {
+  std::string cluster;
+  std::string region;
+  const json::Value& pool;
+};
+
+// The cluster's `location` when present (text, else "global"); only without it, its `zone`.
+std::string cluster_region(const json::Value& cluster) {
+  if (member(&cluster, "location")) return text_or(&cluster, "location", "global");
+  return text_or(&cluster, "zone", "global");
+}
+
+template <class Visit>
+void walk_pools(const GcpScanner& scanner, Visit&& visit) {
+  std::string token = scanner.get_token();
+  json::Value answer =
+      json::parse(scanner.get(token, scanner.settings().container_base_url + "/v1/projects/" +
+                                         net::percent_encode(scanner.key().project_id) + "/locations/-/clusters"));
+  const json::Value* clusters = member(&answer, "clusters");
+  if (!clusters || !clusters->is_array()) return;
+  for (const auto& cluster : *clusters) {
+    const json::Value* pools = member(&cluster, "nodePools");
+    if (!pools || !pools->is_array()) continue;
+    std::string name = text_or(&cluster, "name", "unknown-cluster");
+    std::string region = cluster_region(cluster);
+    for (const auto& pool : *pools) visit(PoolRef{name, region, pool});
+  }
+}
+
+std::string machine_type(const json::Value& pool) { return text_or(member(&pool, "config"), "machineType", "unknown"); }
+bool autoscaling_on(const json::Value& pool) { return k8s::is_true(member(&pool, "autoscaling"), "enabled"); }
+std::int64_t min_nodes(const json::Value& pool) {
+  return whole_number(member(&pool, "autoscaling"), "minNodeCount").value_or(0);
+}
+
+bool has_label_key(const json::Value* labels, bool ignore_case) {
+  if (!labels || !labels->is_object() || labels->empty()) return false;
+  for (const auto& [key, value] : labels->items()) {
+    std::string k = ignore_case ? text::to_lower_ascii(key) : key;
+    if (k.find("k8s") != std::string::npos || k.find("kubernetes") != std::string::npos ||
+        k.find("gke") != std::string::npos)
+      return true;
+  }
+  return false;
+}
+
+bool has_users(const json::Value& resource) {
+  const json::Value* users = json_member(resource, "users");
+  return users && users->is_array() && !users->empty();
+}
+
+}  // namespace
+
+double machine_monthly_cost(std::string_view type) {
+  if (type.size() < 3) return 70.0;
+  if (type.starts_with("e2-")) return 45.0;
+  if (type.starts_with("n2-") || (type.size() >= 4 && type.starts_with("n2d-"))) return 95.0;
+  if (type.starts_with("c2-") || type.starts_with("c3-")) return 130.0;
+  return 70.0;
+}
+
+bool gke_machine_is_large(std::string_view type) {
+  return type.size() >= 3 &&
+         (type.starts_with("n2-") || type.starts_with("n2d-") || type.starts_with("c2-") || type.starts_with("c3-"));
+}
+
+std::vector<WastedResource> GcpScanner::scan_gke_node_pools() const {
+  std::vector<WastedResource> out;
+  walk_pools(*this, [&](const PoolRef& ref) {
+    const json::Value& pool = ref.pool;
+    std::int64_t nodes = whole_number(&pool, "initialNodeCount").value_or(0);
+    if (nodes < 1 || autoscaling_on(pool)) return;
+    std::int64_t disk = whole_number(member(&pool, "config"), "diskSizeGb").value_or(0);
+    std::string name = text_or(&pool, "name", "unknown-pool");
+    std::string machine = machine_type(pool);
+    out.push_back(finding(ref.cluster + "/" + name, ref.region, "K8s Node Pool (GKE)",
+                          "GKE pool '" + name + "' in cluster '" + ref.cluster + "' has " + std::to_string(nodes) +
+                              " baseline node(s), machine '" + machine +
+                              "', autoscaling disabled. Review min-size and rightsize policy.",
+                          static_cast<double>(nodes) * 18.0 + static_cast<double>(disk) * 0.05));
+  });
+  return out;
+}
+
+std::vector<WastedResource> GcpScanner::scan_gke_nodepool_floor_risk() const {
+  std::vector<WastedResource> out;
+  walk_pools(*this, [&](const PoolRef& ref) {
+    const json::Value& pool = ref.pool;
+    std::int64_t nodes = whole_number(&pool, "initialNodeCount").value_or(0);
+    std::int64_t min = min_nodes(pool);
+    bool autoscaling = autoscaling_on(pool);
+    if (autoscaling ? min < 2 : nodes < 3) return;
+    std::int64_t floor = autoscaling ? min : nodes;
+    std::string name = text_or(&pool, "name", "nodepool");
+    out.push_back(finding(ref.cluster + "/" + name, ref.region, "K8s NodeFloor Risk (GKE)",
+                          "GKE node pool '" + name + "' in '" + ref.cluster + "' has baseline floor " +
+                              std::to_string(nodes) + " (autoscaling=" + bool_text(autoscaling) +
+                              ", minNodeCount=" + std::to_string(min) + "). Review baseline cost floor.",
+                          static_cast<double>(floor) * machine_monthly_cost(machine_type(pool)) * 0.25));
+  });
+  return out;
+}
+
+std::vector<WastedResource> GcpScanner::scan_gke_orphan_pv_disks() const {
+  std::vector<WastedResource> out;
+  for_each_aggregated(*this, "/aggregated/disks", "disks", [&](const std::string& scope, const json::Value& disk) {
+    if (has_users(disk) || !has_label_key(json_member(disk, "labels"), false)) return;
+    double size = 0.0;
+    if (const json::Value* text = json_member(disk, "sizeGb"); text && text->is_string())
+      size = text::parse_double(text->get<std::string>()).value_or(0.0);
+    out.push_back(finding(
+        text_or(&disk, "name", ""), remove_all(scope, "zones/"), "K8s Orphan PV (GKE)",
+        "Unattached Kubernetes-labeled persistent disk (" + plain_decimal(size) + " GB). Review stale PVC/PV cleanup.",
+        std::max(size * 0.08, 1.0), "DELETE"));
+  });
+  return out;
+}
+
+std::vector<WastedResource> GcpScanner::scan_gke_missing_owner_labels() const {
+  std::vector<WastedResource> out;
+  walk_pools(*this, [&](const PoolRef& ref) {
+    const json::Value& pool = ref.pool;
+    if (k8s::has_owner_like_key(member(member(&pool, "config"), "labels"))) return;
+    std::int64_t nodes = std::max<std::int64_t>(whole_number(&pool, "initialNodeCount").value_or(1), 1);
+    std::string name = text_or(&pool, "name", "nodepool");
+    out.push_back(finding(ref.cluster + "/" + name, ref.region, "K8s Ownership Gap (GKE)",
+                          "GKE node pool '" + name + "' in '" + ref.cluster +
+                              "' has no owner/team/cost label. Add labels to enable team chargeback.",
+                          machine_monthly_cost(machine_type(pool)) * static_cast<double>(nodes) * 0.1));
+  });
+  return out;
+}
+
+std::vector<WastedResource> GcpScanner::scan_gke_orphan_ips() const {
+  std::vector<WastedResource> out;
+  for_each_aggregated(
+      *this, "/aggregated/addresses", "addresses", [&](const std::string& scope, const json::Value& address) {
+        if (text_or(&address, "status", "") != "RESERVED" || has_users(address)) return;
+        if (!has_label_key(json_member(address, "labels"), true)) return;
+        out.push_back(finding(text_or(&address, "name", ""), remove_all(scope, "regions/"), "K8s Orphan IP (GKE)",
+                              "Reserved external IP with Kubernetes/GKE labels and no attachment.", 2.5, "DELETE"));
+      });
+  return out;
+}
+
+std::vector<WastedResource> GcpScanner::scan_gke_requests_limits_drift_proxy() const {
+  std::vector<WastedResource> out;
+  walk_pools(*this, [&](const PoolRef& ref) {
+    const json::Value& pool = ref.pool;
+    std::int64_t nodes = whole_number(&pool, "initialNodeCount").value_or(1);
+    std::int64_t min = min_nodes(pool);
+    std::int64_t max =
+        whole_number(member(&pool, "autoscaling"), "maxNodeCount").value_or(std::max<std::int64_t>(nodes, 1));
+    std::int64_t floor = std::max<std::int64_t>(autoscaling_on(pool) ? min : nodes, 1);
+    std::int64_t span = max - floor;
+    std::string machine = machine_type(pool);
+    if (!gke_machine_is_large(machine) || floor < 2 || span > 2) return;
+    std::string name = text_or(&pool, "name", "nodepool");
+    out.push_back(finding(ref.cluster + "/" + name, ref.region, "K8s Requests/Limits Drift Proxy (GKE)",
+                          "Node pool '" + name + "' in '" + ref.cluster + "' keeps floor " + std::to_string(floor) +
+                              " on machine '" + machine + "' with narrow scale span " +
+                              std::to_string(std::max<std::int64_t>(span, 0)) +
+                              ". Review pod requests/limits and autoscaling headroom.",
+                          machine_monthly_cost(machine) * static_cast<double>(floor) * 0.2));
+  });
+  return out;
+}
+
+std::vector<WastedResource> GcpScanner::scan() const {
+  auto out = run_all_checks(*this, {&GcpScanner::scan_disks, &GcpScanner::scan_addresses, &GcpScanner::scan_snapshots,
+                                    &GcpScanner::scan_storage_buckets});
+  std::vector<std::string> regions;
+  try {
+    regions = list_idle_vm_recommendation_regions();
+  } catch (const std::exception&) {
+  }
+  for (const auto& region : regions) {
+    try {
+      auto found = scan_idle_vm_recommendations(region);
+      out.insert(out.end(), found.begin(), found.end());
+    } catch (const std::exception&) {
+    }
+  }
+  auto gke =
+      run_all_checks(*this, {&GcpScanner::scan_gke_node_pools, &GcpScanner::scan_gke_nodepool_floor_risk,
+                             &GcpScanner::scan_gke_orphan_pv_disks, &GcpScanner::scan_gke_missing_owner_labels,
+                             &GcpScanner::scan_gke_orphan_ips, &GcpScanner::scan_gke_requests_limits_drift_proxy});
+  out.insert(out.end(), gke.begin(), gke.end());
+  return out;
+}
+
+}  // namespace veydrin::gcp

@@ -1,0 +1,109 @@
+// Azure and Google Cloud accounts scanned through the real steps, pre-checks and builders into a
+// real SQLite file, against fake clouds on 127.0.0.1.
+#include "app/scan/azure_gcp_steps.h"
+
+#include <gmock/gmock.h>
+
+#include "app/store/scan_results.h"
+#include "core/json/value.h"
+#include "tests/app/scan/scan_fixture.h"
+#include "tests/support/fake_cloud_tokens.h"
+
+namespace veydrin::scan {
+namespace {
+
+using testing::FakeResponse;
+using ::testing::HasSubstr;
+
+class AzureGcpStepsTest : public ScanFixture {
+ protected:
+  AzureGcpStepsTest() {
+    endpoints_.extra_ca_file = cloud.ca_file().string();
+    endpoints_.endpoints.set("azure", azure::kManagementService, cloud.base_url());
+    endpoints_.endpoints.set("azure", azure::kLoginService, cloud.base_url());
+    for (const char* service : {"compute", "storage", "recommender", "container"})
+      endpoints_.endpoints.set("gcp", service, cloud.base_url());
+  }
+  void answer(const std::string& path, std::string body, int status = 200) {
+    cloud.on("GET", path, FakeResponse::text(status, std::move(body), "application/json"));
+  }
+  std::vector<std::string> step_messages() const {
+    std::vector<std::string> out;
+    for (const auto& m : messages())
+      if (m.find(" prod: ") != std::string::npos && m.find("Validating") == std::string::npos) out.push_back(m);
+    return out;
+  }
+  std::string scan_meta() const { return *store::get_scan_history(pool())[0].scan_meta; }
+
+  testing::FakeHttpServer cloud{{.tls = true}};
+  ScanEndpoints endpoints_;
+};
+
+TEST_F(AzureGcpStepsTest, AnAzureAccountRunsItsFourteenStepsAndRecordsARefusedOne) {
+  testing::serve_azure_token(cloud, "t-1", "c-1", "s&=+", "tok");
+  const std::string sub = "/subscriptions/sub-1/providers/";
+  for (const char* collection :
+       {"Microsoft.Network/publicIPAddresses", "Microsoft.Network/networkInterfaces", "Microsoft.Sql/servers",
+        "Microsoft.Compute/virtualMachines", "Microsoft.Compute/snapshots", "Microsoft.Storage/storageAccounts",
+        "Microsoft.ContainerService/managedClusters"})
+    answer(sub + collection, R"({"value":[]})");
+  answer(sub + "Microsoft.Compute/disks",
+         R"({"value":[{"name":"pvc-1","location":"eastus","properties":{"diskState":"Unattached","diskSizeGB":10}}]})");
+  answer(sub + "Microsoft.Web/serverfarms", R"({"error":{"code":"AuthorizationFailed","message":"no access"}})", 403);
+  // The array form of the credentials: subscription, tenant, client, secret.
+  save_account("az-1", "azure", "prod", R"(["sub-1","t-1","c-1","s&=+"])");
+  auto findings = scan({}, endpoints_);
+  std::vector<std::string> types;
+  for (const auto& f : findings) types.push_back(f.resource_type);
+  EXPECT_EQ(types, (std::vector<std::string>{"Managed Disk", "K8s Orphan PV (AKS)"}));
+  auto steps = step_messages();
+  ASSERT_EQ(steps.size(), 14u);
+  EXPECT_EQ(steps.front(), "Azure prod: Scanning Disks...");
+  EXPECT_EQ(steps.back(), "Azure prod: Detecting AKS Requests/Limits Drift...");
+  EXPECT_THAT(scan_meta(), HasSubstr(R"j("scan_checks_attempted":15,"scan_checks_failed":1,)j"));
+  EXPECT_THAT(log_text(),
+              HasSubstr("scan rule failed: provider=azure account=prod res_type=asp api=web/serverfarms:list"));
+  EXPECT_EQ(audit("TELEMETRY", "app_scan_error").size(), 1u);
+}
+
+TEST_F(AzureGcpStepsTest, AGcpAccountKeepsTheLocationsThatAnsweredWhenOneFails) {
+  auto key = testing::RsaTestKey::create();
+  testing::serve_gcp_token(cloud, "/token", key.public_pem, "sa@p", "tok");
+  const std::string project = "/compute/v1/projects/proj-1";
+  answer(project + "/aggregated/disks", R"({"items":{"zones/us-east1-b":{"disks":[{"name":"d1"}]}}})");
+  answer(project + "/aggregated/addresses", R"({"items":{}})");
+  answer(project + "/global/snapshots", R"({})");
+  answer("/storage/v1/b", R"({})");
+  answer("/v1/projects/proj-1/locations/-/clusters", R"({})");
+  answer("/v1/projects/proj-1/locations", R"({"locations":[{"name":"l/europe-west1"},{"name":"l/us-east1"},
+                                                           {"name":"l/us-west1"}]})");
+  const std::string recs = "/recommenders/google.compute.instance.IdleResourceRecommender/recommendations";
+  answer("/v1/projects/proj-1/locations/europe-west1" + recs,
+         R"({"recommendations":[{"name":"r/1","description":"Idle vm-1","primaryImpact":{}}]})");
+  answer("/v1/projects/proj-1/locations/us-east1" + recs,
+         R"({"error":{"code":500,"message":"backend","status":"INTERNAL"}})", 500);
+  answer("/v1/projects/proj-1/locations/us-west1" + recs, R"({})");
+  save_account("g-1", "gcp", "prod", testing::gcp_key_json(cloud, "/token", key.pkcs1_pem, "proj-1", "sa@p"));
+  auto findings = scan({}, endpoints_);
+  std::vector<std::string> ids;
+  for (const auto& f : findings) ids.push_back(f.id);
+  EXPECT_EQ(ids, (std::vector<std::string>{"d1", "gcp-rec-1"}));
+  auto steps = step_messages();
+  ASSERT_EQ(steps.size(), 11u);
+  EXPECT_EQ(steps[2], "GCP prod: Analyzing Idle VMs...");
+  EXPECT_THAT(scan_meta(), HasSubstr(R"j("scan_checks_attempted":12,"scan_checks_failed":1,)j"));
+  EXPECT_THAT(log_text(), HasSubstr("res_type=vm_idle api=recommender/idleVmRecommendations:list"));
+  EXPECT_THAT(log_text(), HasSubstr("idle VM recommendations failed in 1 region(s): us-east1: "));
+}
+
+TEST_F(AzureGcpStepsTest, RefusedCredentialsFailThePreCheckWithTheProvidersText) {
+  testing::serve_azure_token(cloud, "t-1", "c-1", "right", "tok");
+  save_account("az-1", "azure", "prod",
+               R"({"subscription_id":"s","tenant_id":"t-1","client_id":"c-1","client_secret":"wrong"})");
+  EXPECT_THAT(scan_error({}, endpoints_),
+              HasSubstr("Azure (prod): Azure Auth Failed: service error: Azure API /t-1/oauth2/v2.0/token failed "
+                        "(401): invalid_client: AADSTS7000215: Invalid client secret"));
+}
+
+}  // namespace
+}  // namespace veydrin::scan

@@ -1,0 +1,268 @@
+// The Azure scanner against the fake Resource Manager and identity platform on 127.0.0.1.
+#include "core/providers/azure/azure_scanner.h"
+
+#include <gtest/gtest.h>
+
+#include "core/net/url.h"
+#include "tests/support/fake_cloud_tokens.h"
+
+namespace veydrin::azure {
+namespace {
+
+using testing::FakeHttpServer;
+using testing::FakeRequest;
+using testing::FakeResponse;
+using Findings = std::vector<WastedResource>;
+
+constexpr const char* kSub = "/subscriptions/sub-1";
+constexpr const char* kSecret = "p&ss=word+1";
+
+class AzureScannerTest : public ::testing::Test {
+ protected:
+  AzureScannerTest() { testing::serve_azure_token(server, "tenant-1", "client-1", kSecret, "tok"); }
+
+  AzureScanner scanner(std::optional<ScanPolicy> policy = std::nullopt, std::string secret = kSecret) {
+    AzureSettings settings;
+    settings.management_base_url = server.base_url();
+    settings.login_base_url = server.base_url();
+    settings.extra_ca_file = server.ca_file().string();
+    settings.clock = [] { return std::int64_t{1'704'067'200}; };  // 2024-01-01T00:00:00Z
+    return AzureScanner({"sub-1", "tenant-1", "client-1", std::move(secret)}, policy, settings);
+  }
+  // A GET answered only with the bearer token.
+  void list(const std::string& path, std::string body, int status = 200) {
+    server.on("GET", path, [body, status](const FakeRequest& r) {
+      if (r.header("Authorization") != "Bearer tok") return FakeResponse::text(401, "no token");
+      return FakeResponse::text(status, body, "application/json");
+    });
+  }
+  void metric(const std::string& resource, const std::string& name, double max) {
+    server.on("GET", resource + "/providers/microsoft.insights/metrics", [=](const FakeRequest& r) {
+      auto params = net::decode_query(r.query);
+      for (const auto& [k, v] : params)
+        if (k == "metricnames" && v == name)
+          return FakeResponse::text(
+              200, R"({"value":[{"timeseries":[{"data":[{"maximum":)" + std::to_string(max) + R"(},{}]}]}]})");
+      return FakeResponse::text(200, R"({"value":[]})");
+    });
+  }
+
+  FakeHttpServer server{{.tls = true}};
+};
+
+TEST_F(AzureScannerTest, ResourceChecksReportTheirWaste) {
+  list(std::string(kSub) + "/providers/Microsoft.Compute/disks",
+       R"({"value":[{"name":"d1","location":"eastus","properties":{"diskState":"Unattached","diskSizeGB":128}},
+                    {"name":"d2","location":"eastus","properties":{"diskState":"unattached","diskSizeGB":1}},
+                    {"name":"d3","location":"eastus","properties":{"diskState":"Attached","diskSizeGB":1}}]})");
+  list(std::string(kSub) + "/providers/Microsoft.Network/publicIPAddresses",
+       R"({"value":[{"name":"ip1","location":"westus","properties":{"ipConfiguration":null}},
+                    {"name":"ip2","location":"westus","properties":{}},
+                    {"name":"ip3","location":"westus","properties":{"ipConfiguration":{}}}]})");
+  list(std::string(kSub) + "/providers/Microsoft.Web/serverfarms",
+       R"({"value":[
+         {"id":"/p1","name":"p1","location":"eu","properties":{"numberOfSites":0,"status":"Ready"},"sku":{"name":"B1","tier":"Basic"}},
+         {"id":"/p2","name":"p2","location":"eu","properties":{"numberOfSites":0,"status":"Ready"},"sku":{"name":"P1v2","tier":"PremiumV2"}},
+         {"id":"/p3","name":"p3","location":"eu","properties":{"numberOfSites":0,"status":"Ready"},"sku":{"name":"P1v3","tier":"PremiumV3"}},
+         {"id":"/p4","name":"p4","location":"eu","properties":{"numberOfSites":0,"status":"Ready"},"sku":{"name":"F1","tier":"Free"}},
+         {"id":"/p5","name":"p5","location":"eu","properties":{"numberOfSites":2,"status":"Ready"},"sku":{"name":"B1","tier":"Basic"}}]})");
+  list(
+      std::string(kSub) + "/providers/Microsoft.Network/networkInterfaces",
+      R"({"value":[{"id":"/subscriptions/sub-1/nic1","name":"nic1","location":"eu","properties":{"virtualMachine":null}},
+                    {"id":"/subscriptions/sub-1/nic2","name":"nic2","location":"eu","properties":{"virtualMachine":{"id":"x"}}}]})");
+  list(std::string(kSub) + "/providers/Microsoft.Compute/snapshots",
+       R"({"value":[
+         {"id":"/s1","name":"s1","location":"eu","properties":{"timeCreated":"2023-07-04T23:59:59Z","diskSizeGB":100}},
+         {"id":"/s2","name":"s2","location":"eu","properties":{"timeCreated":"2023-07-05T00:00:00Z","diskSizeGB":100}},
+         {"id":"/s3","name":"s3","location":"eu","properties":{"timeCreated":"31/12/2023","diskSizeGB":100}}]})");
+  auto s = scanner();
+  EXPECT_EQ(s.scan_disks(), (Findings{{"d1", "Azure", "eastus", "Managed Disk", "Unattached 128GB", 19.2, "DELETE"}}));
+  EXPECT_EQ(s.scan_public_ips(),
+            (Findings{{"ip1", "Azure", "westus", "Public IP", "Unattached Public IP", 3.65, "DELETE"},
+                      {"ip2", "Azure", "westus", "Public IP", "Unattached Public IP", 3.65, "DELETE"}}));
+  EXPECT_EQ(s.scan_app_service_plans(),
+            (Findings{{"p1", "Azure", "eu", "App Service Plan", "Empty Plan (0 Apps), Tier: B1", 54.75, "DELETE"},
+                      {"p2", "Azure", "eu", "App Service Plan", "Empty Plan (0 Apps), Tier: P1v2", 146.0, "DELETE"},
+                      {"p3", "Azure", "eu", "App Service Plan", "Empty Plan (0 Apps), Tier: P1v3", 73.0, "DELETE"}}));
+  EXPECT_EQ(s.scan_nics(), (Findings{{"/subscriptions/sub-1/nic1", "Azure", "eu", "Network Interface",
+                                      "Orphaned NIC: nic1", 0.5, "DELETE"}}));
+  // 180 days before 2024-01-01 is 2023-07-05T00:00:00Z: only the snapshot strictly before it.
+  EXPECT_EQ(s.scan_snapshots(),
+            (Findings{{"s1", "Azure", "eu", "Snapshot", "Old Snapshot (>180 days). Size: 100GB", 5.0, "DELETE"}}));
+}
+
+TEST_F(AzureScannerTest, MetricChecksUseThePolicyThreshold) {
+  const std::string vms = std::string(kSub) + "/providers/Microsoft.Compute/virtualMachines";
+  list(vms, R"({"value":[
+    {"id":"/subscriptions/sub-1/vm/a","name":"a","location":"eu","properties":{"instanceView":{"statuses":[{"code":"ProvisioningState/succeeded"},{"code":"PowerState/running"}]}}},
+    {"id":"/subscriptions/sub-1/vm/b","name":"b","location":"eu","properties":{"instanceView":{"statuses":[{"code":"PowerState/running"}]}}},
+    {"id":"/subscriptions/sub-1/vm/c","name":"c","location":"eu","properties":{"instanceView":{"statuses":[{"code":"PowerState/running"}]}}},
+    {"id":"/subscriptions/sub-1/vm/d","name":"d","location":"eu","properties":{"instanceView":{"statuses":[{"code":"PowerState/deallocated"}]}}}]})");
+  metric("/subscriptions/sub-1/vm/a", "Percentage CPU", 1.5);
+  metric("/subscriptions/sub-1/vm/b", "Percentage CPU", 2.0);
+  metric("/subscriptions/sub-1/vm/c", "Percentage CPU", 22.0);
+  EXPECT_EQ(
+      scanner().scan_idle_vms(),
+      (Findings{{"a", "Azure", "eu", "Virtual Machine", "Idle CPU (Max 1.5%)", 70.0, "DELETE"},
+                {"b", "Azure", "eu", "Virtual Machine", "Low CPU (Max 2.0%). Suggest Downgrade.", 35.0, "RIGHTSIZE"}}));
+  auto with_policy = scanner(ScanPolicy{25.0, 5.0, 7}).scan_idle_vms();
+  ASSERT_EQ(with_policy.size(), 3u);
+  EXPECT_EQ(with_policy[2].details, "Idle CPU (Max 22.0%)");
+  for (const auto& r : server.requests()) EXPECT_EQ(r.path.find("/vm/d/"), std::string::npos) << r.target;
+
+  list(std::string(kSub) + "/providers/Microsoft.Sql/servers",
+       R"({"value":[{"id":"/subscriptions/sub-1/sql/s1","name":"s1","location":"eu"}]})");
+  list("/subscriptions/sub-1/sql/s1/databases", R"({"value":[
+    {"id":"/subscriptions/sub-1/sql/s1/db/master","name":"master","location":"eu"},
+    {"id":"/subscriptions/sub-1/sql/s1/db/a","name":"a","location":"eu"},
+    {"id":"/subscriptions/sub-1/sql/s1/db/b","name":"b","location":"eu"}]})");
+  metric("/subscriptions/sub-1/sql/s1/db/a", "cpu_percent", 1.0);
+  metric("/subscriptions/sub-1/sql/s1/db/b", "dtu_consumption_percent", 3.0);
+  EXPECT_EQ(scanner().scan_idle_sql(),
+            (Findings{{"a", "Azure", "eu", "SQL Database", "Idle DB (Max Load 1.0%)", 14.72, "DELETE"}}));
+}
+
+TEST_F(AzureScannerTest, StorageAccountsWithUnknownCapacityOrPolicyAreLeftUnjudged) {
+  list(std::string(kSub) + "/providers/Microsoft.Storage/storageAccounts", R"({"value":[
+    {"id":"/subscriptions/sub-1/st/empty","name":"empty","location":"eu","sku":{"name":"Standard_LRS"}},
+    {"id":"/subscriptions/sub-1/st/big","name":"big","location":"eu","sku":{"name":"Standard_LRS"}},
+    {"id":"/subscriptions/sub-1/st/kept","name":"kept","location":"eu","sku":{"name":"Standard_LRS"}},
+    {"id":"/subscriptions/sub-1/st/denied","name":"denied","location":"eu","sku":{"name":"Standard_LRS"}},
+    {"id":"/subscriptions/sub-1/st/unread","name":"unread","location":"eu","sku":{"name":"Standard_LRS"}}]})");
+  metric("/subscriptions/sub-1/st/empty", "UsedCapacity", 0.0);
+  for (const char* name : {"big", "kept", "denied"})
+    metric(std::string("/subscriptions/sub-1/st/") + name, "UsedCapacity", 536870912000.0);
+  list("/subscriptions/sub-1/st/unread/providers/microsoft.insights/metrics",
+       R"({"error":{"code":"AuthorizationFailed","message":"no"}})", 403);
+  list("/subscriptions/sub-1/st/big/managementPolicies/default", R"({"error":{"code":"ResourceNotFound"}})", 404);
+  list("/subscriptions/sub-1/st/kept/managementPolicies/default", R"({"properties":{}})");
+  list("/subscriptions/sub-1/st/denied/managementPolicies/default", R"({"error":{"code":"AuthorizationFailed"}})", 403);
+  auto s = scanner();
+  EXPECT_EQ(s.scan_storage_containers(),
+            (Findings{{"empty", "Azure", "eu", "Storage Account",
+                       "Storage account appears empty (0 GB used). Review for deletion.", 0.0, "DELETE"},
+                      {"big", "Azure", "eu", "Storage Account",
+                       "No lifecycle policy configured for non-empty storage account (500.0 GB estimated). Suggest "
+                       "auto-tiering to Cool/Archive.",
+                       5.0, "ARCHIVE"}}));
+  ASSERT_EQ(s.unreadable_metrics.size(), 2u);
+  EXPECT_NE(s.unreadable_metrics[0].find("denied managementPolicies"), std::string::npos);
+  EXPECT_NE(s.unreadable_metrics[1].find("unread UsedCapacity"), std::string::npos);
+}
+
+TEST_F(AzureScannerTest, RefusalsFailWithAzureCodeAndPagesStayOnTheManagementHost) {
+  const std::string disks = std::string(kSub) + "/providers/Microsoft.Compute/disks";
+  list(disks, R"({"error":{"code":"AuthorizationFailed","message":"The client has no access"}})", 403);
+  struct Case {
+    std::function<Findings(const AzureScanner&)> check;
+    std::string scanner_secret, expected;
+  } cases[] = {
+      {&AzureScanner::scan_disks, kSecret, "(403): AuthorizationFailed: The client has no access"},
+      {&AzureScanner::scan_aks_orphan_pv_disks, kSecret, "(403): AuthorizationFailed: The client has no access"},
+      {&AzureScanner::scan_disks, "wrong", "(401): invalid_client: AADSTS7000215: Invalid client secret"},
+  };
+  for (const auto& c : cases) {
+    try {
+      c.check(scanner(std::nullopt, c.scanner_secret));
+      ADD_FAILURE() << c.expected;
+    } catch (const std::exception& e) {
+      EXPECT_NE(std::string(e.what()).find(c.expected), std::string::npos) << e.what();
+    }
+  }
+  // A next page on the same host is read; one on another host is refused before it is asked for.
+  server.on("GET", disks, [&](const FakeRequest& r) {
+    if (r.query.find("page=2") != std::string::npos)
+      return FakeResponse::text(
+          200, R"({"value":[{"name":"b","location":"eu","properties":{"diskState":"Unattached","diskSizeGB":2}}]})");
+    return FakeResponse::text(
+        200, R"({"value":[],"nextLink":")" + server.base_url() + disks + R"(?api-version=2023-04-02&page=2"})");
+  });
+  EXPECT_EQ(scanner().scan_disks().size(), 1u);
+  server.on("GET", disks, FakeResponse::text(200, R"({"value":[],"nextLink":"https://198.51.100.7/next"})"));
+  EXPECT_THROW(scanner().scan_disks(), std::runtime_error);
+}
+
+TEST_F(AzureScannerTest, AksChecksJudgePoolsByTheirConfiguration) {
+  list(std::string(kSub) + "/providers/Microsoft.ContainerService/managedClusters", R"({"value":[
+    {"properties":{"agentPoolProfiles":[{"name":"np1","count":3}]}},
+    {"name":"c1","location":"eu","properties":{"agentPoolProfiles":[
+      {"name":"float","count":3.0},
+      {"name":"auto","enableAutoScaling":true,"minCount":2},
+      {"name":"text","count":4,"enableAutoScaling":"true","minCount":1,"vmSize":"Standard_D8s_v5","tags":{"Team":"x"}},
+      {"name":"drift","count":3,"enableAutoScaling":true,"minCount":3,"maxCount":1,"vmSize":"Standard_D4s_v5","tags":{"teams":"x"}}]}}]})");
+  auto s = scanner();
+  auto review = s.scan_aks_node_pools();
+  ASSERT_EQ(review.size(), 4u);
+  EXPECT_EQ(review[0], (WastedResource{"unknown-cluster/np1", "Azure", "global", "K8s Node Pool (AKS)",
+                                       "AKS pool 'np1' (mode User, vm unknown) has count 3, autoscaling false, min 0. "
+                                       "Review baseline node count and scaling floor.",
+                                       60.0, "RIGHTSIZE"}));
+  EXPECT_EQ(review[1].id, "c1/auto");  // 3.0 is no whole number: "float" holds no floor
+  EXPECT_EQ(review[1].estimated_monthly_cost, 20.0);
+  EXPECT_EQ(review[2].id, "c1/text");
+  auto floor = s.scan_aks_nodepool_floor_risk();
+  ASSERT_EQ(floor.size(), 4u);
+  EXPECT_EQ(floor[2].estimated_monthly_cost, 4 * 80 * 0.25);
+  auto owners = s.scan_aks_missing_owner_tags();
+  std::vector<std::string> owner_ids;
+  for (const auto& f : owners) owner_ids.push_back(f.id);
+  EXPECT_EQ(owner_ids, (std::vector<std::string>{"unknown-cluster/np1", "c1/float", "c1/auto", "c1/drift"}));
+  auto drift = s.scan_aks_requests_limits_drift_proxy();
+  ASSERT_EQ(drift.size(), 2u);
+  EXPECT_EQ(drift[0].id, "c1/text");
+  EXPECT_EQ(drift[1].details,
+            "AKS pool 'drift' in 'c1' keeps floor 3 on vm 'Standard_D4s_v5' with narrow scale span 0. Review pod "
+            "requests/limits and autoscaling envelope.");
+  EXPECT_EQ(drift[1].estimated_monthly_cost, 80 * 3 * 0.2);
+
+  list(std::string(kSub) + "/providers/Microsoft.Network/publicIPAddresses", R"({"value":[
+    {"name":"kubernetes-a1b2","properties":{}},
+    {"name":"aks-null","properties":{"ipConfiguration":null}},
+    {"name":"web-ip","id":"/subscriptions/s/resourceGroups/r/providers/Microsoft.ContainerService/managedClusters/c","location":"eu"},
+    {"name":"plain","location":"eu"}]})");
+  auto ips = s.scan_aks_orphan_public_ips();
+  ASSERT_EQ(ips.size(), 2u);
+  EXPECT_EQ(ips[0].id, "kubernetes-a1b2");
+  EXPECT_EQ(ips[0].region, "global");
+  EXPECT_EQ(ips[1].id, "web-ip");
+}
+
+TEST_F(AzureScannerTest, AFindingIsDeletedByItsOneMatchingResource) {
+  list(std::string(kSub) + "/providers/Microsoft.Compute/disks", R"({"value":[
+    {"id":"/subscriptions/sub-1/resourceGroups/rg/providers/Microsoft.Compute/disks/d1","name":"d1","location":"eastus"},
+    {"id":"/subscriptions/sub-1/resourceGroups/a/providers/Microsoft.Compute/disks/twin","name":"twin","location":"eu"},
+    {"id":"/subscriptions/sub-1/resourceGroups/b/providers/Microsoft.Compute/disks/twin","name":"twin","location":"eu"}]})");
+  list(std::string(kSub) + "/providers/Microsoft.Network/networkInterfaces", R"({"value":[
+    {"id":"/subscriptions/sub-1/resourceGroups/rg/providers/Microsoft.Network/networkInterfaces/n1","name":"n1","location":"eu"}]})");
+  server.on("DELETE", "*", FakeResponse::text(202, ""));
+  auto s = scanner();
+  s.delete_finding({"d1", "Azure", "eastus", "Managed Disk", "", 0, "DELETE"});
+  auto deletes = [&] {
+    std::vector<std::string> out;
+    for (const auto& r : server.requests())
+      if (r.method == "DELETE") out.push_back(r.target);
+    return out;
+  };
+  EXPECT_EQ(deletes(),
+            std::vector<std::string>{
+                "/subscriptions/sub-1/resourceGroups/rg/providers/Microsoft.Compute/disks/d1?api-version=2023-04-02"});
+  for (const WastedResource& refused :
+       {WastedResource{"twin", "Azure", "eu", "Managed Disk", "", 0, "DELETE"},
+        WastedResource{"d1", "Azure", "westus", "Managed Disk", "", 0, "DELETE"},
+        WastedResource{"/subscriptions/other/resourceGroups/rg/providers/Microsoft.Network/networkInterfaces/n1",
+                       "Azure", "eu", "Network Interface", "", 0, "DELETE"},
+        WastedResource{"c1/np1", "Azure", "eu", "K8s Node Pool (AKS)", "", 0, "RIGHTSIZE"}})
+    EXPECT_THROW(s.delete_finding(refused), std::runtime_error) << refused.id;
+  EXPECT_EQ(deletes().size(), 1u);
+  server.on("DELETE", "*", FakeResponse::text(409, R"({"error":{"code":"Conflict"}})"));
+  try {
+    s.delete_finding({"/subscriptions/sub-1/resourceGroups/rg/providers/Microsoft.Network/networkInterfaces/n1",
+                      "Azure", "eu", "Network Interface", "", 0, "DELETE"});
+    ADD_FAILURE();
+  } catch (const std::runtime_error& e) {
+    EXPECT_EQ(std::string(e.what()), R"(Azure Delete Failed: {"error":{"code":"Conflict"}})");
+  }
+}
+
+}  // namespace
+}  // namespace veydrin::azure

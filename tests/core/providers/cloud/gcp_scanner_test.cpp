@@ -1,0 +1,255 @@
+// The Google Cloud scanner against fake Google APIs and a token endpoint that checks the signed
+// assertion on its own, all on 127.0.0.1.
+#include "core/providers/gcp/gcp_scanner.h"
+
+#include <gtest/gtest.h>
+
+#include "core/json/value.h"
+#include "tests/support/fake_cloud_tokens.h"
+
+namespace veydrin::gcp {
+namespace {
+
+using testing::FakeHttpServer;
+using testing::FakeRequest;
+using testing::FakeResponse;
+using Findings = std::vector<WastedResource>;
+
+const testing::RsaTestKey& test_key() {
+  static const testing::RsaTestKey key = testing::RsaTestKey::create();
+  return key;
+}
+
+class GcpScannerTest : public ::testing::Test {
+ protected:
+  GcpScannerTest() {
+    testing::serve_gcp_token(server, "/token", test_key().public_pem, "sa@p.iam.gserviceaccount.com", "tok");
+  }
+  GcpScanner scanner(const std::string& pem = test_key().pkcs8_pem) {
+    GcpSettings settings;
+    for (auto* url : {&settings.compute_base_url, &settings.storage_base_url, &settings.recommender_base_url,
+                      &settings.container_base_url})
+      *url = server.base_url();
+    settings.extra_ca_file = server.ca_file().string();
+    settings.clock = [] { return std::int64_t{1'704'067'200}; };  // 2024-01-01T00:00:00Z
+    return GcpScanner::from_json(testing::gcp_key_json(server, "/token", pem, "proj-1", "sa@p.iam.gserviceaccount.com"),
+                                 settings);
+  }
+  void get(const std::string& path, std::string body, int status = 200) {
+    server.on("GET", path, [body, status](const FakeRequest& r) {
+      if (r.header("Authorization") != "Bearer tok") return FakeResponse::text(401, R"({"error":{"code":401}})");
+      return FakeResponse::text(status, body, "application/json");
+    });
+  }
+
+  FakeHttpServer server{{.tls = true}};
+};
+
+TEST_F(GcpScannerTest, TheAssertionIsAcceptedFromPkcs1AndPkcs8KeysAndRefusalsFail) {
+  EXPECT_EQ(scanner(test_key().pkcs8_pem).get_token(), "tok");
+  EXPECT_EQ(scanner(test_key().pkcs1_pem).get_token(), "tok");
+  auto other = testing::RsaTestKey::create();
+  try {
+    scanner(other.pkcs8_pem).get_token();
+    ADD_FAILURE();
+  } catch (const std::exception& e) {
+    EXPECT_NE(std::string(e.what()).find("(400): invalid_grant: Invalid JWT Signature."), std::string::npos)
+        << e.what();
+  }
+  EXPECT_THROW(scanner("not a key").get_token(), std::runtime_error);
+  EXPECT_THROW(GcpScanner::from_json(R"({"project_id":"p","private_key":"k","client_email":"e"})"), std::exception);
+  GcpScanner plain({"p", test_key().pkcs8_pem, "e", "http://127.0.0.1:9/token"});
+  EXPECT_THROW(plain.get_token(), std::runtime_error);  // refused before signing or sending
+}
+
+TEST_F(GcpScannerTest, ResourceChecksReportTheirWaste) {
+  get("/compute/v1/projects/proj-1/aggregated/disks", R"({"items":{
+    "zones/us-west1-a":{"disks":[{"name":"w","users":[]},{"name":"used","users":["vm"]}]},
+    "zones/asia-east1-b":{"disks":[{"name":"a","users":null}]},
+    "regions/us-central1":{"disks":[{"name":"r"}]},
+    "global":{"warning":{}}}})");
+  get("/compute/v1/projects/proj-1/aggregated/addresses", R"({"items":{
+    "regions/us-central1":{"addresses":[{"name":"free","status":"RESERVED"},{"name":"low","status":"reserved"},
+                                        {"name":"used","status":"RESERVED","users":["x"]}]},
+    "global":{"addresses":[{"name":"g","status":"RESERVED"}]}}})");
+  get("/compute/v1/projects/proj-1/global/snapshots", R"({"items":[
+    {"name":"old","creationTimestamp":"2023-12-01T23:59:59Z","storageLocations":["us"]},
+    {"name":"edge","creationTimestamp":"2023-12-02T00:00:00Z"},
+    {"name":"offset","creationTimestamp":"2023-12-02T01:00:00+02:00","storageLocations":[]},
+    {"name":"none"}]})");
+  auto s = scanner();
+  EXPECT_EQ(s.scan_disks(),
+            (Findings{{"r", "GCP", "regions/us-central1", "Persistent Disk", "Orphaned Disk: r", 10.0, "DELETE"},
+                      {"a", "GCP", "asia-east1-b", "Persistent Disk", "Orphaned Disk: a", 10.0, "DELETE"},
+                      {"w", "GCP", "us-west1-a", "Persistent Disk", "Orphaned Disk: w", 10.0, "DELETE"}}));
+  EXPECT_EQ(s.scan_addresses(), (Findings{{"g", "GCP", "global", "External IP", "Unused IP", 2.5, "DELETE"},
+                                          {"free", "GCP", "us-central1", "External IP", "Unused IP", 2.5, "DELETE"}}));
+  EXPECT_EQ(s.scan_snapshots(),
+            (Findings{{"old", "GCP", "us", "Snapshot", "Old Snapshot: old", 3.0, "DELETE"},
+                      {"offset", "GCP", "global", "Snapshot", "Old Snapshot: offset", 3.0, "DELETE"}}));
+
+  get("/storage/v1/b", R"({"items":[{"name":"empty"},{"name":"bare","location":"EU","lifecycle":{"rule":[]}},
+                                    {"name":"kept","storageClass":"NEARLINE","lifecycle":{"rule":[{}]}},
+                                    {"name":"denied"}]})");
+  get("/storage/v1/b/empty/o", R"({"kind":"storage#objects"})");
+  get("/storage/v1/b/bare/o", R"({"items":[{"name":"o"}]})");
+  get("/storage/v1/b/kept/o", R"({"items":[{"name":"o"}]})");
+  get("/storage/v1/b/denied/o", R"({"error":{"code":403}})", 403);
+  EXPECT_EQ(
+      s.scan_storage_buckets(),
+      (Findings{
+          {"empty", "GCP", "global", "GCS Bucket", "Empty bucket (0 objects). Review for deletion.", 0.0, "DELETE"},
+          {"bare", "GCP", "EU", "GCS Bucket",
+           "No lifecycle policy configured for STANDARD storage class bucket. Suggest archiving cold objects.", 5.0,
+           "ARCHIVE"},
+          {"denied", "GCP", "global", "GCS Bucket",
+           "No lifecycle policy configured for STANDARD storage class bucket. Suggest archiving cold objects.", 5.0,
+           "ARCHIVE"}}));
+
+  get("/v1/projects/proj-1/locations/europe-west1/recommenders/google.compute.instance.IdleResourceRecommender/"
+      "recommendations",
+      R"({"recommendations":[
+        {"name":"projects/p/locations/europe-west1/recommenders/r/recommendations/abc","description":"Stop vm-1",
+         "primaryImpact":{"costProjection":{"cost":{"units":"-25","currencyCode":"USD"}}}},
+        {"description":"Stop vm-2","primaryImpact":{"costProjection":{"cost":{"units":"abc"}}}},
+        {"name":"x/","description":"Stop vm-3","primaryImpact":{}}]})");
+  EXPECT_EQ(
+      s.scan_idle_vm_recommendations("europe-west1"),
+      (Findings{{"gcp-rec-abc", "GCP", "europe-west1", "Compute Instance", "Stop vm-1", 25.0, "RIGHTSIZE"},
+                {"gcp-rec-europe-west1-2", "GCP", "europe-west1", "Compute Instance", "Stop vm-2", 0.0, "RIGHTSIZE"},
+                {"gcp-rec-europe-west1-3", "GCP", "europe-west1", "Compute Instance", "Stop vm-3", 0.0, "RIGHTSIZE"}}));
+}
+
+TEST_F(GcpScannerTest, RefusedListsFailWithGooglesStatusAndPagesAreFollowed) {
+  get("/compute/v1/projects/proj-1/aggregated/disks",
+      R"({"error":{"code":403,"message":"Compute Engine API has not been used","status":"PERMISSION_DENIED"}})", 403);
+  get("/v1/projects/proj-1/locations/-/clusters",
+      R"({"error":{"code":403,"message":"denied","status":"PERMISSION_DENIED"}})", 403);
+  for (auto check :
+       {&GcpScanner::scan_disks, &GcpScanner::scan_gke_orphan_pv_disks, &GcpScanner::scan_gke_node_pools}) {
+    try {
+      (scanner().*check)();
+      ADD_FAILURE();
+    } catch (const std::exception& e) {
+      EXPECT_NE(std::string(e.what()).find("(403): PERMISSION_DENIED: "), std::string::npos) << e.what();
+    }
+  }
+  server.on("GET", "/compute/v1/projects/proj-1/aggregated/disks", [](const FakeRequest& r) {
+    if (r.query.find("pageToken=next%2B1") != std::string::npos)
+      return FakeResponse::text(200, R"({"items":{"zones/a-b1-c":{"disks":[{"name":"second"}]}}})");
+    return FakeResponse::text(200,
+                              R"({"items":{"zones/z-b1-c":{"disks":[{"name":"first"}]}},"nextPageToken":"next+1"})");
+  });
+  auto found = scanner().scan_disks();
+  ASSERT_EQ(found.size(), 2u);
+  EXPECT_EQ(found[0].id, "second");  // scopes in byte order across pages
+}
+
+TEST_F(GcpScannerTest, LocationsComeFromTheRecommenderTheFallbackOrTheZones) {
+  const std::string locations = "/v1/projects/proj-1/locations", zones = "/compute/v1/projects/proj-1/zones";
+  get(zones, R"({"items":[{"name":"us-central1-a","status":"UP"},{"name":"us-central1-b","status":"UP"},
+                          {"name":"europe-west1-b","status":"DOWN"},{"name":"asia-x","status":"up"}]})");
+  get(locations, R"({"locations":[{"name":"projects/p/locations/us-central1"},{"name":"projects/p/locations/global"},
+                                  {"name":"projects/p/locations/us-central1-a"},{"name":"projects/p/locations/europe-west1 "}]})");
+  EXPECT_EQ(scanner().list_idle_vm_recommendation_regions(), (std::vector<std::string>{"europe-west1", "us-central1"}));
+  get(locations, R"({"locations":[]})");
+  EXPECT_EQ(scanner().list_idle_vm_recommendation_regions(),
+            (std::vector<std::string>{"asia-east1", "europe-west1", "us-central1", "us-east1", "us-west1"}));
+  get(locations, R"({"error":{"code":403}})", 403);
+  EXPECT_EQ(scanner().list_idle_vm_recommendation_regions(), std::vector<std::string>{"us-central1"});
+  get(zones, R"({"error":{"code":403}})", 403);
+  EXPECT_THROW(scanner().list_idle_vm_recommendation_regions(), std::runtime_error);
+}
+
+TEST_F(GcpScannerTest, GkeChecksJudgePoolsAndLabels) {
+  get("/v1/projects/proj-1/locations/-/clusters", R"({"clusters":[
+    {"name":"c1","zone":"us-central1-a","nodePools":[
+      {"initialNodeCount":3,"config":{"diskSizeGb":100}},
+      {"name":"auto","initialNodeCount":3,"autoscaling":{"enabled":true,"minNodeCount":2,"maxNodeCount":3},
+       "config":{"machineType":"n2-standard-4","labels":{"team":"x"}}},
+      {"name":"fixed","initialNodeCount":4,"config":{"machineType":"c3-highcpu-4"}}]},
+    {"name":"c2","location":42,"zone":"z","nodePools":[{"name":"e2","initialNodeCount":3,"config":{"machineType":"e2-medium"}}]}]})");
+  auto s = scanner();
+  auto review = s.scan_gke_node_pools();
+  ASSERT_EQ(review.size(), 3u);
+  EXPECT_EQ(review[0], (WastedResource{"c1/unknown-pool", "GCP", "us-central1-a", "K8s Node Pool (GKE)",
+                                       "GKE pool 'unknown-pool' in cluster 'c1' has 3 baseline node(s), machine "
+                                       "'unknown', autoscaling disabled. Review min-size and rightsize policy.",
+                                       59.0, "RIGHTSIZE"}));
+  EXPECT_EQ(review[2].region, "global");
+  auto floor = s.scan_gke_nodepool_floor_risk();
+  ASSERT_EQ(floor.size(), 4u);
+  EXPECT_EQ(floor[1].estimated_monthly_cost, 2 * 95 * 0.25);
+  EXPECT_EQ(floor[2].estimated_monthly_cost, 4 * 130 * 0.25);
+  auto owners = s.scan_gke_missing_owner_labels();
+  ASSERT_EQ(owners.size(), 3u);
+  EXPECT_EQ(owners[2].estimated_monthly_cost, 45 * 3 * 0.1);
+  auto drift = s.scan_gke_requests_limits_drift_proxy();
+  ASSERT_EQ(drift.size(), 2u);
+  EXPECT_EQ(drift[0].estimated_monthly_cost, 95 * 2 * 0.2);
+  EXPECT_EQ(drift[1].id, "c1/fixed");
+
+  get("/compute/v1/projects/proj-1/aggregated/disks", R"({"items":{"zones/us-east1-b":{"disks":[
+    {"name":"pv","labels":{"goog-k8s-cluster-name":"c"},"sizeGb":"100"},
+    {"name":"small","labels":{"goog-k8s-cluster-name":"c"},"sizeGb":"37.5"},
+    {"name":"number","labels":{"gke":"c"},"sizeGb":100},
+    {"name":"upper","labels":{"K8S-Cluster":"c"},"sizeGb":"100"},
+    {"name":"used","labels":{"k8s":"c"},"users":["vm"]}]}}})");
+  auto pvs = s.scan_gke_orphan_pv_disks();
+  ASSERT_EQ(pvs.size(), 3u);
+  EXPECT_EQ(pvs[0],
+            (WastedResource{"pv", "GCP", "us-east1-b", "K8s Orphan PV (GKE)",
+                            "Unattached Kubernetes-labeled persistent disk (100 GB). Review stale PVC/PV cleanup.", 8.0,
+                            "DELETE"}));
+  EXPECT_NE(pvs[1].details.find("(37.5 GB)"), std::string::npos);
+  EXPECT_EQ(pvs[2].estimated_monthly_cost, 1.0);
+
+  get("/compute/v1/projects/proj-1/aggregated/addresses", R"({"items":{"regions/us-central1":{"addresses":[
+    {"name":"lb","status":"RESERVED","labels":{"Kubernetes-Service":"x"}},
+    {"name":"busy","status":"IN_USE","labels":{"k8s":"x"}},
+    {"name":"bare","status":"RESERVED"}]}}})");
+  EXPECT_EQ(s.scan_gke_orphan_ips(),
+            (Findings{{"lb", "GCP", "us-central1", "K8s Orphan IP (GKE)",
+                       "Reserved external IP with Kubernetes/GKE labels and no attachment.", 2.5, "DELETE"}}));
+}
+
+TEST_F(GcpScannerTest, DeletesReachComputeEngineAndRefusalsFail) {
+  server.on("DELETE", "/compute/v1/projects/proj-1/zones/us-east1-b/disks/disk-1",
+            FakeResponse::text(200, R"({"kind":"compute#operation","status":"RUNNING"})"));
+  server.on("DELETE", "/compute/v1/projects/proj-1/regions/us-central1/addresses/ip-1",
+            FakeResponse::text(200, R"({"kind":"compute#operation"})"));
+  server.on("DELETE", "/compute/v1/projects/proj-1/global/addresses/ip-2",
+            FakeResponse::text(200, R"({"error":{"errors":[{"code":"RESOURCE_IN_USE_BY_ANOTHER_RESOURCE"}]}})"));
+  server.on(
+      "DELETE", "/compute/v1/projects/proj-1/zones/us-east1-b/disks/disk-2",
+      FakeResponse::text(
+          400,
+          R"({"error":{"code":400,"message":"The disk resource is already being used","status":"FAILED_PRECONDITION"}})"));
+  auto s = scanner();
+  s.delete_disk("us-east1-b", "disk-1");
+  s.release_address("us-central1", "ip-1");
+  EXPECT_THROW(s.release_address("global", "ip-2"), std::exception);
+  EXPECT_THROW(s.delete_disk("us-east1-b", "disk-2"), std::exception);
+  std::size_t sent = server.request_count();
+  EXPECT_THROW(s.delete_disk("us-east1-b", "../x"), std::runtime_error);
+  EXPECT_THROW(s.delete_disk("us-east1-b/../..", "disk"), std::runtime_error);
+  EXPECT_THROW(s.release_address("global", "IP_1"), std::runtime_error);
+  EXPECT_EQ(server.request_count(), sent);
+}
+
+TEST(GcpNodePrices, FollowTheMachineFamily) {
+  struct Case {
+    std::string type;
+    double price;
+    bool large;
+  } cases[] = {{"e2", 70.0, false},           {"e2-micro", 45.0, false},      {"n2d-", 95.0, true},
+               {"n2d", 70.0, false},          {"c3-", 130.0, true},           {"n1-standard-1", 70.0, false},
+               {"n2-standard-8", 95.0, true}, {"e2-standard-16", 45.0, false}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(machine_monthly_cost(c.type), c.price) << c.type;
+    EXPECT_EQ(gke_machine_is_large(c.type), c.large) << c.type;
+  }
+}
+
+}  // namespace
+}  // namespace veydrin::gcp
