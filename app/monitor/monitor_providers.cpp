@@ -7,6 +7,7 @@
 #include "core/providers/akamai/akamai_scanner.h"
 #include "core/providers/digitalocean/digitalocean_scanner.h"
 #include "core/providers/linode/linode_scanner.h"
+#include "core/providers/s3_compatible/store_scanner.h"
 #include "core/providers/vultr/vultr_scanner.h"
 
 namespace veydrin::monitor {
@@ -41,16 +42,40 @@ MonitorProvider token_provider(std::string_view member, Check<Scanner> first, Ch
           }};
 }
 
-}  // namespace
+// An S3-compatible store: its keys, region and endpoint are the credentials' own; the
+// endpoint, not the test hook, says where requests go.
+MonitorProvider store_provider(const s3_compatible::StoreMember& member) {
+  return {CredentialForm::json,
+          {{"access_key"}, {"secret_key"}, {"region", member.default_region}, {"endpoint"}},
+          [&member](const Values& values, const LiveCheckContext& c) {
+            s3_compatible::StoreConnection connection;
+            connection.http = net::HttpClient({c.extra_ca_file});
+            connection.route = c.route;
+            auto scanner = std::make_shared<const s3_compatible::StoreScanner>(member, values[0], values[1], values[2],
+                                                                               values[3], std::move(connection));
+            return checks_of<s3_compatible::StoreScanner>(scanner,
+                                                          {&s3_compatible::StoreScanner::scan_empty_buckets,
+                                                           &s3_compatible::StoreScanner::scan_missing_lifecycle});
+          }};
+}
 
-const MonitorProviderTable& monitor_providers() {
-  static const MonitorProviderTable table = {
+MonitorProviderTable build_table() {
+  MonitorProviderTable table = {
       {"digitalocean", token_provider("token", &digitalocean::DigitalOceanScanner::scan_droplets,
                                       &digitalocean::DigitalOceanScanner::scan_volumes)},
       {"linode", token_provider("token", &linode::LinodeScanner::scan_instances, &linode::LinodeScanner::scan_volumes)},
       {"vultr", token_provider("api_key", &vultr::VultrScanner::scan_instances, &vultr::VultrScanner::scan_blocks)},
       {"akamai", token_provider("token", &akamai::AkamaiScanner::scan_instances, &akamai::AkamaiScanner::scan_volumes)},
   };
+  for (const auto& member : s3_compatible::store_members())
+    table.emplace(std::string(member.key), store_provider(member));
+  return table;
+}
+
+}  // namespace
+
+const MonitorProviderTable& monitor_providers() {
+  static const MonitorProviderTable table = build_table();
   return table;
 }
 

@@ -22,6 +22,7 @@
 #include "tests/core/providers/aws/moto_server.h"
 #include "tests/support/fake_aws.h"
 #include "tests/support/fake_proxy.h"
+#include "tests/support/fake_s3_store.h"
 #include "tests/support/temp_dir.h"
 
 namespace veydrin::monitor {
@@ -329,6 +330,21 @@ TEST_F(AccountPhaseTest, StatusesAndLiveRowsOfSavedAccounts) {
   const std::string server_address = "127.0.0.1:" + std::to_string(server_.port());
   EXPECT_THAT(proxy.destinations(), ::testing::Each(server_address));
   EXPECT_FALSE(proxy.destinations().empty());
+}
+
+TEST_F(CollectMetricsTest, AStoreAccountGetsOneRowPerBucketAndCheck) {
+  // Built-in credential check and live checks; the store's endpoint is in its credentials.
+  testing::FakeS3Store store({{.name = "empty", .objects = 0}, {.name = "full", .objects = 3, .lifecycle_rules = 1}});
+  store::save_cloud_profile(pool(),
+                            {"m-1", "minio", "lab",
+                             std::string(R"({"access_key":")") + testing::kFakeAwsAccessKey + R"(","secret_key":")" +
+                                 testing::kFakeAwsSecretKey + R"(","endpoint":")" + store.endpoint() + R"("})",
+                             0, std::nullopt, std::nullopt, std::nullopt});
+  auto rows = run();
+  std::vector<std::string> seen;
+  for (const auto& r : rows) seen.push_back(r.id + " " + r.status + " " + r.source.value_or(""));
+  EXPECT_THAT(seen, ElementsAre("profile:m-1 connected profile_probe", "empty waste_candidate minio_live",
+                                "empty#2 archive_candidate minio_live"));
 }
 
 TEST_F(CollectMetricsTest, PostScanRefreshReportsItsFailureOnTheErrorStream) {
