@@ -1,6 +1,9 @@
 #include "app/accounts/connection_check.h"
 
 #include <cstdio>
+#include <future>
+#include <memory>
+#include <mutex>
 #include <stdexcept>
 
 #include "app/accounts/connection_failure.h"
@@ -8,11 +11,13 @@
 #include "app/accounts/proxy_environment.h"
 #include "app/accounts/proxy_route.h"
 #include "app/accounts/proxy_url.h"
+#include "app/base/runtime.h"
 #include "app/base/startup_log.h"
 #include "app/base/summarize_error_text.h"
 #include "app/base/telemetry.h"
 #include "app/jobs/connectivity_failure.h"
 #include "app/jobs/provider_labels.h"
+#include "app/store/store_pool.h"
 #include "core/json/value.h"
 #include "core/net/error.h"
 #include "core/text/utf8.h"
@@ -153,6 +158,39 @@ std::string test_connection(const store::StorePool& pool, env::Environment& envi
   base::log_startup_event("cloud connection test success: " + line_head + " message=\"" +
                           base::summarize_error_text(outcome.text, 220) + "\"");
   return outcome.text;
+}
+
+std::string test_connection_within(base::Runtime& runtime, const store::StorePool& pool, env::Environment& environment,
+                                   ConnectionTestRequest request, ConnectionTestOptions options,
+                                   std::chrono::seconds limit) {
+  struct Call {
+    std::promise<void> applied;
+    std::promise<std::string> done;
+    std::once_flag applied_once;
+    void mark_applied() {
+      std::call_once(applied_once, [this] { applied.set_value(); });
+    }
+  };
+  auto call = std::make_shared<Call>();
+  auto applied = call->applied.get_future();
+  auto done = call->done.get_future();
+  // The test's own deadline comes a little later, so the limit here is what the caller sees, and
+  // an abandoned test still ends soon after it.
+  options.overall_limit = limit + std::chrono::seconds(1);
+  options.on_proxy_applied = [call] { call->mark_applied(); };
+  runtime.spawn_blocking(
+      [call, pool, environment = &environment, request = std::move(request), options = std::move(options)] {
+        try {
+          call->done.set_value(test_connection(pool, *environment, request, options));
+        } catch (...) {
+          call->done.set_exception(std::current_exception());
+        }
+        call->mark_applied();
+      });
+  applied.wait();
+  if (done.wait_for(limit) == std::future_status::timeout)
+    throw ConnectionTestTimeout("the connection test did not end within " + std::to_string(limit.count()) + "s");
+  return done.get();
 }
 
 }  // namespace veydrin::accounts

@@ -3,6 +3,7 @@
 // through the proxy the account uses? Answers one short English text.
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "app/accounts/connection_probes.h"
@@ -10,6 +11,9 @@
 
 namespace veydrin::store {
 class StorePool;
+}
+namespace veydrin::base {
+class Runtime;
 }
 
 namespace veydrin::accounts {
@@ -38,5 +42,19 @@ struct ConnectionTestOptions {
 // variables are the same after the test as before it, on every path.
 std::string test_connection(const store::StorePool& pool, env::Environment& environment,
                             const ConnectionTestRequest& request, const ConnectionTestOptions& options = {});
+
+// A test that did not end within its caller's limit.
+struct ConnectionTestTimeout : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// test_connection on the blocking pool, awaited at most `limit` from the moment it holds the
+// proxy lock (waiting for another account's calls never uses it up). A test that outlives the
+// limit is abandoned with ConnectionTestTimeout; its own deadline, a second later, ends it, and
+// it restores the proxy variables and releases the lock on its way out. Otherwise answers or
+// throws as test_connection. `options.overall_limit` and `on_proxy_applied` are set here.
+std::string test_connection_within(base::Runtime& runtime, const store::StorePool& pool, env::Environment& environment,
+                                   ConnectionTestRequest request, ConnectionTestOptions options,
+                                   std::chrono::seconds limit);
 
 }  // namespace veydrin::accounts

@@ -31,6 +31,8 @@ void dispatch_scan_notifications(const ScanState& scan, const CompletedScan& com
   }
 }
 
-void start_post_scan_metric_refresh(const ScanState&) {}
+void start_post_scan_metric_refresh(const ScanState& scan) {
+  if (scan.endpoints.metric_refresh) scan.endpoints.metric_refresh(scan.app);
+}
 
 }  // namespace veydrin::scan

@@ -8,7 +8,8 @@ namespace veydrin::scan {
 // Tells the notification channels about the scan; never fails the scan.
 void dispatch_scan_notifications(const ScanState& scan, const CompletedScan& completed);
 
-// Starts the monitor's metric collection on the side; the scan does not wait for it.
+// Starts the monitor's metric collection on the side (the scan's `metric_refresh`); the scan
+// does not wait for it.
 void start_post_scan_metric_refresh(const ScanState& scan);
 
 }  // namespace veydrin::scan

@@ -1,8 +1,6 @@
 // The selected saved accounts, one after another: announce, check the credentials under a time
 // limit, apply the account's proxy, and run its provider's steps.
 #include <algorithm>
-#include <future>
-#include <memory>
 
 #include "app/accounts/connection_check.h"
 #include "app/accounts/proxy_environment.h"
@@ -25,22 +23,7 @@ std::int64_t precheck_limit_seconds(const store::CloudProfile& account, std::uin
   return std::clamp(wanted, kMinPrecheckSeconds, kMaxPrecheckSeconds);
 }
 
-// The connection test on the blocking pool. Its limit runs from when it holds the proxy lock; a
-// test that outlives it is abandoned here and ends by its own deadline, restoring the proxy
-// variables and releasing the lock on its way out.
 void check_credentials(ScanState& scan, const store::CloudProfile& account, std::int64_t limit_seconds) {
-  struct Call {
-    std::promise<void> applied;
-    std::promise<void> done;
-    std::once_flag applied_once;
-    void mark_applied() {
-      std::call_once(applied_once, [this] { applied.set_value(); });
-    }
-  };
-  auto call = std::make_shared<Call>();
-  auto applied = call->applied.get_future();
-  auto done = call->done.get_future();
-
   accounts::ConnectionTestRequest request{account.provider, account.credentials, std::nullopt, true,
                                           account.proxy_profile_id};
   if (account.provider == "aws") request.region = accounts::extract_aws_region_hint(account.credentials);
@@ -48,25 +31,12 @@ void check_credentials(ScanState& scan, const store::CloudProfile& account, std:
   options.probes = scan.endpoints.probes;
   options.extra_ca_file = scan.endpoints.extra_ca_file;
   options.endpoints = scan.endpoints.endpoints;
-  // The test's own deadline comes a little later, so the limit here is what the user sees, and an
-  // abandoned test still ends soon after it.
-  options.overall_limit = std::chrono::seconds(limit_seconds + 1);
-  options.on_proxy_applied = [call] { call->mark_applied(); };
-
-  scan.app.runtime().spawn_blocking([call, store = scan.store, environment = &scan.environment,
-                                     request = std::move(request), options = std::move(options)] {
-    try {
-      accounts::test_connection(store, *environment, request, options);
-      call->done.set_value();
-    } catch (...) {
-      call->done.set_exception(std::current_exception());
-    }
-    call->mark_applied();
-  });
-  applied.wait();
-  if (done.wait_for(std::chrono::seconds(limit_seconds)) == std::future_status::timeout)
+  try {
+    accounts::test_connection_within(scan.app.runtime(), scan.store, scan.environment, std::move(request),
+                                     std::move(options), std::chrono::seconds(limit_seconds));
+  } catch (const accounts::ConnectionTestTimeout&) {
     throw std::runtime_error("Credential validation timed out after " + std::to_string(limit_seconds) + "s");
-  done.get();
+  }
 }
 
 void scan_saved_account(ScanState& scan, const store::CloudProfile& account) {

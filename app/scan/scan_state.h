@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -39,6 +40,8 @@ struct ScanEndpoints {
   const base::LocalTools* local_tools = nullptr;  // kubectl and the GPU tools; the program's when null
   std::string extra_ca_file;
   net::EndpointOverrides endpoints;  // by provider key and service (AWS: service prefix)
+  // Started on the side once a scan has stored its results; none when empty.
+  std::function<void(const base::AppHandle&)> metric_refresh;
 };
 
 struct ScanState {

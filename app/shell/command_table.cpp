@@ -20,6 +20,7 @@
 #include "app/commands/settings_commands.h"
 #include "app/governance/governance_commands.h"
 #include "app/jobs/scan_entry.h"
+#include "app/monitor/monitor_commands.h"
 #include "app/notifications/notification_commands.h"
 #include "app/shell/commands.h"
 #include "app/shell/dispatcher.h"
@@ -95,8 +96,9 @@ std::span<const Command> command_table() {
       command("apply_proxy_settings", Async, accounts::apply_proxy_settings_body),
       command("test_proxy_connection", Async, accounts::test_proxy_connection_body, text("proxyMode"),
               optional_text("proxyUrl")),
-      command("collect_metrics", Async, not_yet, optional_text("awsProfile"), optional_text("awsRegion")),
-      command("get_resource_metrics", Async, not_yet, flag("demoMode")),
+      command("collect_metrics", Async, monitor::collect_metrics_body, optional_text("awsProfile"),
+              optional_text("awsRegion")),
+      command("get_resource_metrics", Async, monitor::get_resource_metrics_body, flag("demoMode")),
       command("get_monitor_snapshots", Async, commands::get_monitor_snapshots_body, flag("demoMode"),
               optional_whole("windowDays")),
       command("test_connection", Async, accounts::test_connection_body, text("provider"), text("credentials"),

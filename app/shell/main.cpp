@@ -10,6 +10,7 @@
 #include "app/base/runtime.h"
 #include "app/base/startup_log.h"
 #include "app/jobs/scan_entry.h"
+#include "app/monitor/monitor_commands.h"
 #include "app/notifications/notification_commands.h"
 #include "app/scan/run_scan.h"
 #include "app/shell/app_context.h"
@@ -75,8 +76,11 @@ int run() {
 
   base::Runtime& runtime = base::runtime();
   base::AppHandle app(runtime);
-  jobs::install_scan_routine(
-      [](const base::AppHandle& handle, const jobs::ScanOptions& request) { return scan::run_scan(handle, request); });
+  jobs::install_scan_routine([](const base::AppHandle& handle, const jobs::ScanOptions& request) {
+    scan::ScanEndpoints endpoints;
+    endpoints.metric_refresh = [](const base::AppHandle& app) { monitor::start_post_scan_refresh(app); };
+    return scan::run_scan(handle, request, endpoints);
+  });
   notifications::install_scan_job_notifications();
   shell::ipc::Dispatcher dispatcher(app);
   platform::WebApp window(std::move(context));

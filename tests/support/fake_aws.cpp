@@ -6,7 +6,13 @@
 namespace veydrin::testing {
 
 FakeAws::FakeAws(FakeHttpServer::Options options) : server_(options) {
+  secrets_[kFakeAwsAccessKey] = kFakeAwsSecretKey;
   server_.on("*", "*", [this](const FakeRequest& request) { return dispatch(request); });
+}
+
+void FakeAws::accept_key(const std::string& access_key, const std::string& secret_key) {
+  std::lock_guard lock(mutex_);
+  secrets_[access_key] = secret_key;
 }
 
 void FakeAws::on_action(const std::string& service, const std::string& action, FakeActionHandler handler) {
@@ -48,8 +54,9 @@ FakeResponse FakeAws::error(int status, const std::string& code, const std::stri
 }
 
 FakeResponse FakeAws::dispatch(const FakeRequest& request) {
-  auto verdict = sigv4::verify(request, [](std::string_view key) -> std::optional<std::string> {
-    if (key == kFakeAwsAccessKey) return kFakeAwsSecretKey;
+  auto verdict = sigv4::verify(request, [this](std::string_view key) -> std::optional<std::string> {
+    std::lock_guard lock(mutex_);
+    if (auto it = secrets_.find(key); it != secrets_.end()) return it->second;
     return std::nullopt;
   });
   if (!verdict.refusal.empty()) {
@@ -58,7 +65,7 @@ FakeResponse FakeAws::dispatch(const FakeRequest& request) {
     return error(403, "SignatureDoesNotMatch", verdict.refusal);
   }
   bool s3 = verdict.service == "s3";
-  FakeAwsCall call{verdict.service, "", {}, request};
+  FakeAwsCall call{verdict.service, "", {}, request, verdict.access_key, verdict.region};
   if (s3) {
     call.action = request.method + " " + request.path;
     call.params = net::decode_query(request.query);

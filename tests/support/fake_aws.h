@@ -23,6 +23,8 @@ struct FakeAwsCall {
   std::string action;       // Query actions; "{METHOD} {path}" for S3
   net::QueryParams params;  // the decoded form (Query) or the decoded query string (S3)
   FakeRequest request;
+  std::string access_key;  // the credential scope's key and region
+  std::string region;
 };
 
 using FakeActionHandler = std::function<FakeResponse(const FakeAwsCall&)>;
@@ -35,6 +37,8 @@ class FakeAws {
   std::string base_url() const { return server_.base_url(); }
   FakeHttpServer& server() { return server_; }
   net::sign::Credentials credentials() const { return {kFakeAwsAccessKey, kFakeAwsSecretKey, ""}; }
+  // One more key pair the endpoint accepts, besides the test key.
+  void accept_key(const std::string& access_key, const std::string& secret_key);
 
   // Query protocol: the answer to one action of one service (signing name, e.g. "ec2").
   void on_action(const std::string& service, const std::string& action, FakeActionHandler handler);
@@ -56,7 +60,8 @@ class FakeAws {
 
   FakeHttpServer server_;
   mutable std::mutex mutex_;
-  std::map<std::string, FakeActionHandler> handlers_;  // "service action"
+  std::map<std::string, FakeActionHandler> handlers_;        // "service action"
+  std::map<std::string, std::string, std::less<>> secrets_;  // access key -> secret key
   std::vector<FakeAwsCall> calls_;
   std::vector<std::string> failures_;
 };

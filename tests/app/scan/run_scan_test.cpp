@@ -112,6 +112,22 @@ TEST_F(RunScanTest, EmptyRuleSetRunsOnlyTheCredentialCheck) {
             std::vector<std::string>{"Scan completed. Found 0 items, $0.00 potential savings."});
 }
 
+TEST_F(RunScanTest, OnlyACompletedScanStartsTheMetricRefresh) {
+  auto endpoints = aws_endpoints();
+  std::vector<const base::AppHandle*> refreshed;
+  endpoints.metric_refresh = [&](const base::AppHandle& app) { refreshed.push_back(&app); };
+  ScanRequest demo;
+  demo.demo_mode = true;
+  scan(demo, endpoints);
+  EXPECT_FALSE(scan_error({}, endpoints).empty());
+  EXPECT_TRUE(refreshed.empty());
+
+  regions_answer();
+  set_all_rules("aws_local:dev", "aws", false);
+  scan(profile("dev"), endpoints);
+  EXPECT_EQ(refreshed, std::vector<const base::AppHandle*>{&app_});
+}
+
 TEST_F(RunScanTest, DisabledDatabaseRuleRemovesBothDatabaseSteps) {
   auto endpoints = aws_endpoints();
   regions_answer();

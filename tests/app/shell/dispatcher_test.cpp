@@ -103,6 +103,13 @@ TEST_F(DispatcherTest, DecodingFailuresOfTheCommandTable) {
       {"create_handoff_package_record", R"({"payload":null})",
        "\"invalid type: null, expected struct ApiHandoffPackageCreateRequest\""},
       {"list_handoff_package_records", "{}", "\"the application state is not registered yet\""},
+      {"collect_metrics", R"({"awsProfile":7})",
+       invalid("awsProfile", "collect_metrics", "invalid type: integer `7`, expected a string")},
+      {"collect_metrics", R"({"awsProfile":null,"awsRegion":null})", "\"the application state is not registered yet\""},
+      {"get_resource_metrics", "{}", missing("demoMode", "get_resource_metrics")},
+      {"get_resource_metrics", R"({"demoMode":"true"})",
+       invalid("demoMode", "get_resource_metrics", R"(invalid type: string \"true\", expected a boolean)")},
+      {"get_resource_metrics", R"({"demoMode":false})", "\"the application state is not registered yet\""},
   };
   for (const auto& c : cases) {
     auto answer = call(dispatcher, c.command, c.payload, c.bytes);
