@@ -215,7 +215,7 @@ TEST(TemplateChecks, UnassignedAddresses) {
            kToken,
            "/os-floating-ips",
            R"({"floating_ips":[{"ip":"a1","port_id":null,"pool":"public"},{"ip":"a2","instance":null},
-               {"floating_ip_address":"a3","fixed_ip_address":"10.0.0.3"}]})",
+               {"floating_ip_address":"a3","fixed_ip_address":"192.0.2.3"}]})",
            {F("a1", "OpenStack", "public", "Public IP", "Unassigned OpenStack floating IP", 2.5)}},
           {"rackspace",
            kToken,
