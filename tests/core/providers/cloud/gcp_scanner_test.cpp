@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/json/value.h"
+#include "tests/support/child_process.h"
 #include "tests/support/fake_cloud_tokens.h"
 
 namespace veydrin::gcp {
@@ -60,6 +61,31 @@ TEST_F(GcpScannerTest, TheAssertionIsAcceptedFromPkcs1AndPkcs8KeysAndRefusalsFai
   EXPECT_THROW(GcpScanner::from_json(R"({"project_id":"p","private_key":"k","client_email":"e"})"), std::exception);
   GcpScanner plain({"p", test_key().pkcs8_pem, "e", "http://127.0.0.1:9/token"});
   EXPECT_THROW(plain.get_token(), std::runtime_error);  // refused before signing or sending
+}
+
+// A second, independent reader of our assertion: PyJWT checks the signature, the audience and
+// the lifetime the way Google's libraries do.
+TEST_F(GcpScannerTest, PyJwtDecodesTheAssertion) {
+  if (!testing::python_has_modules("jwt, cryptography")) GTEST_SKIP() << "PyJWT is not installed";
+  ASSERT_EQ(scanner().get_token(), "tok");
+  std::string assertion;
+  for (const auto& request : server.requests())
+    if (request.path == "/token") {
+      auto start = request.body.find("assertion=");
+      ASSERT_NE(start, std::string::npos);
+      assertion = request.body.substr(start + 10, request.body.find('&', start) - start - 10);
+    }
+  ASSERT_FALSE(assertion.empty());
+  const auto decoded = testing::run_program(
+      {"python3", "-c",
+       "import sys, jwt\n"
+       "claims = jwt.decode(sys.argv[1], sys.stdin.read(), algorithms=['RS256'], audience=sys.argv[2],\n"
+       "                    options={'verify_exp': False, 'verify_iat': False})\n"
+       "print(claims['iss'], claims['exp'] - claims['iat'], jwt.get_unverified_header(sys.argv[1]))",
+       assertion, server.base_url() + "/token"},
+      test_key().public_pem);
+  EXPECT_EQ(decoded.exit_code, 0) << decoded.err;
+  EXPECT_EQ(decoded.out, "sa@p.iam.gserviceaccount.com 3600 {'alg': 'RS256', 'typ': 'JWT'}\n");
 }
 
 TEST_F(GcpScannerTest, ResourceChecksReportTheirWaste) {
