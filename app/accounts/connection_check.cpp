@@ -138,10 +138,9 @@ std::string test_connection(const store::StorePool& pool, env::Environment& envi
       outcome = aws_branch(request, environment, route, options, deadline);
     } else if (const auto* form = find_credential_form(request.provider)) {
       outcome = provider_branch(*form, request, route, environment, options, deadline);
-    } else if (request.credentials.size() > 9) {
-      outcome = {false, request.provider + " format looks valid (Deep verify not implemented yet)"};
     } else {
-      outcome = {true, "Credentials seem too short"};
+      // No provider has this key, so nothing was verified: that is a failure, never a pass.
+      outcome = {true, "Unknown provider: " + request.provider};
     }
   } catch (const EarlyEnd& e) {
     throw std::runtime_error(e.what());
@@ -178,7 +177,8 @@ std::string test_connection_within(base::Runtime& runtime, const store::StorePoo
   // an abandoned test still ends soon after it.
   options.overall_limit = limit + std::chrono::seconds(1);
   options.on_proxy_applied = [call] { call->mark_applied(); };
-  runtime.spawn_blocking(
+  // On the check pool: the caller is a scan, and a scan never waits for a task of its own pool.
+  runtime.spawn_check(
       [call, pool, environment = &environment, request = std::move(request), options = std::move(options)] {
         try {
           call->done.set_value(test_connection(pool, *environment, request, options));

@@ -48,7 +48,7 @@ struct ConnectionTestTimeout : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// test_connection on the blocking pool, awaited at most `limit` from the moment it holds the
+// test_connection on the check pool, awaited at most `limit` from the moment it holds the
 // proxy lock (waiting for another account's calls never uses it up). A test that outlives the
 // limit is abandoned with ConnectionTestTimeout; its own deadline, a second later, ends it, and
 // it restores the proxy variables and releases the lock on its way out. Otherwise answers or

@@ -47,18 +47,26 @@ std::string current_exception_text() {
 }
 
 struct Runtime::Impl {
-  explicit Impl(std::size_t blocking_threads) : guard(boost::asio::make_work_guard(io)), blocking(blocking_threads) {}
+  explicit Impl(const Sizes& sizes)
+      : guard(boost::asio::make_work_guard(io)),
+        blocking(sizes.blocking ? sizes.blocking : std::max<std::size_t>(8, 2 * cores())),
+        scans(sizes.scans ? sizes.scans : std::max<std::size_t>(8, cores())),
+        checks(sizes.checks ? sizes.checks : std::max<std::size_t>(4, cores() / 2)) {}
 
   boost::asio::io_context io;
   boost::asio::executor_work_guard<boost::asio::io_context::executor_type> guard;
   boost::asio::thread_pool blocking;
+  boost::asio::thread_pool scans;
+  boost::asio::thread_pool checks;
   std::vector<std::thread> workers;
   bool stopped = false;
 };
 
 Runtime::Runtime(std::size_t workers, std::size_t blocking_threads)
-    : impl_(std::make_unique<Impl>(blocking_threads ? blocking_threads : std::max<std::size_t>(8, 2 * cores()))) {
-  const std::size_t n = workers ? workers : cores();
+    : Runtime(Sizes{.workers = workers, .blocking = blocking_threads}) {}
+
+Runtime::Runtime(Sizes sizes) : impl_(std::make_unique<Impl>(sizes)) {
+  const std::size_t n = sizes.workers ? sizes.workers : cores();
   impl_->workers.reserve(n);
   for (std::size_t i = 0; i < n; ++i) {
     impl_->workers.emplace_back([this] {
@@ -88,16 +96,34 @@ void Runtime::stop() {
   for (auto& t : impl_->workers) {
     if (t.joinable()) t.join();
   }
-  impl_->blocking.stop();
-  impl_->blocking.join();
+  // Scans wait for checks, and both may post short work: stop the waiting pools first.
+  for (auto* pool : {&impl_->scans, &impl_->checks, &impl_->blocking}) {
+    pool->stop();
+    pool->join();
+  }
 }
 
 void Runtime::spawn(std::function<void()> task, std::function<void(std::string)> on_error) {
   boost::asio::post(impl_->io, [task = std::move(task), on_error = std::move(on_error)] { guarded(task, on_error); });
 }
 
+namespace {
+void post_guarded(boost::asio::thread_pool& pool, std::function<void()> work,
+                  std::function<void(std::string)> on_error) {
+  boost::asio::post(pool, [work = std::move(work), on_error = std::move(on_error)] { guarded(work, on_error); });
+}
+}  // namespace
+
 void Runtime::spawn_blocking(std::function<void()> work, std::function<void(std::string)> on_error) {
-  boost::asio::post(impl_->blocking, [work = std::move(work), on_error = std::move(on_error)] { guarded(work, on_error); });
+  post_guarded(impl_->blocking, std::move(work), std::move(on_error));
+}
+
+void Runtime::spawn_scan(std::function<void()> work, std::function<void(std::string)> on_error) {
+  post_guarded(impl_->scans, std::move(work), std::move(on_error));
+}
+
+void Runtime::spawn_check(std::function<void()> work, std::function<void(std::string)> on_error) {
+  post_guarded(impl_->checks, std::move(work), std::move(on_error));
 }
 
 Runtime& runtime() {

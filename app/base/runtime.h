@@ -1,7 +1,13 @@
 #pragma once
 // The asynchronous runtime: one io_context run by one thread per core for tasks and timers, and
-// a separate thread pool for blocking work (SQLite, libcurl, child processes). Every task
-// catches every exception at its edge: an exception that escapes a thread ends the process.
+// thread pools for blocking work (SQLite, libcurl, child processes). Every task catches every
+// exception at its edge: an exception that escapes a thread ends the process.
+//
+// Blocking work is split by how long it holds a thread, so that no task ever waits for a task of
+// its own pool (which deadlocks once every thread of the pool waits):
+//   blocking: commands, routes and other short work; answers must keep coming however many scans run.
+//   scans:    whole scans and metric collections, which hold a thread for minutes.
+//   checks:   the credential checks a scan waits for before it starts an account.
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -17,8 +23,14 @@ namespace veydrin::base {
 
 class Runtime {
  public:
-  // Defaults: one worker per core; blocking pool of at least 8 threads.
+  struct Sizes {
+    std::size_t workers = 0;   // default: one per core
+    std::size_t blocking = 0;  // default: at least 8
+    std::size_t scans = 0;     // default: at least 8
+    std::size_t checks = 0;    // default: at least 4
+  };
   explicit Runtime(std::size_t workers = 0, std::size_t blocking_threads = 0);
+  explicit Runtime(Sizes sizes);
   ~Runtime();  // stops the loop and joins every thread
   Runtime(const Runtime&) = delete;
   Runtime& operator=(const Runtime&) = delete;
@@ -30,6 +42,10 @@ class Runtime {
   void spawn(std::function<void()> task, std::function<void(std::string)> on_error = {});
   // Runs blocking `work` on the blocking pool, same error rule.
   void spawn_blocking(std::function<void()> work, std::function<void(std::string)> on_error = {});
+  // Runs a scan (or a metric collection) on the scan pool, same error rule.
+  void spawn_scan(std::function<void()> work, std::function<void(std::string)> on_error = {});
+  // Runs a credential check that a scan waits for on the check pool, same error rule.
+  void spawn_check(std::function<void()> work, std::function<void(std::string)> on_error = {});
 
   // Stops the loop and joins the threads (idempotent).
   void stop();

@@ -149,7 +149,7 @@ ApiScanAccepted enqueue_scan_job(const base::AppHandle& app, const std::shared_p
     ScanJobTasks::ended(*table);
   };
   try {
-    app.runtime().spawn_blocking(std::move(task), [table](std::string error) {
+    app.runtime().spawn_scan(std::move(task), [table](std::string error) {
       base::log_startup_event("scan job task failed: " + error);
       ScanJobTasks::ended(*table);
     });

@@ -32,7 +32,7 @@ std::vector<store::MonitorMetric> get_resource_metrics_body(const base::AppHandl
 }
 
 void start_post_scan_refresh(const base::AppHandle& app, MonitorEndpoints endpoints) {
-  app.runtime().spawn_blocking([&app, endpoints = std::move(endpoints)] {
+  app.runtime().spawn_scan([&app, endpoints = std::move(endpoints)] {
     try {
       collect_metrics(app, std::nullopt, std::nullopt, endpoints);
     } catch (const std::exception& e) {

@@ -92,6 +92,8 @@ net::Response post_first_party_api_json(const std::string& path, const std::stri
   const notify::NotifyTransport transport = notify::notify_transport();
   const std::vector<std::string> routes = ordered_first_party_api_bases();
   std::vector<std::string> attempts;
+  for (const std::string& refused : notify::report_routes_in_force().refused)
+    attempts.push_back(refused + " => not used: only https routes carry the report");
   for (std::size_t i = 0; i < routes.size(); ++i) {
     const std::string& base = routes[i];
     const bool later_route = i + 1 < routes.size();

@@ -2,7 +2,7 @@
 // One whole scan: settings and accounts read once, the selected AWS profiles and then the
 // selected saved accounts scanned one after another with every enabled check, the findings
 // stored with the scan's history row, and the findings answered. Runs on the calling thread
-// (a blocking-pool thread); throws std::runtime_error with the scan's error text.
+// (a scan-pool thread); throws std::runtime_error with the scan's error text.
 #include <vector>
 
 #include "app/base/app_handle.h"

@@ -40,11 +40,12 @@ namespace {
 using Findings = std::vector<WastedResource>;
 constexpr Mode Sync = Mode::Sync;
 constexpr Mode Async = Mode::Async;
+constexpr Mode Scan = Mode::Scan;
 }  // namespace
 
 std::span<const Command> command_table() {
   static const std::array table{
-      command("run_scan", Async, jobs::run_scan_body, optional_text("awsProfile"), optional_text("awsRegion"),
+      command("run_scan", Scan, jobs::run_scan_body, optional_text("awsProfile"), optional_text("awsRegion"),
               optional_texts("selectedAccounts"), flag("demoMode"), flag("includeKubernetes"),
               optional_text("kubeconfigPath"), optional_text("kubeContext"), flag("includeAiRuntime")),
       command("get_scan_results", Async, commands::get_scan_results_body),
@@ -96,7 +97,7 @@ std::span<const Command> command_table() {
       command("apply_proxy_settings", Async, accounts::apply_proxy_settings_body),
       command("test_proxy_connection", Async, accounts::test_proxy_connection_body, text("proxyMode"),
               optional_text("proxyUrl"), optional_text("proxyProfileId")),
-      command("collect_metrics", Async, monitor::collect_metrics_body, optional_text("awsProfile"),
+      command("collect_metrics", Scan, monitor::collect_metrics_body, optional_text("awsProfile"),
               optional_text("awsRegion")),
       command("get_resource_metrics", Async, monitor::get_resource_metrics_body, flag("demoMode")),
       command("get_monitor_snapshots", Async, commands::get_monitor_snapshots_body, flag("demoMode"),

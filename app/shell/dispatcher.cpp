@@ -34,8 +34,12 @@ bool Dispatcher::dispatch(Call call) {
   }
   base::AppHandle& app = app_;
   auto reply = call.reply;
-  app_.runtime().spawn_blocking([command, &app, call = std::move(call)]() mutable { command->run(app, call); },
-                                [reply](std::string text) { reply->reject(error_json(text)); });
+  auto run = [command, &app, call = std::move(call)]() mutable { command->run(app, call); };
+  auto reject = [reply](std::string text) { reply->reject(error_json(text)); };
+  if (command->mode == Mode::Scan)
+    app_.runtime().spawn_scan(std::move(run), std::move(reject));
+  else
+    app_.runtime().spawn_blocking(std::move(run), std::move(reject));
   return true;
 }
 

@@ -22,7 +22,9 @@
 
 namespace veydrin::shell::ipc {
 
-enum class Mode { Sync, Async };
+// Sync runs on the calling thread; Async on the blocking pool; Scan on the scan pool, for
+// commands that hold a thread for minutes (so they never starve the other commands).
+enum class Mode { Sync, Async, Scan };
 
 struct NotYet {};
 inline constexpr NotYet not_yet{};

@@ -15,6 +15,7 @@
 #include "app/store/settings.h"
 #include "app/store/uuid.h"
 #include "core/env/environment.h"
+#include "core/notify/notify_transport.h"
 #include "core/text/utf8.h"
 #include "platform/known_folders.h"
 #include "platform/web_window.h"
@@ -175,6 +176,11 @@ void startup_init(base::AppHandle& app, const fs::path& db_path, StartupHooks ho
   base::log_startup_event("startup async proxy configured: mode=" + mode +
                           " has_url=" + (text::trim(url).empty() ? "false" : "true") +
                           " elapsed_ms=" + std::to_string(elapsed_ms(proxy_watch)));
+
+  // A report route that would send the user's findings without TLS is never used: say so once.
+  for (const std::string& refused : notify::report_routes_in_force().refused)
+    base::log_startup_event("report e-mail route not used (only https routes carry the report): " +
+                            base::escape_log_message(refused));
 
   const auto api_watch = Clock::now();
   std::string bind_host(text::trim(read_setting(pool, "api_bind_host", "0.0.0.0")));

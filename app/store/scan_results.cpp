@@ -116,7 +116,7 @@ std::int64_t save_scan_history(const StorePool& pool, const std::vector<WastedRe
 std::vector<ScanHistoryItem> get_scan_history(const StorePool& pool) {
   return select_all<ScanHistoryItem>(pool,
                                      "SELECT id, scanned_at, total_waste, resource_count, status, results_json, "
-                                     "scan_meta FROM scan_history ORDER BY scanned_at DESC");
+                                     "scan_meta FROM scan_history ORDER BY scanned_at DESC, id DESC");
 }
 
 std::optional<std::string> latest_completed_scan_meta(const StorePool& pool) {
@@ -124,7 +124,7 @@ std::optional<std::string> latest_completed_scan_meta(const StorePool& pool) {
   sql::Transaction snapshot(*connection);
   sql::Statement latest(*connection,
                         "SELECT id FROM scan_history WHERE status = 'completed' COLLATE NOCASE "
-                        "ORDER BY scanned_at DESC LIMIT 1");
+                        "ORDER BY scanned_at DESC, id DESC LIMIT 1");
   if (!latest.step()) return std::nullopt;
   sql::Statement meta(*connection, "SELECT scan_meta FROM scan_history WHERE id = ?");
   meta.bind_all(latest.get<std::int64_t>("id"));

@@ -66,7 +66,8 @@ std::int64_t save_scan_history(const StorePool& pool, const std::vector<WastedRe
 std::optional<std::int64_t> save_scan_outcome(const StorePool& pool, const std::vector<WastedResource>& findings,
                                               double total_waste, std::int64_t resource_count,
                                               const std::string& scan_meta_json);
-// Every stored scan, newest first; one undecodable row fails the call.
+// Every stored scan, newest first (of two stored in the same second, the later-inserted first);
+// one undecodable row fails the call.
 std::vector<ScanHistoryItem> get_scan_history(const StorePool& pool);
 // The `scan_meta` of the newest scan whose status reads "completed" in any ASCII case; none
 // when there is no such scan or it has no summary. Reads only that row's summary, however many

@@ -25,22 +25,33 @@ NotifyTransport notify_transport() {
   return current();
 }
 
-std::vector<std::string> configured_report_routes() {
-  NotifyTransport transport = notify_transport();
-  if (!transport.report_routes.empty()) return transport.report_routes;
-  std::vector<std::string> routes;
-  const std::string listed = env::process_environment().get("VDN_REPORT_API_ROUTES").value_or("");
+ReportRoutes read_report_routes(std::string_view listed) {
+  ReportRoutes routes;
   std::size_t start = 0;
   while (start <= listed.size()) {
     std::size_t end = listed.find_first_of(", \t\n", start);
-    if (end == std::string::npos) end = listed.size();
-    const std::string route = listed.substr(start, end - start);
-    // The report carries the user's findings and addresses: only over verified TLS.
-    if (auto url = net::parse_url(route); url && url->scheme == "https") routes.push_back(route);
+    if (end == std::string_view::npos) end = listed.size();
+    const std::string route(listed.substr(start, end - start));
     start = end + 1;
+    if (route.empty()) continue;
+    // The report carries the user's findings and addresses: only over verified TLS. Anything
+    // else is named (without what a URL may carry besides its origin), never used.
+    const auto url = net::parse_url(route);
+    if (url && url->scheme == "https")
+      routes.usable.push_back(route);
+    else
+      routes.refused.push_back(url ? url->origin() : "an entry that is no http or https address");
   }
   return routes;
 }
+
+ReportRoutes report_routes_in_force() {
+  NotifyTransport transport = notify_transport();
+  if (!transport.report_routes.empty()) return {transport.report_routes, {}};
+  return read_report_routes(env::process_environment().get("VDN_REPORT_API_ROUTES").value_or(""));
+}
+
+std::vector<std::string> configured_report_routes() { return report_routes_in_force().usable; }
 
 ScopedNotifyTransport::ScopedNotifyTransport(NotifyTransport transport) {
   std::lock_guard lock(transport_mutex());

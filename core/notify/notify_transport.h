@@ -5,6 +5,7 @@
 // VDN_REPORT_API_ROUTES variable (https base addresses separated by commas or blanks).
 #include <chrono>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace veydrin::notify {
@@ -33,6 +34,15 @@ struct NotifyTransport {
 // The transport in force: the constants, or the test hook's.
 NotifyTransport notify_transport();
 
+// The entries of VDN_REPORT_API_ROUTES: the https ones, in order, and the others, which are
+// never used and are shown by their origin only.
+struct ReportRoutes {
+  std::vector<std::string> usable;
+  std::vector<std::string> refused;
+};
+ReportRoutes read_report_routes(std::string_view listed);
+// The hook's routes, else the variable's.
+ReportRoutes report_routes_in_force();
 // The report e-mail routes in force: the hook's, else the variable's https entries.
 std::vector<std::string> configured_report_routes();
 

@@ -322,14 +322,18 @@ TEST_F(ConnectionTest, TemplateCloudProbesSucceedOnlyOnAcceptedCredentials) {
 }
 
 TEST_F(ConnectionTest, KeysWithoutABranchAndUsageEvents) {
-  EXPECT_EQ(run({"AWS", "0123456789"}), "AWS format looks valid (Deep verify not implemented yet)");
-  EXPECT_EQ(failure({" aws", "012345678"}), "Credentials seem too short");
+  // Keys are exact: "AWS" and " aws" name no provider, and an unknown key fails whatever the
+  // credentials look like.
+  EXPECT_EQ(failure({"AWS", "0123456789"}), "Unknown provider: AWS");
+  EXPECT_EQ(failure({" aws", "012345678"}), "Unknown provider:  aws");
   EXPECT_EQ(failure({"exoscale", "x", std::nullopt, true}), "Invalid Exoscale Credentials");
   auto events = usage_events();
-  ASSERT_EQ(events.size(), 1u);  // the silent failure records nothing
-  EXPECT_EQ(events[0].action, "TELEMETRY");
-  EXPECT_EQ(events[0].target, "app_test_connection_error");
-  EXPECT_NE(events[0].details->find("Credentials seem too short"), std::string::npos);
+  ASSERT_EQ(events.size(), 2u);  // the silent failure records nothing
+  for (const auto& event : events) {
+    EXPECT_EQ(event.action, "TELEMETRY");
+    EXPECT_EQ(event.target, "app_test_connection_error");
+    EXPECT_NE(event.details->find("Unknown provider: "), std::string::npos) << *event.details;
+  }
 }
 
 TEST_F(ConnectionTest, AwsBranchAgainstTheFakeEndpoint) {

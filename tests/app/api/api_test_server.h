@@ -54,7 +54,7 @@ class ApiTestServer {
  private:
   TempDir dir_;
   std::filesystem::path data_dir_;
-  base::Runtime runtime_{2, 2};
+  base::Runtime runtime_{base::Runtime::Sizes{.workers = 2, .blocking = 2, .scans = 2, .checks = 1}};
   base::AppHandle app_{runtime_};
   bool tls_ = false;
   bool started_ = false;

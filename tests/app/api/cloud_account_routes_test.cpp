@@ -211,9 +211,9 @@ TEST_F(CloudAccountTestRoute, AnswersTheOutcomeWithStatus200) {
       {R"({"provider":"vultr","credentials":"{\"api_key\":\"wrong-key-1\"}","region":null})",
        R"x({"message":"Vultr Auth Failed: Vultr API /v2/instances failed (401): denied","ok":false,"provider":"vultr"})x"},
       {R"(["newcloud"," 0123456789 ",null,"__direct__"])",
-       R"x({"message":"newcloud format looks valid (Deep verify not implemented yet)","ok":true,"provider":"newcloud"})x"},
+       R"({"message":"Unknown provider: newcloud","ok":false,"provider":"newcloud"})"},
       {R"({"provider":"newcloud","credentials":"123456789"})",
-       R"({"message":"Credentials seem too short","ok":false,"provider":"newcloud"})"},
+       R"({"message":"Unknown provider: newcloud","ok":false,"provider":"newcloud"})"},
       {R"({"provider":"vultr","credentials":"{\"api_key\":\")" + canary + R"(\"}","proxy_profile_id":")" +
            proxy.at("id").get<std::string>() + "\"}",
        "~Vultr connection failed. Stage: proxy_connect | Reason: proxy_unreachable | Proxy: custom / "

@@ -205,20 +205,20 @@ TEST_F(DataRoutesTest, ScanHistoryListsFiltersAndDeletes) {
   expect_pages(
       *this, "id",
       {
-          {"/v1/scan-history", 200, 4, "2"},
-          {"/v1/scan-history?status=%20COMPLETED%20", 200, 3, "2"},
+          {"/v1/scan-history", 200, 4, "4"},
+          {"/v1/scan-history?status=%20COMPLETED%20", 200, 3, "4"},
           {"/v1/scan-history?status=completed&cursor=2", 200, 1, "1",
            R"({"has_more":false,"limit":50,"next_cursor":null})"},
-          {"/v1/scan-history?status=%20%20", 200, 4, "2"},
+          {"/v1/scan-history?status=%20%20", 200, 4, "4"},
           {"/v1/scan-history?status=running", 200, 0, ""},
-          {"/v1/scan-history?limit=0&envelope=true", 200, 1, "2", R"({"has_more":true,"limit":1,"next_cursor":"1"})"},
+          {"/v1/scan-history?limit=0&envelope=true", 200, 1, "4", R"({"has_more":true,"limit":1,"next_cursor":"1"})"},
           {"/v1/scan-history?limit=x", 400},
       });
-  // Equal times keep the store's order (id 2 before 4); each summary in key order.
+  // Of equal times the later-stored comes first (id 4 before 2); each summary in key order.
   EXPECT_EQ(get("/v1/scan-history?limit=4").body,
-            R"([{"id":2,"resource_count":0,"results_count":0,"scan_meta":null,"scanned_at":300,"status":"Completed",)"
-            R"("total_waste":0.0},{"id":4,"resource_count":0,"results_count":0,"scan_meta":null,"scanned_at":300,)"
-            R"("status":"completed","total_waste":0.0},{"id":3,"resource_count":0,"results_count":0,"scan_meta":null,)"
+            R"([{"id":4,"resource_count":0,"results_count":0,"scan_meta":null,"scanned_at":300,"status":"completed",)"
+            R"("total_waste":0.0},{"id":2,"resource_count":0,"results_count":0,"scan_meta":null,"scanned_at":300,)"
+            R"("status":"Completed","total_waste":0.0},{"id":3,"resource_count":0,"results_count":0,"scan_meta":null,)"
             R"("scanned_at":200,"status":"failed","total_waste":0.0},{"id":1,"resource_count":2,"results_count":1,)"
             R"("scan_meta":{"a":2,"b":1},"scanned_at":100,"status":"completed","total_waste":1.5}])");
 

@@ -83,7 +83,7 @@ TEST_F(ScanRoutesTest, SubmitFollowCancelAndFinish) {
   const std::string first = json::parse(accepted.body).at("scan_id").get<std::string>();
   EXPECT_EQ(accepted.body, R"({"scan_id":")" + first + R"(","status":"queued","message":"Scan job accepted"})");
   const std::string second = submit();
-  const std::string third = submit();  // the test runtime has two threads for blocking work
+  const std::string third = submit();  // the test runtime has two threads for scans
   wait_for(first, "running");
   wait_for(second, "running");
   ASSERT_EQ(status_of(third), "queued");

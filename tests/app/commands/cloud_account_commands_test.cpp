@@ -112,19 +112,16 @@ TEST_F(ConfigCommandTest, ListingsMaskCredentialsAndMaskedEditsKeepTheStoredSecr
   }
 }
 
-TEST_F(ConfigCommandTest, ConnectionTestOfASavedAccountUsesItsStoredCredentials) {
-  // A provider without a deep check only looks at the length: the masked token is too short.
+TEST_F(ConfigCommandTest, ConnectionTestOfAnUnknownProviderFails) {
+  // No provider has the key, so nothing can be verified: a failure, with or without a saved
+  // account behind it, never a pass.
   const std::string id = ok("save_cloud_profile", account("acme", "A", "0123456789abc")).get<std::string>();
-  const std::string other = ok("save_cloud_profile", account("other", "O", "0123456789abc")).get<std::string>();
   Value test = {{"provider", "acme"}, {"credentials", "012***bc"}, {"silent", true}};
-  EXPECT_EQ(error("test_connection", test), "Credentials seem too short");
+  EXPECT_EQ(error("test_connection", test), "Unknown provider: acme");
   test["accountId"] = id;
-  EXPECT_EQ(ok("test_connection", test), "acme format looks valid (Deep verify not implemented yet)");
-  // Never another provider's account, never an unknown one.
-  test["accountId"] = other;
-  EXPECT_EQ(error("test_connection", test), "Credentials seem too short");
-  test["accountId"] = "missing";
-  EXPECT_EQ(error("test_connection", test), "Credentials seem too short");
+  EXPECT_EQ(error("test_connection", test), "Unknown provider: acme");
+  test["credentials"] = "0123456789abcdef";
+  EXPECT_EQ(error("test_connection", test), "Unknown provider: acme");
 }
 
 TEST_F(ConfigCommandTest, AMaskedImportStoresTheDiscoveredCredentials) {

@@ -151,21 +151,24 @@ TEST_F(SavedAccountsTest, AccountsWithoutAScannerCountOneFailedCheck) {
   probes["vultr"] = [](const accounts::CredentialFields&, const accounts::ProbeContext&) { return std::string(); };
   endpoints_.probes = &probes;
   save_account("acc-1", "vultr", "edge", "ok");
-  save_account("acc-2", "Azure", "capital", "a-token-long-enough");  // the test takes its format as valid
+  save_account("acc-2", "Azure", "capital", "a-token-long-enough");  // no provider has this key
   save_account("acc-3", "hetzner", "broken", "unreadable");
   save_account("acc-4", "hetzner", "prod", "ok");
   auto findings = scan_all();
   EXPECT_EQ(findings.size(), 1u);
   for (const char* line : {"scan check failed: Vultr (edge): scanning this provider is not available in this build yet",
-                           "scan check failed: Azure (capital): no scanner is known for the provider key \"Azure\"",
+                           "cloud connection test failed: provider=Azure silent=true proxy_mode=none proxy=- "
+                           "error=\"Unknown provider: Azure\"",
                            "scan check failed: Hetzner (broken): the scanner cannot be built from the credentials: "
                            "the token is not a token"})
     EXPECT_THAT(log_text(), HasSubstr(line));
   auto meta = json::parse(*store::get_scan_history(pool())[0].scan_meta);
-  EXPECT_EQ(meta["scan_checks_attempted"], 9);  // four pre-checks, three accounts without a scanner, prod's two steps
-  EXPECT_EQ(meta["scan_checks_failed"], 4);     // the three without a scanner and prod's refused listing
+  // Four pre-checks (the unknown key's fails, so its account goes no further), two accounts without
+  // a scanner, prod's two steps.
+  EXPECT_EQ(meta["scan_checks_attempted"], 8);
+  EXPECT_EQ(meta["scan_checks_failed"], 4);  // the unknown key, the two without a scanner, prod's refused listing
   // The entries are counted by their text; the refused listing is unknown.
-  EXPECT_EQ(meta["scan_error_buckets"], json::parse(R"j({"auth":1,"unknown":3})j"));
+  EXPECT_EQ(meta["scan_error_buckets"], json::parse(R"j({"auth":1,"unknown":3})j")) << meta.dump();
 }
 
 TEST_F(SavedAccountsTest, RefusedPreChecksSkipTheirAccountsAndKeepSixEntries) {

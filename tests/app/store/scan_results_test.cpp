@@ -99,6 +99,22 @@ TEST_F(StoreTest, ScanHistoryAppendsAndListsNewestFirst) {
   EXPECT_EQ(history[1].results_json, "[]");
 }
 
+// Two scans stored in the same second: the later one is the newest, in the listing and for the
+// latest completed summary, whatever order the engine would otherwise give.
+TEST_F(StoreTest, ScanHistoryOfTheSameSecondListsTheLaterFirst) {
+  auto pool = open();
+  save_scan_history(pool, {}, 0.0, 0, R"({"n":1})");
+  save_scan_history(pool, {}, 0.0, 0, R"({"n":2})");
+  save_scan_history(pool, {}, 0.0, 0, R"({"n":3})");
+  exec("UPDATE scan_history SET scanned_at = 500");
+  auto history = get_scan_history(pool);
+  ASSERT_EQ(history.size(), 3u);
+  EXPECT_EQ(history[0].id, 3);
+  EXPECT_EQ(history[1].id, 2);
+  EXPECT_EQ(history[2].id, 1);
+  EXPECT_EQ(latest_completed_scan_meta(pool), R"({"n":3})");
+}
+
 TEST_F(StoreTest, ScanHistoryFailsOnAnUndecodableRow) {
   auto pool = open();
   save_scan_history(pool, {}, 0.0, 0, "{}");

@@ -201,7 +201,11 @@ export function channelFormOf(channel: NotificationChannel): ChannelForm {
     method: normalizeNotificationMethod(channel.method),
     url: text("url"),
     token: text("token"),
-    chat_id: text("chat_id"),
+    // Stored by older versions and by API callers as a number: shown as its digits.
+    chat_id:
+      typeof config.chat_id === "number" && Number.isInteger(config.chat_id)
+        ? String(config.chat_id)
+        : text("chat_id"),
     phone_id: text("phone_id"),
     to_phone: text("to_phone"),
     email_to: recipients,

@@ -5,6 +5,7 @@ import { cloudProviderOptions } from "../../shared/cloudProviders";
 import {
   accountChannelLabel,
   buildNotificationChannel,
+  channelFormOf,
   classifyNotificationTestError,
   emptyChannelForm,
   parseEmailRecipients,
@@ -179,6 +180,14 @@ describe("channels", () => {
     expect(validateNotificationChannel(form)).toBe(
       "Email channel requires at least one valid recipient.",
     );
+  });
+
+  it("show a Telegram chat id stored as a number as its digits", () => {
+    const stored = (config: string) =>
+      channelFormOf({ id: "t", name: "T", method: "telegram", config, is_active: true });
+    expect(stored('{"token":"t","chat_id":-100123456789}').chat_id).toBe("-100123456789");
+    expect(stored('{"token":"t","chat_id":"@ops"}').chat_id).toBe("@ops");
+    expect(stored('{"token":"t","chat_id":1.5}').chat_id).toBe("");
   });
 
   it("send thresholds only for waste-only channels, each test with a new id", () => {
