@@ -40,8 +40,7 @@ AkamaiScanner make_scanner(const accounts::CredentialFields& fields, const Conte
 ProviderDescription describe_akamai() {
   return {.key = "akamai",
           .label = "Akamai",
-          .scan = form_scan("akamai", &make_scanner<scan::ScannerInputs>,
-                            std::span<const Step<AkamaiScanner>>(kAkamaiSteps)),
+          .scan = form_scan("akamai", &make_scanner<scan::ScannerInputs>, kAkamaiSteps),
           .probe = call_probe(&make_scanner<accounts::ProbeContext>, &AkamaiScanner::check_auth),
           .monitor = token_provider("token", &AkamaiScanner::scan_instances, &AkamaiScanner::scan_volumes)};
 }

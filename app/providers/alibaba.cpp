@@ -39,8 +39,7 @@ AlibabaScanner make_scanner(const accounts::CredentialFields& fields, const Cont
 ProviderDescription describe_alibaba() {
   return {.key = "alibaba",
           .label = "Alibaba",
-          .scan = form_scan("alibaba", &make_scanner<scan::ScannerInputs>,
-                            std::span<const Step<AlibabaScanner>>(kAlibabaSteps)),
+          .scan = form_scan("alibaba", &make_scanner<scan::ScannerInputs>, kAlibabaSteps),
           .probe = call_probe(&make_scanner<accounts::ProbeContext>, &AlibabaScanner::scan_eips),
           .monitor = signed_provider<AlibabaScanner, 3>(
               {{"access_key_id"}, {"access_key_secret"}, {"region_id", "cn-hangzhou"}}, &AlibabaScanner::scan_disks,

@@ -32,8 +32,7 @@ constexpr Step<BaiduScanner> kBaiduSteps[] = {
 ProviderDescription describe_baidu() {
   return {.key = "baidu",
           .label = "Baidu",
-          .scan = form_scan("baidu", &key_pair_scanner<BaiduScanner, scan::ScannerInputs>,
-                            std::span<const Step<BaiduScanner>>(kBaiduSteps)),
+          .scan = form_scan("baidu", &key_pair_scanner<BaiduScanner, scan::ScannerInputs>, kBaiduSteps),
           .probe = call_probe(&key_pair_scanner<BaiduScanner, accounts::ProbeContext>, &BaiduScanner::scan_eips),
           .monitor = signed_provider<BaiduScanner, 3>({{"access_key"}, {"secret_key"}, {"region", "bj"}},
                                                       &BaiduScanner::scan_bcc, &BaiduScanner::scan_cds)};

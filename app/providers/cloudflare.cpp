@@ -37,7 +37,7 @@ CloudflareScanner probe_scanner(const accounts::CredentialFields& fields, const 
 ProviderDescription describe_cloudflare() {
   return {.key = "cloudflare",
           .label = "Cloudflare",
-          .scan = json_scan(&build_cloudflare, std::span<const Step<CloudflareScanner>>(kCloudflareSteps)),
+          .scan = json_scan(&build_cloudflare, kCloudflareSteps),
           .probe = call_probe(&probe_scanner, &CloudflareScanner::scan_dns),
           .monitor = members_provider<CloudflareScanner, 2>(monitor::CredentialForm::json, {{"token"}, {"account_id"}},
                                                             &CloudflareScanner::scan_dns, &CloudflareScanner::scan_r2)};

@@ -45,8 +45,7 @@ std::string probe_digitalocean(const accounts::CredentialFields& fields, const a
 ProviderDescription describe_digitalocean() {
   return {.key = "digitalocean",
           .label = "DigitalOcean",
-          .scan = form_scan("digitalocean", &make_scanner<scan::ScannerInputs>,
-                            std::span<const Step<DigitalOceanScanner>>(kDigitalOceanSteps)),
+          .scan = form_scan("digitalocean", &make_scanner<scan::ScannerInputs>, kDigitalOceanSteps),
           .probe = probe_digitalocean,
           .monitor = token_provider("token", &DigitalOceanScanner::scan_droplets, &DigitalOceanScanner::scan_volumes)};
 }

@@ -34,8 +34,7 @@ ExoscaleScanner make_scanner(const accounts::CredentialFields& fields, const Con
 ProviderDescription describe_exoscale() {
   return {.key = "exoscale",
           .label = "Exoscale",
-          .scan = form_scan("exoscale", &make_scanner<scan::ScannerInputs>,
-                            std::span<const Step<ExoscaleScanner>>(kExoscaleSteps)),
+          .scan = form_scan("exoscale", &make_scanner<scan::ScannerInputs>, kExoscaleSteps),
           .probe = call_probe(&make_scanner<accounts::ProbeContext>, &ExoscaleScanner::check_auth),
           .monitor = members_provider<ExoscaleScanner, 3>(
               monitor::CredentialForm::json, {{"api_key"}, {"secret_key"}, {"endpoint"}},

@@ -90,18 +90,12 @@ constexpr Step<GcpScanner> kGcpSteps[] = {
      [](const GcpScanner& s) { return s.scan_gke_requests_limits_drift_proxy(); }},
 };
 
-GcpScanner build_gcp(const scan::ScannerInputs& inputs) {
-  auto fields = scan_credentials("gcp", inputs.credentials);
+// The scanner over the account's fields, for a scan or a probe.
+template <class Context>
+GcpScanner make_scanner(const accounts::CredentialFields& fields, const Context& context) {
   return GcpScanner(
       {fields.get("project_id"), fields.get("private_key"), fields.get("client_email"), fields.get("token_uri")},
-      with_account(gcp::GcpSettings::with_endpoints(inputs.endpoints), inputs));
-}
-
-std::string probe_gcp(const accounts::CredentialFields& fields, const accounts::ProbeContext& context) {
-  gcp::GcpServiceAccountKey key{fields.get("project_id"), fields.get("private_key"), fields.get("client_email"),
-                                fields.get("token_uri")};
-  GcpScanner(key, with_account(gcp::GcpSettings::with_endpoints(context.endpoints), context)).scan_addresses();
-  return "";
+      with_account(gcp::GcpSettings::with_endpoints(context.endpoints), context));
 }
 
 // Disks, then one recommendation call per location; a refused location list ends the sequence
@@ -146,8 +140,8 @@ ProviderDescription describe_gcp() {
   return {.key = "gcp",
           .label = "GCP",
           .finding_provider = "GCP",
-          .scan = scan::provider_scan(&build_gcp, std::span<const Step<GcpScanner>>(kGcpSteps)),
-          .probe = probe_gcp,
+          .scan = form_scan("gcp", &make_scanner<scan::ScannerInputs>, kGcpSteps),
+          .probe = call_probe(&make_scanner<accounts::ProbeContext>, &GcpScanner::scan_addresses),
           .monitor = gcp_monitor(),
           .cleanup = clean_gcp_finding};
 }

@@ -33,8 +33,7 @@ HetznerScanner make_scanner(const accounts::CredentialFields& fields, const Cont
 ProviderDescription describe_hetzner() {
   return {.key = "hetzner",
           .label = "Hetzner",
-          .scan = form_scan("hetzner", &make_scanner<scan::ScannerInputs>,
-                            std::span<const Step<HetznerScanner>>(kHetznerSteps)),
+          .scan = form_scan("hetzner", &make_scanner<scan::ScannerInputs>, kHetznerSteps),
           .probe = call_probe(&make_scanner<accounts::ProbeContext>, &HetznerScanner::check_auth),
           .monitor = members_provider<HetznerScanner, 1>(monitor::CredentialForm::token, {{"token"}},
                                                          &HetznerScanner::scan_servers, &HetznerScanner::scan_volumes)};

@@ -40,8 +40,7 @@ HuaweiScanner make_scanner(const accounts::CredentialFields& fields, const Conte
 ProviderDescription describe_huawei() {
   return {.key = "huawei",
           .label = "Huawei",
-          .scan = form_scan("huawei", &make_scanner<scan::ScannerInputs>,
-                            std::span<const Step<HuaweiScanner>>(kHuaweiSteps)),
+          .scan = form_scan("huawei", &make_scanner<scan::ScannerInputs>, kHuaweiSteps),
           .probe = call_probe(&make_scanner<accounts::ProbeContext>, &HuaweiScanner::scan_eips),
           .monitor = signed_provider<HuaweiScanner, 4>(
               {{"access_key"}, {"secret_key"}, {"region", "cn-north-4"}, {"project_id"}}, &HuaweiScanner::scan_ecs,

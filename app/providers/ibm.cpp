@@ -43,7 +43,7 @@ IbmScanner probe_scanner(const accounts::CredentialFields& fields, const account
 ProviderDescription describe_ibm() {
   return {.key = "ibm",
           .label = "IBM",
-          .scan = json_scan(&build_ibm, std::span<const Step<IbmScanner>>(kIbmSteps)),
+          .scan = json_scan(&build_ibm, kIbmSteps),
           .probe = call_probe(&probe_scanner, &IbmScanner::check_cos_access_summary),
           .monitor = members_provider<IbmScanner, 4>(
               monitor::CredentialForm::json,

@@ -32,7 +32,7 @@ ProviderDescription describe_ionos() {
   return {
       .key = "ionos",
       .label = "IONOS",
-      .scan = form_scan("ionos", &make_scanner<scan::ScannerInputs>, std::span<const Step<IonosScanner>>(kIonosSteps)),
+      .scan = form_scan("ionos", &make_scanner<scan::ScannerInputs>, kIonosSteps),
       .probe = call_probe(&make_scanner<accounts::ProbeContext>, &IonosScanner::check_auth),
       .monitor = members_provider<IonosScanner, 2>(monitor::CredentialForm::json_or_token, {{"token"}, {"endpoint"}},
                                                    &IonosScanner::scan_servers, &IonosScanner::scan_volumes)};

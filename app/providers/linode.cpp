@@ -35,8 +35,7 @@ LinodeScanner make_scanner(const accounts::CredentialFields& fields, const Conte
 ProviderDescription describe_linode() {
   return {.key = "linode",
           .label = "Linode",
-          .scan = form_scan("linode", &make_scanner<scan::ScannerInputs>,
-                            std::span<const Step<LinodeScanner>>(kLinodeSteps)),
+          .scan = form_scan("linode", &make_scanner<scan::ScannerInputs>, kLinodeSteps),
           .probe = call_probe(&make_scanner<accounts::ProbeContext>, &LinodeScanner::scan_instances),
           .monitor = token_provider("token", &LinodeScanner::scan_instances, &LinodeScanner::scan_volumes)};
 }

@@ -48,7 +48,7 @@ ProviderDescription describe_oracle() {
   return {
       .key = "oracle",
       .label = "Oracle",
-      .scan = json_scan(&build_oracle, std::span<const Step<OracleScanner>>(kOracleSteps)),
+      .scan = json_scan(&build_oracle, kOracleSteps),
       .probe = call_probe(&probe_scanner, &OracleScanner::scan_instances),
       .monitor = members_provider<OracleScanner, 5>(
           monitor::CredentialForm::json,

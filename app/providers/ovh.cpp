@@ -38,7 +38,7 @@ OvhScanner make_scanner(const accounts::CredentialFields& fields, const Context&
 ProviderDescription describe_ovh() {
   return {.key = "ovh",
           .label = "OVHcloud",
-          .scan = form_scan("ovh", &make_scanner<scan::ScannerInputs>, std::span<const Step<OvhScanner>>(kOvhSteps)),
+          .scan = form_scan("ovh", &make_scanner<scan::ScannerInputs>, kOvhSteps),
           .probe = call_probe(&make_scanner<accounts::ProbeContext>, &OvhScanner::check_connection),
           .monitor = members_provider<OvhScanner, 5>(
               monitor::CredentialForm::json,

@@ -32,8 +32,7 @@ ProviderDescription describe_scaleway() {
   return {
       .key = "scaleway",
       .label = "Scaleway",
-      .scan = form_scan("scaleway", &make_scanner<scan::ScannerInputs>,
-                        std::span<const Step<ScalewayScanner>>(kScalewaySteps)),
+      .scan = form_scan("scaleway", &make_scanner<scan::ScannerInputs>, kScalewaySteps),
       .probe = call_probe(&make_scanner<accounts::ProbeContext>, &ScalewayScanner::check_auth),
       .monitor = members_provider<ScalewayScanner, 2>(monitor::CredentialForm::json_or_token, {{"token"}, {"zones"}},
                                                       &ScalewayScanner::scan_servers, &ScalewayScanner::scan_volumes)};

@@ -40,8 +40,7 @@ TencentScanner make_scanner(const accounts::CredentialFields& fields, const Cont
 ProviderDescription describe_tencent() {
   return {.key = "tencent",
           .label = "Tencent",
-          .scan = form_scan("tencent", &make_scanner<scan::ScannerInputs>,
-                            std::span<const Step<TencentScanner>>(kTencentSteps)),
+          .scan = form_scan("tencent", &make_scanner<scan::ScannerInputs>, kTencentSteps),
           .probe = call_probe(&make_scanner<accounts::ProbeContext>, &TencentScanner::scan_eips),
           .monitor = signed_provider<TencentScanner, 3>({{"secret_id"}, {"secret_key"}, {"region", "ap-guangzhou"}},
                                                         &TencentScanner::scan_cvm, &TencentScanner::scan_cbs)};

@@ -24,8 +24,7 @@ constexpr Step<TianyiScanner> kTianyiSteps[] = {
 ProviderDescription describe_tianyi() {
   return {.key = "tianyi",
           .label = "Tianyi",
-          .scan = form_scan("tianyi", &key_pair_scanner<TianyiScanner, scan::ScannerInputs>,
-                            std::span<const Step<TianyiScanner>>(kTianyiSteps)),
+          .scan = form_scan("tianyi", &key_pair_scanner<TianyiScanner, scan::ScannerInputs>, kTianyiSteps),
           .probe = call_probe(&key_pair_scanner<TianyiScanner, accounts::ProbeContext>, &TianyiScanner::scan_host),
           .monitor = signed_provider<TianyiScanner, 3>({{"access_key"}, {"secret_key"}, {"region", "cn-east-1"}},
                                                        &TianyiScanner::scan_host, &TianyiScanner::scan_disk)};

@@ -28,8 +28,7 @@ ProviderDescription describe_volcengine() {
   return {
       .key = "volcengine",
       .label = "Volcengine",
-      .scan = form_scan("volcengine", &key_pair_scanner<VolcengineScanner, scan::ScannerInputs>,
-                        std::span<const Step<VolcengineScanner>>(kVolcengineSteps)),
+      .scan = form_scan("volcengine", &key_pair_scanner<VolcengineScanner, scan::ScannerInputs>, kVolcengineSteps),
       .probe = call_probe(&key_pair_scanner<VolcengineScanner, accounts::ProbeContext>, &VolcengineScanner::scan_eips),
       .monitor =
           signed_provider<VolcengineScanner, 3>({{"access_key"}, {"secret_key"}, {"region", "cn-beijing"}},

@@ -32,12 +32,11 @@ VultrScanner make_scanner(const accounts::CredentialFields& fields, const Contex
 }  // namespace
 
 ProviderDescription describe_vultr() {
-  return {
-      .key = "vultr",
-      .label = "Vultr",
-      .scan = form_scan("vultr", &make_scanner<scan::ScannerInputs>, std::span<const Step<VultrScanner>>(kVultrSteps)),
-      .probe = call_probe(&make_scanner<accounts::ProbeContext>, &VultrScanner::scan_instances),
-      .monitor = token_provider("api_key", &VultrScanner::scan_instances, &VultrScanner::scan_blocks)};
+  return {.key = "vultr",
+          .label = "Vultr",
+          .scan = form_scan("vultr", &make_scanner<scan::ScannerInputs>, kVultrSteps),
+          .probe = call_probe(&make_scanner<accounts::ProbeContext>, &VultrScanner::scan_instances),
+          .monitor = token_provider("api_key", &VultrScanner::scan_instances, &VultrScanner::scan_blocks)};
 }
 
 }  // namespace veydrin::providers
