@@ -61,6 +61,14 @@ const std::vector<MemberSteps>& all_member_steps() {
   return all;
 }
 
+// The account's route and the test's CA; the member's endpoint says where requests go.
+s3_compatible::StoreConnection store_connection(const net::Route& route, const std::string& extra_ca_file) {
+  s3_compatible::StoreConnection connection;
+  connection.http = net::HttpClient({extra_ca_file});
+  connection.route = route;
+  return connection;
+}
+
 scan::ProviderScan store_scan(const StoreMember& member) {
   return [&member](scan::AccountRun& account, const scan::ScannerInputs& inputs) {
     const StoreScanner scanner = build_store_scanner(member, inputs);
@@ -71,9 +79,7 @@ scan::ProviderScan store_scan(const StoreMember& member) {
 // One bucket listing with the account's keys, region and endpoint.
 accounts::Probe store_probe(const StoreMember& member) {
   return [&member](const accounts::CredentialFields& fields, const accounts::ProbeContext& context) {
-    s3_compatible::StoreConnection connection;
-    connection.http = net::HttpClient({context.extra_ca_file});
-    connection.route = context.route;
+    auto connection = store_connection(context.route, context.extra_ca_file);
     connection.limits.connect = context.limit(connection.limits.connect);
     connection.limits.total = context.limit(connection.limits.total);
     StoreScanner(member, fields.get("access_key"), fields.get("secret_key"), fields.get("region"),
@@ -87,11 +93,8 @@ monitor::MonitorProvider store_monitor(const StoreMember& member) {
   return {monitor::CredentialForm::json,
           {{"access_key"}, {"secret_key"}, {"region", member.default_region}, {"endpoint"}},
           [&member](const std::vector<std::string>& values, const monitor::LiveCheckContext& c) {
-            s3_compatible::StoreConnection connection;
-            connection.http = net::HttpClient({c.extra_ca_file});
-            connection.route = c.route;
             auto scanner = std::make_shared<const StoreScanner>(member, values[0], values[1], values[2], values[3],
-                                                                std::move(connection));
+                                                                store_connection(c.route, c.extra_ca_file));
             return checks_of<StoreScanner>(scanner,
                                            {&StoreScanner::scan_empty_buckets, &StoreScanner::scan_missing_lifecycle});
           }};
@@ -110,12 +113,9 @@ StoreScanner build_store_scanner(const StoreMember& member, const scan::ScannerI
   } catch (const std::exception&) {
     // not JSON: every member absent
   }
-  s3_compatible::StoreConnection connection;
-  connection.http = net::HttpClient({inputs.extra_ca_file});
-  connection.route = inputs.route;
   return StoreScanner(member, json_text(value, "access_key"), json_text(value, "secret_key"),
                       json_text(value, "region", member.default_region), json_text(value, "endpoint"),
-                      std::move(connection));
+                      store_connection(inputs.route, inputs.extra_ca_file));
 }
 
 std::vector<ProviderDescription> describe_s3_compatible_stores() {

@@ -133,21 +133,12 @@ monitor::MonitorProvider template_monitor(std::string_view key, monitor::Credent
   for (const auto& member : members) names.push_back(member.name);
   return {form, std::move(members),
           [key, names](const std::vector<std::string>& values, const monitor::LiveCheckContext& c) {
-            rest_template::TemplateCredentials credentials;
-            const std::pair<std::string_view, std::string*> slots[] = {{"token", &credentials.token},
-                                                                       {"username", &credentials.username},
-                                                                       {"password", &credentials.password},
-                                                                       {"client_id", &credentials.client_id},
-                                                                       {"client_secret", &credentials.client_secret},
-                                                                       {"endpoint", &credentials.endpoint},
-                                                                       {"project_id", &credentials.project_id}};
-            for (std::size_t i = 0; i < names.size(); ++i)
-              for (const auto& [name, slot] : slots)
-                if (names[i] == name) *slot = values[i];
+            accounts::CredentialFields fields;
+            for (std::size_t i = 0; i < names.size(); ++i) fields.set(names[i], values[i]);
             rest_template::TemplateOptions options;
             options.api = api_options(c);
-            auto scanner = std::make_shared<const rest_template::TemplateScanner>(rest_template::template_member(key),
-                                                                                  std::move(credentials), options);
+            auto scanner = std::make_shared<const rest_template::TemplateScanner>(
+                rest_template::template_member(key), template_credentials(fields), options);
             return checks_of<rest_template::TemplateScanner>(scanner, {&rest_template::TemplateScanner::scan_instances,
                                                                        &rest_template::TemplateScanner::scan_volumes});
           }};
