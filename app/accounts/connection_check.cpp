@@ -17,6 +17,8 @@
 #include "app/base/telemetry.h"
 #include "app/jobs/connectivity_failure.h"
 #include "app/jobs/provider_labels.h"
+#include "app/providers/aws.h"
+#include "app/providers/registry.h"
 #include "app/store/store_pool.h"
 #include "core/json/value.h"
 #include "core/net/error.h"
@@ -64,7 +66,7 @@ Outcome aws_branch(const ConnectionTestRequest& request, env::Environment& envir
   auto guard = key_pair ? apply_aws_env_with_guard(environment, std::nullopt, key, secret, region)
                         : apply_aws_env_with_guard(environment, profile, std::nullopt, std::nullopt, region);
   try {
-    aws_describe_regions({to_net_route(route), &environment, options.extra_ca_file, deadline, options.endpoints});
+    providers::aws_describe_regions({to_net_route(route), &environment, options.extra_ca_file, deadline, options.endpoints});
   } catch (const std::exception& e) {
     std::string full = e.what();
     std::string short_text = full;
@@ -91,7 +93,7 @@ Outcome provider_branch(const ProviderCredentialForm& form, const ConnectionTest
   } catch (const std::runtime_error& e) {
     return {true, e.what()};
   }
-  const ProbeTable& probes = options.probes ? *options.probes : connection_probes();
+  const ProbeTable& probes = options.probes ? *options.probes : providers::connection_probes();
   auto probe = probes.find(form.key);
   if (probe == probes.end())
     return {true, jobs::provider_label(form.key) + " connection test is not available in this build."};

@@ -1,6 +1,7 @@
 #pragma once
-// The credential probe of each provider: one cheap read-only call that proves the credentials.
-// A provider's scanner adds its probe to the table in connection_probes.cpp when it lands.
+// The credential probe of a provider: one cheap read-only call that proves the credentials. Each
+// provider's description (app/providers) holds its probe; providers::connection_probes() is the
+// program's table.
 #include <chrono>
 #include <functional>
 #include <map>
@@ -10,7 +11,6 @@
 #include "app/accounts/credential_forms.h"
 #include "core/net/endpoint_overrides.h"
 #include "core/net/route.h"
-#include "core/providers/rest_template/template_credentials.h"
 
 namespace veydrin::env {
 class Environment;
@@ -36,14 +36,5 @@ struct ProbeContext {
 // a std::exception whose message goes into the provider's failure text.
 using Probe = std::function<std::string(const CredentialFields&, const ProbeContext&)>;
 using ProbeTable = std::map<std::string, Probe, std::less<>>;
-
-// The probes of the providers whose scanners are built.
-const ProbeTable& connection_probes();
-
-// The texts of a template cloud's account, as its form reads them; unused fields stay empty.
-rest_template::TemplateCredentials template_credentials(const CredentialFields& fields);
-
-// DescribeRegions with the AWS credentials and region of the environment; throws net::Error.
-void aws_describe_regions(const ProbeContext& context);
 
 }  // namespace veydrin::accounts

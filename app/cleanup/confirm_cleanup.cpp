@@ -8,6 +8,7 @@
 #include "app/base/store_access.h"
 #include "app/base/telemetry.h"
 #include "app/jobs/demo_data.h"
+#include "app/providers/registry.h"
 #include "app/store/cleanup_history.h"
 #include "app/store/scan_results.h"
 
@@ -63,7 +64,7 @@ store::DashboardStats confirm_cleanup(const base::AppHandle& app, const std::vec
 
   std::vector<const WastedResource*> cleaned;
   for (const WastedResource& finding : resources) {
-    const ProviderCleanupRow* row = find_provider_cleanup(finding.provider);
+    const ProviderCleanupRow* row = providers::find_provider_cleanup(finding.provider);
     if (!row) continue;
     try {
       if (row->clean(context, finding) == CleanupOutcome::skipped) continue;

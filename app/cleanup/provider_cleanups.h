@@ -1,8 +1,9 @@
 #pragma once
-// The cleanups of the confirmed cleanup, one row per finding provider text ("AWS", "Azure" ...),
-// compared exactly. A row deletes or releases one finding in its cloud and says whether it was
-// cleaned (to be recorded) or skipped (left alone, no message); a failure throws its text. A
-// provider with no row is skipped.
+// What a provider's cleanup gets and answers. The confirmed cleanup finds the row of a finding's
+// provider text ("AWS", "Azure" ...; exact) in providers::provider_cleanups(), built from the
+// provider descriptions (app/providers). A row deletes or releases one finding in its cloud and
+// says whether it was cleaned (to be recorded) or skipped (left alone, no message); a failure
+// throws its text. A provider with no row is skipped.
 #include <map>
 #include <span>
 #include <string>
@@ -44,16 +45,5 @@ struct ProviderCleanupRow {
   std::string_view provider;  // the finding's provider text
   ProviderCleanup clean;
 };
-
-std::span<const ProviderCleanupRow> provider_cleanups();
-// The row for a provider text, or null.
-const ProviderCleanupRow* find_provider_cleanup(std::string_view provider);
-
-// The "AWS" row: the request for the finding's kind, in the finding's region, with the AWS
-// profile that found it.
-CleanupOutcome clean_aws_finding(const CleanupContext& context, const WastedResource& finding);
-// The "Azure" and "GCP" rows: the first saved account of the provider.
-CleanupOutcome clean_azure_finding(const CleanupContext& context, const WastedResource& finding);
-CleanupOutcome clean_gcp_finding(const CleanupContext& context, const WastedResource& finding);
 
 }  // namespace veydrin::cleanup

@@ -14,6 +14,7 @@
 #include "app/jobs/scan_selection.h"
 #include "app/jobs/scan_thresholds.h"
 #include "app/monitor/monitor_storage.h"
+#include "app/providers/registry.h"
 #include "app/store/scan_results.h"
 #include "app/store/unix_time.h"
 #include "core/net/url.h"
@@ -140,7 +141,7 @@ void account_phase(Run& run) {
     accounts = store::list_cloud_profiles(run.store);
   } catch (const std::exception&) {
   }
-  const MonitorProviderTable& providers = run.endpoints.providers ? *run.endpoints.providers : monitor_providers();
+  const MonitorProviderTable& providers = run.endpoints.providers ? *run.endpoints.providers : providers::monitor_providers();
   for (const auto& account : accounts) {
     const std::string status = check_account(run, account);
     push_monitor_metric({.id = "profile:" + account.id,

@@ -1,8 +1,8 @@
 #pragma once
 // The live step of a connected saved account: its provider's scanner built from the stored
 // credentials, then a short fixed sequence of that scanner's checks, each finding becoming a
-// monitor row whose source is "{provider key}_live". A provider takes part by adding one row to
-// monitor_providers.cpp: its credential form, the members its constructor takes with their
+// monitor row whose source is "{provider key}_live". A provider takes part through its
+// description (app/providers): its credential form, the members its constructor takes with their
 // defaults, and a builder that makes the scanner and names its checks. A key without a row
 // (and "aws", whose profiles the AWS phase reads) keeps only its account row.
 #include <cstdint>
@@ -75,9 +75,9 @@ struct MonitorProvider {
   std::function<LiveScanner(const std::vector<std::string>& values, const LiveCheckContext& context)> build;
 };
 
-// Provider key (exact, case-sensitive) -> its row.
+// Provider key (exact, case-sensitive) -> its row; the program's table is
+// providers::monitor_providers().
 using MonitorProviderTable = std::map<std::string, MonitorProvider, std::less<>>;
-const MonitorProviderTable& monitor_providers();
 
 // The values the constructor gets, or nullopt when the text does not fit the form or a required
 // value is empty.

@@ -5,7 +5,7 @@
 #include "app/accounts/proxy_url.h"
 #include "app/base/telemetry.h"
 #include "app/jobs/connectivity_failure.h"
-#include "app/scan/aws_steps.h"
+#include "app/providers/aws.h"
 #include "app/scan/scan_phases.h"
 #include "core/json/value.h"
 #include "core/net/error.h"
@@ -79,7 +79,7 @@ void scan_aws_profile(ScanState& scan, const std::string& name) {
   scan.totals.succeeded += 1;
 
   AccountRun run{scan, "aws", name, std::move(rules), route, true};
-  run_steps(run, aws_steps(), *scanner);
+  run_steps(run, providers::aws_steps(), *scanner);
   jobs::attribute_results_for_account(scan.totals.findings, start, account_id, account_label, scan.attribution);
 }
 

@@ -3,10 +3,10 @@
 // rule, announced with a "scan-progress" event, awaited, counted, and on failure reported plainly
 // (a log line) or as a failure record (log line, classification, "app_scan_error").
 //
-// A provider takes part in scans by adding one row to provider_scans.cpp: its key, a builder that
-// makes its scanner from the account's credentials (throwing a clear text when it cannot), and
-// its ordered table of steps (rule id, progress text, check, report kind, res_type, api). The
-// account loop, counting, attribution and proxy handling stay here for every provider.
+// A provider takes part in scans through its description (app/providers): a builder that makes
+// its scanner from the account's credentials (throwing a clear text when it cannot), and its
+// ordered table of steps (rule id, progress text, check, report kind, res_type, api). The account
+// loop, counting, attribution and proxy handling stay here for every provider.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -102,11 +102,9 @@ ProviderScan provider_scan(Scanner (*build)(const ScannerInputs&), std::span<con
   };
 }
 
-// Provider key -> its scan; an empty entry is a provider whose scanning is not built yet.
+// Provider key -> its scan; an empty entry is a provider whose scanning is not built yet. The
+// program's table is providers::provider_scans().
 using ProviderScanTable = std::map<std::string, ProviderScan, std::less<>>;
-
-// Every provider key that saved accounts dispatch on, each listed once.
-const ProviderScanTable& provider_scans();
 
 // The text of an exception and of every exception nested in it, outermost first, joined by ": ".
 std::string cause_chain_text(const std::exception& error);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/accounts/aws_profile_files.h"
+#include "app/providers/registry.h"
 #include "app/accounts/proxy_environment.h"
 #include "app/jobs/provider_labels.h"
 #include "app/store/audit_log.h"
@@ -167,7 +168,7 @@ TEST_F(ConnectionTest, RestCloudProbesSucceedOnlyWhenTheApiAcceptsTheToken) {
       return testing::FakeResponse::text(200, r.path == "/v2/instances" ? R"({"instances":[]})" : R"({"data":[]})");
     });
   ConnectionTestOptions options;
-  options.probes = &connection_probes();
+  options.probes = &providers::connection_probes();
   for (const char* key : {"digitalocean", "linode", "akamai", "vultr", "hetzner", "scaleway", "ionos"})
     options.endpoints.set(key, net::kApiService, api.base_url());
   options.endpoints.set("exoscale", net::kApiService, api.base_url() + "/compute");
@@ -214,7 +215,7 @@ TEST_F(ConnectionTest, OvhProbeShowsTheProjectOnlyForAcceptedKeys) {
     return testing::FakeResponse::text(200, R"(["p-1","p-2"])", "application/json");
   });
   ConnectionTestOptions options;
-  options.probes = &connection_probes();
+  options.probes = &providers::connection_probes();
   options.endpoints.set("ovh", ovh::kCanadaService, api.base_url());
   const std::string keys = R"("application_key":"app","consumer_key":"con","endpoint":" CA ")";
   const std::vector<std::pair<std::string, std::string>> cases = {
@@ -250,7 +251,7 @@ TEST_F(ConnectionTest, IbmOracleAndCloudflareProbesFailOnRefusedCredentials) {
     return testing::FakeResponse::text(200, R"({"success":true,"result":[]})");
   });
   ConnectionTestOptions options;
-  options.probes = &connection_probes();
+  options.probes = &providers::connection_probes();
   for (const char* service : {"iam", "resource_controller"}) options.endpoints.set("ibm", service, api.base_url());
   options.endpoints.set("oracle", "iaas", api.base_url());
   options.endpoints.set("cloudflare", net::kApiService, api.base_url());
@@ -292,7 +293,7 @@ TEST_F(ConnectionTest, TemplateCloudProbesSucceedOnlyOnAcceptedCredentials) {
     return testing::FakeResponse::text(accepted ? 200 : 401, accepted ? R"([{"id":"p1"}])" : "denied");
   });
   ConnectionTestOptions options;
-  options.probes = &connection_probes();
+  options.probes = &providers::connection_probes();
   for (const char* key : {"civo", "gcore", "upcloud", "leaseweb", "contabo", "equinix", "openstack", "rackspace"})
     options.endpoints.set(key, net::kApiService, api.base_url());
   struct Case {

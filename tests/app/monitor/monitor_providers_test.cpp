@@ -7,6 +7,7 @@
 #include <map>
 
 #include "app/monitor/live_checks.h"
+#include "app/providers/registry.h"
 #include "core/json/value.h"
 #include "core/providers/azure/azure_scanner.h"
 #include "core/providers/ovh/ovh_scanner.h"
@@ -37,7 +38,7 @@ class MonitorProvidersTest : public ::testing::Test {
   // "{id} {status} {source}" of every live row of the account.
   std::vector<std::string> live_rows(const std::string& provider, const std::string& credentials) {
     store::CloudProfile account{"acc-1", provider, "prod", credentials};
-    auto scanner = build_monitor_scanner(monitor_providers(), account, context_);
+    auto scanner = build_monitor_scanner(providers::monitor_providers(), account, context_);
     if (!scanner) return {"(no scanner)"};
     MonitorRows rows;
     run_live_checks(account, *scanner, 1'700'000'000, rows);
@@ -132,7 +133,7 @@ TEST_F(MonitorProvidersTest, TemplateCloudsReadTheirMembersAndRunInstancesThenVo
       {"equinix", R"({"token":"t","project_id":"p"})", std::vector<std::string>{"t", "", "p"}},
   };
   for (const auto& f : forms) {
-    auto values = read_monitor_credentials(monitor_providers().at(f.provider), f.credentials);
+    auto values = read_monitor_credentials(providers::monitor_providers().at(f.provider), f.credentials);
     EXPECT_EQ(values, f.values) << f.provider << " " << f.credentials;
   }
 }

@@ -1,6 +1,8 @@
 // Azure and Google Cloud accounts scanned through the real steps, pre-checks and builders into a
 // real SQLite file, against fake clouds on 127.0.0.1.
-#include "app/scan/azure_gcp_steps.h"
+#include "app/providers/registry.h"
+#include "core/providers/azure/azure_scanner.h"
+#include "core/providers/gcp/gcp_scanner.h"
 
 #include <gmock/gmock.h>
 

@@ -1,6 +1,9 @@
 // IBM Cloud, Oracle Cloud and Cloudflare accounts scanned through the real pre-checks, steps and
 // builders into a real SQLite file, against one fake cloud on 127.0.0.1.
-#include "app/scan/ibm_oracle_cloudflare_steps.h"
+#include "app/providers/registry.h"
+#include "core/providers/cloudflare/cloudflare_scanner.h"
+#include "core/providers/ibm/ibm_scanner.h"
+#include "core/providers/oracle/oracle_scanner.h"
 
 #include <gmock/gmock.h>
 

@@ -1,5 +1,14 @@
 // The REST clouds' steps through the step seam, against the fake API.
-#include "app/scan/rest_cloud_steps.h"
+#include "app/providers/wiring.h"
+#include "core/providers/akamai/akamai_scanner.h"
+#include "core/providers/digitalocean/digitalocean_scanner.h"
+#include "core/providers/exoscale/exoscale_scanner.h"
+#include "core/providers/hetzner/hetzner_scanner.h"
+#include "core/providers/ionos/ionos_scanner.h"
+#include "core/providers/linode/linode_scanner.h"
+#include "core/providers/ovh/ovh_scanner.h"
+#include "core/providers/scaleway/scaleway_scanner.h"
+#include "core/providers/vultr/vultr_scanner.h"
 
 #include <gmock/gmock.h>
 
@@ -213,7 +222,7 @@ TEST(RestCloudSteps, TokensAreReadAsTheConnectionTestReadsThem) {
       {"ionos", R"({"token":" tok","endpoint":"e"})", " tok"},
       {"scaleway", R"({"token":"tok","zones":["a"]})", "tok"},
   };
-  for (const auto& c : cases) EXPECT_EQ(scan_token(c.key, c.credentials), c.token) << c.key << " " << c.credentials;
+  for (const auto& c : cases) EXPECT_EQ(providers::scan_token(c.key, c.credentials), c.token) << c.key << " " << c.credentials;
 }
 
 }  // namespace

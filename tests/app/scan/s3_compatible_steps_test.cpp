@@ -1,6 +1,7 @@
 // The S3-compatible store accounts through the real scan routine, probes and SQLite file, against
 // a fake store on 127.0.0.1.
-#include "app/scan/s3_compatible_steps.h"
+#include "app/providers/registry.h"
+#include "app/providers/s3_compatible.h"
 
 #include <gmock/gmock.h>
 
@@ -81,7 +82,7 @@ TEST_F(StoreStepsTest, AFailedListingFailsOnlyItsStep) {
 
 TEST(StoreSteps, EveryMemberHasFourStepsUnderItsKey) {
   for (const auto& member : s3_compatible::store_members()) {
-    auto steps = store_steps(member);
+    auto steps = providers::store_steps(member);
     ASSERT_EQ(steps.size(), 4u);
     const std::string key(member.key), name(member.progress_name);
     EXPECT_EQ(steps[0].spec.rule_id, key + "_bucket_empty");
@@ -90,7 +91,7 @@ TEST(StoreSteps, EveryMemberHasFourStepsUnderItsKey) {
     EXPECT_EQ(steps[3].spec.rule_id, key + "_old_versions");
     EXPECT_EQ(steps[2].spec.progress, name + " {}: Checking multipart uploads...");
     EXPECT_EQ(steps[0].spec.report, FailureReport::plain);
-    EXPECT_TRUE(provider_scans().at(key));
+    EXPECT_TRUE(providers::provider_scans().at(key));
   }
 }
 
@@ -115,7 +116,7 @@ TEST(StoreSteps, CredentialsAreReadAsTextMembersWithTheMembersDefaults) {
   for (const auto& c : cases) {
     const std::string credentials = c.credentials;
     ScannerInputs inputs{credentials, {}, {}, "", environment};
-    auto scanner = build_store_scanner(*find_store_member(c.key), inputs);
+    auto scanner = providers::build_store_scanner(*find_store_member(c.key), inputs);
     EXPECT_EQ(scanner.region(), c.region) << c.credentials;
     EXPECT_EQ(scanner.endpoint(), c.endpoint) << c.credentials;
     EXPECT_EQ(scanner.access_key(), c.access_key) << c.credentials;

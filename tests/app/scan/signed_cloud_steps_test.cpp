@@ -1,7 +1,10 @@
 // Alibaba Cloud, Tencent Cloud and Huawei Cloud accounts scanned through the real pre-checks,
 // builders and steps into a real SQLite file, against one fake cloud per test that checks every
 // signature and is reached for every host name through the connect-to map.
-#include "app/scan/signed_cloud_steps.h"
+#include "app/providers/registry.h"
+#include "core/providers/alibaba/alibaba_scanner.h"
+#include "core/providers/huawei/huawei_scanner.h"
+#include "core/providers/tencent/tencent_scanner.h"
 
 #include <gmock/gmock.h>
 

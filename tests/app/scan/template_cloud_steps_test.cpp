@@ -1,6 +1,6 @@
 // The steps of the template clouds through the real provider table and connection probes, with
 // each account's endpoint at the fake API.
-#include "app/scan/template_cloud_steps.h"
+#include "app/providers/template_clouds.h"
 
 #include <gmock/gmock.h>
 
@@ -96,7 +96,7 @@ TEST(TemplateCloudScanner, BuiltFromTheAccountsTexts) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.key) + " " + c.credentials);
-    auto scanner = build_template_scanner(c.key, {c.credentials, {}, {}, {}, environment});
+    auto scanner = providers::build_template_scanner(c.key, {c.credentials, {}, {}, {}, environment});
     const auto& got = scanner.credentials();
     EXPECT_EQ(got.token, c.expected.token);
     EXPECT_EQ(got.username, c.expected.username);

@@ -1,0 +1,109 @@
+// Azure: a saved account's service principal and subscription; its scan steps, the connection
+// test's public IP listing, the monitor's idle machines and disks, and the "Azure" cleanup.
+#include "app/providers/provider_description.h"
+#include "app/providers/wiring.h"
+#include "core/providers/azure/azure_scanner.h"
+
+namespace veydrin::providers {
+namespace {
+
+using azure::AzureScanner;
+using cleanup::CleanupContext;
+using cleanup::CleanupOutcome;
+using enum scan::FailureReport;
+using scan::Step;
+
+constexpr Step<AzureScanner> kAzureSteps[] = {
+    {{"azure_disk_unused", "Azure {}: Scanning Disks...", record, "disk", "compute/disks:list"},
+     [](const AzureScanner& s) { return s.scan_disks(); }},
+    {{"azure_ip_unused", "Azure {}: Scanning Public IPs...", record, "ip", "network/publicIPAddresses:list"},
+     [](const AzureScanner& s) { return s.scan_public_ips(); }},
+    {{"azure_plan_idle", "Azure {}: Analyzing Service Plans...", record, "asp", "web/serverfarms:list"},
+     [](const AzureScanner& s) { return s.scan_app_service_plans(); }},
+    {{"azure_nic_orphan", "Azure {}: Checking NICs...", record, "nic", "network/networkInterfaces:list"},
+     [](const AzureScanner& s) { return s.scan_nics(); }},
+    {{"azure_vm_idle", "Azure {}: Finding Idle VMs...", record, "vm_idle", "compute/virtualMachines:list+metrics"},
+     [](const AzureScanner& s) { return s.scan_idle_vms(); }},
+    {{"azure_sql_idle", "Azure {}: Checking SQL Databases...", record, "sql_idle",
+      "sql/servers/databases:list+metrics"},
+     [](const AzureScanner& s) { return s.scan_idle_sql(); }},
+    {{"azure_snapshot_old", "Azure {}: Scanning Snapshots...", record, "snapshot_old", "compute/snapshots:list"},
+     [](const AzureScanner& s) { return s.scan_snapshots(); }},
+    {{"azure_blob_no_lifecycle", "Azure {}: Checking Blob Lifecycle...", record, "blob_lifecycle",
+      "storage/storageAccounts:list+blobServices"},
+     [](const AzureScanner& s) { return s.scan_storage_containers(); }},
+    {{"azure_aks_nodepool_review", "Azure {}: Reviewing AKS Node Pools...", record, "aks_nodepool",
+      "containerservice/managedClusters:list"},
+     [](const AzureScanner& s) { return s.scan_aks_node_pools(); }},
+    {{"azure_aks_nodepool_floor_risk", "Azure {}: Reviewing AKS NodePool Floor Risk...", record, "aks_nodepool_floor",
+      "containerservice/managedClusters:list"},
+     [](const AzureScanner& s) { return s.scan_aks_nodepool_floor_risk(); }},
+    {{"azure_aks_orphan_pv", "Azure {}: Scanning AKS Orphan PV Disks...", record, "aks_orphan_pv",
+      "compute/disks:list"},
+     [](const AzureScanner& s) { return s.scan_aks_orphan_pv_disks(); }},
+    {{"azure_aks_orphan_ip", "Azure {}: Scanning AKS Orphan Public IPs...", record, "aks_orphan_ip",
+      "network/publicIPAddresses:list"},
+     [](const AzureScanner& s) { return s.scan_aks_orphan_public_ips(); }},
+    {{"azure_aks_owner_gap", "Azure {}: Auditing AKS Ownership Tags...", record, "aks_owner_gap",
+      "containerservice/managedClusters:list"},
+     [](const AzureScanner& s) { return s.scan_aks_missing_owner_tags(); }},
+    {{"azure_aks_requests_limits_drift", "Azure {}: Detecting AKS Requests/Limits Drift...", record,
+      "aks_req_limit_drift", "containerservice/managedClusters:list"},
+     [](const AzureScanner& s) { return s.scan_aks_requests_limits_drift_proxy(); }},
+};
+
+AzureScanner build_azure(const scan::ScannerInputs& inputs) {
+  auto fields = scan_credentials("azure", inputs.credentials);
+  return AzureScanner(
+      {fields.get("subscription_id"), fields.get("tenant_id"), fields.get("client_id"), fields.get("client_secret")},
+      inputs.policy, with_account(azure::AzureSettings::with_endpoints(inputs.endpoints), inputs));
+}
+
+std::string probe_azure(const accounts::CredentialFields& fields, const accounts::ProbeContext& context) {
+  azure::AzureCredentials credentials{fields.get("subscription_id"), fields.get("tenant_id"), fields.get("client_id"),
+                                      fields.get("client_secret")};
+  AzureScanner(credentials, std::nullopt,
+               with_account(azure::AzureSettings::with_endpoints(context.endpoints), context))
+      .scan_public_ips();
+  return "";
+}
+
+monitor::MonitorProvider azure_monitor() {
+  return {monitor::CredentialForm::azure_record,
+          {{"subscription_id"}, {"tenant_id"}, {"client_id"}, {"client_secret"}},
+          [](const std::vector<std::string>& values, const monitor::LiveCheckContext& c) {
+            azure::AzureCredentials credentials{values[0], values[1], values[2], values[3]};
+            auto scanner = std::make_shared<const AzureScanner>(
+                std::move(credentials), c.policy, with_account(azure::AzureSettings::with_endpoints(c.endpoints), c));
+            return checks_of<AzureScanner>(scanner, {&AzureScanner::scan_idle_vms, &AzureScanner::scan_disks});
+          }};
+}
+
+// A finding carries no account: the first saved Azure account is used, and a finding is skipped
+// when there is none or its credentials cannot be read. The single resource the finding names
+// is deleted in that subscription.
+CleanupOutcome clean_azure_finding(const CleanupContext& context, const WastedResource& finding) {
+  auto fields = first_account_fields(context, "azure");
+  if (!fields) return CleanupOutcome::skipped;
+  auto settings = azure::AzureSettings::with_endpoints(context.endpoints.endpoints);
+  settings.extra_ca_file = context.endpoints.extra_ca_file;
+  azure::AzureScanner scanner({fields->get("subscription_id"), fields->get("tenant_id"), fields->get("client_id"),
+                               fields->get("client_secret")},
+                              std::nullopt, std::move(settings));
+  scanner.delete_finding(finding);
+  return CleanupOutcome::cleaned;
+}
+
+}  // namespace
+
+ProviderDescription describe_azure() {
+  return {.key = "azure",
+          .label = "Azure",
+          .finding_provider = "Azure",
+          .scan = scan::provider_scan(&build_azure, std::span<const Step<AzureScanner>>(kAzureSteps)),
+          .probe = probe_azure,
+          .monitor = azure_monitor(),
+          .cleanup = clean_azure_finding};
+}
+
+}  // namespace veydrin::providers

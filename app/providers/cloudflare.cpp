@@ -1,0 +1,46 @@
+// Cloudflare: a saved account's API token and account id. The scan reads the credentials as a JSON text: members are
+// taken when they are texts, else their defaults; credentials that are not JSON run no step.
+// A refused zone list fails the connection test; the monitor checks DNS and R2.
+#include "app/providers/provider_description.h"
+#include "app/providers/wiring.h"
+#include "core/providers/cloudflare/cloudflare_scanner.h"
+
+namespace veydrin::providers {
+namespace {
+
+using cloudflare::CloudflareScanner;
+using scan::Step;
+
+constexpr Step<CloudflareScanner> kCloudflareSteps[] = {
+    {{"cloudflare_dns_exposed", "Cloudflare {}: Checking DNS..."},
+     [](const CloudflareScanner& s) { return s.scan_dns(); }},
+    {{"cloudflare_r2_unused", "Cloudflare {}: Checking R2 Buckets..."},
+     [](const CloudflareScanner& s) { return s.scan_r2(); }},
+    {{"cloudflare_tunnel_unused", "Cloudflare {}: Checking Tunnels..."},
+     [](const CloudflareScanner& s) { return s.scan_tunnels(); }},
+    {{"cloudflare_worker_unused", "Cloudflare {}: Checking Workers..."},
+     [](const CloudflareScanner& s) { return s.scan_workers(); }},
+    {{"cloudflare_pages_unused", "Cloudflare {}: Checking Pages..."},
+     [](const CloudflareScanner& s) { return s.scan_pages(); }},
+};
+
+CloudflareScanner build_cloudflare(const json::Value& c, const scan::ScannerInputs& inputs) {
+  return CloudflareScanner(json_text(c, "token"), json_text(c, "account_id"), api_options("cloudflare", inputs));
+}
+
+CloudflareScanner probe_scanner(const accounts::CredentialFields& fields, const accounts::ProbeContext& context) {
+  return CloudflareScanner(fields.get("token"), fields.get("account_id"), api_options("cloudflare", context));
+}
+
+}  // namespace
+
+ProviderDescription describe_cloudflare() {
+  return {.key = "cloudflare",
+          .label = "Cloudflare",
+          .scan = json_scan(&build_cloudflare, kCloudflareSteps),
+          .probe = call_probe(&probe_scanner, &CloudflareScanner::scan_dns),
+          .monitor = members_provider<CloudflareScanner, 2>(monitor::CredentialForm::json, {{"token"}, {"account_id"}},
+                                                            &CloudflareScanner::scan_dns, &CloudflareScanner::scan_r2)};
+}
+
+}  // namespace veydrin::providers

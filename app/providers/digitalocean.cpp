@@ -1,0 +1,53 @@
+// DigitalOcean: a saved account's bare token; its scan steps, the connection test's token check and
+// the monitor's droplets and volumes.
+#include <stdexcept>
+
+#include "app/providers/provider_description.h"
+#include "app/providers/wiring.h"
+#include "core/providers/digitalocean/digitalocean_scanner.h"
+
+namespace veydrin::providers {
+namespace {
+
+using digitalocean::DigitalOceanScanner;
+using scan::Step;
+
+constexpr Step<DigitalOceanScanner> kDigitalOceanSteps[] = {
+    {{"dig_droplet_idle", "DigitalOcean {}: Scanning Droplets..."},
+     [](const DigitalOceanScanner& s) { return s.scan_droplets(); }},
+    {{"dig_vol_unused", "DigitalOcean {}: Checking Volumes..."},
+     [](const DigitalOceanScanner& s) { return s.scan_volumes(); }},
+    {{"dig_ip_unused", "DigitalOcean {}: Checking Floating IPs..."},
+     [](const DigitalOceanScanner& s) { return s.scan_ips(); }},
+    {{"dig_lb_idle", "DigitalOcean {}: Checking Load Balancers..."},
+     [](const DigitalOceanScanner& s) { return s.scan_load_balancers(); }},
+    {{"dig_snap_old", "DigitalOcean {}: Checking Snapshots..."},
+     [](const DigitalOceanScanner& s) { return s.scan_snapshots(); }},
+    {{"dig_spaces_unused", "DigitalOcean {}: Analyzing Spaces (CDN)..."},
+     [](const DigitalOceanScanner& s) { return s.scan_cdn_endpoints(); }},
+};
+
+// The scanner over the account's fields, for a scan or a probe.
+template <class Context>
+DigitalOceanScanner make_scanner(const accounts::CredentialFields& fields, const Context& context) {
+  return DigitalOceanScanner(fields.get("token"), api_options("digitalocean", context));
+}
+
+// A token the API refuses fails the test.
+std::string probe_digitalocean(const accounts::CredentialFields& fields, const accounts::ProbeContext& context) {
+  if (!digitalocean::check_auth(fields.get("token"), api_options("digitalocean", context)))
+    throw std::runtime_error("the token was not accepted");
+  return "";
+}
+
+}  // namespace
+
+ProviderDescription describe_digitalocean() {
+  return {.key = "digitalocean",
+          .label = "DigitalOcean",
+          .scan = form_scan("digitalocean", &make_scanner<scan::ScannerInputs>, kDigitalOceanSteps),
+          .probe = probe_digitalocean,
+          .monitor = token_provider("token", &DigitalOceanScanner::scan_droplets, &DigitalOceanScanner::scan_volumes)};
+}
+
+}  // namespace veydrin::providers

@@ -1,0 +1,44 @@
+// Exoscale: a saved account's key pair and endpoint (credentials that are not a JSON object fail the
+// account with the form's text); its scan steps, the connection test's signed check and the
+// monitor's instances and volumes.
+#include "app/providers/provider_description.h"
+#include "app/providers/wiring.h"
+#include "core/providers/exoscale/exoscale_scanner.h"
+
+namespace veydrin::providers {
+namespace {
+
+using exoscale::ExoscaleScanner;
+using scan::Step;
+
+constexpr Step<ExoscaleScanner> kExoscaleSteps[] = {
+    {{"exo_instance_idle", "Exoscale {}: Scanning Instances..."},
+     [](const ExoscaleScanner& s) { return s.scan_instances(); }},
+    {{"exo_volume_orphan", "Exoscale {}: Scanning Volumes..."},
+     [](const ExoscaleScanner& s) { return s.scan_volumes(); }},
+    {{"exo_ip_unused", "Exoscale {}: Checking Public IPs..."},
+     [](const ExoscaleScanner& s) { return s.scan_public_ips(); }},
+    {{"exo_snapshot_old", "Exoscale {}: Scanning Snapshots..."},
+     [](const ExoscaleScanner& s) { return s.scan_snapshots(); }},
+};
+
+// The scanner over the account's fields, for a scan or a probe.
+template <class Context>
+ExoscaleScanner make_scanner(const accounts::CredentialFields& fields, const Context& context) {
+  return ExoscaleScanner(fields.get("api_key"), fields.get("secret_key"), fields.get("endpoint"),
+                         api_options("exoscale", context));
+}
+
+}  // namespace
+
+ProviderDescription describe_exoscale() {
+  return {.key = "exoscale",
+          .label = "Exoscale",
+          .scan = form_scan("exoscale", &make_scanner<scan::ScannerInputs>, kExoscaleSteps),
+          .probe = call_probe(&make_scanner<accounts::ProbeContext>, &ExoscaleScanner::check_auth),
+          .monitor = members_provider<ExoscaleScanner, 3>(
+              monitor::CredentialForm::json, {{"api_key"}, {"secret_key"}, {"endpoint"}},
+              &ExoscaleScanner::scan_instances, &ExoscaleScanner::scan_volumes)};
+}
+
+}  // namespace veydrin::providers

@@ -1,0 +1,149 @@
+// Google Cloud: a saved account's service account key; its scan steps (idle machines through
+// the recommender, location by location), the connection test's address listing, the monitor's
+// disks and idle machines, and the "GCP" cleanup.
+#include "app/base/summarize_error_text.h"
+#include "app/providers/provider_description.h"
+#include "app/providers/wiring.h"
+#include "app/scan/scan_state.h"
+#include "core/providers/gcp/gcp_scanner.h"
+
+namespace veydrin::providers {
+namespace {
+
+using cleanup::CleanupContext;
+using cleanup::CleanupOutcome;
+using gcp::GcpScanner;
+using scan::AccountRun;
+using scan::ScanState;
+using scan::StepSpec;
+using enum scan::FailureReport;
+using scan::Step;
+
+// Idle machines: the location list, then one recommendation call per location, counted and
+// reported as one check. Findings of the locations that answered stay even when others fail.
+void run_idle_vm_step(AccountRun& account, const StepSpec& spec, const GcpScanner& scanner) {
+  ScanState& scan = account.scan;
+  if (!jobs::rule_enabled(account.rules, spec.rule_id)) return;
+  scan.announce(accounts::fill_placeholder(spec.progress, account.account_name));
+  scan.totals.attempted += 1;
+  jobs::FailureContext context{account.provider_key,         account.account_name, "vm_idle_regions",
+                               "recommender/locations:list", account.proxy.mode,   account.proxy.url};
+  std::vector<std::string> locations;
+  try {
+    locations = scanner.list_idle_vm_recommendation_regions();
+  } catch (const std::exception& e) {
+    scan.totals.failed += 1;
+    jobs::record_scan_rule_failure(e.what(), context, scan.failure_sink());
+    return;
+  }
+  std::vector<std::string> failures;
+  for (const auto& location : locations) {
+    try {
+      auto found = scanner.scan_idle_vm_recommendations(location);
+      scan.totals.findings.insert(scan.totals.findings.end(), std::make_move_iterator(found.begin()),
+                                  std::make_move_iterator(found.end()));
+    } catch (const std::exception& e) {
+      failures.push_back(location + ": " + e.what());
+    }
+  }
+  if (failures.empty()) {
+    scan.totals.succeeded += 1;
+    return;
+  }
+  scan.totals.failed += 1;
+  std::string joined;
+  for (const auto& failure : failures) joined += (joined.empty() ? "" : " | ") + failure;
+  std::string message = "idle VM recommendations failed in " + std::to_string(failures.size()) +
+                        " region(s): " + base::summarize_error_text(joined, 700);
+  context.res_type = "vm_idle";
+  context.api = "recommender/idleVmRecommendations:list";
+  jobs::record_scan_rule_failure(message, context, scan.failure_sink());
+}
+
+constexpr Step<GcpScanner> kGcpSteps[] = {
+    {{"gcp_disk_orphan", "GCP {}: Scanning Disks...", record, "disk", "compute/disks:list"},
+     [](const GcpScanner& s) { return s.scan_disks(); }},
+    {{"gcp_ip_unused", "GCP {}: Scanning External IPs...", record, "ip", "compute/addresses:list"},
+     [](const GcpScanner& s) { return s.scan_addresses(); }},
+    {{"gcp_vm_idle", "GCP {}: Analyzing Idle VMs...", record}, nullptr, run_idle_vm_step},
+    {{"gcp_snapshot_old", "GCP {}: Checking Snapshots...", record, "snapshot_old", "compute/snapshots:list"},
+     [](const GcpScanner& s) { return s.scan_snapshots(); }},
+    {{"gcp_storage_no_lifecycle", "GCP {}: Checking Storage Lifecycle...", record, "storage_lifecycle",
+      "storage/buckets:list"},
+     [](const GcpScanner& s) { return s.scan_storage_buckets(); }},
+    {{"gcp_gke_nodepool_review", "GCP {}: Reviewing GKE Node Pools...", record, "gke_nodepool",
+      "container/clusters:list"},
+     [](const GcpScanner& s) { return s.scan_gke_node_pools(); }},
+    {{"gcp_gke_nodepool_floor_risk", "GCP {}: Reviewing GKE NodePool Floor Risk...", record, "gke_nodepool_floor",
+      "container/clusters:list"},
+     [](const GcpScanner& s) { return s.scan_gke_nodepool_floor_risk(); }},
+    {{"gcp_gke_orphan_pv", "GCP {}: Scanning GKE Orphan PV Disks...", record, "gke_orphan_pv", "compute/disks:list"},
+     [](const GcpScanner& s) { return s.scan_gke_orphan_pv_disks(); }},
+    {{"gcp_gke_orphan_ip", "GCP {}: Scanning GKE Orphan External IPs...", record, "gke_orphan_ip",
+      "compute/addresses:list"},
+     [](const GcpScanner& s) { return s.scan_gke_orphan_ips(); }},
+    {{"gcp_gke_owner_gap", "GCP {}: Auditing GKE Ownership Labels...", record, "gke_owner_gap",
+      "container/clusters:list"},
+     [](const GcpScanner& s) { return s.scan_gke_missing_owner_labels(); }},
+    {{"gcp_gke_requests_limits_drift", "GCP {}: Detecting GKE Requests/Limits Drift...", record, "gke_req_limit_drift",
+      "container/clusters:list"},
+     [](const GcpScanner& s) { return s.scan_gke_requests_limits_drift_proxy(); }},
+};
+
+// The scanner over the account's fields, for a scan or a probe.
+template <class Context>
+GcpScanner make_scanner(const accounts::CredentialFields& fields, const Context& context) {
+  return GcpScanner(
+      {fields.get("project_id"), fields.get("private_key"), fields.get("client_email"), fields.get("token_uri")},
+      with_account(gcp::GcpSettings::with_endpoints(context.endpoints), context));
+}
+
+// Disks, then one recommendation call per location; a refused location list ends the sequence
+// after the disks, and a refused location costs only its own rows.
+monitor::MonitorProvider gcp_monitor() {
+  return {monitor::CredentialForm::key_file,
+          {},
+          [](const std::vector<std::string>& values, const monitor::LiveCheckContext& c) -> monitor::LiveScanner {
+            auto scanner = std::make_shared<const GcpScanner>(
+                GcpScanner::from_json(values[0], with_account(gcp::GcpSettings::with_endpoints(c.endpoints), c)));
+            return [scanner](monitor::LiveCheckRun& run) {
+              run.check([&] { return scanner->scan_disks(); });
+              for (const auto& location : scanner->list_idle_vm_recommendation_regions())
+                run.check([&] { return scanner->scan_idle_vm_recommendations(location); });
+            };
+          }};
+}
+
+// A finding carries no account: the first saved Google Cloud account is used, and a finding is
+// skipped when there is none or its credentials cannot be read. Disks are deleted and addresses
+// released through Compute Engine; other kinds are skipped.
+CleanupOutcome clean_gcp_finding(const CleanupContext& context, const WastedResource& finding) {
+  const bool disk = finding.resource_type == "Persistent Disk";
+  if (!disk && finding.resource_type != "External IP") return CleanupOutcome::skipped;
+  auto fields = first_account_fields(context, "gcp");
+  if (!fields) return CleanupOutcome::skipped;
+  auto settings = gcp::GcpSettings::with_endpoints(context.endpoints.endpoints);
+  settings.extra_ca_file = context.endpoints.extra_ca_file;
+  gcp::GcpScanner scanner(
+      {fields->get("project_id"), fields->get("private_key"), fields->get("client_email"), fields->get("token_uri")},
+      std::move(settings));
+  if (disk)
+    scanner.delete_disk(finding.region, finding.id);
+  else
+    scanner.release_address(finding.region, finding.id);
+  return CleanupOutcome::cleaned;
+}
+
+}  // namespace
+
+ProviderDescription describe_gcp() {
+  return {.key = "gcp",
+          .label = "GCP",
+          .finding_provider = "GCP",
+          .scan = form_scan("gcp", &make_scanner<scan::ScannerInputs>, kGcpSteps),
+          .probe = call_probe(&make_scanner<accounts::ProbeContext>, &GcpScanner::scan_addresses),
+          .monitor = gcp_monitor(),
+          .cleanup = clean_gcp_finding};
+}
+
+}  // namespace veydrin::providers

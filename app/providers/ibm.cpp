@@ -1,0 +1,54 @@
+// IBM Cloud: a saved account's API key, region and Object Storage instance. The scan reads the credentials as a JSON
+// text: members are taken when they are texts, else their defaults; credentials that are not JSON run no step. The
+// connection test needs IAM to accept the key and shows what Object Storage then answers; the monitor checks stopped
+// instances and unattached volumes of the account's region.
+#include "app/providers/provider_description.h"
+#include "app/providers/wiring.h"
+#include "core/providers/ibm/ibm_scanner.h"
+
+namespace veydrin::providers {
+namespace {
+
+using ibm::IbmScanner;
+using scan::Step;
+
+constexpr Step<IbmScanner> kIbmSteps[] = {
+    {{"ibm_vpc_idle", "IBM {}: Scanning VPC Instances..."}, [](const IbmScanner& s) { return s.scan_instances(); }},
+    {{"ibm_fip_unused", "IBM {}: Checking Floating IPs..."}, [](const IbmScanner& s) { return s.scan_floating_ips(); }},
+    {{"ibm_block_orphan", "IBM {}: Checking Block Storage..."},
+     [](const IbmScanner& s) { return s.scan_block_storage(); }},
+    {{"ibm_lb_idle", "IBM {}: Checking Load Balancers..."},
+     [](const IbmScanner& s) { return s.scan_load_balancers(); }},
+    {{"ibm_snap_old", "IBM {}: Checking Snapshots..."}, [](const IbmScanner& s) { return s.scan_snapshots(); }},
+    {{"ibm_cos_unused", "IBM {}: Checking COS Buckets..."}, [](const IbmScanner& s) { return s.scan_cos(); }},
+};
+
+template <class Context>
+ibm::IbmSettings settings(const Context& context) {
+  return with_account(ibm::IbmSettings::with_endpoints(context.endpoints), context);
+}
+
+IbmScanner build_ibm(const json::Value& c, const scan::ScannerInputs& inputs) {
+  return IbmScanner(json_text(c, "api_key"), json_text(c, "region", "us-south"), json_text(c, "cos_endpoint"),
+                    json_text(c, "cos_service_instance_id"), settings(inputs));
+}
+
+IbmScanner probe_scanner(const accounts::CredentialFields& fields, const accounts::ProbeContext& context) {
+  return IbmScanner(fields.get("api_key"), fields.get("region"), fields.get("cos_endpoint"),
+                    fields.get("cos_service_instance_id"), settings(context));
+}
+
+}  // namespace
+
+ProviderDescription describe_ibm() {
+  return {.key = "ibm",
+          .label = "IBM",
+          .scan = json_scan(&build_ibm, kIbmSteps),
+          .probe = call_probe(&probe_scanner, &IbmScanner::check_cos_access_summary),
+          .monitor = members_provider<IbmScanner, 4>(
+              monitor::CredentialForm::json,
+              {{"api_key"}, {"region", "us-south"}, {"cos_endpoint"}, {"cos_service_instance_id"}},
+              &IbmScanner::scan_instances, &IbmScanner::scan_block_storage, &settings<monitor::LiveCheckContext>)};
+}
+
+}  // namespace veydrin::providers

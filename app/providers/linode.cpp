@@ -1,0 +1,43 @@
+// Linode: a saved account's token (JSON member or the trimmed text); its scan steps, the connection
+// test's instance listing and the monitor's instances and volumes.
+#include "app/providers/provider_description.h"
+#include "app/providers/wiring.h"
+#include "core/providers/linode/linode_scanner.h"
+
+namespace veydrin::providers {
+namespace {
+
+using linode::LinodeScanner;
+using scan::Step;
+
+constexpr Step<LinodeScanner> kLinodeSteps[] = {
+    {{"lin_linode_idle", "Linode {}: Scanning Instances..."},
+     [](const LinodeScanner& s) { return s.scan_instances(); }},
+    {{"lin_vol_unused", "Linode {}: Checking Volumes..."}, [](const LinodeScanner& s) { return s.scan_volumes(); }},
+    {{"lin_ip_unused", "Linode {}: Checking Reserved IPs..."}, [](const LinodeScanner& s) { return s.scan_ips(); }},
+    {{"lin_nodebal_unused", "Linode {}: Checking NodeBalancers..."},
+     [](const LinodeScanner& s) { return s.scan_nodebalancers(); }},
+    {{"lin_snap_old", "Linode {}: Checking Snapshots..."}, [](const LinodeScanner& s) { return s.scan_snapshots(); }},
+    {{"lin_oversized", "Linode {}: Finding Oversized Instances..."},
+     [](const LinodeScanner& s) { return s.scan_oversized_instances(); }},
+    {{"lin_obj_unused", "Linode {}: Checking Object Storage..."},
+     [](const LinodeScanner& s) { return s.scan_buckets(); }},
+};
+
+// The scanner over the account's fields, for a scan or a probe.
+template <class Context>
+LinodeScanner make_scanner(const accounts::CredentialFields& fields, const Context& context) {
+  return LinodeScanner(fields.get("token"), api_options("linode", context));
+}
+
+}  // namespace
+
+ProviderDescription describe_linode() {
+  return {.key = "linode",
+          .label = "Linode",
+          .scan = form_scan("linode", &make_scanner<scan::ScannerInputs>, kLinodeSteps),
+          .probe = call_probe(&make_scanner<accounts::ProbeContext>, &LinodeScanner::scan_instances),
+          .monitor = token_provider("token", &LinodeScanner::scan_instances, &LinodeScanner::scan_volumes)};
+}
+
+}  // namespace veydrin::providers

@@ -1,0 +1,49 @@
+// OVHcloud: a saved account's application keys, consumer key, endpoint and project (credentials that
+// are not a JSON object fail the account with the form's text); the regional hosts come from the
+// endpoint map (tests) or are the provider's own. Its scan steps, the connection test's project
+// check (the project shows in the success text) and the monitor's instances and volumes.
+#include "app/providers/provider_description.h"
+#include "app/providers/wiring.h"
+#include "core/providers/ovh/ovh_scanner.h"
+
+namespace veydrin::providers {
+namespace {
+
+using ovh::OvhScanner;
+using scan::Step;
+
+constexpr Step<OvhScanner> kOvhSteps[] = {
+    {{"ovh_instance_idle", "OVHcloud {}: Scanning Instances..."},
+     [](const OvhScanner& s) { return s.scan_instances(); }},
+    {{"ovh_volume_orphan", "OVHcloud {}: Scanning Volumes..."}, [](const OvhScanner& s) { return s.scan_volumes(); }},
+    {{"ovh_ip_unused", "OVHcloud {}: Checking Public IPs..."}, [](const OvhScanner& s) { return s.scan_ips(); }},
+    {{"ovh_snapshot_old", "OVHcloud {}: Scanning Snapshots..."},
+     [](const OvhScanner& s) { return s.scan_snapshots(); }},
+};
+
+template <class Context>
+ovh::OvhSettings settings(const Context& context) {
+  return with_account(ovh::OvhSettings::with_endpoints(context.endpoints), context);
+}
+
+// The scanner over the account's fields, for a scan or a probe.
+template <class Context>
+OvhScanner make_scanner(const accounts::CredentialFields& fields, const Context& context) {
+  return OvhScanner(fields.get("application_key"), fields.get("application_secret"), fields.get("consumer_key"),
+                    fields.get("endpoint"), fields.get("project_id"), settings(context));
+}
+
+}  // namespace
+
+ProviderDescription describe_ovh() {
+  return {.key = "ovh",
+          .label = "OVHcloud",
+          .scan = form_scan("ovh", &make_scanner<scan::ScannerInputs>, kOvhSteps),
+          .probe = call_probe(&make_scanner<accounts::ProbeContext>, &OvhScanner::check_connection),
+          .monitor = members_provider<OvhScanner, 5>(
+              monitor::CredentialForm::json,
+              {{"application_key"}, {"application_secret"}, {"consumer_key"}, {"endpoint", "eu"}, {"project_id"}},
+              &OvhScanner::scan_instances, &OvhScanner::scan_volumes, &settings<monitor::LiveCheckContext>)};
+}
+
+}  // namespace veydrin::providers

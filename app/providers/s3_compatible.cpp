@@ -1,0 +1,132 @@
+// The S3-compatible storage services (one description per member of the store table in
+// core/providers/s3_compatible): for every member, its four bucket checks under rule ids made from
+// its key, announced with its progress name; the connection test's bucket listing; the monitor's
+// empty buckets and missing lifecycle rules. A member's keys, region and endpoint are the
+// credentials' own: the endpoint, not the test hook, says where requests go.
+#include "app/providers/s3_compatible.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "app/providers/wiring.h"
+
+namespace veydrin::providers {
+namespace {
+
+using s3_compatible::StoreMember;
+using s3_compatible::StoreScanner;
+using scan::Step;
+
+using StoreCheck = std::vector<WastedResource> (*)(const StoreScanner&);
+
+struct CheckKind {
+  std::string_view rule_suffix;
+  std::string_view progress;
+  StoreCheck check;
+};
+
+constexpr CheckKind kCheckKinds[] = {
+    {"_bucket_empty", " {}: Checking empty buckets...", [](const StoreScanner& s) { return s.scan_empty_buckets(); }},
+    {"_lifecycle_missing", " {}: Checking lifecycle policies...",
+     [](const StoreScanner& s) { return s.scan_missing_lifecycle(); }},
+    {"_multipart_orphan", " {}: Checking multipart uploads...",
+     [](const StoreScanner& s) { return s.scan_orphan_multipart_uploads(); }},
+    {"_old_versions", " {}: Checking old object versions...",
+     [](const StoreScanner& s) { return s.scan_old_versions(); }},
+};
+constexpr std::size_t kStepCount = std::size(kCheckKinds);
+
+// One member's steps with the texts they point into; built in place and never moved.
+struct MemberSteps {
+  std::array<std::string, kStepCount> rule_ids;
+  std::array<std::string, kStepCount> progress;
+  std::array<Step<StoreScanner>, kStepCount> steps;
+};
+
+const std::vector<MemberSteps>& all_member_steps() {
+  static const std::vector<MemberSteps> all = [] {
+    auto members = s3_compatible::store_members();
+    std::vector<MemberSteps> built(members.size());
+    for (const auto& member : members) {
+      MemberSteps& m = built[static_cast<std::size_t>(member.id)];
+      for (std::size_t i = 0; i < kStepCount; ++i) {
+        m.rule_ids[i] = std::string(member.key) + std::string(kCheckKinds[i].rule_suffix);
+        m.progress[i] = std::string(member.progress_name) + std::string(kCheckKinds[i].progress);
+        m.steps[i] = {{m.rule_ids[i], m.progress[i]}, kCheckKinds[i].check};
+      }
+    }
+    return built;
+  }();
+  return all;
+}
+
+// The account's route and the test's CA; the member's endpoint says where requests go.
+s3_compatible::StoreConnection store_connection(const net::Route& route, const std::string& extra_ca_file) {
+  s3_compatible::StoreConnection connection;
+  connection.http = net::HttpClient({extra_ca_file});
+  connection.route = route;
+  return connection;
+}
+
+scan::ProviderScan store_scan(const StoreMember& member) {
+  return [&member](scan::AccountRun& account, const scan::ScannerInputs& inputs) {
+    const StoreScanner scanner = build_store_scanner(member, inputs);
+    scan::run_steps(account, store_steps(member), scanner);
+  };
+}
+
+// One bucket listing with the account's keys, region and endpoint.
+accounts::Probe store_probe(const StoreMember& member) {
+  return [&member](const accounts::CredentialFields& fields, const accounts::ProbeContext& context) {
+    auto connection = store_connection(context.route, context.extra_ca_file);
+    connection.limits.connect = context.limit(connection.limits.connect);
+    connection.limits.total = context.limit(connection.limits.total);
+    StoreScanner(member, fields.get("access_key"), fields.get("secret_key"), fields.get("region"),
+                 fields.get("endpoint"), std::move(connection))
+        .check_auth();
+    return std::string();
+  };
+}
+
+monitor::MonitorProvider store_monitor(const StoreMember& member) {
+  return {monitor::CredentialForm::json,
+          {{"access_key"}, {"secret_key"}, {"region", member.default_region}, {"endpoint"}},
+          [&member](const std::vector<std::string>& values, const monitor::LiveCheckContext& c) {
+            auto scanner = std::make_shared<const StoreScanner>(member, values[0], values[1], values[2], values[3],
+                                                                store_connection(c.route, c.extra_ca_file));
+            return checks_of<StoreScanner>(scanner,
+                                           {&StoreScanner::scan_empty_buckets, &StoreScanner::scan_missing_lifecycle});
+          }};
+}
+
+}  // namespace
+
+std::span<const Step<StoreScanner>> store_steps(const StoreMember& member) {
+  return all_member_steps()[static_cast<std::size_t>(member.id)].steps;
+}
+
+StoreScanner build_store_scanner(const StoreMember& member, const scan::ScannerInputs& inputs) {
+  json::Value value;
+  try {
+    value = json::parse(inputs.credentials);
+  } catch (const std::exception&) {
+    // not JSON: every member absent
+  }
+  return StoreScanner(member, json_text(value, "access_key"), json_text(value, "secret_key"),
+                      json_text(value, "region", member.default_region), json_text(value, "endpoint"),
+                      store_connection(inputs.route, inputs.extra_ca_file));
+}
+
+std::vector<ProviderDescription> describe_s3_compatible_stores() {
+  std::vector<ProviderDescription> described;
+  for (const auto& member : s3_compatible::store_members())
+    described.push_back({.key = member.key,
+                         .label = member.display_name,
+                         .scan = store_scan(member),
+                         .probe = store_probe(member),
+                         .monitor = store_monitor(member)});
+  return described;
+}
+
+}  // namespace veydrin::providers

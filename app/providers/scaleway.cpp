@@ -1,0 +1,41 @@
+// Scaleway: a saved account's token and zones; its scan steps, the connection test's token check and
+// the monitor's instances and volumes.
+#include "app/providers/provider_description.h"
+#include "app/providers/wiring.h"
+#include "core/providers/scaleway/scaleway_scanner.h"
+
+namespace veydrin::providers {
+namespace {
+
+using scaleway::ScalewayScanner;
+using scan::Step;
+
+constexpr Step<ScalewayScanner> kScalewaySteps[] = {
+    {{"scw_server_idle", "Scaleway {}: Scanning Instances..."},
+     [](const ScalewayScanner& s) { return s.scan_servers(); }},
+    {{"scw_volume_orphan", "Scaleway {}: Scanning Volumes..."},
+     [](const ScalewayScanner& s) { return s.scan_volumes(); }},
+    {{"scw_ip_unused", "Scaleway {}: Checking Public IPs..."}, [](const ScalewayScanner& s) { return s.scan_ips(); }},
+    {{"scw_snapshot_old", "Scaleway {}: Scanning Snapshots..."},
+     [](const ScalewayScanner& s) { return s.scan_snapshots(); }},
+};
+
+// The scanner over the account's fields, for a scan or a probe.
+template <class Context>
+ScalewayScanner make_scanner(const accounts::CredentialFields& fields, const Context& context) {
+  return ScalewayScanner(fields.get("token"), fields.get("zones"), api_options("scaleway", context));
+}
+
+}  // namespace
+
+ProviderDescription describe_scaleway() {
+  return {
+      .key = "scaleway",
+      .label = "Scaleway",
+      .scan = form_scan("scaleway", &make_scanner<scan::ScannerInputs>, kScalewaySteps),
+      .probe = call_probe(&make_scanner<accounts::ProbeContext>, &ScalewayScanner::check_auth),
+      .monitor = members_provider<ScalewayScanner, 2>(monitor::CredentialForm::json_or_token, {{"token"}, {"zones"}},
+                                                      &ScalewayScanner::scan_servers, &ScalewayScanner::scan_volumes)};
+}
+
+}  // namespace veydrin::providers

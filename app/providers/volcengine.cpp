@@ -1,0 +1,38 @@
+// Volcengine: a saved account's access key, secret key and region (fallback region by its form);
+// its scan steps, whose failures are reported plainly, the connection test's one real listing (which fails when the
+// cloud refuses the keys) and the monitor's two checks.
+#include "app/providers/provider_description.h"
+#include "app/providers/wiring.h"
+#include "core/providers/volcengine/volcengine_scanner.h"
+
+namespace veydrin::providers {
+namespace {
+
+using scan::Step;
+using volcengine::VolcengineScanner;
+
+constexpr Step<VolcengineScanner> kVolcengineSteps[] = {
+    {{"volc_ecs_idle", "Volcengine {}: Scanning ECS..."},
+     [](const VolcengineScanner& s) { return s.scan_instances(); }},
+    {{"volc_ebs_orphan", "Volcengine {}: Scanning EBS..."}, [](const VolcengineScanner& s) { return s.scan_ebs(); }},
+    {{"volc_eip_unused", "Volcengine {}: Checking EIPs..."}, [](const VolcengineScanner& s) { return s.scan_eips(); }},
+    {{"volc_clb_idle", "Volcengine {}: Checking CLB..."}, [](const VolcengineScanner& s) { return s.scan_clb(); }},
+    {{"volc_redis_idle", "Volcengine {}: Checking Redis..."},
+     [](const VolcengineScanner& s) { return s.scan_redis(); }},
+    {{"volc_tos_unused", "Volcengine {}: Checking TOS..."}, [](const VolcengineScanner& s) { return s.scan_tos(); }},
+};
+
+}  // namespace
+
+ProviderDescription describe_volcengine() {
+  return {
+      .key = "volcengine",
+      .label = "Volcengine",
+      .scan = form_scan("volcengine", &key_pair_scanner<VolcengineScanner, scan::ScannerInputs>, kVolcengineSteps),
+      .probe = call_probe(&key_pair_scanner<VolcengineScanner, accounts::ProbeContext>, &VolcengineScanner::scan_eips),
+      .monitor =
+          signed_provider<VolcengineScanner, 3>({{"access_key"}, {"secret_key"}, {"region", "cn-beijing"}},
+                                                &VolcengineScanner::scan_instances, &VolcengineScanner::scan_ebs)};
+}
+
+}  // namespace veydrin::providers

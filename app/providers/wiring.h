@@ -1,0 +1,194 @@
+#pragma once
+// The wiring every provider description shares, written once: how a saved account's texts and
+// the running context (route, test CA, test addresses, the connection test's deadline) reach a
+// scanner's settings, and the few shapes several providers' parts take.
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "app/accounts/connection_probes.h"
+#include "app/accounts/credential_forms.h"
+#include "app/cleanup/provider_cleanups.h"
+#include "app/monitor/live_checks.h"
+#include "app/scan/step_protocol.h"
+#include "core/json/value.h"
+#include "core/net/bearer_api.h"
+
+namespace veydrin::providers {
+
+// ---- Settings -----------------------------------------------------------------------------
+
+// The account's route and the test's CA on a scanner's settings; the signed-API clouds keep the
+// CA in their client settings.
+template <class Settings>
+Settings routed(Settings settings, const net::Route& route, const std::string& extra_ca_file) {
+  settings.route = route;
+  if constexpr (requires { settings.client.extra_ca_file; })
+    settings.client.extra_ca_file = extra_ca_file;
+  else
+    settings.extra_ca_file = extra_ca_file;
+  return settings;
+}
+
+// A scan's settings: the account's route and the test's CA.
+template <class Settings>
+Settings with_account(Settings settings, const scan::ScannerInputs& inputs) {
+  return routed(std::move(settings), inputs.route, inputs.extra_ca_file);
+}
+
+// A probe's settings: as a scan's, with limits that end by the connection test's deadline.
+template <class Settings>
+Settings with_account(Settings settings, const accounts::ProbeContext& context) {
+  settings = routed(std::move(settings), context.route, context.extra_ca_file);
+  settings.limits.connect = context.limit(settings.limits.connect);
+  settings.limits.total = context.limit(settings.limits.total);
+  return settings;
+}
+
+// The monitor's settings: the account's route and the test's CA.
+template <class Settings>
+Settings with_account(Settings settings, const monitor::LiveCheckContext& context) {
+  return routed(std::move(settings), context.route, context.extra_ca_file);
+}
+
+// How a REST cloud reaches its API: its own address unless the endpoint map (tests) names
+// another for the provider's "api" service; the monitor gets the address in its context.
+net::ApiOptions api_options(std::string_view provider_key, const scan::ScannerInputs& inputs);
+net::ApiOptions api_options(std::string_view provider_key, const accounts::ProbeContext& context);
+net::ApiOptions api_options(const monitor::LiveCheckContext& context);
+
+// A scanner whose settings come from the endpoint map (tests), then the account's context.
+template <class Scanner, class Context>
+auto endpoint_settings(const Context& context) {
+  return with_account(Scanner::settings_with_endpoints(context.endpoints), context);
+}
+
+// ---- Credentials --------------------------------------------------------------------------
+
+// The saved account's fields by its provider's form; throws the form's invalid text for
+// credentials it cannot read (the credential check has refused such an account before any step).
+accounts::CredentialFields scan_credentials(std::string_view provider_key, const std::string& credentials);
+// The first field of the provider's form: the token of a REST cloud, read as the connection test
+// reads it, so scan and test agree.
+std::string scan_token(std::string_view provider_key, const std::string& credentials);
+
+// The member when it is a JSON text, else the fallback (also for a value that is no object).
+std::string json_text(const json::Value& value, std::string_view name, std::string_view fallback = {});
+
+// ---- Scan ---------------------------------------------------------------------------------
+
+// A scan that reads the account's fields by the provider's form, makes the scanner from them and
+// runs the steps; unreadable credentials throw the form's text before any step.
+template <class Scanner, std::size_t N>
+scan::ProviderScan form_scan(std::string_view provider_key,
+                             Scanner (*make)(const accounts::CredentialFields&, const scan::ScannerInputs&),
+                             const scan::Step<Scanner> (&step_table)[N]) {
+  return [provider_key, make, steps = std::span<const scan::Step<Scanner>>(step_table)](
+             scan::AccountRun& account, const scan::ScannerInputs& inputs) {
+    const Scanner scanner = make(scan_credentials(provider_key, inputs.credentials), inputs);
+    scan::run_steps(account, steps, scanner);
+  };
+}
+
+// A scan whose credentials must be a JSON text: credentials that are not JSON make no scanner,
+// run no step and count nothing; the builder takes the members it wants with json_text.
+template <class Scanner, std::size_t N>
+scan::ProviderScan json_scan(Scanner (*build)(const json::Value&, const scan::ScannerInputs&),
+                             const scan::Step<Scanner> (&step_table)[N]) {
+  return [build, steps = std::span<const scan::Step<Scanner>>(step_table)](scan::AccountRun& account,
+                                                                           const scan::ScannerInputs& inputs) {
+    std::optional<json::Value> credentials;
+    try {
+      credentials = json::parse(inputs.credentials);
+    } catch (const std::exception&) {
+      return;
+    }
+    const Scanner scanner = build(*credentials, inputs);
+    scan::run_steps(account, steps, scanner);
+  };
+}
+
+// ---- Connection probe ---------------------------------------------------------------------
+
+// A probe that makes the scanner from the fields and runs one of its calls; `detail` says
+// whether the call's answer is the success text's detail.
+template <class Scanner, class Result>
+accounts::Probe call_probe(Scanner (*make)(const accounts::CredentialFields&, const accounts::ProbeContext&),
+                           Result (Scanner::*call)() const) {
+  return [make, call](const accounts::CredentialFields& fields, const accounts::ProbeContext& context) {
+    const Scanner scanner = make(fields, context);
+    if constexpr (std::is_same_v<Result, std::string>)
+      return (scanner.*call)();
+    else {
+      (scanner.*call)();
+      return std::string();
+    }
+  };
+}
+
+// ---- Monitor ------------------------------------------------------------------------------
+
+template <class Scanner>
+using Check = std::vector<WastedResource> (Scanner::*)() const;
+
+// The scanner kept for the account's checks, which run in the order given.
+template <class Scanner>
+monitor::LiveScanner checks_of(std::shared_ptr<const Scanner> scanner, std::vector<Check<Scanner>> checks) {
+  return [scanner, checks = std::move(checks)](monitor::LiveCheckRun& run) {
+    for (auto check : checks) run.check([&] { return ((*scanner).*check)(); });
+  };
+}
+
+// A cloud whose scanner takes its `N` text members, in order, then the settings `settings_of`
+// makes from the context (by default the REST API options); its two checks.
+template <class Scanner, std::size_t N, class Settings = net::ApiOptions>
+monitor::MonitorProvider members_provider(monitor::CredentialForm form, std::vector<monitor::CredentialMember> members,
+                                          Check<Scanner> first, Check<Scanner> second,
+                                          Settings (*settings_of)(const monitor::LiveCheckContext&) = &api_options) {
+  return {form, std::move(members),
+          [first, second, settings_of](const std::vector<std::string>& values, const monitor::LiveCheckContext& c) {
+            auto scanner = [&]<std::size_t... I>(std::index_sequence<I...>) {
+              return std::make_shared<const Scanner>(values[I]..., settings_of(c));
+            }
+            (std::make_index_sequence<N>{});
+            return checks_of<Scanner>(std::move(scanner), {first, second});
+          }};
+}
+
+// A REST cloud whose scanner takes one token (JSON member or the trimmed text) and the API options.
+template <class Scanner>
+monitor::MonitorProvider token_provider(std::string_view member, Check<Scanner> first, Check<Scanner> second) {
+  return members_provider<Scanner, 1>(monitor::CredentialForm::json_or_token, {{member}}, first, second);
+}
+
+// A signed-API cloud: its JSON members in constructor order, its settings from the endpoint map.
+template <class Scanner, std::size_t N>
+monitor::MonitorProvider signed_provider(std::vector<monitor::CredentialMember> members, Check<Scanner> first,
+                                         Check<Scanner> second) {
+  return members_provider<Scanner, N>(monitor::CredentialForm::json, std::move(members), first, second,
+                                      &endpoint_settings<Scanner, monitor::LiveCheckContext>);
+}
+
+// ---- Clouds signed with an access key, a secret key and a region --------------------------
+// (Baidu AI Cloud, Volcengine, Tianyi Cloud: the same three fields, by each one's form.)
+
+template <class Scanner, class Context>
+Scanner key_pair_scanner(const accounts::CredentialFields& fields, const Context& context) {
+  return Scanner(fields.get("access_key"), fields.get("secret_key"), fields.get("region"),
+                 endpoint_settings<Scanner>(context));
+}
+
+// ---- Cleanup ------------------------------------------------------------------------------
+
+// The fields of the first saved account of the provider, or nullopt when there is none or its
+// credentials cannot be read (later accounts are never tried).
+std::optional<accounts::CredentialFields> first_account_fields(const cleanup::CleanupContext& context,
+                                                               std::string_view provider_key);
+
+}  // namespace veydrin::providers
