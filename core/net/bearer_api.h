@@ -10,6 +10,8 @@
 #include <string_view>
 
 #include "core/net/http_client.h"
+#include "core/net/paging.h"
+#include "core/net/provider_answer.h"
 
 namespace veydrin::net {
 
@@ -32,8 +34,12 @@ class BearerApi {
 
   // The answer to GET {base}{target}, whatever its status; throws net::Error on transport failure.
   Response send(std::string_view target) const;
-  // The body of a 2xx answer; any other status throws std::runtime_error with the texts above.
-  std::string get(std::string_view target) const;
+  // A 2xx answer decoded into `Record` (json::Error for one that does not decode); any other
+  // status throws std::runtime_error with the texts above.
+  template <class Record>
+  Record read(std::string_view target) const {
+    return read_answer<Record>({provider_}, target.substr(0, target.find('?')), send(target));
+  }
 
   const std::string& provider() const { return provider_; }
 
@@ -51,12 +57,13 @@ class BearerApi {
 Request bearer_request(std::string method, std::string url, std::string_view token, const Route& route,
                        const Limits& limits);
 
-// "{Provider} API {path} failed ({status}): {first 300 characters of the body}".
+// "{Provider} API {path} failed ({status}): {first 300 characters of the body}"; an API whose
+// refusals name no path gives "{Provider} API failed ...".
 std::string api_failure_text(std::string_view provider, std::string_view path, long status, std::string_view body);
 
-// Reads pages 1, 2, ... while `read_page(n)` answers that another page follows; fails after
-// kMaxApiPages pages.
-void for_each_page(std::string_view provider, std::string_view path, const std::function<bool(int page)>& read_page);
+// The bound of a listing of these APIs: asking for page kMaxApiPages + 1 fails with
+// "{Provider} API {path} lists more than 100 pages".
+PageBound api_page_bound(std::string_view provider, std::string_view path);
 
 // `target` with one more query parameter ("?" or "&" as the target needs).
 std::string with_query(std::string_view target, std::string_view parameter);

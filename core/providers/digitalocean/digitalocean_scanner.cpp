@@ -12,13 +12,13 @@ template <class Item>
 std::vector<Item> list_all(const net::BearerApi& api, std::string_view path, std::string_view first_target,
                            std::string_view per_page = {}) {
   std::vector<Item> items;
-  net::for_each_page(api.provider(), path, [&](int page) {
+  net::for_each_numbered_page(net::api_page_bound(api.provider(), path), [&](std::int64_t page) {
     std::string target(first_target);
     if (page > 1) {
       target = net::with_query(path, "page=" + std::to_string(page));
       if (!per_page.empty()) target = net::with_query(target, per_page);
     }
-    auto answer = json::from_text<Page<Item>>(api.get(target));
+    auto answer = api.read<Page<Item>>(target);
     for (auto& item : answer.items) items.push_back(std::move(item));
     return answer.has_next();
   });
