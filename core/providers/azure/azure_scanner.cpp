@@ -49,6 +49,7 @@ std::string AzureScanner::get_token() const {
   request.body = "grant_type=client_credentials&client_id=" + net::percent_encode(credentials_.client_id) +
                  "&client_secret=" + net::percent_encode(credentials_.client_secret) +
                  "&scope=" + settings_.management_base_url + "/.default";
+  request.carries_secret = true;  // the client secret
   request.route = settings_.route;
   request.limits = settings_.limits;
   net::Response response = http_.send(request);
