@@ -118,14 +118,6 @@ bool AzureScanner::should_flag_snapshot(std::string_view created, std::int64_t c
   return instant && *instant < cutoff;
 }
 
-void AzureScanner::delete_resource(std::string_view resource_id, std::string_view api_version) const {
-  std::string token = get_token();
-  std::string url = settings_.management_base_url + checked_arm_id(std::string(resource_id)) +
-                    "?api-version=" + std::string(api_version);
-  net::Response response = send(token, "DELETE", url);
-  if (!response.ok()) throw std::runtime_error("Azure Delete Failed: " + response.body);
-}
-
 const std::string& checked_arm_id(const std::string& id) {
   if (!id.starts_with("/subscriptions/") || id.find("..") != std::string::npos ||
       id.find_first_of("?#") != std::string::npos)
