@@ -74,7 +74,6 @@ enum class CapabilityGroup : std::uint8_t {
 struct RouteRow {
   std::string_view method;
   std::string_view pattern;
-  std::string_view handler_name;
   Handler handler;  // nullptr: not available in this build yet (501)
   Work work = Work::Memory;
   // How the API describes itself: the operation's summary in the OpenAPI document (empty for a

@@ -120,9 +120,9 @@ TEST_F(RouterTest, PreflightAllowsEverythingAndIsNeverCounted) {
 // Parameters are handed over percent-decoded; a malformed escape is refused in plain text.
 TEST(RouterParams, DecodedOrRefused) {
   static constexpr api::RouteRow rows[] = {
-      {"GET", "/items/:item_id", "echo",
+      {"GET", "/items/:item_id",
        [](const api::RouteContext& c) { return api::ApiResponse{.body = c.params["item_id"]}; }},
-      {"GET", "/items/:item_id/parts", "parts",
+      {"GET", "/items/:item_id/parts",
        [](const api::RouteContext& c) { return api::ApiResponse{.body = "parts of " + c.params["item_id"]}; }},
   };
   api::LocalApiState state;
