@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -271,6 +272,47 @@ TEST(ApiServer, ListenAddresses) {
   EXPECT_EQ(std::get<api::ApiSocketAddress>(api::resolve_api_socket_addr(" 0.0.0.0 ", 9123)).to_string(),
             "0.0.0.0:9123");
   EXPECT_EQ(std::get<api::ApiSocketAddress>(api::resolve_api_socket_addr("[::1]", 80)).to_string(), "[::1]:80");
+}
+
+// 1,100 idle connections from one address: the address gets 512, the rest are closed at once,
+// and a caller from another address is served every time.
+TEST(ApiServer, ConnectionCapsKeepOtherCallersServed) {
+  rlimit limit{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+  if (limit.rlim_cur < 2048) {
+    limit.rlim_cur = std::min<rlim_t>(limit.rlim_max, 4096);
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+  }
+  if (limit.rlim_cur < 2048) GTEST_SKIP() << "skipped: fewer than 2,048 descriptors allowed";
+  ApiTestServer server;
+  ASSERT_TRUE(server.started());
+  std::vector<std::unique_ptr<RawConnection>> idle;
+  for (int i = 0; i < 1100; ++i) {
+    idle.push_back(std::make_unique<RawConnection>(server.port(), "127.0.0.2"));
+    ASSERT_TRUE(idle.back()->connected()) << i;
+  }
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(server.send("GET", probe_path).status, 200) << i;
+  std::size_t closed = 0;
+  const auto deadline = std::chrono::steady_clock::now() + 5s;
+  std::vector<bool> seen_closed(idle.size());
+  while (closed < idle.size() - 512 && std::chrono::steady_clock::now() < deadline) {
+    for (std::size_t i = 0; i < idle.size(); ++i) {
+      if (!seen_closed[i] && idle[i]->closed_within(2ms)) seen_closed[i] = true, ++closed;
+    }
+  }
+  EXPECT_EQ(closed, idle.size() - 512);
+  idle.clear();
+
+  // The cap on all connections, set low.
+  ApiTestServer capped(ApiTestServer::Options{.limits = {.max_total = 3}});
+  ASSERT_TRUE(capped.started());
+  std::vector<std::unique_ptr<RawConnection>> held;
+  for (int i = 0; i < 3; ++i) held.push_back(std::make_unique<RawConnection>(capped.port()));
+  RawConnection fourth(capped.port());
+  EXPECT_TRUE(fourth.closed_within(3s));
+  held.clear();
+  for (int i = 0; i < 50 && capped.send("GET", probe_path).status != 200; ++i) std::this_thread::sleep_for(20ms);
+  EXPECT_EQ(capped.send("GET", probe_path).status, 200);
 }
 
 }  // namespace
