@@ -1,7 +1,8 @@
 // HTTP/1.1: Beast's parser over bytes this session reads itself. One request at a time per
 // connection; the header under a deadline and a 16 KiB limit, the body under the body limit
-// (never buffered past it), keep-alive with an idle limit. A refused or oversized request ends
-// the connection after its answer.
+// (never buffered past it) and read only once the access gate has let the header pass,
+// keep-alive with an idle limit. A refused or oversized request ends the connection after its
+// answer.
 #include <array>
 #include <boost/asio/post.hpp>
 #include <boost/beast/http/parser.hpp>
@@ -124,15 +125,28 @@ class Http1Session : public std::enable_shared_from_this<Http1Session> {
   void take_header() {
     if (!feed()) return;
     if (!parser_->is_header_done()) return read([this] { take_header(); });
+    const auto& header = parser_->get();
+    version_ = header.version();
+    // A body framed by anything but chunked coding (last) or a length cannot be delimited
+    // here; reading on would take its bytes as the next request.
+    if (header.count(http::field::transfer_encoding) > 0 && !parser_->chunked()) {
+      return refuse(400, "Bad request: unsupported transfer encoding");
+    }
     const auto length = parser_->content_length();
     if (length && *length > max_body_bytes) {
       body_too_large_ = true;  // not read at all: the answer goes out and the connection ends
       return dispatch();
     }
+    if (parser_->is_done()) return dispatch();
+    // No body is read, nor invited with `100 Continue`, for a request the gate refuses.
+    if (auto refusal = context_->router->refuse_head(request_head())) {
+      refused_ = true;
+      keep_alive_ = false;
+      return write(std::move(*refusal));
+    }
     parser_->eager(true);
     connection_->expires_after(limits().body_deadline);
-    const auto& header = parser_->get();
-    if (!parser_->is_done() && beast::iequals(header[http::field::expect], "100-continue")) {
+    if (beast::iequals(header[http::field::expect], "100-continue")) {
       auto go_on = std::make_shared<std::string>("HTTP/1.1 100 Continue\r\n\r\n");
       return connection_->write_all(net::buffer(*go_on),
                                     [self = shared_from_this(), go_on](error_code ec, std::size_t) {
@@ -151,8 +165,9 @@ class Http1Session : public std::enable_shared_from_this<Http1Session> {
     dispatch();
   }
 
-  void dispatch() {
-    auto& message = parser_->get();
+  // The request as the router sees it, without its body.
+  ApiRequest request_head() const {
+    const auto& message = parser_->get();
     ApiRequest request;
     request.method = std::string(message.method_string());
     const beast::string_view target = message.target();
@@ -161,12 +176,18 @@ class Http1Session : public std::enable_shared_from_this<Http1Session> {
     if (question != beast::string_view::npos) request.query = std::string(target.substr(question + 1));
     for (const auto& field : message)
       request.headers.emplace_back(lower(field.name_string()), std::string(field.value()));
+    request.peer_ip = peer_ip_;
+    return request;
+  }
+
+  void dispatch() {
+    auto& message = parser_->get();
+    ApiRequest request = request_head();
     if (body_too_large_) {
       request.body_too_large = true;
     } else {
       request.body = std::move(message.body());
     }
-    request.peer_ip = peer_ip_;
     version_ = message.version();
     keep_alive_ = message.keep_alive() && !body_too_large_;
     connection_->expires_never();

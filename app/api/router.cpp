@@ -126,11 +126,16 @@ const Node* match(const Node& node, std::span<const std::string_view> segments,
 
 }  // namespace
 
+std::optional<ApiResponse> Router::refuse_head(const ApiRequest& head) const {
+  if (head.method == "OPTIONS") return std::nullopt;
+  auto refusal = enforce_api_access(head, state_.access_token, *state_.auth_failures);
+  if (!refusal) return std::nullopt;
+  return layer_answer(head, std::move(*refusal));
+}
+
 Router::Decision Router::decide(const ApiRequest& request) const {
   if (request.method == "OPTIONS") return Decision{.answer = preflight_answer()};
-  if (auto refusal = enforce_api_access(request, state_.access_token, *state_.auth_failures)) {
-    return Decision{.answer = layer_answer(request, std::move(*refusal))};
-  }
+  if (auto refusal = refuse_head(request)) return Decision{.answer = std::move(refusal)};
   if (!request.path.starts_with('/')) return Decision{.answer = layer_answer(request, empty_answer(404))};
 
   std::vector<std::pair<std::string_view, std::string_view>> raw_params;

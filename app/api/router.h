@@ -95,6 +95,10 @@ class Router {
   void serve(ApiRequest request, std::function<void(ApiResponse)> done) const;
   // Answers on the calling thread.
   ApiResponse answer(const ApiRequest& request) const;
+  // The layers that read only the request's head (cross-origin preflight passes, then the
+  // access gate): the refusal when the request goes no further. Transports ask before they
+  // read a body or invite one with `100 Continue`.
+  std::optional<ApiResponse> refuse_head(const ApiRequest& head) const;
 
   const LocalApiState& state() const { return state_; }
 

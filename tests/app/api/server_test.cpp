@@ -60,6 +60,10 @@ TEST(ApiServer, CurlSameAnswersOverEveryProtocol) {
       vt::run_program({"curl", "-s", "--http2-prior-knowledge", "-w", "\n%{http_code}", plain.url(probe_path)});
   EXPECT_THAT(refused.out, HasSubstr("Missing or invalid bearer token"));
   EXPECT_THAT(refused.out, ::testing::EndsWith("\n401"));
+  for (const char* version : {"--http1.1", "--http2-prior-knowledge"}) {
+    const auto head = vt::run_program({"curl", "-s", "-i", version, plain.url(probe_path)});
+    EXPECT_THAT(head.out, HasSubstr("www-authenticate: Bearer\r\n")) << version;
+  }
   EXPECT_EQ(curl({"--http2-prior-knowledge", "-I", "-o", "/dev/null", plain.url(probe_path)}), "\n2" + status);
   // The limits hold over HTTP/2 too: a header block past 16 KiB, a body past 65,536 bytes.
   EXPECT_THAT(curl({"--http2-prior-knowledge", "-H", "X-Big: " + std::string(20000, 'a'), plain.url(probe_path)}),
@@ -272,6 +276,53 @@ TEST(ApiServer, ListenAddresses) {
   EXPECT_EQ(std::get<api::ApiSocketAddress>(api::resolve_api_socket_addr(" 0.0.0.0 ", 9123)).to_string(),
             "0.0.0.0:9123");
   EXPECT_EQ(std::get<api::ApiSocketAddress>(api::resolve_api_socket_addr("[::1]", 80)).to_string(), "[::1]:80");
+}
+
+// A request whose body may come is answered by the gate from its head: no `100 Continue`, no
+// body read, and the connection ends after the refusal.
+TEST(ApiServer, GateAnswersBeforeAnyBodyIsInvited) {
+  ApiTestServer server(ApiTestServer::Options{.limits = {.linger = 300ms}});
+  ASSERT_TRUE(server.started());
+  const std::string head =
+      "POST /v1/mcp/tools/run-scan HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n"
+      "Content-Length: 2\r\nExpect: 100-continue\r\n";
+  RawConnection stranger(server.port());
+  stranger.send(head + "\r\n");
+  const std::string refusal = stranger.read_answer(5s);
+  EXPECT_THAT(refusal, ::testing::StartsWith("HTTP/1.1 401 "));
+  EXPECT_THAT(refusal, HasSubstr("www-authenticate: Bearer\r\n"));
+  EXPECT_THAT(refusal, HasSubstr("connection: close\r\n"));
+  EXPECT_TRUE(stranger.closed_within(3s));
+
+  RawConnection caller(server.port());
+  caller.send(head + bearer + "\r\n\r\n");
+  EXPECT_EQ(caller.read_answer(5s), "HTTP/1.1 100 Continue\r\n\r\n");
+  caller.send("{}");
+  EXPECT_THAT(caller.read_answer(5s), ::testing::StartsWith("HTTP/1.1 200 "));
+}
+
+// A body framed by a transfer coding other than chunked (last) cannot be delimited: the request
+// is refused and nothing after it on that connection runs, not even as a request of its own.
+TEST(ApiServer, TransferCodingsOtherThanChunkedAreRefusedWithTheConnection) {
+  ApiTestServer server(ApiTestServer::Options{.limits = {.linger = 300ms}});
+  ASSERT_TRUE(server.started());
+  const std::string hook = R"({"url":"http://127.0.0.1:9/smuggled"})";
+  const std::string smuggled = "POST /v1/webhooks HTTP/1.1\r\nHost: x\r\n" + bearer +
+                               "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(hook.size()) +
+                               "\r\n\r\n" + hook;
+  for (const char* coding :
+       {"Transfer-Encoding: identity", "Transfer-Encoding: gzip", "Transfer-Encoding: chunked, identity",
+        "Transfer-Encoding: chunked\r\nTransfer-Encoding: identity"}) {
+    SCOPED_TRACE(coding);
+    RawConnection raw(server.port());
+    raw.send("POST /v1/webhooks HTTP/1.1\r\nHost: x\r\n" + bearer + "\r\nContent-Type: application/json\r\n" + coding +
+             "\r\n\r\n" + smuggled);
+    const std::string answers = raw.read_until_closed(5s);
+    EXPECT_THAT(answers, ::testing::StartsWith("HTTP/1.1 400 "));
+    EXPECT_THAT(answers, HasSubstr("connection: close\r\n"));
+    EXPECT_EQ(answers.find("HTTP/1.1", 1), std::string::npos) << answers;  // one answer only
+  }
+  EXPECT_EQ(server.send("GET", "/v1/webhooks").body, "[]");
 }
 
 // 1,100 idle connections from one address: the address gets 512, the rest are closed at once,
