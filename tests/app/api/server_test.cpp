@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <fstream>
+#include <iostream>
 #include <thread>
 
 #include "tests/app/api/api_test_server.h"
@@ -27,6 +28,7 @@ using vt::RawConnection;
 using namespace std::chrono_literals;
 
 constexpr std::string_view probe_path = "/v1/scans";
+constexpr std::string_view transport_preface = "PRI * HTTP/2.0\r\n\r\nSM\r\n\r\n";
 const std::string bearer = "Authorization: Bearer " + std::string(vt::api_test_token);
 
 bool have(const char* program) {
@@ -70,8 +72,16 @@ TEST(ApiServer, CurlSameAnswersOverEveryProtocol) {
               ::testing::EndsWith("\n2 431"));
   const std::string body_file = (plain.data_dir() / "big.json").string();
   std::ofstream(body_file) << "{" << std::string(65536, ' ') << "}";
-  // The answer comes before the upload ends, then the rest of the stream is refused with
-  // RST_STREAM(NO_ERROR), as HTTP/2 allows; nghttp shows both (this curl drops such answers).
+  // The answer comes before the upload ends; the rest of the stream is read and dropped for a
+  // moment, so that clients finish sending and take the answer, then it is refused with
+  // RST_STREAM(NO_ERROR).
+  for (const auto& server : {&plain, &tls}) {
+    const auto run = vt::run_program({"curl", "-s", "--max-time", "20", "--http2-prior-knowledge", "--cacert", ca, "-H",
+                                      bearer, "-H", "content-type: application/json", "--data-binary", "@" + body_file,
+                                      "-w", "\n%{http_version} %{http_code}", server->url("/v1/mcp/tools/run-scan")});
+    EXPECT_EQ(run.out, "Failed to buffer the request body: length limit exceeded\n2 413") << run.exit_code;
+    EXPECT_EQ(run.exit_code, 0);
+  }
   if (have("nghttp")) {
     const auto run =
         vt::run_program({"nghttp", "-v", "-H", "authorization: Bearer " + std::string(vt::api_test_token), "-H",
@@ -325,6 +335,45 @@ TEST(ApiServer, TransferCodingsOtherThanChunkedAreRefusedWithTheConnection) {
   EXPECT_EQ(server.send("GET", "/v1/webhooks").body, "[]");
 }
 
+long resident_kib() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.starts_with("VmRSS:")) return std::stol(line.substr(6));
+  }
+  return 0;
+}
+
+// A peer that never acknowledges our SETTINGS and never reads, streaming new requests: reading
+// from it stops while its answers pile up, and it is closed at the header deadline.
+TEST(ApiServer, UnacknowledgedSettingsFloodIsBoundedAndEnded) {
+  ApiTestServer server(ApiTestServer::Options{.limits = {.header_deadline = 4s}});
+  ASSERT_TRUE(server.started());
+  const long before = resident_kib();
+  RawConnection flood(server.port());
+  // An empty SETTINGS, then HEADERS frames of "GET /" (HPACK static indices), END_STREAM set.
+  std::string burst(transport_preface);
+  burst += std::string("\0\0\0\x04\0\0\0\0\0", 9);
+  std::uint32_t stream = 1;
+  const auto start = std::chrono::steady_clock::now();
+  long peak = before;
+  bool ended = false;
+  while (!ended && std::chrono::steady_clock::now() - start < 15s) {
+    for (int i = 0; i < 2000; ++i, stream += 2) {
+      burst += std::string("\0\0\x03\x01\x05", 5);
+      for (int shift = 24; shift >= 0; shift -= 8) burst += static_cast<char>((stream >> shift) & 0xff);
+      burst += "\x82\x86\x84";
+    }
+    ended = !flood.send(burst);
+    burst.clear();
+    peak = std::max(peak, resident_kib());
+  }
+  EXPECT_TRUE(ended);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+  EXPECT_LT(peak - before, 50 * 1024) << "resident KiB before " << before << ", at most " << peak;
+  EXPECT_EQ(server.send("GET", probe_path).status, 200);
+}
+
 // 1,100 idle connections from one address: the address gets 512, the rest are closed at once,
 // and a caller from another address is served every time.
 TEST(ApiServer, ConnectionCapsKeepOtherCallersServed) {
@@ -364,6 +413,30 @@ TEST(ApiServer, ConnectionCapsKeepOtherCallersServed) {
   held.clear();
   for (int i = 0; i < 50 && capped.send("GET", probe_path).status != 200; ++i) std::this_thread::sleep_for(20ms);
   EXPECT_EQ(capped.send("GET", probe_path).status, 200);
+}
+
+// The HTTP/2 conformance cases of h2_conformance.py (frames built with python's h2 stack) on
+// h2c and on TLS with ALPN; the script prints every failed case and the count passed.
+TEST(ApiServer, Http2ConformanceCases) {
+  std::string python;
+  for (const char* candidate : {"python3", "/usr/bin/python3"}) {
+    if (vt::run_program({candidate, "-c", "import h2, hpack"}).exit_code == 0) {
+      python = candidate;
+      break;
+    }
+  }
+  if (python.empty()) GTEST_SKIP() << "skipped: python3 with the h2 package is not installed";
+  ApiTestServer plain;
+  ApiTestServer tls(ApiTestServer::Options{.tls = true});
+  ASSERT_TRUE(plain.started() && tls.started());
+  const std::string script = VEYDRIN_API_TEST_DIR "/h2_conformance.py";
+  const std::string token(vt::api_test_token);
+  const auto h2c = vt::run_program({python, script, std::to_string(plain.port()), token});
+  EXPECT_EQ(h2c.exit_code, 0) << h2c.out << h2c.err;
+  std::cout << "h2c: " << h2c.out;
+  const auto h2 = vt::run_program({python, script, std::to_string(tls.port()), token, tls.cert_file().string()});
+  EXPECT_EQ(h2.exit_code, 0) << h2.out << h2.err;
+  std::cout << "TLS with ALPN h2: " << h2.out;
 }
 
 }  // namespace
