@@ -28,6 +28,18 @@ std::string lower(beast::string_view s) {
   return out;
 }
 
+// The origin form of a request target: an absolute-form target ("http://host/v1/x?y") is
+// routed by its path and query, as RFC 9112 asks of a server.
+beast::string_view origin_form(beast::string_view target) {
+  for (beast::string_view scheme : {"http://", "https://"}) {
+    if (target.size() < scheme.size() || !beast::iequals(target.substr(0, scheme.size()), scheme)) continue;
+    const beast::string_view rest = target.substr(scheme.size());
+    const std::size_t path = rest.find_first_of("/?");
+    return path == beast::string_view::npos ? beast::string_view() : rest.substr(path);
+  }
+  return target;
+}
+
 std::string serialize(const ApiResponse& response, unsigned version, bool keep_alive) {
   std::string out = version == 10 ? "HTTP/1.0 " : "HTTP/1.1 ";
   out += std::to_string(response.status);
@@ -127,6 +139,11 @@ class Http1Session : public std::enable_shared_from_this<Http1Session> {
     if (!parser_->is_header_done()) return read([this] { take_header(); });
     const auto& header = parser_->get();
     version_ = header.version();
+    // HTTP/1.1 asks for exactly one Host (RFC 9112); HTTP/1.0 may go without.
+    if (version_ == 11 && header.count(http::field::host) != 1) {
+      return refuse(400, header.count(http::field::host) == 0 ? "Bad request: missing Host header"
+                                                              : "Bad request: more than one Host header");
+    }
     // A body framed by anything but chunked coding (last) or a length cannot be delimited
     // here; reading on would take its bytes as the next request.
     if (header.count(http::field::transfer_encoding) > 0 && !parser_->chunked()) {
@@ -170,9 +187,10 @@ class Http1Session : public std::enable_shared_from_this<Http1Session> {
     const auto& message = parser_->get();
     ApiRequest request;
     request.method = std::string(message.method_string());
-    const beast::string_view target = message.target();
+    const beast::string_view target = origin_form(message.target());
     const std::size_t question = target.find('?');
     request.path = std::string(target.substr(0, question));
+    if (request.path.empty()) request.path = "/";  // "http://host" or "http://host?q"
     if (question != beast::string_view::npos) request.query = std::string(target.substr(question + 1));
     for (const auto& field : message)
       request.headers.emplace_back(lower(field.name_string()), std::string(field.value()));

@@ -106,15 +106,15 @@ Router::~Router() = default;
 
 namespace {
 
-// The node of the path, static segments first; a dead end behind a static segment falls back
-// to the parameter at that place (the method never does).
+// The node of the path. A static segment wins over the parameter at its place outright: a path
+// that leads nowhere behind it is no route, never a parameter's.
 template <class Node>
 const Node* match(const Node& node, std::span<const std::string_view> segments,
                   std::vector<std::pair<std::string_view, std::string_view>>& params) {
   if (segments.empty()) return node.rows.empty() ? nullptr : &node;
   const std::string_view segment = segments.front();
   if (auto it = node.statics.find(segment); it != node.statics.end()) {
-    if (const Node* found = match(*it->second, segments.subspan(1), params)) return found;
+    return match(*it->second, segments.subspan(1), params);
   }
   if (node.param && !segment.empty()) {
     params.emplace_back(node.param->param_name, segment);

@@ -5,8 +5,9 @@
 // method outside the path's set 405 with `Allow`; GET routes also answer HEAD.
 //
 // Patterns are case-sensitive; ":name" matches one non-empty segment and hands it over
-// percent-decoded. A static segment beats a parameter at the same place, and a method missing
-// from the winning path is never sent on to the parameter route.
+// percent-decoded. A static segment beats a parameter at the same place, even where the path
+// leads nowhere behind it (404), and a method missing from the winning path is never sent on to
+// the parameter route.
 #include <cstdint>
 #include <functional>
 #include <map>

@@ -19,7 +19,7 @@ namespace {
 
 struct ApiWebhookCreateRequest {
   std::optional<std::string> name;
-  std::optional<std::string> url;
+  std::string url;  // null is a wrong type (422), not a missing URL
   std::optional<std::vector<std::string>> events;
   std::optional<bool> is_active;
   std::optional<std::string> secret;
@@ -84,7 +84,7 @@ ApiResponse handle_api_create_webhook(const RouteContext& context) {
   auto body = read_json_body<ApiWebhookCreateRequest>(context.request);
   if (auto* refusal = std::get_if<ApiResponse>(&body)) return std::move(*refusal);
   const auto& request = std::get<ApiWebhookCreateRequest>(body);
-  const std::string url(text::trim(request.url.value_or("")));
+  const std::string url(text::trim(request.url));
   if (!url.starts_with("http://") && !url.starts_with("https://")) {
     return api_error(400, "webhook url must start with http:// or https://");
   }

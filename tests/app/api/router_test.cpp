@@ -83,6 +83,7 @@ TEST_F(RouterTest, CaseTable) {
       {"GET", "/v1/mcp/tools/reports", true, 200, R"({"result":[],"tool":"list_reports"})"},
       {"GET", "/v1/mcp/tools/reports/r-1", true, 404, R"({"error":"report id not found"})"},
       {"GET", "/v1/reports/r-1/download", true, 404, R"({"error":"report id not found"})"},
+      {"GET", "/v1/reports/overview/download", true, 404, ""},
       {"GET", "/v1/cloud-accounts/test", true, 405, "", "POST"},
       {"PATCH", "/v1/cloud-accounts/test", true, 405, "", "POST"},
       {"DELETE", "/v1/proxies/test", true, 405, "", "POST"},

@@ -288,6 +288,31 @@ TEST(ApiServer, ListenAddresses) {
   EXPECT_EQ(std::get<api::ApiSocketAddress>(api::resolve_api_socket_addr("[::1]", 80)).to_string(), "[::1]:80");
 }
 
+// HTTP/1.1 asks for exactly one Host; an absolute-form target is routed by its path and query.
+TEST(ApiServer, HostHeadersAndAbsoluteFormTargets) {
+  ApiTestServer server(ApiTestServer::Options{.limits = {.linger = 300ms}});
+  ASSERT_TRUE(server.started());
+  const std::string origin = "http://127.0.0.1:" + std::to_string(server.port());
+  const struct {
+    std::string head;  // without the token and the final blank line
+    const char* answer_start;
+  } cases[] = {
+      {"GET /v1/scans HTTP/1.1", "HTTP/1.1 400 "},
+      {"GET /v1/scans HTTP/1.1\r\nHost: a\r\nHost: a", "HTTP/1.1 400 "},
+      {"GET /v1/scans HTTP/1.0", "HTTP/1.0 200 "},
+      {"GET " + origin + "/v1/scans?limit=1 HTTP/1.1\r\nHost: x", "HTTP/1.1 200 "},
+      {"GET HTTP://127.0.0.1/v1/scans HTTP/1.1\r\nHost: x", "HTTP/1.1 200 "},
+      {"GET " + origin + "/v1/scans?limit=x HTTP/1.1\r\nHost: x", "HTTP/1.1 400 "},  // the query is read
+      {"GET " + origin + " HTTP/1.1\r\nHost: x", "HTTP/1.1 404 "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.head);
+    RawConnection raw(server.port());
+    raw.send(c.head + "\r\n" + bearer + "\r\n\r\n");
+    EXPECT_THAT(raw.read_answer(5s), ::testing::StartsWith(c.answer_start));
+  }
+}
+
 // A request whose body may come is answered by the gate from its head: no `100 Continue`, no
 // body read, and the connection ends after the refusal.
 TEST(ApiServer, GateAnswersBeforeAnyBodyIsInvited) {
@@ -371,6 +396,7 @@ TEST(ApiServer, UnacknowledgedSettingsFloodIsBoundedAndEnded) {
   EXPECT_TRUE(ended);
   EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
   EXPECT_LT(peak - before, 50 * 1024) << "resident KiB before " << before << ", at most " << peak;
+  std::cout << "resident growth under the flood: " << (peak - before) / 1024 << " MiB\n";
   EXPECT_EQ(server.send("GET", probe_path).status, 200);
 }
 

@@ -103,6 +103,11 @@ TEST_F(WebhookRoutesTest, CreateNormalisesAndNeverShowsTheSecret) {
     EXPECT_THAT(bytes, Not(HasSubstr("s3cr3t"))) << file.path();
   }
   EXPECT_EQ(server.send("POST", "/v1/webhooks", "{\"url\":1}", json_headers).status, 422);
+  const auto null_url = server.send("POST", "/v1/webhooks", "{\"url\":null}", json_headers);
+  EXPECT_EQ(null_url.status, 422);
+  EXPECT_EQ(null_url.body,
+            "Failed to deserialize the JSON body into the target type: invalid type: null, expected a string at line 1 "
+            "column 11");
 }
 
 TEST_F(WebhookRoutesTest, DeleteMatchesTheExactId) {
