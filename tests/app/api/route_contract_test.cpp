@@ -1,7 +1,8 @@
 // Every route of the route table against input a caller gets wrong, on the real server over
 // HTTP/1.1 (the program's own client) and HTTP/2 (curl with prior knowledge): a method outside
-// the path's set is 405 with the path's methods in `Allow`, a GET route reads past a query key
-// it does not know, and no answer is a 5xx. Only GET routes run; the local tools are absent.
+// the path's set is 405 with the path's methods in `Allow`, a body of the wrong type or past the
+// limit is refused, a GET route reads past a query key it does not know, and no answer is a 5xx.
+// The local tools are absent.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -33,11 +34,33 @@ std::string concrete_path(std::string_view pattern) {
 }
 
 // curl's status of one call over HTTP/2 with prior knowledge.
-int http2_status(const vt::ApiTestServer& server, const std::string& method, const std::string& path) {
-  const auto run = vt::run_program({"curl", "-s", "-o", "/dev/null", "--max-time", "20", "--http2-prior-knowledge",
-                                    "-X", method, "-H", "Authorization: Bearer " + std::string(vt::api_test_token),
-                                    "-w", "%{http_code}", server.url(path)});
-  return std::atoi(run.out.c_str());
+int http2_status(const vt::ApiTestServer& server, const std::string& method, const std::string& path,
+                 std::vector<std::string> extra = {}) {
+  std::vector<std::string> argv{"curl",
+                                "-s",
+                                "-o",
+                                "/dev/null",
+                                "--max-time",
+                                "20",
+                                "--http2-prior-knowledge",
+                                "-X",
+                                method,
+                                "-H",
+                                "Authorization: Bearer " + std::string(vt::api_test_token),
+                                "-w",
+                                "%{http_code}"};
+  argv.insert(argv.end(), extra.begin(), extra.end());
+  argv.push_back(server.url(path));
+  return std::atoi(vt::run_program(argv).out.c_str());
+}
+
+// Routes whose body is optional and that start work (a scan, a delivery, a probe) when it is
+// left out: they are not sent bad bodies here.
+bool starts_work_without_a_body(std::string_view pattern) {
+  for (std::string_view end : {"/scan", "/scans", "/run-scan", "/test", "/run-now"}) {
+    if (pattern.ends_with(end)) return true;
+  }
+  return false;
 }
 
 TEST(RouteContract, BadInputOnEveryRouteIsRefusedWithoutA5xx) {
@@ -48,6 +71,8 @@ TEST(RouteContract, BadInputOnEveryRouteIsRefusedWithoutA5xx) {
   vt::ApiTestServer server(options);
   ASSERT_TRUE(server.started());
   const bool curl = vt::run_program({"sh", "-c", "command -v curl"}).exit_code == 0;
+  const std::string token(vt::api_test_token);
+  std::size_t bodies_refused = 0;
 
   std::map<std::string, std::set<std::string>> methods_of;  // pattern -> its methods
   for (const api::RouteRow& row : api::route_table()) methods_of[std::string(row.pattern)].emplace(row.method);
@@ -63,12 +88,28 @@ TEST(RouteContract, BadInputOnEveryRouteIsRefusedWithoutA5xx) {
       for (const std::string& method : methods) EXPECT_THAT(allow, ::testing::HasSubstr(method)) << wrong;
       if (curl) EXPECT_EQ(http2_status(server, wrong, path), 405) << wrong;
     }
+    // A body that is not JSON, and one past the limit, are refused before anything is done.
+    for (const std::string& method : methods) {
+      if ((method != "POST" && method != "PATCH") || starts_work_without_a_body(pattern)) continue;
+      SCOPED_TRACE(method);
+      const auto wrong_type = server.send(method, path, "{}", {{"Authorization", "Bearer " + token}});
+      EXPECT_TRUE(wrong_type.status >= 400 && wrong_type.status < 500) << wrong_type.status;
+      const auto too_large = server.send(method, path, "{" + std::string(70'000, ' ') + "}",
+                                         {{"Authorization", "Bearer " + token}, {"Content-Type", "application/json"}});
+      EXPECT_TRUE(too_large.status == 413 || too_large.status == 404) << too_large.status;
+      ++bodies_refused;
+      if (curl) {
+        const int h2 = http2_status(server, method, path, {"-H", "Content-Type: text/plain", "--data-binary", "{}"});
+        EXPECT_EQ(h2, wrong_type.status);
+      }
+    }
     if (!methods.contains("GET")) continue;
     const long plain = server.send("GET", path).status;
     EXPECT_LT(plain, 500);
     EXPECT_EQ(server.send("GET", path + "?no_such_key=1").status, plain);
     if (curl) EXPECT_EQ(http2_status(server, "GET", path + "?no_such_key=1"), plain);
   }
+  EXPECT_GE(bodies_refused, 20u);  // the routes that take a body were reached
 }
 
 }  // namespace
