@@ -102,7 +102,9 @@ std::optional<ApiResponse> enforce_api_access(const ApiRequest& request, std::st
   if (failures.record_failure(request.peer_ip) == AuthFailureTable::Verdict::TooManyFailures) {
     return api_error(429, too_many_message);
   }
-  return api_error(401, unauthorized_message);
+  ApiResponse refusal = api_error(401, unauthorized_message);
+  refusal.headers.emplace_back("www-authenticate", "Bearer");
+  return refusal;
 }
 
 }  // namespace veydrin::api

@@ -57,7 +57,8 @@ class AuthFailureTable {
   std::int64_t last_sweep_ = 0;
 };
 
-// The gate: nothing when the request may go on, else the refusal (401 or 429).
+// The gate: nothing when the request may go on, else the refusal (401 with `WWW-Authenticate:
+// Bearer`, or 429). It reads only the request's head, so transports ask it before any body.
 std::optional<ApiResponse> enforce_api_access(const ApiRequest& request, std::string_view access_token,
                                               AuthFailureTable& failures);
 

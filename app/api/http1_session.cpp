@@ -1,7 +1,8 @@
 // HTTP/1.1: Beast's parser over bytes this session reads itself. One request at a time per
 // connection; the header under a deadline and a 16 KiB limit, the body under the body limit
-// (never buffered past it), keep-alive with an idle limit. A refused or oversized request ends
-// the connection after its answer.
+// (never buffered past it) and read only once the access gate has let the header pass,
+// keep-alive with an idle limit. A refused or oversized request ends the connection after its
+// answer.
 #include <array>
 #include <boost/asio/post.hpp>
 #include <boost/beast/http/parser.hpp>
@@ -25,6 +26,18 @@ std::string lower(beast::string_view s) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
   return out;
+}
+
+// The origin form of a request target: an absolute-form target ("http://host/v1/x?y") is
+// routed by its path and query, as RFC 9112 asks of a server.
+beast::string_view origin_form(beast::string_view target) {
+  for (beast::string_view scheme : {"http://", "https://"}) {
+    if (target.size() < scheme.size() || !beast::iequals(target.substr(0, scheme.size()), scheme)) continue;
+    const beast::string_view rest = target.substr(scheme.size());
+    const std::size_t path = rest.find_first_of("/?");
+    return path == beast::string_view::npos ? beast::string_view() : rest.substr(path);
+  }
+  return target;
 }
 
 std::string serialize(const ApiResponse& response, unsigned version, bool keep_alive) {
@@ -124,15 +137,33 @@ class Http1Session : public std::enable_shared_from_this<Http1Session> {
   void take_header() {
     if (!feed()) return;
     if (!parser_->is_header_done()) return read([this] { take_header(); });
+    const auto& header = parser_->get();
+    version_ = header.version();
+    // HTTP/1.1 asks for exactly one Host (RFC 9112); HTTP/1.0 may go without.
+    if (version_ == 11 && header.count(http::field::host) != 1) {
+      return refuse(400, header.count(http::field::host) == 0 ? "Bad request: missing Host header"
+                                                              : "Bad request: more than one Host header");
+    }
+    // A body framed by anything but chunked coding (last) or a length cannot be delimited
+    // here; reading on would take its bytes as the next request.
+    if (header.count(http::field::transfer_encoding) > 0 && !parser_->chunked()) {
+      return refuse(400, "Bad request: unsupported transfer encoding");
+    }
     const auto length = parser_->content_length();
     if (length && *length > max_body_bytes) {
       body_too_large_ = true;  // not read at all: the answer goes out and the connection ends
       return dispatch();
     }
+    if (parser_->is_done()) return dispatch();
+    // No body is read, nor invited with `100 Continue`, for a request the gate refuses.
+    if (auto refusal = context_->router->refuse_head(request_head())) {
+      refused_ = true;
+      keep_alive_ = false;
+      return write(std::move(*refusal));
+    }
     parser_->eager(true);
     connection_->expires_after(limits().body_deadline);
-    const auto& header = parser_->get();
-    if (!parser_->is_done() && beast::iequals(header[http::field::expect], "100-continue")) {
+    if (beast::iequals(header[http::field::expect], "100-continue")) {
       auto go_on = std::make_shared<std::string>("HTTP/1.1 100 Continue\r\n\r\n");
       return connection_->write_all(net::buffer(*go_on),
                                     [self = shared_from_this(), go_on](error_code ec, std::size_t) {
@@ -151,22 +182,30 @@ class Http1Session : public std::enable_shared_from_this<Http1Session> {
     dispatch();
   }
 
-  void dispatch() {
-    auto& message = parser_->get();
+  // The request as the router sees it, without its body.
+  ApiRequest request_head() const {
+    const auto& message = parser_->get();
     ApiRequest request;
     request.method = std::string(message.method_string());
-    const beast::string_view target = message.target();
+    const beast::string_view target = origin_form(message.target());
     const std::size_t question = target.find('?');
     request.path = std::string(target.substr(0, question));
+    if (request.path.empty()) request.path = "/";  // "http://host" or "http://host?q"
     if (question != beast::string_view::npos) request.query = std::string(target.substr(question + 1));
     for (const auto& field : message)
       request.headers.emplace_back(lower(field.name_string()), std::string(field.value()));
+    request.peer_ip = peer_ip_;
+    return request;
+  }
+
+  void dispatch() {
+    auto& message = parser_->get();
+    ApiRequest request = request_head();
     if (body_too_large_) {
       request.body_too_large = true;
     } else {
       request.body = std::move(message.body());
     }
-    request.peer_ip = peer_ip_;
     version_ = message.version();
     keep_alive_ = message.keep_alive() && !body_too_large_;
     connection_->expires_never();

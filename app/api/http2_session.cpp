@@ -1,13 +1,21 @@
 // HTTP/2 over nghttp2: the library keeps the protocol state, this session moves bytes between it
 // and the socket and turns each finished stream into one request for the router. At most 100
-// streams at once; a header block past 16 KiB is answered 431 and a body past the limit is
-// dispatched at once as too large (the rest of that stream is dropped, never kept).
+// streams at once; a header block past 16 KiB is answered 431, a request the access gate
+// refuses is answered from its header block, and a body past the limit is dispatched at once as
+// too large (the rest of such a stream is dropped, never kept).
+//
+// What a peer can cost is bounded: reading stops while the frames queued for it pile up (a peer
+// that sends but does not read), and a peer that has not acknowledged our SETTINGS by the header
+// deadline is closed. A peer that sends HEADERS or DATA on a stream it closed itself, or opens
+// a stream below one it already opened, is ended with GOAWAY; nghttp2 passes over these.
 #include <nghttp2/nghttp2.h>
 
 #include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <charconv>
 #include <cstring>
 #include <map>
+#include <set>
 
 #include "app/api/transport.h"
 
@@ -17,12 +25,38 @@ namespace net = boost::asio;
 
 namespace {
 
+// Frames queued for the peer past which no more is read from it until they are written.
+constexpr std::size_t max_outbound_frames = 256;
+// How many stream ids are remembered for telling a reused stream id from a new one.
+constexpr std::size_t remembered_stream_ids = 1024;
+
+// The newest ids of a growing sequence, at most `remembered_stream_ids` of them.
+class RecentIds {
+ public:
+  void add(std::int32_t id) {
+    ids_.insert(id);
+    if (ids_.size() > remembered_stream_ids) {
+      floor_ = *ids_.begin();
+      ids_.erase(ids_.begin());
+    }
+  }
+  bool contains(std::int32_t id) const { return ids_.contains(id); }
+  // True when `id` is newer than every id already forgotten.
+  bool remembers_around(std::int32_t id) const { return id > floor_; }
+
+ private:
+  std::set<std::int32_t> ids_;
+  std::int32_t floor_ = 0;
+};
+
 struct StreamState {
   ApiRequest request;
   std::size_t header_bytes = 0;
   bool headers_too_large = false;
   bool dispatched = false;
   bool request_closed = false;  // the peer ended its side
+  bool peer_reset = false;      // the peer sent RST_STREAM
+  bool reset_by_us = false;     // we sent RST_STREAM (frames in flight from the peer are ignored)
   // The answer being sent.
   std::string body;
   std::size_t body_sent = 0;
@@ -45,6 +79,7 @@ class Http2Session : public std::enable_shared_from_this<Http2Session> {
   void start() {
     nghttp2_session_callbacks* callbacks = nullptr;
     nghttp2_session_callbacks_new(&callbacks);
+    nghttp2_session_callbacks_set_on_begin_frame_callback(callbacks, &on_begin_frame);
     nghttp2_session_callbacks_set_on_begin_headers_callback(callbacks, &on_begin_headers);
     nghttp2_session_callbacks_set_on_header_callback(callbacks, &on_header);
     nghttp2_session_callbacks_set_on_data_chunk_recv_callback(callbacks, &on_data_chunk);
@@ -79,7 +114,14 @@ class Http2Session : public std::enable_shared_from_this<Http2Session> {
 
   bool feed(const std::uint8_t* data, std::size_t size) { return nghttp2_session_mem_recv(session_, data, size) >= 0; }
 
+  bool backlogged() const { return nghttp2_session_get_outbound_queue_size(session_) > max_outbound_frames; }
+
+  // Reads on unless the frames queued for the peer pile up; the next finished write goes on.
   void read() {
+    if (backlogged()) {
+      reading_paused_ = true;
+      return;
+    }
     connection_->read_some(net::buffer(read_buffer_), [self = shared_from_this()](error_code ec, std::size_t n) {
       if (ec) return self->close();
       if (!self->feed(self->read_buffer_.data(), n)) {
@@ -94,7 +136,9 @@ class Http2Session : public std::enable_shared_from_this<Http2Session> {
   }
 
   // An idle connection may wait up to the idle limit; one with open streams the body deadline.
+  // Until the peer acknowledges our SETTINGS the deadline set at the start stands.
   void rearm() {
+    if (!settings_acknowledged_) return;
     const auto& limits = context_->limits;
     connection_->expires_after(streams_.empty() ? limits.idle_limit : limits.body_deadline);
   }
@@ -121,7 +165,11 @@ class Http2Session : public std::enable_shared_from_this<Http2Session> {
       if (ec) return self->close();
       self->rearm();
       self->flush();
-      if (self->closing_ && !self->writing_) self->close();
+      if (self->closing_ && !self->writing_) return self->close();
+      if (self->reading_paused_ && !self->closed_ && !self->backlogged()) {
+        self->reading_paused_ = false;
+        self->read();
+      }
     });
   }
 
@@ -136,16 +184,23 @@ class Http2Session : public std::enable_shared_from_this<Http2Session> {
     connection_->close();
   }
 
-  void dispatch(std::int32_t id, StreamState& state) {
+  // Answers a stream without the router, after the current input is taken: nghttp2 must not
+  // send from its own callbacks.
+  void answer_at_once(std::int32_t id, StreamState& state, ApiResponse response) {
     state.dispatched = true;
+    net::post(connection_->executor(), [self = shared_from_this(), id, response = std::move(response)]() mutable {
+      self->respond(id, std::move(response));
+    });
+  }
+
+  void dispatch(std::int32_t id, StreamState& state) {
     if (state.headers_too_large) {
-      // Answered after the current input is taken: nghttp2 must not send from its own callbacks.
-      return net::post(connection_->executor(), [self = shared_from_this(), id] {
-        self->respond(id, ApiResponse{.status = 431,
-                                      .content_type = "text/plain; charset=utf-8",
-                                      .body = "Request header fields too large"});
-      });
+      return answer_at_once(
+          id, state,
+          ApiResponse{
+              .status = 431, .content_type = "text/plain; charset=utf-8", .body = "Request header fields too large"});
     }
+    state.dispatched = true;
     ApiRequest request = std::move(state.request);
     request.peer_ip = peer_ip_;
     context_->router->serve(std::move(request), [self = shared_from_this(), id](ApiResponse response) {
@@ -241,16 +296,29 @@ class Http2Session : public std::enable_shared_from_this<Http2Session> {
 
   static int on_frame_recv(nghttp2_session*, const nghttp2_frame* frame, void* user_data) {
     auto& self = self_of(user_data);
-    if (frame->hd.type != NGHTTP2_HEADERS && frame->hd.type != NGHTTP2_DATA) return 0;
+    if (frame->hd.type == NGHTTP2_SETTINGS && (frame->hd.flags & NGHTTP2_FLAG_ACK)) {
+      self.settings_acknowledged_ = true;
+      return 0;
+    }
     auto it = self.streams_.find(frame->hd.stream_id);
     if (it == self.streams_.end()) return 0;
     StreamState& state = it->second;
+    if (frame->hd.type == NGHTTP2_RST_STREAM) {
+      state.peer_reset = true;
+      return 0;
+    }
+    if (frame->hd.type != NGHTTP2_HEADERS && frame->hd.type != NGHTTP2_DATA) return 0;
     if (frame->hd.flags & NGHTTP2_FLAG_END_STREAM) {
       state.request_closed = true;
       if (!state.dispatched) self.dispatch(frame->hd.stream_id, state);
     } else if (frame->hd.type == NGHTTP2_HEADERS && !state.dispatched) {
-      // A declared length past the limit is refused before any of the body is read.
+      // A declared length past the limit, or a request the gate refuses, is answered before
+      // any of the body is read.
       if (state.headers_too_large) return self.dispatch(frame->hd.stream_id, state), 0;
+      state.request.peer_ip = self.peer_ip_;
+      if (auto refusal = self.context_->router->refuse_head(state.request)) {
+        return self.answer_at_once(frame->hd.stream_id, state, std::move(*refusal)), 0;
+      }
       if (const std::string* length = state.request.header("content-length")) {
         std::uint64_t declared = 0;
         const auto [end, ec] = std::from_chars(length->data(), length->data() + length->size(), declared);
@@ -263,19 +331,74 @@ class Http2Session : public std::enable_shared_from_this<Http2Session> {
     return 0;
   }
 
-  // Once the answer of a stream whose body is still coming has gone out, the rest is refused.
-  static int on_frame_send(nghttp2_session* session, const nghttp2_frame* frame, void* user_data) {
+  // Once the answer of a stream whose body is still coming has gone out, the rest is read and
+  // dropped for the linger time, so the peer can finish sending and read the answer; a stream
+  // still open then is refused.
+  static int on_frame_send(nghttp2_session*, const nghttp2_frame* frame, void* user_data) {
     auto& self = self_of(user_data);
-    if (!(frame->hd.flags & NGHTTP2_FLAG_END_STREAM)) return 0;
     auto it = self.streams_.find(frame->hd.stream_id);
-    if (it != self.streams_.end() && !it->second.request_closed) {
-      nghttp2_submit_rst_stream(session, NGHTTP2_FLAG_NONE, frame->hd.stream_id, NGHTTP2_NO_ERROR);
+    if (it == self.streams_.end()) return 0;
+    if (frame->hd.type == NGHTTP2_RST_STREAM) {
+      it->second.reset_by_us = true;
+    } else if ((frame->hd.flags & NGHTTP2_FLAG_END_STREAM) && !it->second.request_closed) {
+      self.reset_after_linger(frame->hd.stream_id);
     }
     return 0;
   }
 
+  void reset_after_linger(std::int32_t id) {
+    auto timer = std::make_shared<net::steady_timer>(connection_->executor(), context_->limits.linger);
+    timer->async_wait([self = shared_from_this(), timer, id](error_code) {
+      if (self->closed_ || !self->streams_.contains(id)) return;
+      nghttp2_submit_rst_stream(self->session_, NGHTTP2_FLAG_NONE, id, NGHTTP2_NO_ERROR);
+      self->flush();
+    });
+  }
+
   static int on_stream_close(nghttp2_session*, std::int32_t id, std::uint32_t, void* user_data) {
-    self_of(user_data).streams_.erase(id);
+    auto& self = self_of(user_data);
+    auto it = self.streams_.find(id);
+    if (it == self.streams_.end()) return 0;
+    const StreamState& state = it->second;
+    if (!state.reset_by_us) {
+      if (state.peer_reset) {
+        self.reset_by_peer_.add(id);
+      } else if (state.request_closed) {
+        self.ended_by_peer_.add(id);
+      }
+    }
+    self.streams_.erase(it);
+    return 0;
+  }
+
+  // HEADERS and DATA are checked against the streams the peer opened and closed before nghttp2
+  // takes them: it passes over frames on a stream it no longer keeps, and the peer would wait
+  // forever for an answer. A new stream below one already opened ends the connection
+  // (PROTOCOL_ERROR), as does a frame on a stream the peer ended (STREAM_CLOSED); one on a stream
+  // the peer reset is refused with RST_STREAM(STREAM_CLOSED). Frames after our own RST_STREAM
+  // may have been in flight and are left to nghttp2, which ignores them.
+  static int on_begin_frame(nghttp2_session* session, const nghttp2_frame_hd* hd, void* user_data) {
+    auto& self = self_of(user_data);
+    const std::int32_t id = hd->stream_id;
+    if ((hd->type != NGHTTP2_HEADERS && hd->type != NGHTTP2_DATA) || id <= 0 || id % 2 == 0) return 0;
+    const bool open = nghttp2_session_find_stream(session, id) != nullptr;
+    if (hd->type == NGHTTP2_HEADERS && !open) {
+      if (id > self.newest_opened_) {
+        self.newest_opened_ = id;
+        self.opened_.add(id);
+        return 0;
+      }
+      if (!self.opened_.contains(id) && self.opened_.remembers_around(id)) {
+        nghttp2_session_terminate_session(session, NGHTTP2_PROTOCOL_ERROR);  // below an opened id
+        return 0;
+      }
+    }
+    if (open) return 0;
+    if (self.ended_by_peer_.contains(id)) {
+      nghttp2_session_terminate_session(session, NGHTTP2_STREAM_CLOSED);
+    } else if (self.reset_by_peer_.contains(id)) {
+      nghttp2_submit_rst_stream(session, NGHTTP2_FLAG_NONE, id, NGHTTP2_STREAM_CLOSED);
+    }
     return 0;
   }
 
@@ -288,6 +411,12 @@ class Http2Session : public std::enable_shared_from_this<Http2Session> {
   std::array<std::uint8_t, 16384> read_buffer_{};
   std::string write_buffer_;
   bool writing_ = false;
+  bool reading_paused_ = false;
+  bool settings_acknowledged_ = false;
+  std::int32_t newest_opened_ = 0;
+  RecentIds opened_;         // ids the peer opened streams with
+  RecentIds ended_by_peer_;  // closed streams the peer had ended (END_STREAM), we had not reset
+  RecentIds reset_by_peer_;  // streams the peer reset
   bool closing_ = false;
   bool closed_ = false;
 };

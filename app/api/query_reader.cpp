@@ -119,8 +119,7 @@ std::optional<bool> QueryReader::flag(std::string_view key) const {
 
 ApiListQuery ApiListQuery::read(std::string_view raw) {
   QueryReader q(raw);
-  return {q.text("status"),           q.text("format"),        q.text("cursor"),
-          q.unsigned_number("limit"), q.signed_number("page"), q.flag("envelope")};
+  return {q.text("status"), q.text("format"), q.text("cursor"), q.unsigned_number("limit"), q.flag("envelope")};
 }
 
 }  // namespace veydrin::api

@@ -44,7 +44,6 @@ struct ApiListQuery {
   std::optional<std::string> format;
   std::optional<std::string> cursor;
   std::optional<std::uint64_t> limit;
-  std::optional<std::int64_t> page;
   std::optional<bool> envelope;
 
   static ApiListQuery read(std::string_view raw_query);  // throws QueryFault

@@ -1,5 +1,7 @@
 #include "app/api/router.h"
 
+#include <algorithm>
+
 #include "app/api/error_answers.h"
 #include "app/api/query_reader.h"
 #include "app/base/app_handle.h"
@@ -59,6 +61,26 @@ ApiResponse preflight_answer() {
 
 ApiResponse empty_answer(int status) { return ApiResponse{.status = status}; }
 
+// 405 with the path's method set in `Allow`; a GET route also answers HEAD.
+ApiResponse method_not_allowed(std::span<const RouteRow* const> rows) {
+  std::string allow;
+  for (const RouteRow* row : rows) {
+    if (!allow.empty()) allow += ",";
+    allow += row->method;
+    if (row->method == "GET") allow += ",HEAD";
+  }
+  ApiResponse response = empty_answer(405);
+  response.headers.emplace_back("allow", std::move(allow));
+  return response;
+}
+
+// An answer of the layers before any handler: cross-origin headers, and never a body to HEAD.
+ApiResponse layer_answer(const ApiRequest& request, ApiResponse response) {
+  add_cors_headers(response);
+  response.omit_body = request.method == "HEAD";
+  return response;
+}
+
 }  // namespace
 
 Router::Router(std::span<const RouteRow> rows, LocalApiState state, RunBlocking run_blocking)
@@ -84,15 +106,15 @@ Router::~Router() = default;
 
 namespace {
 
-// The node of the path, static segments first; a dead end behind a static segment falls back
-// to the parameter at that place (the method never does).
+// The node of the path. A static segment wins over the parameter at its place outright: a path
+// that leads nowhere behind it is no route, never a parameter's.
 template <class Node>
 const Node* match(const Node& node, std::span<const std::string_view> segments,
                   std::vector<std::pair<std::string_view, std::string_view>>& params) {
   if (segments.empty()) return node.rows.empty() ? nullptr : &node;
   const std::string_view segment = segments.front();
   if (auto it = node.statics.find(segment); it != node.statics.end()) {
-    if (const Node* found = match(*it->second, segments.subspan(1), params)) return found;
+    return match(*it->second, segments.subspan(1), params);
   }
   if (node.param && !segment.empty()) {
     params.emplace_back(node.param->param_name, segment);
@@ -104,59 +126,42 @@ const Node* match(const Node& node, std::span<const std::string_view> segments,
 
 }  // namespace
 
+std::optional<ApiResponse> Router::refuse_head(const ApiRequest& head) const {
+  if (head.method == "OPTIONS") return std::nullopt;
+  auto refusal = enforce_api_access(head, state_.access_token, *state_.auth_failures);
+  if (!refusal) return std::nullopt;
+  return layer_answer(head, std::move(*refusal));
+}
+
 Router::Decision Router::decide(const ApiRequest& request) const {
-  Decision decision;
-  if (request.method == "OPTIONS") {
-    decision.answer = preflight_answer();
-    return decision;
+  if (request.method == "OPTIONS") return Decision{.answer = preflight_answer()};
+  if (auto refusal = refuse_head(request)) return Decision{.answer = std::move(refusal)};
+  if (!request.path.starts_with('/')) return Decision{.answer = layer_answer(request, empty_answer(404))};
+
+  std::vector<std::pair<std::string_view, std::string_view>> raw_params;
+  const Node* node = match(*root_, split_segments(request.path), raw_params);
+  if (!node) return Decision{.answer = layer_answer(request, empty_answer(404))};
+
+  const bool head = request.method == "HEAD";
+  const auto row = std::ranges::find_if(node->rows, [&](const RouteRow* candidate) {
+    return candidate->method == request.method || (head && candidate->method == "GET");
+  });
+  if (row == node->rows.end()) return Decision{.answer = layer_answer(request, method_not_allowed(node->rows))};
+  if (!(*row)->handler) {
+    return Decision{.answer = layer_answer(
+                        request, api_error(501, std::string(request.method) + " " + std::string((*row)->pattern) +
+                                                    " is not available in this build yet"))};
   }
-  if (auto refusal = enforce_api_access(request, state_.access_token, *state_.auth_failures)) {
-    decision.answer = std::move(*refusal);
-  } else if (!request.path.starts_with('/')) {
-    decision.answer = empty_answer(404);
-  } else {
-    const auto segments = split_segments(request.path);
-    std::vector<std::pair<std::string_view, std::string_view>> raw_params;
-    const Node* node = match(*root_, segments, raw_params);
-    if (!node) {
-      decision.answer = empty_answer(404);
-    } else {
-      const bool head = request.method == "HEAD";
-      for (const RouteRow* row : node->rows) {
-        if (row->method == request.method || (head && row->method == "GET")) {
-          decision.row = row;
-          decision.head = head && row->method == "GET";
-          break;
-        }
-      }
-      if (!decision.row) {
-        std::string allow;
-        for (const RouteRow* row : node->rows) {
-          if (!allow.empty()) allow += ",";
-          allow += row->method;
-          if (row->method == "GET") allow += ",HEAD";
-        }
-        decision.answer = empty_answer(405);
-        decision.answer->headers.emplace_back("allow", std::move(allow));
-      } else if (!decision.row->handler) {
-        decision.answer = api_error(501, std::string(request.method) + " " + std::string(decision.row->pattern) +
-                                             " is not available in this build yet");
-      } else {
-        for (const auto& [name, raw] : raw_params) {
-          auto decoded = percent_decode(raw, false);
-          if (!decoded) {
-            decision.answer = path_refusal("path parameter `" + std::string(name) +
-                                           "` has a malformed percent escape or is not UTF-8");
-            break;
-          }
-          decision.params.add(name, std::move(*decoded));
-        }
-      }
+
+  Decision decision{.row = *row, .head = head && (*row)->method == "GET"};
+  for (const auto& [name, raw] : raw_params) {
+    auto decoded = percent_decode(raw, false);
+    if (!decoded) {
+      return Decision{.answer =
+                          layer_answer(request, path_refusal("path parameter `" + std::string(name) +
+                                                             "` has a malformed percent escape or is not UTF-8"))};
     }
-  }
-  if (decision.answer) {
-    add_cors_headers(*decision.answer);
-    decision.answer->omit_body = request.method == "HEAD";  // a HEAD answer never has a body
+    decision.params.add(name, std::move(*decoded));
   }
   return decision;
 }

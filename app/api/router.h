@@ -5,8 +5,9 @@
 // method outside the path's set 405 with `Allow`; GET routes also answer HEAD.
 //
 // Patterns are case-sensitive; ":name" matches one non-empty segment and hands it over
-// percent-decoded. A static segment beats a parameter at the same place, and a method missing
-// from the winning path is never sent on to the parameter route.
+// percent-decoded. A static segment beats a parameter at the same place, even where the path
+// leads nowhere behind it (404), and a method missing from the winning path is never sent on to
+// the parameter route.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -74,7 +75,6 @@ enum class CapabilityGroup : std::uint8_t {
 struct RouteRow {
   std::string_view method;
   std::string_view pattern;
-  std::string_view handler_name;
   Handler handler;  // nullptr: not available in this build yet (501)
   Work work = Work::Memory;
   // How the API describes itself: the operation's summary in the OpenAPI document (empty for a
@@ -96,6 +96,10 @@ class Router {
   void serve(ApiRequest request, std::function<void(ApiResponse)> done) const;
   // Answers on the calling thread.
   ApiResponse answer(const ApiRequest& request) const;
+  // The layers that read only the request's head (cross-origin preflight passes, then the
+  // access gate): the refusal when the request goes no further. Transports ask before they
+  // read a body or invite one with `100 Continue`.
+  std::optional<ApiResponse> refuse_head(const ApiRequest& head) const;
 
   const LocalApiState& state() const { return state_; }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/accounts/credential_masking.h"
 #include "app/accounts/proxy_route.h"
 #include "app/api/error_answers.h"
 #include "app/api/json_body.h"
@@ -18,7 +19,7 @@ namespace {
 
 struct ApiWebhookCreateRequest {
   std::optional<std::string> name;
-  std::optional<std::string> url;
+  std::string url;  // null is a wrong type (422), not a missing URL
   std::optional<std::vector<std::string>> events;
   std::optional<bool> is_active;
   std::optional<std::string> secret;
@@ -63,11 +64,19 @@ std::vector<std::string> normalised_events(const std::optional<std::vector<std::
   return events;
 }
 
+// A subscription as every answer shows it: no secret, and the receiver URL (whose path or query
+// often is a secret itself) masked as a channel's URL is.
+ApiWebhookConfig answer_form(ApiWebhookConfig webhook) {
+  webhook = notifications::redact_api_webhook(std::move(webhook));
+  webhook.url = accounts::mask_secret_value(webhook.url);
+  return webhook;
+}
+
 }  // namespace
 
 ApiResponse handle_api_list_webhooks(const RouteContext& context) {
   std::vector<ApiWebhookConfig> webhooks = notifications::load_api_webhooks(open_request_store(context));
-  for (ApiWebhookConfig& webhook : webhooks) webhook = notifications::redact_api_webhook(std::move(webhook));
+  for (ApiWebhookConfig& webhook : webhooks) webhook = answer_form(std::move(webhook));
   return json_answer(json::to_json(webhooks));
 }
 
@@ -75,7 +84,7 @@ ApiResponse handle_api_create_webhook(const RouteContext& context) {
   auto body = read_json_body<ApiWebhookCreateRequest>(context.request);
   if (auto* refusal = std::get_if<ApiResponse>(&body)) return std::move(*refusal);
   const auto& request = std::get<ApiWebhookCreateRequest>(body);
-  const std::string url(text::trim(request.url.value_or("")));
+  const std::string url(text::trim(request.url));
   if (!url.starts_with("http://") && !url.starts_with("https://")) {
     return api_error(400, "webhook url must start with http:// or https://");
   }
@@ -89,7 +98,7 @@ ApiResponse handle_api_create_webhook(const RouteContext& context) {
   webhook.has_secret = webhook.secret.has_value();
   notifications::change_api_webhooks(open_request_store(context),
                                      [&](std::vector<ApiWebhookConfig>& webhooks) { webhooks.push_back(webhook); });
-  return json_answer(json::to_json(notifications::redact_api_webhook(std::move(webhook))));
+  return json_answer(json::to_json(answer_form(std::move(webhook))));
 }
 
 ApiResponse handle_api_delete_webhook(const RouteContext& context) {

@@ -65,10 +65,11 @@ class ApiTestServer {
   std::vector<std::string> errors_;
 };
 
-// A plain TCP client of 127.0.0.1 that sends exact bytes.
+// A plain TCP client of 127.0.0.1 that sends exact bytes, from `source_ip` when given (any
+// 127.x address is this machine).
 class RawConnection {
  public:
-  explicit RawConnection(std::uint16_t port);
+  explicit RawConnection(std::uint16_t port, const char* source_ip = nullptr);
   ~RawConnection();
   RawConnection(const RawConnection&) = delete;
   RawConnection& operator=(const RawConnection&) = delete;
@@ -80,6 +81,7 @@ class RawConnection {
   std::string read_answer(std::chrono::milliseconds limit);
   // True when the server closed the connection within `limit`.
   bool closed_within(std::chrono::milliseconds limit);
+  bool connected() const { return fd_ >= 0; }
 
  private:
   int fd_ = -1;

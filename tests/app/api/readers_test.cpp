@@ -117,7 +117,7 @@ TEST(QueryReader, Table) {
       {"envelope=TRUE", "`envelope`: provided string was not `true` or `false`"},
       {"envelope=1", "`envelope`: provided string was not `true` or `false`"},
       {"page=-9223372036854775808", nullptr},
-      {"page=-", "`page`: cannot parse integer from empty string"},
+      {"page=-", nullptr},  // no list route of these pages by number: the key is ignored
       {"other=1&other=2", nullptr},
       {"status=%zz", "invalid percent escape or text that is not UTF-8"},
   };
@@ -136,7 +136,6 @@ TEST(QueryReader, Table) {
   EXPECT_EQ(query.status, "a b");
   EXPECT_EQ(query.cursor, "");
   EXPECT_EQ(query.envelope, true);
-  EXPECT_EQ(query.page, -3);
   EXPECT_EQ(query.format, std::nullopt);
 }
 

@@ -154,6 +154,7 @@ TEST_F(ReportRoutesTest, GeneratesListsDescribesAndDownloadsEachForm) {
   EXPECT_EQ(second_page.at("items").size(), 1u);
   EXPECT_EQ(second_page.at("page").at("has_more"), false);
   EXPECT_EQ(get("/v1/reports?limit=-1").status, 400);
+  EXPECT_EQ(get("/v1/reports?page=abc").body, get("/v1/reports").body);      // not a key of this list: ignored
   EXPECT_THAT(get("/v1/reports").body, HasSubstr(R"([{"content_type":")"));  // list items in key order
 
   // A file removed behind the table's back: still listed and described, download fails.

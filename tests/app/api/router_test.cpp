@@ -83,6 +83,7 @@ TEST_F(RouterTest, CaseTable) {
       {"GET", "/v1/mcp/tools/reports", true, 200, R"({"result":[],"tool":"list_reports"})"},
       {"GET", "/v1/mcp/tools/reports/r-1", true, 404, R"({"error":"report id not found"})"},
       {"GET", "/v1/reports/r-1/download", true, 404, R"({"error":"report id not found"})"},
+      {"GET", "/v1/reports/overview/download", true, 404, ""},
       {"GET", "/v1/cloud-accounts/test", true, 405, "", "POST"},
       {"PATCH", "/v1/cloud-accounts/test", true, 405, "", "POST"},
       {"DELETE", "/v1/proxies/test", true, 405, "", "POST"},
@@ -120,9 +121,9 @@ TEST_F(RouterTest, PreflightAllowsEverythingAndIsNeverCounted) {
 // Parameters are handed over percent-decoded; a malformed escape is refused in plain text.
 TEST(RouterParams, DecodedOrRefused) {
   static constexpr api::RouteRow rows[] = {
-      {"GET", "/items/:item_id", "echo",
+      {"GET", "/items/:item_id",
        [](const api::RouteContext& c) { return api::ApiResponse{.body = c.params["item_id"]}; }},
-      {"GET", "/items/:item_id/parts", "parts",
+      {"GET", "/items/:item_id/parts",
        [](const api::RouteContext& c) { return api::ApiResponse{.body = "parts of " + c.params["item_id"]}; }},
   };
   api::LocalApiState state;

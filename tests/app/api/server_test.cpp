@@ -6,11 +6,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <fstream>
+#include <iostream>
 #include <thread>
 
 #include "tests/app/api/api_test_server.h"
@@ -26,6 +28,7 @@ using vt::RawConnection;
 using namespace std::chrono_literals;
 
 constexpr std::string_view probe_path = "/v1/scans";
+constexpr std::string_view transport_preface = "PRI * HTTP/2.0\r\n\r\nSM\r\n\r\n";
 const std::string bearer = "Authorization: Bearer " + std::string(vt::api_test_token);
 
 bool have(const char* program) {
@@ -59,14 +62,26 @@ TEST(ApiServer, CurlSameAnswersOverEveryProtocol) {
       vt::run_program({"curl", "-s", "--http2-prior-knowledge", "-w", "\n%{http_code}", plain.url(probe_path)});
   EXPECT_THAT(refused.out, HasSubstr("Missing or invalid bearer token"));
   EXPECT_THAT(refused.out, ::testing::EndsWith("\n401"));
+  for (const char* version : {"--http1.1", "--http2-prior-knowledge"}) {
+    const auto head = vt::run_program({"curl", "-s", "-i", version, plain.url(probe_path)});
+    EXPECT_THAT(head.out, HasSubstr("www-authenticate: Bearer\r\n")) << version;
+  }
   EXPECT_EQ(curl({"--http2-prior-knowledge", "-I", "-o", "/dev/null", plain.url(probe_path)}), "\n2" + status);
   // The limits hold over HTTP/2 too: a header block past 16 KiB, a body past 65,536 bytes.
   EXPECT_THAT(curl({"--http2-prior-knowledge", "-H", "X-Big: " + std::string(20000, 'a'), plain.url(probe_path)}),
               ::testing::EndsWith("\n2 431"));
   const std::string body_file = (plain.data_dir() / "big.json").string();
   std::ofstream(body_file) << "{" << std::string(65536, ' ') << "}";
-  // The answer comes before the upload ends, then the rest of the stream is refused with
-  // RST_STREAM(NO_ERROR), as HTTP/2 allows; nghttp shows both (this curl drops such answers).
+  // The answer comes before the upload ends; the rest of the stream is read and dropped for a
+  // moment, so that clients finish sending and take the answer, then it is refused with
+  // RST_STREAM(NO_ERROR).
+  for (const auto& server : {&plain, &tls}) {
+    const auto run = vt::run_program({"curl", "-s", "--max-time", "20", "--http2-prior-knowledge", "--cacert", ca, "-H",
+                                      bearer, "-H", "content-type: application/json", "--data-binary", "@" + body_file,
+                                      "-w", "\n%{http_version} %{http_code}", server->url("/v1/mcp/tools/run-scan")});
+    EXPECT_EQ(run.out, "Failed to buffer the request body: length limit exceeded\n2 413") << run.exit_code;
+    EXPECT_EQ(run.exit_code, 0);
+  }
   if (have("nghttp")) {
     const auto run =
         vt::run_program({"nghttp", "-v", "-H", "authorization: Bearer " + std::string(vt::api_test_token), "-H",
@@ -271,6 +286,183 @@ TEST(ApiServer, ListenAddresses) {
   EXPECT_EQ(std::get<api::ApiSocketAddress>(api::resolve_api_socket_addr(" 0.0.0.0 ", 9123)).to_string(),
             "0.0.0.0:9123");
   EXPECT_EQ(std::get<api::ApiSocketAddress>(api::resolve_api_socket_addr("[::1]", 80)).to_string(), "[::1]:80");
+}
+
+// HTTP/1.1 asks for exactly one Host; an absolute-form target is routed by its path and query.
+TEST(ApiServer, HostHeadersAndAbsoluteFormTargets) {
+  ApiTestServer server(ApiTestServer::Options{.limits = {.linger = 300ms}});
+  ASSERT_TRUE(server.started());
+  const std::string origin = "http://127.0.0.1:" + std::to_string(server.port());
+  const struct {
+    std::string head;  // without the token and the final blank line
+    const char* answer_start;
+  } cases[] = {
+      {"GET /v1/scans HTTP/1.1", "HTTP/1.1 400 "},
+      {"GET /v1/scans HTTP/1.1\r\nHost: a\r\nHost: a", "HTTP/1.1 400 "},
+      {"GET /v1/scans HTTP/1.0", "HTTP/1.0 200 "},
+      {"GET " + origin + "/v1/scans?limit=1 HTTP/1.1\r\nHost: x", "HTTP/1.1 200 "},
+      {"GET HTTP://127.0.0.1/v1/scans HTTP/1.1\r\nHost: x", "HTTP/1.1 200 "},
+      {"GET " + origin + "/v1/scans?limit=x HTTP/1.1\r\nHost: x", "HTTP/1.1 400 "},  // the query is read
+      {"GET " + origin + " HTTP/1.1\r\nHost: x", "HTTP/1.1 404 "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.head);
+    RawConnection raw(server.port());
+    raw.send(c.head + "\r\n" + bearer + "\r\n\r\n");
+    EXPECT_THAT(raw.read_answer(5s), ::testing::StartsWith(c.answer_start));
+  }
+}
+
+// A request whose body may come is answered by the gate from its head: no `100 Continue`, no
+// body read, and the connection ends after the refusal.
+TEST(ApiServer, GateAnswersBeforeAnyBodyIsInvited) {
+  ApiTestServer server(ApiTestServer::Options{.limits = {.linger = 300ms}});
+  ASSERT_TRUE(server.started());
+  const std::string head =
+      "POST /v1/mcp/tools/run-scan HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n"
+      "Content-Length: 2\r\nExpect: 100-continue\r\n";
+  RawConnection stranger(server.port());
+  stranger.send(head + "\r\n");
+  const std::string refusal = stranger.read_answer(5s);
+  EXPECT_THAT(refusal, ::testing::StartsWith("HTTP/1.1 401 "));
+  EXPECT_THAT(refusal, HasSubstr("www-authenticate: Bearer\r\n"));
+  EXPECT_THAT(refusal, HasSubstr("connection: close\r\n"));
+  EXPECT_TRUE(stranger.closed_within(3s));
+
+  RawConnection caller(server.port());
+  caller.send(head + bearer + "\r\n\r\n");
+  EXPECT_EQ(caller.read_answer(5s), "HTTP/1.1 100 Continue\r\n\r\n");
+  caller.send("{}");
+  EXPECT_THAT(caller.read_answer(5s), ::testing::StartsWith("HTTP/1.1 200 "));
+}
+
+// A body framed by a transfer coding other than chunked (last) cannot be delimited: the request
+// is refused and nothing after it on that connection runs, not even as a request of its own.
+TEST(ApiServer, TransferCodingsOtherThanChunkedAreRefusedWithTheConnection) {
+  ApiTestServer server(ApiTestServer::Options{.limits = {.linger = 300ms}});
+  ASSERT_TRUE(server.started());
+  const std::string hook = R"({"url":"http://127.0.0.1:9/smuggled"})";
+  const std::string smuggled = "POST /v1/webhooks HTTP/1.1\r\nHost: x\r\n" + bearer +
+                               "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(hook.size()) +
+                               "\r\n\r\n" + hook;
+  for (const char* coding :
+       {"Transfer-Encoding: identity", "Transfer-Encoding: gzip", "Transfer-Encoding: chunked, identity",
+        "Transfer-Encoding: chunked\r\nTransfer-Encoding: identity"}) {
+    SCOPED_TRACE(coding);
+    RawConnection raw(server.port());
+    raw.send("POST /v1/webhooks HTTP/1.1\r\nHost: x\r\n" + bearer + "\r\nContent-Type: application/json\r\n" + coding +
+             "\r\n\r\n" + smuggled);
+    const std::string answers = raw.read_until_closed(5s);
+    EXPECT_THAT(answers, ::testing::StartsWith("HTTP/1.1 400 "));
+    EXPECT_THAT(answers, HasSubstr("connection: close\r\n"));
+    EXPECT_EQ(answers.find("HTTP/1.1", 1), std::string::npos) << answers;  // one answer only
+  }
+  EXPECT_EQ(server.send("GET", "/v1/webhooks").body, "[]");
+}
+
+long resident_kib() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.starts_with("VmRSS:")) return std::stol(line.substr(6));
+  }
+  return 0;
+}
+
+// A peer that never acknowledges our SETTINGS and never reads, streaming new requests: reading
+// from it stops while its answers pile up, and it is closed at the header deadline.
+TEST(ApiServer, UnacknowledgedSettingsFloodIsBoundedAndEnded) {
+  ApiTestServer server(ApiTestServer::Options{.limits = {.header_deadline = 4s}});
+  ASSERT_TRUE(server.started());
+  const long before = resident_kib();
+  RawConnection flood(server.port());
+  // An empty SETTINGS, then HEADERS frames of "GET /" (HPACK static indices), END_STREAM set.
+  std::string burst(transport_preface);
+  burst += std::string("\0\0\0\x04\0\0\0\0\0", 9);
+  std::uint32_t stream = 1;
+  const auto start = std::chrono::steady_clock::now();
+  long peak = before;
+  bool ended = false;
+  while (!ended && std::chrono::steady_clock::now() - start < 15s) {
+    for (int i = 0; i < 2000; ++i, stream += 2) {
+      burst += std::string("\0\0\x03\x01\x05", 5);
+      for (int shift = 24; shift >= 0; shift -= 8) burst += static_cast<char>((stream >> shift) & 0xff);
+      burst += "\x82\x86\x84";
+    }
+    ended = !flood.send(burst);
+    burst.clear();
+    peak = std::max(peak, resident_kib());
+  }
+  EXPECT_TRUE(ended);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+  EXPECT_LT(peak - before, 50 * 1024) << "resident KiB before " << before << ", at most " << peak;
+  std::cout << "resident growth under the flood: " << (peak - before) / 1024 << " MiB\n";
+  EXPECT_EQ(server.send("GET", probe_path).status, 200);
+}
+
+// 1,100 idle connections from one address: the address gets 512, the rest are closed at once,
+// and a caller from another address is served every time.
+TEST(ApiServer, ConnectionCapsKeepOtherCallersServed) {
+  rlimit limit{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+  if (limit.rlim_cur < 2048) {
+    limit.rlim_cur = std::min<rlim_t>(limit.rlim_max, 4096);
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+  }
+  if (limit.rlim_cur < 2048) GTEST_SKIP() << "skipped: fewer than 2,048 descriptors allowed";
+  ApiTestServer server;
+  ASSERT_TRUE(server.started());
+  std::vector<std::unique_ptr<RawConnection>> idle;
+  for (int i = 0; i < 1100; ++i) {
+    idle.push_back(std::make_unique<RawConnection>(server.port(), "127.0.0.2"));
+    ASSERT_TRUE(idle.back()->connected()) << i;
+  }
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(server.send("GET", probe_path).status, 200) << i;
+  std::size_t closed = 0;
+  const auto deadline = std::chrono::steady_clock::now() + 5s;
+  std::vector<bool> seen_closed(idle.size());
+  while (closed < idle.size() - 512 && std::chrono::steady_clock::now() < deadline) {
+    for (std::size_t i = 0; i < idle.size(); ++i) {
+      if (!seen_closed[i] && idle[i]->closed_within(2ms)) seen_closed[i] = true, ++closed;
+    }
+  }
+  EXPECT_EQ(closed, idle.size() - 512);
+  idle.clear();
+
+  // The cap on all connections, set low.
+  ApiTestServer capped(ApiTestServer::Options{.limits = {.max_total = 3}});
+  ASSERT_TRUE(capped.started());
+  std::vector<std::unique_ptr<RawConnection>> held;
+  for (int i = 0; i < 3; ++i) held.push_back(std::make_unique<RawConnection>(capped.port()));
+  RawConnection fourth(capped.port());
+  EXPECT_TRUE(fourth.closed_within(3s));
+  held.clear();
+  for (int i = 0; i < 50 && capped.send("GET", probe_path).status != 200; ++i) std::this_thread::sleep_for(20ms);
+  EXPECT_EQ(capped.send("GET", probe_path).status, 200);
+}
+
+// The HTTP/2 conformance cases of h2_conformance.py (frames built with python's h2 stack) on
+// h2c and on TLS with ALPN; the script prints every failed case and the count passed.
+TEST(ApiServer, Http2ConformanceCases) {
+  std::string python;
+  for (const char* candidate : {"python3", "/usr/bin/python3"}) {
+    if (vt::run_program({candidate, "-c", "import h2, hpack"}).exit_code == 0) {
+      python = candidate;
+      break;
+    }
+  }
+  if (python.empty()) GTEST_SKIP() << "skipped: python3 with the h2 package is not installed";
+  ApiTestServer plain;
+  ApiTestServer tls(ApiTestServer::Options{.tls = true});
+  ASSERT_TRUE(plain.started() && tls.started());
+  const std::string script = VEYDRIN_API_TEST_DIR "/h2_conformance.py";
+  const std::string token(vt::api_test_token);
+  const auto h2c = vt::run_program({python, script, std::to_string(plain.port()), token});
+  EXPECT_EQ(h2c.exit_code, 0) << h2c.out << h2c.err;
+  std::cout << "h2c: " << h2c.out;
+  const auto h2 = vt::run_program({python, script, std::to_string(tls.port()), token, tls.cert_file().string()});
+  EXPECT_EQ(h2.exit_code, 0) << h2.out << h2.err;
+  std::cout << "TLS with ALPN h2: " << h2.out;
 }
 
 }  // namespace

@@ -43,6 +43,7 @@ struct WebhookRoutesTest : ::testing::Test {
 };
 
 TEST_F(WebhookRoutesTest, CreateNormalisesAndNeverShowsTheSecret) {
+  // The receiver URL is masked as a channel's URL: its path and query may be the secret.
   struct Case {
     std::string body;
     int status;
@@ -50,17 +51,17 @@ TEST_F(WebhookRoutesTest, CreateNormalisesAndNeverShowsTheSecret) {
   };
   const std::vector<Case> cases{
       {R"({"url":"  http://127.0.0.1:9/h  "})", 200,
-       R"({"name":"webhook","url":"http://127.0.0.1:9/h","events":["scan.completed","scan.failed"],)"
+       R"({"name":"webhook","url":"htt***/h","events":["scan.completed","scan.failed"],)"
        R"("is_active":true,"has_secret":false,"secret":null})"},
       {R"({"name":" ops ","url":"https://x","events":[" Scan.Failed ","","SCAN.COMPLETED","scan.failed"],)"
        R"("is_active":false,"secret":" s3cr3t ","other":1})",
        200,
-       R"({"name":"ops","url":"https://x","events":["scan.completed","scan.failed"],"is_active":false,)"
+       R"({"name":"ops","url":"htt***/x","events":["scan.completed","scan.failed"],"is_active":false,)"
        R"("has_secret":true,"secret":null})"},
       {R"({"name":"   ","url":"http://","events":[],"secret":"  "})", 200,
-       R"({"name":"webhook","url":"http://","events":[],"is_active":true,"has_secret":false,"secret":null})"},
+       R"({"name":"webhook","url":"htt***//","events":[],"is_active":true,"has_secret":false,"secret":null})"},
       {R"(["n","http://a",null,null,"k"])", 200,
-       R"({"name":"n","url":"http://a","events":["scan.completed","scan.failed"],"is_active":true,)"
+       R"({"name":"n","url":"htt***/a","events":["scan.completed","scan.failed"],"is_active":true,)"
        R"("has_secret":true,"secret":null})"},
       {R"({"url":"HTTP://x"})", 400, R"({"error":"webhook url must start with http:// or https://"})"},
       {R"({"url":""})", 400, R"({"error":"webhook url must start with http:// or https://"})"},
@@ -89,6 +90,10 @@ TEST_F(WebhookRoutesTest, CreateNormalisesAndNeverShowsTheSecret) {
   EXPECT_EQ(json::parse(listed.body).size(), 4u);
   EXPECT_EQ(json::parse(listed.body)[1].at("name"), "ops");
   EXPECT_THAT(listed.body, Not(HasSubstr("s3cr3t")));
+  ASSERT_EQ(create(R"({"url":"https://hooks.example.test/in?token=t0ps3cr3tvalue"})").status, 200);
+  EXPECT_THAT(
+      server.send("GET", "/v1/webhooks").body,
+      ::testing::AllOf(HasSubstr(R"("url":"htt***ue")"), Not(HasSubstr("t0ps3cr3t")), Not(HasSubstr("example"))));
   // The stored row is protected as a whole: the secret is in none of the database's files.
   EXPECT_THAT(store::get_setting(pool, "api_webhooks_json"), HasSubstr("s3cr3t"));
   for (const auto& file : std::filesystem::directory_iterator(server.data_dir())) {
@@ -98,6 +103,11 @@ TEST_F(WebhookRoutesTest, CreateNormalisesAndNeverShowsTheSecret) {
     EXPECT_THAT(bytes, Not(HasSubstr("s3cr3t"))) << file.path();
   }
   EXPECT_EQ(server.send("POST", "/v1/webhooks", "{\"url\":1}", json_headers).status, 422);
+  const auto null_url = server.send("POST", "/v1/webhooks", "{\"url\":null}", json_headers);
+  EXPECT_EQ(null_url.status, 422);
+  EXPECT_EQ(null_url.body,
+            "Failed to deserialize the JSON body into the target type: invalid type: null, expected a string at line 1 "
+            "column 11");
 }
 
 TEST_F(WebhookRoutesTest, DeleteMatchesTheExactId) {
@@ -112,7 +122,7 @@ TEST_F(WebhookRoutesTest, DeleteMatchesTheExactId) {
   }
   const auto listed = json::parse(server.send("GET", "/v1/webhooks").body);
   ASSERT_EQ(listed.size(), 1u);
-  EXPECT_EQ(listed[0].at("url"), "http://127.0.0.1:9/b");
+  EXPECT_EQ(listed[0].at("url"), "htt***/b");
 }
 
 TEST_F(WebhookRoutesTest, StoredValuesThatCannotBeReadAreKept) {
