@@ -1,5 +1,6 @@
 import { useCallback, useEffect, useRef, useState } from "preact/hooks";
-import { inProgramWindow, invoke } from "../bridge/ipc";
+import { inProgramWindow } from "../bridge/ipc";
+import { trackEvent } from "../bridge/commands/usage";
 import { DEFAULT_NAVIGATION_ID, normalizeNavigationId, type NavigationId } from "./navigation";
 import { applyStoredAppearance } from "./preferences";
 import { ScreenArea } from "./ScreenArea";
@@ -18,7 +19,7 @@ declare global {
 }
 
 function trackView(tab: string): void {
-  invoke("track_event", { event: "app_view_tab", meta: { tab } }).catch((error) =>
+  trackEvent("app_view_tab", { tab }).catch((error) =>
     console.error("Failed to record the view:", error),
   );
 }

@@ -11,7 +11,13 @@ import {
   type LucideIcon,
 } from "lucide-preact";
 import { useEffect, useRef, useState } from "preact/hooks";
-import { errorText, invoke } from "../../bridge/ipc";
+import { errorText } from "../../bridge/ipc";
+import {
+  listAwsProfiles,
+  listCloudProfiles,
+  updateCloudProfile,
+} from "../../bridge/commands/accounts";
+import { runScan } from "../../bridge/commands/scan";
 import { Modal } from "../../components/Modal";
 import { listen } from "../../shared/event";
 import type { EnrichedFinding } from "../results/findings";
@@ -85,8 +91,8 @@ const steps = [
 type Step = (typeof steps)[number][0];
 
 async function loadEntries(): Promise<AccountEntry[]> {
-  const saved = await invoke<SavedAccount[] | null>("list_cloud_profiles");
-  const profiles = await invoke<{ name: string }[] | null>("list_aws_profiles").catch(() => []);
+  const saved = await listCloudProfiles<SavedAccount>();
+  const profiles = await listAwsProfiles().catch(() => []);
   return [
     ...(saved ?? []).map((account) => ({ ...account, saved: true })),
     ...(profiles ?? []).map((profile) => ({
@@ -192,7 +198,7 @@ export function ScanWizard({ isOpen, onClose, onScanComplete, demoMode = false }
       try {
         // The credentials go back as the list gave them (masked): the back end keeps the
         // stored secret for a masked value.
-        await invoke("update_cloud_profile", {
+        await updateCloudProfile({
           id: entry.id,
           provider: entry.provider,
           name: entry.name,
@@ -206,7 +212,7 @@ export function ScanWizard({ isOpen, onClose, onScanComplete, demoMode = false }
       }
     }
     try {
-      const findings = await invoke<EnrichedFinding[]>("run_scan", {
+      const findings = await runScan({
         awsProfile: null,
         awsRegion: null,
         selectedAccounts: demoMode ? null : selection,
