@@ -562,12 +562,16 @@ export default function ProviderResourcesScreen() {
                         </td>
                         <td class="px-3 py-2">{row.region}</td>
                         <td class="px-3 py-2">{row.resource_type}</td>
-                        <td class="px-3 py-2 font-mono text-xs">{row.id}</td>
+                        <td class="px-3 py-2 font-mono text-xs [overflow-wrap:anywhere]">
+                          {row.id}
+                        </td>
                         <td class="px-3 py-2 tabular-nums">
                           {format(row.estimated_monthly_cost ?? 0)}
                         </td>
                         <td class="px-3 py-2">{row.action_type || "Review"}</td>
-                        <td class="px-3 py-2 text-slate-600 dark:text-slate-300">{row.details}</td>
+                        <td class="px-3 py-2 text-slate-600 [overflow-wrap:anywhere] dark:text-slate-300">
+                          {row.details}
+                        </td>
                       </tr>
                     );
                   })

@@ -11,6 +11,7 @@ import { FilterBar } from "./results/FilterBar";
 import { FindingsTable } from "./results/FindingsTable";
 import { noFilters, reviewOrder, visibleFindings, type FindingFilters } from "./results/findings";
 import { HandoffPanel } from "./results/HandoffPanel";
+import { Pager } from "./results/Pager";
 import { ConfirmDialog, PlanReview, ReopenDialog, ReportDialog } from "./results/ResultsDialogs";
 import { SelectionBar } from "./results/SelectionBar";
 import { sliceFigures } from "./results/sliceFigures";
@@ -21,6 +22,7 @@ import { useExports } from "./results/useExports";
 import { useFindings } from "./results/useFindings";
 import { useGovernance } from "./results/useGovernance";
 import { useOwnerAssignment } from "./results/useOwnerAssignment";
+import { usePage } from "./results/usePage";
 import { useSelection } from "./results/useSelection";
 
 interface InitialFilter {
@@ -56,12 +58,17 @@ export default function ResourcesTable({ initialFilter }: { initialFilter?: Init
     reload();
   }, [initialFilter]);
 
-  const visible = useMemo(
-    () => visibleFindings(findings, filters, governance),
-    [findings, filters, governance],
+  // The review order is set once per list; each filter change only filters the ordered list.
+  const reviewed = useMemo(() => reviewOrder(findings), [findings]);
+  const ordered = useMemo(
+    () => visibleFindings(reviewed, filters, governance),
+    [reviewed, filters, governance],
   );
-  const ordered = useMemo(() => reviewOrder(visible), [visible]);
-  const selection = useSelection(findings, visible);
+  const page = usePage(
+    ordered,
+    useMemo(() => ({}), [findings, filters]),
+  );
+  const selection = useSelection(findings, ordered);
   const { selected } = selection;
   const allFigures = useMemo(() => sliceFigures(findings), [findings]);
   const filteredFigures = useMemo(() => sliceFigures(ordered), [ordered]);
@@ -168,9 +175,17 @@ export default function ResourcesTable({ initialFilter }: { initialFilter?: Init
           format={format}
         />
 
+        <Pager
+          index={page.index}
+          pages={page.pages}
+          first={page.first}
+          shown={page.rows.length}
+          total={ordered.length}
+          onShow={page.show}
+        />
         <FindingsTable
           loading={loading}
-          rows={ordered}
+          rows={page.rows}
           selected={selection.selectedSet}
           allSelected={selection.allVisibleSelected}
           governance={governance}

@@ -5,6 +5,7 @@ import { DEFAULT_NAVIGATION_ID, normalizeNavigationId, type NavigationId } from 
 import { applyStoredAppearance } from "./preferences";
 import { ScreenArea } from "./ScreenArea";
 import { Sidebar } from "./Sidebar";
+import { firstScreenLoaded } from "./useScreenModule";
 import { TopBar } from "./TopBar";
 
 export type NavigationFilter = Record<string, unknown> | null;
@@ -19,9 +20,9 @@ declare global {
 }
 
 function trackView(tab: string): void {
-  trackEvent("app_view_tab", { tab }).catch((error) =>
-    console.error("Failed to record the view:", error),
-  );
+  firstScreenLoaded
+    .then(() => trackEvent("app_view_tab", { tab }))
+    .catch((error) => console.error("Failed to record the view:", error));
 }
 
 export function AppShell() {

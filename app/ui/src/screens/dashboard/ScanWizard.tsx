@@ -236,7 +236,7 @@ export function ScanWizard({ isOpen, onClose, onScanComplete, demoMode = false }
   return (
     <Modal isOpen={isOpen} onClose={onClose} title="">
       <div data-testid="scan-wizard" class="space-y-5">
-        <ol class="flex items-center gap-2" aria-label="Scan steps">
+        <ol class="flex items-center gap-2 pr-8" aria-label="Scan steps">
           {steps.map(([key, label], index) => (
             <li key={key} class="flex flex-1 items-center gap-2 last:flex-none">
               <span
@@ -297,7 +297,13 @@ export function ScanWizard({ isOpen, onClose, onScanComplete, demoMode = false }
                         <span class="block truncate text-sm font-medium">{entry.name}</span>
                         <span class="block truncate text-xs text-slate-500">{entry.provider}</span>
                       </span>
-                      {on && <Check size={16} class="text-indigo-600" />}
+                      {/* Every row shows its state, so a pre-selected account reads as selected. */}
+                      <span
+                        aria-hidden="true"
+                        class={`flex size-5 shrink-0 items-center justify-center rounded border ${on ? "border-indigo-600 bg-indigo-600 text-white" : "border-slate-300 dark:border-slate-600"}`}
+                      >
+                        {on && <Check size={14} />}
+                      </span>
                     </button>
                   );
                 })

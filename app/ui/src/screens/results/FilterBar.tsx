@@ -17,6 +17,8 @@ const chip =
 /** Search, provider, delete-only, org unit and owner filters, and chips for the active ones. */
 export function FilterBar({ filters, orgUnits, owners, onChange }: FilterBarProps) {
   const set = (change: Partial<FindingFilters>) => onChange({ ...filters, ...change });
+  const ownerName = owners.find((owner) => owner.id === filters.ownerId)?.display_name;
+  const orgUnitName = orgUnits.find((unit) => unit.id === filters.orgUnitId)?.name;
   return (
     <>
       <div class="flex flex-wrap items-center gap-3">
@@ -82,8 +84,12 @@ export function FilterBar({ filters, orgUnits, owners, onChange }: FilterBarProp
       )}
       {(filters.orgUnitId || filters.ownerId) && (
         <div class="flex flex-wrap gap-2">
-          {filters.orgUnitId && <span class={chip}>Org Filter: {filters.orgUnitId}</span>}
-          {filters.ownerId && <span class={chip}>Owner Filter: {filters.ownerId}</span>}
+          {filters.orgUnitId && (
+            <span class={chip}>Org Filter: {orgUnitName ?? filters.orgUnitId}</span>
+          )}
+          {filters.ownerId && (
+            <span class={chip}>Owner Filter: {ownerName ?? filters.ownerId}</span>
+          )}
         </div>
       )}
     </>

@@ -1,6 +1,6 @@
 // The figures the screen shows for a set of findings: savings, CO2e, priority mix, accounts and
 // actions. Computed once per change of the set, not per render.
-import { summarizeFindingsCo2e } from "../../shared/esg";
+import { estimateFindingCo2e, type FindingCo2e } from "../../shared/esg";
 import {
   accountKey,
   countByPriority,
@@ -27,13 +27,25 @@ export const totalSavings = (findings: readonly EnrichedFinding[]) =>
     0,
   );
 
+// A finding's CO2e estimate matches its texts against the emission profiles: read once per
+// finding, since the figures of the whole list, the filtered set and the selection all need it.
+const co2eEstimates = new WeakMap<EnrichedFinding, FindingCo2e>();
+export function co2eOf(finding: EnrichedFinding): FindingCo2e {
+  let estimate = co2eEstimates.get(finding);
+  if (!estimate) {
+    estimate = estimateFindingCo2e(finding);
+    co2eEstimates.set(finding, estimate);
+  }
+  return estimate;
+}
+
 export function sliceFigures(findings: readonly EnrichedFinding[]): SliceFigures {
-  const co2e = summarizeFindingsCo2e(findings);
+  const co2eMonthlyKg = findings.reduce((sum, f) => sum + co2eOf(f).monthlyCo2eKg, 0);
   return {
     count: findings.length,
     savings: totalSavings(findings),
-    co2eMonthlyKg: co2e.totalMonthlyCo2eKg,
-    co2eAnnualKg: co2e.totalAnnualCo2eKg,
+    co2eMonthlyKg,
+    co2eAnnualKg: co2eMonthlyKg * 12,
     priorities: countByPriority(findings),
     accounts: new Set(findings.map(accountKey)).size,
     deletes: findings.filter((f) => isAction(f, "DELETE")).length,
