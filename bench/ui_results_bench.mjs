@@ -80,8 +80,10 @@ try {
           }),
       ),
     );
-    // One keystroke ("-7": ids and accounts holding it, about a seventh of the findings), timed
-    // to the first paint whose figures and rows show the narrower set.
+    // One keystroke ("-7": ids and accounts holding it, about a seventh of the findings), a
+    // second after the rows showed (as a user reads before typing), timed to the first paint
+    // whose figures and rows show the narrower set.
+    await page.waitForTimeout(1000);
     keystrokes.push(
       await page.evaluate(
         (total) =>

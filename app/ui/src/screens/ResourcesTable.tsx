@@ -71,7 +71,11 @@ export default function ResourcesTable({ initialFilter }: { initialFilter?: Init
   const selection = useSelection(findings, ordered);
   const { selected } = selection;
   const allFigures = useMemo(() => sliceFigures(findings), [findings]);
-  const filteredFigures = useMemo(() => sliceFigures(ordered), [ordered]);
+  // The filtered set is a subset: of the same size, it is the whole list.
+  const filteredFigures = useMemo(
+    () => (ordered.length === findings.length ? allFigures : sliceFigures(ordered)),
+    [ordered, allFigures],
+  );
   const selectedFigures = useMemo(() => sliceFigures(selected), [selected]);
 
   const owners = useOwnerAssignment({

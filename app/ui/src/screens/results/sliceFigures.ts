@@ -39,16 +39,26 @@ export function co2eOf(finding: EnrichedFinding): FindingCo2e {
   return estimate;
 }
 
+/** The figures of a set in one pass over it: a search keystroke recomputes them for the set it leaves. */
 export function sliceFigures(findings: readonly EnrichedFinding[]): SliceFigures {
-  const co2eMonthlyKg = findings.reduce((sum, f) => sum + co2eOf(f).monthlyCo2eKg, 0);
+  let co2eMonthlyKg = 0;
+  let deletes = 0;
+  let rightsizes = 0;
+  const accounts = new Set<string>();
+  for (const finding of findings) {
+    co2eMonthlyKg += co2eOf(finding).monthlyCo2eKg;
+    accounts.add(accountKey(finding));
+    if (isAction(finding, "DELETE")) deletes += 1;
+    else if (isAction(finding, "RIGHTSIZE")) rightsizes += 1;
+  }
   return {
     count: findings.length,
     savings: totalSavings(findings),
     co2eMonthlyKg,
     co2eAnnualKg: co2eMonthlyKg * 12,
     priorities: countByPriority(findings),
-    accounts: new Set(findings.map(accountKey)).size,
-    deletes: findings.filter((f) => isAction(f, "DELETE")).length,
-    rightsizes: findings.filter((f) => isAction(f, "RIGHTSIZE")).length,
+    accounts: accounts.size,
+    deletes,
+    rightsizes,
   };
 }

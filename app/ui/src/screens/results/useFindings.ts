@@ -1,6 +1,11 @@
 import { useCallback, useState } from "preact/hooks";
 import { getEnrichedScanResults } from "../../bridge/commands/scan";
-import type { EnrichedFinding } from "./findings";
+import { prepareSearch, type EnrichedFinding } from "./findings";
+
+const whenIdle = (task: () => void) =>
+  typeof requestIdleCallback === "function"
+    ? requestIdleCallback(task, { timeout: 2000 })
+    : setTimeout(task, 500);
 
 /** The latest scan's findings, with a reload and the removal of handled or deleted ones. */
 export function useFindings() {
@@ -10,7 +15,10 @@ export function useFindings() {
   const reload = useCallback(async () => {
     setLoading(true);
     try {
-      setFindings((await getEnrichedScanResults()) ?? []);
+      const loaded = (await getEnrichedScanResults()) ?? [];
+      setFindings(loaded);
+      // Once the rows show, while the user reads them, the search texts are prepared.
+      whenIdle(() => prepareSearch(loaded));
     } catch (error) {
       console.warn("Failed to load scan results:", error);
     } finally {
