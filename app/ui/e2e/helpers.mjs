@@ -85,14 +85,46 @@ export async function openDashboard(page, url) {
 export const navigate = (page, id, filter) =>
   page.evaluate(([id, filter]) => window.__veydrinTest.navigate(id, filter), [id, filter]);
 
+// The window sizes every screenshot is taken at: a common laptop and a smaller one.
+export const screenSizes = [
+  [1440, 900],
+  [1280, 800],
+];
+
+// Whether anything runs off the right edge: the page itself, and each scrolling table box
+// (the findings table's among them), a pixel of rounding allowed.
+export async function horizontalOverflow(page) {
+  return page.evaluate(() => {
+    const over = (element) => element.scrollWidth - element.clientWidth > 1;
+    const found = [];
+    if (over(document.documentElement)) found.push("document");
+    for (const box of document.querySelectorAll(".overflow-x-auto")) {
+      if (box.closest("[aria-hidden=true]") || box.clientWidth === 0) continue;
+      if (box.querySelector("table") && over(box))
+        found.push(box.querySelector("[data-testid]")?.dataset.testid ?? "table box");
+    }
+    return found;
+  });
+}
+
+// Screenshots of the page at each window size, light and dark, each checked for horizontal
+// overflow; the page keeps its size and the dark theme afterwards, as before.
 export async function shoot(page, outDir, name) {
-  for (const theme of ["light", "dark"]) {
-    await page.evaluate((theme) => {
-      for (const element of [document.documentElement, document.body])
-        element.classList.toggle("dark", theme === "dark");
-    }, theme);
-    await page.screenshot({ path: join(outDir, `${name}-${theme}.png`), fullPage: true });
+  const size = page.viewportSize();
+  for (const [width, height] of screenSizes) {
+    await page.setViewportSize({ width, height });
+    for (const theme of ["light", "dark"]) {
+      await page.evaluate((theme) => {
+        for (const element of [document.documentElement, document.body])
+          element.classList.toggle("dark", theme === "dark");
+      }, theme);
+      const suffix = width === 1440 ? theme : `${theme}-${width}x${height}`;
+      await page.screenshot({ path: join(outDir, `${name}-${suffix}.png`), fullPage: true });
+      const overflow = await horizontalOverflow(page);
+      assert.deepEqual(overflow, [], `${name} at ${width}x${height} (${theme}) overflows`);
+    }
   }
+  await page.setViewportSize(size);
 }
 
 // Every control named can be reached with the Tab key, and shows where the focus is.

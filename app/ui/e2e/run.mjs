@@ -15,14 +15,13 @@
 // on any console error that it did not allow; a command that the back end refuses is the
 // screen's business (it shows the text), so the browser's note of a failed /ipc/ request is not
 // counted.
-import { spawn } from "node:child_process";
 import { mkdtempSync, mkdirSync, readdirSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
-import { createInterface } from "node:readline";
 import { fileURLToPath, pathToFileURL } from "node:url";
 import { parseArgs } from "node:util";
 import { chromium } from "playwright-core";
+import { chromiumOptions, harnessEnvironment, startHarness } from "./harness.mjs";
 
 const { values } = parseArgs({
   options: {
@@ -49,38 +48,6 @@ for (const stem of chosen) {
     console.error(`no suite e2e/${stem}.e2e.mjs (suites: ${allSuites.join(", ")})`);
     process.exit(2);
   }
-}
-
-// The harness keeps its data where the program would: in HOME and the XDG folders.
-function harnessEnvironment(home, extra) {
-  return {
-    ...process.env,
-    HOME: home,
-    XDG_CONFIG_HOME: join(home, ".config"),
-    XDG_DATA_HOME: join(home, ".local/share"),
-    XDG_CACHE_HOME: join(home, ".cache"),
-    XDG_STATE_HOME: join(home, ".local/state"),
-    XDG_DOWNLOAD_DIR: join(home, "Downloads"),
-    ...extra,
-  };
-}
-
-function startHarness(args, env) {
-  const child = spawn(values.harness, ["--port", "0", ...args], {
-    env,
-    stdio: ["ignore", "pipe", "inherit"],
-  });
-  return new Promise((resolveUrl, reject) => {
-    const timer = setTimeout(() => reject(new Error("ui-harness did not start")), 15_000);
-    child.once("error", reject);
-    child.once("exit", (code) => reject(new Error(`ui-harness exited with ${code}`)));
-    createInterface({ input: child.stdout }).once("line", (line) => {
-      clearTimeout(timer);
-      const match = /^listening on (http:\/\/127\.0\.0\.1:\d+)$/.exec(line);
-      if (match) resolveUrl({ child, url: match[1] });
-      else reject(new Error(`unexpected first line from ui-harness: ${line}`));
-    });
-  });
 }
 
 const ignoredConsoleError = (message) =>
@@ -131,21 +98,13 @@ async function runSuite(stem) {
   try {
     prepared = (await suite.prepare?.({ home })) ?? {};
     const started = await startHarness(
+      values.harness,
       prepared.args ?? [],
       harnessEnvironment(home, prepared.env ?? {}),
     );
     harness = started.child;
     browser = await chromium.launchPersistentContext(join(home, "chromium-profile"), {
-      executablePath: "/usr/bin/chromium",
-      headless: true,
-      args: [
-        "--no-sandbox",
-        "--disable-gpu",
-        "--disable-background-networking",
-        "--disable-component-update",
-        "--no-first-run",
-        "--disable-sync",
-      ],
+      ...chromiumOptions,
       viewport: { width: 1440, height: 900 },
     });
     const shared = { url: started.url, outDir, browser, home, downloads, ...prepared.context };

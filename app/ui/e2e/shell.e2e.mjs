@@ -1,7 +1,7 @@
 // The shell: boot, side bar, navigation with aliases, usage events, theme and font size.
 import assert from "node:assert/strict";
 import { join } from "node:path";
-import { waitForShell } from "./helpers.mjs";
+import { shoot, waitForShell } from "./helpers.mjs";
 
 const entries = [
   ["overview", "Dashboard", "Dashboard"],
@@ -132,6 +132,19 @@ export const tests = [
           await page.locator(`[data-screen="Settings"][data-section="${tab}"]`).waitFor();
           assert.equal(await page.locator("h1").innerText(), label);
         }
+      }
+    },
+  ],
+  [
+    "every screen at 1440x900 and 1280x800, light and dark, without sideways overflow",
+    async ({ page, url, outDir }) => {
+      await openShell(page, url);
+      for (const [id, , screen, tab] of entries) {
+        await navigate(page, id);
+        await expectScreen(page, screen);
+        // What each screen loads at start has arrived (its loading texts are gone).
+        await page.getByText(/^Loading/).waitFor({ state: "detached" });
+        await shoot(page, outDir, `screen-${tab ?? id}`);
       }
     },
   ],

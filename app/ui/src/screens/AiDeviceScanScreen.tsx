@@ -1,6 +1,6 @@
 import { Bot, Loader2, Play } from "lucide-preact";
 import { useState } from "preact/hooks";
-import { invoke } from "../bridge/ipc";
+import { runScan } from "../bridge/commands/scan";
 import { PageHeader } from "../components/PageHeader";
 import { PageShell } from "../components/PageShell";
 import { aiFindingLines, aiRuntimeFindings, type WastedResource } from "./ai/aiFindings";
@@ -16,7 +16,7 @@ export default function AiDeviceScanScreen() {
     setRunning(true);
     setError("");
     try {
-      const answer = await invoke<WastedResource[] | null>("run_scan", {
+      const answer = await runScan<WastedResource>({
         awsProfile: null,
         awsRegion: null,
         selectedAccounts: [],

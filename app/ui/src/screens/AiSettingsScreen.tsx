@@ -1,6 +1,6 @@
 import { Bot, Save } from "lucide-preact";
 import { useEffect, useState } from "preact/hooks";
-import { invoke } from "../bridge/ipc";
+import { getSetting, saveSetting } from "../bridge/commands/settings";
 import { MetricCard } from "../components/MetricCard";
 import { PageHeader } from "../components/PageHeader";
 import { PageShell } from "../components/PageShell";
@@ -47,7 +47,7 @@ export default function AiSettingsScreen() {
   const [error, setError] = useState("");
 
   useEffect(() => {
-    invoke<string | null>("get_setting", { key: KEY_SETTING })
+    getSetting(KEY_SETTING)
       .then((masked) => {
         setMaskedKey(masked ?? "");
         setKey(masked ?? "");
@@ -75,8 +75,8 @@ export default function AiSettingsScreen() {
         throw "the stored key could not be read, so it was left unchanged";
       // The masked form sent back keeps the stored key; an empty field removes it.
       const next = key === maskedKey ? key : key.trim();
-      await invoke("save_setting", { key: KEY_SETTING, value: next });
-      const masked = (await invoke<string | null>("get_setting", { key: KEY_SETTING })) ?? "";
+      await saveSetting(KEY_SETTING, next);
+      const masked = (await getSetting(KEY_SETTING)) ?? "";
       setMaskedKey(masked);
       setKey(masked);
       setKeyRead(true);

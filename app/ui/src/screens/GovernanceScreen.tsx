@@ -8,7 +8,8 @@ import {
   RefreshCw,
 } from "lucide-preact";
 import { useCallback, useEffect, useMemo, useRef, useState } from "preact/hooks";
-import { errorText, invoke } from "../bridge/ipc";
+import { errorText } from "../bridge/ipc";
+import { getGovernanceStats, getOrgUnitLifecycleSummary } from "../bridge/commands/governance";
 import { GuidePanel, buttonBase, plainButton, primaryButton } from "../components/GuidePanel";
 import { LazyChart } from "../components/LazyChart";
 import { MetricCard } from "../components/MetricCard";
@@ -162,8 +163,8 @@ export default function GovernanceScreen() {
     const demoMode = isDemoMode();
     try {
       const [answer, org] = await Promise.all([
-        invoke<GovernanceStatsResponse>("get_governance_stats", { windowDays: days, demoMode }),
-        invoke<OrgLifecycleRow[] | null>("get_org_unit_lifecycle_summary").catch(() => []),
+        getGovernanceStats(days, demoMode),
+        getOrgUnitLifecycleSummary().catch(() => []),
       ]);
       if (ticket !== latestLoad.current) return;
       setStats(answer);

@@ -9,7 +9,9 @@ import {
   XCircle,
 } from "lucide-preact";
 import { useCallback, useEffect, useMemo, useRef, useState } from "preact/hooks";
-import { errorText, invoke } from "../bridge/ipc";
+import { errorText } from "../bridge/ipc";
+import { getProviderRulesConfig } from "../bridge/commands/accounts";
+import { deleteScanHistory, getScanHistory } from "../bridge/commands/scan";
 import { GuidePanel, plainButton, primaryButton } from "../components/GuidePanel";
 import { MetricCard } from "../components/MetricCard";
 import { Modal } from "../components/Modal";
@@ -44,9 +46,7 @@ import {
 const EXPORT_ERROR_MS = 6000;
 
 const checksOf = async (provider: string): Promise<Check[]> => {
-  const rules = await invoke<{ id?: string; name?: string }[] | null>("get_provider_rules_config", {
-    provider,
-  });
+  const rules = await getProviderRulesConfig(provider);
   return (rules ?? []).map((rule) => ({
     id: String(rule.id ?? "").trim(),
     name: String(rule.name ?? "").trim(),
@@ -82,7 +82,7 @@ export default function HistoryScreen() {
   const load = useCallback(async () => {
     setLoading(true);
     try {
-      setRuns((await invoke<ScanHistoryItem[] | null>("get_scan_history")) ?? []);
+      setRuns((await getScanHistory()) ?? []);
     } catch (error) {
       console.warn("Failed to load scan history:", error);
     } finally {
@@ -149,7 +149,7 @@ export default function HistoryScreen() {
     if (!deleteRun) return;
     setDeleting(true);
     try {
-      await invoke("delete_scan_history", { id: deleteRun.id });
+      await deleteScanHistory(deleteRun.id);
       setRuns((list) => list.filter((run) => run.id !== deleteRun.id));
       if (selectedId === deleteRun.id) closeDetails();
       setDeleteRun(null);

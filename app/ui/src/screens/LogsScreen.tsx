@@ -1,6 +1,6 @@
 import { Calendar, CalendarDays, ChevronLeft, ChevronRight, ClipboardList, X } from "lucide-preact";
 import { useEffect, useRef, useState } from "preact/hooks";
-import { invoke } from "../bridge/ipc";
+import { getAuditLogs } from "../bridge/commands/logs";
 import { GuidePanel } from "../components/GuidePanel";
 import { MetricCard } from "../components/MetricCard";
 import { PageHeader } from "../components/PageHeader";
@@ -58,7 +58,8 @@ export default function LogsScreen({ initialFilter }: { initialFilter?: InitialF
   const dayKey = day ? canonicalDay(day) : "";
   useEffect(() => {
     const ticket = ++latestLoad.current;
-    invoke<AuditLog[] | null>("get_audit_logs", { ...dayBounds(day), page })
+    const { dateFrom, dateTo } = dayBounds(day);
+    getAuditLogs(dateFrom, dateTo, page)
       .then((answer) => {
         if (ticket !== latestLoad.current) return;
         setRows(answer ?? []);

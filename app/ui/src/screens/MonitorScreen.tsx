@@ -1,6 +1,11 @@
 import { Activity, RefreshCw, Search } from "lucide-preact";
 import { useCallback, useEffect, useMemo, useRef, useState } from "preact/hooks";
-import { errorText, invoke } from "../bridge/ipc";
+import { errorText } from "../bridge/ipc";
+import {
+  collectMetrics,
+  getMonitorSnapshots,
+  getResourceMetrics,
+} from "../bridge/commands/monitor";
 import { CustomSelect } from "../components/CustomSelect";
 import { GuidePanel, buttonBase, primaryButton } from "../components/GuidePanel";
 import { LazyChart } from "../components/LazyChart";
@@ -57,8 +62,8 @@ export default function MonitorScreen() {
     try {
       const demoMode = isDemoMode();
       const [metrics, snapshots] = await Promise.all([
-        invoke<MonitorMetric[] | null>("get_resource_metrics", { demoMode }),
-        invoke<MonitorSnapshot[] | null>("get_monitor_snapshots", { demoMode, windowDays: days }),
+        getResourceMetrics(demoMode),
+        getMonitorSnapshots(demoMode, days),
       ]);
       setRows(metrics ?? []);
       setPoints(snapshots ?? []);
@@ -89,15 +94,9 @@ export default function MonitorScreen() {
         await load(windowRef.current, true);
         return;
       }
-      const collected = await invoke<MonitorMetric[] | null>("collect_metrics", {
-        awsProfile: null,
-        awsRegion: null,
-      });
+      const collected = await collectMetrics();
       setRows(collected ?? []);
-      const snapshots = await invoke<MonitorSnapshot[] | null>("get_monitor_snapshots", {
-        demoMode: false,
-        windowDays: windowRef.current,
-      });
+      const snapshots = await getMonitorSnapshots(false, windowRef.current);
       setPoints(snapshots ?? []);
       setNow(nowSeconds());
     } catch (failure) {

@@ -1,6 +1,8 @@
 import { Database, FileDown, FileText, RefreshCw, X } from "lucide-preact";
 import { useCallback, useEffect, useMemo, useRef, useState } from "preact/hooks";
-import { errorText, invoke } from "../bridge/ipc";
+import { errorText } from "../bridge/ipc";
+import { getResourceMetrics } from "../bridge/commands/monitor";
+import { getEnrichedScanResults } from "../bridge/commands/scan";
 import { GuidePanel, plainButton, primaryButton } from "../components/GuidePanel";
 import { MetricCard } from "../components/MetricCard";
 import { PageHeader } from "../components/PageHeader";
@@ -71,8 +73,8 @@ export default function ProviderResourcesScreen() {
     setLoadError("");
     try {
       const [rows, results] = await Promise.all([
-        invoke<InventoryMetric[] | null>("get_resource_metrics", { demoMode: isDemoMode() }),
-        invoke<InventoryFinding[] | null>("get_enriched_scan_results"),
+        getResourceMetrics<InventoryMetric>(isDemoMode()),
+        getEnrichedScanResults<InventoryFinding>(),
       ]);
       setMetrics(rows ?? []);
       setFindings(results ?? []);
@@ -560,12 +562,16 @@ export default function ProviderResourcesScreen() {
                         </td>
                         <td class="px-3 py-2">{row.region}</td>
                         <td class="px-3 py-2">{row.resource_type}</td>
-                        <td class="px-3 py-2 font-mono text-xs">{row.id}</td>
+                        <td class="px-3 py-2 font-mono text-xs [overflow-wrap:anywhere]">
+                          {row.id}
+                        </td>
                         <td class="px-3 py-2 tabular-nums">
                           {format(row.estimated_monthly_cost ?? 0)}
                         </td>
                         <td class="px-3 py-2">{row.action_type || "Review"}</td>
-                        <td class="px-3 py-2 text-slate-600 dark:text-slate-300">{row.details}</td>
+                        <td class="px-3 py-2 text-slate-600 [overflow-wrap:anywhere] dark:text-slate-300">
+                          {row.details}
+                        </td>
                       </tr>
                     );
                   })

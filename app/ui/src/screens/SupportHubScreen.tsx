@@ -8,7 +8,12 @@ import {
   RefreshCw,
 } from "lucide-preact";
 import { useCallback, useEffect, useState } from "preact/hooks";
-import { invoke } from "../bridge/ipc";
+import {
+  getAuditLogs,
+  getSupportSnapshot,
+  getSystemLogOverview,
+  readSystemLogs,
+} from "../bridge/commands/logs";
 import { GuidePanel, plainButton, primaryButton } from "../components/GuidePanel";
 import { MetricCard } from "../components/MetricCard";
 import { PageHeader } from "../components/PageHeader";
@@ -22,7 +27,6 @@ import {
   logUpdatedText,
   type SystemLogOverview,
   type SystemLogRecord,
-  type SystemLogResponse,
 } from "./logs/systemLogs";
 import {
   NO_SUBMISSIONS,
@@ -67,10 +71,10 @@ export default function SupportHubScreen({
   const refresh = useCallback(async () => {
     setRefreshing(true);
     const [logOverview, audit, logs, support] = await Promise.allSettled([
-      invoke<SystemLogOverview>("get_system_log_overview"),
-      invoke<unknown[] | null>("get_audit_logs", { dateFrom: null, dateTo: null, page: 1 }),
-      invoke<SystemLogResponse>("read_system_logs"),
-      invoke<SupportSnapshot>("get_support_snapshot"),
+      getSystemLogOverview(),
+      getAuditLogs(null, null, 1),
+      readSystemLogs(),
+      getSupportSnapshot(),
     ]);
     try {
       if (logOverview.status === "fulfilled") setOverview(logOverview.value);

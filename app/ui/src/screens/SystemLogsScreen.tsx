@@ -1,6 +1,7 @@
 import { Copy, ExternalLink, FileDown, FileText, FolderOpen, RefreshCw } from "lucide-preact";
 import { useCallback, useEffect, useLayoutEffect, useMemo, useState } from "preact/hooks";
-import { errorText, invoke } from "../bridge/ipc";
+import { errorText } from "../bridge/ipc";
+import { openSystemLogFile, openSystemLogLocation, readSystemLogs } from "../bridge/commands/logs";
 import { GuidePanel, plainButton, primaryButton } from "../components/GuidePanel";
 import { MetricCard } from "../components/MetricCard";
 import { PageHeader } from "../components/PageHeader";
@@ -51,7 +52,7 @@ export default function SystemLogsScreen() {
     setLoading(true);
     setLoadError(null);
     try {
-      setResponse(await invoke<SystemLogResponse>("read_system_logs"));
+      setResponse(await readSystemLogs());
       setSelection(new Set());
     } catch (error) {
       setLoadError(errorText(error));
@@ -116,14 +117,14 @@ export default function SystemLogsScreen() {
               <button
                 type="button"
                 class={plainButton}
-                onClick={quietly("Open Location", () => invoke("open_system_log_location"))}
+                onClick={quietly("Open Location", openSystemLogLocation)}
               >
                 <FolderOpen size={16} /> Open Location
               </button>
               <button
                 type="button"
                 class={primaryButton}
-                onClick={quietly("Open Raw File", () => invoke("open_system_log_file"))}
+                onClick={quietly("Open Raw File", openSystemLogFile)}
               >
                 <ExternalLink size={16} /> Open Raw File
               </button>

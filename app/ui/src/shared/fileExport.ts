@@ -1,4 +1,4 @@
-import { invoke } from "../bridge/ipc";
+import { revealExportFile, saveExportFile } from "../bridge/commands/exportFiles";
 
 export interface ExportOptions {
   openAfterSave?: boolean;
@@ -38,11 +38,7 @@ export async function saveBlobExport(
   if (!file || file.size === 0) throw new Error("Generated export file is empty.");
   try {
     const base64Data = bytesToBase64(new Uint8Array(await file.arrayBuffer()));
-    const path = await invoke<string | null>("save_export_file", {
-      filename: fileName,
-      base64Data,
-      openAfterSave: options.openAfterSave ?? false,
-    });
+    const path = await saveExportFile(fileName, base64Data, options.openAfterSave ?? false);
     const trimmed = typeof path === "string" ? path.trim() : "";
     if (trimmed) return trimmed;
     console.warn("save_export_file returned no path; falling back to a browser download.");
@@ -66,5 +62,5 @@ export function saveTextExport(
 export async function revealExport(path: string | null | undefined): Promise<void> {
   const trimmed = String(path ?? "").trim();
   if (!trimmed) throw new Error("Export path is empty.");
-  await invoke("reveal_export_file", { path: trimmed });
+  await revealExportFile(trimmed);
 }

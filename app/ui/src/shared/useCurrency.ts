@@ -1,5 +1,5 @@
 import { useCallback, useEffect, useRef, useState } from "preact/hooks";
-import { invoke } from "../bridge/ipc";
+import { getSetting } from "../bridge/commands/settings";
 import { listen } from "./event";
 
 export const currencyRates: Readonly<Record<string, number>> = {
@@ -46,8 +46,8 @@ export function formatMoney(amountUsd: number, settings: CurrencySettings): stri
  */
 export async function loadCurrencySettings(previous: CurrencySettings): Promise<CurrencySettings> {
   const [code, rate] = await Promise.allSettled([
-    invoke<string | null>("get_setting", { key: "currency" }),
-    invoke<string | null>("get_setting", { key: "currency_rate" }),
+    getSetting("currency"),
+    getSetting("currency_rate"),
   ]);
   const next = { ...previous };
   if (code.status === "fulfilled") {

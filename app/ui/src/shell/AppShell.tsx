@@ -1,9 +1,11 @@
 import { useCallback, useEffect, useRef, useState } from "preact/hooks";
-import { inProgramWindow, invoke } from "../bridge/ipc";
+import { inProgramWindow } from "../bridge/ipc";
+import { trackEvent } from "../bridge/commands/usage";
 import { DEFAULT_NAVIGATION_ID, normalizeNavigationId, type NavigationId } from "./navigation";
 import { applyStoredAppearance } from "./preferences";
 import { ScreenArea } from "./ScreenArea";
 import { Sidebar } from "./Sidebar";
+import { firstScreenLoaded } from "./useScreenModule";
 import { TopBar } from "./TopBar";
 
 export type NavigationFilter = Record<string, unknown> | null;
@@ -18,9 +20,9 @@ declare global {
 }
 
 function trackView(tab: string): void {
-  invoke("track_event", { event: "app_view_tab", meta: { tab } }).catch((error) =>
-    console.error("Failed to record the view:", error),
-  );
+  firstScreenLoaded
+    .then(() => trackEvent("app_view_tab", { tab }))
+    .catch((error) => console.error("Failed to record the view:", error));
 }
 
 export function AppShell() {

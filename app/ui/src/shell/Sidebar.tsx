@@ -1,6 +1,7 @@
 import { Circle } from "lucide-preact";
 import { useEffect, useState } from "preact/hooks";
 import { appVersion } from "../bridge/ipc";
+import { firstScreenLoaded } from "./useScreenModule";
 import { AppIcon } from "./AppIcon";
 import { navigationGroups } from "./navigation";
 
@@ -45,7 +46,7 @@ export function Sidebar({ currentId, onNavigate }: SidebarProps) {
 
   useEffect(() => {
     let active = true;
-    appVersion().then(
+    firstScreenLoaded.then(appVersion).then(
       (value) => active && setVersion(value),
       (error) => console.error("Failed to read the application version:", error),
     );

@@ -11,7 +11,13 @@ import {
   type LucideIcon,
 } from "lucide-preact";
 import { useEffect, useRef, useState } from "preact/hooks";
-import { errorText, invoke } from "../../bridge/ipc";
+import { errorText } from "../../bridge/ipc";
+import {
+  listAwsProfiles,
+  listCloudProfiles,
+  updateCloudProfile,
+} from "../../bridge/commands/accounts";
+import { runScan } from "../../bridge/commands/scan";
 import { Modal } from "../../components/Modal";
 import { listen } from "../../shared/event";
 import type { EnrichedFinding } from "../results/findings";
@@ -85,8 +91,8 @@ const steps = [
 type Step = (typeof steps)[number][0];
 
 async function loadEntries(): Promise<AccountEntry[]> {
-  const saved = await invoke<SavedAccount[] | null>("list_cloud_profiles");
-  const profiles = await invoke<{ name: string }[] | null>("list_aws_profiles").catch(() => []);
+  const saved = await listCloudProfiles<SavedAccount>();
+  const profiles = await listAwsProfiles().catch(() => []);
   return [
     ...(saved ?? []).map((account) => ({ ...account, saved: true })),
     ...(profiles ?? []).map((profile) => ({
@@ -192,7 +198,7 @@ export function ScanWizard({ isOpen, onClose, onScanComplete, demoMode = false }
       try {
         // The credentials go back as the list gave them (masked): the back end keeps the
         // stored secret for a masked value.
-        await invoke("update_cloud_profile", {
+        await updateCloudProfile({
           id: entry.id,
           provider: entry.provider,
           name: entry.name,
@@ -206,7 +212,7 @@ export function ScanWizard({ isOpen, onClose, onScanComplete, demoMode = false }
       }
     }
     try {
-      const findings = await invoke<EnrichedFinding[]>("run_scan", {
+      const findings = await runScan({
         awsProfile: null,
         awsRegion: null,
         selectedAccounts: demoMode ? null : selection,
@@ -230,7 +236,7 @@ export function ScanWizard({ isOpen, onClose, onScanComplete, demoMode = false }
   return (
     <Modal isOpen={isOpen} onClose={onClose} title="">
       <div data-testid="scan-wizard" class="space-y-5">
-        <ol class="flex items-center gap-2" aria-label="Scan steps">
+        <ol class="flex items-center gap-2 pr-8" aria-label="Scan steps">
           {steps.map(([key, label], index) => (
             <li key={key} class="flex flex-1 items-center gap-2 last:flex-none">
               <span
@@ -291,7 +297,13 @@ export function ScanWizard({ isOpen, onClose, onScanComplete, demoMode = false }
                         <span class="block truncate text-sm font-medium">{entry.name}</span>
                         <span class="block truncate text-xs text-slate-500">{entry.provider}</span>
                       </span>
-                      {on && <Check size={16} class="text-indigo-600" />}
+                      {/* Every row shows its state, so a pre-selected account reads as selected. */}
+                      <span
+                        aria-hidden="true"
+                        class={`flex size-5 shrink-0 items-center justify-center rounded border ${on ? "border-indigo-600 bg-indigo-600 text-white" : "border-slate-300 dark:border-slate-600"}`}
+                      >
+                        {on && <Check size={14} />}
+                      </span>
                     </button>
                   );
                 })

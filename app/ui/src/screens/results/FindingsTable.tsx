@@ -1,4 +1,6 @@
-import { estimateFindingCo2e, formatCo2eKg } from "../../shared/esg";
+import { Fragment } from "preact";
+import { useState } from "preact/hooks";
+import { formatCo2eKg } from "../../shared/esg";
 import {
   accountLabel,
   lifecycleStatusOf,
@@ -7,6 +9,7 @@ import {
   type Governance,
   type OwnerRecord,
 } from "./findings";
+import { co2eOf } from "./sliceFigures";
 
 interface FindingsTableProps {
   loading: boolean;
@@ -48,15 +51,39 @@ const badge = "rounded px-1.5 py-0.5 text-[0.7rem] font-semibold";
 const pick = (table: Record<string, string>, key: string | null | undefined) =>
   table[String(key ?? "")] ?? grey;
 
-/** The findings in review order, ten columns, with the per-row owner assignment. */
+// Ids wrap after their separators ("vol-0a1b", "arn:aws:...:volume/vol-0a1b"), and inside a part
+// only when the part alone is wider than the column, so that a wrapped id still reads as an address.
+function breakableId(id: string) {
+  return id.split(/(?<=[/:._-])/).map((part, index) => (
+    <Fragment key={index}>
+      {index > 0 && <wbr />}
+      {part}
+    </Fragment>
+  ));
+}
+
+/**
+ * The findings of one page in review order, ten columns, with the per-row owner assignment.
+ * Details and ids wrap within their columns and a finding's explanation opens under its row, so
+ * the table fits the window's width.
+ */
 export function FindingsTable(props: FindingsTableProps) {
   const { rows, governance, format } = props;
+  const ownerNames = new Map(governance.owners.map((owner) => [owner.id, owner.display_name]));
+  // The explanation of a finding opens in a row of its own under it, across the table's width.
+  const [open, setOpen] = useState<ReadonlySet<string>>(new Set());
+  const toggleOpen = (id: string) =>
+    setOpen((current) => {
+      const next = new Set(current);
+      if (!next.delete(id)) next.add(id);
+      return next;
+    });
   return (
     <div class="overflow-x-auto rounded-2xl border border-slate-200 bg-white dark:border-slate-800 dark:bg-slate-900">
-      <table class="w-full text-left text-sm" data-testid="findings-table">
-        <thead class="bg-slate-50 text-xs text-slate-500 uppercase dark:bg-slate-800/60">
+      <table class="w-full text-left text-xs" data-testid="findings-table">
+        <thead class="bg-slate-50 text-[0.68rem] text-slate-500 uppercase dark:bg-slate-800/60">
           <tr>
-            <th class="p-3">
+            <th class="px-1.5 py-2.5">
               <input
                 type="checkbox"
                 aria-label="Select all visible"
@@ -75,7 +102,7 @@ export function FindingsTable(props: FindingsTableProps) {
               "Monthly Cost",
               "Est. CO2e/mo",
             ].map((title) => (
-              <th key={title} class="p-3 whitespace-nowrap">
+              <th key={title} class="px-1.5 py-2.5">
                 {title}
               </th>
             ))}
@@ -105,13 +132,15 @@ export function FindingsTable(props: FindingsTableProps) {
                 ["Caution:", finding.action_caution],
                 ["Estimate:", finding.estimation_rationale],
               ].filter(([, text]) => text);
-              return (
+              const isOpen = open.has(finding.id);
+              const rowTone = isSelected ? "bg-indigo-50/70 dark:bg-indigo-500/10" : "";
+              return [
                 <tr
                   key={finding.id}
                   data-finding-id={finding.id}
-                  class={`border-t border-slate-100 align-top dark:border-slate-800 ${isSelected ? "bg-indigo-50/70 dark:bg-indigo-500/10" : ""}`}
+                  class={`border-t border-slate-100 align-top dark:border-slate-800 ${rowTone}`}
                 >
-                  <td class="p-3">
+                  <td class="px-1.5 py-2.5">
                     <input
                       type="checkbox"
                       aria-label={`Select ${finding.id}`}
@@ -119,32 +148,38 @@ export function FindingsTable(props: FindingsTableProps) {
                       onChange={() => props.onToggle(finding.id)}
                     />
                   </td>
-                  <td class="p-3 font-mono text-xs break-all">{finding.id}</td>
-                  <td class="p-3">
+                  <td class="px-1.5 py-2.5 font-mono text-xs">
+                    <div class="min-w-[5rem] [overflow-wrap:anywhere]">
+                      {breakableId(finding.id)}
+                    </div>
+                  </td>
+                  <td class="px-1.5 py-2.5">
                     <span class={`${badge} ${pick(providerBadge, finding.provider)}`}>
                       {finding.provider}
                     </span>
                   </td>
-                  <td class="p-3">{accountLabel(finding)}</td>
-                  <td class="p-3">{finding.resource_type}</td>
-                  <td class="p-3">
+                  <td class="px-1.5 py-2.5 break-words">{accountLabel(finding)}</td>
+                  <td class="px-1.5 py-2.5 break-words">{finding.resource_type}</td>
+                  <td class="px-1.5 py-2.5">
                     <span
                       class={`${badge} ${actionBadge[action] ?? "bg-blue-100 text-blue-800 dark:bg-blue-500/15 dark:text-blue-300"}`}
                     >
                       {finding.action_type}
                     </span>
                   </td>
-                  <td class="p-3">
-                    <div class="flex items-center gap-1">
+                  <td class="px-1.5 py-2.5">
+                    <div class="flex flex-col items-start gap-1">
                       <select
                         aria-label={`Owner of ${finding.id}`}
                         value={props.pendingOwner[finding.id] ?? ""}
                         onChange={(event) =>
                           props.onPendingOwner(finding.id, event.currentTarget.value)
                         }
-                        class="max-w-[10rem] rounded border border-slate-300 bg-white px-1 py-1 text-xs dark:border-slate-700 dark:bg-slate-900"
+                        class="w-24 rounded border border-slate-300 bg-white px-1 py-1 text-xs dark:border-slate-700 dark:bg-slate-900"
                       >
-                        <option value="">{owner || "Unassigned"}</option>
+                        <option value="">
+                          {owner ? (ownerNames.get(owner) ?? owner) : "Unassigned"}
+                        </option>
                         {props.owners.map((candidate) => (
                           <option
                             key={candidate.id}
@@ -164,10 +199,8 @@ export function FindingsTable(props: FindingsTableProps) {
                       </button>
                     </div>
                   </td>
-                  <td class="max-w-[28rem] p-3">
-                    <div class="truncate" title={finding.details ?? ""}>
-                      {finding.details}
-                    </div>
+                  <td class="px-1.5 py-2.5">
+                    <div class="min-w-[7rem] [overflow-wrap:anywhere]">{finding.details}</div>
                     <div class="mt-1 flex flex-wrap gap-1">
                       {finding.review_priority && (
                         <span
@@ -192,20 +225,38 @@ export function FindingsTable(props: FindingsTableProps) {
                         {finding.lifecycle_status || lifecycleStatusOf(governance, finding)}
                       </span>
                     </div>
-                    {explanation.map(([label, text]) => (
-                      <div key={label} class="text-xs text-slate-500">
-                        {label} {text}
-                      </div>
-                    ))}
+                    {explanation.length > 0 && (
+                      <button
+                        type="button"
+                        aria-expanded={isOpen}
+                        aria-controls={`why-${finding.id}`}
+                        onClick={() => toggleOpen(finding.id)}
+                        class="mt-1 text-xs font-semibold text-indigo-600 hover:underline dark:text-indigo-400"
+                      >
+                        {isOpen ? "Hide explanation" : "Why flagged"}
+                      </button>
+                    )}
                   </td>
-                  <td class="p-3 whitespace-nowrap tabular-nums">
+                  <td class="px-1.5 py-2.5 whitespace-nowrap tabular-nums">
                     {format(finding.estimated_monthly_cost)}
                   </td>
-                  <td class="p-3 whitespace-nowrap tabular-nums">
-                    {formatCo2eKg(estimateFindingCo2e(finding).monthlyCo2eKg)}
+                  <td class="px-1.5 py-2.5 tabular-nums">
+                    {formatCo2eKg(co2eOf(finding).monthlyCo2eKg)}
                   </td>
-                </tr>
-              );
+                </tr>,
+                isOpen && (
+                  <tr key={`${finding.id}-why`} id={`why-${finding.id}`} class={rowTone}>
+                    <td />
+                    <td colSpan={9} class="px-1.5 pb-3 text-xs text-slate-500">
+                      {explanation.map(([label, text]) => (
+                        <div key={label} class="[overflow-wrap:anywhere]">
+                          {label} {text}
+                        </div>
+                      ))}
+                    </td>
+                  </tr>
+                ),
+              ];
             })
           )}
         </tbody>

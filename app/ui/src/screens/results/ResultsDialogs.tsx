@@ -1,7 +1,11 @@
 import { Modal } from "../../components/Modal";
-import { estimateFindingCo2e, formatCo2eKg } from "../../shared/esg";
+import { formatCo2eKg } from "../../shared/esg";
 import type { EnrichedFinding } from "./findings";
 import type { ReportConfig } from "./pdfReport";
+import { co2eOf } from "./sliceFigures";
+
+// The plan dialog lists this many of the selected findings; the plan itself covers them all.
+const PLAN_ROWS = 100;
 
 const button = "rounded-lg px-4 py-2 text-sm font-semibold disabled:opacity-50";
 const secondary = `${button} border border-slate-300 dark:border-slate-700`;
@@ -27,6 +31,7 @@ export function PlanReview(props: {
   onExecute: () => void;
 }) {
   const runs = props.findings.filter((f) => f.action_type === "DELETE").length;
+  const listed = props.findings.slice(0, PLAN_ROWS);
   return (
     <Modal
       isOpen={props.isOpen}
@@ -72,7 +77,7 @@ export function PlanReview(props: {
             </tr>
           </thead>
           <tbody>
-            {props.findings.map((finding) => {
+            {listed.map((finding) => {
               const deletes = finding.action_type === "DELETE";
               return (
                 <tr key={finding.id} data-plan-id={finding.id}>
@@ -81,15 +86,18 @@ export function PlanReview(props: {
                   </td>
                   <td class="break-all">{`${finding.id} (${finding.resource_type})`}</td>
                   <td class="text-right">{props.format(finding.estimated_monthly_cost)}</td>
-                  <td class="text-right">
-                    {formatCo2eKg(estimateFindingCo2e(finding).monthlyCo2eKg)}
-                  </td>
+                  <td class="text-right">{formatCo2eKg(co2eOf(finding).monthlyCo2eKg)}</td>
                   <td class="text-right">{deletes ? "runs" : "left out"}</td>
                 </tr>
               );
             })}
           </tbody>
         </table>
+        {listed.length < props.findings.length && (
+          <p data-testid="plan-more" class="text-xs text-slate-500">
+            {`And ${props.findings.length - listed.length} more findings; the PDF lists every one.`}
+          </p>
+        )}
         {props.outcome && (
           <p
             role="status"

@@ -148,7 +148,30 @@ export const lifecycleStatusOf = (governance: Governance, finding: EnrichedFindi
 export const ownerOf = (governance: Governance, finding: EnrichedFinding) =>
   governance.lifecycle.get(finding.id)?.owner_id ?? "";
 
-/** The findings that pass every filter, in list order. */
+// The lower-cased texts that the search looks through, read once per finding: a keystroke then
+// only compares, also over a hundred thousand findings.
+const searchTexts = new WeakMap<EnrichedFinding, string[]>();
+function searchTextsOf(finding: EnrichedFinding): string[] {
+  let texts = searchTexts.get(finding);
+  if (!texts) {
+    texts = [
+      finding.id,
+      finding.resource_type,
+      finding.details,
+      finding.account_name,
+      finding.account_id,
+    ].map(lower);
+    searchTexts.set(finding, texts);
+  }
+  return texts;
+}
+
+/** Reads the search texts of every finding ahead of the first keystroke (an idle-time task). */
+export function prepareSearch(findings: readonly EnrichedFinding[]): void {
+  for (const finding of findings) searchTextsOf(finding);
+}
+
+/** The findings that pass every filter, in the order given. */
 export function visibleFindings(
   findings: readonly EnrichedFinding[],
   filters: FindingFilters,
@@ -158,19 +181,19 @@ export function visibleFindings(
   const accountId = filters.accountId.toLowerCase();
   const resourceType = filters.resourceType.toLowerCase();
   const orgOfOwner = new Map(governance.owners.map((owner) => [owner.id, owner.org_unit_id]));
+  // A list holds few distinct provider texts: each is matched against the filter once.
+  const providerPasses = new Map<string | null | undefined, boolean>();
+  const providerMatches = (provider: string | null | undefined) => {
+    let passes = providerPasses.get(provider);
+    if (passes === undefined) {
+      passes = providerMatchesFilter(filters.provider, provider);
+      providerPasses.set(provider, passes);
+    }
+    return passes;
+  };
   return findings.filter((finding) => {
-    if (
-      search &&
-      ![
-        finding.id,
-        finding.resource_type,
-        finding.details,
-        finding.account_name,
-        finding.account_id,
-      ].some((field) => lower(field).includes(search))
-    )
-      return false;
-    if (!providerMatchesFilter(filters.provider, finding.provider)) return false;
+    if (search && !searchTextsOf(finding).some((text) => text.includes(search))) return false;
+    if (!providerMatches(finding.provider)) return false;
     if (accountId && lower(finding.account_id) !== accountId) return false;
     if (resourceType && lower(finding.resource_type) !== resourceType) return false;
     if (filters.deleteOnly && !isAction(finding, "DELETE")) return false;

@@ -1,5 +1,17 @@
 import { useLayoutEffect, useRef, useState } from "preact/hooks";
-import { invoke } from "../../bridge/ipc";
+import {
+  deleteAwsProfile,
+  getAccountRulesConfig,
+  getProviderRulesConfig,
+  saveAwsProfile,
+  saveAwsProfileReference,
+  saveCloudProfile,
+  testConnection as runConnectionTest,
+  updateAccountRuleConfig,
+  updateCloudProfile,
+  type ConnectionTest,
+  type ScanRule,
+} from "../../bridge/commands/accounts";
 import { CustomSelect } from "../../components/CustomSelect";
 import { Modal } from "../../components/Modal";
 import { cloudProviderOptions } from "../../shared/cloudProviders";
@@ -44,13 +56,7 @@ import type { SectionProps } from "./section";
 export type EditorOpening =
   { mode: "add" } | { mode: "edit"; cloud: CloudAccount } | { mode: "edit"; aws: AwsProfile };
 
-export interface RuleItem {
-  id: string;
-  name: string;
-  description?: string;
-  enabled: boolean;
-  params?: string | null;
-}
+export type RuleItem = ScanRule;
 
 /** The channel choices after a tick box changed. */
 export function toggleChannelChoice(current: string[], id: string, checked: boolean): string[] {
@@ -80,10 +86,10 @@ export function AccountEditor({ opening, onClose, data, reload, showMessage }: P
   const [saving, setSaving] = useState(false);
   const rulesFor = useRef("");
 
-  const loadRules = async (command: string, args: Record<string, unknown>, tag: string) => {
+  const loadRules = async (read: () => Promise<RuleItem[] | null>, tag: string) => {
     rulesFor.current = tag;
     try {
-      const list = (await invoke<RuleItem[]>(command, args)) ?? [];
+      const list = (await read()) ?? [];
       if (rulesFor.current === tag) setRules(list);
     } catch (error) {
       console.error("Failed to load scan rules:", error);
@@ -101,7 +107,7 @@ export function AccountEditor({ opening, onClose, data, reload, showMessage }: P
     setMode("add");
     setCloud(null);
     setAws({});
-    void loadRules("get_provider_rules_config", { provider: keepProvider }, `p:${keepProvider}`);
+    void loadRules(() => getProviderRulesConfig(keepProvider), `p:${keepProvider}`);
   };
 
   // Filled before the dialog's first paint: no frame shows empty fields, and nothing typed is overwritten.
@@ -127,7 +133,7 @@ export function AccountEditor({ opening, onClose, data, reload, showMessage }: P
         ...f,
         [form.record]: fillFormFromAccount(account.provider, account.name, account.credentials),
       }));
-      void loadRules("get_account_rules_config", { accountId: account.id }, `a:${account.id}`);
+      void loadRules(() => getAccountRulesConfig(account.id), `a:${account.id}`);
     } else {
       const profile = opening.aws;
       const id = awsAccountId(profile.name);
@@ -150,7 +156,7 @@ export function AccountEditor({ opening, onClose, data, reload, showMessage }: P
           region: profile.region ?? "",
         },
       }));
-      void loadRules("get_account_rules_config", { accountId: id }, `a:${id}`);
+      void loadRules(() => getAccountRulesConfig(id), `a:${id}`);
     }
   }, [opening]);
 
@@ -168,8 +174,7 @@ export function AccountEditor({ opening, onClose, data, reload, showMessage }: P
 
   const changeProvider = (next: string) => {
     setProvider(next);
-    if (mode === "add")
-      void loadRules("get_provider_rules_config", { provider: next }, `p:${next}`);
+    if (mode === "add") void loadRules(() => getProviderRulesConfig(next), `p:${next}`);
   };
 
   const editAccountId = () =>
@@ -181,7 +186,7 @@ export function AccountEditor({ opening, onClose, data, reload, showMessage }: P
     const accountId = editAccountId();
     if (!accountId) return;
     try {
-      await invoke("update_account_rule_config", {
+      await updateAccountRuleConfig({
         accountId,
         ruleId: rule.id,
         enabled,
@@ -197,7 +202,7 @@ export function AccountEditor({ opening, onClose, data, reload, showMessage }: P
     setTesting(true);
     try {
       const built = buildAccountCredentials(provider, values, aws);
-      const args: Record<string, unknown> = {
+      const args: ConnectionTest = {
         provider: built.provider,
         credentials: built.credentials,
         silent: false,
@@ -206,7 +211,7 @@ export function AccountEditor({ opening, onClose, data, reload, showMessage }: P
       if (built.region) args.region = built.region;
       // Masked members of a saved account stand for its stored secrets.
       if (cloud) args.accountId = cloud.id;
-      showMessage(await invoke<string>("test_connection", args));
+      showMessage(await runConnectionTest(args));
     } catch (error) {
       showMessage(`Connection Failed: ${settingsErrorText(error)}`, "error", 12000);
     } finally {
@@ -216,7 +221,7 @@ export function AccountEditor({ opening, onClose, data, reload, showMessage }: P
 
   const storeRules = async (accountId: string) => {
     for (const rule of rules) {
-      await invoke("update_account_rule_config", {
+      await updateAccountRuleConfig({
         accountId,
         ruleId: rule.id,
         enabled: rule.enabled,
@@ -244,10 +249,10 @@ export function AccountEditor({ opening, onClose, data, reload, showMessage }: P
     if (!referenceOnly && (!key || !secret)) {
       throw "AWS Access Key ID and Secret Access Key are required for key-based profiles.";
     }
-    if (referenceOnly) await invoke("save_aws_profile_reference", { name, region });
-    else await invoke("save_aws_profile", { name, key, secret, region });
+    if (referenceOnly) await saveAwsProfileReference(name, region);
+    else await saveAwsProfile(name, key, secret, region);
     if (mode === "edit" && aws.originalName !== undefined && aws.originalName !== name) {
-      await invoke("delete_aws_profile", { name: aws.originalName });
+      await deleteAwsProfile(aws.originalName);
     }
     const accountId = awsAccountId(name);
     await storeRules(accountId);
@@ -263,7 +268,7 @@ export function AccountEditor({ opening, onClose, data, reload, showMessage }: P
     const proxyProfileId = proxyChoiceForCommand(normalizeProxyChoice(proxyChoice));
     let accountId: string;
     if (mode === "edit" && cloud) {
-      await invoke("update_cloud_profile", {
+      await updateCloudProfile({
         id: cloud.id,
         provider: built.provider,
         name: built.name,
@@ -274,7 +279,7 @@ export function AccountEditor({ opening, onClose, data, reload, showMessage }: P
       });
       accountId = cloud.id;
     } else {
-      accountId = await invoke<string>("save_cloud_profile", {
+      accountId = await saveCloudProfile({
         provider: built.provider,
         name: built.name,
         credentials: built.credentials,

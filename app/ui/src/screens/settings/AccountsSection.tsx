@@ -1,6 +1,11 @@
 import { Bell, Cloud, Network, PlugZap, Upload, Plus } from "lucide-preact";
 import { useState } from "preact/hooks";
-import { invoke } from "../../bridge/ipc";
+import {
+  deleteAwsProfile,
+  deleteCloudProfile,
+  testConnection,
+  type ConnectionTest,
+} from "../../bridge/commands/accounts";
 import { MetricCard } from "../../components/MetricCard";
 import { AccountEditor, type EditorOpening } from "./AccountEditor";
 import { accountChannelLabel } from "./channels";
@@ -53,14 +58,14 @@ export function AccountsSection(props: SectionProps) {
   const quickTest = async (
     row: string,
     label: string,
-    args: Record<string, unknown>,
+    args: Omit<ConnectionTest, "silent" | "proxyProfileId">,
     proxyEntry: unknown,
   ) => {
     if (testing) return;
     setTesting(row);
     try {
       const choice = normalizeProxyChoice(proxyEntry ?? DIRECT);
-      const answer = await invoke<string>("test_connection", {
+      const answer = await testConnection({
         ...args,
         silent: false,
         proxyProfileId: proxyChoiceForCommand(choice),
@@ -97,7 +102,7 @@ export function AccountsSection(props: SectionProps) {
   const removeAws = async (profile: AwsProfile) => {
     const id = awsAccountId(profile.name);
     try {
-      await invoke("delete_aws_profile", { name: profile.name });
+      await deleteAwsProfile(profile.name);
       for (const [key, map] of [
         [PROXY_MAP_KEY, data.proxyMap],
         [CHANNEL_MAP_KEY, data.channelMap],
@@ -122,7 +127,7 @@ export function AccountsSection(props: SectionProps) {
       destructive: true,
       action: async () => {
         try {
-          await invoke("delete_cloud_profile", { id: account.id });
+          await deleteCloudProfile(account.id);
           if (Object.hasOwn(channelMap, account.id)) {
             const entries = { ...channelMap };
             delete entries[account.id];

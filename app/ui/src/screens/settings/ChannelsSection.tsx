@@ -11,7 +11,11 @@ import {
   Zap,
 } from "lucide-preact";
 import { useState } from "preact/hooks";
-import { invoke } from "../../bridge/ipc";
+import {
+  deleteNotificationChannel,
+  saveNotificationChannel,
+  testNotificationChannel,
+} from "../../bridge/commands/notifications";
 import { MetricCard } from "../../components/MetricCard";
 import { Modal } from "../../components/Modal";
 import {
@@ -60,12 +64,6 @@ interface Feedback {
   details: string;
 }
 
-interface TestAnswer {
-  ok: boolean;
-  channel_name?: string;
-  message?: string;
-}
-
 const methodIcon = (method: string) => {
   switch (normalizeNotificationMethod(method)) {
     case "email":
@@ -106,7 +104,7 @@ export function ChannelsSection({
       is_active: !channel.is_active,
     };
     try {
-      await invoke("save_notification_channel", { channel: next });
+      await saveNotificationChannel(next);
       setData((d) => ({ ...d, channels: d.channels.map((c) => (c.id === channel.id ? next : c)) }));
       showMessage(`${next.is_active ? "Channel enabled" : "Channel paused"}: ${channel.name}`);
     } catch (error) {
@@ -118,7 +116,7 @@ export function ChannelsSection({
 
   const runTest = async (channel: NotificationChannel, shownName: string) => {
     try {
-      const answer = await invoke<TestAnswer>("test_notification_channel", { channel });
+      const answer = await testNotificationChannel(channel);
       const name = answer.channel_name ?? shownName;
       if (answer.ok) {
         setFeedback({
@@ -159,7 +157,7 @@ export function ChannelsSection({
       destructive: true,
       action: async () => {
         try {
-          await invoke("delete_notification_channel", { id: channel.id });
+          await deleteNotificationChannel(channel.id);
           const entries: Record<string, string[]> = {};
           let changed = false;
           for (const [account, list] of Object.entries(data.channelMap.entries)) {
@@ -191,7 +189,7 @@ export function ChannelsSection({
     }
     setSaving(true);
     try {
-      await invoke("save_notification_channel", { channel: buildNotificationChannel(form) });
+      await saveNotificationChannel(buildNotificationChannel(form));
       showMessage("Notification channel saved!");
       closeEditor();
       await reload();

@@ -1,5 +1,10 @@
 import { useEffect, useRef, useState } from "preact/hooks";
-import { invoke } from "../../bridge/ipc";
+import {
+  discoverImportableCloudAccounts,
+  saveAwsProfile,
+  saveAwsProfileReference,
+  saveCloudProfile,
+} from "../../bridge/commands/accounts";
 import { Modal } from "../../components/Modal";
 import { revealExport, saveTextExport } from "../../shared/fileExport";
 import { resolveProviderKey } from "../../shared/cloudProviders";
@@ -61,9 +66,7 @@ export function ImportDialog({
   const discover = async () => {
     setDiscovering(true);
     try {
-      const list = normalizeImportCandidates(
-        (await invoke<unknown[]>("discover_importable_cloud_accounts")) ?? [],
-      );
+      const list = normalizeImportCandidates((await discoverImportableCloudAccounts()) ?? []);
       setCandidates(list);
       clearResults();
       selectAll(list, true);
@@ -172,8 +175,8 @@ export function ImportDialog({
             continue;
           }
           const name = uniqueImportName(base, takenAws);
-          if (key && secret) await invoke("save_aws_profile", { name, key, secret, region });
-          else await invoke("save_aws_profile_reference", { name, region });
+          if (key && secret) await saveAwsProfile(name, key, secret, region);
+          else await saveAwsProfileReference(name, region);
           if (name !== base.trim())
             newRenames.push({ provider: "aws", original: base.trim(), imported: name });
         } else {
@@ -184,7 +187,7 @@ export function ImportDialog({
             name = `${base}-${n}`;
           }
           takenCloud.add(`${provider}::${name}`.toLowerCase());
-          await invoke("save_cloud_profile", {
+          await saveCloudProfile({
             provider,
             name,
             credentials: candidate.credentials,

@@ -1,6 +1,6 @@
 import { AlertTriangle, Globe, RefreshCw, Server, Shield } from "lucide-preact";
 import { useLayoutEffect, useState } from "preact/hooks";
-import { invoke } from "../../bridge/ipc";
+import { saveSetting } from "../../bridge/commands/settings";
 import { MetricCard } from "../../components/MetricCard";
 import {
   cardClass,
@@ -91,10 +91,10 @@ export function LocalApiSection({ stored, showMessage }: SectionProps) {
         throw "API Listen Port must be between 1 and 65535.";
       }
       setPort(String(portNumber));
-      await invoke("save_setting", { key: "api_bind_host", value: bindHost });
-      await invoke("save_setting", { key: "api_port", value: String(portNumber) });
-      await invoke("save_setting", { key: "api_tls_enabled", value: tls ? "1" : "0" });
-      await invoke("save_setting", { key: "api_access_token", value: trimmedToken });
+      await saveSetting("api_bind_host", bindHost);
+      await saveSetting("api_port", String(portNumber));
+      await saveSetting("api_tls_enabled", tls ? "1" : "0");
+      await saveSetting("api_access_token", trimmedToken);
       showMessage("Local API settings saved!");
     } catch (error) {
       showMessage(`Failed: ${settingsErrorText(error)}`, "error");

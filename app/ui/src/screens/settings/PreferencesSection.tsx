@@ -1,6 +1,6 @@
 import { Coins, Moon, Palette, Save, Sun, Type } from "lucide-preact";
 import { useLayoutEffect, useState } from "preact/hooks";
-import { invoke } from "../../bridge/ipc";
+import { saveSetting } from "../../bridge/commands/settings";
 import { MetricCard } from "../../components/MetricCard";
 import { emit } from "../../shared/event";
 import { applyStoredAppearance, storageKeys } from "../../shell/preferences";
@@ -73,8 +73,8 @@ export function PreferencesSection({ stored, showMessage }: SectionProps) {
     setSaving(true);
     try {
       await pause(600);
-      await invoke("save_setting", { key: "currency", value: currency });
-      await invoke("save_setting", { key: "currency_rate", value: currency === "USD" ? "" : rate });
+      await saveSetting("currency", currency);
+      await saveSetting("currency_rate", currency === "USD" ? "" : rate);
       await emit("settings-changed");
       showMessage("Display preferences saved!");
     } catch (error) {

@@ -1,7 +1,13 @@
 import type { JSX } from "preact";
 import { Bell, Network, PlugZap, Plus, Route, Save } from "lucide-preact";
 import { useLayoutEffect, useState } from "preact/hooks";
-import { invoke } from "../../bridge/ipc";
+import {
+  applyProxySettings,
+  deleteProxyProfile,
+  saveProxyProfile,
+  testProxyConnection,
+} from "../../bridge/commands/proxies";
+import { saveSetting } from "../../bridge/commands/settings";
 import { MetricCard } from "../../components/MetricCard";
 import { Modal } from "../../components/Modal";
 import {
@@ -132,9 +138,9 @@ export function ProxiesSection({
         );
         if (problem) throw problem;
       }
-      await invoke("save_setting", { key: "proxy_mode", value: mode });
-      await invoke("save_setting", { key: "proxy_url", value: url });
-      await invoke("apply_proxy_settings");
+      await saveSetting("proxy_mode", mode);
+      await saveSetting("proxy_url", url);
+      await applyProxySettings();
       setSavedUrl(url);
       showMessage("Default proxy policy saved.");
     } catch (error) {
@@ -162,7 +168,7 @@ export function ProxiesSection({
     }
     setTesting(true);
     try {
-      const answer = await invoke<string>("test_proxy_connection", { proxyMode: mode, proxyUrl });
+      const answer = await testProxyConnection({ proxyMode: mode, proxyUrl });
       showMessage(answer, "success", 7000);
     } catch (error) {
       showMessage(settingsErrorText(error), "error", 12000);
@@ -175,7 +181,7 @@ export function ProxiesSection({
     setTestingProfile(profile.id);
     try {
       // The listing never carries the password: the profile id lets the test use the stored one.
-      const answer = await invoke<string>("test_proxy_connection", {
+      const answer = await testProxyConnection({
         proxyMode: "custom",
         proxyUrl: formatProxyUrl(profileParts(profile), true),
         proxyProfileId: profile.id,
@@ -213,7 +219,7 @@ export function ProxiesSection({
     }
     setSavingProfile(true);
     try {
-      await invoke("save_proxy_profile", {
+      await saveProxyProfile({
         id: form.id || null,
         name,
         protocol: form.protocol,
@@ -241,7 +247,7 @@ export function ProxiesSection({
       destructive: true,
       action: async () => {
         try {
-          await invoke("delete_proxy_profile", { id: profile.id });
+          await deleteProxyProfile(profile.id);
           const entries = { ...data.proxyMap.entries };
           let removed = false;
           for (const [account, choice] of Object.entries(entries)) {

@@ -1,6 +1,9 @@
 // What the settings sections share: the records the screen loads, the account maps, the choice
 // normalisers, the load itself and the summary figures.
-import { invoke } from "../../bridge/ipc";
+import { listAwsProfiles, listCloudProfiles } from "../../bridge/commands/accounts";
+import { listNotificationChannels } from "../../bridge/commands/notifications";
+import { listProxyProfiles } from "../../bridge/commands/proxies";
+import { getSetting, saveSetting } from "../../bridge/commands/settings";
 
 export type SettingsTab = "clouds" | "notifications" | "proxies" | "network" | "appearance";
 
@@ -140,7 +143,7 @@ export async function saveAccountMap<T>(key: string, map: AccountMap<T>): Promis
   if (!map.readable) {
     throw `The setting ${key} could not be read, so it is left unchanged. Reload the screen, or fix the stored value, before changing account routes.`;
   }
-  await invoke("save_setting", { key, value: JSON.stringify(map.entries) });
+  await saveSetting(key, JSON.stringify(map.entries));
 }
 
 /** The text of a failure as messages show it. */
@@ -233,12 +236,12 @@ export async function loadSettingsData(
 ): Promise<void> {
   const data = emptySettingsData();
   const settings: StoredSettings = {};
-  const get = (key: string) => invoke<string | null>("get_setting", { key });
+  const get = getSetting;
   try {
-    data.awsProfiles = (await invoke<AwsProfile[]>("list_aws_profiles")) ?? [];
-    data.cloudAccounts = (await invoke<CloudAccount[]>("list_cloud_profiles")) ?? [];
-    data.channels = (await invoke<NotificationChannel[]>("list_notification_channels")) ?? [];
-    data.proxies = (await invoke<ProxyProfile[]>("list_proxy_profiles")) ?? [];
+    data.awsProfiles = (await listAwsProfiles()) ?? [];
+    data.cloudAccounts = (await listCloudProfiles()) ?? [];
+    data.channels = (await listNotificationChannels()) ?? [];
+    data.proxies = (await listProxyProfiles()) ?? [];
     data.proxyMap = parseProxyMap(await get(PROXY_MAP_KEY));
     data.channelMap = parseChannelMap(await get(CHANNEL_MAP_KEY));
     onData({ ...data });

@@ -1,0 +1,21 @@
+// Notification channels.
+import type { NotificationChannel } from "../../screens/settings/model";
+import { invoke } from "../ipc";
+
+export interface ChannelTestAnswer {
+  ok: boolean;
+  channel_name?: string;
+  message?: string;
+}
+
+export const listNotificationChannels = () =>
+  invoke<NotificationChannel[] | null>("list_notification_channels");
+
+export const saveNotificationChannel = (channel: NotificationChannel) =>
+  invoke<void>("save_notification_channel", { channel });
+
+export const deleteNotificationChannel = (id: string) =>
+  invoke<void>("delete_notification_channel", { id });
+
+export const testNotificationChannel = (channel: NotificationChannel) =>
+  invoke<ChannelTestAnswer>("test_notification_channel", { channel });

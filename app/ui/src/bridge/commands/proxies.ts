@@ -1,0 +1,32 @@
+// Proxy profiles and the default proxy policy.
+import type { ProxyProfile } from "../../screens/settings/model";
+import { invoke } from "../ipc";
+
+export interface ProxyProfileInput {
+  id: string | null;
+  name: string;
+  protocol: string;
+  host: string;
+  port: number;
+  authUsername: string | null;
+  authPassword: string | null;
+}
+
+export interface ProxyTest {
+  proxyMode: string;
+  proxyUrl?: string | null;
+  /** Lets the test use the stored password of a saved profile. */
+  proxyProfileId?: string;
+}
+
+export const listProxyProfiles = () => invoke<ProxyProfile[] | null>("list_proxy_profiles");
+
+export const saveProxyProfile = (profile: ProxyProfileInput) =>
+  invoke<void>("save_proxy_profile", { ...profile });
+
+export const deleteProxyProfile = (id: string) => invoke<void>("delete_proxy_profile", { id });
+
+export const applyProxySettings = () => invoke<void>("apply_proxy_settings");
+
+export const testProxyConnection = (test: ProxyTest) =>
+  invoke<string>("test_proxy_connection", { ...test });

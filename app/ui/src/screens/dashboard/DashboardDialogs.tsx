@@ -1,0 +1,128 @@
+import { CheckCircle2 } from "lucide-preact";
+import { useState } from "preact/hooks";
+import { Modal } from "../../components/Modal";
+
+export const dashboardButton =
+  "flex items-center gap-1.5 rounded-lg px-3 py-2 text-sm font-semibold transition-colors";
+
+export interface Confirmation {
+  title: string;
+  body: string;
+  confirmText: string;
+  tone: "indigo" | "rose";
+  action: () => Promise<unknown>;
+}
+
+/** A confirmation asked before an action; the dialog stays until the action has finished. */
+export function useConfirmation() {
+  const [confirmation, setConfirmation] = useState<Confirmation | null>(null);
+  const [busy, setBusy] = useState(false);
+  const run = async () => {
+    if (!confirmation) return;
+    setBusy(true);
+    try {
+      await confirmation.action();
+    } finally {
+      setBusy(false);
+      setConfirmation(null);
+    }
+  };
+  return { confirmation, busy, ask: setConfirmation, cancel: () => setConfirmation(null), run };
+}
+
+export function ConfirmationDialog(props: ReturnType<typeof useConfirmation>) {
+  const { confirmation, busy } = props;
+  return (
+    <Modal
+      isOpen={confirmation !== null}
+      onClose={() => !busy && props.cancel()}
+      title={confirmation?.title ?? "Confirm Action"}
+      footer={
+        <>
+          <button
+            type="button"
+            disabled={busy}
+            class={`${dashboardButton} border border-slate-300 disabled:opacity-50 dark:border-slate-700`}
+            onClick={props.cancel}
+          >
+            Cancel
+          </button>
+          <button
+            type="button"
+            disabled={busy}
+            onClick={props.run}
+            class={`${dashboardButton} text-white disabled:opacity-50 ${confirmation?.tone === "rose" ? "bg-rose-600" : "bg-indigo-600"}`}
+          >
+            {busy ? "Processing..." : (confirmation?.confirmText ?? "Confirm")}
+          </button>
+        </>
+      }
+    >
+      <p class="text-sm">{confirmation?.body}</p>
+    </Modal>
+  );
+}
+
+/** Shown when a cloud scan is started with no account saved. */
+export function NoAccountsDialog(props: {
+  isOpen: boolean;
+  onClose: () => void;
+  onAddAccount: () => void;
+}) {
+  return (
+    <Modal
+      isOpen={props.isOpen}
+      onClose={props.onClose}
+      title="No Cloud Accounts"
+      footer={
+        <>
+          <button
+            type="button"
+            class={`${dashboardButton} border border-slate-300 dark:border-slate-700`}
+            onClick={props.onClose}
+          >
+            Cancel
+          </button>
+          <button
+            type="button"
+            class={`${dashboardButton} bg-indigo-600 text-white`}
+            onClick={props.onAddAccount}
+          >
+            Add Account
+          </button>
+        </>
+      }
+    >
+      <p class="text-sm">
+        You haven't connected any cloud accounts yet. Please add an account to start scanning.
+      </p>
+    </Modal>
+  );
+}
+
+/** Shown when a scan found nothing. */
+export function CleanBillDialog(props: { isOpen: boolean; onClose: () => void }) {
+  return (
+    <Modal isOpen={props.isOpen} onClose={props.onClose} title="">
+      <div class="flex flex-col items-center gap-3 text-center">
+        <CheckCircle2 size={56} class="animate-bounce text-emerald-500" />
+        <h2 class="text-xl font-bold">Clean Bill of Health!</h2>
+        <p class="text-sm">
+          We scanned your selected accounts and found <strong>zero</strong> wasted resources based
+          on your current scanning rules.
+        </p>
+        <p class="rounded-lg bg-slate-100 p-2 text-xs dark:bg-slate-800">
+          Tip: Adjust your <strong>Scanning Rules</strong> in Configuration if you want stricter
+          detection.
+        </p>
+        <button
+          type="button"
+          class="rounded-full bg-emerald-600 px-6 py-2 text-sm font-semibold text-white"
+          onClick={props.onClose}
+        >
+          Awesome!
+        </button>
+      </div>
+    </Modal>
+  );
+}

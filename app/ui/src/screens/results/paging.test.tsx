@@ -1,0 +1,86 @@
+// @vitest-environment jsdom
+import { render } from "preact";
+import { act } from "preact/test-utils";
+import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import type { EnrichedFinding } from "./findings";
+import { PAGE_SIZE, usePage } from "./usePage";
+import { useSelection } from "./useSelection";
+
+let root: HTMLElement;
+beforeEach(() => {
+  root = document.createElement("div");
+  document.body.appendChild(root);
+});
+afterEach(() => {
+  render(null, root);
+  root.remove();
+});
+
+// Renders a hook in a component and hands out what its latest render returned.
+function mount<P, R>(hook: (props: P) => R, props: P) {
+  const latest: { value?: R } = {};
+  const Probe = (p: P) => {
+    latest.value = hook(p);
+    return null;
+  };
+  act(() => render(<Probe {...(props as any)} />, root));
+  return {
+    get: () => latest.value as R,
+    update: (next: P) => act(() => render(<Probe {...(next as any)} />, root)),
+  };
+}
+
+const finding = (i: number): EnrichedFinding => ({
+  id: `vol-${i}`,
+  provider: "AWS",
+  resource_type: "EBS Volume",
+  estimated_monthly_cost: 1,
+});
+const list = (count: number) => Array.from({ length: count }, (_, i) => finding(i));
+
+describe("usePage", () => {
+  it("pages through the rows, stays within them and starts over on new filters", () => {
+    const rows = list(2 * PAGE_SIZE + 50);
+    const filters = {};
+    const page = mount(({ rows, key }) => usePage(rows, key), { rows, key: filters });
+    expect([page.get().index, page.get().pages, page.get().rows.length]).toEqual([0, 3, PAGE_SIZE]);
+
+    act(() => page.get().show(9));
+    expect([page.get().index, page.get().first, page.get().rows.length]).toEqual([2, 200, 50]);
+    expect(page.get().rows[0].id).toBe("vol-200");
+
+    // Rows ignored on the last page: the page is the new last one, not an empty one.
+    page.update({ rows: rows.slice(0, 150), key: filters });
+    expect([page.get().index, page.get().rows.length]).toEqual([1, 50]);
+
+    page.update({ rows, key: {} });
+    expect(page.get().index).toBe(0);
+    act(() => page.get().show(-1));
+    expect(page.get().index).toBe(0);
+  });
+});
+
+describe("useSelection", () => {
+  it("selects the whole filtered set, not one page, and a new list starts unselected", () => {
+    const findings = list(3 * PAGE_SIZE);
+    const visible = findings.filter((_, i) => i % 2 === 0);
+    const selection = mount(({ findings, visible }) => useSelection(findings, visible), {
+      findings,
+      visible,
+    });
+    act(() => selection.get().toggleAll());
+    expect(selection.get().selection).toHaveLength(visible.length);
+    expect(selection.get().allVisibleSelected).toBe(true);
+    expect(selection.get().selected.map((f) => f.id)).toEqual(visible.map((f) => f.id));
+
+    act(() => selection.get().toggle("vol-0"));
+    expect(selection.get().selection).toHaveLength(visible.length - 1);
+    act(() => selection.get().toggle("no-such-id"));
+    expect(selection.get().selection).toHaveLength(visible.length - 1);
+
+    const reloaded = [...findings];
+    selection.update({ findings: reloaded, visible: reloaded });
+    expect(selection.get().selection).toEqual([]);
+    expect(selection.get().selected).toEqual([]);
+  });
+});

@@ -1,0 +1,203 @@
+import { useCallback, useEffect, useState } from "preact/hooks";
+import {
+  createHandoffPackageRecord,
+  getHandoffPackageRecord,
+  listHandoffPackageRecords,
+} from "../../bridge/commands/governance";
+import { trackEvent } from "../../bridge/commands/usage";
+import { errorText } from "../../bridge/ipc";
+import { revealExport, saveBlobExport, saveTextExport } from "../../shared/fileExport";
+import type { Notice } from "../../shared/useTimedMessage";
+import { useTimedMessage } from "../../shared/useTimedMessage";
+import {
+  buildCsvReport,
+  buildHandoffPackage,
+  exportDate,
+  includesSensitive,
+  type Audience,
+} from "./exports";
+import type { EnrichedFinding, FindingFilters, Governance } from "./findings";
+import type { HandoffSummary } from "./HandoffPanel";
+import { buildPdfReport, defaultReportConfig, type ReportConfig } from "./pdfReport";
+
+interface Context {
+  findings: readonly EnrichedFinding[];
+  /** The filtered findings in review order. */
+  ordered: readonly EnrichedFinding[];
+  selected: readonly EnrichedFinding[];
+  filters: FindingFilters;
+  governance: Governance;
+  format: (usd: number) => string;
+  showNotice: (notice: Notice) => void;
+}
+
+const savedPath = (path: string | undefined, label: string) => {
+  if (!path) throw new Error(`${label} exported, but no local path was returned.`);
+  return revealExport(path);
+};
+
+async function saveHandoffFiles(
+  summary: string,
+  csv: string,
+  manifest: string,
+  names: HandoffSummary["artifacts"],
+) {
+  const summaryPath = await saveTextExport(summary, names.summary_txt, "text/plain;charset=utf-8;");
+  await saveTextExport(csv, names.findings_csv, "text/csv;charset=utf-8;");
+  await saveTextExport(manifest, names.manifest_json, "application/json;charset=utf-8;");
+  await savedPath(summaryPath, "CSV");
+}
+
+/**
+ * The screen's exports: the CSV report, the PDF report and execution plan, and the handoff
+ * packages (created from the selection, or from the filtered set when nothing is selected).
+ */
+export function useExports(context: Context) {
+  const { findings, ordered, selected, filters, governance, format, showNotice } = context;
+  const [audience, setAudience] = useState<Audience>("owner");
+  const [sensitiveToggle, setSensitiveToggle] = useState(false);
+  const [reportConfig, setReportConfig] = useState<ReportConfig>(defaultReportConfig);
+  const [reportOpen, setReportOpen] = useState(false);
+  const [packages, setPackages] = useState<HandoffSummary[]>([]);
+  const [reexportId, setReexportId] = useState<string | null>(null);
+  const [exportError, showExportError] = useTimedMessage<string>((a, b) => a === b);
+  const sensitive = includesSensitive(audience, sensitiveToggle);
+
+  const loadPackages = useCallback(async () => {
+    try {
+      setPackages((await listHandoffPackageRecords()) ?? []);
+    } catch (error) {
+      console.warn("Failed to load handoff packages:", error);
+    }
+  }, []);
+  useEffect(() => {
+    loadPackages();
+  }, []);
+
+  const exportCsv = async () => {
+    if (findings.length === 0) return;
+    try {
+      const now = new Date();
+      const path = await saveTextExport(
+        buildCsvReport(findings, now),
+        `veydrin_report_${exportDate(now)}.csv`,
+        "text/csv;charset=utf-8;",
+      );
+      await savedPath(path, "CSV");
+    } catch (error) {
+      showExportError(`CSV export failed: ${errorText(error)}`);
+    }
+  };
+
+  const exportPdf = async (
+    scope: readonly EnrichedFinding[],
+    base: "report" | "execution_plan",
+  ) => {
+    try {
+      const now = new Date();
+      const blob = await buildPdfReport(scope, reportConfig, format, now);
+      const path = await saveBlobExport(blob, `${base}_${exportDate(now)}.pdf`);
+      await savedPath(path, "PDF");
+      if (base === "report") setReportOpen(false);
+      trackEvent("app_feature_used", {
+        feature: "export_pdf",
+        filename: base,
+        item_count: scope.length,
+      }).catch(() => {});
+    } catch (error) {
+      showExportError(`PDF export failed: ${errorText(error)}`);
+    }
+  };
+
+  const createHandoff = async () => {
+    const scopeType = selected.length ? "selected" : "filtered";
+    const scope = selected.length ? selected : ordered;
+    if (scope.length === 0) {
+      showNotice({ kind: "error", text: "No findings in current scope to hand off." });
+      return;
+    }
+    try {
+      const pack = buildHandoffPackage({
+        scope,
+        scopeType,
+        selectedCount: selected.length,
+        filteredCount: ordered.length,
+        filters,
+        governance,
+        audience,
+        includeSensitive: sensitive,
+        generatedAt: new Date(),
+        formatMoney: format,
+      });
+      const stored = await createHandoffPackageRecord({
+        package_id: pack.packageId,
+        scope_type: scopeType,
+        audience,
+        include_sensitive_fields: sensitive,
+        findings_count: scope.length,
+        identified_savings_monthly: Math.round(pack.savings * 100) / 100,
+        estimated_co2e_kg_monthly: Math.round(pack.co2e * 100) / 100,
+        summary_filename: pack.summaryFilename,
+        findings_filename: pack.findingsFilename,
+        manifest_filename: pack.manifestFilename,
+        summary_text: pack.summaryText,
+        findings_csv: pack.findingsCsv,
+        manifest_json: pack.manifestJson,
+      });
+      await saveHandoffFiles(pack.summaryText, pack.findingsCsv, `${pack.manifestJson}\n`, {
+        summary_txt: pack.summaryFilename,
+        findings_csv: pack.findingsFilename,
+        manifest_json: pack.manifestFilename,
+      });
+      loadPackages();
+      showNotice({
+        kind: "success",
+        text: `Handoff pack ${stored.package_id} created for ${scope.length} findings.`,
+      });
+    } catch (error) {
+      showNotice({ kind: "error", text: `Failed to create handoff pack: ${errorText(error)}` });
+    }
+  };
+
+  const reexport = async (id: string) => {
+    setReexportId(id);
+    try {
+      const detail = await getHandoffPackageRecord(id);
+      await saveHandoffFiles(
+        detail.summary_text,
+        detail.findings_csv,
+        `${JSON.stringify(detail.manifest_json, null, 2)}\n`,
+        detail.artifacts,
+      );
+      showNotice({ kind: "success", text: `Re-exported handoff package ${id}.` });
+    } catch (error) {
+      showNotice({
+        kind: "error",
+        text: `Failed to re-export handoff package: ${errorText(error)}`,
+      });
+    } finally {
+      setReexportId(null);
+    }
+  };
+
+  return {
+    audience,
+    setAudience,
+    sensitive,
+    sensitiveToggle,
+    toggleSensitive: () => setSensitiveToggle(!sensitiveToggle),
+    reportConfig,
+    setReportConfig,
+    reportOpen,
+    openReport: () => setReportOpen(true),
+    closeReport: () => setReportOpen(false),
+    exportError,
+    exportCsv,
+    exportPdf,
+    packages,
+    loadPackages,
+    reexportId,
+    reexport,
+    createHandoff,
+  };
+}
