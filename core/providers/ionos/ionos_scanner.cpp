@@ -67,9 +67,27 @@ json::Value IonosScanner::request_json(std::string_view path) const {
   }
 }
 
+// The Cloud API pages its collections by offset and limit and links the next page while one
+// follows; the offset moves by the items received, so a server that answers fewer than asked
+// skips nothing.
+std::vector<json::Value> IonosScanner::collection(std::string_view path) const {
+  std::vector<json::Value> out;
+  std::size_t offset = 0;
+  net::for_each_page("IONOS", path, [&](int) {
+    json::Value page = request_json(std::string(path) + "?depth=1&offset=" + std::to_string(offset) +
+                                    "&limit=" + std::to_string(kPageLimit));
+    auto page_items = items(page);
+    offset += page_items.size();
+    for (auto& item : page_items) out.push_back(std::move(item));
+    const auto* next = rest_template::value_by_path(page, "_links.next");
+    return next && next->is_string() && !page_items.empty();
+  });
+  return out;
+}
+
 std::vector<std::string> IonosScanner::datacenter_ids() const {
   std::vector<std::string> ids;
-  for (const auto& dc : items(request_json("/datacenters?depth=1")))
+  for (const auto& dc : collection("/datacenters"))
     if (auto id = str_field(dc, {"id"}); !id.empty()) ids.push_back(std::move(id));
   return ids;
 }
@@ -81,7 +99,7 @@ void IonosScanner::check_auth() const {
 std::vector<WastedResource> IonosScanner::scan_servers() const {
   std::vector<WastedResource> out;
   for (const auto& dc : datacenter_ids()) {
-    for (const auto& server : items(request_json("/datacenters/" + segment(dc) + "/servers?depth=1"))) {
+    for (const auto& server : collection("/datacenters/" + segment(dc) + "/servers")) {
       auto state = text::to_lower_ascii(str_field(properties(server), {"vmState", "status", "state"}));
       bool stopped = false;
       for (const char* word : {"shut", "off", "stop", "inactive"})
@@ -106,13 +124,13 @@ std::vector<WastedResource> IonosScanner::scan_volumes() const {
   for (const auto& dc : datacenter_ids()) {
     std::string datacenter = "/datacenters/" + segment(dc);
     std::set<std::string> attached;
-    for (const auto& server : items(request_json(datacenter + "/servers?depth=1"))) {
+    for (const auto& server : collection(datacenter + "/servers")) {
       std::string server_id = str_field(server, {"id"});
       if (server_id.empty()) continue;
-      for (const auto& volume : items(request_json(datacenter + "/servers/" + segment(server_id) + "/volumes?depth=1")))
+      for (const auto& volume : collection(datacenter + "/servers/" + segment(server_id) + "/volumes"))
         if (auto id = str_field(volume, {"id"}); !id.empty()) attached.insert(std::move(id));
     }
-    for (const auto& volume : items(request_json(datacenter + "/volumes?depth=1"))) {
+    for (const auto& volume : collection(datacenter + "/volumes")) {
       std::string id = str_field(volume, {"id"});
       if (id.empty() || attached.contains(id)) continue;
       double size = size_or(volume, 10.0);
@@ -126,7 +144,7 @@ std::vector<WastedResource> IonosScanner::scan_volumes() const {
 
 std::vector<WastedResource> IonosScanner::scan_ipblocks() const {
   std::vector<WastedResource> out;
-  for (const auto& block : items(request_json("/ipblocks?depth=1"))) {
+  for (const auto& block : collection("/ipblocks")) {
     std::string id = str_field(block, {"id"});
     if (id.empty()) continue;
     const auto& props = properties(block);
