@@ -165,6 +165,7 @@ Probe template_probe(std::string_view key) {
   return [key](const CredentialFields& fields, const ProbeContext& context) {
     rest_template::TemplateOptions options;
     options.api = api_options(key, context);
+    options.login_url = context.endpoints.base_url(key, contabo::kLoginService, "");
     rest_template::TemplateScanner(rest_template::template_member(key), template_credentials(fields), options)
         .check_auth();
     return std::string();
@@ -220,7 +221,8 @@ rest_template::TemplateCredentials template_credentials(const CredentialFields& 
           .client_id = fields.get("client_id"),
           .client_secret = fields.get("client_secret"),
           .endpoint = fields.get("endpoint"),
-          .project_id = fields.get("project_id")};
+          .project_id = fields.get("project_id"),
+          .region_id = fields.get("region_id")};
 }
 
 const ProbeTable& connection_probes() {

@@ -189,12 +189,14 @@ MonitorProvider template_provider(std::string_view key, CredentialForm form, std
                                                                        {"client_id", &credentials.client_id},
                                                                        {"client_secret", &credentials.client_secret},
                                                                        {"endpoint", &credentials.endpoint},
-                                                                       {"project_id", &credentials.project_id}};
+                                                                       {"project_id", &credentials.project_id},
+                                                                       {"region_id", &credentials.region_id}};
             for (std::size_t i = 0; i < names.size(); ++i)
               for (const auto& [name, slot] : slots)
                 if (names[i] == name) *slot = values[i];
             rest_template::TemplateOptions options;
             options.api = api_options(c);
+            options.login_url = c.endpoints.base_url(key, contabo::kLoginService, "");
             auto scanner = std::make_shared<const rest_template::TemplateScanner>(rest_template::template_member(key),
                                                                                   std::move(credentials), options);
             return checks_of<rest_template::TemplateScanner>(scanner, {&rest_template::TemplateScanner::scan_instances,
@@ -256,7 +258,8 @@ MonitorProviderTable build_table() {
   table.emplace("rackspace", template_provider("rackspace", json_or_token, scoped));
   table.emplace("openstack", template_provider("openstack", json_or_token, scoped));
   table.emplace("civo", template_provider("civo", json_or_token, endpoint));
-  table.emplace("gcore", template_provider("gcore", json_or_token, endpoint));
+  table.emplace("gcore",
+                template_provider("gcore", json_or_token, {{"token"}, {"endpoint"}, {"project_id"}, {"region_id"}}));
   table.emplace("leaseweb", template_provider("leaseweb", json_or_token, endpoint));
   table.emplace(
       "contabo",

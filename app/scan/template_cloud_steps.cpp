@@ -85,6 +85,7 @@ TemplateScanner build_template_scanner(std::string_view provider_key, const Scan
   if (!form) throw std::logic_error("no credential form for " + std::string(provider_key));
   rest_template::TemplateOptions options;
   options.api = scan_api_options(provider_key, inputs);
+  options.login_url = inputs.endpoints.base_url(provider_key, contabo::kLoginService, "");
   return TemplateScanner(rest_template::template_member(provider_key),
                          accounts::template_credentials(accounts::read_credentials(*form, inputs.credentials)),
                          std::move(options));
