@@ -4,6 +4,7 @@
 
 #include "core/json/codec.h"
 #include "core/net/error_answer.h"
+#include "core/net/provider_answer.h"
 #include "core/net/url.h"
 #include "core/providers/cloudflare/cloudflare_records.h"
 #include "core/providers/full_scan.h"
@@ -12,6 +13,8 @@ namespace veydrin::cloudflare {
 namespace {
 
 constexpr std::string_view kProvider = "Cloudflare";
+// Refusals read in the cloud's error shape.
+const net::AnswerRules kAnswers{std::string(kProvider), net::RefusalText::error_shape};
 
 std::string_view path_of(std::string_view target) { return target.substr(0, target.find('?')); }
 
@@ -31,8 +34,7 @@ std::string CloudflareScanner::account_path() const {
 
 json::Value CloudflareScanner::fetch_json(std::string_view target) const {
   net::Response response = api_.send(target);
-  if (!response.ok()) throw net::service_error(kProvider, path_of(target), response.status, response.body);
-  json::Value value = json::parse(response.body);
+  json::Value value = net::read_json(kAnswers, path_of(target), response);
   if (value.is_object())
     if (auto it = value.find("success"); it != value.end() && it->is_boolean() && !it->get<bool>())
       throw net::service_error(kProvider, path_of(target), response.status, response.body);
@@ -41,17 +43,19 @@ json::Value CloudflareScanner::fetch_json(std::string_view target) const {
 
 void CloudflareScanner::fetch_paginated(std::string_view target,
                                         const std::function<std::uint32_t(const std::string& body)>& read_page) const {
-  for (std::uint32_t page = 1;; ++page) {
+  const std::string too_many =
+      "Cloudflare API " + std::string(path_of(target)) + " announces more than " + std::to_string(kMaxPages) + " pages";
+  const net::PageBound bound{static_cast<int>(kMaxPages), [&] { throw std::runtime_error(too_many); }};
+  net::for_each_numbered_page(bound, [&](std::int64_t page) {
     std::string page_target = net::with_query(target, "page=" + std::to_string(page) + "&per_page=100");
     net::Response response = api_.send(page_target);
     // A page that fails fails the listing: a partial list would hide what is in use.
-    if (!response.ok()) throw net::service_error(kProvider, path_of(target), response.status, response.body);
+    net::check_status(kAnswers, path_of(target), response);
     const std::uint32_t total = read_page(response.body);
-    if (total <= page) return;
-    if (total > kMaxPages)
-      throw std::runtime_error("Cloudflare API " + std::string(path_of(target)) + " announces more than " +
-                               std::to_string(kMaxPages) + " pages");
-  }
+    if (total <= page) return false;
+    if (total > kMaxPages) bound.fail();  // an announced total past the bound fails before page 2
+    return true;
+  });
 }
 
 template <class Item>
@@ -87,8 +91,7 @@ std::vector<WastedResource> CloudflareScanner::scan_dns() const {
 std::vector<WastedResource> CloudflareScanner::scan_r2() const {
   const std::string target = account_path() + "/r2/buckets";
   net::Response response = api_.send(target);
-  if (!response.ok()) throw net::service_error(kProvider, path_of(target), response.status, response.body);
-  auto answer = json::from_text<CfResponse<R2Buckets>>(response.body);
+  auto answer = net::read_answer<CfResponse<R2Buckets>>(kAnswers, path_of(target), response);
   check_success(answer.success, target, response);
   std::vector<WastedResource> out;
   if (!answer.result) return out;

@@ -6,6 +6,7 @@
 
 #include "core/json/number_format.h"
 #include "core/net/crypto.h"
+#include "core/net/provider_answer.h"
 #include "core/net/timestamp.h"
 #include "core/net/url.h"
 #include "core/providers/full_scan.h"
@@ -104,13 +105,8 @@ json::Value ExoscaleScanner::request_json(const std::string& base, std::string_v
                      {"Accept", "application/json"}};
   request.route = route_;
   request.limits = limits_;
-  net::Response response = client_.send(request);
-  if (!response.ok()) throw std::runtime_error(net::api_failure_text("Exoscale", path, response.status, response.body));
-  try {
-    return json::parse(response.body);
-  } catch (const std::exception& e) {
-    throw std::runtime_error(std::string("Invalid Exoscale JSON: ") + e.what());
-  }
+  return net::read_json({"Exoscale", net::RefusalText::body_start, "Invalid Exoscale JSON: "}, path,
+                        client_.send(request));
 }
 
 std::vector<std::pair<std::string, std::string>> ExoscaleScanner::zones() const {

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "core/json/number_format.h"
+#include "core/net/provider_answer.h"
 #include "core/net/url.h"
 #include "core/providers/full_scan.h"
 #include "core/providers/rest_template/reply_probes.h"
@@ -58,13 +59,7 @@ IonosScanner::IonosScanner(std::string token, std::string_view endpoint, const n
     : api_("IONOS", base_url_for(endpoint), std::move(token), options, {{"Accept", "application/json"}}) {}
 
 json::Value IonosScanner::request_json(std::string_view path) const {
-  net::Response response = api_.send(path);
-  if (!response.ok()) throw std::runtime_error(net::api_failure_text("IONOS", path, response.status, response.body));
-  try {
-    return json::parse(response.body);
-  } catch (const std::exception& e) {
-    throw std::runtime_error(std::string("Invalid IONOS JSON: ") + e.what());
-  }
+  return net::read_json({"IONOS", net::RefusalText::body_start, "Invalid IONOS JSON: "}, path, api_.send(path));
 }
 
 // The Cloud API pages its collections by offset and limit and links the next page while one
@@ -72,15 +67,15 @@ json::Value IonosScanner::request_json(std::string_view path) const {
 // skips nothing.
 std::vector<json::Value> IonosScanner::collection(std::string_view path) const {
   std::vector<json::Value> out;
-  std::size_t offset = 0;
-  net::for_each_page("IONOS", path, [&](int) {
+  net::for_each_offset_page(net::api_page_bound("IONOS", path), [&](std::int64_t offset) {
     json::Value page = request_json(std::string(path) + "?depth=1&offset=" + std::to_string(offset) +
                                     "&limit=" + std::to_string(kPageLimit));
     auto page_items = items(page);
-    offset += page_items.size();
+    net::OffsetPage read{page_items.size(), false};
     for (auto& item : page_items) out.push_back(std::move(item));
     const auto* next = rest_template::value_by_path(page, "_links.next");
-    return next && next->is_string() && !page_items.empty();
+    read.more = next && next->is_string() && read.items > 0;
+    return read;
   });
   return out;
 }
