@@ -1,4 +1,7 @@
-// The four checks of every member as tables over scripted listings, with the fixed clock.
+// The four checks of every member as tables over scripted listings, with the fixed clock. The
+// listings follow each provider's published description: Civo's API v2 (civogo's models), UpCloud
+// API 1.3, Gcore's cloud OpenAPI, Contabo's OpenAPI, Leaseweb's Public Cloud v1 OpenAPI, Equinix
+// Metal's API v1 and the OpenStack compute API.
 #include <gtest/gtest.h>
 
 #include "core/providers/equinix/equinix_projects.h"

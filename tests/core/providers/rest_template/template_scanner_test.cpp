@@ -1,5 +1,7 @@
 // The template request layer against the fake API: addresses, credentials and headers per
-// member, candidate paths, error texts, paging, the Contabo login and the Equinix projects.
+// member, candidate paths, error texts, paging, the Contabo login and the Equinix projects. The
+// fakes follow the same descriptions as the checks' tables; Contabo's login host is a Keycloak
+// token endpoint as its OpenAPI document describes.
 #include "core/providers/rest_template/template_scanner.h"
 
 #include <gmock/gmock.h>
