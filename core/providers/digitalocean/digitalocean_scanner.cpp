@@ -14,7 +14,7 @@ std::vector<Item> list_all(const net::BearerApi& api, std::string_view path) {
   std::vector<Item> items;
   net::for_each_numbered_page(net::api_page_bound(api.provider(), path), [&](std::int64_t page) {
     std::string target = net::with_query(path, "page=" + std::to_string(page) + "&per_page=200");
-    auto answer = json::from_text<Page<Item>>(api.get(target));
+    auto answer = api.read<Page<Item>>(target);
     for (auto& item : answer.items) items.push_back(std::move(item));
     return answer.has_next();
   });
