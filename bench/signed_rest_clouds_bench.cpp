@@ -1,5 +1,5 @@
 // The signed REST clouds: the CPU of signing one request (OVH's SHA-1 over the six joined parts,
-// Exoscale's sorted, encoded and lower-cased query under HMAC-SHA1) beside one bare OpenSSL
+// Exoscale's five-line request text under HMAC-SHA256) beside one bare OpenSSL
 // digest of the same text, and a 200-page Hetzner listing against the fake server beside the
 // fake's own serving time.
 #include <benchmark/benchmark.h>
@@ -22,15 +22,9 @@ constexpr const char* kOvhUrl = "https://eu.api.ovh.com/1.0/cloud/project/5c3b2a
 const std::string kOvhSignedText =
     std::string("EgWIz07P0HYwtQDs0cDHhY3Ek3ItbfyB+MtSwSrPpNjqfVtLhCcMr6u1rmrd1q3Cz+GET+") + kOvhUrl + "++1700000000";
 
-const exoscale::Params kExoscaleParams = {
-    {"apikey", "EXO1b2c3d4e5f60718293a4b5c6d7e8"},
-    {"command", "listVirtualMachines"},
-    {"response", "json"},
-    {"listall", "true"},
-};
-// The text the query's signature covers, as sign_query writes it.
-const std::string kExoscaleSignedText =
-    "apikey=exo1b2c3d4e5f60718293a4b5c6d7e8&command=listvirtualmachines&listall=true&response=json";
+const exoscale::Params kExoscaleParams = {{"manager-type", "instance-pool"}, {"ip-address", "194.182.160.1"}};
+// The text the request's signature covers, as authorization() writes it.
+const std::string kExoscaleSignedText = "GET /v2/instance\n\n194.182.160.1instance-pool\n\n1700000600";
 const std::string kExoscaleSecret = "Yl3cD9kQmP4sVw7xZ2aB5nE8hJ1tR6uF0oI3gL9kM2c";
 
 void BM_OvhSignature(benchmark::State& state) {
@@ -48,15 +42,17 @@ void BM_OpenSslSha1OfTheSameText(benchmark::State& state) {
   }
 }
 
-void BM_ExoscaleQuerySignature(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(exoscale::sign_query(kExoscaleSecret, kExoscaleParams));
+void BM_ExoscaleRequestSignature(benchmark::State& state) {
+  for (auto _ : state)
+    benchmark::DoNotOptimize(exoscale::authorization("EXO1b2c3d4e5f60718293a4b5c6d7e8", kExoscaleSecret, "GET",
+                                                     "/v2/instance", "", kExoscaleParams, 1'700'000'600));
 }
 
-void BM_OpenSslHmacSha1OfTheSameText(benchmark::State& state) {
+void BM_OpenSslHmacSha256OfTheSameText(benchmark::State& state) {
   unsigned char mac[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
   for (auto _ : state) {
-    HMAC(EVP_sha1(), kExoscaleSecret.data(), static_cast<int>(kExoscaleSecret.size()),
+    HMAC(EVP_sha256(), kExoscaleSecret.data(), static_cast<int>(kExoscaleSecret.size()),
          reinterpret_cast<const unsigned char*>(kExoscaleSignedText.data()), kExoscaleSignedText.size(), mac, &length);
     benchmark::DoNotOptimize(mac);
   }
@@ -100,6 +96,6 @@ void BM_Hetzner200PageListing(benchmark::State& state) {
 
 BENCHMARK(BM_OvhSignature);
 BENCHMARK(BM_OpenSslSha1OfTheSameText);
-BENCHMARK(BM_ExoscaleQuerySignature);
-BENCHMARK(BM_OpenSslHmacSha1OfTheSameText);
+BENCHMARK(BM_ExoscaleRequestSignature);
+BENCHMARK(BM_OpenSslHmacSha256OfTheSameText);
 BENCHMARK(BM_Hetzner200PageListing)->Unit(benchmark::kMillisecond)->Iterations(5);

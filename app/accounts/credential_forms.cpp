@@ -22,47 +22,97 @@ ProviderCredentialForm rest(std::string_view key, R reading, std::vector<Credent
 // The S3-compatible stores: the same four members, a default region, and their own names.
 ProviderCredentialForm s3(std::string_view key, std::string_view default_region, std::string_view success,
                           std::string_view failure, std::string_view invalid) {
-  return {key,
-          R::json_object,
-          {{"access_key", ""}, {"secret_key", ""}, {"region", default_region}, {"endpoint", ""}},
-          F::none,
-          success,
-          failure,
-          invalid};
+  return {
+      key,     R::json_object, {{"access_key", ""}, {"secret_key", ""}, {"region", default_region}, {"endpoint", ""}},
+      F::none, success,        failure,
+      invalid};
 }
 
 std::vector<ProviderCredentialForm> build_forms() {
   std::vector<ProviderCredentialForm> f;
   // Large clouds with signed or token APIs.
-  f.push_back({"azure", R::typed_record, {{"subscription_id", ""}, {"tenant_id", ""}, {"client_id", ""}, {"client_secret", ""}},
-               F::none, "Azure Connection Successful!", "Azure Auth Failed: {}", "Invalid Azure Credentials Format"});
-  f.push_back({"gcp", R::typed_record, {{"project_id", ""}, {"private_key", ""}, {"client_email", ""}, {"token_uri", ""}},
-               F::none, "GCP Connection Successful!", "GCP Auth Failed: {}", "Invalid GCP JSON Key"});
-  f.push_back({"ibm", R::json_object,
+  f.push_back({"azure",
+               R::typed_record,
+               {{"subscription_id", ""}, {"tenant_id", ""}, {"client_id", ""}, {"client_secret", ""}},
+               F::none,
+               "Azure Connection Successful!",
+               "Azure Auth Failed: {}",
+               "Invalid Azure Credentials Format"});
+  f.push_back({"gcp",
+               R::typed_record,
+               {{"project_id", ""}, {"private_key", ""}, {"client_email", ""}, {"token_uri", ""}},
+               F::none,
+               "GCP Connection Successful!",
+               "GCP Auth Failed: {}",
+               "Invalid GCP JSON Key"});
+  f.push_back({"ibm",
+               R::json_object,
                {{"api_key", ""}, {"region", "us-south"}, {"cos_endpoint", ""}, {"cos_service_instance_id", ""}},
-               F::none, "IBM Cloud Connection Successful! {}", "IBM Cloud Auth Failed: {}", "Invalid IBM Cloud Credentials"});
-  f.push_back({"oracle", R::json_object,
-               {{"tenancy_id", ""}, {"user_id", ""}, {"fingerprint", ""}, {"private_key", ""}, {"region", "us-ashburn-1"}},
-               F::none, "Oracle Cloud Connection Successful!", "Oracle Cloud Auth Failed: {}", "Invalid Oracle Credentials"});
-  f.push_back({"cloudflare", R::json_object, {{"token", ""}, {"account_id", ""}}, F::none,
-               "Cloudflare Connection Successful!", "Cloudflare Auth Failed: {}", "Invalid Cloudflare Credentials"});
-  f.push_back({"alibaba", R::json_object, {{"access_key_id", ""}, {"access_key_secret", ""}, {"region_id", "cn-hangzhou"}},
-               F::none, "Alibaba Cloud Connection Successful!", "Alibaba Auth Failed: {}", "Invalid Alibaba Credentials"});
-  f.push_back({"tencent", R::json_object, {{"secret_id", ""}, {"secret_key", ""}, {"region", "ap-guangzhou"}}, F::none,
-               "Tencent Cloud Connection Successful!", "Tencent Cloud Auth Failed: {}", "Invalid Tencent Credentials"});
-  f.push_back({"huawei", R::json_object,
-               {{"access_key", ""}, {"secret_key", ""}, {"region", "cn-north-4"}, {"project_id", ""}}, F::none,
-               "Huawei Cloud Connection Successful!", "Huawei Cloud Auth Failed: {}", "Invalid Huawei Credentials"});
-  f.push_back({"baidu", R::json_object, {{"access_key", ""}, {"secret_key", ""}, {"region", "bj"}}, F::none,
-               "Baidu AI Cloud Connection Successful!", "Baidu AI Cloud Auth Failed: {}", "Invalid Baidu Credentials"});
-  f.push_back({"volcengine", R::json_object, {{"access_key", ""}, {"secret_key", ""}, {"region", "cn-beijing"}}, F::none,
-               "Volcengine Connection Successful!", "Volcengine Auth Failed: {}", "Invalid Volcengine Credentials"});
-  f.push_back({"tianyi", R::json_object, {{"access_key", ""}, {"secret_key", ""}, {"region", "cn-east-1"}}, F::none,
-               "Tianyi Cloud Connection Successful!", "Tianyi Cloud Auth Failed: {}", "Invalid Tianyi Credentials"});
+               F::none,
+               "IBM Cloud Connection Successful! {}",
+               "IBM Cloud Auth Failed: {}",
+               "Invalid IBM Cloud Credentials"});
+  f.push_back(
+      {"oracle",
+       R::json_object,
+       {{"tenancy_id", ""}, {"user_id", ""}, {"fingerprint", ""}, {"private_key", ""}, {"region", "us-ashburn-1"}},
+       F::none,
+       "Oracle Cloud Connection Successful!",
+       "Oracle Cloud Auth Failed: {}",
+       "Invalid Oracle Credentials"});
+  f.push_back({"cloudflare",
+               R::json_object,
+               {{"token", ""}, {"account_id", ""}},
+               F::none,
+               "Cloudflare Connection Successful!",
+               "Cloudflare Auth Failed: {}",
+               "Invalid Cloudflare Credentials"});
+  f.push_back({"alibaba",
+               R::json_object,
+               {{"access_key_id", ""}, {"access_key_secret", ""}, {"region_id", "cn-hangzhou"}},
+               F::none,
+               "Alibaba Cloud Connection Successful!",
+               "Alibaba Auth Failed: {}",
+               "Invalid Alibaba Credentials"});
+  f.push_back({"tencent",
+               R::json_object,
+               {{"secret_id", ""}, {"secret_key", ""}, {"region", "ap-guangzhou"}},
+               F::none,
+               "Tencent Cloud Connection Successful!",
+               "Tencent Cloud Auth Failed: {}",
+               "Invalid Tencent Credentials"});
+  f.push_back({"huawei",
+               R::json_object,
+               {{"access_key", ""}, {"secret_key", ""}, {"region", "cn-north-4"}, {"project_id", ""}},
+               F::none,
+               "Huawei Cloud Connection Successful!",
+               "Huawei Cloud Auth Failed: {}",
+               "Invalid Huawei Credentials"});
+  f.push_back({"baidu",
+               R::json_object,
+               {{"access_key", ""}, {"secret_key", ""}, {"region", "bj"}},
+               F::none,
+               "Baidu AI Cloud Connection Successful!",
+               "Baidu AI Cloud Auth Failed: {}",
+               "Invalid Baidu Credentials"});
+  f.push_back({"volcengine",
+               R::json_object,
+               {{"access_key", ""}, {"secret_key", ""}, {"region", "cn-beijing"}},
+               F::none,
+               "Volcengine Connection Successful!",
+               "Volcengine Auth Failed: {}",
+               "Invalid Volcengine Credentials"});
+  f.push_back({"tianyi",
+               R::json_object,
+               {{"access_key", ""}, {"secret_key", ""}, {"region", "cn-east-1"}},
+               F::none,
+               "Tianyi Cloud Connection Successful!",
+               "Tianyi Cloud Auth Failed: {}",
+               "Invalid Tianyi Credentials"});
 
   // REST clouds.
-  f.push_back(rest("digitalocean", R::bare_token, {{"token", ""}}, F::none, "DigitalOcean Connection Successful!",
-                   "DigitalOcean Auth Failed"));
+  f.push_back(rest("digitalocean", R::json_or_token, {{"token", ""}}, F::whole_text,
+                   "DigitalOcean Connection Successful!", "DigitalOcean Auth Failed"));
   f.push_back(rest("linode", R::json_or_token, {{"token", ""}}, F::trimmed_text, "Linode Connection Successful!",
                    "Linode Auth Failed: {}"));
   f.push_back(rest("akamai", R::json_or_token, {{"token", ""}}, F::trimmed_text, "Akamai Connection Successful!",
@@ -72,10 +122,12 @@ std::vector<ProviderCredentialForm> build_forms() {
   f.push_back(rest("hetzner", R::bare_token, {{"token", ""}}, F::none, "Hetzner Connection Successful!",
                    "Hetzner Auth Failed: {}"));
   for (auto [key, success, failure] : {std::tuple{"civo", "Civo Connection Successful!", "Civo Auth Failed: {}"},
-                                       {"gcore", "Gcore Connection Successful!", "Gcore Auth Failed: {}"},
                                        {"ionos", "IONOS Connection Successful!", "IONOS Auth Failed: {}"},
                                        {"leaseweb", "Leaseweb Connection Successful!", "Leaseweb Auth Failed: {}"}})
     f.push_back(rest(key, R::json_or_token, {{"token", ""}, {"endpoint", ""}}, F::whole_text, success, failure));
+  // Gcore lists per project and region; accounts stored before these members read them as "".
+  f.push_back(rest("gcore", R::json_or_token, {{"token", ""}, {"endpoint", ""}, {"project_id", ""}, {"region_id", ""}},
+                   F::whole_text, "Gcore Connection Successful!", "Gcore Auth Failed: {}"));
   f.push_back(rest("scaleway", R::json_or_token, {{"token", ""}, {"zones", ""}}, F::whole_text,
                    "Scaleway Connection Successful!", "Scaleway Auth Failed: {}"));
   for (auto [key, success, failure] :
@@ -86,19 +138,25 @@ std::vector<ProviderCredentialForm> build_forms() {
                      success, failure));
   f.push_back(rest("upcloud", R::json_or_token, {{"username", ""}, {"password", ""}, {"endpoint", ""}},
                    F::user_colon_password, "UpCloud Connection Successful!", "UpCloud Auth Failed: {}"));
-  f.push_back(rest("contabo", R::json_or_token,
-                   {{"token", ""}, {"client_id", ""}, {"client_secret", ""}, {"username", ""}, {"password", ""}, {"endpoint", ""}},
-                   F::whole_text, "Contabo Connection Successful!", "Contabo Auth Failed: {}"));
+  f.push_back(rest(
+      "contabo", R::json_or_token,
+      {{"token", ""}, {"client_id", ""}, {"client_secret", ""}, {"username", ""}, {"password", ""}, {"endpoint", ""}},
+      F::whole_text, "Contabo Connection Successful!", "Contabo Auth Failed: {}"));
   f.push_back(rest("exoscale", R::json_object, {{"api_key", ""}, {"secret_key", ""}, {"endpoint", ""}}, F::none,
                    "Exoscale Connection Successful!", "Exoscale Auth Failed: {}", "Invalid Exoscale Credentials"));
   f.push_back(rest("ovh", R::json_object,
-                   {{"application_key", ""}, {"application_secret", ""}, {"consumer_key", "", true}, {"endpoint", "eu"}, {"project_id", ""}},
+                   {{"application_key", ""},
+                    {"application_secret", ""},
+                    {"consumer_key", "", true},
+                    {"endpoint", "eu"},
+                    {"project_id", ""}},
                    F::none, "OVHcloud Connection Successful! (project: {})", "OVHcloud Auth Failed: {}",
                    "Invalid OVHcloud Credentials"));
   // S3-compatible stores.
   f.push_back(s3("s3compatible", "us-east-1", "Generic S3-Compatible Connection Successful!",
                  "Generic S3-Compatible Auth Failed: {}", "Invalid Generic S3-Compatible Credentials"));
-  f.push_back(s3("minio", "us-east-1", "MinIO Connection Successful!", "MinIO Auth Failed: {}", "Invalid MinIO Credentials"));
+  f.push_back(
+      s3("minio", "us-east-1", "MinIO Connection Successful!", "MinIO Auth Failed: {}", "Invalid MinIO Credentials"));
   f.push_back(s3("ceph", "us-east-1", "Ceph RGW Connection Successful!", "Ceph RGW Auth Failed: {}",
                  "Invalid Ceph RGW Credentials"));
   f.push_back(s3("wasabi", "us-east-1", "Wasabi Connection Successful!", "Wasabi Auth Failed: {}",
@@ -166,15 +224,20 @@ bool read_typed_record(const ProviderCredentialForm& form, const json::Value& va
 void read_fallback(const ProviderCredentialForm& form, std::string_view text, CredentialFields& out) {
   for (const auto& field : form.fields) out.set(field.name, "");
   switch (form.fallback) {
-    case TokenFallback::trimmed_text: out.set(form.fields[0].name, std::string(text::trim(text))); break;
-    case TokenFallback::whole_text: out.set(form.fields[0].name, std::string(text)); break;
+    case TokenFallback::trimmed_text:
+      out.set(form.fields[0].name, std::string(text::trim(text)));
+      break;
+    case TokenFallback::whole_text:
+      out.set(form.fields[0].name, std::string(text));
+      break;
     case TokenFallback::user_colon_password: {
       auto colon = text.find(':');
       out.set(form.fields[0].name, std::string(text.substr(0, colon)));
       out.set(form.fields[1].name, colon == std::string_view::npos ? "" : std::string(text.substr(colon + 1)));
       break;
     }
-    case TokenFallback::none: break;
+    case TokenFallback::none:
+      break;
   }
 }
 
@@ -245,7 +308,8 @@ CredentialFields read_credentials(const ProviderCredentialForm& form, std::strin
         read_fallback(form, text, out);
       }
       return out;
-    case CredentialReading::bare_token: break;
+    case CredentialReading::bare_token:
+      break;
   }
   return out;
 }

@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "app/providers/wiring.h"
+#include "core/providers/contabo/contabo_login.h"
 
 namespace veydrin::providers {
 namespace {
@@ -84,7 +85,7 @@ const std::vector<TemplateCloud>& template_clouds() {
   using enum monitor::CredentialForm;
   static const std::vector<TemplateCloud> clouds = {
       {"civo", "Civo", kCivo, json_or_token, {{"token"}, {"endpoint"}}},
-      {"gcore", "Gcore", kGcore, json_or_token, {{"token"}, {"endpoint"}}},
+      {"gcore", "Gcore", kGcore, json_or_token, {{"token"}, {"endpoint"}, {"project_id"}, {"region_id"}}},
       {"upcloud", "UpCloud", kUpcloud, json_or_password, {{"username"}, {"password"}, {"endpoint"}}},
       {"leaseweb", "Leaseweb", kLeaseweb, json_or_token, {{"token"}, {"endpoint"}}},
       {"contabo",
@@ -107,7 +108,8 @@ rest_template::TemplateCredentials template_credentials(const accounts::Credenti
           .client_id = fields.get("client_id"),
           .client_secret = fields.get("client_secret"),
           .endpoint = fields.get("endpoint"),
-          .project_id = fields.get("project_id")};
+          .project_id = fields.get("project_id"),
+          .region_id = fields.get("region_id")};
 }
 
 scan::ProviderScan template_scan(std::string_view key, std::span<const Step<TemplateScanner>> steps) {
@@ -121,6 +123,7 @@ accounts::Probe template_probe(std::string_view key) {
   return [key](const accounts::CredentialFields& fields, const accounts::ProbeContext& context) {
     rest_template::TemplateOptions options;
     options.api = api_options(key, context);
+    options.login_url = context.endpoints.base_url(key, contabo::kLoginService, "");
     TemplateScanner(rest_template::template_member(key), template_credentials(fields), options).check_auth();
     return std::string();
   };
@@ -137,6 +140,7 @@ monitor::MonitorProvider template_monitor(std::string_view key, monitor::Credent
             for (std::size_t i = 0; i < names.size(); ++i) fields.set(names[i], values[i]);
             rest_template::TemplateOptions options;
             options.api = api_options(c);
+            options.login_url = c.endpoints.base_url(key, contabo::kLoginService, "");
             auto scanner = std::make_shared<const rest_template::TemplateScanner>(
                 rest_template::template_member(key), template_credentials(fields), options);
             return checks_of<rest_template::TemplateScanner>(scanner, {&rest_template::TemplateScanner::scan_instances,
@@ -151,6 +155,7 @@ TemplateScanner build_template_scanner(std::string_view provider_key, const scan
   if (!form) throw std::logic_error("no credential form for " + std::string(provider_key));
   rest_template::TemplateOptions options;
   options.api = api_options(provider_key, inputs);
+  options.login_url = inputs.endpoints.base_url(provider_key, contabo::kLoginService, "");
   return TemplateScanner(rest_template::template_member(provider_key),
                          template_credentials(accounts::read_credentials(*form, inputs.credentials)),
                          std::move(options));

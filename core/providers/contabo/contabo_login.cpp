@@ -8,37 +8,11 @@
 namespace veydrin::contabo {
 namespace {
 
-constexpr const char* kLoginPaths[] = {"/auth/login", "/login", "/oauth2/token", "/auth/token"};
-
 std::optional<std::string> token_member(const json::Value& holder, const char* name) {
   if (!holder.is_object()) return std::nullopt;
   auto it = holder.find(name);
   if (it == holder.end() || !it->is_string() || it->get_ref<const std::string&>().empty()) return std::nullopt;
   return it->get<std::string>();
-}
-
-// The token of one login attempt, or none for any failure.
-std::optional<std::string> try_login(const rest_template::TemplateScanner& scanner, const std::string& url,
-                                     std::string content_type, std::string body) {
-  net::Request request;
-  request.method = "POST";
-  request.url = url;
-  request.headers = {{"Content-Type", std::move(content_type)}};
-  request.body = std::move(body);
-  request.carries_secret = true;  // the password and client secret
-  request.route = scanner.api_options().route;
-  request.limits = scanner.api_options().limits;
-  try {
-    net::Response response = scanner.client().send(request);
-    if (!response.ok()) return std::nullopt;
-    return extract_token(json::parse(response.body));
-  } catch (const net::Error& failure) {
-    // A request refused before it left (plain http elsewhere) fails every path alike: say why.
-    if (failure.kind() == net::ErrorKind::construction) throw;
-    return std::nullopt;
-  } catch (const std::exception&) {
-    return std::nullopt;
-  }
 }
 
 }  // namespace
@@ -56,25 +30,30 @@ std::optional<std::string> extract_token(const json::Value& reply) {
 std::string authenticate(const rest_template::TemplateScanner& scanner) {
   const auto& c = scanner.credentials();
   if (!c.token.empty()) return c.token;
-  if (c.username.empty() || c.password.empty())
+  if (c.username.empty() || c.password.empty() || c.client_id.empty() || c.client_secret.empty())
     throw std::runtime_error(std::string(scanner.member().credential_error));
-  // Members by name, as the value writes them: client_id, client_secret, grant_type, password, username.
-  json::Value json_body = {{"client_id", c.client_id},
-                           {"client_secret", c.client_secret},
-                           {"grant_type", "password"},
-                           {"password", c.password},
-                           {"username", c.username}};
-  net::QueryParams form = {{"username", c.username}, {"password", c.password}, {"grant_type", "password"}};
-  if (!c.client_id.empty()) form.emplace_back("client_id", c.client_id);
-  if (!c.client_secret.empty()) form.emplace_back("client_secret", c.client_secret);
-  const std::string json_text = json::dump(json_body);
-  const std::string form_text = net::encode_query(form);
-  for (const char* path : kLoginPaths) {
-    const std::string url = scanner.base_url() + path;
-    if (auto token = try_login(scanner, url, "application/json", json_text)) return *token;
-    if (auto token = try_login(scanner, url, "application/x-www-form-urlencoded", form_text)) return *token;
+  net::Request request;
+  request.method = "POST";
+  request.url = scanner.login_url();
+  request.headers = {{"Content-Type", "application/x-www-form-urlencoded"}};
+  request.body = net::encode_query({{"client_id", c.client_id},
+                                    {"client_secret", c.client_secret},
+                                    {"username", c.username},
+                                    {"password", c.password},
+                                    {"grant_type", "password"}});
+  request.carries_secret = true;  // the password and client secret
+  request.route = scanner.api_options().route;
+  request.limits = scanner.api_options().limits;
+  net::Response response = scanner.client().send(request);
+  std::optional<std::string> token;
+  if (response.ok()) {
+    try {
+      token = extract_token(json::parse(response.body));
+    } catch (const std::exception&) {
+    }
   }
-  throw std::runtime_error("Contabo authentication failed");
+  if (!token) throw std::runtime_error("Contabo authentication failed (" + std::to_string(response.status) + ")");
+  return *token;
 }
 
 }  // namespace veydrin::contabo

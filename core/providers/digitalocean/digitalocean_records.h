@@ -30,8 +30,8 @@ struct Volume {
   static constexpr std::string_view list_key = "volumes";
   std::string id;
   std::string name;
-  Region region;
-  std::vector<std::uint64_t> droplet_ids;
+  std::optional<Region> region;
+  std::optional<std::vector<std::uint64_t>> droplet_ids;  // null or absent: attached to none
   std::uint64_t size_gigabytes = 0;
 };
 
@@ -39,15 +39,16 @@ struct FloatingIp {
   static constexpr std::string_view list_key = "floating_ips";
   std::string ip;
   std::optional<AnyValue> droplet;
-  Region region;
+  std::optional<Region> region;
 };
 
 struct LoadBalancer {
   static constexpr std::string_view list_key = "load_balancers";
   std::string id;
   std::string name;
-  Region region;
-  std::vector<std::uint64_t> droplet_ids;
+  std::optional<std::string> type;  // REGIONAL, REGIONAL_NETWORK or GLOBAL
+  std::optional<Region> region;     // none for a global load balancer
+  std::optional<std::vector<std::uint64_t>> droplet_ids;
 };
 
 struct Snapshot {
@@ -98,12 +99,13 @@ VEYDRIN_JSON_RECORD(digitalocean, Droplet, required("id", &T::id), required("nam
                     required("status", &T::status), required("size_slug", &T::size_slug),
                     required("region", &T::region))
 VEYDRIN_JSON_RECORD(digitalocean, Volume, required("id", &T::id), required("name", &T::name),
-                    required("region", &T::region), required("droplet_ids", &T::droplet_ids),
+                    optional("region", &T::region), optional("droplet_ids", &T::droplet_ids),
                     required("size_gigabytes", &T::size_gigabytes))
 VEYDRIN_JSON_RECORD(digitalocean, FloatingIp, required("ip", &T::ip), optional("droplet", &T::droplet),
-                    required("region", &T::region))
+                    optional("region", &T::region))
 VEYDRIN_JSON_RECORD(digitalocean, LoadBalancer, required("id", &T::id), required("name", &T::name),
-                    required("region", &T::region), required("droplet_ids", &T::droplet_ids))
+                    optional("type", &T::type), optional("region", &T::region),
+                    optional("droplet_ids", &T::droplet_ids))
 VEYDRIN_JSON_RECORD(digitalocean, Snapshot, required("id", &T::id), required("name", &T::name),
                     required("regions", &T::regions), required("min_disk_size", &T::min_disk_size),
                     required("created_at", &T::created_at))

@@ -6,18 +6,14 @@
 namespace veydrin::digitalocean {
 namespace {
 
-// Every item of a listing. The first request is `first_target`; later pages are asked for by
-// number on the same address, never by the address the answer suggests.
+// Every item of a listing, 200 to a page (the API's largest), page after page while the answer
+// links a next one. Later pages are asked for by number on the same address, never by the
+// address the answer suggests.
 template <class Item>
-std::vector<Item> list_all(const net::BearerApi& api, std::string_view path, std::string_view first_target,
-                           std::string_view per_page = {}) {
+std::vector<Item> list_all(const net::BearerApi& api, std::string_view path) {
   std::vector<Item> items;
   net::for_each_numbered_page(net::api_page_bound(api.provider(), path), [&](std::int64_t page) {
-    std::string target(first_target);
-    if (page > 1) {
-      target = net::with_query(path, "page=" + std::to_string(page));
-      if (!per_page.empty()) target = net::with_query(target, per_page);
-    }
+    std::string target = net::with_query(path, "page=" + std::to_string(page) + "&per_page=200");
     auto answer = api.read<Page<Item>>(target);
     for (auto& item : answer.items) items.push_back(std::move(item));
     return answer.has_next();
@@ -25,10 +21,9 @@ std::vector<Item> list_all(const net::BearerApi& api, std::string_view path, std
   return items;
 }
 
-template <class Item>
-std::vector<Item> list_all(const net::BearerApi& api, std::string_view path) {
-  return list_all<Item>(api, path, path);
-}
+std::string region_of(std::optional<Region> region) { return region ? std::move(region->slug) : "global"; }
+
+bool no_droplets(const std::optional<std::vector<std::uint64_t>>& ids) { return !ids || ids->empty(); }
 
 WastedResource finding(std::string id, std::string region, const char* type, std::string details, double cost,
                        const char* action = "DELETE") {
@@ -52,8 +47,8 @@ std::vector<WastedResource> DigitalOceanScanner::scan_droplets() const {
 std::vector<WastedResource> DigitalOceanScanner::scan_volumes() const {
   std::vector<WastedResource> out;
   for (auto& v : list_all<Volume>(api_, "/v2/volumes"))
-    if (v.droplet_ids.empty())
-      out.push_back(finding(std::move(v.id), std::move(v.region.slug), "Volume",
+    if (no_droplets(v.droplet_ids))
+      out.push_back(finding(std::move(v.id), region_of(std::move(v.region)), "Volume",
                             "Unattached Volume (" + std::to_string(v.size_gigabytes) + " GB)",
                             static_cast<double>(v.size_gigabytes) * 0.1));
   return out;
@@ -63,22 +58,24 @@ std::vector<WastedResource> DigitalOceanScanner::scan_ips() const {
   std::vector<WastedResource> out;
   for (auto& ip : list_all<FloatingIp>(api_, "/v2/floating_ips"))
     if (!ip.droplet)
-      out.push_back(finding(std::move(ip.ip), std::move(ip.region.slug), "Floating IP", "Unassigned Floating IP", 4.0));
+      out.push_back(
+          finding(std::move(ip.ip), region_of(std::move(ip.region)), "Floating IP", "Unassigned Floating IP", 4.0));
   return out;
 }
 
 std::vector<WastedResource> DigitalOceanScanner::scan_load_balancers() const {
   std::vector<WastedResource> out;
+  // A global load balancer sends its traffic to other load balancers, never to droplets.
   for (auto& lb : list_all<LoadBalancer>(api_, "/v2/load_balancers"))
-    if (lb.droplet_ids.empty())
-      out.push_back(finding(std::move(lb.id), std::move(lb.region.slug), "Load Balancer",
+    if (lb.type != "GLOBAL" && no_droplets(lb.droplet_ids))
+      out.push_back(finding(std::move(lb.id), region_of(std::move(lb.region)), "Load Balancer",
                             "No attached droplets: " + lb.name, 12.0));
   return out;
 }
 
 std::vector<WastedResource> DigitalOceanScanner::scan_snapshots() const {
   std::vector<WastedResource> out;
-  for (auto& s : list_all<Snapshot>(api_, "/v2/snapshots", "/v2/snapshots?page=1&per_page=200", "per_page=200")) {
+  for (auto& s : list_all<Snapshot>(api_, "/v2/snapshots")) {
     if (net::older_than_30_days(s.created_at) != true) continue;  // recent, or a time that does not parse
     std::string region = s.regions.empty() ? "global" : s.regions.front();
     out.push_back(finding(std::move(s.id), std::move(region), "Snapshot",

@@ -33,14 +33,7 @@ std::vector<std::string> list_project_ids(const rest_template::TemplateScanner& 
 }
 
 std::vector<std::string> project_paths(std::string_view project_id, const rest_template::Names& templates) {
-  const std::string segment = net::percent_encode(project_id);
-  std::vector<std::string> out;
-  for (auto t : templates) {
-    std::string path(t);
-    if (auto at = path.find("{}"); at != std::string::npos) path.replace(at, 2, segment);
-    out.push_back(std::move(path));
-  }
-  return out;
+  return rest_template::fill_scope(templates, net::percent_encode(project_id));
 }
 
 }  // namespace veydrin::equinix

@@ -1,6 +1,7 @@
 #include "core/providers/exoscale/exoscale_scanner.h"
 
 #include <algorithm>
+#include <set>
 #include <stdexcept>
 
 #include "core/json/number_format.h"
@@ -17,151 +18,184 @@ namespace {
 
 using rest_template::str_field;
 
-std::string region(const json::Value& item) {
-  std::string zone = str_field(item, {"zonename", "zoneid"});
-  return zone.empty() ? "global" : zone;
+std::vector<json::Value> list(const json::Value& reply, std::string_view member) {
+  auto it = reply.is_object() ? reply.find(member) : reply.end();
+  if (it == reply.end() || !it->is_array()) return {};
+  return std::vector<json::Value>(it->begin(), it->end());
 }
 
-// 1 GiB or more is a count of bytes (a 1 GiB byte count must not price as a billion GiB);
-// less is GiB already; nothing usable gives `fallback`.
-double size_gib(const json::Value& item, const rest_template::Names& names, double fallback) {
-  double v = rest_template::parse_f64(item, names).value_or(0);
-  if (v >= 1073741824.0) v /= 1073741824.0;
-  return v > 0 ? v : fallback;
+std::string nested_text(const json::Value& item, std::string_view path) {
+  const auto* value = rest_template::value_by_path(item, path);
+  return value && value->is_string() ? value->get<std::string>() : std::string();
 }
 
-std::string label(const json::Value& item, const rest_template::Names& names, const std::string& id) {
-  std::string name = str_field(item, names);
+std::string label(const json::Value& item, const std::string& id) {
+  std::string name = str_field(item, {"name"});
   return name.empty() ? id : name;
 }
 
-WastedResource finding(std::string id, const json::Value& item, const char* type, std::string details, double cost) {
-  return {std::move(id), "Exoscale", region(item), type, std::move(details), cost, "DELETE"};
+// Sizes are GiB; nothing usable gives `fallback`.
+double size_gib(const json::Value& item, double fallback) {
+  double v = rest_template::parse_f64(item, {"size"}).value_or(0);
+  return v > 0 ? v : fallback;
 }
 
-// "Exoscale API {command} error (code {code}): {text}", or without the code part.
-std::string provider_error(std::string_view command, const json::Value& error) {
-  static const json::Value none;
-  const json::Value& object = error.is_object() ? error : none;
-  std::string text = str_field(object, {"errortext", "error"});
-  if (text.empty()) text = "unknown";
-  std::string code = str_field(object, {"errorcode"});
-  std::string out = "Exoscale API " + std::string(command) + " error";
-  return code.empty() ? out + ": " + text : out + " (code " + code + "): " + text;
+WastedResource finding(std::string id, const std::string& zone, const char* type, std::string details, double cost) {
+  return {std::move(id), "Exoscale", zone, type, std::move(details), cost, "DELETE"};
+}
+
+// The zone an address names ("https://api-de-fra-1.exoscale.com/v2" names "de-fra-1"); "global"
+// for any other address.
+std::string zone_of(std::string_view url) {
+  auto host = url.find("://api-");
+  auto end = url.find(".exoscale.com");
+  if (host == std::string_view::npos || end == std::string_view::npos || end <= host + 7) return "global";
+  return std::string(url.substr(host + 7, end - host - 7));
 }
 
 }  // namespace
 
 std::string base_url_for(std::string_view endpoint) {
-  return net::endpoint_base_url(endpoint, kApiBaseUrl, "/compute", "/compute");
+  return net::endpoint_base_url(endpoint, kApiBaseUrl, "/v2", "/v2");
 }
 
-std::string sign_query(std::string_view secret, const Params& params) {
-  std::vector<std::pair<std::string, const std::string*>> sorted;
-  for (const auto& [name, value] : params) sorted.emplace_back(text::to_lower_ascii(name), &value);
-  std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  std::string text;
-  for (const auto& [name, value] : sorted) {
-    if (!text.empty()) text += '&';
-    text += name + "=" + net::percent_encode(*value);
+std::string zone_base_url(std::string_view zone) { return "https://api-" + std::string(zone) + ".exoscale.com/v2"; }
+
+std::string authorization(std::string_view api_key, std::string_view secret, std::string_view method,
+                          std::string_view escaped_path, std::string_view body, const Params& query,
+                          std::int64_t expires) {
+  std::vector<std::pair<std::string, std::string>> once;
+  for (const auto& [name, value] : query)
+    if (std::count_if(query.begin(), query.end(), [&](const auto& p) { return p.first == name; }) == 1)
+      once.emplace_back(name, value);
+  std::sort(once.begin(), once.end());
+  std::string names, values;
+  for (const auto& [name, value] : once) {
+    names += (names.empty() ? "" : ";") + name;
+    values += value;
   }
-  return net::base64(net::hmac_sha1(secret, text::to_lower_ascii(text)));
-}
-
-std::vector<json::Value> command_items(const json::Value& reply, std::string_view result, std::string_view list) {
-  const auto* items = rest_template::value_by_path(reply, std::string(result) + "." + std::string(list));
-  if (!items || !items->is_array() || !reply.at(std::string(result)).is_object()) return {};
-  return std::vector<json::Value>(items->begin(), items->end());
+  std::string message = std::string(method) + " " + std::string(escaped_path) + "\n" + std::string(body) + "\n" +
+                        values + "\n\n" + std::to_string(expires);
+  std::string header = "EXO2-HMAC-SHA256 credential=" + std::string(api_key);
+  if (!names.empty()) header += ",signed-query-args=" + names;
+  header += ",expires=" + std::to_string(expires);
+  header += ",signature=" + net::base64(net::hmac_sha256(secret, message));
+  return header;
 }
 
 ExoscaleScanner::ExoscaleScanner(std::string_view api_key, std::string_view secret_key, std::string_view endpoint,
                                  const net::ApiOptions& options)
-    : api_key_(text::trim(api_key)),
+    : all_zones(text::trim(endpoint).empty() && options.base_url.empty()),
+      api_key_(text::trim(api_key)),
       secret_key_(text::trim(secret_key)),
       base_url_(options.base_url.empty() ? base_url_for(endpoint) : options.base_url),
+      zone_(zone_of(text::trim(endpoint).empty() ? base_url_ : base_url_for(endpoint))),
       route_(options.route),
       limits_(options.limits),
       client_(net::ClientOptions{options.extra_ca_file}) {}
 
-json::Value ExoscaleScanner::request_json(std::string_view command, const Params& params) const {
+json::Value ExoscaleScanner::request_json(const std::string& base, std::string_view path) const {
   if (api_key_.empty() || secret_key_.empty()) throw std::runtime_error("Exoscale API key and secret key are required");
-  Params signed_params = {{"apikey", api_key_}, {"command", std::string(command)}, {"response", "json"}};
-  for (const auto& [name, value] : params)
-    if (auto trimmed = text::trim(value); !trimmed.empty()) signed_params.emplace_back(name, trimmed);
-  std::string query;
-  for (const auto& [name, value] : signed_params) query += name + "=" + net::percent_encode(value) + "&";
-  query += "signature=" + net::percent_encode(sign_query(secret_key_, signed_params));
-
   net::Request request;
-  request.url = base_url_ + "?" + query;
+  request.url = base + std::string(path);
+  auto url = net::parse_url(request.url);
+  if (!url) throw std::runtime_error("Exoscale API address is not an http(s) URL");
+  request.headers = {{"Authorization", authorization(api_key_, secret_key_, "GET", url->path, "", {},
+                                                     now_seconds() + kSignatureLifetimeSeconds)},
+                     {"Accept", "application/json"}};
   request.route = route_;
   request.limits = limits_;
-  json::Value reply = net::read_json({"Exoscale", net::RefusalText::body_start, "Invalid Exoscale JSON: "}, command,
-                                     client_.send(request));
-  if (auto it = reply.is_object() ? reply.find("errorresponse") : reply.end(); it != reply.end())
-    throw std::runtime_error(provider_error(command, *it));
-  return reply;
+  return net::read_json({"Exoscale", net::RefusalText::body_start, "Invalid Exoscale JSON: "}, path,
+                        client_.send(request));
 }
 
-void ExoscaleScanner::check_auth() const {
-  request_json("listVirtualMachines", {{"listall", "true"}, {"pagesize", "1"}, {"page", "1"}});
+std::vector<std::pair<std::string, std::string>> ExoscaleScanner::zones() const {
+  if (!all_zones) return {{zone_, base_url_}};
+  std::vector<std::pair<std::string, std::string>> out;
+  for (const auto& zone : list(request_json(base_url_, "/zone"), "zones")) {
+    std::string name = str_field(zone, {"name"});
+    // A zone name is one DNS label of letters, digits and hyphens.
+    bool plain = !name.empty() && std::all_of(name.begin(), name.end(), [](unsigned char c) {
+      return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
+    });
+    if (plain) out.emplace_back(name, zone_url(name));
+  }
+  if (out.empty()) throw std::runtime_error("Exoscale API /zone lists no zone");
+  return out;
 }
+
+void ExoscaleScanner::check_auth() const { request_json(base_url_, "/instance"); }
 
 std::vector<WastedResource> ExoscaleScanner::scan_instances() const {
   std::vector<WastedResource> out;
-  auto reply = request_json("listVirtualMachines", {{"listall", "true"}});
-  for (const auto& vm : command_items(reply, "listvirtualmachinesresponse", "virtualmachine")) {
-    auto state = text::to_lower_ascii(str_field(vm, {"state", "status"}));
-    std::string id = str_field(vm, {"id"});
-    if ((state != "stopped" && state != "stopping") || id.empty()) continue;
-    std::string offering = str_field(vm, {"serviceofferingname"});
-    std::string details = "Stopped Exoscale instance: " + label(vm, {"displayname", "name"}, id) + " (" +
-                          (offering.empty() ? "unknown" : offering) + ")";
-    out.push_back(finding(std::move(id), vm, "Instance", std::move(details), 10.0));
+  for (const auto& [zone, base] : zones()) {
+    for (const auto& vm : list(request_json(base, "/instance"), "instances")) {
+      std::string id = str_field(vm, {"id"});
+      if (str_field(vm, {"state"}) != "stopped" || id.empty()) continue;
+      std::string family = nested_text(vm, "instance-type.family"), size = nested_text(vm, "instance-type.size");
+      std::string type = family.empty() || size.empty() ? "unknown" : family + "." + size;
+      out.push_back(finding(std::move(id), zone, "Instance",
+                            "Stopped Exoscale instance: " + label(vm, id) + " (" + type + ")", 10.0));
+    }
   }
   return out;
 }
 
 std::vector<WastedResource> ExoscaleScanner::scan_volumes() const {
   std::vector<WastedResource> out;
-  auto reply = request_json("listVolumes", {{"listall", "true"}});
-  for (const auto& volume : command_items(reply, "listvolumesresponse", "volume")) {
-    std::string id = str_field(volume, {"id"});
-    if (!str_field(volume, {"virtualmachineid", "vmid"}).empty() || id.empty()) continue;
-    double size = size_gib(volume, {"size", "physicalsize"}, 10.0);
-    std::string details =
-        "Unattached Exoscale volume: " + label(volume, {"name"}, id) + " (" + json::format_fixed(size, 0) + " GB)";
-    out.push_back(finding(std::move(id), volume, "Volume", std::move(details), size * 0.08));
+  for (const auto& [zone, base] : zones()) {
+    for (const auto& volume : list(request_json(base, "/block-storage"), "block-storage-volumes")) {
+      std::string id = str_field(volume, {"id"});
+      // Only a settled, detached volume with no instance is judged.
+      if (str_field(volume, {"state"}) != "detached" || !nested_text(volume, "instance.id").empty() || id.empty())
+        continue;
+      double size = size_gib(volume, 10.0);
+      out.push_back(
+          finding(std::move(id), zone, "Volume",
+                  "Unattached Exoscale volume: " + label(volume, id) + " (" + json::format_fixed(size, 0) + " GB)",
+                  size * 0.08));
+    }
   }
   return out;
 }
 
+// An Elastic IP names no instance; the instances name theirs. Each instance's details are read,
+// so one that cannot be read fails the check rather than leave its addresses looking free.
 std::vector<WastedResource> ExoscaleScanner::scan_public_ips() const {
   std::vector<WastedResource> out;
-  auto reply = request_json("listPublicIpAddresses", {{"listall", "true"}});
-  for (const auto& ip : command_items(reply, "listpublicipaddressesresponse", "publicipaddress")) {
-    if (!str_field(ip, {"virtualmachineid"}).empty() || !str_field(ip, {"associatednetworkid"}).empty() ||
-        rest_template::parse_bool(ip, "isstaticnat") == true || rest_template::parse_bool(ip, "issourcenat") == true)
-      continue;
-    std::string id = str_field(ip, {"ipaddress", "id"});
-    if (id.empty()) continue;
-    out.push_back(finding(std::move(id), ip, "Public IP", "Unassigned Exoscale public IP", 2.0));
+  for (const auto& [zone, base] : zones()) {
+    std::set<std::string> in_use;
+    for (const auto& vm : list(request_json(base, "/instance"), "instances")) {
+      std::string id = str_field(vm, {"id"});
+      if (id.empty()) continue;
+      for (const auto& ip : list(request_json(base, "/instance/" + net::percent_encode(id)), "elastic-ips"))
+        in_use.insert(str_field(ip, {"id"}));
+    }
+    for (const auto& ip : list(request_json(base, "/elastic-ip"), "elastic-ips")) {
+      std::string id = str_field(ip, {"id"});
+      if (id.empty() || in_use.contains(id)) continue;
+      std::string address = str_field(ip, {"ip"});
+      out.push_back(finding(address.empty() ? id : address, zone, "Public IP", "Unassigned Exoscale Elastic IP", 2.0));
+    }
   }
   return out;
 }
 
 std::vector<WastedResource> ExoscaleScanner::scan_snapshots() const {
   std::vector<WastedResource> out;
-  auto reply = request_json("listSnapshots", {{"listall", "true"}});
-  for (const auto& snapshot : command_items(reply, "listsnapshotsresponse", "snapshot")) {
-    std::string id = str_field(snapshot, {"id"});
-    if (id.empty()) continue;
-    auto created = rest_template::parse_time(str_field(snapshot, {"created"}));
-    if (!created || !(*created < net::PreciseInstant{now_seconds() - 2'592'000, 0})) continue;
-    double size = size_gib(snapshot, {"physicalsize", "size"}, 20.0);
-    std::string details =
-        "Old Exoscale snapshot: " + label(snapshot, {"name"}, id) + " (" + json::format_fixed(size, 0) + " GB)";
-    out.push_back(finding(std::move(id), snapshot, "Snapshot", std::move(details), size * 0.02));
+  const net::PreciseInstant cutoff{now_seconds() - 2'592'000, 0};
+  for (const auto& [zone, base] : zones()) {
+    for (const auto& snapshot : list(request_json(base, "/snapshot"), "snapshots")) {
+      std::string id = str_field(snapshot, {"id"});
+      std::string state = str_field(snapshot, {"state"});
+      if (id.empty() || state == "deleting" || state == "deleted") continue;
+      auto created = rest_template::parse_time(str_field(snapshot, {"created-at"}));
+      if (!created || !(*created < cutoff)) continue;
+      double size = size_gib(snapshot, 10.0);
+      out.push_back(finding(
+          std::move(id), zone, "Snapshot",
+          "Old Exoscale snapshot: " + label(snapshot, id) + " (" + json::format_fixed(size, 0) + " GB)", size * 0.02));
+    }
   }
   return out;
 }

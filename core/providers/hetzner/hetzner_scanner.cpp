@@ -110,8 +110,11 @@ std::vector<WastedResource> HetznerScanner::scan_servers() const {
     std::string label = name.empty() ? id : name;
     std::string details =
         "Stopped Hetzner server: " + label + " (" + nested_name(server, "server_type.name", "unknown") + ")";
-    out.push_back(finding(std::move(id), nested_name(server, "datacenter.location.name", "global"), "Server",
-                          std::move(details), parse_server_monthly_cost(server).value_or(8.0)));
+    // Servers name their location directly; `datacenter` was deprecated and is gone from newer answers.
+    std::string region = nested_name(server, "location.name", "");
+    if (region.empty()) region = nested_name(server, "datacenter.location.name", "global");
+    out.push_back(finding(std::move(id), std::move(region), "Server", std::move(details),
+                          parse_server_monthly_cost(server).value_or(8.0)));
   }
   return out;
 }

@@ -62,9 +62,27 @@ json::Value IonosScanner::request_json(std::string_view path) const {
   return net::read_json({"IONOS", net::RefusalText::body_start, "Invalid IONOS JSON: "}, path, api_.send(path));
 }
 
+// The Cloud API pages its collections by offset and limit and links the next page while one
+// follows; the offset moves by the items received, so a server that answers fewer than asked
+// skips nothing.
+std::vector<json::Value> IonosScanner::collection(std::string_view path) const {
+  std::vector<json::Value> out;
+  net::for_each_offset_page(net::api_page_bound("IONOS", path), [&](std::int64_t offset) {
+    json::Value page = request_json(std::string(path) + "?depth=1&offset=" + std::to_string(offset) +
+                                    "&limit=" + std::to_string(kPageLimit));
+    auto page_items = items(page);
+    net::OffsetPage read{page_items.size(), false};
+    for (auto& item : page_items) out.push_back(std::move(item));
+    const auto* next = rest_template::value_by_path(page, "_links.next");
+    read.more = next && next->is_string() && read.items > 0;
+    return read;
+  });
+  return out;
+}
+
 std::vector<std::string> IonosScanner::datacenter_ids() const {
   std::vector<std::string> ids;
-  for (const auto& dc : items(request_json("/datacenters?depth=1")))
+  for (const auto& dc : collection("/datacenters"))
     if (auto id = str_field(dc, {"id"}); !id.empty()) ids.push_back(std::move(id));
   return ids;
 }
@@ -76,7 +94,7 @@ void IonosScanner::check_auth() const {
 std::vector<WastedResource> IonosScanner::scan_servers() const {
   std::vector<WastedResource> out;
   for (const auto& dc : datacenter_ids()) {
-    for (const auto& server : items(request_json("/datacenters/" + segment(dc) + "/servers?depth=1"))) {
+    for (const auto& server : collection("/datacenters/" + segment(dc) + "/servers")) {
       auto state = text::to_lower_ascii(str_field(properties(server), {"vmState", "status", "state"}));
       bool stopped = false;
       for (const char* word : {"shut", "off", "stop", "inactive"})
@@ -101,13 +119,13 @@ std::vector<WastedResource> IonosScanner::scan_volumes() const {
   for (const auto& dc : datacenter_ids()) {
     std::string datacenter = "/datacenters/" + segment(dc);
     std::set<std::string> attached;
-    for (const auto& server : items(request_json(datacenter + "/servers?depth=1"))) {
+    for (const auto& server : collection(datacenter + "/servers")) {
       std::string server_id = str_field(server, {"id"});
       if (server_id.empty()) continue;
-      for (const auto& volume : items(request_json(datacenter + "/servers/" + segment(server_id) + "/volumes?depth=1")))
+      for (const auto& volume : collection(datacenter + "/servers/" + segment(server_id) + "/volumes"))
         if (auto id = str_field(volume, {"id"}); !id.empty()) attached.insert(std::move(id));
     }
-    for (const auto& volume : items(request_json(datacenter + "/volumes?depth=1"))) {
+    for (const auto& volume : collection(datacenter + "/volumes")) {
       std::string id = str_field(volume, {"id"});
       if (id.empty() || attached.contains(id)) continue;
       double size = size_or(volume, 10.0);
@@ -121,7 +139,7 @@ std::vector<WastedResource> IonosScanner::scan_volumes() const {
 
 std::vector<WastedResource> IonosScanner::scan_ipblocks() const {
   std::vector<WastedResource> out;
-  for (const auto& block : items(request_json("/ipblocks?depth=1"))) {
+  for (const auto& block : collection("/ipblocks")) {
     std::string id = str_field(block, {"id"});
     if (id.empty()) continue;
     const auto& props = properties(block);

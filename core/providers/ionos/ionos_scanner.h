@@ -1,8 +1,8 @@
 #pragma once
 // The IONOS Cloud scanner: one API token, the Cloud API (version 6, or the version an endpoint
-// names) and four checks. Servers and volumes are read datacenter by datacenter; every list is
-// one request with depth=1. Checks throw on failure: a transport error (net::Error) or a
-// runtime_error with the provider's failure text.
+// names) and four checks. Servers and volumes are read datacenter by datacenter; every list asks
+// depth=1, and the paged collections are read page by page. Checks throw on failure: a transport error (net::Error) or
+// a runtime_error with the provider's failure text.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +14,8 @@
 namespace veydrin::ionos {
 
 inline constexpr const char* kApiBaseUrl = "https://api.ionos.com/cloudapi/v6";
+// Items asked for per page of a paged collection: the API's default page size.
+inline constexpr int kPageLimit = 1000;
 
 // The API base address for an account's endpoint text: empty gives the public address; a text
 // without "http://" or "https://" gets "https://"; "/cloudapi/v6" is added unless the text names a
@@ -30,6 +32,8 @@ class IonosScanner {
 
   // One GET of base address + path (query included): the parsed reply.
   json::Value request_json(std::string_view path) const;
+  // Every item of a paged collection at `path` (no query): its pages one after another.
+  std::vector<json::Value> collection(std::string_view path) const;
   // The ids of the account's datacenters, in the API's order.
   std::vector<std::string> datacenter_ids() const;
   // Fails unless the token lists at least one datacenter.

@@ -1,5 +1,7 @@
 #include "core/providers/ovh/ovh_scanner.h"
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <stdexcept>
 
@@ -21,6 +23,10 @@ using rest_template::get_string_field;
 
 constexpr std::string_view kVersionPath = "/1.0";
 constexpr double kGibibyte = 1024.0 * 1024.0 * 1024.0;
+// The settled instance states (cloud.instance.InstanceStatusEnum, lower-cased) in which an
+// instance does no work; passing states such as "shelving" or "unshelving" are not judged.
+constexpr std::array<std::string_view, 7> kIdleStates = {"stopped", "shutoff",           "suspended", "paused",
+                                                         "shelved", "shelved_offloaded", "error"};
 
 std::string region(const json::Value& item) {
   std::string name = get_string_field(item, {"region"});
@@ -173,8 +179,7 @@ std::vector<WastedResource> OvhScanner::scan_instances() const {
   std::vector<WastedResource> out;
   for (const auto& instance : project_items("instance")) {
     std::string status = text::to_lower_ascii(get_string_field(instance, {"status", "state"}));
-    bool idle = false;
-    for (std::string_view word : {"stop", "shelv", "pause", "error"}) idle = idle || status.find(word) != status.npos;
+    bool idle = std::find(kIdleStates.begin(), kIdleStates.end(), status) != kIdleStates.end();
     std::string id = get_string_field(instance, {"id", "instanceId"});
     if (!idle || id.empty()) continue;
     std::string name = get_string_field(instance, {"name"});
@@ -203,7 +208,9 @@ std::vector<WastedResource> OvhScanner::scan_volumes() const {
 
 std::vector<WastedResource> OvhScanner::scan_ips() const {
   std::vector<WastedResource> out;
-  for (const auto& ip : project_items("ip")) {
+  // Only additional (failover) IPs are routed to an instance and billed on their own; the
+  // project's other IPs belong to their instances and carry no `routedTo`.
+  for (const auto& ip : project_items("ip/failover")) {
     std::string id = get_string_field(ip, {"ip", "id"});
     if (non_empty_list_or_text(ip, "routedTo") || id.empty()) continue;
     out.push_back(finding(std::move(id), ip, "Public IP", "Unrouted OVH Public IP", 2.0));

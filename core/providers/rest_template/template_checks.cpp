@@ -1,8 +1,10 @@
 // The four checks of the template and its connection test, read off the member's row: each item
 // of a listing is examined on its own and skipped, silently, at the first probe that rejects it.
+#include <algorithm>
 #include <cmath>
 
 #include "core/json/number_format.h"
+#include "core/net/url.h"
 #include "core/providers/equinix/equinix_projects.h"
 #include "core/providers/full_scan.h"
 #include "core/providers/openstack/scoped_paths.h"
@@ -43,10 +45,8 @@ bool instance_stopped(const InstanceCheck& check, const std::string& status) {
       return contains_any(status, check.stop_words);
     case InstanceCheck::Stopped::word_or_inactive:
       return contains_any(status, check.stop_words) || status == "inactive";
-    case InstanceCheck::Stopped::not_running: {
-      bool running = contains(status, "running") || (contains(status, "active") && !contains(status, "inactive"));
-      return !status.empty() && !running;
-    }
+    case InstanceCheck::Stopped::settled_state:
+      return std::find(check.stop_words.begin(), check.stop_words.end(), status) != check.stop_words.end();
   }
   return false;
 }
@@ -85,6 +85,11 @@ std::vector<WastedResource> TemplateScanner::scan_volumes() const {
     if (check.attached_flag && parse_bool(item, "attached") == true) return;
     std::string id = text(item, check.id);
     if (id.empty()) return;
+    if (!check.detail_path.empty()) {
+      std::string path(check.detail_path);
+      path.replace(path.find("{}"), 2, net::percent_encode(id));
+      if (non_empty_array(value_by_path(request_json(path), check.detail_servers))) return;
+    }
     std::string label = text(item, check.name);
     std::string region = text(item, check.region);
     double size = size_in_gb(number(item, check.size), check.size_rule);
@@ -108,6 +113,11 @@ std::vector<WastedResource> TemplateScanner::scan_ips() const {
       case AddressCheck::Extra::assignments_array:
         if (non_empty_array(value_by_path(item, "assignments"))) return;
         break;
+      case AddressCheck::Extra::assigned_object: {
+        const Value* to = value_by_path(item, "assigned_to");
+        if (to && to->is_object() && !str_field(*to, {"id"}).empty()) return;
+        break;
+      }
       case AddressCheck::Extra::in_use_flag: {
         // "inUse" decides whenever it reads as a flag; "assigned" only stands in for it.
         auto in_use = parse_bool(item, "inUse");
@@ -178,6 +188,9 @@ void TemplateScanner::check_auth() const {
       } else {
         request_any_json(equinix::project_paths(credentials_.project_id, probes));
       }
+      return;
+    case Scoping::project_region:
+      request_any_json(project_region_paths(probes));
       return;
   }
 }

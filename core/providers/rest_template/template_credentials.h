@@ -12,6 +12,7 @@ struct TemplateCredentials {
   std::string client_secret;
   std::string endpoint;
   std::string project_id;
+  std::string region_id;
 };
 
 }  // namespace veydrin::rest_template

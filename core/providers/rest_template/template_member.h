@@ -14,6 +14,7 @@ enum class Auth {
   basic,             // Authorization: Basic over user name and password
   lsw_header,        // x-lsw-auth: {token}
   x_auth_token,      // X-Auth-Token: {token}
+  api_key,           // Authorization: APIKey {token}
   token_and_bearer,  // X-Auth-Token and Authorization: Bearer, the same token
   login_or_bearer,   // Bearer with the given token, or one obtained by logging in first
 };
@@ -25,7 +26,8 @@ enum class EndpointRule {
 
 enum class Probing { plain, path };  // direct members, or dotted paths
 enum class ItemForm { collecting, first_list };
-enum class Scoping { none, project_prefix, per_project };
+// project_region: "{}" in a path takes "{project_id}/{region_id}" of the credentials.
+enum class Scoping { none, project_prefix, per_project, project_region };
 
 // How a listing's later pages are asked for, always on the same base address and path.
 enum class PageKind {
@@ -58,7 +60,7 @@ struct InstanceCheck {
   enum class Stopped {
     contains_word,     // the status holds one of the stop words
     word_or_inactive,  // holds one of the stop words, or is exactly "inactive"
-    not_running,       // a state that is neither running nor active
+    settled_state,     // exactly one of the stop words: passing states are not judged
   };
   Listing listing;
   Names status, id, name, region, type;
@@ -81,10 +83,15 @@ struct VolumeCheck {
   SizeRule size_rule;
   double price_per_gb;
   std::string_view details;  // followed by "{label} ({size:.0} GB)"
+  // For listings that carry no attachment: a volume is then asked for by id at this path ("{}"
+  // takes the id) and is attached when the dotted path `detail_servers` holds a non-empty array.
+  std::string_view detail_path;
+  std::string_view detail_servers;
 };
 
 struct AddressCheck {
-  enum class Extra { none, instance_member, assignments_array, in_use_flag, public_access };
+  // assigned_object: an "assigned_to" object with a non-empty "id" means in use.
+  enum class Extra { none, instance_member, assignments_array, in_use_flag, public_access, assigned_object };
   Listing listing;
   Names attached;
   Extra extra = Extra::none;
@@ -109,16 +116,19 @@ struct SnapshotCheck {
 };
 
 struct Member {
-  std::string_view key;        // the provider key of saved accounts
-  std::string_view name;       // in findings and texts
-  std::string_view json_name;  // in "Invalid {} JSON: {}"
-  std::string_view default_base_url;
+  std::string_view key;               // the provider key of saved accounts
+  std::string_view name;              // in findings and texts
+  std::string_view json_name;         // in "Invalid {} JSON: {}"
+  std::string_view default_base_url;  // "" when the cloud has no address of its own
+  std::string_view endpoint_error;    // the text when it has none and no endpoint is given
   EndpointRule endpoint_rule = EndpointRule::version_marker;
   std::string_view version_path;
   std::string_view version_marker;
   Auth auth;
   std::string_view credential_error;
-  bool leading_slash = false;  // paths without a leading "/" gain one
+  std::string_view scope_error;  // project_region: the text when the project or region is missing
+  bool leading_slash = false;    // paths without a leading "/" gain one
+  bool request_id = false;       // every request carries a new random "x-request-id"
   Probing probing = Probing::plain;
   ItemForm item_form = ItemForm::collecting;
   Scoping scoping = Scoping::none;

@@ -47,10 +47,13 @@ Member civo() {
                .size_rule = at_least_positive(20),
                .price_per_gb = 0.08,
                .details = "Unattached Civo volume: "};
-  m.addresses = {.listing = {{"/reserved_ips?per_page=200", "/ips?per_page=200", "/network/ips?per_page=200"},
+  // Reserved IPs are listed at /ips; an assigned one names its instance or load balancer in
+  // an "assigned_to" object.
+  m.addresses = {.listing = {{"/ips?per_page=200", "/reserved_ips?per_page=200", "/network/ips?per_page=200"},
                              {"ips", "reserved_ips", "result", "data"},
                              {"ips", "reserved_ips", "items"}},
                  .attached = {"instance_id", "server_id", "attached_to"},
+                 .extra = AddressCheck::Extra::assigned_object,
                  .address = {"ip", "address", "id"},
                  .region = {"region", "zone"},
                  .monthly_cost = 1.5,
@@ -132,50 +135,75 @@ Member gcore_like(const GcoreLikeTexts& t) {
   return m;
 }
 
+// Gcore's cloud API lists per project and region (/cloud/v1/{resource}/{project_id}/{region_id})
+// with offset paging over "count" and "results", and takes permanent API tokens in the APIKey
+// scheme. A floating IP is in use while it is bound to a port.
 Member gcore() {
-  return gcore_like({.key = "gcore",
-                     .name = "Gcore",
-                     .base_url = "https://api.gcore.com/cloud/v1",
-                     .version_path = "/cloud/v1",
-                     .version_marker = "/cloud/v",
-                     .credential_error = "Gcore API token is required",
-                     .auth = Auth::bearer,
-                     .paging = {PageKind::offset, "offset", "count"},
-                     .auth_probe_paths = {"/instances?limit=1", "/servers?limit=1", "/projects"},
-                     .instance_paths = {"/instances?limit=200", "/servers?limit=200"},
-                     .volume_paths = {"/volumes?limit=200", "/block-storage/volumes?limit=200"},
-                     .address_paths = {"/floatingips?limit=200", "/ips?limit=200", "/public-ips?limit=200"},
-                     .snapshot_paths = {"/snapshots?limit=200", "/volume-snapshots?limit=200", "/backups?limit=200"},
-                     .volume_wrappers = {"volumes", "results"},
-                     .address_wrappers = {"floatingips", "ips", "results"},
-                     .address_keys = {"floatingips", "ips", "items"},
-                     .stopped = "Stopped Gcore instance: ",
-                     .unattached = "Unattached Gcore volume: ",
-                     .unassigned = "Unassigned Gcore public IP",
-                     .old = "Old Gcore snapshot: "});
+  Member m = gcore_like({.key = "gcore",
+                         .name = "Gcore",
+                         .base_url = "https://api.gcore.com/cloud/v1",
+                         .version_path = "/cloud/v1",
+                         .version_marker = "/cloud/v",
+                         .credential_error = "Gcore API token is required",
+                         .auth = Auth::api_key,
+                         .paging = {PageKind::offset, "offset", "count"},
+                         .auth_probe_paths = {"/instances/{}?limit=1"},
+                         .instance_paths = {"/instances/{}?limit=200"},
+                         .volume_paths = {"/volumes/{}?limit=200"},
+                         .address_paths = {"/floatingips/{}?limit=200"},
+                         .snapshot_paths = {"/snapshots/{}?limit=200"},
+                         .volume_wrappers = {"volumes", "results"},
+                         .address_wrappers = {"floatingips", "ips", "results"},
+                         .address_keys = {"floatingips", "ips", "items"},
+                         .stopped = "Stopped Gcore instance: ",
+                         .unattached = "Unattached Gcore volume: ",
+                         .unassigned = "Unassigned Gcore public IP",
+                         .old = "Old Gcore snapshot: "});
+  m.scoping = Scoping::project_region;
+  m.scope_error = "Gcore project_id and region_id are required";
+  m.addresses.attached = {"port_id", "fixed_ip_address", "instance_id"};
+  m.addresses.address = {"floating_ip_address", "address", "id"};
+  return m;
 }
 
+// Contabo's API (https://api.contabo.com/v1): tokens come from its separate login host, every
+// request carries a fresh x-request-id, lists hold their items in "data" and page by "page" up
+// to "_pagination.totalPages"; ids are numbers. Additional IPs are listed at /vips and name the
+// resource that uses them. There is no volume collection, and snapshots exist per instance only.
 Member contabo() {
-  return gcore_like({.key = "contabo",
-                     .name = "Contabo",
-                     .base_url = "https://api.contabo.com/v1",
-                     .version_path = "/v1",
-                     .version_marker = "/v",
-                     .credential_error = "Contabo credentials required: token or username/password",
-                     .auth = Auth::login_or_bearer,
-                     .paging = {PageKind::page_number, "page", "_pagination.totalPages"},
-                     .auth_probe_paths = {"/compute/instances?limit=1", "/instances?limit=1", "/servers?limit=1"},
-                     .instance_paths = {"/compute/instances?limit=200", "/instances?limit=200", "/servers?limit=200"},
-                     .volume_paths = {"/compute/volumes?limit=200", "/volumes?limit=200", "/storage/volumes?limit=200"},
-                     .address_paths = {"/network/ips?limit=200", "/ips?limit=200", "/public-ips?limit=200"},
-                     .snapshot_paths = {"/compute/snapshots?limit=200", "/snapshots?limit=200", "/backups?limit=200"},
-                     .volume_wrappers = {"volumes", "results"},
-                     .address_wrappers = {"ips", "floatingips", "results"},
-                     .address_keys = {"ips", "floatingips", "items"},
-                     .stopped = "Stopped Contabo instance: ",
-                     .unattached = "Unattached Contabo volume: ",
-                     .unassigned = "Unassigned Contabo public IP",
-                     .old = "Old Contabo snapshot: "});
+  Member m = gcore_like(
+      {.key = "contabo",
+       .name = "Contabo",
+       .base_url = "https://api.contabo.com/v1",
+       .version_path = "/v1",
+       .version_marker = "/v",
+       .credential_error = "Contabo credentials required: token, or client id, client secret, username and password",
+       .auth = Auth::login_or_bearer,
+       .paging = {PageKind::page_number, "page", "_pagination.totalPages"},
+       .auth_probe_paths = {"/compute/instances?size=1"},
+       .instance_paths = {"/compute/instances?size=100"},
+       .volume_paths = {"/compute/volumes?size=100"},
+       .address_paths = {"/vips?size=100"},
+       .snapshot_paths = {"/compute/snapshots?size=100"},
+       .volume_wrappers = {},
+       .address_wrappers = {},
+       .address_keys = {"data"},
+       .stopped = "Stopped Contabo instance: ",
+       .unattached = "Unattached Contabo volume: ",
+       .unassigned = "Unassigned Contabo public IP",
+       .old = "Old Contabo snapshot: "});
+  m.request_id = true;
+  m.probing = Probing::path;
+  m.instances.listing.wrappers = {};
+  m.instances.listing.list_keys = {"data"};
+  m.instances.id = {"instanceId"};
+  m.instances.name = {"displayName", "name"};
+  m.instances.type = {"productId"};
+  m.instances.stop_words = {"stopped"};
+  m.instances.stopped = InstanceCheck::Stopped::settled_state;
+  m.addresses.attached = {"resourceId"};
+  m.addresses.address = {"v4.ip", "v6.ip", "vipId"};
+  return m;
 }
 
 Member upcloud() {
@@ -201,7 +229,9 @@ Member upcloud() {
                  .monthly_cost = 10.0,
                  .resource_type = "Instance",
                  .details = "Stopped UpCloud instance: "};
-  m.volumes = {.listing = {{"/storage", "/storages"}, {"storages", "storage"}, {"storage", "storages"}},
+  // The whole storage list also holds public templates and CD-ROM images, and no entry names its
+  // servers: the private disks are listed by type, and each one's details name its servers.
+  m.volumes = {.listing = {{"/storage/normal"}, {"storages", "storage"}, {"storage", "storages"}},
                .kind = VolumeCheck::Kind::not_backup,
                .kind_names = type,
                .attached = {"server", "server_uuid", "server_id"},
@@ -212,7 +242,9 @@ Member upcloud() {
                .size = size,
                .size_rule = at_least_positive(20),
                .price_per_gb = 0.08,
-               .details = "Unattached UpCloud volume: "};
+               .details = "Unattached UpCloud volume: ",
+               .detail_path = "/storage/{}",
+               .detail_servers = "storage.servers.server"};
   m.addresses = {.listing = {{"/ip_address", "/ip_addresses", "/ip-addresses"},
                              {"ip_addresses", "ip_address", "ipAddresses"},
                              {"ip_address", "ip", "address"}},
@@ -239,32 +271,32 @@ Member upcloud() {
   return m;
 }
 
+// Leaseweb's Public Cloud API (/hosting/v2 serves hosting and DNS, not the cloud). It lists
+// instances with offset paging over "_metadata.totalCount"; a stopped instance is STOPPED.
 Member leaseweb() {
   Member m{.key = "leaseweb",
            .name = "Leaseweb",
            .json_name = "Leaseweb",
-           .default_base_url = "https://api.leaseweb.com/hosting/v2",
-           .version_path = "/hosting/v2",
-           .version_marker = "/hosting/v",
+           .default_base_url = "https://api.leaseweb.com/publicCloud/v1",
+           .version_path = "/publicCloud/v1",
+           .version_marker = "/publicCloud/v",
            .auth = Auth::lsw_header,
            .credential_error = "Leaseweb API token is required",
            .item_form = ItemForm::first_list};
   m.paging = {PageKind::offset, "offset", "_metadata.totalCount"};
-  m.auth_probe_paths = {"/virtualServers?limit=1", "/servers?limit=1", "/instances?limit=1"};
+  m.auth_probe_paths = {"/instances?limit=1"};
   const Names region = {"region", "location", "zone", "datacenter"};
   const Names name = {"name", "displayName"};
   const Names size = {"sizeGb", "sizeGB", "size", "capacity"};
   const SizeRule size_rule{20, true, Floor::fallback_unless_positive};
-  m.instances = {.listing = {{"/virtualServers?limit=200", "/servers?limit=200", "/instances?limit=200"},
-                             {},
-                             {"virtualServers", "servers", "instances"}},
-                 .status = {"state", "status", "powerState"},
-                 .id = {"id", "instanceId", "serverId"},
-                 .name = name,
+  m.instances = {.listing = {{"/instances?limit=50"}, {}, {"instances"}},
+                 .status = {"state"},
+                 .id = {"id"},
+                 .name = {"reference", "name"},
                  .region = region,
-                 .type = {"flavor", "plan", "machineType"},
-                 .stop_words = {"stop", "off", "shut"},
-                 .stopped = InstanceCheck::Stopped::word_or_inactive,
+                 .type = {"type"},
+                 .stop_words = {"stopped"},
+                 .stopped = InstanceCheck::Stopped::settled_state,
                  .monthly_cost = 11.0,
                  .resource_type = "Instance",
                  .details = "Stopped Leaseweb instance: "};
@@ -326,7 +358,10 @@ Member equinix() {
                  .name = {"hostname", "name"},
                  .region = region,
                  .type = {"plan.slug", "plan.name", "plan"},
-                 .stopped = InstanceCheck::Stopped::not_running,
+                 // Devices that are queued, provisioning, powering on or off and the like are
+                 // on their way somewhere; only a powered-off or failed device is judged.
+                 .stop_words = {"inactive", "failed"},
+                 .stopped = InstanceCheck::Stopped::settled_state,
                  .monthly_cost = 45.0,
                  .resource_type = "Device",
                  .details = "Inactive device: "};
@@ -370,7 +405,7 @@ Member equinix() {
 }
 
 struct ComputeTexts {
-  std::string_view key, name, base_url, credential_error, stopped, unattached, unassigned, old;
+  std::string_view key, name, base_url, endpoint_error, credential_error, stopped, unattached, unassigned, old;
 };
 
 // The OpenStack compute API, as OpenStack clouds and Rackspace serve it.
@@ -379,6 +414,7 @@ Member openstack_like(const ComputeTexts& t) {
            .name = t.name,
            .json_name = t.name,
            .default_base_url = t.base_url,
+           .endpoint_error = t.endpoint_error,
            .version_path = "/v2",
            .version_marker = "/v2",
            .auth = Auth::token_and_bearer,
@@ -451,7 +487,7 @@ std::vector<Member> build_members() {
   members.push_back(equinix());
   members.push_back(openstack_like({.key = "openstack",
                                     .name = "OpenStack",
-                                    .base_url = "https://openstack.example.com/compute/v2",
+                                    .endpoint_error = "OpenStack endpoint is required",
                                     .credential_error = "OpenStack API token is required",
                                     .stopped = "Stopped OpenStack instance: ",
                                     .unattached = "Unattached OpenStack volume: ",

@@ -7,6 +7,7 @@
 #include "core/json/error.h"
 #include "core/net/crypto.h"
 #include "core/net/provider_answer.h"
+#include "core/net/sign/signing_seams.h"
 #include "core/net/url.h"
 #include "core/providers/contabo/contabo_login.h"
 #include "core/providers/equinix/equinix_projects.h"
@@ -21,7 +22,8 @@ using json::Value;
 std::string trimmed(const std::string& s) { return std::string(text::trim(s)); }
 
 TemplateCredentials trim_all(TemplateCredentials c) {
-  for (auto* s : {&c.token, &c.username, &c.password, &c.client_id, &c.client_secret, &c.endpoint, &c.project_id})
+  for (auto* s :
+       {&c.token, &c.username, &c.password, &c.client_id, &c.client_secret, &c.endpoint, &c.project_id, &c.region_id})
     *s = trimmed(*s);
   return c;
 }
@@ -32,6 +34,14 @@ std::string without_trailing_slashes(std::string s) {
 }
 
 bool ends_with(std::string_view s, std::string_view end) { return s.size() >= end.size() && s.ends_with(end); }
+
+// The path of an address that starts with a scheme: "" when it names only a host, so that a
+// host such as "vps.example.net" never passes for a version path.
+std::string_view path_of(std::string_view url) {
+  auto host = url.find("://");
+  auto slash = url.find('/', host == std::string_view::npos ? 0 : host + 3);
+  return slash == std::string_view::npos ? std::string_view() : url.substr(slash);
+}
 
 Instant system_now() {
   auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch());
@@ -64,11 +74,12 @@ std::string template_base_url(const Member& member, std::string_view endpoint, s
   std::string url(endpoint);
   if (!url.starts_with("http://") && !url.starts_with("https://")) url = "https://" + url;
   url = without_trailing_slashes(std::move(url));
+  std::string_view path = path_of(url);
   if (member.endpoint_rule == EndpointRule::metal) {
-    if (url.find("/metal/v1") != std::string::npos || ends_with(url, "/v1")) return url;
-    return url + (ends_with(url, "/metal") ? "/v1" : "/metal/v1");
+    if (path.find("/metal/v1") != std::string::npos || ends_with(path, "/v1")) return url;
+    return url + (ends_with(path, "/metal") ? "/v1" : "/metal/v1");
   }
-  if (url.find(member.version_marker) != std::string::npos) return url;
+  if (path.find(member.version_marker) != std::string::npos) return url;
   return url + std::string(member.version_path);
 }
 
@@ -78,6 +89,7 @@ TemplateScanner::TemplateScanner(const Member& member, TemplateCredentials crede
       base_url_(template_base_url(member, credentials_.endpoint,
                                   options.api.base_url.empty() ? member.default_base_url : options.api.base_url)),
       api_(std::move(options.api)),
+      login_url_(options.login_url.empty() ? contabo::kLoginUrl : std::move(options.login_url)),
       now_(options.now ? std::move(options.now) : system_now),
       client_(net::ClientOptions{api_.extra_ca_file}) {}
 
@@ -99,6 +111,8 @@ net::Headers TemplateScanner::auth_headers() const {
       return {{"x-lsw-auth", c.token}};
     case Auth::x_auth_token:
       return {{"X-Auth-Token", c.token}};
+    case Auth::api_key:
+      return {{"Authorization", "APIKey " + c.token}};
     case Auth::token_and_bearer:
       return {{"X-Auth-Token", c.token}, {"Authorization", "Bearer " + c.token}};
     default:
@@ -107,12 +121,15 @@ net::Headers TemplateScanner::auth_headers() const {
 }
 
 Value TemplateScanner::request_json(std::string_view path) const {
+  // A member with no address of its own sends nothing, the token included, until it is given one.
+  if (base_url_.empty()) throw std::runtime_error(std::string(member_->endpoint_error));
   net::Request request;
   request.headers = auth_headers();
   std::string target(path);
   if (member_->leading_slash && !target.starts_with('/')) target.insert(0, "/");
   request.url = base_url_ + target;
   request.headers.push_back({"Accept", "application/json"});
+  if (member_->request_id) request.headers.push_back({"x-request-id", net::sign::random_uuid_v4()});
   request.route = api_.route;
   request.limits = api_.limits;
   return net::read_json({std::string(member_->name), net::RefusalText::body_start,
@@ -207,22 +224,32 @@ void TemplateScanner::for_each_item(const Listing& listing, const std::function<
     case Scoping::project_prefix:
       visit_pages(openstack::scoped_paths(credentials_.project_id, listing.paths));
       return;
-    case Scoping::per_project: {
-      // A project the token may not read adds nothing; only when none answers does the check fail.
-      std::exception_ptr last;
-      bool any = false;
-      for (const auto& project : equinix::list_project_ids(*this)) {
-        try {
-          visit_pages(equinix::project_paths(project, listing.paths));
-          any = true;
-        } catch (const std::exception&) {
-          last = std::current_exception();
-        }
-      }
-      if (!any && last) std::rethrow_exception(last);
+    case Scoping::per_project:
+      // A project whose listing fails fails the check: what it holds is unknown.
+      for (const auto& project : equinix::list_project_ids(*this))
+        visit_pages(equinix::project_paths(project, listing.paths));
       return;
-    }
+    case Scoping::project_region:
+      visit_pages(project_region_paths(listing.paths));
+      return;
   }
+}
+
+std::vector<std::string> TemplateScanner::project_region_paths(const Names& templates) const {
+  if (credentials_.project_id.empty() || credentials_.region_id.empty())
+    throw std::runtime_error(std::string(member_->scope_error));
+  return fill_scope(templates,
+                    net::percent_encode(credentials_.project_id) + "/" + net::percent_encode(credentials_.region_id));
+}
+
+std::vector<std::string> fill_scope(const Names& templates, const std::string& scope) {
+  std::vector<std::string> out;
+  for (auto t : templates) {
+    std::string path(t);
+    if (auto at = path.find("{}"); at != std::string::npos) path.replace(at, 2, scope);
+    out.push_back(std::move(path));
+  }
+  return out;
 }
 
 bool TemplateScanner::older_than_30_days(const Instant& created) const {
@@ -234,8 +261,13 @@ bool TemplateScanner::older_than_30_days(const Instant& created) const {
 CivoScanner::CivoScanner(std::string token, std::string endpoint, TemplateOptions options)
     : TemplateScanner(template_member("civo"), {.token = std::move(token), .endpoint = std::move(endpoint)},
                       std::move(options)) {}
-GcoreScanner::GcoreScanner(std::string token, std::string endpoint, TemplateOptions options)
-    : TemplateScanner(template_member("gcore"), {.token = std::move(token), .endpoint = std::move(endpoint)},
+GcoreScanner::GcoreScanner(std::string token, std::string endpoint, std::string project_id, std::string region_id,
+                           TemplateOptions options)
+    : TemplateScanner(template_member("gcore"),
+                      {.token = std::move(token),
+                       .endpoint = std::move(endpoint),
+                       .project_id = std::move(project_id),
+                       .region_id = std::move(region_id)},
                       std::move(options)) {}
 UpcloudScanner::UpcloudScanner(std::string username, std::string password, std::string endpoint,
                                TemplateOptions options)

@@ -28,6 +28,7 @@ namespace veydrin::rest_template {
 
 struct TemplateOptions {
   net::ApiOptions api;           // api.base_url, when set, stands in for the member's own address
+  std::string login_url;         // where a member that logs in asks for its token; empty: its own
   std::function<Instant()> now;  // the clock of the 30-day boundary; empty: the system clock
 };
 
@@ -42,6 +43,7 @@ class TemplateScanner {
   const TemplateCredentials& credentials() const { return credentials_; }
   const net::ApiOptions& api_options() const { return api_; }
   const net::HttpClient& client() const { return client_; }
+  const std::string& login_url() const { return login_url_; }
 
   // One GET of base address + path: the parsed reply, whatever JSON it is.
   json::Value request_json(std::string_view path) const;
@@ -78,11 +80,15 @@ class TemplateScanner {
   // every project.
   void for_each_item(const Listing& listing, const std::function<void(const json::Value&)>& visit) const;
   bool older_than_30_days(const Instant& created) const;
+  // Scoping::project_region: the paths for the account's project and region; throws the
+  // member's scope text when either is missing.
+  std::vector<std::string> project_region_paths(const Names& templates) const;
 
   const Member* member_;
   TemplateCredentials credentials_;
   std::string base_url_;
   net::ApiOptions api_;
+  std::string login_url_;
   std::function<Instant()> now_;
   net::HttpClient client_;
 };
@@ -114,7 +120,8 @@ struct CivoScanner : TemplateScanner, PlainProbes {
   CivoScanner(std::string token, std::string endpoint, TemplateOptions options = {});
 };
 struct GcoreScanner : TemplateScanner, PlainProbes {
-  GcoreScanner(std::string token, std::string endpoint, TemplateOptions options = {});
+  GcoreScanner(std::string token, std::string endpoint, std::string project_id, std::string region_id,
+               TemplateOptions options = {});
 };
 struct UpcloudScanner : TemplateScanner, PlainProbes {
   UpcloudScanner(std::string username, std::string password, std::string endpoint, TemplateOptions options = {});
@@ -146,6 +153,9 @@ struct OpenstackScanner : ProjectScopedScanner {
 struct RackspaceScanner : ProjectScopedScanner {
   RackspaceScanner(std::string token, std::string endpoint, std::string project_id, TemplateOptions options = {});
 };
+
+// The path templates with their first "{}" replaced by `scope`, which is sent as given.
+std::vector<std::string> fill_scope(const Names& templates, const std::string& scope);
 
 // The base address a member builds from an endpoint text ("" gives `default_base_url`).
 std::string template_base_url(const Member& member, std::string_view endpoint, std::string_view default_base_url);

@@ -121,7 +121,8 @@ std::vector<WastedResource> ScalewayScanner::scan_servers() const {
   return per_zone(*this, "servers", [](const json::Value& server) -> std::optional<WastedResource> {
     auto state = text::to_lower_ascii(str_field(server, {"state", "status"}));
     std::string id = str_field(server, {"id"});
-    if ((state != "stopped" && state != "stopping") || id.empty()) return std::nullopt;
+    // "stopped in place" keeps the server on its hypervisor, still billed, as stopped.
+    if ((state != "stopped" && state != "stopped in place" && state != "stopping") || id.empty()) return std::nullopt;
     std::string type = str_field(server, {"commercial_type", "commercialType"});
     std::string details =
         "Stopped Scaleway instance: " + label(server, id) + " (" + (type.empty() ? "unknown" : type) + ")";

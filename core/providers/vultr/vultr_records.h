@@ -15,7 +15,8 @@ struct Instance {
   static constexpr std::string_view list_key = "instances";
   std::string id;
   std::string label;
-  std::string status;
+  std::string status;                       // active, pending, suspended, resizing: the subscription, not the power
+  std::optional<std::string> power_status;  // running, stopped
   std::string region;
 };
 
@@ -80,7 +81,8 @@ struct Page {
 }  // namespace veydrin::vultr
 
 VEYDRIN_JSON_RECORD(vultr, Instance, required("id", &T::id), required("label", &T::label),
-                    required("status", &T::status), required("region", &T::region))
+                    required("status", &T::status), optional("power_status", &T::power_status),
+                    required("region", &T::region))
 VEYDRIN_JSON_RECORD(vultr, Block, required("id", &T::id), required("label", &T::label),
                     required("size_gb", &T::size_gb), required("attached_to_instance", &T::attached_to_instance))
 VEYDRIN_JSON_RECORD(vultr, Snapshot, required("id", &T::id), required("description", &T::description),

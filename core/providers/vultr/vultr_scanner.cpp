@@ -35,7 +35,8 @@ VultrScanner::VultrScanner(std::string api_key, const net::ApiOptions& options)
 std::vector<WastedResource> VultrScanner::scan_instances() const {
   std::vector<WastedResource> out;
   for (auto& i : list_all<Instance>(api_, "/v2/instances"))
-    if (i.status == "stopped")
+    // A powered-off instance of an active subscription; a pending or resizing one is not settled.
+    if (i.status == "active" && i.power_status == "stopped")
       out.push_back(finding(std::move(i.id), std::move(i.region), "VPS Instance", "Stopped: " + i.label, 5.0));
   return out;
 }

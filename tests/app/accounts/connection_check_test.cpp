@@ -13,6 +13,7 @@
 #include "core/providers/ovh/ovh_scanner.h"
 #include "tests/app/store/store_fixture.h"
 #include "tests/support/cloud_signature_verifiers.h"
+#include "tests/support/exoscale_v2_verifier.h"
 #include "tests/support/fake_aws.h"
 #include "tests/support/fake_cloud_tokens.h"
 #include "tests/support/fake_http_server.h"
@@ -60,7 +61,8 @@ TEST(CredentialForms, ReadingRulesAndTexts) {
       {"linode", "12345", {{"token", ""}}},  // digits only are a JSON number
       {"vultr", R"({"token":"t"})", {{"api_key", ""}}},
       {"hetzner", "tok\n", {{"token", "tok\n"}}},
-      {"digitalocean", R"({"token":"x"})", {{"token", R"({"token":"x"})"}}},
+      {"digitalocean", R"({"token":"x"})", {{"token", "x"}}},
+      {"digitalocean", "dop_v1_0a1b\n", {{"token", "dop_v1_0a1b\n"}}},  // a stored bare token reads as before
       {"civo", " raw ", {{"token", " raw "}, {"endpoint", ""}}},
       {"upcloud", "user:pa:ss", {{"username", "user"}, {"password", "pa:ss"}}},
       {"upcloud", "useronly", {{"username", "useronly"}, {"password", ""}}},
@@ -156,12 +158,12 @@ TEST_F(ConnectionTest, ProbeOutcomesUseEachProvidersTexts) {
 TEST_F(ConnectionTest, RestCloudProbesSucceedOnlyWhenTheApiAcceptsTheToken) {
   testing::FakeHttpServer api;
   for (const char* path : {"/v2/account", "/v4/linode/instances", "/v4/profile", "/v2/instances", "/v1/servers",
-                           "/instance/v1/zones/z1/servers", "/datacenters", "/compute"})
+                           "/instance/v1/zones/z1/servers", "/datacenters", "/v2/instance"})
     api.on("GET", path, [](const testing::FakeRequest& r) {
-      if (r.path == "/compute")
-        return testing::FakeResponse::text(200, testing::exoscale_query_signed_by(r.query, "s")
-                                                    ? "{}"
-                                                    : R"({"errorresponse":{"errortext":"unable to verify"}})");
+      if (r.path == "/v2/instance")
+        return testing::exoscale_v2_signed_by(r, "tok", "s", std::time(nullptr))
+                   ? testing::json_answer(R"({"instances":[]})")
+                   : testing::exoscale_v2_refusal();
       if (r.header("Authorization") != "Bearer tok" && r.header("X-Auth-Token") != "tok")
         return testing::FakeResponse::text(401, "denied");
       if (r.path == "/datacenters") return testing::FakeResponse::text(200, R"({"items":[{"id":"dc"}]})");
@@ -171,7 +173,7 @@ TEST_F(ConnectionTest, RestCloudProbesSucceedOnlyWhenTheApiAcceptsTheToken) {
   options.probes = &providers::connection_probes();
   for (const char* key : {"digitalocean", "linode", "akamai", "vultr", "hetzner", "scaleway", "ionos"})
     options.endpoints.set(key, net::kApiService, api.base_url());
-  options.endpoints.set("exoscale", net::kApiService, api.base_url() + "/compute");
+  options.endpoints.set("exoscale", net::kApiService, api.base_url() + "/v2");
   struct Case {
     const char* key;
     const char* credentials;
@@ -194,10 +196,11 @@ TEST_F(ConnectionTest, RestCloudProbesSucceedOnlyWhenTheApiAcceptsTheToken) {
       {"scaleway", R"({"token":"bad","zones":"z1"})",
        "Scaleway Auth Failed: Scaleway token validation failed for configured zones"},
       {"ionos", "tok", "IONOS Connection Successful!"},
-      {"ionos", R"({"token":"bad"})", "IONOS Auth Failed: IONOS API /datacenters?depth=1 failed (401): denied"},
+      {"ionos", R"({"token":"bad"})",
+       "IONOS Auth Failed: IONOS API /datacenters?depth=1&offset=0&limit=1000 failed (401): denied"},
       {"exoscale", R"({"api_key":"tok","secret_key":"s"})", "Exoscale Connection Successful!"},
       {"exoscale", R"({"api_key":"tok","secret_key":"wrong"})",
-       "Exoscale Auth Failed: Exoscale API listVirtualMachines error: unable to verify"},
+       R"(Exoscale Auth Failed: Exoscale API /instance failed (403): {"message":"Invalid request signature"})"},
       {"exoscale", "tok", "Invalid Exoscale Credentials"},
       {"exoscale", R"({"api_key":"tok","secret_key":" "})",
        "Exoscale Auth Failed: Exoscale API key and secret key are required"},
@@ -284,18 +287,20 @@ TEST_F(ConnectionTest, IbmOracleAndCloudflareProbesFailOnRefusedCredentials) {
 TEST_F(ConnectionTest, TemplateCloudProbesSucceedOnlyOnAcceptedCredentials) {
   testing::FakeHttpServer api;
   api.on("POST", "/auth/login", [](const testing::FakeRequest& r) {
-    bool known = r.body.find(R"("password":"p")") != std::string::npos;
+    bool known = r.body.find("password=p&") != std::string::npos;
     return testing::FakeResponse::text(known ? 200 : 401, known ? R"({"access_token":"tok"})" : "denied");
   });
   api.on("GET", "*", [](const testing::FakeRequest& r) {
-    bool accepted = r.header("Authorization") == "Bearer tok" || r.header("X-Auth-Token") == "tok" ||
-                    r.header("x-lsw-auth") == "tok" || r.header("Authorization") == "Basic " + net::base64("u:p");
+    bool accepted = r.header("Authorization") == "Bearer tok" || r.header("Authorization") == "APIKey tok" ||
+                    r.header("X-Auth-Token") == "tok" || r.header("x-lsw-auth") == "tok" ||
+                    r.header("Authorization") == "Basic " + net::base64("u:p");
     return testing::FakeResponse::text(accepted ? 200 : 401, accepted ? R"([{"id":"p1"}])" : "denied");
   });
   ConnectionTestOptions options;
   options.probes = &providers::connection_probes();
   for (const char* key : {"civo", "gcore", "upcloud", "leaseweb", "contabo", "equinix", "openstack", "rackspace"})
     options.endpoints.set(key, net::kApiService, api.base_url());
+  options.endpoints.set("contabo", "login", api.base_url() + "/auth/login");
   struct Case {
     const char* key;
     const char* credentials;
@@ -304,12 +309,15 @@ TEST_F(ConnectionTest, TemplateCloudProbesSucceedOnlyOnAcceptedCredentials) {
   const std::vector<Case> cases = {
       {"civo", " tok ", "Civo Connection Successful!"},
       {"civo", "bad", "Civo Auth Failed: Civo API /kubernetes/clusters?per_page=1 failed (401): denied"},
-      {"gcore", R"({"token":"tok"})", "Gcore Connection Successful!"},
+      {"gcore", R"({"token":"tok","project_id":"1","region_id":"76"})", "Gcore Connection Successful!"},
+      {"gcore", R"({"token":"tok"})", "Gcore Auth Failed: Gcore project_id and region_id are required"},
       {"upcloud", "u:p", "UpCloud Connection Successful!"},
       {"upcloud", "u:", "UpCloud Auth Failed: UpCloud username and password are required"},
       {"leaseweb", R"({"token":"tok"})", "Leaseweb Connection Successful!"},
-      {"contabo", R"({"username":"u","password":"p"})", "Contabo Connection Successful!"},
-      {"contabo", R"({"username":"u","password":"wrong"})", "Contabo Auth Failed: Contabo authentication failed"},
+      {"contabo", R"({"username":"u","password":"p","client_id":"c","client_secret":"s"})",
+       "Contabo Connection Successful!"},
+      {"contabo", R"({"username":"u","password":"wrong","client_id":"c","client_secret":"s"})",
+       "Contabo Auth Failed: Contabo authentication failed (401)"},
       {"equinix", R"({"token":"tok"})", "Equinix Metal Connection Successful!"},
       {"equinix", R"({"token":"bad","project_id":"p1"})",
        "Equinix Metal Auth Failed: Equinix Metal API /projects/p1/devices failed (401): denied"},

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <ctime>
 #include <map>
 
 #include "app/monitor/live_checks.h"
@@ -13,6 +14,7 @@
 #include "core/providers/ovh/ovh_scanner.h"
 #include "core/providers/signed_api/answer_reading.h"
 #include "tests/support/cloud_signature_verifiers.h"
+#include "tests/support/exoscale_v2_verifier.h"
 #include "tests/support/fake_cloud_tokens.h"
 #include "tests/support/signed_cloud_verifiers.h"
 #include "tests/support/signed_fake.h"
@@ -100,8 +102,8 @@ TEST_F(MonitorProvidersTest, TemplateCloudsReadTheirMembersAndRunInstancesThenVo
     std::string path = request.path;
     std::transform(path.begin(), path.end(), path.begin(), [](unsigned char c) { return std::tolower(c); });
     if (path.find("instance") != std::string::npos || path.find("server") != std::string::npos)
-      return FakeResponse::text(200, R"({"instances":[{"id":"i-1","status":"stopped","name":"web"}]})",
-                                "application/json");
+      return FakeResponse::text(
+          200, R"({"instances":[{"id":"i-1","status":"stopped","state":"STOPPED","name":"web"}]})", "application/json");
     return FakeResponse::text(200, R"({"volumes":[{"id":"v-1","name":"data","size_gb":20}]})", "application/json");
   });
   const std::string endpoint = api.base_url();
@@ -110,7 +112,7 @@ TEST_F(MonitorProvidersTest, TemplateCloudsReadTheirMembersAndRunInstancesThenVo
     std::string credentials;
   } cases[] = {
       {"civo", R"({"token":"tok","endpoint":")" + endpoint + R"("})"},
-      {"gcore", R"({"token":"tok","endpoint":")" + endpoint + R"("})"},
+      {"gcore", R"({"token":"tok","project_id":"1","region_id":"76","endpoint":")" + endpoint + R"("})"},
       {"leaseweb", R"({"token":"tok","endpoint":")" + endpoint + R"("})"},
   };
   for (const auto& c : cases) {
@@ -153,16 +155,13 @@ TEST_F(MonitorProvidersTest, SignedAndPagedRestCloudsRunServersThenVolumes) {
       {"/datacenters/dc/servers", R"({"items":[{"id":"s-2","properties":{"vmState":"SHUTOFF"}}]})"},
       {"/datacenters/dc/servers/s-2/volumes", R"({"items":[]})"},
       {"/datacenters/dc/volumes", R"({"items":[{"id":"v-2"}]})"},
-      {"listVirtualMachines", R"({"listvirtualmachinesresponse":{"virtualmachine":[{"id":"m-1","state":"Stopped"}]}})"},
-      {"listVolumes", R"({"listvolumesresponse":{"volume":[{"id":"x-1"}]}})"},
+      {"/instance", R"({"instances":[{"id":"m-1","state":"stopped"}]})"},
+      {"/block-storage", R"({"block-storage-volumes":[{"id":"x-1","state":"detached","size":10}]})"},
   };
   api.on("GET", "*", [&answers](const testing::FakeRequest& r) {
     std::string key = r.path;
-    if (r.path == "/") {  // Exoscale: the command in a signed query
-      if (!testing::exoscale_query_signed_by(r.query, "s"))
-        return FakeResponse::text(200, R"({"errorresponse":{"errortext":"unable to verify"}})", "application/json");
-      key = r.query.substr(r.query.find("command=") + 8);
-      key = key.substr(0, key.find('&'));
+    if (r.header("Authorization").value_or("").starts_with("EXO2-HMAC-SHA256 ")) {  // Exoscale: signed
+      if (!testing::exoscale_v2_signed_by(r, "k", "s", std::time(nullptr))) return testing::exoscale_v2_refusal();
     } else if (r.header("Authorization") != "Bearer tok" && r.header("X-Auth-Token") != "tok") {
       return FakeResponse::text(401, "denied");
     }

@@ -12,8 +12,11 @@
 
 #include <gmock/gmock.h>
 
+#include <ctime>
+
 #include "tests/app/scan/scan_fixture.h"
 #include "tests/support/cloud_signature_verifiers.h"
+#include "tests/support/exoscale_v2_verifier.h"
 #include "tests/support/fake_http_server.h"
 
 namespace veydrin::scan {
@@ -61,7 +64,7 @@ TEST_F(RestCloudStepsTest, OneEnabledRuleRunsOneAnnouncedStep) {
   ASSERT_EQ(findings.size(), 1u);
   EXPECT_EQ(findings[0].resource_type, "Space (CDN)");
   EXPECT_EQ(step_messages(), std::vector<std::string>{"DigitalOcean prod: Analyzing Spaces (CDN)..."});
-  EXPECT_EQ(paths(), std::vector<std::string>{"/v2/cdn/endpoints"});
+  EXPECT_EQ(paths(), std::vector<std::string>{"/v2/cdn/endpoints?page=1&per_page=200"});
 }
 
 TEST_F(RestCloudStepsTest, AkamaiStepsRunInOrderRenameFindingsAndPassErrorsOn) {
@@ -140,32 +143,28 @@ TEST_F(RestCloudStepsTest, IonosStepsRunInOrderSkipDisabledRulesAndPassErrorsOn)
             (std::vector<std::string>{"IONOS prod: Scanning Instances...", "IONOS prod: Scanning Volumes...",
                                       "IONOS prod: Scanning Snapshots..."}));
   // The volume step reads the servers' volumes before the data centre's own.
-  EXPECT_EQ(paths(), (std::vector<std::string>{"/datacenters?depth=1", "/datacenters/dc1/servers?depth=1",
-                                               "/datacenters?depth=1", "/datacenters/dc1/servers?depth=1",
-                                               "/datacenters/dc1/volumes?depth=1", "/snapshots?depth=1"}));
-  EXPECT_THAT(log_text(), HasSubstr("IONOS API /datacenters/dc1/volumes?depth=1 failed (500): down"));
+  const std::string page = "?depth=1&offset=0&limit=1000";
+  EXPECT_EQ(paths(), (std::vector<std::string>{"/datacenters" + page, "/datacenters/dc1/servers" + page,
+                                               "/datacenters" + page, "/datacenters/dc1/servers" + page,
+                                               "/datacenters/dc1/volumes" + page, "/snapshots?depth=1"}));
+  EXPECT_THAT(log_text(), HasSubstr("IONOS API /datacenters/dc1/volumes" + page + " failed (500): down"));
 }
 
-TEST_F(RestCloudStepsTest, ExoscaleStepsSignEachCommandAndRunInOrder) {
+TEST_F(RestCloudStepsTest, ExoscaleStepsSignEachRequestAndRunInOrder) {
   api.on("GET", "*", [](const testing::FakeRequest& r) {
-    if (!testing::exoscale_query_signed_by(r.query, "sec")) return testing::FakeResponse::text(401, "unsigned");
-    if (r.query.find("command=listVolumes") != std::string::npos) return testing::FakeResponse::text(500, "down");
-    return testing::FakeResponse::text(200, "{}");
+    if (!testing::exoscale_v2_signed_by(r, "key", "sec", std::time(nullptr))) return testing::exoscale_v2_refusal();
+    if (r.path == "/block-storage") return testing::FakeResponse::text(500, R"({"message":"down"})");
+    return testing::json_answer("{}");
   });
   save_account("acc-1", "exoscale", "prod", R"({"api_key":"key","secret_key":"sec"})");
   EXPECT_TRUE(scan({}, endpoints_).empty());
   EXPECT_EQ(step_messages(), (std::vector<std::string>{
                                  "Exoscale prod: Scanning Instances...", "Exoscale prod: Scanning Volumes...",
                                  "Exoscale prod: Checking Public IPs...", "Exoscale prod: Scanning Snapshots..."}));
-  std::vector<std::string> commands;
-  for (const auto& r : api.requests()) {
-    const auto start = r.query.find("command=") + 8;
-    commands.push_back(r.query.substr(start, r.query.find('&', start) - start));
-  }
-  EXPECT_EQ(commands,
-            (std::vector<std::string>{"listVirtualMachines", "listVolumes", "listPublicIpAddresses", "listSnapshots"}));
-  // The failure names the command, never the signed query with its key.
-  EXPECT_THAT(log_text(), HasSubstr("Exoscale API listVolumes failed (500): down"));
+  EXPECT_EQ(paths(),
+            (std::vector<std::string>{"/instance", "/block-storage", "/instance", "/elastic-ip", "/snapshot"}));
+  // The failure names the path, never the signature or the secret.
+  EXPECT_THAT(log_text(), HasSubstr(R"(Exoscale API /block-storage failed (500): {"message":"down"})"));
   EXPECT_THAT(log_text(), ::testing::Not(HasSubstr("signature=")));
 }
 
@@ -198,7 +197,7 @@ TEST_F(RestCloudStepsTest, OvhStepsRunInOrderOnTheEuropeanApi) {
   EXPECT_EQ(step_messages(), (std::vector<std::string>{
                                  "OVHcloud prod: Scanning Instances...", "OVHcloud prod: Scanning Volumes...",
                                  "OVHcloud prod: Checking Public IPs...", "OVHcloud prod: Scanning Snapshots..."}));
-  EXPECT_THAT(log_text(), HasSubstr("OVH API GET /cloud/project/p1/ip failed (500): down"));
+  EXPECT_THAT(log_text(), HasSubstr("OVH API GET /cloud/project/p1/ip/failover failed (500): down"));
   EXPECT_THAT(log_text(), HasSubstr("OVH API GET /cloud/project/p1/snapshot failed (500): down"));
 }
 

@@ -42,7 +42,8 @@ class TemplateCloudStepsTest : public ScanFixture {
 TEST_F(TemplateCloudStepsTest, CivoStepsRunInOrderAndAFailedStepLetsTheNextRun) {
   replies["/v2/instances?per_page=1"] = "[]";
   replies["/v2/instances?per_page=200"] = R"([{"id":"i-1","status":"stopped"}])";
-  replies["/v2/reserved_ips?per_page=200"] = R"({"ips":[{"ip":"198.51.100.7"}]})";
+  replies["/v2/ips?per_page=200"] =
+      R"({"page":1,"per_page":200,"pages":1,"items":[{"id":"a-1","name":"spare","ip":"198.51.100.7"}]})";
   replies["/v2/snapshots?per_page=200"] = R"({"snapshots":[]})";
   save_account("acc-1", "civo", "prod", R"({"token":" tok ","endpoint":")" + api.base_url() + R"("})");
   auto findings = scan({});
@@ -90,6 +91,10 @@ TEST(TemplateCloudScanner, BuiltFromTheAccountsTexts) {
        R"({"client_id":"c","client_secret":"s","username":"u","password":"p"})",
        {.username = "u", .password = "p", .client_id = "c", .client_secret = "s"}},
       {"equinix", R"({"token":"t","project_id":" p "})", {.token = "t", .project_id = "p"}},
+      {"gcore",
+       R"({"token":"t","project_id":"1","region_id":" 76 "})",
+       {.token = "t", .project_id = "1", .region_id = "76"}},
+      {"gcore", R"({"token":"t"})", {.token = "t"}},
       {"rackspace",
        R"({"token":"t","project_id":"p","endpoint":"x"})",
        {.token = "t", .endpoint = "x", .project_id = "p"}},
@@ -105,6 +110,7 @@ TEST(TemplateCloudScanner, BuiltFromTheAccountsTexts) {
     EXPECT_EQ(got.client_secret, c.expected.client_secret);
     EXPECT_EQ(got.endpoint, c.expected.endpoint);
     EXPECT_EQ(got.project_id, c.expected.project_id);
+    EXPECT_EQ(got.region_id, c.expected.region_id);
     EXPECT_EQ(scanner.member().key, c.key);
   }
 }

@@ -1,3 +1,5 @@
+// The fake follows DigitalOcean's public OpenAPI description of API v2 (page/per_page paging up to
+// 200 with links.pages.next, errors as {"id", "message", "request_id"}).
 #include "core/providers/digitalocean/digitalocean_scanner.h"
 
 #include "tests/core/providers/shared/rest_fixture.h"
@@ -116,7 +118,42 @@ TEST(DigitalOceanScanner, FollowsPagesByNumberOnItsOwnAddress) {
   EXPECT_EQ(failure_of([&] { return DigitalOceanScanner("tok", api_options(endless)).scan_droplets(); }),
             "DigitalOcean API /v2/droplets lists more than 100 pages");
   EXPECT_EQ(endless.request_count(), 100u);
-  EXPECT_EQ(endless.requests()[1].target, "/v2/droplets?page=2");
+  EXPECT_EQ(endless.requests()[1].target, "/v2/droplets?page=2&per_page=200");
+}
+
+// Members the description marks optional or nullable: a volume's `droplet_ids` may be null and
+// its `region` absent; a load balancer of type GLOBAL has no region and forwards to other load
+// balancers, so its empty `droplet_ids` say nothing. Every listing asks 200 a page.
+TEST(DigitalOceanScanner, ReadsOptionalMembersAndLeavesGlobalLoadBalancersAlone) {
+  FakeHttpServer server;
+  server.on("GET", "/v2/volumes", [](const testing::FakeRequest& r) {
+    if (r.query == "page=1&per_page=200")
+      return testing::json_answer(
+          R"({"volumes":[{"id":"v1","name":"a","region":{"slug":"fra1","name":"Frankfurt 1"},"droplet_ids":null,
+                           "size_gigabytes":10,"filesystem_type":"ext4"}],
+              "links":{"pages":{"last":"https://api.digitalocean.com/v2/volumes?page=2&per_page=200",
+                                "next":"https://api.digitalocean.com/v2/volumes?page=2&per_page=200"}},"meta":{"total":2}})");
+    return testing::json_answer(
+        R"({"volumes":[{"id":"v2","name":"b","droplet_ids":[42],"size_gigabytes":20},
+                        {"id":"v3","name":"c","size_gigabytes":30}],
+            "links":{"pages":{"first":"https://api.digitalocean.com/v2/volumes?page=1&per_page=200",
+                              "prev":"https://api.digitalocean.com/v2/volumes?page=1&per_page=200"}},"meta":{"total":2}})");
+  });
+  serve(server, "/v2/load_balancers",
+        R"({"load_balancers":[
+             {"id":"g1","name":"world","type":"GLOBAL","droplet_ids":[],"target_load_balancer_ids":["r1"]},
+             {"id":"r1","name":"edge","type":"REGIONAL","region":{"slug":"sfo2"},"droplet_ids":null},
+             {"id":"r2","name":"busy","type":"REGIONAL_NETWORK","region":{"slug":"sfo2"},"droplet_ids":[3]}],
+            "links":{},"meta":{"total":3}})");
+  DigitalOceanScanner scanner("tok", api_options(server));
+  EXPECT_EQ(scanner.scan_volumes(),
+            (Findings{{"v1", "DigitalOcean", "fra1", "Volume", "Unattached Volume (10 GB)", 10 * 0.1, "DELETE"},
+                      {"v3", "DigitalOcean", "global", "Volume", "Unattached Volume (30 GB)", 30 * 0.1, "DELETE"}}));
+  EXPECT_EQ(scanner.scan_load_balancers(),
+            (Findings{{"r1", "DigitalOcean", "sfo2", "Load Balancer", "No attached droplets: edge", 12.0, "DELETE"}}));
+  EXPECT_EQ(targets(server),
+            (std::vector<std::string>{"/v2/volumes?page=1&per_page=200", "/v2/volumes?page=2&per_page=200",
+                                      "/v2/load_balancers?page=1&per_page=200"}));
 }
 
 TEST(DigitalOceanScanner, CheckAuthAndTheTokenThatCannotBeSent) {

@@ -1,186 +1,186 @@
+// The fake follows Exoscale's API v2 OpenAPI description (one address per zone, GET /zone,
+// /instance, /instance/{id}, /block-storage, /elastic-ip, /snapshot; errors as {"message": ...})
+// and checks each request's EXO2-HMAC-SHA256 signature with the independent verifier.
 #include "core/providers/exoscale/exoscale_scanner.h"
 
 #include "tests/core/providers/shared/rest_fixture.h"
-#include "tests/support/cloud_signature_verifiers.h"
+#include "tests/support/exoscale_v2_verifier.h"
 
 namespace veydrin::exoscale {
 namespace {
 
 using testing::api_options;
-using testing::days_ago;
 using testing::failure_of;
 using testing::FakeHttpServer;
 using testing::json_answer;
+using testing::targets;
 using Findings = std::vector<WastedResource>;
 
-// Answers `body` to requests signed with the secret "sec", the CloudStack 401 reply otherwise.
-void serve(FakeHttpServer& server, std::string body) {
-  server.on("GET", "/compute", [body = std::move(body)](const testing::FakeRequest& r) {
-    if (!testing::exoscale_query_signed_by(r.query, "sec"))
-      return json_answer(R"({"errorresponse":{"errorcode":"401","errortext":"unable to verify user credentials"}})");
+constexpr std::int64_t kNow = 1'709'251'200;  // 2024-03-01T00:00:00Z
+
+// Answers `body` at `path` to requests signed by "key"/"sec", the API's 403 otherwise.
+void serve_signed(FakeHttpServer& server, const std::string& path, std::string body) {
+  server.on("GET", path, [body = std::move(body)](const testing::FakeRequest& r) {
+    if (!testing::exoscale_v2_signed_by(r, "key", "sec", kNow)) return testing::exoscale_v2_refusal();
     return json_answer(body);
   });
 }
 
-net::ApiOptions at(const FakeHttpServer& server) {
+// A scanner for one zone at the fake: the account names an endpoint, the fake stands in for it.
+ExoscaleScanner one_zone(const FakeHttpServer& server, std::string secret = "sec") {
   auto options = api_options(server);
-  options.base_url += "/compute";
-  return options;
+  options.base_url += "/v2";
+  ExoscaleScanner scanner("key", secret, "api-ch-gva-2.exoscale.com", options);
+  scanner.now_seconds = [] { return kNow; };
+  return scanner;
 }
 
-TEST(ExoscaleSigning, ReproducesTheWorkedExampleAndOurOwnCases) {
-  // The worked example of the CloudStack developer's guide.
-  EXPECT_EQ(sign_query(
-                "VDaACYb0LV9eNjTetIOElcVQkvJck_J_QljX_FcHRj87ZKiy0z0ty0ZsYBkoXkY9b7eq1EhwJaw7FF3akA3KBQ",
-                {{"command", "listUsers"},
-                 {"response", "json"},
-                 {"apikey", "plgWJfZK4gyS3mOMTVmjUVg-X-jlWlnfaUJ9GAbBbf9EdM-kAYMmAiLqzzq1ElZLYq_u38zCm0bewzGUdP66mg"}}),
-            "TTpdDq/7j/J58XCRHomKoQXEQds=");
-  // Ours, each computed with `openssl dgst -sha1 -hmac sec -binary | base64` over the text shown.
-  const std::vector<std::pair<Params, std::string>> cases = {
-      // "page=1&pagesize=2"
-      {{{"pagesize", "2"}, {"page", "1"}}, "oba89OOJIVl4zp4jZ4S/jwhVZv8="},
-      // "a=x%2fy%2bz%20w" (upper-case hex lowered with the rest)
-      {{{"A", "x/y+z w"}}, "k4DzuU/crUXd7W3zu42ZhkPF7i8="},
-      // "n=%c3%a9" (UTF-8 of é)
-      {{{"n", "\xC3\xA9"}}, "rRfg9lxyncJIMWBFS09zcCNVn2E="},
+TEST(ExoscaleSigning, SignsMethodPathBodyQueryAndExpiry) {
+  // Each signature computed with `printf '%s' "$text" | openssl dgst -sha256 -hmac sec -binary | base64`
+  // over the five lines the description lays down.
+  struct Case {
+    const char* method;
+    const char* path;
+    const char* body;
+    Params query;
+    std::string expected;
+  } cases[] = {
+      // "GET /v2/instance\n\n\n\n1709251800"
+      {"GET",
+       "/v2/instance",
+       "",
+       {},
+       "EXO2-HMAC-SHA256 credential=key,expires=1709251800,signature=9Z9YWa+Lw8yRWACUKt8SCI8E1+ld3UJRxNz4TegvKGU="},
+      // "GET /v2/instance\n\n1.2.3.4instance-pool\n\n1709251800": arguments sorted by name
+      {"GET",
+       "/v2/instance",
+       "",
+       {{"manager-type", "instance-pool"}, {"ip-address", "1.2.3.4"}},
+       "EXO2-HMAC-SHA256 credential=key,signed-query-args=ip-address;manager-type,expires=1709251800,"
+       "signature=antFZYZu2wXy9E7av2gbrxGRXJpO6HG+WELenDegmaw="},
+      // "POST /v2/elastic-ip\n{\"description\":\"x\"}\n\n\n1709251800"; a repeated argument is not signed
+      {"POST",
+       "/v2/elastic-ip",
+       R"({"description":"x"})",
+       {{"a", "1"}, {"a", "2"}},
+       "EXO2-HMAC-SHA256 credential=key,expires=1709251800,signature=pleMplnuiStSi+oBzwcEdDaYsyO9udX1XfFwRBdaKb8="},
   };
-  for (const auto& [params, signature] : cases) EXPECT_EQ(sign_query("sec", params), signature);
+  for (const auto& c : cases)
+    EXPECT_EQ(authorization("key", "sec", c.method, c.path, c.body, c.query, 1'709'251'800), c.expected) << c.path;
 }
 
-TEST(ExoscaleScanner, EndpointTextsGiveTheComputeAddress) {
+TEST(ExoscaleScanner, EndpointTextsGiveTheZoneAddress) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"  ", kApiBaseUrl},
-      {"api.example.test", "https://api.example.test/compute"},
-      {"HTTPS://h.test/", "https://HTTPS://h.test/compute"},
-      {"https://h.test/compute/", "https://h.test/compute"},
-      {"https://h.test/compute/v1//", "https://h.test/compute/v1"},
+      {"api-de-fra-1.exoscale.com", "https://api-de-fra-1.exoscale.com/v2"},
+      {"https://api-at-vie-1.exoscale.com/v2/", "https://api-at-vie-1.exoscale.com/v2"},
+      {"https://api.example.test/compute", "https://api.example.test/compute/v2"},
   };
   for (const auto& [endpoint, base] : cases) EXPECT_EQ(base_url_for(endpoint), base) << endpoint;
-}
-
-TEST(ExoscaleScanner, SendsSignedQueriesWithoutBlankValues) {
-  FakeHttpServer server;
-  serve(server, "{}");
-  ExoscaleScanner scanner(" key ", " sec\n", "", at(server));
-  scanner.request_json("listVolumes", {{"listall", " true "}, {"keyword", " "}, {"name", "a/b+c"}});
-  scanner.check_auth();
-  ASSERT_EQ(server.request_count(), 2u);
-  const std::string first = server.requests()[0].query;
-  EXPECT_TRUE(first.starts_with("apikey=key&command=listVolumes&response=json&listall=true&name=a%2Fb%2Bc&signature="))
-      << first;
-  EXPECT_TRUE(server.requests()[1].query.starts_with(
-      "apikey=key&command=listVirtualMachines&response=json&listall=true&pagesize=1&page=1&signature="));
-}
-
-TEST(ExoscaleScanner, FailureTexts) {
-  FakeHttpServer server;
-  serve(server, "{}");
-  server.on("GET", "/other", json_answer(std::string(500, 'e'), 401));
-  struct Case {
-    const char* name;
-    std::string secret;
-    std::string body;  // served to signed requests; "" keeps the plain "{}"
-    std::string error;
-  };
-  const std::vector<Case> cases = {
-      {"wrong secret", "nope", "", "Exoscale API listVolumes error (code 401): unable to verify user credentials"},
-      {"blank secret", " ", "", "Exoscale API key and secret key are required"},
-      {"numeric code", "sec", R"({"errorresponse":{"errorcode":431,"errortext":"bad"}})",
-       "Exoscale API listVolumes error: bad"},
-      {"error member", "sec", R"({"errorresponse":{"error":"worse"}})", "Exoscale API listVolumes error: worse"},
-      {"null", "sec", R"({"errorresponse":null})", "Exoscale API listVolumes error: unknown"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    if (!c.body.empty()) serve(server, c.body);
-    EXPECT_EQ(failure_of([&] { return ExoscaleScanner("key", c.secret, "", at(server)).scan_volumes(); }), c.error);
-  }
-  auto other = api_options(server);
-  other.base_url += "/other";
-  std::string refused = failure_of([&] { return ExoscaleScanner("key", "sec", "", other).scan_volumes(); });
-  EXPECT_EQ(refused, "Exoscale API listVolumes failed (401): " + std::string(300, 'e'));
-  serve(server, "");
-  EXPECT_TRUE(failure_of([&] {
-                return ExoscaleScanner("key", "sec", "", at(server)).scan_volumes();
-              }).starts_with("Invalid Exoscale JSON: "));
-
-  // A transport failure names neither the key nor the signature that the query carried.
-  auto unreachable = api_options(server);
-  {
-    FakeHttpServer gone;
-    unreachable.base_url = gone.base_url() + "/compute";
-  }
-  const std::string transport =
-      failure_of([&] { return ExoscaleScanner("key-in-query", "sec", "", unreachable).scan_volumes(); });
-  EXPECT_FALSE(transport.empty());
-  for (const char* part : {"key-in-query", "signature", "apikey"})
-    EXPECT_EQ(transport.find(part), std::string::npos) << transport;
+  EXPECT_EQ(zone_base_url("ch-dk-2"), "https://api-ch-dk-2.exoscale.com/v2");
 }
 
 TEST(ExoscaleScanner, EachCheckReportsExactlyItsWaste) {
+  FakeHttpServer server;
+  serve_signed(server, "/v2/instance",
+               R"({"instances":[
+            {"id":"m1","name":"web","state":"stopped","instance-type":{"id":"t1","family":"standard","size":"small"}},
+            {"id":"m2","name":"api","state":"running","instance-type":{"id":"t1","family":"standard","size":"small"}},
+            {"id":"m3","state":"stopping"}]})");
+  serve_signed(server, "/v2/instance/m1", R"({"id":"m1","name":"web","state":"stopped","elastic-ips":[]})");
+  serve_signed(server, "/v2/instance/m2", R"({"id":"m2","name":"api","state":"running","elastic-ips":[{"id":"e1"}]})");
+  serve_signed(server, "/v2/instance/m3", R"({"id":"m3","state":"stopping"})");
+  serve_signed(server, "/v2/block-storage",
+               R"({"block-storage-volumes":[
+            {"id":"v1","name":"data","size":20,"state":"detached","created-at":"2024-01-01T00:00:00Z"},
+            {"id":"v2","name":"boot","size":50,"state":"attached","instance":{"id":"m2"}},
+            {"id":"v3","size":10,"state":"detaching","instance":{"id":"m1"}},
+            {"id":"v4","size":10,"state":"creating"}]})");
+  serve_signed(server, "/v2/elastic-ip",
+               R"({"elastic-ips":[{"id":"e1","ip":"194.182.160.1","addressfamily":"inet4"},
+                           {"id":"e2","ip":"194.182.160.2","addressfamily":"inet4","description":"spare"}]})");
+  serve_signed(
+      server, "/v2/snapshot",
+      R"({"snapshots":[{"id":"s1","name":"nightly","created-at":"2024-01-01T00:00:00Z","size":15,"state":"exported","instance":{"id":"m1"}},
+                         {"id":"s2","created-at":"2024-02-20T00:00:00Z","size":15,"state":"ready"},
+                         {"id":"s3","created-at":"2024-01-01T00:00:00Z","size":15,"state":"deleting"}]})");
+  auto scanner = one_zone(server);
   struct Case {
     const char* name;
     Findings (ExoscaleScanner::*check)() const;
-    std::string body;
     Findings expected;
   };
   const std::vector<Case> cases = {
       {"instances",
        &ExoscaleScanner::scan_instances,
-       R"({"listvirtualmachinesresponse":{"virtualmachine":[
-           {"id":"m1","displayname":"","name":"web","state":"Stopped","zonename":"ch-gva-2","serviceofferingname":"Small"},
-           {"id":"m2","state":5,"status":"stopping"},{"id":"m3","state":"Running"},{"state":"stopped"}]}})",
-       {{"m1", "Exoscale", "ch-gva-2", "Instance", "Stopped Exoscale instance: web (Small)", 10.0, "DELETE"},
-        {"m2", "Exoscale", "global", "Instance", "Stopped Exoscale instance: m2 (unknown)", 10.0, "DELETE"}}},
+       {{"m1", "Exoscale", "ch-gva-2", "Instance", "Stopped Exoscale instance: web (standard.small)", 10.0, "DELETE"}}},
       {"volumes",
        &ExoscaleScanner::scan_volumes,
-       R"({"listvolumesresponse":{"volume":[
-           {"id":"v1","name":"data","size":21474836480,"virtualmachineid":"","zoneid":"z"},
-           {"id":"v2","size":1073741824,"physicalsize":5},{"id":"v3","size":-1},{"id":"v4","vmid":"m"},
-           {"id":"v5","size":100}]}})",
-       {{"v1", "Exoscale", "z", "Volume", "Unattached Exoscale volume: data (20 GB)", 20 * 0.08, "DELETE"},
-        {"v2", "Exoscale", "global", "Volume", "Unattached Exoscale volume: v2 (1 GB)", 1 * 0.08, "DELETE"},
-        {"v3", "Exoscale", "global", "Volume", "Unattached Exoscale volume: v3 (10 GB)", 10 * 0.08, "DELETE"},
-        {"v5", "Exoscale", "global", "Volume", "Unattached Exoscale volume: v5 (100 GB)", 100 * 0.08, "DELETE"}}},
-      {"public ips",
+       {{"v1", "Exoscale", "ch-gva-2", "Volume", "Unattached Exoscale volume: data (20 GB)", 20 * 0.08, "DELETE"}}},
+      {"elastic ips",
        &ExoscaleScanner::scan_public_ips,
-       R"({"listpublicipaddressesresponse":{"publicipaddress":[
-           {"id":"p1","ipaddress":"203.0.113.2"},{"id":"p2","isstaticnat":true},{"id":"p3","issourcenat":"true"},
-           {"id":"p4","associatednetworkid":"n"},{"id":"p5","isstaticnat":false}]}})",
-       {{"203.0.113.2", "Exoscale", "global", "Public IP", "Unassigned Exoscale public IP", 2.0, "DELETE"},
-        {"p5", "Exoscale", "global", "Public IP", "Unassigned Exoscale public IP", 2.0, "DELETE"}}},
+       {{"194.182.160.2", "Exoscale", "ch-gva-2", "Public IP", "Unassigned Exoscale Elastic IP", 2.0, "DELETE"}}},
       {"snapshots",
        &ExoscaleScanner::scan_snapshots,
-       R"({"listsnapshotsresponse":{"snapshot":[
-           {"id":"s1","created":")" +
-           days_ago(31) + R"(","size":3,"physicalsize":7},
-           {"id":"s2","created":")" +
-           days_ago(29) + R"("},{"id":"s3","created":"never"},
-           {"id":"s4","created":")" +
-           days_ago(40) + R"("}]}})",
-       {{"s1", "Exoscale", "global", "Snapshot", "Old Exoscale snapshot: s1 (7 GB)", 7 * 0.02, "DELETE"},
-        {"s4", "Exoscale", "global", "Snapshot", "Old Exoscale snapshot: s4 (20 GB)", 20 * 0.02, "DELETE"}}},
-      {"list not an array", &ExoscaleScanner::scan_volumes, R"({"listvolumesresponse":{"volume":{}}})", {}},
+       {{"s1", "Exoscale", "ch-gva-2", "Snapshot", "Old Exoscale snapshot: nightly (15 GB)", 15 * 0.02, "DELETE"}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    FakeHttpServer server;
-    serve(server, c.body);
-    EXPECT_EQ((ExoscaleScanner("key", "sec", "", at(server)).*c.check)(), c.expected);
-    EXPECT_EQ(server.request_count(), 1u);
+    EXPECT_EQ((scanner.*c.check)(), c.expected);
   }
+  for (const auto& r : server.requests()) EXPECT_TRUE(testing::exoscale_v2_signed_by(r, "key", "sec", kNow)) << r.path;
+}
+
+// An account that names no endpoint is read in every zone the API lists, each at its own address.
+TEST(ExoscaleScanner, WithoutAnEndpointEveryListedZoneIsRead) {
+  FakeHttpServer server;
+  serve_signed(server, "/v2/zone",
+               R"({"zones":[{"name":"ch-gva-2","api-endpoint":"https://api-ch-gva-2.exoscale.com/v2"},
+                     {"name":"de-fra-1","api-endpoint":"https://api-de-fra-1.exoscale.com/v2"},
+                     {"name":"../evil"}]})");
+  serve_signed(server, "/ch-gva-2/v2/instance", R"({"instances":[{"id":"a","state":"stopped"}]})");
+  serve_signed(server, "/de-fra-1/v2/instance", R"({"instances":[{"id":"b","state":"stopped"}]})");
+  auto options = api_options(server);
+  options.base_url += "/v2";
+  ExoscaleScanner scanner("key", "sec", "", options);
+  scanner.now_seconds = [] { return kNow; };
+  EXPECT_FALSE(scanner.all_zones);  // a stand-in address is one zone unless the test says otherwise
+  scanner.all_zones = true;
+  const std::string base = server.base_url();
+  scanner.zone_url = [base](std::string_view zone) { return base + "/" + std::string(zone) + "/v2"; };
+  auto findings = scanner.scan_instances();
+  ASSERT_EQ(findings.size(), 2u);
+  EXPECT_EQ(findings[0].region, "ch-gva-2");
+  EXPECT_EQ(findings[1].region, "de-fra-1");
+  EXPECT_EQ(targets(server), (std::vector<std::string>{"/v2/zone", "/ch-gva-2/v2/instance", "/de-fra-1/v2/instance"}));
+}
+
+TEST(ExoscaleScanner, FailureTexts) {
+  FakeHttpServer server;
+  serve_signed(server, "/v2/block-storage", "not json");
+  serve_signed(server, "/v2/instance", R"({"instances":[{"id":"m1","state":"running"}]})");
+  server.on("GET", "/v2/instance/m1", json_answer(R"({"message":"Internal error"})", 500));
+  EXPECT_EQ(failure_of([&] { return one_zone(server, "nope").scan_instances(); }),
+            R"(Exoscale API /instance failed (403): {"message":"Invalid request signature"})");
+  EXPECT_EQ(failure_of([&] { return ExoscaleScanner("key", " ", "x", api_options(server)).scan_instances(); }),
+            "Exoscale API key and secret key are required");
+  EXPECT_TRUE(failure_of([&] { return one_zone(server).scan_volumes(); }).starts_with("Invalid Exoscale JSON: "));
+  // An instance whose details cannot be read leaves its addresses unknown: the check fails.
+  EXPECT_EQ(failure_of([&] { return one_zone(server).scan_public_ips(); }),
+            R"(Exoscale API /instance/m1 failed (500): {"message":"Internal error"})");
+  std::string refused = failure_of([&] { return one_zone(server, "nope").scan_snapshots(); });
+  EXPECT_EQ(refused.find("sec"), std::string::npos) << refused;
+  EXPECT_EQ(refused.find("signature="), std::string::npos) << refused;
 }
 
 TEST(ExoscaleScanner, SnapshotsAreOldOnlyStrictlyBeforeThirtyDaysUnderAPinnedClock) {
   FakeHttpServer server;
-  serve(server, R"({"listsnapshotsresponse":{"snapshot":[{"id":"at","created":"2024-01-31T00:00:00+0000"},
-                   {"id":"before","created":"2024-01-30T23:59:59+0000"},
-                   {"id":"offset","created":"2024-01-31T01:59:59+0200"}]}})");
-  ExoscaleScanner scanner("key", "sec", "", at(server));
+  serve_signed(server, "/v2/snapshot",
+               R"({"snapshots":[{"id":"at","created-at":"2024-01-31T00:00:00Z","state":"ready"},
+                         {"id":"before","created-at":"2024-01-30T23:59:59Z","state":"ready"},
+                         {"id":"offset","created-at":"2024-01-31T01:59:59+02:00","state":"ready"}]})");
   // 2024-03-01T00:00:00Z: thirty days earlier is 2024-01-31T00:00:00Z, which is not yet old.
-  scanner.now_seconds = [] { return std::int64_t{1'709'251'200}; };
-  auto findings = scanner.scan_snapshots();
+  auto findings = one_zone(server).scan_snapshots();
   ASSERT_EQ(findings.size(), 2u);
   EXPECT_EQ(findings[0].id, "before");
   EXPECT_EQ(findings[1].id, "offset");

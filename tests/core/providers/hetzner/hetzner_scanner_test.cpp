@@ -1,3 +1,5 @@
+// The fake follows the Hetzner Cloud API v1 OpenAPI description (servers with `location`, the
+// deprecated `datacenter` left out; meta.pagination paging; errors as {"error": {"code", "message"}}).
 #include "core/providers/hetzner/hetzner_scanner.h"
 
 #include "tests/core/providers/shared/rest_fixture.h"
@@ -20,17 +22,19 @@ TEST(HetznerScanner, EachCheckReportsExactlyItsWaste) {
        &HetznerScanner::scan_servers,
        "/v1/servers",
        R"({"servers":[
-           {"id":1,"name":"web","status":"off","datacenter":{"location":{"name":"fsn1"}},
+           {"id":1,"name":"web","status":"off","location":{"id":1,"name":"fsn1","city":"Falkenstein","network_zone":"eu-central"},
             "server_type":{"name":"cx22","prices":[{"price_monthly":{"gross":7}},{"price_monthly":{"gross":"x"}},
                                                    {"price_monthly":{"gross":"4.5"}},{"price_monthly":{"gross":"9"}}]}},
            {"id":-7,"name":"","status":"STOPPED"},
            {"id":1.5,"name":"byname","status":"off","server_type":{"name":""}},
            {"id":18446744073709551615,"name":"","status":"off"},
            {"id":2,"name":"run","status":"running"},
+           {"id":4,"name":"old","status":"off","datacenter":{"location":{"name":"hel1"}}},
            {"id":3,"status":""}]})",
        {{"1", "Hetzner", "fsn1", "Server", "Stopped Hetzner server: web (cx22)", 4.5, "DELETE"},
         {"-7", "Hetzner", "global", "Server", "Stopped Hetzner server: -7 (unknown)", 8.0, "DELETE"},
-        {"byname", "Hetzner", "global", "Server", "Stopped Hetzner server: byname ()", 8.0, "DELETE"}}},
+        {"byname", "Hetzner", "global", "Server", "Stopped Hetzner server: byname ()", 8.0, "DELETE"},
+        {"4", "Hetzner", "hel1", "Server", "Stopped Hetzner server: old (unknown)", 8.0, "DELETE"}}},
       {"volumes",
        &HetznerScanner::scan_volumes,
        "/v1/volumes",

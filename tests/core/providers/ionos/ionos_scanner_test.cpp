@@ -1,4 +1,8 @@
+// The fake follows the IONOS Cloud API v6 description (offset/limit paging with _links.next,
+// the {httpStatus, messages[{errorCode, message}]} error body).
 #include "core/providers/ionos/ionos_scanner.h"
+
+#include <map>
 
 #include "tests/core/providers/shared/rest_fixture.h"
 
@@ -20,6 +24,77 @@ void serve_bearer(FakeHttpServer& server, const std::string& path, std::string b
       return json_answer("denied", 401);
     return json_answer(body, status);
   });
+}
+
+// A paged collection as the Cloud API serves it: `offset` and `limit` from the query, at most
+// `max_limit` items a page whatever was asked, and `_links.next` while items remain.
+void serve_paged(FakeHttpServer& server, const std::string& path, std::vector<std::string> all, std::size_t max_limit) {
+  server.on("GET", path, [path, all = std::move(all), max_limit](const testing::FakeRequest& r) {
+    if (r.header("Authorization") != "Bearer tok")
+      return json_answer(R"({"httpStatus":401,"messages":[{"errorCode":"315","message":"Unauthorized"}]})", 401);
+    std::map<std::string, std::string> query;
+    for (std::size_t at = 0; at <= r.query.size();) {
+      auto end = std::min(r.query.find('&', at), r.query.size());
+      auto pair = r.query.substr(at, end - at);
+      auto eq = pair.find('=');
+      if (eq != std::string::npos) query[pair.substr(0, eq)] = pair.substr(eq + 1);
+      at = end + 1;
+    }
+    std::size_t offset = query.contains("offset") ? std::stoul(query["offset"]) : 0;
+    std::size_t limit = std::min<std::size_t>(query.contains("limit") ? std::stoul(query["limit"]) : 1000, max_limit);
+    std::string body =
+        R"({"id":"x","type":"collection","href":"https://api.ionos.com/cloudapi/v6)" + path + R"(","items":[)";
+    for (std::size_t i = offset; i < std::min(all.size(), offset + limit); ++i)
+      body += (i > offset ? "," : "") + all[i];
+    body += R"(],"offset":)" + std::to_string(offset) + R"(,"limit":)" + std::to_string(limit) + R"(,"_links":{)";
+    if (offset + limit < all.size())
+      body += R"("next":"https://api.ionos.com/cloudapi/v6)" + path + "?offset=" + std::to_string(offset + limit) +
+              "&limit=" + std::to_string(limit) + R"(",)";
+    body += R"("self":"https://api.ionos.com/cloudapi/v6)" + path + R"("}})";
+    return json_answer(body);
+  });
+}
+
+// A volume attached to a server on a later page of the server listing is in use; a volume on a
+// later page of the volume listing is judged too. The fake answers two items a page, fewer
+// than asked, so each next page starts where the last one ended.
+TEST(IonosScanner, CollectionsAreReadAcrossAllTheirPages) {
+  FakeHttpServer server;
+  serve_paged(server, "/datacenters", {R"({"id":"dc-1"})"}, 2);
+  serve_paged(server, "/datacenters/dc-1/servers",
+              {R"({"id":"s1","properties":{"vmState":"RUNNING"}})", R"({"id":"s2","properties":{"vmState":"RUNNING"}})",
+               R"({"id":"s3","properties":{"vmState":"SHUTOFF"}})"},
+              2);
+  for (const char* s : {"s1", "s2"})
+    serve_paged(server, std::string("/datacenters/dc-1/servers/") + s + "/volumes", {}, 2);
+  serve_paged(server, "/datacenters/dc-1/servers/s3/volumes",
+              {R"({"id":"v-boot"})", R"({"id":"v-1"})", R"({"id":"v-2"})"}, 2);
+  serve_paged(
+      server, "/datacenters/dc-1/volumes",
+      {R"({"id":"v-boot"})", R"({"id":"v-1"})", R"({"id":"v-2"})", R"({"id":"v-free","properties":{"size":5}})"}, 2);
+  serve_paged(
+      server, "/ipblocks",
+      {R"({"id":"b1","properties":{"ips":["203.0.113.1"]}})", R"({"id":"b2","properties":{"ips":["203.0.113.2"]}})",
+       R"({"id":"b3","properties":{"ips":[],"location":"de/fra"}})"},
+      2);
+  IonosScanner scanner("tok", "", api_options(server));
+  EXPECT_EQ(
+      scanner.scan_volumes(),
+      (Findings{{"v-free", "IONOS", "dc-1", "Volume", "Unattached IONOS volume: v-free (5 GB)", 5 * 0.06, "DELETE"}}));
+  auto stopped = scanner.scan_servers();
+  ASSERT_EQ(stopped.size(), 1u);
+  EXPECT_EQ(stopped[0].id, "s3");
+  auto blocks = scanner.scan_ipblocks();
+  ASSERT_EQ(blocks.size(), 1u);
+  EXPECT_EQ(blocks[0].id, "b3");
+  auto asked = targets(server);
+  for (const char* target : {"/datacenters/dc-1/servers?depth=1&offset=0&limit=1000",
+                             "/datacenters/dc-1/servers?depth=1&offset=2&limit=1000",
+                             "/datacenters/dc-1/servers/s3/volumes?depth=1&offset=2&limit=1000",
+                             "/datacenters/dc-1/volumes?depth=1&offset=2&limit=1000"})
+    EXPECT_NE(std::find(asked.begin(), asked.end(), target), asked.end()) << target;
+  EXPECT_EQ(std::find(asked.begin(), asked.end(), "/datacenters/dc-1/volumes?depth=1&offset=4&limit=1000"),
+            asked.end());
 }
 
 TEST(IonosScanner, EndpointTextsGiveTheBaseAddress) {
@@ -97,7 +172,7 @@ TEST(IonosScanner, EachCheckReportsExactlyItsWaste) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ((scanner.*c.check)(), c.expected);
   }
-  EXPECT_EQ(targets(server).front(), "/datacenters?depth=1");
+  EXPECT_EQ(targets(server).front(), "/datacenters?depth=1&offset=0&limit=1000");
 }
 
 TEST(IonosScanner, AnUnreadableServerVolumeListFailsTheVolumeCheck) {
@@ -108,7 +183,7 @@ TEST(IonosScanner, AnUnreadableServerVolumeListFailsTheVolumeCheck) {
   serve_bearer(server, "/datacenters/dc-1/volumes", R"({"items":[{"id":"v-maybe-used"}]})");
   IonosScanner scanner("tok", "", api_options(server));
   EXPECT_EQ(failure_of([&] { return scanner.scan_volumes(); }),
-            "IONOS API /datacenters/dc-1/servers/s1/volumes?depth=1 failed (500): down");
+            "IONOS API /datacenters/dc-1/servers/s1/volumes?depth=1&offset=0&limit=1000 failed (500): down");
 }
 
 TEST(IonosScanner, FailuresAndCheckAuth) {
@@ -118,7 +193,7 @@ TEST(IonosScanner, FailuresAndCheckAuth) {
   serve_bearer(server, "/snapshots", "");
   IonosScanner scanner("tok", "", api_options(server));
   EXPECT_EQ(failure_of([&] { return scanner.scan_ipblocks(); }),
-            "IONOS API /ipblocks?depth=1 failed (403): " + std::string(300, 'e'));
+            "IONOS API /ipblocks?depth=1&offset=0&limit=1000 failed (403): " + std::string(300, 'e'));
   EXPECT_TRUE(failure_of([&] { return scanner.scan_snapshots(); }).starts_with("Invalid IONOS JSON: "));
   EXPECT_EQ(failure_of([&] {
               scanner.check_auth();
@@ -129,7 +204,7 @@ TEST(IonosScanner, FailuresAndCheckAuth) {
               IonosScanner(" tok", "", api_options(server)).check_auth();
               return Findings{};
             }),
-            "IONOS API /datacenters?depth=1 failed (401): denied");
+            "IONOS API /datacenters?depth=1&offset=0&limit=1000 failed (401): denied");
   EXPECT_EQ(scanner.scan(), Findings{});
 }
 

@@ -1,3 +1,5 @@
+// The fake follows the OVHcloud API 1.0 cloud schema (/cloud/project/{serviceName}/instance, /volume,
+// /ip/failover with cloud.ip.FailoverIp, /snapshot; errors as {"message": ...}).
 #include "core/providers/ovh/ovh_scanner.h"
 
 #include <gmock/gmock.h>
@@ -196,10 +198,24 @@ TEST(OvhScanner, ProjectListsAndTheChosenProject) {
 
 TEST(OvhScanner, TheProjectIdIsOneTrimmedSegmentOfTheSignedPath) {
   FakeHttpServer server;
-  serve(server, {{"/cloud/project/a%2Fb%3F/ip", R"([{"ip":"203.0.113.9"}])"}});
+  serve(server, {{"/cloud/project/a%2Fb%3F/ip/failover", R"([{"ip":"203.0.113.9","routedTo":null}])"}});
   Findings expected = {{"203.0.113.9", "OVHcloud", "global", "Public IP", "Unrouted OVH Public IP", 2.0, "DELETE"}};
   EXPECT_EQ(scanner_at(server, " a/b? ").scan_ips(), expected);
-  EXPECT_EQ(targets(server), (std::vector<std::string>{"/1.0/auth/time", "/1.0/cloud/project/a%2Fb%3F/ip"}));
+  EXPECT_EQ(targets(server), (std::vector<std::string>{"/1.0/auth/time", "/1.0/cloud/project/a%2Fb%3F/ip/failover"}));
+}
+
+// The project's IP listing (cloud.ip.CloudIp: id, ip, status, type) has no `routedTo`: those are
+// the instances' own addresses, in use. Only the additional IPs can stand unrouted.
+TEST(OvhScanner, OnlyAdditionalIpsWithoutARouteAreUnrouted) {
+  FakeHttpServer server;
+  serve(server, {{"/cloud/project/p1/ip", R"([{"id":"a1","ip":"198.51.100.4","status":"ok","type":"public"}])"},
+                 {"/cloud/project/p1/ip/failover",
+                  R"([{"block":"203.0.113.7/32","continentCode":"EU","geoloc":"FR","id":"f1","ip":"203.0.113.7",
+                       "progress":0,"routedTo":"c0ffee00-0000-4000-8000-000000000001","status":"ok","subType":"cloud"},
+                      {"block":"203.0.113.8/32","id":"f2","ip":"203.0.113.8","progress":0,"routedTo":null,
+                       "status":"ok","subType":"cloud"}])"}});
+  Findings expected = {{"203.0.113.8", "OVHcloud", "global", "Public IP", "Unrouted OVH Public IP", 2.0, "DELETE"}};
+  EXPECT_EQ(scanner_at(server, "p1").scan_ips(), expected);
 }
 
 TEST(OvhScanner, EachCheckReportsExactlyItsWaste) {
@@ -216,12 +232,17 @@ TEST(OvhScanner, EachCheckReportsExactlyItsWaste) {
        "instance",
        R"([{"id":"i1","name":"web","status":"STOPPED","flavorId":"b2-7","region":"GRA11"},
            {"id":"i2","state":"SHELVED_OFFLOADED"},{"id":"i3","status":"ACTIVE"},{"id":"i4","status":"shutoff"},
-           {"instanceId":"i5","status":"Paused","flavor":"d2"},{"status":"ERROR"},{"id":"i6","status":"error"}])",
+           {"instanceId":"i5","status":"Paused","flavor":"d2"},{"status":"ERROR"},{"id":"i6","status":"error"},
+           {"id":"i7","status":"SUSPENDED"},{"id":"i8","status":"SHELVING"},{"id":"i9","status":"UNSHELVING"},
+           {"id":"i10","status":"SHUTOFF"}])",
        {{"i1", "OVHcloud", "GRA11", "Instance", "Idle OVH instance: web (stopped, flavor b2-7)", 10.0, "DELETE"},
         {"i2", "OVHcloud", "global", "Instance", "Idle OVH instance: i2 (shelved_offloaded, flavor n/a)", 10.0,
          "DELETE"},
+        {"i4", "OVHcloud", "global", "Instance", "Idle OVH instance: i4 (shutoff, flavor n/a)", 10.0, "DELETE"},
         {"i5", "OVHcloud", "global", "Instance", "Idle OVH instance: i5 (paused, flavor d2)", 10.0, "DELETE"},
-        {"i6", "OVHcloud", "global", "Instance", "Idle OVH instance: i6 (error, flavor n/a)", 10.0, "DELETE"}}},
+        {"i6", "OVHcloud", "global", "Instance", "Idle OVH instance: i6 (error, flavor n/a)", 10.0, "DELETE"},
+        {"i7", "OVHcloud", "global", "Instance", "Idle OVH instance: i7 (suspended, flavor n/a)", 10.0, "DELETE"},
+        {"i10", "OVHcloud", "global", "Instance", "Idle OVH instance: i10 (shutoff, flavor n/a)", 10.0, "DELETE"}}},
       {"volumes and their sizes",
        &OvhScanner::scan_volumes,
        "volume",
@@ -241,7 +262,7 @@ TEST(OvhScanner, EachCheckReportsExactlyItsWaste) {
         {"v10", "OVHcloud", "global", "Volume", "Unattached OVH volume: v10 (50 GB)", 4.0, "DELETE"}}},
       {"public ips",
        &OvhScanner::scan_ips,
-       "ip",
+       "ip/failover",
        R"({"items":[{"ip":"203.0.113.1","id":"x","routedTo":null},{"id":"ip2","routedTo":["i1"]},
            {"id":"ip3","routedTo":"i1"},{"id":"ip4","routedTo":""},{"id":"ip5","routedTo":{"id":"i1"}},{}]})",
        {{"203.0.113.1", "OVHcloud", "global", "Public IP", "Unrouted OVH Public IP", 2.0, "DELETE"},
@@ -283,7 +304,7 @@ TEST(OvhScanner, ScanKeepsTheChecksThatSucceedInOrder) {
   FakeHttpServer server;
   serve(server, {{"/cloud/project", R"(["p1"])"},
                  {"/cloud/project/p1/instance", R"([{"id":"i","status":"stopped"}])"},
-                 {"/cloud/project/p1/ip", R"([{"ip":"203.0.113.5"}])"},
+                 {"/cloud/project/p1/ip/failover", R"([{"ip":"203.0.113.5","routedTo":null}])"},
                  {"/cloud/project/p1/snapshot", R"([{"id":"s","creationDate":"2001-01-01T00:00:00Z"}])"}});
   std::vector<std::string> ids;
   for (const auto& finding : scanner_at(server).scan()) ids.push_back(finding.id);

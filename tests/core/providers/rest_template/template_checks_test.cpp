@@ -1,4 +1,7 @@
-// The four checks of every member as tables over scripted listings, with the fixed clock.
+// The four checks of every member as tables over scripted listings, with the fixed clock. The
+// listings follow each provider's published description: Civo's API v2 (civogo's models), UpCloud
+// API 1.3, Gcore's cloud OpenAPI, Contabo's OpenAPI, Leaseweb's Public Cloud v1 OpenAPI, Equinix
+// Metal's API v1 and the OpenStack compute API.
 #include <gtest/gtest.h>
 
 #include "core/providers/equinix/equinix_projects.h"
@@ -36,6 +39,7 @@ void expect_check(Check check, const std::vector<CheckCase>& cases) {
 const TemplateCredentials kToken{.token = "tok"};
 const TemplateCredentials kUpcloud{.username = "user", .password = "pass"};
 const TemplateCredentials kProject{.token = "tok", .project_id = "p1"};
+const TemplateCredentials kGcore{.token = "tok", .project_id = "1", .region_id = "76"};
 
 TEST(TemplateChecks, StoppedInstances) {
   expect_check(
@@ -50,12 +54,14 @@ TEST(TemplateChecks, StoppedInstances) {
            {F("i-1", "Civo", "global", "Instance", "Stopped Civo instance: web (g3.small)", 9.0),
             F("i-7", "Civo", "LON1", "Instance", "Stopped Civo instance: i-7 (unknown)", 9.0)}},
           {"gcore",
-           kToken,
-           "/instances?limit=200",
-           R"({"results":[{"id":"s-1","status":"SHUTOFF","flavor":{"name":"g1"}},
-                          {"server_id":"s-2","state":"stopped","flavor":{"name":"g1"},"plan":"p2","location":"ams"}]})",
-           {F("s-1", "Gcore", "global", "Instance", "Stopped Gcore instance: s-1 (unknown)", 10.0),
-            F("s-2", "Gcore", "ams", "Instance", "Stopped Gcore instance: s-2 (p2)", 10.0)}},
+           kGcore,
+           "/instances/1/76?limit=200",
+           R"({"count":3,"results":[
+               {"id":"s-1","name":"web","status":"SHUTOFF","vm_state":"stopped","flavor":{"flavor_id":"g1-standard-1-2","flavor_name":"g1-standard-1-2"},"region":"Luxembourg","region_id":76,"project_id":1},
+               {"id":"s-2","name":"api","status":"ACTIVE","vm_state":"active","flavor":{"flavor_id":"g1","flavor_name":"g1"},"region":"Luxembourg","region_id":76,"project_id":1},
+               {"server_id":"s-3","state":"stopped","plan":"p2","location":"ams"}]})",
+           {F("s-1", "Gcore", "Luxembourg", "Instance", "Stopped Gcore instance: web (unknown)", 10.0),
+            F("s-3", "Gcore", "ams", "Instance", "Stopped Gcore instance: s-3 (p2)", 10.0)}},
           {"upcloud",
            kUpcloud,
            "/server",
@@ -64,28 +70,38 @@ TEST(TemplateChecks, StoppedInstances) {
            {F("u-2", "UpCloud", "fi-hel1", "Instance", "Stopped UpCloud instance: db (unknown)", 10.0),
             F("u-3", "UpCloud", "global", "Instance", "Stopped UpCloud instance: u-3 (1xCPU)", 10.0),
             F("u-4", "UpCloud", "global", "Instance", "Stopped UpCloud instance: u-4 (unknown)", 10.0)}},
+          // Public Cloud instance states: CREATING, DESTROYED, DESTROYING, FAILED, RUNNING,
+          // STARTING, STOPPED, STOPPING, UNKNOWN.
           {"leaseweb",
            kToken,
-           "/virtualServers?limit=200",
-           R"({"virtualServers":[{"id":"s-1","status":"Inactive"},{"id":"s-2","status":"POWERED_OFF"},
-               {"id":"s-3","status":"inactive-pending"},{"id":"s-4","status":"running"},{"instanceId":"s-5","state":"","status":"off"}]})",
-           {F("s-1", "Leaseweb", "global", "Instance", "Stopped Leaseweb instance: s-1 (unknown)", 11.0),
-            F("s-2", "Leaseweb", "global", "Instance", "Stopped Leaseweb instance: s-2 (unknown)", 11.0),
-            F("s-5", "Leaseweb", "global", "Instance", "Stopped Leaseweb instance: s-5 (unknown)", 11.0)}},
+           "/instances?limit=50",
+           R"({"_metadata":{"limit":50,"offset":0,"totalCount":3},"instances":[
+               {"id":"ace712e9-a166-47f1-9065-4af0f7e7fce1","reference":"web","state":"STOPPED","region":"eu-west-3","type":{"name":"lsw.m3.large"}},
+               {"id":"s-2","state":"STOPPING","region":"eu-west-3"},{"id":"s-3","state":"RUNNING","region":"eu-west-3"}]})",
+           {F("ace712e9-a166-47f1-9065-4af0f7e7fce1", "Leaseweb", "eu-west-3", "Instance",
+              "Stopped Leaseweb instance: web (unknown)", 11.0)}},
+          // Contabo instance statuses: provisioning, uninstalled, running, stopped, error,
+          // installing, unknown, installed, manual_provisioning, rescue, pending_payment, ...
           {"contabo",
            kToken,
-           "/compute/instances?limit=200",
-           R"({"instances":[{"id":"c-1","status":"stopped","display_name":"vps","region":"EU"}]})",
-           {F("c-1", "Contabo", "EU", "Instance", "Stopped Contabo instance: vps (unknown)", 10.0)}},
+           "/compute/instances?size=100",
+           R"({"_pagination":{"size":100,"totalElements":3,"totalPages":1,"page":1},"data":[
+               {"tenantId":"DE","customerId":"54321","instanceId":100,"name":"vmi100","displayName":"vps","region":"EU","productId":"V45","status":"stopped"},
+               {"tenantId":"DE","customerId":"54321","instanceId":101,"name":"vmi101","displayName":"","region":"EU","productId":"V45","status":"running"},
+               {"tenantId":"DE","customerId":"54321","instanceId":102,"name":"vmi102","displayName":"","region":"EU","productId":"V45","status":"provisioning"}],
+               "_links":{"first":"/v1/compute/instances?page=1","self":"/v1/compute/instances?page=1","last":"/v1/compute/instances?page=1"}})",
+           {F("100", "Contabo", "EU", "Instance", "Stopped Contabo instance: vps (V45)", 10.0)}},
           {"equinix",
            kProject,
            "/projects/p1/devices?per_page=200",
+           // Device states: queued, provisioning, deprovisioning, reinstalling, active, inactive,
+           // failed, powering_off, powering_on, migrating, post_provisioning.
            R"({"devices":[{"id":"d-1","state":"inactive","plan":{"slug":"c3.small"},"metro":{"code":"am"}},
                {"id":"d-2","state":"queued"},{"id":"d-3","state":"powering_off"},{"id":"d-4","state":"active"},
-               {"id":"d-5","state":"running"},{"id":"d-6"},{"id":"d-7","state":"running-inactive"}]})",
+               {"id":"d-5","state":"provisioning"},{"id":"d-6"},{"id":"d-7","state":"failed"},
+               {"id":"d-8","state":"deprovisioning"},{"id":"d-9","state":"reinstalling"}]})",
            {F("d-1", "Equinix Metal", "am", "Device", "Inactive device: d-1 (c3.small)", 45.0),
-            F("d-2", "Equinix Metal", "global", "Device", "Inactive device: d-2 (unknown)", 45.0),
-            F("d-3", "Equinix Metal", "global", "Device", "Inactive device: d-3 (unknown)", 45.0)}},
+            F("d-7", "Equinix Metal", "global", "Device", "Inactive device: d-7 (unknown)", 45.0)}},
           {"openstack",
            kToken,
            "/servers/detail?limit=200",
@@ -123,18 +139,15 @@ TEST(TemplateChecks, UnattachedVolumes) {
             F("v-9", "Civo", "global", "Volume", "Unattached Civo volume: v-9 (20 GB)", 20 * 0.08),
             F("v-10", "Civo", "z", "Volume", "Unattached Civo volume: v-10 (150 GB)", 150 * 0.08)}},
           {"gcore",
-           kToken,
-           "/volumes?limit=200",
-           R"({"count":1,"results":[{"id":"v-1","size":0,"size_gb":100,"resource_id":""}]})",
-           {F("v-1", "Gcore", "global", "Volume", "Unattached Gcore volume: v-1 (20 GB)", 20 * 0.08)}},
-          {"upcloud",
-           kUpcloud,
-           "/storage",
-           R"({"storages":{"storage":[{"uuid":"s-1","type":"backup"},{"uuid":"s-2","type":"normal","server":"x"},
-               {"uuid":"s-3","type":"normal","size":50,"attachments":["ignored"],"server":""},{"uuid":"s-4","type":"Snapshot"},
-               {"uuid":"s-5","title":"disk"}]}})",
-           {F("s-3", "UpCloud", "global", "Volume", "Unattached UpCloud volume: s-3 (50 GB)", 50 * 0.08),
-            F("s-5", "UpCloud", "global", "Volume", "Unattached UpCloud volume: disk (20 GB)", 20 * 0.08)}},
+           kGcore,
+           "/volumes/1/76?limit=200",
+           R"({"count":3,"results":[
+               {"id":"v-1","name":"data","size":100,"status":"available","bootable":false,"attachments":[],"region":"Luxembourg"},
+               {"id":"v-2","name":"boot","size":50,"status":"in-use","bootable":true,"region":"Luxembourg",
+                "attachments":[{"attachment_id":"a-1","volume_id":"v-2","server_id":"s-1","device":"/dev/vda"}]},
+               {"id":"v-3","size":0,"size_gb":100,"resource_id":""}]})",
+           {F("v-1", "Gcore", "Luxembourg", "Volume", "Unattached Gcore volume: data (100 GB)", 100 * 0.08),
+            F("v-3", "Gcore", "global", "Volume", "Unattached Gcore volume: v-3 (20 GB)", 20 * 0.08)}},
           {"leaseweb",
            kToken,
            "/volumes?limit=200",
@@ -146,7 +159,7 @@ TEST(TemplateChecks, UnattachedVolumes) {
             F("v-6", "Leaseweb", "global", "Volume", "Unattached Leaseweb volume: v-6 (20 GB)", 20 * 0.07)}},
           {"contabo",
            kToken,
-           "/compute/volumes?limit=200",
+           "/compute/volumes?size=100",
            R"({"volumes":[{"id":"v-1","size_gb":"30"}]})",
            {F("v-1", "Contabo", "global", "Volume", "Unattached Contabo volume: v-1 (30 GB)", 30 * 0.08)}},
           {"equinix",
@@ -174,17 +187,16 @@ TEST(TemplateChecks, UnassignedAddresses) {
   expect_check(
       &TemplateScanner::scan_ips,
       {
-          {"civo",
-           kToken,
-           "/reserved_ips?per_page=200",
-           R"({"ips":[{"ip":"198.51.100.7","server_id":""},{"ip":"198.51.100.8","attached_to":"vm-1"},{"address":"","id":"ip-9"}]})",
-           {F("198.51.100.7", "Civo", "global", "Public IP", "Unassigned Civo reserved/public IP", 1.5),
-            F("ip-9", "Civo", "global", "Public IP", "Unassigned Civo reserved/public IP", 1.5)}},
+          // A floating IP bound to a port (status ACTIVE) is in use; DOWN ones are free.
           {"gcore",
-           kToken,
-           "/floatingips?limit=200",
-           R"({"results":[{"address":"","ip":"203.0.113.9","resource_id":""}]})",
-           {F("203.0.113.9", "Gcore", "global", "Public IP", "Unassigned Gcore public IP", 1.5)}},
+           kGcore,
+           "/floatingips/1/76?limit=200",
+           R"({"count":2,"results":[
+               {"id":"f-1","floating_ip_address":"203.0.113.9","port_id":null,"fixed_ip_address":null,"status":"DOWN",
+                "region":"Luxembourg","region_id":76,"project_id":1},
+               {"id":"f-2","floating_ip_address":"203.0.113.10","port_id":"p-1","fixed_ip_address":"10.0.0.5",
+                "status":"ACTIVE","region":"Luxembourg","region_id":76,"project_id":1}]})",
+           {F("203.0.113.9", "Gcore", "Luxembourg", "Public IP", "Unassigned Gcore public IP", 1.5)}},
           {"upcloud",
            kUpcloud,
            "/ip_address",
@@ -199,11 +211,20 @@ TEST(TemplateChecks, UnassignedAddresses) {
                {"address":"a3","resourceId":"srv"},{"id":"ip-9"},{"address":"a5","inUse":"yes"}]})",
            {F("a1", "Leaseweb", "global", "Public IP", "Unassigned Leaseweb public IP", 1.8),
             F("ip-9", "Leaseweb", "global", "Public IP", "Unassigned Leaseweb public IP", 1.8)}},
+          // Additional IPs (GET /v1/vips) name the resource that uses them.
           {"contabo",
            kToken,
-           "/network/ips?limit=200",
-           R"({"ips":[{"ip":"a1","instance_id":""},{"ip":"a2","instance_id":"x"}]})",
-           {F("a1", "Contabo", "global", "Public IP", "Unassigned Contabo public IP", 1.5)}},
+           "/vips?size=100",
+           R"j({"_pagination":{"size":100,"totalElements":2,"totalPages":1,"page":1},"data":[
+               {"tenantId":"DE","customerId":"1234","vipId":"a846c6cc-731c-45dc-b653-bc8232e88d9c","dataCenter":"European Union (Germany) 3",
+                "region":"European Union (Germany)","resourceId":"101234","resourceType":"instances","resourceName":"vmi101234",
+                "resourceDisplayName":"web","ipVersion":"v4","type":"additional","v4":{"ip":"195.123.123.1","netmaskCidr":32}},
+               {"tenantId":"DE","customerId":"1234","vipId":"b846c6cc-731c-45dc-b653-bc8232e88d9c","dataCenter":"European Union (Germany) 3",
+                "region":"European Union (Germany)","resourceId":"","resourceType":"null","resourceName":"","resourceDisplayName":"",
+                "ipVersion":"v4","type":"additional","v4":{"ip":"195.123.123.2","netmaskCidr":32}}],
+               "_links":{"first":"/v1/vips?page=1","self":"/v1/vips?page=1","last":"/v1/vips?page=1"}})j",
+           {F("195.123.123.2", "Contabo", "European Union (Germany)", "Public IP", "Unassigned Contabo public IP",
+              1.5)}},
           {"equinix",
            kProject,
            "/projects/p1/reserved-ips?per_page=200",
@@ -225,6 +246,56 @@ TEST(TemplateChecks, UnassignedAddresses) {
       });
 }
 
+// UpCloud (API 1.3): GET /storage/normal lists the private disks only (the whole /storage list
+// also holds public templates and CD-ROMs) and no entry names its servers; the details of each,
+// GET /storage/{uuid}, do under "servers": {"server": [...]}. A detail that cannot be read fails
+// the check rather than offer a disk that may be in use.
+TEST(TemplateChecks, UpcloudDisksAreJudgedByTheirDetails) {
+  const std::string disk = R"("access":"private","encrypted":"no","license":0,"part_of_plan":"no","state":"online",
+                               "tier":"maxiops","type":"normal")";
+  FakeApi api;
+  auto scanner = api.scanner("upcloud", kUpcloud);
+  api.reply("/storage/normal", R"({"storages":{"storage":[{)" + disk +
+                                   R"(,"size":50,"title":"data","uuid":"01a","zone":"fi-hel1"},
+                                         {)" +
+                                   disk + R"(,"size":25,"title":"boot","uuid":"01b","zone":"de-fra1"},
+                                         {"access":"private","type":"backup","uuid":"01c","size":10,"title":"b"}]}})");
+  api.reply("/storage/01a", R"({"storage":{)" + disk +
+                                R"(,"size":50,"title":"data","uuid":"01a","zone":"fi-hel1","backups":{"backup":[]},
+                                  "servers":{"server":[]}}})");
+  api.reply("/storage/01b", R"({"storage":{)" + disk +
+                                R"(,"size":25,"title":"boot","uuid":"01b","zone":"de-fra1","backups":{"backup":[]},
+                                  "servers":{"server":["0077fa3d-32db-4b09-9f5f-30d9e9afb565"]}}})");
+  EXPECT_EQ(scanner.scan_volumes(),
+            (Findings{F("01a", "UpCloud", "fi-hel1", "Volume", "Unattached UpCloud volume: data (50 GB)", 50 * 0.08)}));
+  EXPECT_EQ(api.requests(), (std::vector<std::string>{"/storage/normal", "/storage/01a", "/storage/01b"}));
+
+  api.reply("/storage/01b",
+            R"({"error":{"error_code":"STORAGE_FORBIDDEN","error_message":"You do not have access to this storage."}})",
+            403);
+  EXPECT_TRUE(failure_of([&] { scanner.scan_volumes(); }).starts_with("UpCloud API /storage/01b failed (403): {"));
+}
+
+// Civo's reserved IPs (GET /v2/ips, civogo's PaginatedIPs): an assigned address names its
+// instance or load balancer in an "assigned_to" object; an unassigned one has an empty or no
+// such object. The listing pages by "page" up to "pages".
+TEST(TemplateChecks, CivoReservedIpsAreInUseWhenAssignedToAResource) {
+  FakeApi api;
+  auto scanner = api.scanner("civo", kToken);
+  api.reply("/ips?per_page=200",
+            R"({"page":1,"per_page":2,"pages":2,"items":[
+                {"id":"a1","name":"web-ip","ip":"198.51.100.7","assigned_to":{"id":"i-1","type":"instance","name":"web"}},
+                {"id":"a2","name":"spare","ip":"198.51.100.8","assigned_to":{"id":"","type":"","name":""}}]})");
+  api.reply("/ips?per_page=200&page=2",
+            R"({"page":2,"per_page":2,"pages":2,"items":[
+                {"id":"a3","name":"lb-ip","ip":"198.51.100.9","assigned_to":{"id":"lb-1","type":"loadbalancer","name":"lb"}},
+                {"id":"a4","ip":"198.51.100.10"}]})");
+  EXPECT_EQ(scanner.scan_ips(),
+            (Findings{F("198.51.100.8", "Civo", "global", "Public IP", "Unassigned Civo reserved/public IP", 1.5),
+                      F("198.51.100.10", "Civo", "global", "Public IP", "Unassigned Civo reserved/public IP", 1.5)}));
+  EXPECT_EQ(api.requests(), (std::vector<std::string>{"/ips?per_page=200", "/ips?per_page=200&page=2"}));
+}
+
 TEST(TemplateChecks, OldSnapshots) {
   const std::string old = days_before_now(30, 1), boundary = days_before_now(30), young = days_before_now(29);
   const std::string d31 = days_before_now(31), d40 = days_before_now(40);
@@ -242,8 +313,8 @@ TEST(TemplateChecks, OldSnapshots) {
            {F("s-1", "Civo", "global", "Snapshot", "Old Civo snapshot: s-1 (20 GB)", 20 * 0.02),
             F("s-4", "Civo", "global", "Snapshot", "Old Civo snapshot: nightly (8 GB)", 8 * 0.02)}},
           {"gcore",
-           kToken,
-           "/snapshots?limit=200",
+           kGcore,
+           "/snapshots/1/76?limit=200",
            R"({"results":[{"backup_id":"b-1","created":"2020-01-01T00:00:00+00:00"}]})",
            {F("b-1", "Gcore", "global", "Snapshot", "Old Gcore snapshot: b-1 (20 GB)", 20 * 0.02)}},
           {"upcloud",
@@ -267,7 +338,7 @@ TEST(TemplateChecks, OldSnapshots) {
             F("l-4", "Leaseweb", "global", "Snapshot", "Old Leaseweb snapshot: l-4 (2 GB)", 2 * 0.02)}},
           {"contabo",
            kToken,
-           "/compute/snapshots?limit=200",
+           "/compute/snapshots?size=100",
            R"({"snapshots":[{"id":"c-1","created_at":")" + d31 + R"("}]})",
            {F("c-1", "Contabo", "global", "Snapshot", "Old Contabo snapshot: c-1 (20 GB)", 20 * 0.02)}},
           {"equinix",
@@ -299,18 +370,25 @@ TEST(TemplateChecks, OldSnapshots) {
       });
 }
 
-TEST(TemplateChecks, EquinixRunsProjectByProjectAndFailsOnlyWhenNoneAnswers) {
+// Every project's listing must be read: one that is refused fails the check, since what that
+// project holds is unknown.
+TEST(TemplateChecks, EquinixRunsProjectByProjectAndAProjectThatFailsFailsTheCheck) {
   FakeApi api;
   auto scanner = api.scanner("equinix", good_credentials("equinix"));
-  api.reply("/projects?per_page=200", R"({"projects":[{"id":"p/1"},{"id":"p2"}]})");
+  api.reply("/projects?per_page=200", R"({"projects":[{"id":"p/1"},{"id":"p2"}],"meta":{"last_page":1}})");
+  api.reply("/projects/p%2F1/devices?per_page=200", R"({"devices":[{"id":"d-0","state":"active"}]})");
   api.reply("/projects/p2/devices?per_page=200", R"({"devices":[{"id":"d-1","state":"failed"}]})");
   auto findings = scanner.scan_instances();
   ASSERT_EQ(findings.size(), 1u);
   EXPECT_EQ(findings[0].id, "d-1");
   EXPECT_EQ(api.requests(), (std::vector<std::string>{"/projects?per_page=200", "/projects/p%2F1/devices?per_page=200",
-                                                      "/projects/p%2F1/devices", "/projects/p2/devices?per_page=200"}));
-  EXPECT_EQ(failure_of([&] { scanner.scan_snapshots(); }),
-            "Equinix Metal API /projects/p2/volume-snapshots failed (404): no such path");
+                                                      "/projects/p2/devices?per_page=200"}));
+  api.reply("/projects/p%2F1/devices?per_page=200", R"({"errors":["You are not authorized to view this project"]})",
+            403);
+  api.reply("/projects/p%2F1/devices", R"({"errors":["You are not authorized to view this project"]})", 403);
+  EXPECT_EQ(
+      failure_of([&] { scanner.scan_instances(); }),
+      R"(Equinix Metal API /projects/p%2F1/devices failed (403): {"errors":["You are not authorized to view this project"]})");
 }
 
 TEST(TemplateChecks, ScanRunsTheFourChecksInOrderAndDropsFailures) {

@@ -33,9 +33,10 @@ class FakeApi {
   }
 
   // The member's scanner at this server, with the fixed clock.
-  TemplateScanner scanner(std::string_view key, TemplateCredentials credentials) {
+  TemplateScanner scanner(std::string_view key, TemplateCredentials credentials, std::string login_url = "") {
     credentials.endpoint = server_.base_url();
     TemplateOptions options;
+    options.login_url = std::move(login_url);
     options.api.limits.total = std::chrono::seconds(10);
     if (!server_.ca_file().empty()) options.api.extra_ca_file = server_.ca_file().string();
     options.now = [] { return kNow; };
@@ -81,6 +82,7 @@ std::string failure_of(F&& call) {
 // The credentials that satisfy a member.
 inline TemplateCredentials good_credentials(std::string_view key) {
   if (key == "upcloud") return {.username = "user", .password = "pass"};
+  if (key == "gcore") return {.token = "tok", .project_id = "1", .region_id = "76"};
   return {.token = "tok"};
 }
 

@@ -1,8 +1,12 @@
 // The template request layer against the fake API: addresses, credentials and headers per
-// member, candidate paths, error texts, paging, the Contabo login and the Equinix projects.
+// member, candidate paths, error texts, paging, the Contabo login and the Equinix projects. The
+// fakes follow the same descriptions as the checks' tables; Contabo's login host is a Keycloak
+// token endpoint as its OpenAPI document describes.
 #include "core/providers/rest_template/template_scanner.h"
 
 #include <gmock/gmock.h>
+
+#include <regex>
 
 #include "core/net/crypto.h"
 #include "core/providers/contabo/contabo_login.h"
@@ -30,8 +34,9 @@ TEST(TemplateBaseUrl, EndpointRulesPerMember) {
       {"gcore", "https://203.0.113.5/v2", "https://203.0.113.5/v2/cloud/v1"},
       {"upcloud", "api.example.net", "https://api.example.net/1.3"},
       {"upcloud", "http://api.example.net/1.2//", "http://api.example.net/1.2"},
-      {"leaseweb", "api.example.net/hosting/v2/", "https://api.example.net/hosting/v2"},
-      {"leaseweb", "api.example.net/hosting/v3", "https://api.example.net/hosting/v3"},
+      {"leaseweb", "", "https://api.leaseweb.com/publicCloud/v1"},
+      {"leaseweb", "api.example.net/publicCloud/v1/", "https://api.example.net/publicCloud/v1"},
+      {"leaseweb", "api.example.net/hosting/v2", "https://api.example.net/hosting/v2/publicCloud/v1"},
       {"contabo", "api.example.net", "https://api.example.net/v1"},
       {"contabo", "api.example.net/vps", "https://api.example.net/vps"},
       {"equinix", "api.example.net", "https://api.example.net/metal/v1"},
@@ -40,7 +45,14 @@ TEST(TemplateBaseUrl, EndpointRulesPerMember) {
       {"equinix", "api.example.net/v2", "https://api.example.net/v2/metal/v1"},
       {"openstack", "cloud.example.net/", "https://cloud.example.net/v2"},
       {"openstack", "cloud.example.net/v2.1///", "https://cloud.example.net/v2.1"},
-      {"openstack", "   ", "https://openstack.example.com/compute/v2"},
+      {"openstack", "   ", ""},
+      // Only the path can name a version: a host that starts like one still gets it.
+      {"civo", "https://vps.example.net", "https://vps.example.net/v2"},
+      {"civo", "vps.example.net/", "https://vps.example.net/v2"},
+      {"upcloud", "https://1.example.net", "https://1.example.net/1.3"},
+      {"gcore", "https://cloud.example.net", "https://cloud.example.net/cloud/v1"},
+      {"equinix", "https://metal.example.net", "https://metal.example.net/metal/v1"},
+      {"equinix", "https://v1.example.net", "https://v1.example.net/metal/v1"},
       {"rackspace", "", "https://dfw.servers.api.rackspacecloud.com/v2"},
   };
   for (const auto& c : cases) {
@@ -56,11 +68,14 @@ TEST(TemplateRequests, MissingCredentialsSendNothing) {
     const char* error;
   } cases[] = {
       {"civo", {.token = "   "}, "Civo API token is required"},
-      {"gcore", {}, "Gcore API token is required"},
+      {"gcore", {.project_id = "1", .region_id = "76"}, "Gcore API token is required"},
+      {"gcore", {.token = "tok", .project_id = "1"}, "Gcore project_id and region_id are required"},
       {"upcloud", {.username = "user"}, "UpCloud username and password are required"},
       {"upcloud", {.password = "pass"}, "UpCloud username and password are required"},
       {"leaseweb", {}, "Leaseweb API token is required"},
-      {"contabo", {.username = "user"}, "Contabo credentials required: token or username/password"},
+      {"contabo",
+       {.username = "user", .password = "pass", .client_id = "cid"},
+       "Contabo credentials required: token, or client id, client secret, username and password"},
       {"equinix", {}, "Equinix Metal API token is required"},
       {"openstack", {.project_id = "p1"}, "OpenStack API token is required"},
       {"rackspace", {}, "Rackspace API token is required"},
@@ -76,6 +91,22 @@ TEST(TemplateRequests, MissingCredentialsSendNothing) {
   }
 }
 
+// OpenStack clouds have no public address: without an endpoint nothing is sent, neither the
+// listing nor the token, and every call fails with the text that asks for one. The route names
+// a local stand-in proxy so that a request, were one sent, would stay on this machine.
+TEST(TemplateRequests, OpenstackWithoutAnEndpointSendsNothing) {
+  testing::FakeHttpServer proxy;
+  TemplateOptions options;
+  options.api.route = net::Route::via(proxy.base_url());
+  options.api.limits.total = std::chrono::seconds(10);
+  OpenstackScanner scanner("tok", "  ", "p1", options);
+  EXPECT_EQ(scanner.base_url(), "");
+  EXPECT_EQ(failure_of([&] { scanner.check_auth(); }), "OpenStack endpoint is required");
+  EXPECT_EQ(failure_of([&] { scanner.scan_instances(); }), "OpenStack endpoint is required");
+  EXPECT_TRUE(scanner.scan().empty());
+  EXPECT_EQ(proxy.request_count(), 0u);
+}
+
 TEST(TemplateRequests, EachMemberSendsItsHeaders) {
   const std::string basic = "Basic " + net::base64("user:pass");
   struct Case {
@@ -84,7 +115,7 @@ TEST(TemplateRequests, EachMemberSendsItsHeaders) {
     std::vector<std::string> absent;
   } cases[] = {
       {"civo", {{"Authorization", "Bearer tok"}}, {"X-Auth-Token", "x-lsw-auth"}},
-      {"gcore", {{"Authorization", "Bearer tok"}}, {"X-Auth-Token"}},
+      {"gcore", {{"Authorization", "APIKey tok"}}, {"X-Auth-Token"}},
       {"upcloud", {{"Authorization", basic}}, {"X-Auth-Token"}},
       {"leaseweb", {{"x-lsw-auth", "tok"}}, {"Authorization"}},
       {"contabo", {{"Authorization", "Bearer tok"}}, {"X-Auth-Token"}},
@@ -180,7 +211,7 @@ TEST(TemplateRequests, RedirectsAreNotFollowed) {
 TEST(TemplateRequests, OneMemberOverTlsWithTheTestCa) {
   FakeApi api(/*tls=*/true);
   auto scanner = api.scanner("gcore", good_credentials("gcore"));
-  api.reply("/instances?limit=1", "[]");
+  api.reply("/instances/1/76?limit=1", "[]");
   EXPECT_NO_THROW(scanner.check_auth());
   EXPECT_THAT(scanner.base_url(), ::testing::StartsWith("https://127.0.0.1:"));
 }
@@ -197,14 +228,10 @@ TEST(TemplateRequests, ConnectionProbesPerMember) {
       {"gcore",
        good_credentials("gcore"),
        {},
-       {"/instances?limit=1", "/servers?limit=1", "/projects"},
-       "Gcore API /projects failed (404): no such path"},
+       {"/instances/1/76?limit=1"},
+       "Gcore API /instances/1/76?limit=1 failed (404): no such path"},
       {"upcloud", good_credentials("upcloud"), {"/account"}, {"/account"}, ""},
-      {"leaseweb",
-       good_credentials("leaseweb"),
-       {"/instances?limit=1"},
-       {"/virtualServers?limit=1", "/servers?limit=1", "/instances?limit=1"},
-       ""},
+      {"leaseweb", good_credentials("leaseweb"), {"/instances?limit=1"}, {"/instances?limit=1"}, ""},
       {"openstack",
        {.token = "tok", .project_id = "p 1"},
        {"/servers/detail?limit=1"},
@@ -296,69 +323,93 @@ TEST(ContaboLogin, TokensFromReplies) {
   for (const auto& c : cases) EXPECT_EQ(contabo::extract_token(json::parse(c.reply)), c.token) << c.reply;
 }
 
-TEST(ContaboLogin, JsonThenFormPerLoginPathBeforeEachRequest) {
-  FakeApi api;
-  auto scanner = api.scanner("contabo", {.username = " user ", .password = "p&ss", .client_id = "cid"});
-  api.server().on("POST", "*", [](const testing::FakeRequest& r) {
-    bool json_body = r.header("Content-Type") == "application/json";
-    if (r.path.ends_with("/login") && !r.path.ends_with("/auth/login") && json_body)
-      return testing::FakeResponse::text(200, R"({"data":{"access_token":"fresh"}})");
-    if (r.path.ends_with("/auth/login")) return testing::FakeResponse::text(200, json_body ? "not json" : R"({"x":1})");
-    return testing::FakeResponse::text(415, "unsupported");
+// Contabo's login host (a Keycloak token endpoint): one form-encoded password grant with the
+// client id and secret; a refused login answers 401 {"error":"invalid_grant",...}.
+constexpr const char* kTokenPath = "/auth/realms/contabo/protocol/openid-connect/token";
+
+void serve_contabo_login(testing::FakeHttpServer& login) {
+  login.on("POST", kTokenPath, [](const testing::FakeRequest& r) {
+    if (r.body != "client_id=cid&client_secret=c%26s&username=user&password=p%26ss&grant_type=password")
+      return testing::FakeResponse::text(
+          401, R"({"error":"invalid_grant","error_description":"Invalid user credentials"})", "application/json");
+    return testing::FakeResponse::text(
+        200,
+        R"({"access_token":"fresh","expires_in":300,"refresh_expires_in":1800,"refresh_token":"r","token_type":"Bearer","not-before-policy":0,"session_state":"s","scope":"profile email"})",
+        "application/json");
   });
-  api.reply("/compute/instances?limit=1", "{}");
+}
+
+// Every API request carries a new version-4 UUID in x-request-id; the token comes from the login
+// host before each request and never goes to it as a bearer.
+TEST(ContaboLogin, PasswordGrantAtTheLoginHostBeforeEachRequest) {
+  testing::FakeHttpServer login;
+  serve_contabo_login(login);
+  FakeApi api;
+  auto scanner =
+      api.scanner("contabo", {.username = " user ", .password = "p&ss", .client_id = "cid", .client_secret = "c&s"},
+                  login.base_url() + kTokenPath);
+  api.reply("/compute/instances?size=1",
+            R"({"_pagination":{"size":1,"totalElements":0,"totalPages":0,"page":1},"data":[]})");
   scanner.check_auth();
   scanner.check_auth();
-  EXPECT_EQ(api.requests(),
-            (Paths{"POST /auth/login", "POST /auth/login", "POST /login", "/compute/instances?limit=1",
-                   "POST /auth/login", "POST /auth/login", "POST /login", "/compute/instances?limit=1"}));
+  EXPECT_EQ(api.requests(), (Paths{"/compute/instances?size=1", "/compute/instances?size=1"}));
+  ASSERT_EQ(login.request_count(), 2u);
+  EXPECT_EQ(login.requests()[0].header("Content-Type"), "application/x-www-form-urlencoded");
+  EXPECT_FALSE(login.requests()[0].header("Authorization"));
   auto requests = api.raw_requests();
-  EXPECT_EQ(requests[0].body,
-            R"({"client_id":"cid","client_secret":"","grant_type":"password","password":"p&ss","username":"user"})");
-  EXPECT_EQ(requests[1].body, "username=user&password=p%26ss&grant_type=password&client_id=cid");
-  EXPECT_EQ(requests[1].header("Content-Type"), "application/x-www-form-urlencoded");
-  EXPECT_FALSE(requests[0].header("Authorization"));
-  EXPECT_EQ(requests[3].header("Authorization"), "Bearer fresh");
+  EXPECT_EQ(requests[0].header("Authorization"), "Bearer fresh");
+  const std::regex uuid4("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$");
+  ASSERT_TRUE(requests[0].header("x-request-id") && requests[1].header("x-request-id"));
+  EXPECT_TRUE(std::regex_match(*requests[0].header("x-request-id"), uuid4)) << *requests[0].header("x-request-id");
+  EXPECT_NE(*requests[0].header("x-request-id"), *requests[1].header("x-request-id"));
 }
 
 TEST(ContaboLogin, RejectedOrNeverNeeded) {
+  testing::FakeHttpServer login;
+  serve_contabo_login(login);
   FakeApi api;
-  auto rejected = api.scanner("contabo", {.username = "user", .password = "pass"});
-  api.server().on("POST", "*", testing::FakeResponse::text(401, "bad password pass"));
-  std::string error = failure_of([&] { rejected.check_auth(); });
-  EXPECT_EQ(error, "Contabo authentication failed");
-  EXPECT_EQ(api.requests().size(), 24u);  // 3 probe paths x 4 login paths x 2 bodies, no GET
+  auto rejected =
+      api.scanner("contabo", {.username = "user", .password = "wrong", .client_id = "cid", .client_secret = "c&s"},
+                  login.base_url() + kTokenPath);
+  EXPECT_EQ(failure_of([&] { rejected.check_auth(); }), "Contabo authentication failed (401)");
+  EXPECT_EQ(login.request_count(), 1u);
+  EXPECT_TRUE(api.requests().empty());
   EXPECT_TRUE(rejected.scan().empty());
 
-  api.server().clear_requests();
-  auto with_token = api.scanner("contabo", {.token = " tok ", .username = "user", .password = "pass"});
-  api.reply("/compute/instances?limit=1", "[]");
+  login.clear_requests();
+  auto with_token =
+      api.scanner("contabo", {.token = " tok ", .username = "user", .password = "pass"}, login.base_url() + kTokenPath);
+  api.reply("/compute/instances?size=1", "[]");
   with_token.check_auth();
-  EXPECT_THAT(api.requests(), ElementsAre("/compute/instances?limit=1"));
+  EXPECT_THAT(api.requests(), ElementsAre("/compute/instances?size=1"));
   EXPECT_EQ(api.raw_requests()[0].header("Authorization"), "Bearer tok");
+  EXPECT_EQ(login.request_count(), 0u);
 }
 
 TEST(TemplatePaging, FollowsEachMembersPagesOnTheSameAddress) {
   struct Case {
     const char* key;
     std::vector<std::pair<std::string, std::string>> pages;  // target, reply
+    const char* last_id = "i2";
   } cases[] = {
       {"civo",
        {{"/instances?per_page=200", R"({"page":1,"pages":2,"items":[{"id":"i1","status":"stopped"}]})"},
         {"/instances?per_page=200&page=2", R"({"page":2,"pages":2,"items":[{"id":"i2","status":"stopped"}]})"}}},
       {"gcore",
-       {{"/instances?limit=200", R"({"count":2,"results":[{"id":"i1","status":"stopped"}]})"},
-        {"/instances?limit=200&offset=1", R"({"count":2,"results":[{"id":"i2","status":"stopped"}]})"}}},
+       {{"/instances/1/76?limit=200", R"({"count":2,"results":[{"id":"i1","status":"SHUTOFF"}]})"},
+        {"/instances/1/76?limit=200&offset=1", R"({"count":2,"results":[{"id":"i2","status":"SHUTOFF"}]})"}}},
       {"leaseweb",
-       {{"/virtualServers?limit=200",
-         R"({"_metadata":{"totalCount":2},"virtualServers":[{"id":"i1","state":"STOPPED"}]})"},
-        {"/virtualServers?limit=200&offset=1",
-         R"({"_metadata":{"totalCount":2},"virtualServers":[{"id":"i2","state":"off"}]})"}}},
+       {{"/instances?limit=50", R"({"_metadata":{"totalCount":2},"instances":[{"id":"i1","state":"STOPPED"}]})"},
+        {"/instances?limit=50&offset=1",
+         R"({"_metadata":{"totalCount":2},"instances":[{"id":"i2","state":"STOPPED"}]})"}}},
       {"contabo",
-       {{"/compute/instances?limit=200",
-         R"({"_pagination":{"totalPages":2},"instances":[{"id":"i1","status":"stopped"}]})"},
-        {"/compute/instances?limit=200&page=2",
-         R"({"_pagination":{"totalPages":2},"items":[{"id":"i2","status":"stopped"}]})"}}},
+       {{"/compute/instances?size=100",
+         R"({"_pagination":{"size":1,"totalElements":2,"totalPages":2,"page":1},"data":[{"instanceId":1,"status":"stopped"}],
+             "_links":{"first":"/v1/compute/instances?page=1","self":"/v1/compute/instances?page=1","next":"/v1/compute/instances?page=2","last":"/v1/compute/instances?page=2"}})"},
+        {"/compute/instances?size=100&page=2",
+         R"({"_pagination":{"size":1,"totalElements":2,"totalPages":2,"page":2},"data":[{"instanceId":2,"status":"stopped"}],
+             "_links":{"first":"/v1/compute/instances?page=1","self":"/v1/compute/instances?page=2","last":"/v1/compute/instances?page=2"}})"}},
+       "2"},
       {"openstack",
        {{"/servers/detail?limit=200",
          R"({"servers":[{"id":"i 1","status":"SHUTOFF"}],"servers_links":[{"rel":"next","href":"https://elsewhere.example/x"}]})"},
@@ -375,7 +426,7 @@ TEST(TemplatePaging, FollowsEachMembersPagesOnTheSameAddress) {
     }
     auto findings = scanner.scan_instances();
     ASSERT_EQ(findings.size(), 2u);
-    EXPECT_EQ(findings[1].id, "i2");
+    EXPECT_EQ(findings[1].id, c.last_id);
     EXPECT_EQ(api.requests(), expected);
   }
 }

@@ -1,3 +1,5 @@
+// The fake follows Scaleway's Instance API v1 OpenAPI description (server states running, stopped,
+// stopped in place, starting, stopping, locked; page/per_page paging; errors as {"message", "type"}).
 #include "core/providers/scaleway/scaleway_scanner.h"
 
 #include "tests/core/providers/shared/rest_fixture.h"
@@ -51,7 +53,8 @@ TEST(ScalewayScanner, EachCheckReportsExactlyItsWaste) {
                       {"id":"s2","name":"","status":"stopping"},
                       {"id":"s3","state":"running"},{"id":"s4","state":"stopped in place"},{"state":"stopped"}]})",
        {{"s1", "Scaleway", "par-2", "Instance", "Stopped Scaleway instance: web (DEV1-S)", 8.0, "DELETE"},
-        {"s2", "Scaleway", "par-2", "Instance", "Stopped Scaleway instance: s2 (unknown)", 8.0, "DELETE"}}},
+        {"s2", "Scaleway", "par-2", "Instance", "Stopped Scaleway instance: s2 (unknown)", 8.0, "DELETE"},
+        {"s4", "Scaleway", "par-2", "Instance", "Stopped Scaleway instance: s4 (unknown)", 8.0, "DELETE"}}},
       {"volumes",
        &ScalewayScanner::scan_volumes,
        "volumes",

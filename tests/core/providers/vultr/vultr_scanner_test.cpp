@@ -1,3 +1,5 @@
+// The fake follows the Vultr API v2 OpenAPI description (instances with status and power_status,
+// cursor paging by meta.links.next, errors as {"error": ..., "status": ...}).
 #include "core/providers/vultr/vultr_scanner.h"
 
 #include "tests/core/providers/shared/rest_fixture.h"
@@ -20,10 +22,13 @@ TEST(VultrScanner, EachCheckReportsExactlyItsWaste) {
       {"instances",
        &VultrScanner::scan_instances,
        "/v2/instances",
-       R"({"instances":[{"id":"a","label":"web","status":"stopped","region":"ewr"},
-                        {"id":"b","label":"x","status":"Stopped","region":"ewr"},
-                        {"id":"c","label":"x","status":"stopped ","region":"ewr"},
-                        {"id":"d","label":"x","status":"active","region":"ewr"}],"meta":{"total":4,"links":{"next":"","prev":""}}})",
+       // `status` is the subscription's (active, pending, suspended, resizing); a powered-off
+       // instance is "active" with power_status "stopped".
+       R"({"instances":[{"id":"a","label":"web","status":"active","power_status":"stopped","server_status":"ok","region":"ewr"},
+                        {"id":"b","label":"x","status":"active","power_status":"Stopped","region":"ewr"},
+                        {"id":"c","label":"x","status":"pending","power_status":"stopped","server_status":"none","region":"ewr"},
+                        {"id":"d","label":"x","status":"active","power_status":"running","region":"ewr"},
+                        {"id":"e","label":"x","status":"stopped","region":"ewr"}],"meta":{"total":5,"links":{"next":"","prev":""}}})",
        {{"a", "Vultr", "ewr", "VPS Instance", "Stopped: web", 5.0, "DELETE"}}},
       {"blocks",
        &VultrScanner::scan_blocks,
@@ -95,7 +100,8 @@ TEST(VultrScanner, FollowsCursorsAndSendsTheKeyAsGiven) {
 
 TEST(VultrScanner, ScanKeepsTheOtherChecksWhenOneFails) {
   FakeHttpServer server;
-  serve(server, "/v2/instances", R"({"instances":[{"id":"a","label":"w","status":"stopped","region":"ewr"}]})");
+  serve(server, "/v2/instances",
+        R"({"instances":[{"id":"a","label":"w","status":"active","power_status":"stopped","region":"ewr"}]})");
   serve(server, "/v2/blocks", R"({"blocks":[{"id":"b"}]})");
   serve(server, "/v2/object-storage", R"({"object_storages":[{"id":"o","label":"l","s3_hostname":"h"}]})");
   serve(server, "/v2/snapshots", R"({"snapshots":[]})");

@@ -195,7 +195,13 @@ export const providerForms: Readonly<Record<string, ProviderForm>> = {
   ),
   gcore: wholeForm(
     "gcore",
-    [name("gcore-prod"), endpoint("api.gcore.com"), secret("token", "Gcore API Token")],
+    [
+      name("gcore-prod"),
+      endpoint("api.gcore.com"),
+      secret("token", "Gcore API Token"),
+      plain("project_id", "Project ID"),
+      plain("region_id", "Region ID"),
+    ],
     "token",
   ),
   contabo: wholeForm(
