@@ -36,6 +36,11 @@ struct S3Config {
 struct S3Bucket {
   std::string name;
   std::optional<std::string> creation_date;
+  std::optional<std::string> region;  // <BucketRegion>: AWS sends it when the listing was asked with a parameter
+};
+
+struct S3ListBucketsRequest {
+  std::optional<int> max_buckets;  // AWS: 1 to 10,000; any parameter makes it name each bucket's region
 };
 
 struct S3Object {
@@ -132,7 +137,11 @@ class S3Client {
   explicit S3Client(S3Config config);
 
   // Every bucket, following ContinuationToken.
-  std::vector<S3Bucket> list_buckets() const;
+  std::vector<S3Bucket> list_buckets(const S3ListBucketsRequest& request = {}) const;
+  // HeadBucket's x-amz-bucket-region header, which AWS sends with any status (a 301 for a bucket
+  // of another region, a 403 for one the caller may not read); nullopt without it. Throws
+  // net::Error only for transport failures.
+  std::optional<std::string> bucket_region(const std::string& bucket) const;
   // The first page of ListBuckets alone, sent without parameters. A 2xx answer that is not a
   // ListAllMyBucketsResult is unreadable (response).
   S3BucketPage list_buckets_first_page() const;
