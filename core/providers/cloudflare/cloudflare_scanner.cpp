@@ -42,7 +42,8 @@ json::Value CloudflareScanner::fetch_json(std::string_view target) const {
 void CloudflareScanner::fetch_paginated(std::string_view target,
                                         const std::function<std::uint32_t(const std::string& body)>& read_page) const {
   for (std::uint32_t page = 1;; ++page) {
-    std::string page_target = net::with_query(target, "page=" + std::to_string(page) + "&per_page=100");
+    std::string page_target =
+        net::with_query(target, "page=" + std::to_string(page) + "&per_page=" + std::to_string(kPageSize));
     net::Response response = api_.send(page_target);
     // A page that fails fails the listing: a partial list would hide what is in use.
     if (!response.ok()) throw net::service_error(kProvider, path_of(target), response.status, response.body);
@@ -85,15 +86,29 @@ std::vector<WastedResource> CloudflareScanner::scan_dns() const {
 }
 
 std::vector<WastedResource> CloudflareScanner::scan_r2() const {
+  // R2 pages by cursor: each answer names the next page's cursor until the last.
   const std::string target = account_path() + "/r2/buckets";
-  net::Response response = api_.send(target);
-  if (!response.ok()) throw net::service_error(kProvider, path_of(target), response.status, response.body);
-  auto answer = json::from_text<CfResponse<R2Buckets>>(response.body);
-  check_success(answer.success, target, response);
+  std::vector<R2Bucket> buckets;
+  std::optional<std::string> cursor;
+  for (std::uint32_t page = 0;; ++page) {
+    if (page == kMaxPages)
+      throw std::runtime_error("Cloudflare API " + target + " runs past " + std::to_string(kMaxPages) + " pages");
+    std::string query = "per_page=" + std::to_string(kR2PageSize);
+    if (cursor) query += "&cursor=" + net::percent_encode(*cursor);
+    const std::string page_target = net::with_query(target, query);
+    net::Response response = api_.send(page_target);
+    if (!response.ok()) throw net::service_error(kProvider, target, response.status, response.body);
+    auto answer = json::from_text<CfResponse<R2Buckets>>(response.body);
+    check_success(answer.success, target, response);
+    if (answer.result)
+      buckets.insert(buckets.end(), std::make_move_iterator(answer.result->buckets.begin()),
+                     std::make_move_iterator(answer.result->buckets.end()));
+    cursor = answer.result_info ? answer.result_info->cursor : std::nullopt;
+    if (!cursor || cursor->empty()) break;
+  }
   std::vector<WastedResource> out;
-  if (!answer.result) return out;
   const Instant now = clock();
-  for (const auto& bucket : answer.result->buckets) {
+  for (const auto& bucket : buckets) {
     if (!is_older_than(bucket.creation_date, 90, now)) continue;
     out.push_back({bucket.name, "Cloudflare", "Global", "R2 Bucket",
                    "Old R2 bucket without lifecycle usage signal (" +
@@ -110,6 +125,7 @@ std::vector<WastedResource> CloudflareScanner::scan() const {
 }
 
 template std::vector<Zone> CloudflareScanner::fetch_items<Zone>(std::string_view) const;
+template std::vector<Tunnel> CloudflareScanner::fetch_items<Tunnel>(std::string_view) const;
 template std::vector<WorkerRoute> CloudflareScanner::fetch_items<WorkerRoute>(std::string_view) const;
 template std::vector<WorkerScript> CloudflareScanner::fetch_items<WorkerScript>(std::string_view) const;
 template std::vector<PageProject> CloudflareScanner::fetch_items<PageProject>(std::string_view) const;
