@@ -115,7 +115,7 @@ XmlDoc S3Client::call(const std::string& operation, const std::string& method, c
   return read_xml_answer(send(method, bucket, key, query, std::move(body)), "S3 " + operation);
 }
 
-std::vector<S3ListedBucket> read_bucket_listing(std::string_view body) {
+S3BucketListing read_bucket_listing(std::string_view body) {
   pugi::xml_document doc;
   if (!doc.load_buffer(body.data(), body.size()) || !doc.document_element())
     throw Error(ErrorKind::response, "S3 ListBuckets: the answer is not XML");
@@ -126,15 +126,16 @@ std::vector<S3ListedBucket> read_bucket_listing(std::string_view body) {
     if (first && first.next_sibling(name)) throw unreadable("a repeated element");
     return first;
   };
-  std::vector<S3ListedBucket> buckets;
+  S3BucketListing listing;
   for (auto bucket : single(root, "Buckets").children("Bucket")) {
     auto name = single(bucket, "Name");
     if (!name) throw unreadable("a bucket without a name");
     S3ListedBucket entry{name.text().get(), std::nullopt};
-    if (auto location = single(bucket, "Location")) entry.location = location.text().get();
-    buckets.push_back(std::move(entry));
+    if (auto location = single(bucket, "LocationConstraint")) entry.location = location.text().get();
+    listing.buckets.push_back(std::move(entry));
   }
-  return buckets;
+  listing.is_truncated = std::string_view(single(root, "IsTruncated").text().get()) == "true";
+  return listing;
 }
 
 namespace {

@@ -117,12 +117,18 @@ struct S3UploadPage {
 // One <Bucket> of a ListBuckets answer, read strictly: both texts as written.
 struct S3ListedBucket {
   std::string name;
-  std::optional<std::string> location;  // <Location>, present even when empty
+  // <LocationConstraint> of an extended listing (IBM COS "GET /?extended"), present even when empty:
+  // the bucket's provisioning code, such as "us-south-standard".
+  std::optional<std::string> location;
+};
+struct S3BucketListing {
+  std::vector<S3ListedBucket> buckets;
+  bool is_truncated = false;  // <IsTruncated>true</IsTruncated>: ask again from the last name as marker
 };
 // The buckets of a ListBuckets body (the root's name is not examined). Throws net::Error
 // (response) for text that is not XML, a second <Buckets>, or a <Bucket> without <Name> or with
-// a second <Name> or <Location>.
-std::vector<S3ListedBucket> read_bucket_listing(std::string_view body);
+// a second <Name> or <LocationConstraint>.
+S3BucketListing read_bucket_listing(std::string_view body);
 
 // Listings of the store are followed page by page up to this many pages.
 inline constexpr int kMaxListPages = 1000;
