@@ -116,7 +116,7 @@ MonitorProvider gcp_provider() {
                 gcp::GcpScanner::from_json(values[0], with_route(gcp::GcpSettings::with_endpoints(c.endpoints), c)));
             return [scanner](LiveCheckRun& run) {
               run.check([&] { return scanner->scan_disks(); });
-              for (const auto& location : scanner->list_idle_vm_recommendation_regions())
+              for (const auto& location : scanner->list_idle_vm_recommendation_zones())
                 run.check([&] { return scanner->scan_idle_vm_recommendations(location); });
             };
           }};
