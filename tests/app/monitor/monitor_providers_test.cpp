@@ -241,14 +241,16 @@ TEST_F(MonitorProvidersTest, BaiduVolcengineAndTianyiRunTheirTwoSignedChecks) {
                              std::string host = r.header("Host").value_or("");
                              if (host.ends_with("baidubce.com")) return testing::bce_refusal(r, keys);
                              if (host.ends_with("ctyun.cn")) return testing::eop_refusal(r, keys, "cn-east-1");
-                             return testing::volcengine_refusal(r, keys, "cn-beijing", "ecs");
+                             const bool volumes = r.query.find("DescribeVolumes") != std::string::npos;
+                             return testing::volcengine_refusal(r, keys, "cn-beijing", volumes ? "storage_ebs" : "ecs");
                            });
   fake.serve(
       [](const testing::FakeRequest& r) {
         std::string host = r.header("Host").value_or("");
         auto json = [](const char* body) { return FakeResponse::text(200, body, "application/json"); };
-        if (host == "bcc.bj.baidubce.com") return json(R"({"instances":[{"instanceId":"bd-i","status":"STOPPED"}]})");
-        if (host == "cds.bj.baidubce.com") return json(R"({"volumes":[{"id":"bd-v","size":5,"status":"AVAILABLE"}]})");
+        if (host == "bcc.bj.baidubce.com") return json(R"({"instances":[{"id":"bd-i","status":"Stopped"}]})");
+        if (host == "cds.bj.baidubce.com")
+          return json(R"({"volumes":[{"id":"bd-v","diskSizeInGB":5,"status":"Available"}]})");
         if (r.query.find("DescribeInstances") != std::string::npos)
           return json(R"({"Result":{"Instances":[{"InstanceId":"vo-i"}]}})");
         if (r.query.find("DescribeVolumes") != std::string::npos)
