@@ -59,23 +59,19 @@ Request bearer_request(std::string method, std::string url, std::string_view tok
 
 std::string BearerApi::get(std::string_view target) const {
   Response response = send(target);
-  if (!response.ok()) {
-    std::string_view path = target.substr(0, target.find('?'));
-    throw std::runtime_error(api_failure_text(provider_, path, response.status, response.body));
-  }
+  check_status({provider_}, target.substr(0, target.find('?')), response);
   return std::move(response.body);
 }
 
 std::string api_failure_text(std::string_view provider, std::string_view path, long status, std::string_view body) {
-  return std::string(provider) + " API " + std::string(path) + " failed (" + std::to_string(status) +
-         "): " + lossy_prefix(body, 300);
+  std::string text = std::string(provider) + " API ";
+  if (!path.empty()) text += std::string(path) + " ";
+  return text + "failed (" + std::to_string(status) + "): " + lossy_prefix(body, 300);
 }
 
-void for_each_page(std::string_view provider, std::string_view path, const std::function<bool(int page)>& read_page) {
-  for (int page = 1; page <= kMaxApiPages; ++page)
-    if (!read_page(page)) return;
-  throw std::runtime_error(std::string(provider) + " API " + std::string(path) + " lists more than " +
-                           std::to_string(kMaxApiPages) + " pages");
+PageBound api_page_bound(std::string_view provider, std::string_view path) {
+  return {kMaxApiPages, [text = std::string(provider) + " API " + std::string(path) + " lists more than " +
+                                std::to_string(kMaxApiPages) + " pages"] { throw std::runtime_error(text); }};
 }
 
 std::string with_query(std::string_view target, std::string_view parameter) {

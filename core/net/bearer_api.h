@@ -10,6 +10,8 @@
 #include <string_view>
 
 #include "core/net/http_client.h"
+#include "core/net/paging.h"
+#include "core/net/provider_answer.h"
 
 namespace veydrin::net {
 
@@ -51,12 +53,13 @@ class BearerApi {
 Request bearer_request(std::string method, std::string url, std::string_view token, const Route& route,
                        const Limits& limits);
 
-// "{Provider} API {path} failed ({status}): {first 300 characters of the body}".
+// "{Provider} API {path} failed ({status}): {first 300 characters of the body}"; an API whose
+// refusals name no path gives "{Provider} API failed ...".
 std::string api_failure_text(std::string_view provider, std::string_view path, long status, std::string_view body);
 
-// Reads pages 1, 2, ... while `read_page(n)` answers that another page follows; fails after
-// kMaxApiPages pages.
-void for_each_page(std::string_view provider, std::string_view path, const std::function<bool(int page)>& read_page);
+// The bound of a listing of these APIs: asking for page kMaxApiPages + 1 fails with
+// "{Provider} API {path} lists more than 100 pages".
+PageBound api_page_bound(std::string_view provider, std::string_view path);
 
 // `target` with one more query parameter ("?" or "&" as the target needs).
 std::string with_query(std::string_view target, std::string_view parameter);

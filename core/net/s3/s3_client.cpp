@@ -161,20 +161,24 @@ S3BucketPage S3Client::list_buckets_first_page() const {
 
 std::vector<S3Bucket> S3Client::list_buckets(const S3ListBucketsRequest& request) const {
   std::vector<S3Bucket> buckets;
-  std::optional<std::string> token;
-  for (int page = 0; page < kMaxListPages; ++page) {
+  for_each_token_page(list_page_bound("S3 ListBuckets"), [&](const std::string& token) {
     QueryParams query;
-    if (token) query.emplace_back("continuation-token", *token);
+    if (!token.empty()) query.emplace_back("continuation-token", token);
     if (request.max_buckets) query.emplace_back("max-buckets", std::to_string(*request.max_buckets));
     XmlDoc doc = call("ListBuckets", "GET", "", "", query);
     auto root = bucket_listing_root(doc);
     for (auto b : root.child("Buckets").children("Bucket"))
       buckets.push_back(
           {b.child("Name").text().as_string(), child_text(b, "CreationDate"), child_text(b, "BucketRegion")});
-    token = child_text(root, "ContinuationToken");
-    if (!token || token->empty()) return buckets;
-  }
-  throw Error(ErrorKind::response, "S3 ListBuckets: more than " + std::to_string(kMaxListPages) + " pages");
+    return child_text(root, "ContinuationToken").value_or("");
+  });
+  return buckets;
+}
+
+PageBound list_page_bound(std::string what) {
+  return {kMaxListPages, [text = std::move(what) + ": more than " + std::to_string(kMaxListPages) + " pages"] {
+            throw Error(ErrorKind::response, text);
+          }};
 }
 
 std::optional<std::string> S3Client::bucket_region(const std::string& bucket) const {

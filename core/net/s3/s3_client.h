@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/net/paging.h"
 #include "core/net/sign/sigv4_sender.h"
 #include "core/net/url.h"
 #include "core/net/xml_answer.h"
@@ -132,6 +133,9 @@ S3BucketListing read_bucket_listing(std::string_view body);
 
 // Listings of the store are followed page by page up to this many pages.
 inline constexpr int kMaxListPages = 1000;
+// The bound of such a listing (and of the AWS service listings): asking for one page more fails
+// with a response error "{what}: more than 1000 pages".
+PageBound list_page_bound(std::string what);
 
 // True for http://host[:port][/path] and https://...: lower-case scheme, a host, a port of digits
 // when a colon follows the host, path segments of URL characters without empty ones, no user

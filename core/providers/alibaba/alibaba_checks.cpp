@@ -280,9 +280,7 @@ std::vector<WastedResource> AlibabaScanner::scan_oss_buckets() const {
     std::string name, location;
   };
   std::vector<Listed> buckets;
-  std::string marker;
-  for (int page = 1;; ++page) {
-    if (page > signed_api::kMaxPages) throw signed_api::too_many_pages("Alibaba", "OSS ListBuckets");
+  net::for_each_token_page(signed_api::page_bound("Alibaba", "OSS ListBuckets"), [&](const std::string& marker) {
     std::string target = marker.empty() ? "/" : "/?marker=" + net::percent_encode(marker);
     auto doc = net::read_xml_answer(oss_get(regional, target, "/"), "Alibaba OSS ListBuckets");
     auto root = doc->document_element();
@@ -293,9 +291,9 @@ std::vector<WastedResource> AlibabaScanner::scan_oss_buckets() const {
         throw net::Error(net::ErrorKind::response, "Alibaba OSS ListBuckets: a bucket lacks Name or Location");
       buckets.push_back({*name, *location});
     }
-    marker = net::child_text(root, "NextMarker").value_or("");
-    if (net::child_text(root, "IsTruncated") != "true" || marker.empty()) break;
-  }
+    if (net::child_text(root, "IsTruncated") != "true") return std::string();
+    return net::child_text(root, "NextMarker").value_or("");
+  });
 
   std::vector<WastedResource> out;
   for (const auto& [name, location] : buckets) {

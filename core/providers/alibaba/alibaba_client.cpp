@@ -96,21 +96,20 @@ void AlibabaScanner::for_each_page(std::string_view host, std::string_view versi
                                    const RpcParams& params, const std::vector<std::string_view>& list_path,
                                    std::string_view total_member, std::string_view size_member,
                                    const std::function<void(const json::Value& items)>& judge) const {
-  for (std::int64_t page = 1;; ++page) {
-    if (page > signed_api::kMaxPages) throw signed_api::too_many_pages("Alibaba", action);
+  net::for_each_numbered_page(signed_api::page_bound("Alibaba", action), [&](std::int64_t page) {
     RpcParams paged = params;
     paged.emplace_back("PageSize", "100");
     paged.emplace_back("PageNumber", std::to_string(page));
     json::Value reply = request(host, version, action, paged);
     const json::Value* items = &reply;
     for (auto name : list_path) items = &signed_api::at(*items, {name});
-    if (!items->is_array() || items->empty()) return;
+    if (!items->is_array() || items->empty()) return false;
     judge(*items);
     std::int64_t total = std::max<std::int64_t>(0, signed_api::integer_at(reply, {total_member}).value_or(0));
     std::int64_t size = signed_api::integer_at(reply, {size_member}).value_or(100);
     if (size <= 0) size = 100;  // a zero page size would never reach the total
-    if (total == 0 || page > total / size || page * size >= total) return;
-  }
+    return !(total == 0 || page > total / size || page * size >= total);
+  });
 }
 
 AlibabaSettings AlibabaScanner::settings_with_endpoints(const net::EndpointOverrides& endpoints) {

@@ -58,18 +58,16 @@ json::Value JsonClient::call(const std::string& operation, const json::Value& bo
 
 void JsonClient::call_paged(const std::string& operation, const json::Value& body, const std::string& token_field,
                             const std::function<void(const json::Value& answer)>& on_page) const {
-  std::string next;
-  for (int page = 0; page < net::kMaxListPages; ++page) {
-    json::Value page_body = body;
-    if (!next.empty()) page_body[token_field] = next;
-    json::Value answer = call(operation, page_body);
-    on_page(answer);
-    std::string found = text_member(answer, {token_field.c_str()});
-    if (found.empty() || found == next) return;
-    next = found;
-  }
-  throw net::Error(net::ErrorKind::response, service_.display_name + " " + operation + ": more than " +
-                                                 std::to_string(net::kMaxListPages) + " pages");
+  net::for_each_token_page(
+      net::list_page_bound(service_.display_name + " " + operation),
+      [&](const std::string& next) {
+        json::Value page_body = body;
+        if (!next.empty()) page_body[token_field] = next;
+        json::Value answer = call(operation, page_body);
+        on_page(answer);
+        return text_member(answer, {token_field.c_str()});
+      },
+      net::RepeatedToken::ends_listing);
 }
 
 }  // namespace veydrin::aws

@@ -21,19 +21,17 @@ net::XmlDoc QueryClient::call(const std::string& action, const net::QueryParams&
 
 void QueryClient::call_paged(const std::string& action, const net::QueryParams& params, const PageToken& token,
                              const std::function<void(const pugi::xml_node& answer)>& on_page) const {
-  std::string next;
-  for (int page = 0; page < net::kMaxListPages; ++page) {
-    net::QueryParams page_params = params;
-    if (!next.empty()) page_params.emplace_back(token.request_param, next);
-    net::XmlDoc doc = call(action, page_params);
-    auto answer = doc->document_element();
-    on_page(answer);
-    std::string found = result_child(answer, token.answer_element.c_str()).text().as_string();
-    if (found.empty() || found == next) return;
-    next = found;
-  }
-  throw net::Error(net::ErrorKind::response, service_.display_name + " " + action + ": more than " +
-                                                 std::to_string(net::kMaxListPages) + " pages");
+  net::for_each_token_page(
+      net::list_page_bound(service_.display_name + " " + action),
+      [&](const std::string& next) {
+        net::QueryParams page_params = params;
+        if (!next.empty()) page_params.emplace_back(token.request_param, next);
+        net::XmlDoc doc = call(action, page_params);
+        auto answer = doc->document_element();
+        on_page(answer);
+        return std::string(result_child(answer, token.answer_element.c_str()).text().as_string());
+      },
+      net::RepeatedToken::ends_listing);
 }
 
 void add_ec2_filter(net::QueryParams& params, int index, const std::string& name,

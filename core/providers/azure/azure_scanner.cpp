@@ -6,6 +6,7 @@
 #include "core/json/codec.h"
 #include "core/net/bearer_api.h"
 #include "core/net/error_answer.h"
+#include "core/net/provider_answer.h"
 #include "core/net/timestamp.h"
 #include "core/net/url.h"
 #include "core/providers/azure/azure_records.h"
@@ -15,6 +16,8 @@ namespace {
 
 constexpr std::string_view kProvider = "Azure";
 constexpr std::int64_t kMetricWindowSeconds = 7 * 86400;
+// Refusals read in the cloud's error shape.
+const net::AnswerRules kAnswers{std::string(kProvider), net::RefusalText::error_shape};
 
 // The path of a target or URL, for error texts: never the query, which may carry anything.
 std::string_view path_of(std::string_view target) { return target.substr(0, target.find('?')); }
@@ -52,9 +55,7 @@ std::string AzureScanner::get_token() const {
                  "&scope=" + settings_.management_base_url + "/.default";
   request.route = settings_.route;
   request.limits = settings_.limits;
-  net::Response response = http_.send(request);
-  if (!response.ok()) throw net::service_error(kProvider, path, response.status, response.body);
-  return json::from_text<AzureTokenResponse>(response.body).access_token;
+  return net::read_answer<AzureTokenResponse>(kAnswers, path, http_.send(request)).access_token;
 }
 
 net::Response AzureScanner::send(const std::string& token, const std::string& method, const std::string& url) const {
@@ -67,23 +68,23 @@ net::Response AzureScanner::answer(const std::string& token, const std::string& 
 
 std::string AzureScanner::get(const std::string& token, const std::string& target) const {
   net::Response response = answer(token, target);
-  if (!response.ok()) throw net::service_error(kProvider, path_of(target), response.status, response.body);
+  net::check_status(kAnswers, path_of(target), response);
   return std::move(response.body);
 }
 
 void AzureScanner::for_each_page(const std::string& token, const std::string& first_target,
                                  const std::function<std::optional<std::string>(const std::string&)>& read_page) const {
-  std::string target = first_target;
   const std::string base = settings_.management_base_url + "/";
-  net::for_each_page(kProvider, path_of(first_target), [&](int) {
-    auto next = read_page(get(token, target));
-    if (!next || next->empty()) return false;
-    // The bearer token goes to the management host only, whatever a page points at.
-    if (!next->starts_with(base))
-      throw std::runtime_error("Azure API " + std::string(path_of(first_target)) +
-                               " points its next page at another host");
-    target = next->substr(settings_.management_base_url.size());
-    return true;
+  net::for_each_token_page(net::api_page_bound(kProvider, path_of(first_target)), [&](const std::string& next_link) {
+    std::string target = first_target;
+    if (!next_link.empty()) {
+      // The bearer token goes to the management host only, whatever a page points at.
+      if (!next_link.starts_with(base))
+        throw std::runtime_error("Azure API " + std::string(path_of(first_target)) +
+                                 " points its next page at another host");
+      target = next_link.substr(settings_.management_base_url.size());
+    }
+    return read_page(get(token, target)).value_or("");
   });
 }
 

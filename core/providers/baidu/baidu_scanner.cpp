@@ -69,15 +69,15 @@ std::optional<object_storage::StorageAnswer> BaiduScanner::bos_get_text(std::str
 std::vector<json::Value> BaiduScanner::list(std::string_view service, std::string_view path,
                                             std::string_view member) const {
   std::vector<json::Value> items;
-  std::string marker;
-  for (int page = 0;; ++page) {
-    if (page == signed_api::kMaxPages) throw signed_api::too_many_pages(kProvider, path);
-    json::Value answer = request(service, path, marker.empty() ? "" : "marker=" + net::percent_encode(marker));
-    for (const auto& item : list_at(answer, {member})) items.push_back(item);
-    std::string next = text_at(answer, {"nextMarker"});
-    if (signed_api::at(answer, {"isTruncated"}) != true || next.empty() || next == marker) return items;
-    marker = std::move(next);
-  }
+  net::for_each_token_page(
+      signed_api::page_bound(kProvider, path),
+      [&](const std::string& marker) {
+        json::Value answer = request(service, path, marker.empty() ? "" : "marker=" + net::percent_encode(marker));
+        for (const auto& item : list_at(answer, {member})) items.push_back(item);
+        return signed_api::at(answer, {"isTruncated"}) == true ? text_at(answer, {"nextMarker"}) : std::string();
+      },
+      net::RepeatedToken::ends_listing);
+  return items;
 }
 
 std::vector<WastedResource> BaiduScanner::scan_bcc() const {

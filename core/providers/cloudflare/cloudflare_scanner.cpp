@@ -4,6 +4,7 @@
 
 #include "core/json/codec.h"
 #include "core/net/error_answer.h"
+#include "core/net/provider_answer.h"
 #include "core/net/url.h"
 #include "core/providers/cloudflare/cloudflare_records.h"
 #include "core/providers/full_scan.h"
@@ -12,6 +13,8 @@ namespace veydrin::cloudflare {
 namespace {
 
 constexpr std::string_view kProvider = "Cloudflare";
+// Refusals read in the cloud's error shape.
+const net::AnswerRules kAnswers{std::string(kProvider), net::RefusalText::error_shape};
 
 std::string_view path_of(std::string_view target) { return target.substr(0, target.find('?')); }
 
@@ -31,8 +34,7 @@ std::string CloudflareScanner::account_path() const {
 
 json::Value CloudflareScanner::fetch_json(std::string_view target) const {
   net::Response response = api_.send(target);
-  if (!response.ok()) throw net::service_error(kProvider, path_of(target), response.status, response.body);
-  json::Value value = json::parse(response.body);
+  json::Value value = net::read_json(kAnswers, path_of(target), response);
   if (value.is_object())
     if (auto it = value.find("success"); it != value.end() && it->is_boolean() && !it->get<bool>())
       throw net::service_error(kProvider, path_of(target), response.status, response.body);
@@ -41,18 +43,20 @@ json::Value CloudflareScanner::fetch_json(std::string_view target) const {
 
 void CloudflareScanner::fetch_paginated(std::string_view target,
                                         const std::function<std::uint32_t(const std::string& body)>& read_page) const {
-  for (std::uint32_t page = 1;; ++page) {
+  const std::string too_many =
+      "Cloudflare API " + std::string(path_of(target)) + " announces more than " + std::to_string(kMaxPages) + " pages";
+  const net::PageBound bound{static_cast<int>(kMaxPages), [&] { throw std::runtime_error(too_many); }};
+  net::for_each_numbered_page(bound, [&](std::int64_t page) {
     std::string page_target =
         net::with_query(target, "page=" + std::to_string(page) + "&per_page=" + std::to_string(kPageSize));
     net::Response response = api_.send(page_target);
     // A page that fails fails the listing: a partial list would hide what is in use.
-    if (!response.ok()) throw net::service_error(kProvider, path_of(target), response.status, response.body);
+    net::check_status(kAnswers, path_of(target), response);
     const std::uint32_t total = read_page(response.body);
-    if (total <= page) return;
-    if (total > kMaxPages)
-      throw std::runtime_error("Cloudflare API " + std::string(path_of(target)) + " announces more than " +
-                               std::to_string(kMaxPages) + " pages");
-  }
+    if (total <= page) return false;
+    if (total > kMaxPages) bound.fail();  // an announced total past the bound fails before page 2
+    return true;
+  });
 }
 
 template <class Item>
@@ -89,23 +93,19 @@ std::vector<WastedResource> CloudflareScanner::scan_r2() const {
   // R2 pages by cursor: each answer names the next page's cursor until the last.
   const std::string target = account_path() + "/r2/buckets";
   std::vector<R2Bucket> buckets;
-  std::optional<std::string> cursor;
-  for (std::uint32_t page = 0;; ++page) {
-    if (page == kMaxPages)
-      throw std::runtime_error("Cloudflare API " + target + " runs past " + std::to_string(kMaxPages) + " pages");
-    std::string query = "per_page=" + std::to_string(kR2PageSize);
-    if (cursor) query += "&cursor=" + net::percent_encode(*cursor);
-    const std::string page_target = net::with_query(target, query);
-    net::Response response = api_.send(page_target);
-    if (!response.ok()) throw net::service_error(kProvider, target, response.status, response.body);
-    auto answer = json::from_text<CfResponse<R2Buckets>>(response.body);
-    check_success(answer.success, target, response);
-    if (answer.result)
-      buckets.insert(buckets.end(), std::make_move_iterator(answer.result->buckets.begin()),
-                     std::make_move_iterator(answer.result->buckets.end()));
-    cursor = answer.result_info ? answer.result_info->cursor : std::nullopt;
-    if (!cursor || cursor->empty()) break;
-  }
+  const std::string too_many = "Cloudflare API " + target + " runs past " + std::to_string(kMaxPages) + " pages";
+  net::for_each_token_page({static_cast<int>(kMaxPages), [&] { throw std::runtime_error(too_many); }},
+                           [&](const std::string& cursor) {
+                             std::string query = "per_page=" + std::to_string(kR2PageSize);
+                             if (!cursor.empty()) query += "&cursor=" + net::percent_encode(cursor);
+                             net::Response response = api_.send(net::with_query(target, query));
+                             auto answer = net::read_answer<CfResponse<R2Buckets>>(kAnswers, target, response);
+                             check_success(answer.success, target, response);
+                             if (answer.result)
+                               buckets.insert(buckets.end(), std::make_move_iterator(answer.result->buckets.begin()),
+                                              std::make_move_iterator(answer.result->buckets.end()));
+                             return answer.result_info ? answer.result_info->cursor.value_or("") : std::string();
+                           });
   std::vector<WastedResource> out;
   const Instant now = clock();
   for (const auto& bucket : buckets) {

@@ -12,7 +12,7 @@ template <class Item>
 std::vector<Item> list_all(const net::BearerApi& api, std::string_view path, std::string_view first_target,
                            std::string_view per_page = {}) {
   std::vector<Item> items;
-  net::for_each_page(api.provider(), path, [&](int page) {
+  net::for_each_numbered_page(net::api_page_bound(api.provider(), path), [&](std::int64_t page) {
     std::string target(first_target);
     if (page > 1) {
       target = net::with_query(path, "page=" + std::to_string(page));

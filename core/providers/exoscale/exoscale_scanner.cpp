@@ -5,6 +5,7 @@
 
 #include "core/json/number_format.h"
 #include "core/net/crypto.h"
+#include "core/net/provider_answer.h"
 #include "core/net/timestamp.h"
 #include "core/net/url.h"
 #include "core/providers/full_scan.h"
@@ -95,15 +96,8 @@ json::Value ExoscaleScanner::request_json(std::string_view command, const Params
   request.url = base_url_ + "?" + query;
   request.route = route_;
   request.limits = limits_;
-  net::Response response = client_.send(request);
-  if (!response.ok())
-    throw std::runtime_error(net::api_failure_text("Exoscale", command, response.status, response.body));
-  json::Value reply;
-  try {
-    reply = json::parse(response.body);
-  } catch (const std::exception& e) {
-    throw std::runtime_error(std::string("Invalid Exoscale JSON: ") + e.what());
-  }
+  json::Value reply = net::read_json({"Exoscale", net::RefusalText::body_start, "Invalid Exoscale JSON: "}, command,
+                                     client_.send(request));
   if (auto it = reply.is_object() ? reply.find("errorresponse") : reply.end(); it != reply.end())
     throw std::runtime_error(provider_error(command, *it));
   return reply;

@@ -9,6 +9,7 @@
 #include "core/net/bearer_api.h"
 #include "core/net/crypto.h"
 #include "core/net/error_answer.h"
+#include "core/net/provider_answer.h"
 #include "core/net/url.h"
 #include "core/providers/gcp/gcp_records.h"
 #include "core/text/utf8.h"
@@ -17,6 +18,8 @@ namespace veydrin::gcp {
 namespace {
 
 constexpr std::string_view kProvider = "GCP";
+// Refusals read in the cloud's error shape.
+const net::AnswerRules kAnswers{std::string(kProvider), net::RefusalText::error_shape};
 constexpr std::int64_t kAssertionLifetimeSeconds = 3600;
 
 std::string path_of(const std::string& url) {
@@ -78,9 +81,7 @@ std::string GcpScanner::get_token() const {
   request.body = "grant_type=urn:ietf:params:oauth:grant-type:jwt-bearer&assertion=" + sign_assertion(now());
   request.route = settings_.route;
   request.limits = settings_.limits;
-  net::Response response = http_.send(request);
-  if (!response.ok()) throw net::service_error(kProvider, url->path, response.status, response.body);
-  return json::from_text<GcpTokenResponse>(response.body).access_token;
+  return net::read_answer<GcpTokenResponse>(kAnswers, url->path, http_.send(request)).access_token;
 }
 
 net::Response GcpScanner::send(const std::string& token, const std::string& method, const std::string& url) const {
@@ -89,18 +90,15 @@ net::Response GcpScanner::send(const std::string& token, const std::string& meth
 
 std::string GcpScanner::get(const std::string& token, const std::string& url) const {
   net::Response response = send(token, "GET", url);
-  if (!response.ok()) throw net::service_error(kProvider, path_of(url), response.status, response.body);
+  net::check_status(kAnswers, path_of(url), response);
   return std::move(response.body);
 }
 
 void GcpScanner::for_each_page(const std::string& token, const std::string& url,
                                const std::function<std::string(const std::string&)>& read_page) const {
-  std::string target = url;
-  net::for_each_page(kProvider, path_of(url), [&](int) {
-    std::string next = read_page(get(token, target));
-    if (next.empty()) return false;
-    target = net::with_query(url, "pageToken=" + net::percent_encode(next));
-    return true;
+  net::for_each_token_page(net::api_page_bound(kProvider, path_of(url)), [&](const std::string& page_token) {
+    return read_page(
+        get(token, page_token.empty() ? url : net::with_query(url, "pageToken=" + net::percent_encode(page_token))));
   });
 }
 

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "core/json/number_format.h"
+#include "core/net/provider_answer.h"
 #include "core/net/timestamp.h"
 #include "core/providers/full_scan.h"
 #include "core/providers/rest_template/reply_probes.h"
@@ -63,25 +64,21 @@ HetznerScanner::HetznerScanner(std::string token, const net::ApiOptions& options
 
 json::Value HetznerScanner::request_page(std::string_view path, std::int64_t page) const {
   std::string target = net::with_query("/v1/" + std::string(path), "page=" + std::to_string(page) + "&per_page=50");
-  net::Response response = api_.send(target);
-  if (!response.ok()) throw std::runtime_error(net::api_failure_text("Hetzner", path, response.status, response.body));
-  try {
-    return json::parse(response.body);
-  } catch (const std::exception& e) {
-    throw std::runtime_error(std::string("Invalid Hetzner API JSON: ") + e.what());
-  }
+  return net::read_json({"Hetzner", net::RefusalText::body_start, "Invalid Hetzner API JSON: "}, path,
+                        api_.send(target));
 }
 
 std::vector<json::Value> HetznerScanner::list_collection(std::string_view path, std::string_view key) const {
   std::vector<json::Value> items;
-  for (std::int64_t page = 1;;) {
+  // The answer names the next page number; past kLastPage the listing ends with what it read.
+  net::read_pages(net::PageBound{static_cast<int>(kLastPage), nullptr}, std::int64_t{1}, [&](std::int64_t page) {
     json::Value reply = request_page(path, page);
     if (auto* list = member(reply, key); list && list->is_array())
       for (auto& item : *list) items.push_back(std::move(item));
     auto next = extract_next_page(reply);
-    if (!next || *next <= page || *next > kLastPage) return items;
-    page = *next;
-  }
+    return next && *next > page && *next <= kLastPage ? next : std::nullopt;
+  });
+  return items;
 }
 
 std::optional<std::int64_t> extract_next_page(const json::Value& reply) {

@@ -113,25 +113,34 @@ void HuaweiScanner::for_each_page(std::string_view service, std::string_view ver
     throw net::Error(net::ErrorKind::construction, "Huawei project id is missing or holds characters a path cannot");
   constexpr std::size_t kLimit = 100;
   const std::string path = std::string(version) + project_id_ + std::string(suffix);
-  std::int64_t offset = paging == Paging::page_number ? 1 : 0;
-  std::string marker;
-  for (int page = 1;; ++page) {
-    if (page > signed_api::kMaxPages) throw signed_api::too_many_pages("Huawei", path);
+  // One page at `offset` (a page number or an item offset) or after `marker`; a short page is the last.
+  auto read_page = [&](std::optional<std::int64_t> offset, const std::string& marker) {
     QueryParams q = query;
     q.emplace_back("limit", std::to_string(kLimit));
-    if (paging != Paging::marker) q.emplace_back("offset", std::to_string(offset));
+    if (offset) q.emplace_back("offset", std::to_string(*offset));
     if (!marker.empty()) q.emplace_back("marker", marker);
     json::Value reply = request(service, "GET", path, std::move(q));
-    const json::Value& items = signed_api::list_at(reply, {list_member});
-    if (items.empty()) return;
-    judge(items);
-    if (items.size() < kLimit) return;
-    if (paging == Paging::page_number) ++offset;
-    if (paging == Paging::item_offset) offset += static_cast<std::int64_t>(items.size());
-    if (paging == Paging::marker) {
-      marker = signed_api::text_at(items.back(), {"id"});
-      if (marker.empty()) return;
-    }
+    json::Value items = signed_api::list_at(reply, {list_member});
+    if (!items.empty()) judge(items);
+    return items;
+  };
+  const net::PageBound bound = signed_api::page_bound("Huawei", path);
+  switch (paging) {
+    case Paging::page_number:
+      net::for_each_numbered_page(bound, [&](std::int64_t number) { return read_page(number, "").size() >= kLimit; });
+      break;
+    case Paging::item_offset:
+      net::for_each_offset_page(bound, [&](std::int64_t offset) {
+        std::size_t read = read_page(offset, "").size();
+        return net::OffsetPage{read, read >= kLimit};
+      });
+      break;
+    case Paging::marker:
+      net::for_each_token_page(bound, [&](const std::string& marker) {
+        json::Value items = read_page(std::nullopt, marker);
+        return items.size() >= kLimit ? signed_api::text_at(items.back(), {"id"}) : std::string();
+      });
+      break;
   }
 }
 

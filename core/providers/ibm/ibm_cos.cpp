@@ -5,6 +5,7 @@
 
 #include "core/net/bearer_api.h"
 #include "core/net/error_answer.h"
+#include "core/net/paging.h"
 #include "core/net/s3/s3_client.h"
 #include "core/providers/ibm/ibm_scanner.h"
 #include "core/providers/object_storage/bucket_family.h"
@@ -85,32 +86,35 @@ std::vector<std::string> IbmScanner::discover_cos_service_instance_ids(const std
   // candidates, so a page that fails ends it with what was found (the configured id and no header
   // remain).
   const std::string& base = settings_.resource_controller_base_url;
-  std::string path = "/v2/resource_instances?type=service_instance&limit=200";
-  for (int page = 0; page < kMaxInstancePages; ++page) {
-    json::Value answer;
-    try {
-      net::Response response =
-          http_.send(net::bearer_request("GET", base + path, token, settings_.route, settings_.limits));
-      if (!response.ok()) return ids;
-      answer = json::parse(response.body);
-    } catch (const std::exception&) {
-      return ids;
-    }
-    auto resources = answer.is_object() ? answer.find("resources") : answer.end();
-    if (!answer.is_object() || resources == answer.end() || !resources->is_array()) return ids;
-    for (const auto& resource : *resources) {
-      if (!is_cos_resource_instance(resource)) continue;
-      if (const auto* guid = string_member(resource, "guid")) push_unique_string(ids, seen, *guid);
-      if (const auto* id = string_member(resource, "id")) {
-        push_unique_string(ids, seen, *id);
-        if (auto last = extract_resource_guid_from_id(*id)) push_unique_string(ids, seen, *last);
-      }
-      if (const auto* crn = string_member(resource, "crn")) push_unique_string(ids, seen, *crn);
-    }
-    const auto* next = string_member(answer, "next_url");
-    if (!next || !next->starts_with("/v2/resource_instances?") || *next == path) return ids;
-    path = *next;
-  }
+  const std::string first = "/v2/resource_instances?type=service_instance&limit=200";
+  net::for_each_token_page(
+      {kMaxInstancePages, {}},
+      [&](const std::string& next_url) -> std::string {
+        json::Value answer;
+        try {
+          net::Response response = http_.send(net::bearer_request("GET", base + (next_url.empty() ? first : next_url),
+                                                                  token, settings_.route, settings_.limits));
+          if (!response.ok()) return "";
+          answer = json::parse(response.body);
+        } catch (const std::exception&) {
+          return "";
+        }
+        auto resources = answer.is_object() ? answer.find("resources") : answer.end();
+        if (!answer.is_object() || resources == answer.end() || !resources->is_array()) return "";
+        for (const auto& resource : *resources) {
+          if (!is_cos_resource_instance(resource)) continue;
+          if (const auto* guid = string_member(resource, "guid")) push_unique_string(ids, seen, *guid);
+          if (const auto* id = string_member(resource, "id")) {
+            push_unique_string(ids, seen, *id);
+            if (auto last = extract_resource_guid_from_id(*id)) push_unique_string(ids, seen, *last);
+          }
+          if (const auto* crn = string_member(resource, "crn")) push_unique_string(ids, seen, *crn);
+        }
+        // The next page stays on the resource controller's own host.
+        const auto* next = string_member(answer, "next_url");
+        return next && next->starts_with("/v2/resource_instances?") ? *next : std::string();
+      },
+      net::RepeatedToken::ends_listing);
   return ids;
 }
 
@@ -162,11 +166,13 @@ std::vector<WastedResource> IbmScanner::scan_cos() const {
   // The extended listing names each bucket's provisioning code; it pages by marker.
   std::vector<net::S3ListedBucket> buckets;
   std::optional<std::string> working;
-  std::vector<std::pair<std::string, std::string>> query{{"extended", ""}};
-  for (int page = 0;; ++page) {
-    if (page == net::kMaxListPages) throw std::runtime_error("IBM COS bucket list runs on past its page limit");
+  bool first_page = true;
+  net::for_each_token_page(net::list_page_bound("IBM COS ListBuckets"), [&](const std::string& marker) {
+    std::vector<std::pair<std::string, std::string>> query{{"extended", ""}};
+    if (!marker.empty()) query.emplace_back("marker", marker);
     CosPass listing = cos_get_text_with_candidates(
-        token, "", query, page == 0 ? candidates : std::vector<std::optional<std::string>>{working});
+        token, "", query, first_page ? candidates : std::vector<std::optional<std::string>>{working});
+    first_page = false;
     // No bucket list is a failed check, not an account without buckets.
     if (!listing.answer) throw std::runtime_error("IBM COS bucket list failed: " + listing.last_error);
     if (!is_success(listing.answer->status))
@@ -174,9 +180,8 @@ std::vector<WastedResource> IbmScanner::scan_cos() const {
     working = listing.answer->candidate;
     auto listed = net::read_bucket_listing(listing.answer->body);
     buckets.insert(buckets.end(), listed.buckets.begin(), listed.buckets.end());
-    if (!listed.is_truncated || listed.buckets.empty()) break;
-    query = {{"extended", ""}, {"marker", listed.buckets.back().name}};
-  }
+    return listed.is_truncated && !listed.buckets.empty() ? listed.buckets.back().name : std::string();
+  });
 
   // The candidate that answered the list goes first for every bucket.
   std::vector<std::optional<std::string>> ordered{working};

@@ -7,6 +7,7 @@
 #include "core/json/codec.h"
 #include "core/net/bearer_api.h"
 #include "core/net/error_answer.h"
+#include "core/net/provider_answer.h"
 #include "core/net/timestamp.h"
 #include "core/net/url.h"
 #include "core/providers/full_scan.h"
@@ -94,18 +95,15 @@ std::vector<Item> IbmScanner::list_vpc(std::string_view path, std::vector<Item> 
   }
   std::string token = get_token();
   std::vector<Item> out;
-  std::string target = std::string(path) + "?" + std::string(kVpcQuery);
-  net::for_each_page(kProvider, path, [&](int) {
+  net::for_each_token_page(net::api_page_bound(kProvider, path), [&](const std::string& start) {
+    std::string target = std::string(path) + "?" + std::string(kVpcQuery);
+    if (!start.empty()) target += "&start=" + net::percent_encode(start);
     net::Response response =
         http_.send(net::bearer_request("GET", base + target, token, settings_.route, settings_.limits));
-    if (!response.ok()) throw net::service_error(kProvider, path, response.status, response.body);
-    auto page = json::from_text<List>(response.body);
+    auto page = net::read_answer<List>({std::string(kProvider), net::RefusalText::error_shape}, path, response);
     auto& list = page.*items;
     out.insert(out.end(), std::make_move_iterator(list.begin()), std::make_move_iterator(list.end()));
-    auto start = start_token(page.next);
-    if (!start) return false;
-    target = std::string(path) + "?" + std::string(kVpcQuery) + "&start=" + net::percent_encode(*start);
-    return true;
+    return start_token(page.next).value_or("");
   });
   return out;
 }

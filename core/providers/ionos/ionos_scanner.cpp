@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "core/json/number_format.h"
+#include "core/net/provider_answer.h"
 #include "core/net/url.h"
 #include "core/providers/full_scan.h"
 #include "core/providers/rest_template/reply_probes.h"
@@ -58,13 +59,7 @@ IonosScanner::IonosScanner(std::string token, std::string_view endpoint, const n
     : api_("IONOS", base_url_for(endpoint), std::move(token), options, {{"Accept", "application/json"}}) {}
 
 json::Value IonosScanner::request_json(std::string_view path) const {
-  net::Response response = api_.send(path);
-  if (!response.ok()) throw std::runtime_error(net::api_failure_text("IONOS", path, response.status, response.body));
-  try {
-    return json::parse(response.body);
-  } catch (const std::exception& e) {
-    throw std::runtime_error(std::string("Invalid IONOS JSON: ") + e.what());
-  }
+  return net::read_json({"IONOS", net::RefusalText::body_start, "Invalid IONOS JSON: "}, path, api_.send(path));
 }
 
 std::vector<std::string> IonosScanner::datacenter_ids() const {

@@ -15,7 +15,7 @@ template <class Item>
 std::vector<Item> list_all(const net::BearerApi& api, std::string_view target) {
   std::string_view path = target.substr(0, target.find('?'));
   std::vector<Item> items;
-  net::for_each_page(api.provider(), path, [&](int page) {
+  net::for_each_numbered_page(net::api_page_bound(api.provider(), path), [&](std::int64_t page) {
     std::string page_target = page == 1 ? std::string(target) : net::with_query(target, "page=" + std::to_string(page));
     auto answer = json::from_text<Page<Item>>(api.get(page_target));
     for (auto& item : answer.data) items.push_back(std::move(item));

@@ -131,16 +131,15 @@ json::Value OracleScanner::request(std::string_view service, std::string_view pa
 
 std::vector<json::Value> OracleScanner::list(std::string_view service, std::string_view path) const {
   std::vector<json::Value> items;
-  std::string target(path);
-  net::for_each_page("Oracle", path.substr(0, path.find('?')), [&](int) {
-    net::Response response = send(service, target);
+  const net::PageBound bound = net::api_page_bound("Oracle", path.substr(0, path.find('?')));
+  net::for_each_token_page(bound, [&](const std::string& next_page) {
+    net::Response response =
+        send(service,
+             next_page.empty() ? std::string(path) : net::with_query(path, "page=" + net::percent_encode(next_page)));
     json::Value page = json::parse(response.body);
     if (!page.is_array()) throw std::runtime_error("OCI answer is not a list");
     for (auto& item : page) items.push_back(std::move(item));
-    auto next = response.header("opc-next-page");
-    if (!next || next->empty()) return false;
-    target = net::with_query(path, "page=" + net::percent_encode(*next));
-    return true;
+    return response.header("opc-next-page").value_or("");
   });
   return items;
 }

@@ -6,6 +6,7 @@
 #include "core/json/number_format.h"
 #include "core/net/bearer_api.h"
 #include "core/net/crypto.h"
+#include "core/net/provider_answer.h"
 #include "core/net/url.h"
 #include "core/providers/full_scan.h"
 #include "core/providers/rest_template/reply_probes.h"
@@ -124,15 +125,9 @@ json::Value OvhScanner::signed_json_request(std::string_view method, std::string
   request.route = settings_.route;
   request.limits = settings_.limits;
   net::Response response = client_.send(request);
-  if (!response.ok())
-    throw std::runtime_error(
-        net::api_failure_text("OVH", std::string(method) + " " + std::string(path), response.status, response.body));
-  if (text::is_blank(response.body)) return nullptr;
-  try {
-    return json::parse(response.body);
-  } catch (const std::exception& e) {
-    throw std::runtime_error(std::string("Invalid OVH JSON response: ") + e.what());
-  }
+  if (response.ok() && text::is_blank(response.body)) return nullptr;
+  return net::read_json({"OVH", net::RefusalText::body_start, "Invalid OVH JSON response: "},
+                        std::string(method) + " " + std::string(path), response);
 }
 
 std::vector<std::string> OvhScanner::list_projects() const {

@@ -6,6 +6,7 @@
 
 #include "core/json/error.h"
 #include "core/net/crypto.h"
+#include "core/net/provider_answer.h"
 #include "core/net/url.h"
 #include "core/providers/contabo/contabo_login.h"
 #include "core/providers/equinix/equinix_projects.h"
@@ -114,14 +115,9 @@ Value TemplateScanner::request_json(std::string_view path) const {
   request.headers.push_back({"Accept", "application/json"});
   request.route = api_.route;
   request.limits = api_.limits;
-  net::Response response = client_.send(request);
-  if (!response.ok())
-    throw std::runtime_error(net::api_failure_text(member_->name, target, response.status, response.body));
-  try {
-    return json::parse(response.body);
-  } catch (const json::Error& e) {
-    throw std::runtime_error("Invalid " + std::string(member_->json_name) + " JSON: " + e.what());
-  }
+  return net::read_json({std::string(member_->name), net::RefusalText::body_start,
+                         "Invalid " + std::string(member_->json_name) + " JSON: "},
+                        target, client_.send(request));
 }
 
 TemplateScanner::Answer TemplateScanner::first_answer(const std::vector<std::string>& paths) const {
@@ -150,12 +146,14 @@ std::vector<Value> TemplateScanner::read_pages(const std::vector<std::string>& p
   pages.push_back(std::move(first.value));
   if (paging.kind == PageKind::none) return pages;
   std::size_t items_read = 0;
-  net::for_each_page(member_->name, path.substr(0, path.find('?')), [&](int page) {
+  std::string next;  // the paging parameter's value for the page after the last one read
+  const net::PageBound bound = net::api_page_bound(member_->name, path.substr(0, path.find('?')));
+  net::for_each_numbered_page(bound, [&](std::int64_t page) {
+    if (page > 1) pages.push_back(request_json(net::with_query(path, std::string(paging.param) + "=" + next)));
     const Value& reply = pages.back();
     auto refs = item_refs(reply, wrappers, list_keys);
     items_read += refs.size();
     if (refs.empty()) return false;
-    std::string next;
     switch (paging.kind) {
       case PageKind::page_number: {
         auto total = reply_total(reply, paging.total);
@@ -178,7 +176,6 @@ std::vector<Value> TemplateScanner::read_pages(const std::vector<std::string>& p
       case PageKind::none:
         return false;
     }
-    pages.push_back(request_json(net::with_query(path, std::string(paging.param) + "=" + next)));
     return true;
   });
   return pages;

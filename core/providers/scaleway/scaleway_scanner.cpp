@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "core/json/number_format.h"
+#include "core/net/provider_answer.h"
 #include "core/net/timestamp.h"
 #include "core/net/url.h"
 #include "core/providers/full_scan.h"
@@ -78,22 +79,16 @@ json::Value ScalewayScanner::request_json(std::string_view target) const {
   request.headers = {{"X-Auth-Token", token_}, {"Accept", "application/json"}};
   request.route = route_;
   request.limits = limits_;
-  net::Response response = client_.send(request);
-  if (!response.ok())
-    throw std::runtime_error("Scaleway API failed (" + std::to_string(response.status) +
-                             "): " + std::string(text::take_chars(text::to_valid_utf8(response.body), 300)));
-  try {
-    return json::parse(response.body);
-  } catch (const std::exception& e) {
-    throw std::runtime_error(std::string("Invalid Scaleway JSON: ") + e.what());
-  }
+  // Scaleway's refusals name no path.
+  return net::read_json({"Scaleway", net::RefusalText::body_start, "Invalid Scaleway JSON: "}, "",
+                        client_.send(request));
 }
 
 std::vector<json::Value> ScalewayScanner::list_zone_resource(std::string_view zone, std::string_view resource) const {
   // A short page, or reaching the announced total_count, ends the listing; a failing page fails it.
   std::vector<json::Value> items;
   const std::string path = "/instance/v1/zones/" + net::percent_encode(zone) + "/" + std::string(resource);
-  net::for_each_page("Scaleway", path, [&](int page) {
+  net::for_each_numbered_page(net::api_page_bound("Scaleway", path), [&](std::int64_t page) {
     json::Value reply = request_json(path + "?page=" + std::to_string(page) + "&per_page=" + std::to_string(kPageSize));
     if (!reply.is_object()) return false;
     std::size_t on_page = 0;

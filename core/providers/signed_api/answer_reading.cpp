@@ -80,9 +80,10 @@ json::Value read_json_answer(const net::Response& response, std::string_view pro
   throw refusal(provider, action, response.ok() ? 0 : response.status, code, message);
 }
 
-net::Error too_many_pages(std::string_view provider, std::string_view action) {
-  return net::Error(net::ErrorKind::response, std::string(provider) + " " + std::string(action) + " lists more than " +
-                                                  std::to_string(kMaxPages) + " pages");
+net::PageBound page_bound(std::string_view provider, std::string_view action) {
+  return {kMaxPages,
+          [text = std::string(provider) + " " + std::string(action) + " lists more than " + std::to_string(kMaxPages) +
+                  " pages"] { throw net::Error(net::ErrorKind::response, text); }};
 }
 
 std::vector<std::string> connect_all_to(const net::EndpointOverrides& endpoints, std::string_view provider) {

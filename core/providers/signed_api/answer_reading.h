@@ -13,6 +13,7 @@
 #include "core/net/endpoint_overrides.h"
 #include "core/net/error.h"
 #include "core/net/http_client.h"
+#include "core/net/paging.h"
 
 namespace veydrin::signed_api {
 
@@ -50,9 +51,10 @@ struct RefusalShape {
 json::Value read_json_answer(const net::Response& response, std::string_view provider, std::string_view action,
                              const RefusalShape& shape);
 
-// A listing longer than this many pages fails rather than end silently short.
+// A listing longer than this many pages fails rather than end silently short, with the response
+// error "{provider} {action} lists more than 100 pages".
 inline constexpr int kMaxPages = 100;
-net::Error too_many_pages(std::string_view provider, std::string_view action);
+net::PageBound page_bound(std::string_view provider, std::string_view action);
 
 // Tests: the endpoint map's kFakeAddressService entry for a provider ("https://127.0.0.1:port")
 // sends every host of the provider there, keeping host names, Host headers and TLS names, so the

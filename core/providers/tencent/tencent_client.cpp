@@ -107,18 +107,16 @@ object_storage::StorageAnswer TencentScanner::cos_get(const std::string& host, s
 void TencentScanner::for_each_page(std::string_view service, std::string_view action, std::string_view version,
                                    json::Value payload, std::string_view list_member,
                                    const std::function<void(const json::Value& items)>& judge) const {
-  std::int64_t offset = 0;
-  for (int page = 1;; ++page) {
-    if (page > signed_api::kMaxPages) throw signed_api::too_many_pages("Tencent", action);
+  net::for_each_offset_page(signed_api::page_bound("Tencent", action), [&](std::int64_t offset) {
     payload["Limit"] = 100;
     payload["Offset"] = offset;
     json::Value reply = post(service, action, version, payload);
     const json::Value& items = signed_api::at(reply, {"Response", list_member});
-    if (!items.is_array() || items.empty()) return;
+    if (!items.is_array() || items.empty()) return net::OffsetPage{};
     judge(items);
-    offset += static_cast<std::int64_t>(items.size());
-    if (offset >= signed_api::integer_at(reply, {"Response", "TotalCount"}).value_or(0)) return;
-  }
+    const std::int64_t read = offset + static_cast<std::int64_t>(items.size());
+    return net::OffsetPage{items.size(), read < signed_api::integer_at(reply, {"Response", "TotalCount"}).value_or(0)};
+  });
 }
 
 }  // namespace veydrin::tencent

@@ -89,26 +89,24 @@ json::Value VolcengineScanner::get(std::string_view service, const std::string& 
 std::vector<json::Value> VolcengineScanner::list(std::string_view service, const std::string& query,
                                                  std::string_view member) const {
   std::vector<json::Value> items;
-  std::string next_page;
-  std::string token;
   std::int64_t page_number = 1;
-  for (int page = 0;; ++page) {
-    if (page == signed_api::kMaxPages) throw signed_api::too_many_pages(kProvider, action_of(query));
-    json::Value answer = get(service, query + next_page);
-    const json::Value& found = list_at(answer, {"Result", member});
-    for (const auto& item : found) items.push_back(item);
-    // ECS pages by NextToken, the other services by page number against a total.
-    if (std::string next = text_at(answer, {"Result", "NextToken"}); !next.empty()) {
-      if (next == token) return items;
-      token = std::move(next);
-      next_page = "&NextToken=" + net::percent_encode(token);
-      continue;
-    }
-    auto total = integer_at(answer, {"Result", "TotalCount"});
-    if (!total) total = integer_at(answer, {"Result", "Total"});
-    if (!total || found.empty() || static_cast<std::int64_t>(items.size()) >= *total) return items;
-    next_page = "&PageNumber=" + std::to_string(++page_number);
-  }
+  // The token is the query's tail for the next page: ECS pages by NextToken, the other services
+  // by page number against a total.
+  net::for_each_token_page(
+      signed_api::page_bound(kProvider, action_of(query)),
+      [&](const std::string& next_page) {
+        json::Value answer = get(service, query + next_page);
+        const json::Value& found = list_at(answer, {"Result", member});
+        for (const auto& item : found) items.push_back(item);
+        if (std::string next = text_at(answer, {"Result", "NextToken"}); !next.empty())
+          return "&NextToken=" + net::percent_encode(next);
+        auto total = integer_at(answer, {"Result", "TotalCount"});
+        if (!total) total = integer_at(answer, {"Result", "Total"});
+        if (!total || found.empty() || static_cast<std::int64_t>(items.size()) >= *total) return std::string();
+        return "&PageNumber=" + std::to_string(++page_number);
+      },
+      net::RepeatedToken::ends_listing);
+  return items;
 }
 
 std::vector<WastedResource> VolcengineScanner::scan_instances() const {

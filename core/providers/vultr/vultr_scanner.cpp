@@ -12,13 +12,12 @@ namespace {
 template <class Item>
 std::vector<Item> list_all(const net::BearerApi& api, std::string_view path) {
   std::vector<Item> items;
-  std::string cursor;
-  net::for_each_page(api.provider(), path, [&](int page) {
-    std::string target = page == 1 ? std::string(path) : net::with_query(path, "cursor=" + net::percent_encode(cursor));
+  net::for_each_token_page(net::api_page_bound(api.provider(), path), [&](const std::string& cursor) {
+    std::string target =
+        cursor.empty() ? std::string(path) : net::with_query(path, "cursor=" + net::percent_encode(cursor));
     auto answer = json::from_text<Page<Item>>(api.get(target));
     for (auto& item : answer.items) items.push_back(std::move(item));
-    cursor = answer.next_cursor();
-    return !cursor.empty();
+    return answer.next_cursor();
   });
   return items;
 }

@@ -8,7 +8,7 @@
 #include "app/store/scan_results.h"
 #include "core/providers/signed_api/answer_reading.h"
 #include "tests/app/scan/scan_fixture.h"
-#include "tests/core/providers/signed/signed_api_fixture.h"
+#include "tests/core/providers/shared/signed_api_fixture.h"
 
 namespace veydrin::scan {
 namespace {

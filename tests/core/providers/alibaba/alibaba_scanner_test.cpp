@@ -1,0 +1,343 @@
+// The Alibaba Cloud scanner: its two signatures against the published example and the
+// independent verifier, and each check's cases against the fake cloud.
+// Follows Alibaba Cloud's SDK request models (Slb 2014-05-15, Rds 2014-08-15, Ecs 2014-05-26) and the OSS API
+// reference.
+#include "core/providers/alibaba/alibaba_scanner.h"
+
+#include "core/json/value.h"
+#include "tests/core/providers/shared/signed_api_fixture.h"
+
+namespace veydrin::alibaba {
+namespace {
+
+using testing::FakeCloud;
+using testing::FakeResponse;
+using testing::SignedCloud;
+
+struct Cloud {
+  SignedCloud fake{FakeCloud::alibaba, "cn-hangzhou", {"cn-beijing"}};
+
+  AlibabaScanner scanner(std::string secret = "", net::sign::SigningSeams seams = SignedCloud::fixed_seams()) {
+    AlibabaSettings settings;
+    settings.client = fake.client();
+    settings.seams = std::move(seams);
+    settings.limits.total = std::chrono::seconds(10);
+    return AlibabaScanner(fake.keys().key_id, secret.empty() ? fake.keys().secret : secret, "cn-hangzhou", settings);
+  }
+};
+
+TEST(AlibabaSignature, MatchesThePublishedRpcExample) {
+  RpcParams params = {{"Format", "XML"},
+                      {"AccessKeyId", "testid"},
+                      {"Action", "DescribeRegions"},
+                      {"SignatureMethod", "HMAC-SHA1"},
+                      {"SignatureNonce", "3ee8c1b8-83d3-44af-a94f-4e0ad82fd6cf"},
+                      {"SignatureVersion", "1.0"},
+                      {"Timestamp", "2016-02-23T12:46:24Z"},
+                      {"Version", "2014-05-26"}};
+  EXPECT_EQ(rpc_string_to_sign(params),
+            "GET&%2F&AccessKeyId%3Dtestid%26Action%3DDescribeRegions%26Format%3DXML%26SignatureMethod%3DHMAC-SHA1%26"
+            "SignatureNonce%3D3ee8c1b8-83d3-44af-a94f-4e0ad82fd6cf%26SignatureVersion%3D1.0%26Timestamp%3D2016-02-"
+            "23T12%253A46%253A24Z%26Version%3D2014-05-26");
+  EXPECT_EQ(sign_rpc("testsecret", params), "OLeaidS1JvxuMvnyHOwuJ+uX5qY=");
+}
+
+TEST(AlibabaSignature, EncodesValuesOnceInTheUrlAndTwiceInTheStringToSign) {
+  EXPECT_EQ(rpc_string_to_sign({{"Name", "a b*~"}, {"PageNumber", "1"}, {"Action", "X"}}),
+            "GET&%2F&Action%3DX%26Name%3Da%2520b%252A~%26PageNumber%3D1");
+  Cloud cloud;
+  cloud.fake.json("DescribeEipAddresses", R"({"EipAddresses":{"EipAddress":[]}})");
+  cloud.scanner().scan_eips();
+  auto request = cloud.fake.server().requests().at(0);
+  EXPECT_EQ(request.query.substr(0, request.query.find("&Signature=")),
+            "Format=JSON&Version=2014-05-26&AccessKeyId=test-key-id&SignatureMethod=HMAC-SHA1&Timestamp=2024-01-"
+            "02T03%3A04%3A05Z&SignatureVersion=1.0&SignatureNonce=nonce-1&Action=DescribeEipAddresses&RegionId=cn-"
+            "hangzhou&Status=Available&PageSize=100&PageNumber=1");
+  // The signature's "+", "/" and "=" travel encoded; nothing follows it.
+  auto signature = request.query.substr(request.query.find("&Signature=") + 11);
+  EXPECT_EQ(signature.find_first_of("+/="), std::string::npos);
+  EXPECT_TRUE(signature.ends_with("%3D"));
+}
+
+TEST(AlibabaSignature, TwoCallsInOneSecondDifferByTheirNonce) {
+  Cloud cloud;
+  cloud.fake.json("DescribeEipAddresses", R"({"EipAddresses":{"EipAddress":[]}})");
+  int n = 0;
+  cloud.scanner("", {.clock = [] { return testing::kFixedNow; }, .nonce = [&] { return std::to_string(++n); }})
+      .scan_eips();
+  cloud.scanner("", {.clock = [] { return testing::kFixedNow; }, .nonce = [&] { return std::to_string(++n); }})
+      .scan_eips();
+  auto requests = cloud.fake.server().requests();
+  EXPECT_NE(requests[0].query, requests[1].query);
+}
+
+TEST(AlibabaErrors, ARefusalFailsTheCheckWithTheCloudsCodeAndNoSignature) {
+  Cloud cloud;
+  cloud.fake.json("DescribeDisks", R"({"Code":"Forbidden.RAM","Message":"User not authorized"})");
+  auto text = testing::failure_of([&] { return cloud.scanner().scan_disks(); });
+  EXPECT_EQ(text, "service error: Alibaba DescribeDisks failed: Forbidden.RAM: User not authorized");
+  // A wrong secret is refused by the verifier: the signature is really checked.
+  text = testing::failure_of([&] { return cloud.scanner("wrong").scan_eips(); });
+  EXPECT_NE(text.find("(403): SignatureDoesNotMatch"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Signature="), std::string::npos);
+  EXPECT_EQ(text.find("test-secret"), std::string::npos);
+  // An HTML page is no answer.
+  cloud.fake.on("DescribeSnapshots", FakeResponse::text(200, "<html></html>", "text/html"));
+  EXPECT_NE(testing::failure_of([&] { return cloud.scanner().scan_snapshots(); }).find("not JSON"), std::string::npos);
+}
+
+TEST(AlibabaDisks, PricesBySizeAndCategory) {
+  Cloud cloud;
+  cloud.fake.json("DescribeDisks", R"({"Disks":{"Disk":[
+      {"DiskId":"d-1","Size":40,"Category":"cloud_ssd"},
+      {"DiskId":"d-2","Size":40.5},
+      {"Category":"cloud_essd"}]}})");
+  auto found = cloud.scanner().scan_disks();
+  ASSERT_EQ(found.size(), 3u);
+  EXPECT_EQ(found[0], (WastedResource{"d-1", "Alibaba", "cn-hangzhou", "ECS Disk", "Orphaned 40GB (cloud_ssd)",
+                                      40 * 0.14, "DELETE"}));
+  EXPECT_EQ(found[1].details, "Orphaned 40.5GB (cloud_efficiency)");
+  EXPECT_DOUBLE_EQ(found[1].estimated_monthly_cost, 40.5 * 0.05);
+  EXPECT_EQ(found[2].id, "unknown");
+  EXPECT_EQ(found[2].details, "Orphaned 0GB (cloud_essd)");
+}
+
+TEST(AlibabaEips, AnAddressWithoutIpEndsItsText) {
+  Cloud cloud;
+  cloud.fake.json("DescribeEipAddresses", R"({"EipAddresses":{"EipAddress":[{"AllocationId":"eip-1"}]}})");
+  auto found = cloud.scanner().scan_eips();
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].details, "Unattached IP: ");
+  EXPECT_EQ(found[0].estimated_monthly_cost, 2.5);
+}
+
+TEST(AlibabaSnapshots, OnlyThoseStrictlyOlderThan180Days) {
+  Cloud cloud;
+  auto at = [](std::int64_t seconds) { return net::format_iso8601(seconds); };
+  const std::int64_t limit = testing::kFixedNow - 15'552'000;
+  cloud.fake.json("DescribeSnapshots", R"({"Snapshots":{"Snapshot":[
+      {"SnapshotId":"at-limit","CreationTime":")" +
+                                           at(limit) + R"("},
+      {"SnapshotId":"older","CreationTime":")" +
+                                           at(limit - 1) +
+                                           R"(","SnapshotType":"auto","SnapshotName":"n","SourceDiskSize":"50"},
+      {"SnapshotId":"number-size","CreationTime":")" +
+                                           at(limit - 1) + R"(","SourceDiskSize":50},
+      {"SnapshotId":"no-time"}]}})");
+  auto found = cloud.scanner().scan_snapshots();
+  EXPECT_EQ(testing::ids_of(found), (std::vector<std::string>{"older", "number-size"}));
+  EXPECT_EQ(found[0].details, "Old auto Snapshot (>180 days). Name: n");
+  EXPECT_DOUBLE_EQ(found[0].estimated_monthly_cost, 2.0);
+  EXPECT_EQ(found[1].estimated_monthly_cost, 0.0);
+}
+
+TEST(AlibabaSlb, WalksPagesAndJudgesCountsAndStatus) {
+  Cloud cloud;
+  auto page = [](const std::string& body) {
+    return [body](const testing::FakeRequest&) { return testing::json_answer(body); };
+  };
+  int pages = 0;
+  cloud.fake.on("DescribeLoadBalancers", [&](const testing::FakeRequest& r) {
+    ++pages;
+    if (r.query.find("PageNumber=1&") != std::string::npos || r.query.ends_with("PageNumber=1"))
+      return testing::json_answer(R"({"TotalCount":250,"PageSize":100,"LoadBalancers":{"LoadBalancer":[
+        {"LoadBalancerId":"lb-full","LoadBalancerStatus":"active","ListenerPorts":{"ListenerPort":[80]},"BackendServers":{"BackendServer":[{}]}},
+        {"LoadBalancerId":"lb-stopped","LoadBalancerStatus":"Stopped","ListenerPorts":{"ListenerPort":[80]},"BackendServers":{"BackendServer":[{}]}},
+        {"LoadBalancerId":"lb-nobackend","LoadBalancerName":"web","LoadBalancerStatus":"AcTive","ListenerPorts":{"ListenerPort":[80]}},
+        {"LoadBalancerId":"lb-refused","LoadBalancerStatus":"active"},
+        {"LoadBalancerName":"no-id"}]}})");
+    if (r.query.find("PageNumber=2") != std::string::npos)
+      return testing::json_answer(
+          R"({"TotalCount":250,"LoadBalancers":{"LoadBalancer":[{"LoadBalancerId":"lb-2","LoadBalancerStatus":"inactive"}]}})");
+    return testing::json_answer(R"({"TotalCount":250,"LoadBalancers":{"LoadBalancer":[]}})");
+  });
+  cloud.fake.on("DescribeLoadBalancerAttribute", [](const testing::FakeRequest& r) {
+    if (r.query.find("lb-refused") != std::string::npos)
+      return testing::json_answer(R"({"Code":"Forbidden","Message":"no"})", 403);
+    return testing::json_answer(R"({"LoadBalancerId":"x","BackendServers":{"BackendServer":[]},"RequestId":"r"})");
+  });
+  cloud.fake.json("DescribeVServerGroups", R"({"VServerGroups":{"VServerGroup":[]},"RequestId":"r"})");
+  (void)page;
+  auto scanner = cloud.scanner();
+  auto found = scanner.scan_slb();
+  EXPECT_EQ(testing::ids_of(found), (std::vector<std::string>{"lb-stopped", "lb-nobackend", "lb-2"}));
+  EXPECT_EQ(found[1].details, "Idle Load Balancer: web (status=active, listeners=1, backends=0)");
+  EXPECT_EQ(pages, 3);
+  // Only balancers missing a count were asked about; the refused one is unknown, not idle.
+  auto routes = cloud.fake.routes();
+  EXPECT_EQ(std::count(routes.begin(), routes.end(), "DescribeLoadBalancerAttribute"), 3);
+  ASSERT_EQ(scanner.unknown_facts.size(), 1u);
+  EXPECT_TRUE(scanner.unknown_facts[0].starts_with("lb-refused listeners and backends: ")) << scanner.unknown_facts[0];
+}
+
+TEST(AlibabaSlb, BackendsOfVServerGroupsServeTraffic) {
+  // DescribeLoadBalancerAttribute names the default group's BackendServers only; DescribeVServerGroups
+  // lists each VServer group with its ServerCount.
+  Cloud cloud;
+  cloud.fake.json("DescribeLoadBalancers", R"({"TotalCount":3,"PageSize":100,"LoadBalancers":{"LoadBalancer":[
+      {"LoadBalancerId":"lb-grouped","LoadBalancerStatus":"active"},
+      {"LoadBalancerId":"lb-empty-groups","LoadBalancerStatus":"active"},
+      {"LoadBalancerId":"lb-groups-refused","LoadBalancerStatus":"active"}]}})");
+  cloud.fake.json(
+      "DescribeLoadBalancerAttribute",
+      R"({"ListenerPortsAndProtocol":{"ListenerPortAndProtocol":[{"ListenerPort":80,"ListenerProtocol":"http"}]},)"
+      R"("BackendServers":{"BackendServer":[]},"RequestId":"r"})");
+  cloud.fake.on("DescribeVServerGroups", [](const testing::FakeRequest& r) {
+    if (r.query.find("lb-grouped") != std::string::npos)
+      return testing::json_answer(
+          R"({"VServerGroups":{"VServerGroup":[{"VServerGroupId":"rsp-1",)"
+          R"("VServerGroupName":"web","ServerCount":2,"AssociatedObjects":{}}]},"RequestId":"r"})");
+    if (r.query.find("lb-empty-groups") != std::string::npos)
+      return testing::json_answer(
+          R"({"VServerGroups":{"VServerGroup":[{"VServerGroupId":"rsp-2","ServerCount":0}]},"RequestId":"r"})");
+    return testing::json_answer(R"({"Code":"Forbidden.RAM","Message":"denied","RequestId":"r"})", 403);
+  });
+  auto scanner = cloud.scanner();
+  EXPECT_EQ(testing::ids_of(scanner.scan_slb()), (std::vector<std::string>{"lb-empty-groups"}));
+  ASSERT_EQ(scanner.unknown_facts.size(), 1u);
+  EXPECT_TRUE(scanner.unknown_facts[0].starts_with("lb-groups-refused server groups: ")) << scanner.unknown_facts[0];
+}
+
+TEST(AlibabaSlb, PagingStopsWithoutATotalAndFailsOnALaterRefusal) {
+  Cloud cloud;
+  cloud.fake.json(
+      "DescribeLoadBalancers",
+      R"({"LoadBalancers":{"LoadBalancer":[{"LoadBalancerId":"a","LoadBalancerStatus":"stopped","ListenerPorts":{"ListenerPort":[1]},"BackendServers":{"BackendServer":[1]}}]}})");
+  EXPECT_EQ(cloud.scanner().scan_slb().size(), 1u);
+  EXPECT_EQ(cloud.fake.server().request_count(), 1u);
+
+  cloud.fake.on("DescribeDBInstances", [](const testing::FakeRequest& r) {
+    if (r.query.find("PageNumber=2") != std::string::npos)
+      return testing::json_answer(R"({"Code":"Throttling","Message":"slow down"})", 400);
+    return testing::json_answer(
+        R"({"TotalRecordCount":150,"PageRecordCount":100,"Items":{"DBInstance":[{"DBInstanceId":"x","DBInstanceStatus":"Stopped"}]}})");
+  });
+  EXPECT_EQ(testing::failure_of([&] { return cloud.scanner().scan_rds(); }),
+            "service error: Alibaba DescribeDBInstances failed (400): Throttling: slow down");
+}
+
+TEST(AlibabaRds, EstimatesByStorageAndTheClassFactorOrder) {
+  struct Case {
+    const char* instance;
+    double expected;
+  } cases[] = {
+      {R"({"DBInstanceStorage":"500","DBInstanceClass":"rds.mysql.4xlarge"})", 375.0},
+      {R"({"DBInstanceClass":"rds.mysql.large"})", 20.0},
+      {R"({"DBInstanceStorage":100,"DBInstanceClass":"x.12XLARGE"})", 50.0},
+      {R"({"DBInstanceStorage":"100","DBInstanceClass":"x.16xlarge"})", 37.5},
+      {R"({"DBInstanceStorage":"100","DBInstanceClass":"x.8xlarge"})", 100.0},
+      {R"({"DBInstanceStorage":"5"})", 20.0},
+  };
+  for (const auto& c : cases)
+    EXPECT_DOUBLE_EQ(estimate_rds_monthly_cost(json::parse(c.instance)), c.expected) << c.instance;
+}
+
+TEST(AlibabaRds, PerformanceSumReadsTextValuesOnly) {
+  EXPECT_EQ(
+      parse_rds_performance_sum(json::parse(
+          R"({"PerformanceKeys":{"PerformanceKey":[{"Values":{"PerformanceValue":[{"Value":"0.25"},{"Value":"0.5"},{"Value":1}]}}]}})")),
+      0.75);
+  // A key of several figures ("recv_k&sent_k") joins them with '&'.
+  EXPECT_EQ(
+      parse_rds_performance_sum(json::parse(
+          R"({"PerformanceKeys":{"PerformanceKey":[{"Key":"MySQL_NetworkTraffic","ValueFormat":"recv_k&sent_k",)"
+          R"("Values":{"PerformanceValue":[{"Value":"1.5&2","Date":"2024-01-01T00:00:00Z"},{"Value":"0&0.5"}]}}]}})")),
+      4.0);
+  EXPECT_FALSE(parse_rds_performance_sum(json::parse(
+      R"({"PerformanceKeys":{"PerformanceKey":[{"Values":{"PerformanceValue":[{"Value":"1&x"},{"Value":"&"}]}}]}})")));
+  EXPECT_TRUE(is_transient_rds_status("inspec"));
+  EXPECT_FALSE(is_transient_rds_status("inspecting"));
+}
+
+TEST(AlibabaRds, OneFindingPerInstanceByTheFirstRuleThatFires) {
+  Cloud cloud;
+  cloud.fake.json("DescribeDBInstances", R"({"Items":{"DBInstance":[
+      {"DBInstanceId":"quiet","DBInstanceStatus":"Running","DBInstanceDescription":"q"},
+      {"DBInstanceId":"busy","DBInstanceStatus":"Running"},
+      {"DBInstanceId":"locked-quiet","DBInstanceStatus":"Running","LockMode":"LockByExpiration"},
+      {"DBInstanceId":"locked-refused","DBInstanceStatus":"Running","LockMode":"LockByExpiration"},
+      {"DBInstanceId":"stopped","DBInstanceStatus":"Stopped"},
+      {"DBInstanceId":"rebooting","DBInstanceStatus":"Rebooting"},
+      {"DBInstanceId":"inspecting","DBInstanceStatus":"Inspecting"}]}})");
+  cloud.fake.on("DescribeDBInstancePerformance", [](const testing::FakeRequest& r) {
+    auto value = [](const char* v) {
+      return testing::json_answer(
+          std::string(R"({"PerformanceKeys":{"PerformanceKey":[{"Values":{"PerformanceValue":[{"Value":")") + v +
+          R"("}]}}]}})");
+    };
+    if (r.query.find("locked-refused") != std::string::npos)
+      return testing::json_answer(R"({"Code":"Forbidden"})", 403);
+    if (r.query.find("busy") != std::string::npos) return value("1.0");
+    if (r.query.find("MySQL") != std::string::npos) return testing::json_answer(R"({"Code":"InvalidKey"})", 400);
+    return value(r.query.find("quiet") != std::string::npos ? "0.5" : "0");
+  });
+  auto scanner = cloud.scanner();
+  auto found = scanner.scan_rds();
+  EXPECT_EQ(testing::ids_of(found),
+            (std::vector<std::string>{"quiet", "locked-quiet", "locked-refused", "stopped", "inspecting"}));
+  EXPECT_EQ(found[0].details, "Running DB with near-zero performance signal over 7d: q");
+  EXPECT_EQ(found[1].details, "Running DB with near-zero performance signal over 7d: Unnamed");
+  EXPECT_EQ(found[2].details, "Locked by expiration: Unnamed");
+  EXPECT_EQ(found[3].details, "Non-running DB instance: Unnamed (status=stopped)");
+  EXPECT_EQ(found[3].action_type, "REVIEW");
+  ASSERT_EQ(scanner.unknown_facts.size(), 1u);
+  EXPECT_TRUE(scanner.unknown_facts[0].starts_with("locked-refused performance: "));
+  // The window is the last 7 days to the minute.
+  auto perf = cloud.fake.server().requests().at(1);
+  EXPECT_NE(perf.query.find("StartTime=2023-12-26T03%3A04Z&EndTime=2024-01-02T03%3A04Z"), std::string::npos)
+      << perf.query;
+}
+
+TEST(AlibabaOss, JudgesEachBucketAtItsOwnLocationHost) {
+  Cloud cloud;
+  const std::string gib = "1073741824";
+  cloud.fake.xml("oss-cn-hangzhou.aliyuncs.com /", R"(<ListAllMyBucketsResult><Buckets>
+      <Bucket><Name>empty</Name><Location>oss-cn-beijing</Location></Bucket>
+      <Bucket><Name>one-gib</Name><Location>oss-cn-hangzhou</Location></Bucket>
+      <Bucket><Name>big</Name><Location>oss-cn-hangzhou</Location></Bucket>
+      <Bucket><Name>ruled</Name><Location>oss-cn-hangzhou</Location></Bucket>
+      <Bucket><Name>Evil.example:1</Name><Location>oss-cn-hangzhou</Location></Bucket>
+      </Buckets></ListAllMyBucketsResult>)");
+  auto stat = [](const std::string& count, const std::string& size) {
+    // GetBucketStat: Storage (bytes) and ObjectCount among the bucket's other statistics.
+    return "<BucketStat><Storage>" + size + "</Storage><ObjectCount>" + count +
+           "</ObjectCount><MultipartUploadCount>0</MultipartUploadCount><LiveChannelCount>0</LiveChannelCount>"
+           "<LastModifiedTime>1643341269</LastModifiedTime><StandardStorage>" +
+           size + "</StandardStorage><StandardObjectCount>" + count + "</StandardObjectCount></BucketStat>";
+  };
+  cloud.fake.xml("empty.oss-cn-beijing.aliyuncs.com /?stat", stat("0", "999999999999"));
+  cloud.fake.xml("one-gib.oss-cn-hangzhou.aliyuncs.com /?stat", stat("3", gib));
+  cloud.fake.xml("big.oss-cn-hangzhou.aliyuncs.com /?stat", stat("3", "1073741825"));
+  cloud.fake.xml("big.oss-cn-hangzhou.aliyuncs.com /?lifecycle", "<Error><Code>NoSuchLifecycle</Code></Error>", 404);
+  cloud.fake.xml("ruled.oss-cn-hangzhou.aliyuncs.com /?stat", stat("3", "5000000000"));
+  cloud.fake.xml("ruled.oss-cn-hangzhou.aliyuncs.com /?lifecycle", "<LifecycleConfiguration/>");
+  auto scanner = cloud.scanner();
+  auto found = scanner.scan_oss_buckets();
+  ASSERT_EQ(testing::ids_of(found), (std::vector<std::string>{"empty", "big"}));
+  EXPECT_EQ(found[0], (WastedResource{"empty", "Alibaba", "oss-cn-beijing", "OSS Bucket", "Empty Bucket (0 Objects).",
+                                      0.0, "DELETE"}));
+  EXPECT_EQ(found[1].details, "Bucket (1.0 GB) has NO Lifecycle Policy. Suggest auto-archiving cold data.");
+  EXPECT_EQ(found[1].action_type, "ARCHIVE");
+  auto routes = cloud.fake.routes();
+  EXPECT_EQ(std::count(routes.begin(), routes.end(), "empty.oss-cn-beijing.aliyuncs.com /?lifecycle"), 0);
+  EXPECT_EQ(std::count(routes.begin(), routes.end(), "one-gib.oss-cn-hangzhou.aliyuncs.com /?lifecycle"), 0);
+  EXPECT_EQ(scanner.unknown_facts.size(), 1u);  // the bucket whose name cannot be a host label
+}
+
+TEST(AlibabaOss, AListingThatCannotBeReadFailsTheCheck) {
+  Cloud cloud;
+  cloud.fake.xml("oss-cn-hangzhou.aliyuncs.com /", "<R><Buckets><Bucket><Name>a</Name></Bucket></Buckets></R>");
+  EXPECT_NE(testing::failure_of([&] { return cloud.scanner().scan_oss_buckets(); }).find("Location"),
+            std::string::npos);
+  cloud.fake.xml("oss-cn-hangzhou.aliyuncs.com /", "<Error><Code>AccessDenied</Code><Message>m</Message></Error>", 403);
+  EXPECT_NE(testing::failure_of([&] { return cloud.scanner().scan_oss_buckets(); }).find("AccessDenied"),
+            std::string::npos);
+  // The whole scan still returns what the other checks found, in order.
+  cloud.fake.json("DescribeEipAddresses", R"({"EipAddresses":{"EipAddress":[{"AllocationId":"e"}]}})");
+  cloud.fake.json("DescribeSnapshots",
+                  R"({"Snapshots":{"Snapshot":[{"SnapshotId":"s","CreationTime":"2020-01-01T00:00:00Z"}]}})");
+  EXPECT_EQ(testing::ids_of(cloud.scanner().scan()), (std::vector<std::string>{"e", "s"}));
+}
+
+}  // namespace
+}  // namespace veydrin::alibaba

@@ -1,0 +1,268 @@
+// The Cloudflare scanner against a fake version 4 API on 127.0.0.1, on a fixed clock.
+// Follows Cloudflare's OpenAPI document (cloudflare/api-schemas): zones, dns_records, r2/buckets, tunnels.
+#include "core/providers/cloudflare/cloudflare_scanner.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/core/providers/shared/signed_fixture.h"
+#include "tests/support/fake_http_server.h"
+
+namespace veydrin::cloudflare {
+namespace {
+
+using testing::FakeHttpServer;
+using testing::FakeRequest;
+using testing::FakeResponse;
+
+// 2026-01-01T00:00:00.5Z
+const Instant kNow{1'767'225'600, 500'000'000};
+
+FakeResponse json(std::string body, int status = 200) { return testing::json_answer(std::move(body), status); }
+FakeResponse page(std::string result, int total_pages = 1) {
+  return json(R"({"success":true,"errors":[],"result":)" + result + R"(,"result_info":{"page":1,"total_pages":)" +
+              std::to_string(total_pages) + "}}");
+}
+
+struct CloudflareFake {
+  FakeHttpServer server;
+  CloudflareScanner scanner() const {
+    net::ApiOptions options;
+    options.base_url = server.base_url();
+    CloudflareScanner s("cf-token", "acc/1", options);
+    s.clock = [] { return kNow; };
+    return s;
+  }
+};
+
+TEST(CloudflareAddresses, PrivateOrLocalTruthTable) {
+  for (std::string_view yes :
+       {"10.1.2.3", "100.64.0.1", "100.127.255.255", "169.254.10.10", "172.16.0.1", "172.31.255.255", "192.168.1.1",
+        "127.0.0.1", "0.0.0.0", "::", "::1", "fc00::1", "fd00::5"})
+    EXPECT_TRUE(is_private_or_local_ip(yes)) << yes;
+  for (std::string_view no :
+       {"100.128.0.1", "172.32.0.1", "0.0.0.1", "203.0.113.7", "fe80::1", "::2", "::ffff:10.0.0.1", " 10.0.0.1",
+        "10.0.0.0/8", "example.test", "", "[::1]", "fe80::1%eth0", "010.0.0.1", "10.0.0.1 "})
+    EXPECT_FALSE(is_private_or_local_ip(no)) << no;
+}
+
+TEST(CloudflareTime, AgesAndLatestTimestamps) {
+  EXPECT_EQ(age_days("2025-12-02T00:00:00.5Z", kNow), 30);
+  EXPECT_EQ(age_days("2025-12-02T00:00:00.6Z", kNow), 29);  // 29 days, 23:59:59.9
+  EXPECT_EQ(age_days("2026-01-03T00:00:00Z", kNow), -1);
+  EXPECT_EQ(age_days("2025-12-01", kNow), std::nullopt);
+  EXPECT_EQ(age_days("2025-12-01T00:00:00", kNow), std::nullopt);
+  EXPECT_FALSE(is_older_than(std::nullopt, 0, kNow));
+  EXPECT_TRUE(is_older_than(std::string("2025-10-03T00:00:00Z"), 90, kNow));
+  auto latest = latest_timestamp_in_value(
+      json::parse(R"({"a":"2026-01-01T00:00:00Z","b":[5,"soon","2026-02-01T00:00:00+02:00"]})"));
+  ASSERT_TRUE(latest);
+  EXPECT_EQ(latest->seconds, 1'769'896'800);  // 2026-01-31T22:00:00Z
+  EXPECT_EQ(latest_timestamp_in_value(json::parse(R"({"a":1,"b":[2]})")), std::nullopt);
+}
+
+TEST(CloudflarePaging, FollowsTotalPagesAndFailsOnAnyBadPage) {
+  CloudflareFake fake;
+  fake.server.on("GET", "*", page("[]"));  // first: later scripts win
+  fake.server.on("GET", "/client/v4/zones", [](const FakeRequest& r) {
+    // zones-get: per_page from 5 to 50; more is refused in the v4 envelope.
+    if (r.query.find("per_page=50") == std::string::npos)
+      return json(R"({"success":false,"errors":[{"code":1004,"message":"per_page must be between 5 and 50"}],)"
+                  R"("messages":[],"result":null})",
+                  400);
+    if (r.query == "page=1&per_page=50") return page(R"([{"id":"z1","name":"a.example"}])", 3);
+    if (r.query == "page=2&per_page=50") return page(R"([{"id":"z2","name":"b.example"}])", 3);
+    return page(R"([{"id":"z3","name":"c.example"}])", 3);
+  });
+  auto scanner = fake.scanner();
+  EXPECT_TRUE(scanner.scan_dns().empty());
+  std::vector<std::string> zone_queries;
+  for (const auto& r : fake.server.requests()) {
+    if (r.path == "/client/v4/zones") zone_queries.push_back(r.query);
+    EXPECT_EQ(r.header("Authorization"), "Bearer cf-token");
+  }
+  EXPECT_EQ(zone_queries, (std::vector<std::string>{"page=1&per_page=50", "page=2&per_page=50", "page=3&per_page=50"}));
+
+  // A failing second page, an unreadable one, a refusal in the body or an endless total: no list.
+  const FakeResponse bad_pages[] = {json(R"({"success":false})", 500), FakeResponse::text(200, "<html>"),
+                                    json(R"({"success":false,"errors":[{"code":10000}],"result":[]})")};
+  for (const auto& bad : bad_pages) {
+    fake.server.on("GET", "/client/v4/zones", [bad](const FakeRequest& r) {
+      return r.query.starts_with("page=1&") ? page(R"([{"id":"z1","name":"a"}])", 2) : bad;
+    });
+    EXPECT_THROW(scanner.scan_dns(), std::exception) << bad.body;
+  }
+  fake.server.on("GET", "/client/v4/zones", page("[]", 100000));
+  EXPECT_THROW(scanner.scan_dns(), std::exception);
+  fake.server.on("GET", "/client/v4/zones", json(R"({"success":false,"errors":[{"code":9109}]})", 403));
+  EXPECT_THROW(scanner.scan_dns(), std::exception);
+}
+
+TEST(CloudflareDns, FlagsUnproxiedPrivateAddresses) {
+  CloudflareFake fake;
+  fake.server.on("GET", "/client/v4/zones", json(R"({"result":[{"id":"z/1","name":"a.example"}]})"));
+  fake.server.on("GET", "/client/v4/zones/z%2F1/dns_records", page(R"([
+      {"id":"r1","name":"db.a.example","type":"A","content":"10.1.2.3","proxied":false},
+      {"id":"r2","type":"A","content":"10.1.2.3"},
+      {"id":"r3","name":"x","type":"A","content":"10.1.2.3","proxied":true},
+      {"id":"r4","name":"x","type":"a","content":"10.1.2.3"},
+      {"id":"r5","name":"x","type":"CNAME","content":"10.1.2.3"},
+      {"id":"r6","name":"v6","type":"AAAA","content":"fd00::5","proxied":null},
+      {"id":"r7","name":"pub","type":"A","content":"203.0.113.7"}])"));
+  auto findings = fake.scanner().scan_dns();
+  ASSERT_EQ(findings.size(), 3u);
+  EXPECT_EQ(findings[0],
+            (WastedResource{"r1", "Cloudflare", "Global", "DNS Record",
+                            "Exposed private/local IP (10.1.2.3) - db.a.example (zone: a.example)", 0.0, "DELETE"}));
+  EXPECT_EQ(findings[1].details, "Exposed private/local IP (10.1.2.3) -  (zone: a.example)");
+  EXPECT_EQ(findings[2].id, "r6");
+}
+
+TEST(CloudflareR2, BucketsAreReadAcrossCursorPages) {
+  // r2-list-buckets: per_page up to 1,000; result_info.cursor names the next page until the last.
+  CloudflareFake fake;
+  fake.server.on("GET", "/client/v4/accounts/acc%2F1/r2/buckets", [](const FakeRequest& r) {
+    auto bucket = [](const std::string& name) {
+      return R"({"name":")" + name +
+             R"(","creation_date":"2025-01-01T00:00:00.000Z","location":"ENAM",)"
+             R"("storage_class":"Standard"})";
+    };
+    if (r.query == "per_page=1000")
+      return json(R"({"success":true,"errors":[],"messages":[],"result":{"buckets":[)" + bucket("first") +
+                  R"(]},"result_info":{"cursor":"c/2+","per_page":1000}})");
+    if (r.query == "per_page=1000&cursor=c%2F2%2B")
+      return json(R"({"success":true,"errors":[],"messages":[],"result":{"buckets":[)" + bucket("second") +
+                  R"(]},"result_info":{"per_page":1000}})");
+    return json(R"({"success":false,"errors":[{"code":10040,"message":"bad cursor"}],"messages":[],"result":null})",
+                400);
+  });
+  std::vector<std::string> names;
+  for (const auto& f : fake.scanner().scan_r2()) names.push_back(f.id);
+  EXPECT_EQ(names, (std::vector<std::string>{"first", "second"}));
+}
+
+TEST(CloudflareR2, OldBucketsOnAFixedClock) {
+  CloudflareFake fake;
+  fake.server.on("GET", "/client/v4/accounts/acc%2F1/r2/buckets", json(R"({"success":true,"result":{"buckets":[
+      {"name":"ninety","creation_date":"2025-10-03T00:00:00.5Z"},
+      {"name":"almost","creation_date":"2025-10-03T01:00:00Z"},
+      {"name":"date-only","creation_date":"2025-01-01"},{"name":"none"}]}})"));
+  auto findings = fake.scanner().scan_r2();
+  ASSERT_EQ(findings.size(), 1u);
+  EXPECT_EQ(findings[0], (WastedResource{"ninety", "Cloudflare", "Global", "R2 Bucket",
+                                         "Old R2 bucket without lifecycle usage signal (90 days)", 1.0, "REVIEW"}));
+  fake.server.on("GET", "/client/v4/accounts/acc%2F1/r2/buckets", json(R"({"result":null})"));
+  EXPECT_TRUE(fake.scanner().scan_r2().empty());
+  fake.server.on("GET", "/client/v4/accounts/acc%2F1/r2/buckets", json(R"({"result":{}})"));
+  EXPECT_THROW(fake.scanner().scan_r2(), std::exception);
+  fake.server.on("GET", "/client/v4/accounts/acc%2F1/r2/buckets", json(R"({"success":false})", 403));
+  EXPECT_THROW(fake.scanner().scan_r2(), std::exception);
+}
+
+TEST(CloudflareTunnels, DeletedTunnelsAreGoneAndEveryPageIsRead) {
+  // cloudflare-tunnel-list-all-tunnels: page/per_page, is_deleted filter; a deleted tunnel carries
+  // deleted_at (null while it exists).
+  CloudflareFake fake;
+  fake.server.on("GET", "/client/v4/accounts/acc%2F1/tunnels", [](const FakeRequest& r) {
+    if (r.query == "is_deleted=false&page=1&per_page=50")
+      return page(R"([{"id":"t1","name":"a","status":"down","deleted_at":null,"tun_type":"cfd_tunnel"},
+                      {"id":"t2","name":"b","status":"inactive","deleted_at":"2025-12-01T00:00:00Z"}])",
+                  2);
+    if (r.query == "is_deleted=false&page=2&per_page=50")
+      return page(R"([{"id":"t3","name":"c","status":"inactive","created_at":"2025-01-01T00:00:00Z"}])", 2);
+    return json(R"({"success":false,"errors":[{"code":1001,"message":"bad query"}],"messages":[],"result":null})", 400);
+  });
+  std::vector<std::string> ids;
+  for (const auto& f : fake.scanner().scan_tunnels()) ids.push_back(f.id);
+  EXPECT_EQ(ids, (std::vector<std::string>{"t1", "t3"}));
+}
+
+TEST(CloudflareTunnels, DownOrInactiveInAnyCase) {
+  CloudflareFake fake;
+  fake.server.on("GET", "/client/v4/accounts/acc%2F1/tunnels", page(R"([
+      {"id":"t1","name":"edge","status":"INACTIVE"},{"id":"t2","status":"Down"},{"id":"t3","status":"inactive "},
+      {"id":"t4","status":"healthy"},{"id":"t5"}])"));
+  auto findings = fake.scanner().scan_tunnels();
+  ASSERT_EQ(findings.size(), 2u);
+  EXPECT_EQ(findings[0],
+            (WastedResource{"t1", "Cloudflare", "Global", "Argo Tunnel", "Inactive Tunnel: edge", 0.0, "DELETE"}));
+  EXPECT_EQ(findings[1].details, "Inactive Tunnel: ");
+  fake.server.on("GET", "/client/v4/accounts/acc%2F1/tunnels", json(R"({"success":false})", 403));
+  EXPECT_THROW(fake.scanner().scan_tunnels(), std::exception);
+  fake.server.on("GET", "/client/v4/accounts/acc%2F1/tunnels", FakeResponse::text(200, "nope"));
+  EXPECT_THROW(fake.scanner().scan_tunnels(), std::exception);
+}
+
+// Scripts: "old" is stale and unused; "routed" has a route; " old" is stale and routed only
+// under a spaced name; "scheduled" has a schedule; "fresh" was deployed 10 days ago; "recent" was
+// changed 29 days ago; "unknown" has a schedules answer that fails.
+void serve_workers(FakeHttpServer& server) {
+  const std::string account = "/client/v4/accounts/acc%2F1/workers/scripts";
+  server.on("GET", "*", json(R"({"success":true,"result":[]})"));
+  server.on("GET", "/client/v4/zones", page(R"([{"id":"z1","name":"a.example"}])"));
+  server.on("GET", "/client/v4/zones/z1/workers/routes",
+            page(R"([{"script":"routed"},{"script":"  "},{"script":"old "},{"pattern":"x"}])"));
+  server.on("GET", account, page(R"([{"id":"old","modified_on":"2025-11-01T00:00:00Z"},
+      {"id":"routed","modified_on":"2025-01-01T00:00:00Z"},
+      {"id":"scheduled","modified_on":"2025-01-01T00:00:00Z"},
+      {"id":"fresh","modified_on":"2025-01-01T00:00:00Z"},
+      {"id":"recent","modified_on":"2025-12-03T00:00:00Z"},
+      {"id":"unknown","modified_on":"2025-01-01T00:00:00Z"},{"id":"never"}])"));
+  server.on("GET", account + "/scheduled/schedules", json(R"({"result":{"schedules":[{"cron":"* * * * *"}]}})"));
+  server.on("GET", account + "/unknown/schedules", json("{}", 500));
+  server.on("GET", account + "/fresh/deployments",
+            json(R"({"result":{"deployments":[{"created_on":"2025-12-22T00:00:00Z"}]}})"));
+  server.on("GET", account + "/old/deployments", json(R"({"result":[{"created_on":"2025-11-01T00:00:00Z","n":3}]})"));
+}
+
+TEST(CloudflareWorkers, StaleUnroutedUnscheduledScripts) {
+  CloudflareFake fake;
+  serve_workers(fake.server);
+  auto findings = fake.scanner().scan_workers();
+  ASSERT_EQ(findings.size(), 1u);
+  EXPECT_EQ(findings[0], (WastedResource{"old", "Cloudflare", "Global", "Worker Script",
+                                         "No routes/schedules; stale worker (modified 61 days, latest deploy 61 days)",
+                                         0.5, "DELETE"}));
+  EXPECT_EQ(fake.scanner().list_worker_route_usage(),
+            (std::map<std::string, std::uint32_t>{{"old ", 1}, {"routed", 1}}));
+
+  // Without the route map nothing is judged.
+  fake.server.on("GET", "/client/v4/zones/z1/workers/routes", json(R"({"success":false})", 403));
+  EXPECT_THROW(fake.scanner().scan_workers(), std::exception);
+  fake.server.on("GET", "/client/v4/zones", json("{}", 500));
+  EXPECT_THROW(fake.scanner().scan_workers(), std::exception);
+}
+
+TEST(CloudflarePages, ProjectsWithoutDomainsOrDeploys) {
+  CloudflareFake fake;
+  const std::string projects = "/client/v4/accounts/acc%2F1/pages/projects";
+  fake.server.on("GET", "*", json(R"({"result":[]})"));
+  fake.server.on("GET", projects, page(R"([{"name":"idle","created_on":"2025-11-17T00:00:00Z"},
+      {"name":"domain","created_on":"2025-01-01T00:00:00Z","domains":[""]},
+      {"name":"young","created_on":"2025-12-20T00:00:00Z"},{"name":"undated"},
+      {"name":"deployed","created_on":"2025-01-01T00:00:00Z"},
+      {"name":"broken","created_on":"2025-01-01T00:00:00Z"}])"));
+  fake.server.on("GET", projects + "/deployed/deployments",
+                 json(R"({"result":[{"created_on":"2025-12-31T00:00:00Z"}]})"));
+  fake.server.on("GET", projects + "/broken/deployments", json("{}", 502));
+  auto findings = fake.scanner().scan_pages();
+  ASSERT_EQ(findings.size(), 1u);
+  EXPECT_EQ(findings[0],
+            (WastedResource{"idle", "Cloudflare", "Global", "Pages Project",
+                            "No custom domains; stale project (created 45 days, latest deploy none)", 0.0, "DELETE"}));
+  fake.server.on("GET", projects, json(R"({"success":false})", 403));
+  EXPECT_THROW(fake.scanner().scan_pages(), std::exception);
+}
+
+TEST(CloudflareScan, AFailingCheckLeavesTheOthers) {
+  CloudflareFake fake;
+  serve_workers(fake.server);
+  fake.server.on("GET", "/client/v4/accounts/acc%2F1/r2/buckets", json("{}", 500));
+  fake.server.on("GET", "/client/v4/accounts/acc%2F1/tunnels", json(R"({"result":[{"id":"t","status":"down"}]})"));
+  auto findings = fake.scanner().scan();
+  ASSERT_EQ(findings.size(), 2u);
+  EXPECT_EQ(findings[0].id, "t");
+  EXPECT_EQ(findings[1].id, "old");
+}
+
+}  // namespace
+}  // namespace veydrin::cloudflare

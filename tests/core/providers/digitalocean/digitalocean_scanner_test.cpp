@@ -1,0 +1,165 @@
+#include "core/providers/digitalocean/digitalocean_scanner.h"
+
+#include "tests/core/providers/shared/rest_fixture.h"
+
+namespace veydrin::digitalocean {
+namespace {
+
+using testing::api_options;
+using testing::days_ago;
+using testing::failure_of;
+using testing::FakeHttpServer;
+using testing::serve;
+using testing::targets;
+using Findings = std::vector<WastedResource>;
+
+TEST(DigitalOceanScanner, EachCheckReportsExactlyItsWaste) {
+  const std::string old = days_ago(31), recent = days_ago(29);
+  const std::vector<testing::CheckCase<DigitalOceanScanner>> cases = {
+      {"droplets",
+       &DigitalOceanScanner::scan_droplets,
+       "/v2/droplets",
+       R"({"droplets":[
+         {"id":101,"name":"web","status":"off","size_slug":"s-1vcpu-1gb","region":{"slug":"nyc1"},"extra":[1]},
+         {"id":102,"name":"api","status":"OFF","size_slug":"s","region":{"slug":"nyc1"}},
+         {"id":103,"name":"db","status":"active","size_slug":"s","region":{"slug":"nyc1"}}],"meta":{"total":3}})",
+       {{"101", "DigitalOcean", "nyc1", "Droplet", "Stopped Droplet: web (s-1vcpu-1gb)", 5.0, "DELETE"}}},
+      {"volumes",
+       &DigitalOceanScanner::scan_volumes,
+       "/v2/volumes",
+       R"({"volumes":[
+         {"id":"v1","name":"a","region":{"slug":"fra1"},"droplet_ids":[],"size_gigabytes":100},
+         {"id":"v2","name":"b","region":{"slug":"fra1"},"droplet_ids":[],"size_gigabytes":0},
+         {"id":"v3","name":"c","region":{"slug":"fra1"},"droplet_ids":[7],"size_gigabytes":5}]})",
+       {{"v1", "DigitalOcean", "fra1", "Volume", "Unattached Volume (100 GB)", 100 * 0.1, "DELETE"},
+        {"v2", "DigitalOcean", "fra1", "Volume", "Unattached Volume (0 GB)", 0.0, "DELETE"}}},
+      {"floating ips",
+       &DigitalOceanScanner::scan_ips,
+       "/v2/floating_ips",
+       R"({"floating_ips":[
+         {"ip":"203.0.113.1","droplet":null,"region":{"slug":"ams3"}},
+         {"ip":"203.0.113.2","region":{"slug":"ams3"}},
+         {"ip":"203.0.113.3","droplet":{"id":1},"region":{"slug":"ams3"}}]})",
+       {{"203.0.113.1", "DigitalOcean", "ams3", "Floating IP", "Unassigned Floating IP", 4.0, "DELETE"},
+        {"203.0.113.2", "DigitalOcean", "ams3", "Floating IP", "Unassigned Floating IP", 4.0, "DELETE"}}},
+      {"load balancers",
+       &DigitalOceanScanner::scan_load_balancers,
+       "/v2/load_balancers",
+       R"({"load_balancers":[
+         {"id":"lb1","name":"edge","region":{"slug":"sfo2"},"droplet_ids":[]},
+         {"id":"lb2","name":"busy","region":{"slug":"sfo2"},"droplet_ids":[1,2]}]})",
+       {{"lb1", "DigitalOcean", "sfo2", "Load Balancer", "No attached droplets: edge", 12.0, "DELETE"}}},
+      {"snapshots",
+       &DigitalOceanScanner::scan_snapshots,
+       "/v2/snapshots",
+       R"({"snapshots":[
+         {"id":"s1","name":"a","regions":["nyc3","sfo3"],"min_disk_size":25,"created_at":")" +
+           old + R"("},
+         {"id":"s2","name":"b","regions":[],"min_disk_size":10,"created_at":")" +
+           old + R"("},
+         {"id":"s3","name":"c","regions":["nyc3"],"min_disk_size":10,"created_at":")" +
+           recent + R"("},
+         {"id":"s4","name":"d","regions":["nyc3"],"min_disk_size":10,"created_at":"2020-01-01"},
+         {"id":"s5","name":"e","regions":["lon1"],"min_disk_size":1,"created_at":"2020-01-01T00:00:00+02:00"}]})",
+       {{"s1", "DigitalOcean", "nyc3", "Snapshot", "Old Snapshot (25 GB)", 25 * 0.05, "DELETE"},
+        {"s2", "DigitalOcean", "global", "Snapshot", "Old Snapshot (10 GB)", 10 * 0.05, "DELETE"},
+        {"s5", "DigitalOcean", "lon1", "Snapshot", "Old Snapshot (1 GB)", 0.05, "DELETE"}}},
+      {"cdn endpoints",
+       &DigitalOceanScanner::scan_cdn_endpoints,
+       "/v2/cdn/endpoints",
+       R"({"endpoints":[
+         {"id":"c1","origin":"assets.nyc3.digitaloceanspaces.com"},
+         {"id":"c2","origin":"example.com"}]})",
+       {{"c1", "DigitalOcean", "global", "Space (CDN)",
+         "Active CDN Endpoint for Space: assets.nyc3.digitaloceanspaces.com", 5.0, "REVIEW"}}},
+  };
+  testing::expect_findings(cases);
+}
+
+TEST(DigitalOceanScanner, AnswersThatDoNotDecodeOrRefuseFailTheWholeCheck) {
+  const std::string volume = R"("id":"v","name":"n","region":{"slug":"r"},"droplet_ids":[])";
+  const std::vector<testing::FailureCase> cases = {
+      {R"({"volumes":[{)" + volume + R"(,"size_gigabytes":1},{)" + volume + "}]}", 200,
+       "missing field `size_gigabytes`"},
+      {R"({"volumes":[{)" + volume + R"(,"size_gigabytes":-1}]})", 200, "invalid value: integer `-1`, expected u64"},
+      {R"({"volumes":[{)" + volume + R"(,"size_gigabytes":1.5}]})", 200,
+       "invalid type: floating point `1.5`, expected u64"},
+      {R"({"volumes":[{)" + volume + R"(,"size_gigabytes":1,"size_gigabytes":2}]})", 200,
+       "duplicate field `size_gigabytes`"},
+      {R"({"volumes":[{)" + volume + R"(,"size_gigabytes":"1"}]})", 200, "invalid type: string \"1\", expected u64"},
+      {R"({"meta":{}})", 200, "missing field `volumes`"},
+      {"not json", 200, "expected ident at line 1 column 2"},
+      {R"({"id":"unauthorized","message":"Unable to authenticate you."})", 401,
+       R"(DigitalOcean API /v2/volumes failed (401): {"id":"unauthorized","message":"Unable to authenticate you."})"},
+      {std::string(400, 'x'), 500, "DigitalOcean API /v2/volumes failed (500): " + std::string(300, 'x')},
+  };
+  testing::expect_failures("/v2/volumes", &DigitalOceanScanner::scan_volumes, cases);
+}
+
+TEST(DigitalOceanScanner, FollowsPagesByNumberOnItsOwnAddress) {
+  FakeHttpServer server;
+  server.on("GET", "/v2/snapshots", [](const testing::FakeRequest& r) {
+    std::string item =
+        R"({"id":")" + r.query + R"(","name":"n","regions":[],"min_disk_size":1,"created_at":"2020-01-01T00:00:00Z"})";
+    // The next link points elsewhere: only its presence counts.
+    std::string links = r.query.starts_with("page=3") ? "{}" : R"({"pages":{"next":"http://elsewhere.invalid/x"}})";
+    return testing::json_answer(R"({"snapshots":[)" + item + R"(],"links":)" + links + "}");
+  });
+  auto findings = DigitalOceanScanner("tok", api_options(server)).scan_snapshots();
+  ASSERT_EQ(findings.size(), 3u);
+  EXPECT_EQ(targets(server),
+            (std::vector<std::string>{"/v2/snapshots?page=1&per_page=200", "/v2/snapshots?page=2&per_page=200",
+                                      "/v2/snapshots?page=3&per_page=200"}));
+
+  FakeHttpServer endless;
+  endless.on("GET", "/v2/droplets", testing::json_answer(R"({"droplets":[],"links":{"pages":{"next":"x"}}})"));
+  EXPECT_EQ(failure_of([&] { return DigitalOceanScanner("tok", api_options(endless)).scan_droplets(); }),
+            "DigitalOcean API /v2/droplets lists more than 100 pages");
+  EXPECT_EQ(endless.request_count(), 100u);
+  EXPECT_EQ(endless.requests()[1].target, "/v2/droplets?page=2");
+}
+
+TEST(DigitalOceanScanner, CheckAuthAndTheTokenThatCannotBeSent) {
+  FakeHttpServer server;
+  serve(server, "/v2/account", R"({"account":{}})");
+  EXPECT_TRUE(check_auth("tok", api_options(server)));
+  EXPECT_FALSE(check_auth("other", api_options(server)));
+  EXPECT_FALSE(check_auth("tok\n", api_options(server)));
+  EXPECT_EQ(server.request_count(), 2u);  // the token with a line break sent nothing
+
+  std::string error = failure_of([&] { return DigitalOceanScanner("tok\n", api_options(server)).scan_droplets(); });
+  EXPECT_NE(error.find("line break"), std::string::npos) << error;
+  EXPECT_EQ(error.find("tok"), std::string::npos) << error;
+  EXPECT_EQ(server.request_count(), 2u);
+
+  net::ApiOptions closed = api_options(server);
+  server.stop();
+  EXPECT_FALSE(check_auth("tok", closed));
+  EXPECT_NE(failure_of([&] { return DigitalOceanScanner("tok", closed).scan_droplets(); }).find("connection refused"),
+            std::string::npos);
+}
+
+TEST(DigitalOceanScanner, ScansOverTlsWithTheTestAuthority) {
+  FakeHttpServer server({.tls = true});
+  serve(server, "/v2/droplets",
+        R"({"droplets":[{"id":1,"name":"w","status":"off","size_slug":"s","region":{"slug":"r"}}]})");
+  EXPECT_EQ(DigitalOceanScanner("tok", api_options(server)).scan_droplets().size(), 1u);
+}
+
+TEST(DigitalOceanScanner, ScanKeepsWhatSucceedsInCheckOrder) {
+  FakeHttpServer server;
+  serve(server, "/v2/droplets",
+        R"({"droplets":[{"id":1,"name":"w","status":"off","size_slug":"s","region":{"slug":"r"}}]})");
+  serve(server, "/v2/volumes", R"({"volumes":[{"id":"v"}]})");  // fails to decode
+  serve(server, "/v2/cdn/endpoints", R"({"endpoints":[{"id":"c","origin":"b.digitaloceanspaces.com"}]})");
+  auto findings = DigitalOceanScanner("tok", api_options(server)).scan();
+  ASSERT_EQ(findings.size(), 2u);
+  EXPECT_EQ(findings[0].resource_type, "Droplet");
+  EXPECT_EQ(findings[1].resource_type, "Space (CDN)");
+  EXPECT_EQ(server.request_count(), 6u);
+  server.stop();
+  EXPECT_TRUE(DigitalOceanScanner("tok", api_options(server)).scan().empty());
+}
+
+}  // namespace
+}  // namespace veydrin::digitalocean

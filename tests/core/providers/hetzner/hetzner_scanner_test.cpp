@@ -1,0 +1,150 @@
+#include "core/providers/hetzner/hetzner_scanner.h"
+
+#include "tests/core/providers/shared/rest_fixture.h"
+
+namespace veydrin::hetzner {
+namespace {
+
+using testing::api_options;
+using testing::days_ago;
+using testing::failure_of;
+using testing::FakeHttpServer;
+using testing::json_answer;
+using testing::serve;
+using testing::targets;
+using Findings = std::vector<WastedResource>;
+
+TEST(HetznerScanner, EachCheckReportsExactlyItsWaste) {
+  const std::vector<testing::CheckCase<HetznerScanner>> cases = {
+      {"servers",
+       &HetznerScanner::scan_servers,
+       "/v1/servers",
+       R"({"servers":[
+           {"id":1,"name":"web","status":"off","datacenter":{"location":{"name":"fsn1"}},
+            "server_type":{"name":"cx22","prices":[{"price_monthly":{"gross":7}},{"price_monthly":{"gross":"x"}},
+                                                   {"price_monthly":{"gross":"4.5"}},{"price_monthly":{"gross":"9"}}]}},
+           {"id":-7,"name":"","status":"STOPPED"},
+           {"id":1.5,"name":"byname","status":"off","server_type":{"name":""}},
+           {"id":18446744073709551615,"name":"","status":"off"},
+           {"id":2,"name":"run","status":"running"},
+           {"id":3,"status":""}]})",
+       {{"1", "Hetzner", "fsn1", "Server", "Stopped Hetzner server: web (cx22)", 4.5, "DELETE"},
+        {"-7", "Hetzner", "global", "Server", "Stopped Hetzner server: -7 (unknown)", 8.0, "DELETE"},
+        {"byname", "Hetzner", "global", "Server", "Stopped Hetzner server: byname ()", 8.0, "DELETE"}}},
+      {"volumes",
+       &HetznerScanner::scan_volumes,
+       "/v1/volumes",
+       R"({"volumes":[
+           {"id":10,"name":"data","size":40,"location":{"name":"nbg1"},"server":null,"servers":[]},
+           {"id":11,"name":"","size":0},
+           {"id":12,"name":"a","server":0},
+           {"id":13,"name":"b","servers":[5]},
+           {"id":14,"name":"c","server":"5","servers":{}},
+           {"id":"15","name":"textid"}]})",
+       {{"10", "Hetzner", "nbg1", "Volume", "Unattached Hetzner volume: data (40 GB)", 40 * 0.05, "DELETE"},
+        {"11", "Hetzner", "global", "Volume", "Unattached Hetzner volume: 11 (10 GB)", 10 * 0.05, "DELETE"},
+        {"14", "Hetzner", "global", "Volume", "Unattached Hetzner volume: c (10 GB)", 10 * 0.05, "DELETE"}}},
+      {"floating ips",
+       &HetznerScanner::scan_floating_ips,
+       "/v1/floating_ips",
+       R"({"floating_ips":[{"ip":"203.0.113.5","server":null,"home_location":{"name":"hel1"}},
+                           {"ip":"203.0.113.6","server":-1},{"ip":"","server":null},{"ip":"203.0.113.7","server":2.5}]})",
+       {{"203.0.113.5", "Hetzner", "hel1", "Floating IP", "Unassigned Hetzner Floating IP", 1.5, "DELETE"},
+        {"203.0.113.7", "Hetzner", "global", "Floating IP", "Unassigned Hetzner Floating IP", 1.5, "DELETE"}}},
+      {"snapshots",
+       &HetznerScanner::scan_snapshots,
+       "/v1/images",
+       R"({"images":[{"id":20,"type":"snapshot","created":")" + days_ago(31) +
+           R"(","description":"","name":"nightly","image_size":2.34},
+           {"id":21,"type":"Snapshot","created":")" +
+           days_ago(40) + R"("},
+           {"id":22,"type":"snapshot","created":")" +
+           days_ago(29) + R"("},
+           {"id":23,"type":"backup","created":")" +
+           days_ago(40) + R"("},
+           {"id":24,"type":"snapshot","created":"yesterday"}]})",
+       {{"20", "Hetzner", "global", "Snapshot", "Old Hetzner snapshot: nightly (2.3 GB)", 2.34 * 0.01, "DELETE"},
+        {"21", "Hetzner", "global", "Snapshot", "Old Hetzner snapshot: unnamed (20.0 GB)", 20 * 0.01, "DELETE"}}},
+  };
+  testing::expect_findings(cases);
+}
+
+TEST(HetznerScanner, SnapshotAgeIsStrictlyMoreThanThirtyDaysByTheClock) {
+  FakeHttpServer server;
+  serve(server, "/v1/images",
+        R"({"images":[{"id":1,"type":"snapshot","created":"2024-01-31T00:00:00Z"},
+                      {"id":2,"type":"snapshot","created":"2024-01-31T01:59:59+02:00"},
+                      {"id":3,"type":"snapshot","created":"2024-01-30T23:59:59Z"}]})");
+  HetznerScanner scanner("tok", api_options(server));
+  scanner.now_seconds = [] { return std::int64_t{1'709'251'200}; };  // 2024-03-01T00:00:00Z
+  auto findings = scanner.scan_snapshots();
+  ASSERT_EQ(findings.size(), 2u);
+  EXPECT_EQ(findings[0].id, "2");
+  EXPECT_EQ(findings[1].id, "3");
+  EXPECT_EQ(targets(server), std::vector<std::string>{"/v1/images?type=snapshot&page=1&per_page=50"});
+}
+
+TEST(HetznerScanner, PagesFollowTheAnnouncedNumberWhileItMovesForwardUpTo200) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> next;  // next_page per page requested, in request order
+    std::vector<std::string> pages;
+  };
+  const std::vector<Case> cases = {
+      {"two pages then null", {"2", "null"}, {"1", "2"}},
+      {"a jump", {"5", "null"}, {"1", "5"}},
+      {"backwards stops", {"3", "2"}, {"1", "3"}},
+      {"same page stops", {"1"}, {"1"}},
+      {"float stops", {"2.0"}, {"1"}},
+      {"text stops", {"\"2\""}, {"1"}},
+      {"above 200 stops", {"200", "201"}, {"1", "200"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeHttpServer server;
+    std::size_t served = 0;
+    server.on("GET", "/v1/volumes", [&](const testing::FakeRequest&) {
+      std::string next = served < c.next.size() ? c.next[served] : "null";
+      ++served;
+      return json_answer(R"({"volumes":[{"id":)" + std::to_string(served) + R"(}],"meta":{"pagination":{"next_page":)" +
+                         next + "}}}");
+    });
+    auto findings = HetznerScanner("tok", api_options(server)).scan_volumes();
+    std::vector<std::string> expected_targets;
+    for (const auto& p : c.pages) expected_targets.push_back("/v1/volumes?page=" + p + "&per_page=50");
+    EXPECT_EQ(targets(server), expected_targets);
+    EXPECT_EQ(findings.size(), c.pages.size());
+  }
+}
+
+TEST(HetznerScanner, FailuresCarryThePathStatusAndBodyAndAPageErrorFailsTheListing) {
+  FakeHttpServer server;
+  server.on("GET", "/v1/images", json_answer(std::string(400, 'e'), 503));
+  server.on("GET", "/v1/floating_ips", json_answer("{not json"));
+  HetznerScanner scanner("tok", api_options(server));
+  // Page 1 of the servers answers, page 2 refuses: the listing fails as a whole.
+  server.on("GET", "/v1/servers", [](const testing::FakeRequest& r) {
+    if (r.query.starts_with("page=2")) return json_answer(R"({"error":{"code":"unauthorized"}})", 401);
+    return json_answer(R"({"servers":[{"id":1,"status":"off"}],"meta":{"pagination":{"next_page":2}}})");
+  });
+  EXPECT_EQ(failure_of([&] { return scanner.scan_servers(); }),
+            R"(Hetzner API servers failed (401): {"error":{"code":"unauthorized"}})");
+  EXPECT_EQ(failure_of([&] { return scanner.scan_snapshots(); }),
+            "Hetzner API images?type=snapshot failed (503): " + std::string(300, 'e'));
+  EXPECT_TRUE(failure_of([&] { return scanner.scan_floating_ips(); }).starts_with("Invalid Hetzner API JSON: "));
+}
+
+TEST(HetznerScanner, ScanKeepsTheOtherChecksWhenOneFails) {
+  FakeHttpServer server;
+  serve(server, "/v1/servers", R"({"servers":[{"id":1,"status":"off"}]})");
+  server.on("GET", "/v1/volumes", json_answer("oops", 500));
+  serve(server, "/v1/floating_ips", R"({"floating_ips":[{"ip":"203.0.113.9"}]})");
+  serve(server, "/v1/images", R"({"images":[]})");
+  auto findings = HetznerScanner("tok", api_options(server)).scan();
+  ASSERT_EQ(findings.size(), 2u);
+  EXPECT_EQ(findings[0].id, "1");
+  EXPECT_EQ(findings[1].id, "203.0.113.9");
+}
+
+}  // namespace
+}  // namespace veydrin::hetzner

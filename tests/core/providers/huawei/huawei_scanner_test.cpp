@@ -1,0 +1,189 @@
+// The Huawei Cloud scanner: SDK-HMAC-SHA256 and OBS signatures against the independent verifier,
+// the strict region and project id, and each check's cases against the fake cloud.
+#include "core/providers/huawei/huawei_scanner.h"
+
+#include "core/net/crypto.h"
+#include "tests/core/providers/shared/signed_api_fixture.h"
+
+namespace veydrin::huawei {
+namespace {
+
+using testing::FakeCloud;
+using testing::FakeRequest;
+using testing::FakeResponse;
+using testing::SignedCloud;
+
+constexpr const char* kProject = "0123456789abcdef0123456789abcdef";
+const std::string kApi = std::string("/v1/") + kProject;
+
+struct Cloud {
+  SignedCloud fake{FakeCloud::huawei, "cn-north-4", {"cn-east-3"}};
+
+  HuaweiScanner scanner(std::string secret = "", std::string region = "cn-north-4", std::string project = kProject) {
+    HuaweiSettings settings;
+    settings.client = fake.client();
+    settings.seams = SignedCloud::fixed_seams();
+    settings.limits.total = std::chrono::seconds(10);
+    return HuaweiScanner(fake.keys().key_id, secret.empty() ? fake.keys().secret : secret, std::move(region),
+                         std::move(project), settings);
+  }
+};
+
+TEST(HuaweiSignature, TheCanonicalUriEndsInASlashThatTheUrlLacks) {
+  EXPECT_EQ(
+      sdk_canonical_request("GET", "/v1/p/cloudservers/detail", "status=SHUTOFF", "ecs.cn-north-4.example",
+                            "20240102T030405Z"),
+      "GET\n/v1/p/cloudservers/detail/\nstatus=SHUTOFF\nhost:ecs.cn-north-4.example\nx-sdk-date:20240102T030405Z\n"
+      "\nhost;x-sdk-date\n" +
+          net::sha256_hex(""));
+  EXPECT_EQ(sdk_canonical_request("GET", "/v1/", "", "h", "d").substr(0, 10), "GET\n/v1/\n\n");
+  Cloud cloud;
+  cloud.fake.json("ecs.cn-north-4.myhuaweicloud.com " + kApi + "/cloudservers/detail?limit=100&offset=1&status=SHUTOFF",
+                  R"({"servers":[{"id":"s-1"},{"name":"n"}]})");
+  auto found = cloud.scanner().scan_ecs();
+  ASSERT_EQ(found.size(), 2u);
+  EXPECT_EQ(found[0], (WastedResource{"s-1", "Huawei", "cn-north-4", "ECS Instance", "", 0.0, "DELETE"}));
+  auto request = cloud.fake.server().requests().at(0);
+  EXPECT_EQ(request.target, kApi + "/cloudservers/detail?limit=100&offset=1&status=SHUTOFF");
+  EXPECT_EQ(request.header("X-Sdk-Date"), "20240102T030405Z");
+  EXPECT_EQ(request.header("X-Project-Id"), kProject);
+}
+
+TEST(HuaweiSignature, ObsSignsMethodDateAndResource) {
+  EXPECT_EQ(obs_authorization("AK", "SK", "GET", "Tue, 02 Jan 2024 03:04:05 GMT", "/"),
+            "OBS AK:" + net::base64(net::hmac_sha1("SK", "GET\n\n\nTue, 02 Jan 2024 03:04:05 GMT\n/")));
+  EXPECT_EQ(obs_bucket_hosts("logs", "cn-north-4", "d.example"),
+            (std::vector<std::string>{"logs.obs.cn-north-4.d.example", "logs.obs.d.example"}));
+  EXPECT_EQ(obs_bucket_hosts("logs", " ", "d.example"), (std::vector<std::string>{"logs.obs.d.example"}));
+}
+
+TEST(HuaweiErrors, RefusalsFailTheChecksAndTheProbe) {
+  Cloud cloud;
+  cloud.fake.json("vpc.cn-north-4.myhuaweicloud.com " + kApi + "/publicips?limit=100",
+                  R"({"error_code":"VPC.0001","error_msg":"denied"})", 403);
+  EXPECT_EQ(testing::failure_of([&] { return cloud.scanner().scan_eips(); }),
+            "service error: Huawei vpc /publicips failed (403): VPC.0001: denied");
+  cloud.fake.json("vpc.cn-north-4.myhuaweicloud.com " + kApi + "/publicips?limit=100",
+                  R"({"error":{"code":"APIGW.0101","message":"gone"}})");
+  EXPECT_EQ(testing::failure_of([&] { return cloud.scanner().scan_eips(); }),
+            "service error: Huawei vpc /publicips failed: APIGW.0101: gone");
+  auto text = testing::failure_of([&] { return cloud.scanner("wrong").scan_evs(); });
+  EXPECT_NE(text.find("APIGW.0301"), std::string::npos) << text;
+  // Values that would change the host or the path are refused before anything is sent.
+  const auto before = cloud.fake.server().request_count();
+  EXPECT_NE(testing::failure_of([&] { return cloud.scanner("", "evil.example/x").scan_ecs(); }).find("region"),
+            std::string::npos);
+  EXPECT_NE(testing::failure_of([&] { return cloud.scanner("", "cn-north-4", "").scan_ecs(); }).find("project id"),
+            std::string::npos);
+  EXPECT_NE(testing::failure_of([&] { return cloud.scanner("", "cn-north-4", "../x").scan_rds(); }).find("project id"),
+            std::string::npos);
+  EXPECT_EQ(cloud.fake.server().request_count(), before);
+}
+
+TEST(HuaweiLists, FiltersAndPagesEachListing) {
+  Cloud cloud;
+  std::string hundred;
+  for (int i = 0; i < 100; ++i) hundred += std::string(hundred.empty() ? "" : ",") + R"({"id":"v","name":"n"})";
+  cloud.fake.json("evs.cn-north-4.myhuaweicloud.com /v2/" + std::string(kProject) +
+                      "/cloudvolumes/detail?limit=100&offset=0&status=available",
+                  R"({"volumes":[)" + hundred + "]}");
+  cloud.fake.json("evs.cn-north-4.myhuaweicloud.com /v2/" + std::string(kProject) +
+                      "/cloudvolumes/detail?limit=100&offset=100&status=available",
+                  R"({"volumes":[{"name":"last"}]})");
+  auto volumes = cloud.scanner().scan_evs();
+  ASSERT_EQ(volumes.size(), 101u);
+  EXPECT_EQ(volumes[100].id, "");
+  EXPECT_EQ(volumes[100].estimated_monthly_cost, 10.0);
+
+  cloud.fake.json(
+      "vpc.cn-north-4.myhuaweicloud.com " + kApi + "/publicips?limit=100",
+      R"({"publicips":[{"id":"a","status":"DOWN"},{"id":"b","status":"down"},{"id":"c","status":"ACTIVE"},{"id":"d"}]})");
+  auto ips = cloud.scanner().scan_eips();
+  ASSERT_EQ(testing::ids_of(ips), (std::vector<std::string>{"a"}));
+  EXPECT_EQ(ips[0].details, "Unbound");
+
+  cloud.fake.json(
+      "rds.cn-north-4.myhuaweicloud.com /v3/" + std::string(kProject) + "/instances?limit=100&offset=0",
+      R"({"instances":[{"id":"r1","status":"SHUTDOWN"},{"id":"r2","status":"ACTIVE","name":"x"},{"id":"r3","name":"f","status":"Frozen"}]})");
+  auto dbs = cloud.scanner().scan_rds();
+  ASSERT_EQ(testing::ids_of(dbs), (std::vector<std::string>{"r1", "r3"}));
+  EXPECT_EQ(dbs[0].details, "Potentially idle RDS: Unnamed (status: shutdown)");
+}
+
+TEST(HuaweiLoadBalancers, CountsListenersAndPoolsAndKeepsRefusedCountsUnknown) {
+  Cloud cloud;
+  const std::string elb = "elb.cn-north-4.myhuaweicloud.com /v2/" + std::string(kProject) + "/elb/";
+  cloud.fake.json(elb + "loadbalancers?limit=100", R"({"loadbalancers":[
+      {"id":"lb-nopool","name":"web","operating_status":"ONLINE"},
+      {"id":"lb-used","operating_status":"ONLINE"},
+      {"id":"lb-off","operating_status":"OFFLINE"},
+      {"id":"lb/refused","operating_status":"ONLINE"}]})");
+  auto listeners = [&](const std::string& id, const std::string& body) {
+    cloud.fake.json(elb + "listeners?limit=100&loadbalancer_id=" + id, body);
+  };
+  auto pools = [&](const std::string& id, const std::string& body) {
+    cloud.fake.json(elb + "pools?limit=100&loadbalancer_id=" + id, body);
+  };
+  listeners("lb-nopool", R"({"listeners":[{"id":"l"}]})");
+  pools("lb-nopool", R"({"pools":[]})");
+  listeners("lb-used", R"({"listeners":[{"id":"l"}]})");
+  pools("lb-used", R"({"pools":[{"id":"p"}]})");
+  listeners("lb-off", R"({"listeners":[{"id":"l"}]})");
+  pools("lb-off", R"({"pools":[{"id":"p"}]})");
+  listeners("lb%2Frefused", R"({"error_code":"ELB.1000","error_msg":"no"})");
+  pools("lb%2Frefused", R"({"pools":[{"id":"p"}]})");
+  auto scanner = cloud.scanner();
+  auto found = scanner.scan_load_balancers();
+  ASSERT_EQ(testing::ids_of(found), (std::vector<std::string>{"lb-nopool", "lb-off"}));
+  EXPECT_EQ(found[0].details, "Idle ELB: web (listeners=1, pools=0, status=online)");
+  EXPECT_EQ(found[1].details, "Idle ELB: Unnamed (listeners=1, pools=1, status=offline)");
+  ASSERT_EQ(scanner.unknown_facts.size(), 1u);
+  EXPECT_TRUE(scanner.unknown_facts[0].starts_with("lb/refused listeners: ")) << scanner.unknown_facts[0];
+}
+
+TEST(HuaweiObs, AsksRegionalThenGlobalHostsUntilBothFactsAreKnown) {
+  Cloud cloud;
+  cloud.fake.xml("obs.cn-north-4.myhuaweicloud.com /", "<Error><Code>AccessDenied</Code></Error>", 403);
+  cloud.fake.xml("obs.myhuaweicloud.com /", R"(<ListAllMyBucketsResult xmlns="http://obs.example/doc/2015-06-30/">
+      <Owner><DisplayName>d</DisplayName></Owner><Buckets>
+      <Bucket><Name>empty</Name><Location>cn-east-3</Location></Bucket>
+      <Bucket><Name> </Name></Bucket>
+      <Bucket><Name>refused</Name></Bucket>
+      <Bucket><Name>ruled</Name><Location></Location></Bucket>
+      </Buckets></ListAllMyBucketsResult>)");
+  cloud.fake.xml("empty.obs.cn-east-3.myhuaweicloud.com /?max-keys=1",
+                 "<ListBucketResult><KeyCount>0</KeyCount></ListBucketResult>");
+  for (const char* host : {"refused.obs.cn-north-4.myhuaweicloud.com", "refused.obs.myhuaweicloud.com"})
+    cloud.fake.xml(std::string(host) + " /?max-keys=1", "<Error><Code>AccessDenied</Code></Error>", 403);
+  cloud.fake.xml("refused.obs.cn-north-4.myhuaweicloud.com /?lifecycle", "", 500);
+  cloud.fake.xml("refused.obs.myhuaweicloud.com /?lifecycle", "", 404);
+  cloud.fake.xml("ruled.obs.cn-north-4.myhuaweicloud.com /?max-keys=1",
+                 "<ListBucketResult><KeyCount>2</KeyCount></ListBucketResult>");
+  cloud.fake.xml("ruled.obs.cn-north-4.myhuaweicloud.com /?lifecycle", "<LifecycleConfiguration/>");
+  auto found = cloud.scanner().scan_obs();
+  ASSERT_EQ(testing::ids_of(found), (std::vector<std::string>{"empty", "refused"}));
+  EXPECT_EQ(found[0], (WastedResource{"empty", "Huawei", "cn-east-3", "OBS Bucket", "Empty OBS bucket (0 objects).",
+                                      1.0, "DELETE"}));
+  EXPECT_EQ(found[1].region, "cn-north-4");
+  EXPECT_EQ(found[1].details, "No lifecycle policy configured. Suggest archiving cold data.");
+  auto routes = cloud.fake.routes();
+  EXPECT_EQ(
+      routes,
+      (std::vector<std::string>{
+          "obs.cn-north-4.myhuaweicloud.com /", "obs.myhuaweicloud.com /",
+          "empty.obs.cn-east-3.myhuaweicloud.com /?max-keys=1", "refused.obs.cn-north-4.myhuaweicloud.com /?max-keys=1",
+          "refused.obs.cn-north-4.myhuaweicloud.com /?lifecycle", "refused.obs.myhuaweicloud.com /?max-keys=1",
+          "refused.obs.myhuaweicloud.com /?lifecycle", "ruled.obs.cn-north-4.myhuaweicloud.com /?max-keys=1",
+          "ruled.obs.cn-north-4.myhuaweicloud.com /?lifecycle"}));
+}
+
+TEST(HuaweiObs, ABlankRegionListsAtTheGlobalHostOnlyAndNoListingFailsTheCheck) {
+  Cloud cloud;
+  cloud.fake.xml("obs.myhuaweicloud.com /", "<Error><Code>InvalidAccessKeyId</Code></Error>", 403);
+  auto text = testing::failure_of([&] { return cloud.scanner("", " ").scan_obs(); });
+  EXPECT_NE(text.find("InvalidAccessKeyId"), std::string::npos) << text;
+  EXPECT_EQ(cloud.fake.routes(), (std::vector<std::string>{"obs.myhuaweicloud.com /"}));
+}
+
+}  // namespace
+}  // namespace veydrin::huawei

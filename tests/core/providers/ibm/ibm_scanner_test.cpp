@@ -1,0 +1,363 @@
+// The IBM Cloud scanner against a fake IAM, VPC, Resource Controller and COS on 127.0.0.1; the
+// regional VPC host reaches the fake over TLS through the client's connect-to map.
+// Follows IBM's API docs: IAM token, VPC API, Resource Controller v2, COS S3 API (extended bucket listing).
+#include "core/providers/ibm/ibm_scanner.h"
+
+#include <gtest/gtest.h>
+
+#include "core/net/url.h"
+#include "tests/core/providers/shared/signed_fixture.h"
+#include "tests/support/child_process.h"
+#include "tests/support/fake_http_server.h"
+
+namespace veydrin::ibm {
+namespace {
+
+using testing::FakeHttpServer;
+using testing::FakeRequest;
+using testing::FakeResponse;
+using namespace std::chrono_literals;
+
+constexpr std::int64_t kNow = 1'767'225'600;  // 2026-01-01T00:00:00Z
+
+FakeResponse json(std::string body, int status = 200) { return testing::json_answer(std::move(body), status); }
+
+// One TLS fake for IAM, the regional VPC API and the Resource Controller, reached by their names.
+struct IbmFake {
+  FakeHttpServer server{
+      {.tls = true, .dns_names = {"iam.test-cloud.example", "rc.test-cloud.example", "*.vpc.test-cloud.example"}}};
+
+  IbmFake() {
+    server.on("POST", "/identity/token", [](const FakeRequest& r) {
+      if (r.body != "grant_type=urn%3Aibm%3Aparams%3Aoauth%3Agrant-type%3Aapikey&apikey=key-1")
+        return json(R"({"errorCode":"BXNIM0415E","errorMessage":"Provided API key could not be found."})", 400);
+      return json(R"({"access_token":"tok","token_type":"Bearer"})");
+    });
+    server.on("GET", "/v2/resource_instances", json(R"({"resources":[]})"));
+  }
+
+  IbmSettings settings() const {
+    IbmSettings s;
+    s.iam_base_url = "https://iam.test-cloud.example";
+    s.resource_controller_base_url = "https://rc.test-cloud.example";
+    s.vpc_domain = "vpc.test-cloud.example";
+    s.extra_ca_file = server.ca_file().string();
+    s.connect_to = {server.connect_to("iam.test-cloud.example"), server.connect_to("rc.test-cloud.example"),
+                    server.connect_to("eu-de.vpc.test-cloud.example"),
+                    server.connect_to("us-south.vpc.test-cloud.example")};
+    s.clock = [] { return kNow; };
+    return s;
+  }
+  IbmScanner scanner(std::string_view region = "eu-de", std::string_view cos = "",
+                     std::string_view instance_id = "") const {
+    return IbmScanner("  key-1 ", region, cos, instance_id, settings());
+  }
+};
+
+using testing::id_costs;
+using testing::IdCosts;
+
+TEST(IbmScanner, NormalisesRegionEndpointAndInstanceId) {
+  struct Case {
+    std::string_view region, cos, id;
+    std::string want_region, want_cos;
+    std::optional<std::string> want_id;
+  } cases[] = {
+      {"", "", "", "us-south", "https://s3.us-south.cloud-object-storage.appdomain.cloud", std::nullopt},
+      {"  ", "cos.example.test//", "  ", "us-south", "https://cos.example.test", std::nullopt},
+      {" eu-de ", "http://127.0.0.1:9/", " abc ", "eu-de", "http://127.0.0.1:9", "abc"},
+      {"jp-tok", " https://x.example.test/// ", "", "jp-tok", "https://x.example.test", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    IbmScanner scanner("k", c.region, c.cos, c.id);
+    EXPECT_EQ(scanner.region(), c.want_region);
+    EXPECT_EQ(scanner.cos_endpoint(), c.want_cos);
+    EXPECT_EQ(scanner.cos_service_instance_id(), c.want_id);
+  }
+  EXPECT_THROW(IbmScanner("k", "us-south.evil.example/x").cos_endpoint(), std::exception);
+}
+
+TEST(IbmScanner, VpcChecksReadTheRegionalHostOverTlsAndFollowPages) {
+  IbmFake fake;
+  fake.server.on("GET", "/v1/instances", [](const FakeRequest& r) {
+    if (r.query.find("start=p2") != std::string::npos)
+      return json(R"({"instances":[{"id":"i3","name":"c","status":"stopped"}]})");
+    return json(R"({"instances":[{"id":"i1","name":"a","status":"stopped"},{"id":"i2","name":"b","status":"running"},
+      {"id":"i4","name":"d","status":"Stopped"}],
+      "next":{"href":"https://eu-de.vpc.test-cloud.example/v1/instances?start=p2&limit=3"}})");
+  });
+  fake.server.on("GET", "/v1/floating_ips", json(R"({"floating_ips":[
+      {"id":"f1","address":"203.0.113.1","status":"available"},
+      {"id":"f2","address":"203.0.113.2","status":"available","target":null},
+      {"id":"f3","address":"203.0.113.3","status":"available","target":{"id":"nic"}},
+      {"id":"f4","address":"203.0.113.4","status":"pending"}]})"));
+  fake.server.on("GET", "/v1/volumes", json(R"({"volumes":[
+      {"id":"v1","name":"small","status":"available","capacity":10,"profile":{"name":"general-purpose"}},
+      {"id":"v2","name":"fast","status":"unattached","capacity":100,"profile":{"name":"5iops-tier"}},
+      {"id":"v3","name":"plain","status":"available","capacity":100},
+      {"id":"v4","name":"nocap","status":"available","profile":{}},
+      {"id":"v5","name":"boot","status":"available","capacity":100,"volume_attachments":[{"id":"att"}]},
+      {"id":"v6","name":"p","status":"pending","capacity":100}]})"));
+  fake.server.on("GET", "/v1/load_balancers", json(R"({"load_balancers":[
+      {"id":"l1","name":"a","pools":[],"provisioning_status":"active"},
+      {"id":"l2","name":"b","provisioning_status":"active"},
+      {"id":"l3","name":"c","pools":null,"provisioning_status":"active"},
+      {"id":"l4","name":"d","pools":[{"id":"p"}],"provisioning_status":"active"},
+      {"id":"l5","name":"e","pools":[]},
+      {"id":"l6","name":"f","pools":[],"provisioning_status":"Active"}]})"));
+  fake.server.on("GET", "/v1/snapshots", json(R"({"snapshots":[
+      {"id":"s31","name":"old","created_at":"2025-12-01T00:00:00Z"},
+      {"id":"s29","name":"new","created_at":"2025-12-03T00:00:00Z"},
+      {"id":"cut","name":"edge","created_at":"2025-12-02T00:00:00Z"},
+      {"id":"off","name":"offset","created_at":"2025-12-02T01:00:00+02:00"},
+      {"id":"none","name":"n"},{"id":"bad","name":"b","created_at":"yesterday"}]})"));
+
+  auto scanner = fake.scanner();
+  auto instances = scanner.scan_instances();
+  ASSERT_EQ(instances.size(), 2u);
+  EXPECT_EQ(instances[0],
+            (WastedResource{"i1", "IBM", "eu-de", "VPC Instance", "Stopped Instance: a", 40.0, "DELETE"}));
+  EXPECT_EQ(instances[1].id, "i3");
+  EXPECT_EQ(id_costs(scanner.scan_floating_ips()), (IdCosts{{"f1", 1.0}, {"f2", 1.0}}));
+  EXPECT_EQ(id_costs(scanner.scan_block_storage()), (IdCosts{{"v1", 2.0}, {"v2", 12.0}, {"v3", 10.0}, {"v4", 2.0}}));
+  EXPECT_EQ(id_costs(scanner.scan_load_balancers()), (IdCosts{{"l1", 45.0}, {"l2", 45.0}, {"l3", 45.0}}));
+  EXPECT_EQ(id_costs(scanner.scan_snapshots()), (IdCosts{{"s31", 5.0}, {"off", 5.0}}));
+
+  for (const auto& r : fake.server.requests()) {
+    if (r.path.starts_with("/v1/")) {
+      EXPECT_EQ(r.header("Host"), "eu-de.vpc.test-cloud.example");
+      EXPECT_EQ(r.header("Authorization"), "Bearer tok");
+      EXPECT_TRUE(r.query.starts_with("version=2023-01-01&generation=2")) << r.query;
+    }
+  }
+}
+
+TEST(IbmScanner, RefusalsAndBadRegionsFailTheCheck) {
+  IbmFake fake;
+  fake.server.on("GET", "/v1/instances", json(R"({"errors":[{"code":"not_authorized","message":"no"}]})", 403));
+  fake.server.on("GET", "/v1/volumes", FakeResponse::text(200, "<html>hi</html>"));
+  fake.server.on("GET", "/v1/floating_ips", json("{}"));
+  auto scanner = fake.scanner();
+  EXPECT_THROW(scanner.scan_instances(), std::exception);
+  EXPECT_THROW(scanner.scan_block_storage(), std::exception);
+  EXPECT_THROW(scanner.scan_floating_ips(), std::exception);
+
+  // A refused key: no list request follows.
+  fake.server.clear_requests();
+  EXPECT_THROW(IbmScanner("other", "eu-de", "", "", fake.settings()).scan_snapshots(), std::exception);
+  ASSERT_EQ(fake.server.request_count(), 1u);
+
+  // A region that is no host label sends nothing at all.
+  fake.server.clear_requests();
+  for (std::string_view region : {"eu-de.evil.example", "EU-DE", "eu de", "a/b"})
+    EXPECT_THROW(fake.scanner(region).scan_instances(), std::exception) << region;
+  EXPECT_EQ(fake.server.request_count(), 0u);
+  // scan() drops failing checks and never fails.
+  EXPECT_NO_THROW(fake.scanner("a/b").scan());
+}
+
+TEST(IbmCos, DiscoveryAndCandidates) {
+  IbmFake fake;
+  fake.server.on("GET", "/v2/resource_instances", json(R"({"resources":[
+      {"guid":"g1","id":"crn:v1:a/b/g1-id","crn":"crn:v1:a/b/g1-id","type":"service_instance",
+       "resource_id":"dff97f5c-cloud-object-storage"},
+      {"guid":"g2","id":"plain-id","name":"My Cloud Object Storage"},
+      {"guid":"x","id":"other","name":"Databases","type":5},
+      {"guid":" g1 ","id":"ends/","name":"COS","resource_name":"cloud object storage"}]})"));
+  auto scanner = fake.scanner("eu-de", "", "g2");
+  auto ids = scanner.discover_cos_service_instance_ids("tok");
+  EXPECT_EQ(ids, (std::vector<std::string>{"g1", "crn:v1:a/b/g1-id", "g1-id", "g2", "plain-id", "ends/"}));
+  auto candidates = scanner.resolve_cos_service_instance_candidates("tok");
+  EXPECT_EQ(candidates.discovered, 6u);
+  using C = std::optional<std::string>;
+  EXPECT_EQ(candidates.list,
+            (std::vector<C>{"g2", std::nullopt, "g1", "crn:v1:a/b/g1-id", "g1-id", "plain-id", "ends/"}));
+  EXPECT_EQ(extract_resource_guid_from_id("   "), std::nullopt);
+  EXPECT_EQ(extract_resource_guid_from_id("a/b/"), std::nullopt);
+  EXPECT_EQ(extract_resource_guid_from_id(" whole "), "whole");
+
+  // A refused discovery leaves the configured id and no header.
+  fake.server.on("GET", "/v2/resource_instances", json("{}", 500));
+  EXPECT_EQ(scanner.resolve_cos_service_instance_candidates("tok").list, (std::vector<C>{"g2", std::nullopt}));
+}
+
+TEST(IbmCos, DiscoveryFollowsNextUrl) {
+  // Resource Controller v2: rows_count and next_url (a path with next_docid) until the last page.
+  IbmFake fake;
+  fake.server.on("GET", "/v2/resource_instances", [](const FakeRequest& r) {
+    if (r.query == "type=service_instance&limit=200")
+      return json(R"({"rows_count":1,"next_url":"/v2/resource_instances?next_docid=d%2B2&limit=200","resources":[
+          {"guid":"g1","crn":"crn:v1:bluemix:public:cloud-object-storage:global:a/1::"}]})");
+    if (r.query == "next_docid=d%2B2&limit=200")
+      return json(R"({"rows_count":1,"next_url":null,"resources":[
+          {"guid":"g2","crn":"crn:v1:bluemix:public:cloud-object-storage:global:a/2::"}]})");
+    return json(R"({"message":"bad docid","status_code":400})", 400);
+  });
+  auto ids = fake.scanner().discover_cos_service_instance_ids("tok");
+  EXPECT_EQ(ids, (std::vector<std::string>{"g1", "crn:v1:bluemix:public:cloud-object-storage:global:a/1::", "g2",
+                                           "crn:v1:bluemix:public:cloud-object-storage:global:a/2::"}));
+}
+
+TEST(IbmCos, BucketRegionsComeFromTheExtendedListingAcrossPages) {
+  // "GET /?extended" names each bucket's LocationConstraint (a provisioning code) and pages by
+  // IsTruncated and marker; the plain listing names no location at all.
+  IbmFake fake;
+  fake.server.on("GET", "*", [](const FakeRequest& r) {
+    if (!r.path.starts_with("/cos")) return json(R"({"rows_count":0,"resources":[]})");
+    std::string path = r.path.substr(4);
+    auto bucket = [](const std::string& name, const std::string& code) {
+      return "<Bucket><Name>" + name + "</Name><CreationDate>2016-08-18T14:21:36.593Z</CreationDate>" +
+             "<LocationConstraint>" + code + "</LocationConstraint></Bucket>";
+    };
+    const std::string head =
+        "<ListAllMyBucketsResult xmlns=\"http://s3.amazonaws.com/doc/2006-03-01/\"><Owner><ID>a</ID>"
+        "<DisplayName>a</DisplayName></Owner>";
+    if (path == "/" && r.query == "extended")
+      return FakeResponse::text(200, head +
+                                         "<IsTruncated>true</IsTruncated><MaxKeys>1000</MaxKeys><Prefix/><Marker/>"
+                                         "<Buckets>" +
+                                         bucket("a-south", "us-south-standard") + bucket("b-eu", "eu-cold") +
+                                         "</Buckets></ListAllMyBucketsResult>");
+    if (path == "/" && r.query == "extended&marker=b-eu")
+      return FakeResponse::text(200, head +
+                                         "<IsTruncated>false</IsTruncated><MaxKeys>1000</MaxKeys><Prefix/>"
+                                         "<Marker>b-eu</Marker><Buckets>" +
+                                         bucket("c-ams", "ams03-smart") + "</Buckets></ListAllMyBucketsResult>");
+    if (path == "/")
+      return FakeResponse::text(200, head +
+                                         "<Buckets><Bucket><Name>a-south</Name></Bucket></Buckets>"
+                                         "</ListAllMyBucketsResult>");
+    if (r.query == "max-keys=1")
+      return FakeResponse::text(200, "<ListBucketResult><KeyCount>0</KeyCount></ListBucketResult>");
+    return FakeResponse::text(400, "<Error><Code>InvalidArgument</Code></Error>");
+  });
+  auto scanner = fake.scanner("eu-de", fake.server.base_url() + "/cos");
+  std::vector<std::string> got;
+  for (const auto& f : scanner.scan_cos()) got.push_back(f.id + " " + f.region);
+  EXPECT_EQ(got, (std::vector<std::string>{"a-south us-south", "b-eu eu", "c-ams ams03"}));
+  EXPECT_EQ(cos_region_of("jp-tok-onerate_active"), "jp-tok");
+  EXPECT_EQ(cos_region_of("us-geo"), "us-geo");
+}
+
+TEST(IbmCos, LifecycleTable) {
+  struct L {
+    long status;
+    std::string_view body;
+    bool want;
+  } lifecycles[] = {
+      {404, "<Error><Code>NoSuchLifecycleConfiguration</Code></Error>", true},
+      {404, "", true},
+      {404, "<Error><Code>NoSuchBucket</Code></Error>", false},
+      {403, "<Code>NOSUCHLIFECYCLECONFIGURATION</Code>", true},
+      {200, "<LifecycleConfiguration><Rule/></LifecycleConfiguration>", false},
+      {500, "The lifecycle configuration does not exist", true},
+  };
+  for (const auto& c : lifecycles) EXPECT_EQ(cos_lifecycle_missing(c.status, c.body), c.want) << c.body;
+}
+
+// A COS endpoint on the fake: the bucket list answers only the `good` instance id.
+void serve_cos(FakeHttpServer& server, std::string good) {
+  server.on("GET", "*", [good](const FakeRequest& r) {
+    if (!r.path.starts_with("/cos")) return FakeResponse::text(404, "");
+    if (r.header("ibm-service-instance-id") != std::optional<std::string>(good))
+      return FakeResponse::text(403, "<Error><Code>AccessDenied</Code></Error>");
+    std::string path = r.path.substr(4);
+    if (path == "/" || path.empty())
+      return FakeResponse::text(
+          200,
+          "<ListAllMyBucketsResult><IsTruncated>false</IsTruncated><Buckets>"
+          "<Bucket><Name>empty</Name></Bucket>"
+          "<Bucket><Name> full </Name><LocationConstraint>eu-gb-standard</LocationConstraint></Bucket>"
+          "<Bucket><Name>kept</Name><LocationConstraint></LocationConstraint></Bucket>"
+          "</Buckets></ListAllMyBucketsResult>");
+    if (r.query == "max-keys=1")
+      return FakeResponse::text(200, path == "/empty" ? "<ListBucketResult><KeyCount>0</KeyCount></ListBucketResult>"
+                                                      : "<ListBucketResult><KeyCount>1</KeyCount></ListBucketResult>");
+    if (r.query == "lifecycle")
+      return path == "/full" ? FakeResponse::text(404, "<Code>NoSuchLifecycleConfiguration</Code>")
+                             : FakeResponse::text(200, "<LifecycleConfiguration/>");
+    return FakeResponse::text(400, "");
+  });
+}
+
+TEST(IbmCos, ScanTriesCandidatesAndPutsTheWorkingOneFirst) {
+  IbmFake fake;
+  serve_cos(fake.server, "found");  // first: later scripts win
+  fake.server.on("GET", "/v2/resource_instances",
+                 json(R"({"resources":[{"guid":"found","name":"cloud object storage"}]})"));
+  const std::string cos = fake.server.base_url() + "/cos";
+  auto scanner = fake.scanner("eu-de", cos, "mine");
+  auto findings = scanner.scan_cos();
+  ASSERT_EQ(findings.size(), 2u);
+  EXPECT_EQ(findings[0],
+            (WastedResource{"empty", "IBM", "eu-de", "COS Bucket", "Empty bucket (0 objects).", 1.0, "DELETE"}));
+  EXPECT_EQ(findings[1],
+            (WastedResource{"full", "IBM", "eu-gb", "COS Bucket",
+                            "No lifecycle policy configured. Suggest archiving cold data.", 5.0, "ARCHIVE"}));
+  // The list: configured, none, discovered; each bucket then asks the discovered id first.
+  std::vector<std::string> tried;
+  for (const auto& r : fake.server.requests())
+    if (r.path.starts_with("/cos")) tried.push_back(r.target + " " + r.header("ibm-service-instance-id").value_or("-"));
+  ASSERT_GE(tried.size(), 4u);
+  EXPECT_EQ(tried[0], "/cos/?extended mine");
+  EXPECT_EQ(tried[1], "/cos/?extended -");
+  EXPECT_EQ(tried[2], "/cos/?extended found");
+  EXPECT_EQ(tried[3], "/cos/empty?max-keys=1 found");
+  EXPECT_EQ(scanner.check_cos_access_summary(),
+            "COS check: reachable using auto-discovered service instance id (auto-discovered candidates: 1).");
+}
+
+TEST(IbmCos, SummaryTextsAndFailedLists) {
+  IbmFake fake;
+  serve_cos(fake.server, "mine");
+  const std::string cos = fake.server.base_url() + "/cos";
+  EXPECT_EQ(fake.scanner("eu-de", cos, "mine").check_cos_access_summary(),
+            "COS check: reachable using configured service instance id (auto-discovered candidates: 0).");
+  // Refused for every candidate: the first refusal is reported, and the check fails.
+  auto refused = fake.scanner("eu-de", cos);
+  EXPECT_EQ(refused.check_cos_access_summary(),
+            "COS check: returned HTTP 403 using no service instance id header (auto-discovered candidates: 0).");
+  EXPECT_THROW(refused.scan_cos(), std::exception);
+  // Nothing listens: unreachable.
+  const int closed = testing::free_loopback_port();
+  auto gone = fake.scanner("eu-de", "http://127.0.0.1:" + std::to_string(closed));
+  EXPECT_EQ(gone.check_cos_access_summary(), "COS check: endpoint unreachable (auto-discovered candidates: 0).");
+  EXPECT_THROW(gone.scan_cos(), std::exception);
+  // IAM refusing the key fails the summary itself.
+  EXPECT_THROW(IbmScanner("bad", "eu-de", cos, "", fake.settings()).check_cos_access_summary(), std::exception);
+}
+
+TEST(IbmCos, RunsAgainstMotoAsARealS3Peer) {
+  if (!testing::python_has_modules("moto, boto3")) GTEST_SKIP() << "skipped: moto or boto3 is not installed";
+  const int port = testing::free_loopback_port();
+  testing::BackgroundProcess server({"moto_server", "-H", "127.0.0.1", "-p", std::to_string(port)});
+  if (!server.started()) GTEST_SKIP() << "skipped: moto_server cannot be started";
+  ASSERT_TRUE(testing::wait_for_port(port, 30s));
+  const std::string endpoint = "http://127.0.0.1:" + std::to_string(port);
+  auto fixture = testing::run_program(
+      {"python3", "-c",
+       "import sys, boto3\n"
+       "s3 = boto3.client('s3', endpoint_url=sys.argv[1], region_name='us-east-1',"
+       " aws_access_key_id='testing', aws_secret_access_key='testing')\n"
+       "for b in ('empty-one', 'full', 'kept'): s3.create_bucket(Bucket=b)\n"
+       "s3.put_object(Bucket='full', Key='a', Body=b'x')\n"
+       "s3.put_object(Bucket='kept', Key='a', Body=b'x')\n"
+       "s3.put_bucket_lifecycle_configuration(Bucket='kept', LifecycleConfiguration={'Rules': [{'ID': 'r',"
+       " 'Status': 'Enabled', 'Filter': {'Prefix': ''}, 'Expiration': {'Days': 30}}]})\n",
+       endpoint});
+  ASSERT_EQ(fixture.exit_code, 0) << fixture.err;
+
+  IbmFake fake;
+  auto scanner = fake.scanner("eu-de", endpoint);
+  auto findings = scanner.scan_cos();
+  ASSERT_EQ(findings.size(), 2u);
+  EXPECT_EQ(findings[0].id, "empty-one");
+  EXPECT_EQ(findings[0].action_type, "DELETE");
+  EXPECT_EQ(findings[1].id, "full");
+  EXPECT_EQ(findings[1].action_type, "ARCHIVE");
+  EXPECT_EQ(scanner.check_cos_access_summary(),
+            "COS check: reachable using no service instance id header (auto-discovered candidates: 0).");
+}
+
+}  // namespace
+}  // namespace veydrin::ibm

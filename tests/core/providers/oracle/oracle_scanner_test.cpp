@@ -1,0 +1,279 @@
+// The Oracle Cloud scanner against a fake OCI that checks every signature on its own with
+// OpenSSL; the regional hosts reach it over TLS through the client's connect-to map.
+#include "core/providers/oracle/oracle_scanner.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "core/net/crypto.h"
+#include "core/net/sign/signing_seams.h"
+#include "core/providers/oracle/oracle_signing.h"
+#include "tests/core/providers/shared/signed_fixture.h"
+#include "tests/support/child_process.h"
+#include "tests/support/cloud_signature_verifiers.h"
+#include "tests/support/fake_cloud_tokens.h"
+#include "tests/support/temp_dir.h"
+
+namespace veydrin::oracle {
+namespace {
+
+using testing::FakeHttpServer;
+using testing::FakeRequest;
+using testing::FakeResponse;
+
+const testing::RsaTestKey& test_key() {
+  static const testing::RsaTestKey key = testing::RsaTestKey::create(2048);
+  return key;
+}
+
+constexpr const char* kTenancy = "ocid1.tenancy.oc1..t&x=1";
+constexpr const char* kTenancyEncoded = "ocid1.tenancy.oc1..t%26x%3D1";
+
+FakeResponse json(std::string body, int status = 200) { return testing::json_answer(std::move(body), status); }
+
+TEST(OracleSigning, SignedDatesAreEnglishAndFixed) {
+  EXPECT_EQ(net::sign::http_date(0), "Thu, 01 Jan 1970 00:00:00 GMT");
+  EXPECT_EQ(net::sign::http_date(1797402710), "Wed, 16 Dec 2026 06:31:50 GMT");
+  EXPECT_EQ(net::sign::http_date(951782400), "Tue, 29 Feb 2000 00:00:00 GMT");
+}
+
+// The signature over a header list equals what the openssl tool makes of the same signing
+// string and key: the documented GET order and the scanner's own order alike.
+TEST(OracleSigning, MatchesTheOpensslToolOverAnyHeaderOrder) {
+  testing::TempDir dir;
+  const auto key_file = dir / "key.pem";
+  std::ofstream(key_file) << test_key().pkcs8_pem;
+  const SignedHeaders orders[] = {
+      {{"date", "Thu, 05 Jan 2014 21:31:40 GMT"},
+       {"(request-target)", request_target("GET", "/20160918/instances?availabilityDomain=Pjwf%3A%20PHX-AD-1")},
+       {"host", "iaas.us-phoenix-1.oraclecloud.com"}},
+      {{"(request-target)", request_target("get", "/n/")},
+       {"host", "objectstorage.us-ashburn-1.oraclecloud.com"},
+       {"date", "Wed, 16 Dec 2026 06:31:50 GMT"}},
+  };
+  EXPECT_EQ(signing_string(orders[1]),
+            "(request-target): get /n/\nhost: objectstorage.us-ashburn-1.oraclecloud.com\n"
+            "date: Wed, 16 Dec 2026 06:31:50 GMT");
+  const auto key = read_pkcs8_rsa_key(test_key().pkcs8_pem);
+  for (const auto& headers : orders) {
+    auto tool = testing::run_program(
+        {"sh", "-c", "openssl dgst -sha256 -sign \"$1\" | openssl base64 -A", "sh", key_file.string()},
+        signing_string(headers));
+    if (tool.exit_code != 0) GTEST_SKIP() << "skipped: the openssl tool is not usable: " << tool.err;
+    std::string names;
+    for (const auto& h : headers) names += (names.empty() ? "" : " ") + h.first;
+    EXPECT_EQ(authorization(headers, "t/u/f", key),
+              "Signature version=\"1\",keyId=\"t/u/f\",algorithm=\"rsa-sha256\",headers=\"" + names +
+                  "\",signature=\"" + tool.out + "\"");
+  }
+}
+
+// Oracle's published test key and the signatures its request-signing documentation gives for
+// a GET and a POST: ours must be the same bytes. The key is published as PKCS#1 ("BEGIN RSA
+// PRIVATE KEY"); this is it converted with `openssl pkcs8 -topk8 -nocrypt`, the form the signer
+// reads. A public example key, no secret.
+constexpr const char* kPublishedKey = R"(-----BEGIN PRIVATE KEY-----
+MIICeAIBADANBgkqhkiG9w0BAQEFAASCAmIwggJeAgEAAoGBAMIUQ0bDffIaKHL3
+akONlCGXQLfqs8mP4K99ILz6rbyHEDXrVAU1R3XfC4JNRyrRB3aqwF7/aEXJzYMI
+kmDSHUvvz7pnhQxHsQ5yl91QT0d/eb+Gz4VRHjm4El4MrUdIUcPxscoPqS/wU8Z8
+lOi1z7bGMnChiL7WGqnV8h6RrGzJAgMBAAECgYEAlHxmQJS/HmTO/6612XtPkyei
+t1PVO+hdckZcrtln5S68w1QJ03ZA9ziwGIBBa8vDVxIq3kOwpnxQROlg/Lyk9iec
+MTPZ0NiJp7D37ESm5vJ5bagfhnHvXCoG04qSrCtdr+nN2mK5xFGOTq8TphjsQEGz
++Du5qdWkaJs5UASyofUCQQDsOSNUfbxYNSB/Weq9+fYqPoJPuchwTeMYmxlnvOVm
+YGYcUM40wtStdH9mbelHmbS0KYGprlEr3m7jXaO3V08jAkEA0lPe/ymeS2HjxtCj
+98p6Xq4RjJuhG0Dn+4e4eRnoVAXs5SQaiByZImW451zm3qEjVWwufRBkSNBkwQ5a
+v7ApIwJBAILiRckSwcC97vug/oe0b8iISfuSnJRdE28WwMTRzOkkkG8v9pEVQnG5
+Er3WOGMLrywDs2wowaDk5dvkjkmPfrECQQCAhPtoU5gEXAaBABCRY0ou/JKApsBl
+FN4sFpykcy5B2XUN92e28DKqkBnSVjREqZYbpoUpqpB85coLJahSJWSdAkBeuWDJ
+IVyL/a54qUgTVCoiItJnxXw6WkUtGdvWnMjtTXJBedMAQVgznrTImXNSk5vVXhxJ
+wZ3frm2JIy/Es69M
+-----END PRIVATE KEY-----
+)";
+
+TEST(OracleSigning, ReproducesThePublishedSignatures) {
+  const std::string date = "Thu, 05 Jan 2014 21:31:40 GMT";
+  const std::string host = "iaas.us-phoenix-1.oraclecloud.com";
+  const std::string key_id =
+      "ocid1.tenancy.oc1..aaaaaaaaba3pv6wkcr4jqae5f15p2b2m2yt2j6rx32uzr4h25vqstifsfdsq/"
+      "ocid1.user.oc1..aaaaaaaat5nvwcna5j6aqzjcaty5eqbb6qt2jvpkanghtgdaqedqw3rynjq/"
+      "20:3b:97:13:55:1c:5b:0d:d3:37:d8:50:4e:c5:3a:34";
+  const std::string body =
+      "{\n"
+      "    \"compartmentId\": "
+      "\"ocid1.compartment.oc1..aaaaaaaam3we6vgnherjq5q2idnccdflvjsnog7mlr6rtdb25gilchfeyjxa\",\n"
+      "    \"instanceId\": \"ocid1.instance.oc1.phx.abuw4ljrlsfiqw6vzzxb43vyypt4pkodawglp3wqxjqofakrwvou52gb6s5a\",\n"
+      "    \"volumeId\": \"ocid1.volume.oc1.phx.abyhqljrgvttnlx73nmrwfaux7kcvzfs3s66izvxf2h4lgvyndsdsnoiwr5q\"\n"
+      "}";
+  // The body's published length and SHA-256, so that the POST case signs the documented request.
+  ASSERT_EQ(body.size(), 316u);
+  ASSERT_EQ(net::base64(net::sha256(body)), "V9Z20UJTvkvpJ50flBzKE32+6m2zJjweHpDMX/U4Uy0=");
+
+  struct Case {
+    SignedHeaders headers;
+    std::string signature;
+  };
+  const Case cases[] = {
+      {{{"date", date},
+        {"(request-target)",
+         request_target("GET",
+                        "/20160918/instances?availabilityDomain=Pjwf%3A%20PHX-AD-1&compartmentId=ocid1.compartment."
+                        "oc1..aaaaaaaam3we6vgnherjq5q2idnccdflvjsnog7mlr6rtdb25gilchfeyjxa&displayName=TeamXInstances&"
+                        "volumeId=ocid1.volume.oc1.phx.abyhqljrgvttnlx73nmrwfaux7kcvzfs3s66izvxf2h4lgvyndsdsnoiwr5q")},
+        {"host", host}},
+       "GBas7grhyrhSKHP6AVIj/h5/Vp8bd/peM79H9Wv8kjoaCivujVXlpbKLjMPeDUhxkFIWtTtLBj3sUzaFj34XE6YZAHc9r2DmE4pMwOAy/"
+       "kiITcZxa1oHPOeRheC0jP2dqbTll8fmTZVwKZOKHYPtrLJIJQHJjNvxFWeHQjMaR7M="},
+      {{{"date", date},
+        {"(request-target)", request_target("POST", "/20160918/volumeAttachments")},
+        {"host", host},
+        {"content-length", "316"},
+        {"content-type", "application/json"},
+        {"x-content-sha256", "V9Z20UJTvkvpJ50flBzKE32+6m2zJjweHpDMX/U4Uy0="}},
+       "Mje8vIDPlwIHmD/cTDwRxE7HaAvBg16JnVcsuqaNRim23fFPgQfLoOOxae6WqKb1uPjYEl0qIdazWaBy/"
+       "Ml8DRhqlocMwoSXv0fbukP8J5N80LCmzT/FFBvIvTB91XuXI3hYfP9Zt1l7S6ieVadHUfqBedWH0itrtPJBgKmrWso="},
+  };
+  const auto key = read_pkcs8_rsa_key(kPublishedKey);
+  for (const auto& c : cases) {
+    std::string names;
+    for (const auto& h : c.headers) names += (names.empty() ? "" : " ") + h.first;
+    EXPECT_EQ(authorization(c.headers, key_id, key), "Signature version=\"1\",keyId=\"" + key_id +
+                                                         "\",algorithm=\"rsa-sha256\",headers=\"" + names +
+                                                         "\",signature=\"" + c.signature + "\"")
+        << names;
+  }
+}
+
+struct OracleFake {
+  FakeHttpServer server{{.tls = true, .dns_names = {"*.us-ashburn-1.test-cloud.example"}}};
+  testing::FakeOracleUser user{std::string(kTenancy) + "/ocid1.user.oc1..u/aa:bb", test_key().public_pem};
+
+  void on(std::string path, testing::FakeHandler answer) {
+    server.on("GET", std::move(path), testing::oracle_signed(user, std::move(answer)));
+  }
+  void on(std::string path, FakeResponse fixed) {
+    on(std::move(path), [fixed](const FakeRequest&) { return fixed; });
+  }
+  OracleScanner scanner(std::string key = test_key().pkcs8_pem, std::string region = "us-ashburn-1") const {
+    OracleSettings settings;
+    settings.domain = "test-cloud.example";
+    settings.extra_ca_file = server.ca_file().string();
+    for (const char* service : {"iaas", "loadbalancer", "objectstorage"})
+      settings.connect_to.push_back(server.connect_to(std::string(service) + ".us-ashburn-1.test-cloud.example"));
+    settings.clock = [] { return std::int64_t{1797402710}; };
+    return OracleScanner(kTenancy, "ocid1.user.oc1..u", "aa:bb", std::move(key), std::move(region), settings);
+  }
+};
+
+using testing::id_costs;
+using testing::IdCosts;
+
+TEST(OracleScanner, ListChecksOverSignedRequests) {
+  OracleFake fake;
+  fake.on("/20160918/instances", [](const FakeRequest& r) {
+    EXPECT_EQ(r.query, std::string("compartmentId=") + kTenancyEncoded + "&lifecycleState=STOPPED");
+    return json(R"([{"id":"i1","displayName":"web"},{"id":"i2"}])");
+  });
+  fake.on("/20160918/bootVolumes", json(R"([
+      {"id":"b1","displayName":"old","sizeInGBs":50,"lifecycleState":"AVAILABLE","availabilityDomain":"AD-1"},
+      {"id":"b2","sizeInGBs":200,"lifecycleState":"AVAILABLE","availabilityDomain":"AD-1"},
+      {"id":"b3","displayName":"in use","sizeInGBs":200,"lifecycleState":"AVAILABLE","availabilityDomain":"AD-2"},
+      {"id":"b4","sizeInGBs":"9","lifecycleState":"AVAILABLE","availabilityDomain":"AD-2"},
+      {"id":"b5","lifecycleState":"PROVISIONING","availabilityDomain":"AD-2"}])"));
+  fake.on("/20160918/bootVolumeAttachments", [](const FakeRequest& r) {
+    if (r.query.starts_with("availabilityDomain=AD-2"))
+      return json(
+          R"([{"bootVolumeId":"b3","lifecycleState":"ATTACHED"},{"bootVolumeId":"b4","lifecycleState":"DETACHED"}])");
+    return json("[]");
+  });
+  // Volumes: two pages, and an attachment that is still coming up.
+  fake.on("/20160918/volumes", [](const FakeRequest& r) {
+    if (r.query.find("page=next%201") != std::string::npos)
+      return json(R"([{"id":"v3","sizeInGBs":50,"lifecycleState":"AVAILABLE"}])");
+    FakeResponse first = json(R"([{"id":"v1","sizeInGBs":1024,"lifecycleState":"AVAILABLE"},
+        {"id":"v2","sizeInGBs":1024,"lifecycleState":"AVAILABLE"},{"id":"v4","lifecycleState":"FAULTY"}])");
+    first.headers.emplace_back("opc-next-page", "next 1");
+    return first;
+  });
+  fake.on("/20160918/volumeAttachments",
+          json(R"([{"volumeId":"v2","lifecycleState":"ATTACHING"},{"volumeId":"v1","lifecycleState":"DETACHED"}])"));
+  fake.on("/20170115/loadBalancers", json(R"([
+      {"id":"l1","lifecycleState":"ACTIVE","backendSets":{}},{"id":"l2","lifecycleState":"ACTIVE"},
+      {"id":"l3","lifecycleState":"ACTIVE","backendSets":{"a":{}}},{"id":"l4","lifecycleState":"FAILED"}])"));
+  fake.on("/20160918/publicIps", json(R"([
+      {"id":"p1","lifecycleState":"AVAILABLE","ipAddress":"203.0.113.9"},{"id":"p2","lifecycleState":"UNASSIGNED"},
+      {"id":"p3","lifecycleState":"ASSIGNED"},{"id":"p4","lifecycleState":"AVAILABLE","assignedEntityId":"x"},
+      {"id":"p5","lifecycleState":"AVAILABLE","assignedEntityId":""}])"));
+
+  auto scanner = fake.scanner();
+  auto instances = scanner.scan_instances();
+  ASSERT_EQ(instances.size(), 2u);
+  EXPECT_EQ(instances[0],
+            (WastedResource{"i1", "Oracle", "us-ashburn-1", "Compute Instance", "Stopped: web", 0.0, "DELETE"}));
+  EXPECT_EQ(instances[1].details, "Stopped: ");
+  auto boot = scanner.scan_boot_volumes();
+  EXPECT_EQ(id_costs(boot), (IdCosts{{"b1", 2.0}, {"b2", 5.0}, {"b4", 2.0}}));
+  EXPECT_EQ(boot[1].details, "Unattached boot volume: Unnamed");
+  EXPECT_EQ(id_costs(scanner.scan_block_volumes()), (IdCosts{{"v1", 25.6}, {"v3", 3.0}}));
+  EXPECT_EQ(id_costs(scanner.scan_load_balancers()), (IdCosts{{"l1", 20.0}, {"l2", 20.0}}));
+  auto ips = scanner.scan_reserved_ips();
+  EXPECT_EQ(id_costs(ips), (IdCosts{{"p1", 3.0}, {"p2", 3.0}, {"p5", 3.0}}));
+  EXPECT_EQ(ips[1].details, "Unassigned Reserved IP: unknown");
+  for (const auto& r : fake.server.requests()) {
+    EXPECT_TRUE(r.header("Host")->ends_with(".us-ashburn-1.test-cloud.example"));
+    EXPECT_EQ(r.header("date"), "Wed, 16 Dec 2026 06:31:50 GMT");
+  }
+}
+
+TEST(OracleScanner, ObjectStorageAsksForTheSizeAndSignsThatPath) {
+  OracleFake fake;
+  fake.on("*", [](const FakeRequest& r) {
+    EXPECT_EQ(r.query, "fields=approximateSize");
+    std::string name = r.path.substr(std::string("/n/name%20space/b/").size());
+    if (name == "empty") return json(R"({"name":"empty","approximateSize":0})");
+    if (name == "big") return json(R"({"name":"big","approximateSize":5368709120})");
+    if (name == "one-gib") return json(R"({"name":"one-gib","approximateSize":1073741824})");
+    if (name == "a%2Fb") return json(R"({"name":"a/b","approximateSize":0})");
+    return json(R"({"name":"nosize","approximateSize":null})");
+  });
+  fake.on("/n/", json(R"("name space")"));
+  fake.on("/n/name%20space/b", json(R"([{"name":"empty"},{"name":"big"},{"name":"one-gib"},{"name":"nosize"},
+      {"nope":1},{"name":"a/b"}])"));
+  auto findings = fake.scanner().scan_object_storage();
+  ASSERT_EQ(findings.size(), 3u);
+  EXPECT_EQ(findings[0],
+            (WastedResource{"empty", "Oracle", "us-ashburn-1", "Object Storage", "Empty Bucket", 0.0, "DELETE"}));
+  EXPECT_EQ(findings[1], (WastedResource{"big", "Oracle", "us-ashburn-1", "Object Storage",
+                                         "Bucket (5.0 GB) lacks Lifecycle Policy.", 0.1, "ARCHIVE"}));
+  EXPECT_EQ(findings[2].id, "a/b");
+}
+
+TEST(OracleScanner, RefusedOrUnusableCredentialsFailBeforeOrAtTheProvider) {
+  OracleFake fake;
+  fake.on("/20160918/instances", json("[]"));
+  // A key the fake does not know: refused, and the refusal is the error.
+  auto other = testing::RsaTestKey::create(2048);
+  try {
+    fake.scanner(other.pkcs8_pem).scan_instances();
+    ADD_FAILURE() << "no error";
+  } catch (const std::exception& e) {
+    EXPECT_TRUE(std::string(e.what()).starts_with("OCI Error: {\"code\":\"NotAuthenticated\"")) << e.what();
+  }
+  fake.server.clear_requests();
+  // PKCS#1, encrypted PKCS#8 and EC keys fail before anything is sent; so does a bad region.
+  testing::TempDir dir;
+  std::ofstream(dir / "k.pem") << test_key().pkcs8_pem;
+  auto encrypted = testing::run_program(
+      {"openssl", "pkcs8", "-topk8", "-in", (dir / "k.pem").string(), "-passout", "pass:secret", "-v2", "aes-256-cbc"});
+  auto ec = testing::run_program({"openssl", "genpkey", "-algorithm", "EC", "-pkeyopt", "ec_paramgen_curve:P-256"});
+  std::vector<std::string> bad_keys = {test_key().pkcs1_pem, "not a key"};
+  if (encrypted.exit_code == 0) bad_keys.push_back(encrypted.out);
+  if (ec.exit_code == 0) bad_keys.push_back(ec.out);
+  for (const auto& key : bad_keys) EXPECT_THROW(fake.scanner(key).scan_instances(), std::exception) << key;
+  for (std::string region : {"", "us-ashburn-1.evil.example", "US"})
+    EXPECT_THROW(fake.scanner(test_key().pkcs8_pem, region).scan_instances(), std::exception) << region;
+  EXPECT_EQ(fake.server.request_count(), 0u);
+  EXPECT_TRUE(fake.scanner(test_key().pkcs1_pem).scan().empty());
+}
+
+}  // namespace
+}  // namespace veydrin::oracle

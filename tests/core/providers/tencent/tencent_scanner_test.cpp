@@ -1,0 +1,228 @@
+// The Tencent Cloud scanner: TC3 against the published worked example, COS q-sign and the
+// checks against the fake cloud with its independent verifier.
+// Follows Tencent Cloud's SDK request models (tencentcloud-sdk: vpc 2017-03-12, cvm, cbs, cdb, clb).
+#include "core/providers/tencent/tencent_scanner.h"
+
+#include "core/json/value.h"
+#include "core/net/crypto.h"
+#include "tests/core/providers/shared/signed_api_fixture.h"
+
+namespace veydrin::tencent {
+namespace {
+
+using testing::FakeCloud;
+using testing::FakeRequest;
+using testing::FakeResponse;
+using testing::SignedCloud;
+
+struct Cloud {
+  SignedCloud fake{FakeCloud::tencent, "ap-guangzhou", {"ap-beijing"}};
+
+  TencentScanner scanner(std::string secret = "", std::string region = "ap-guangzhou") {
+    TencentSettings settings;
+    settings.client = fake.client();
+    settings.seams = SignedCloud::fixed_seams();
+    settings.limits.total = std::chrono::seconds(10);
+    return TencentScanner(fake.keys().key_id, secret.empty() ? fake.keys().secret : secret, std::move(region),
+                          settings);
+  }
+  void api(const std::string& action, const std::string& response_members, int status = 200) {
+    fake.json(action, R"({"Response":{)" + response_members + R"(,"RequestId":"r"}})", status);
+  }
+};
+
+// The worked example publishes its canonical request and string to sign; its SecretKey is
+// published masked, so the final signature cannot be reproduced from it.
+TEST(TencentSignature, MatchesThePublishedWorkedExampleUpToTheMaskedKey) {
+  const std::string body = R"({"Limit": 1, "Filters": [{"Values": ["\u672a\u547d\u540d"], "Name": "instance-name"}]})";
+  EXPECT_EQ(net::sha256_hex(tc3_canonical_request("cvm.tencentcloudapi.com", body)),
+            "5ffe6a04c0664d6b969fab9a13bdab201d63ee709638e2749d62a09ca18d7031");
+  EXPECT_EQ(tc3_string_to_sign("cvm", "cvm.tencentcloudapi.com", body, 1551113065),
+            "TC3-HMAC-SHA256\n1551113065\n2019-02-25/cvm/tc3_request\n"
+            "5ffe6a04c0664d6b969fab9a13bdab201d63ee709638e2749d62a09ca18d7031");
+  // The scope's date is the UTC date of the timestamp, up to its last second.
+  EXPECT_NE(sign_tc3("id", "key", "cvm", "h", "{}", 1704153599).find("Credential=id/2024-01-01/cvm/tc3_request"),
+            std::string::npos);
+  EXPECT_NE(sign_tc3("id", "key", "cvm", "h", "{}", 1704153600).find("Credential=id/2024-01-02/cvm/tc3_request"),
+            std::string::npos);
+}
+
+TEST(TencentSignature, CosAuthorisationIsValidFor600Seconds) {
+  std::string fragment = sign_cos("AKID", "key", "GET", "/", 1700000000);
+  EXPECT_TRUE(
+      fragment.starts_with("q-sign-algorithm=sha1&q-ak=AKID&q-sign-time=1700000000;1700000600&q-key-time="
+                           "1700000000;1700000600&q-header-list=&q-url-param-list=&q-signature="))
+      << fragment;
+  EXPECT_EQ(fragment.size() - fragment.find("q-signature=") - 12, 40u);
+}
+
+TEST(TencentPost, SignsTheExactBodyAndSendsTheHeadersInOrder) {
+  Cloud cloud;
+  cloud.api("DescribeAddresses", R"("TotalCount":0,"AddressSet":[])");
+  cloud.scanner().scan_eips();
+  auto request = cloud.fake.server().requests().at(0);
+  EXPECT_EQ(request.body, R"({"Filters":[{"Name":"address-status","Values":["UNBIND"]}],"Limit":100,"Offset":0})");
+  const std::vector<std::string> signed_names = {"Authorization", "Content-Type",   "Host",       "X-TC-Action",
+                                                 "X-TC-Version",  "X-TC-Timestamp", "X-TC-Region"};
+  std::vector<std::string> ours;
+  for (const auto& [name, value] : request.headers)
+    if (std::find(signed_names.begin(), signed_names.end(), name) != signed_names.end()) ours.push_back(name);
+  std::sort(ours.begin(), ours.end());
+  auto expected = signed_names;
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(ours, expected);
+  EXPECT_EQ(request.header("Host"), "vpc.tencentcloudapi.com");
+  EXPECT_EQ(request.header("X-TC-Timestamp"), std::to_string(testing::kFixedNow));
+}
+
+TEST(TencentEips, UnboundAddressesAreAskedWithTheDocumentedFilter) {
+  // vpc DescribeAddresses filters: address-id, address-name, address-ip, address-status, ...; an
+  // unknown filter name is refused in the Response.Error envelope.
+  Cloud cloud;
+  cloud.fake.on("DescribeAddresses", [](const FakeRequest& r) {
+    auto body = json::parse(r.body);
+    for (const auto& f : body["Filters"])
+      if (f["Name"] != "address-status")
+        return testing::json_answer(R"({"Response":{"Error":{"Code":"InvalidParameter.FilterInvalidKey",)"
+                                    R"("Message":"filter key does not exist"},"RequestId":"r"}})");
+    return testing::json_answer(
+        R"({"Response":{"TotalCount":1,"AddressSet":[{"AddressId":"eip-1",)"
+        R"("AddressIp":"203.0.113.9","AddressStatus":"UNBIND","InstanceId":null}],"RequestId":"r"}})");
+  });
+  auto found = cloud.scanner().scan_eips();
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0],
+            (WastedResource{"eip-1", "Tencent", "ap-guangzhou", "EIP", "Unbound: 203.0.113.9", 20.0, "DELETE"}));
+}
+
+TEST(TencentErrors, ErrorStatusesAndErrorBodiesFailTheCheck) {
+  Cloud cloud;
+  cloud.fake.json("DescribeInstances", "{}", 500);
+  EXPECT_EQ(testing::failure_of([&] { return cloud.scanner().scan_cvm(); }),
+            "service error: Tencent DescribeInstances failed (500): unknown error");
+  cloud.api("DescribeDisks", R"("Error":{"Code":"AuthFailure.SecretIdNotFound","Message":"no such id"})");
+  EXPECT_EQ(testing::failure_of([&] { return cloud.scanner().scan_cbs(); }),
+            "service error: Tencent DescribeDisks failed: AuthFailure.SecretIdNotFound: no such id");
+  auto text = testing::failure_of([&] { return cloud.scanner("wrong").scan_eips(); });
+  EXPECT_NE(text.find("AuthFailure.SignatureFailure"), std::string::npos) << text;
+}
+
+TEST(TencentLists, ReadIntegersStrictlyAndWalkPastOneHundredItems) {
+  Cloud cloud;
+  cloud.api("DescribeInstances", R"("TotalCount":2,"InstanceSet":[
+      {"InstanceId":"ins-1","InstanceName":"web","CPU":2,"Memory":4},
+      {"CPU":2.0}])");
+  auto vms = cloud.scanner().scan_cvm();
+  ASSERT_EQ(vms.size(), 2u);
+  EXPECT_EQ(vms[0], (WastedResource{"ins-1", "Tencent", "ap-guangzhou", "CVM Instance", "Stopped: web (2C/4G)", 60.0,
+                                    "DELETE"}));
+  EXPECT_EQ(vms[1].details, "Stopped:  (0C/0G)");
+  EXPECT_EQ(vms[1].estimated_monthly_cost, 0.0);
+
+  std::string hundred;
+  for (int i = 0; i < 100; ++i) hundred += std::string(hundred.empty() ? "" : ",") + R"({"DiskId":"d","DiskSize":50})";
+  cloud.fake.on("DescribeDisks", [&](const FakeRequest& r) {
+    bool first = r.body.find(R"("Offset":0)") != std::string::npos;
+    return testing::json_answer(R"({"Response":{"TotalCount":101,"DiskSet":[)" +
+                                (first ? hundred : std::string(R"({"DiskId":"last","DiskSize":-2})")) + "]}}");
+  });
+  auto disks = cloud.scanner().scan_cbs();
+  ASSERT_EQ(disks.size(), 101u);
+  EXPECT_EQ(disks[0].details, "Unattached (50 GB)");
+  EXPECT_DOUBLE_EQ(disks[0].estimated_monthly_cost, 17.5);
+  EXPECT_DOUBLE_EQ(disks[100].estimated_monthly_cost, -0.7);
+
+  cloud.api("DescribeDBInstances", R"("TotalCount":1,"Items":[{}])");
+  auto dbs = cloud.scanner().scan_cdb();
+  ASSERT_EQ(dbs.size(), 1u);
+  EXPECT_EQ(dbs[0].id, "");
+  EXPECT_EQ(dbs[0].details, "Isolated DB");
+  auto requests = cloud.fake.server().requests();
+  EXPECT_NE(requests.back().body.find(R"("StatusCodes":[4,5])"), std::string::npos);
+}
+
+TEST(TencentTargets, CountsThroughListenersRulesAndLocations) {
+  auto count = [](const char* text) { return count_tencent_backend_targets(json::parse(text)); };
+  EXPECT_EQ(count(R"({"Targets":[1,2],"Rules":[{"Targets":[1,2,3]}]})"), 5u);
+  EXPECT_EQ(count(R"([{"TargetSet":[1]},{"Listeners":[{"LocationSet":[{"BackendSet":[1,2]}]}]}])"), 3u);
+  EXPECT_EQ(count(R"({"Other":{"Targets":[1]},"Targets":{"a":1}})"), 0u);
+  EXPECT_EQ(count(R"("text")"), 0u);
+  EXPECT_EQ(count("7"), 0u);
+}
+
+TEST(TencentClb, ListenersAndTargetsDecideAndRefusalsLeaveThemUnknown) {
+  Cloud cloud;
+  cloud.api("DescribeLoadBalancers", R"("TotalCount":5,"LoadBalancerSet":[
+      {"LoadBalancerId":"lb-none","LoadBalancerName":"a"},
+      {"LoadBalancerId":"lb-first-has","LoadBalancerName":"b"},
+      {"LoadBalancerId":"lb-no-targets","LoadBalancerName":"c"},
+      {"LoadBalancerId":"lb-refused","LoadBalancerName":"d"},
+      {"LoadBalancerId":"lb-targets-refused","LoadBalancerName":"e"},
+      {"LoadBalancerName":"no-id"}])");
+  cloud.fake.on("DescribeListeners", [](const FakeRequest& r) {
+    auto answer = [](const std::string& members) { return testing::json_answer(R"({"Response":{)" + members + "}}"); };
+    if (r.body.find("lb-none") != std::string::npos)
+      return answer(R"("Listeners":[],"ListenerSet":[{"ListenerId":"x"}])");
+    if (r.body.find("lb-refused") != std::string::npos)
+      return answer(R"("Error":{"Code":"UnauthorizedOperation","Message":"m"})");
+    if (r.body.find("lb-no-targets") != std::string::npos) return answer(R"("ListenerSet":[{}, {}])");
+    return answer(R"("Listeners":[{"ListenerId":"l1"},{"ListenerId":"l2"}])");
+  });
+  cloud.fake.on("DescribeTargets", [](const FakeRequest& r) {
+    if (r.body.find("lb-targets-refused") != std::string::npos)
+      return testing::json_answer(R"({"Response":{"Error":{"Code":"InternalError"}}})");
+    return testing::json_answer(R"({"Response":{"Listeners":[{"Targets":[{"InstanceId":"i"}]}]}})");
+  });
+  auto scanner = cloud.scanner();
+  auto found = scanner.scan_clb();
+  ASSERT_EQ(testing::ids_of(found), (std::vector<std::string>{"lb-none", "lb-no-targets"}));
+  EXPECT_EQ(found[0].details, "Idle (no listeners): a");
+  EXPECT_EQ(found[1].details, "Idle (2 listeners, 0 backend targets): c");
+  // The first listener with a target ends the walk.
+  auto routes = cloud.fake.routes();
+  EXPECT_EQ(std::count(routes.begin(), routes.end(), "DescribeTargets"), 1 + 2);
+  EXPECT_EQ(scanner.unknown_facts.size(), 3u);  // listeners of lb-refused, both target lists of the last
+}
+
+TEST(TencentCos, JudgesEachBucketAtItsRegionsHost) {
+  Cloud cloud;
+  cloud.fake.xml("service.cos.myqcloud.com /", R"(<ListAllMyBucketsResult><Owner><ID>o</ID></Owner><Buckets>
+      <Bucket><Name>empty-1250000000</Name><Location>ap-beijing</Location></Bucket>
+      <Bucket><Name>  </Name></Bucket>
+      <Bucket><Name>refused-1250000000</Name><Location> </Location></Bucket>
+      <Bucket><Name>ruled-1250000000</Name></Bucket>
+      </Buckets></ListAllMyBucketsResult>)");
+  cloud.fake.xml("empty-1250000000.cos.ap-beijing.myqcloud.com /?max-keys=1",
+                 "<ListBucketResult><Name>empty</Name></ListBucketResult>");
+  cloud.fake.xml("refused-1250000000.cos.ap-guangzhou.myqcloud.com /?max-keys=1",
+                 "<Error><Code>AccessDenied</Code></Error>", 403);
+  cloud.fake.xml("refused-1250000000.cos.ap-guangzhou.myqcloud.com /?lifecycle",
+                 "<Error><Code>NoSuchLifecycleConfiguration</Code></Error>", 404);
+  cloud.fake.xml("ruled-1250000000.cos.ap-guangzhou.myqcloud.com /?max-keys=1",
+                 "<ListBucketResult><Contents><Key>k</Key></Contents></ListBucketResult>");
+  cloud.fake.xml("ruled-1250000000.cos.ap-guangzhou.myqcloud.com /?lifecycle", "<LifecycleConfiguration/>");
+  auto found = cloud.scanner().scan_cos();
+  ASSERT_EQ(testing::ids_of(found), (std::vector<std::string>{"empty-1250000000", "refused-1250000000"}));
+  EXPECT_EQ(found[0].region, "ap-beijing");
+  EXPECT_EQ(found[0].details, "Empty bucket (0 objects).");
+  EXPECT_EQ(found[1].region, "ap-guangzhou");
+  EXPECT_EQ(found[1].action_type, "ARCHIVE");
+  auto routes = cloud.fake.routes();
+  EXPECT_EQ(std::count(routes.begin(), routes.end(), "empty-1250000000.cos.ap-beijing.myqcloud.com /?lifecycle"), 0);
+  EXPECT_EQ(routes.size(), 6u);  // listing, one for the empty bucket, two each for the others
+}
+
+TEST(TencentCos, ARefusedListingFailsWithoutTheSignedUrl) {
+  Cloud cloud;
+  cloud.fake.xml("service.cos.myqcloud.com /", "<Error><Code>AccessDenied</Code><Message>denied</Message></Error>",
+                 403);
+  auto text = testing::failure_of([&] { return cloud.scanner().scan_cos(); });
+  EXPECT_NE(text.find("AccessDenied"), std::string::npos) << text;
+  EXPECT_EQ(text.find("q-signature"), std::string::npos);
+  text = testing::failure_of([&] { return cloud.scanner("wrong").scan_cos(); });
+  EXPECT_NE(text.find("SignatureDoesNotMatch"), std::string::npos) << text;
+  EXPECT_EQ(text.find("q-sign"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace veydrin::tencent

@@ -1,0 +1,111 @@
+#include "core/providers/vultr/vultr_scanner.h"
+
+#include "tests/core/providers/shared/rest_fixture.h"
+
+namespace veydrin::vultr {
+namespace {
+
+using testing::api_options;
+using testing::days_ago;
+using testing::failure_of;
+using testing::FakeHttpServer;
+using testing::json_answer;
+using testing::serve;
+using testing::targets;
+using Findings = std::vector<WastedResource>;
+
+TEST(VultrScanner, EachCheckReportsExactlyItsWaste) {
+  const std::uint64_t gib = 1ull << 30;
+  const std::vector<testing::CheckCase<VultrScanner>> cases = {
+      {"instances",
+       &VultrScanner::scan_instances,
+       "/v2/instances",
+       R"({"instances":[{"id":"a","label":"web","status":"stopped","region":"ewr"},
+                        {"id":"b","label":"x","status":"Stopped","region":"ewr"},
+                        {"id":"c","label":"x","status":"stopped ","region":"ewr"},
+                        {"id":"d","label":"x","status":"active","region":"ewr"}],"meta":{"total":4,"links":{"next":"","prev":""}}})",
+       {{"a", "Vultr", "ewr", "VPS Instance", "Stopped: web", 5.0, "DELETE"}}},
+      {"blocks",
+       &VultrScanner::scan_blocks,
+       "/v2/blocks",
+       R"({"blocks":[{"id":"b1","label":"data","size_gb":40,"attached_to_instance":""},
+                     {"id":"b2","label":"zero","size_gb":0,"attached_to_instance":""},
+                     {"id":"b3","label":"used","size_gb":40,"attached_to_instance":" "}]})",
+       {{"b1", "Vultr", "Global", "Block Storage", "Unattached: data (40GB)", 40 * 0.1, "DELETE"},
+        {"b2", "Vultr", "Global", "Block Storage", "Unattached: zero (0GB)", 0.0, "DELETE"}}},
+      {"snapshots",
+       &VultrScanner::scan_snapshots,
+       "/v2/snapshots",
+       R"({"snapshots":[{"id":"s1","description":"big","size":)" + std::to_string(gib + gib / 2) +
+           R"(,"status":"complete"},
+           {"id":"s2","description":"small","size":1000,"status":"complete","date_created":")" +
+           days_ago(31) + R"("},
+           {"id":"s3","description":"new","size":1000,"status":"complete","date_created":")" +
+           days_ago(29) + R"("},
+           {"id":"s4","description":"busy","size":1000,"status":"pending"}]})",
+       {{"s1", "Vultr", "Global", "Snapshot", "Old Snapshot: big (1GB)", 1.5 * 0.05, "DELETE"},
+        {"s2", "Vultr", "Global", "Snapshot", "Old Snapshot: small (0GB)", 1000.0 / 1024 / 1024 / 1024 * 0.05,
+         "DELETE"}}},
+      {"reserved ips",
+       &VultrScanner::scan_reserved_ips,
+       "/v2/reserved-ips",
+       R"({"reserved_ips":[{"id":"r1","ip_type":"v4","instance_id":""},{"id":"r2","ip_type":"v4","instance_id":"i"}]})",
+       {{"r1", "Vultr", "Global", "Reserved IP", "Unassigned IP", 3.0, "DELETE"}}},
+      {"load balancers",
+       &VultrScanner::scan_load_balancers,
+       "/v2/load-balancers",
+       R"({"load_balancers":[{"id":"l1","label":"lb","region":"ams","instances":[]},
+                             {"id":"l2","label":"lb","region":"ams","instances":["i"]}]})",
+       {{"l1", "Vultr", "ams", "Load Balancer", "No attached instances: lb", 10.0, "DELETE"}}},
+      {"object storage",
+       &VultrScanner::scan_object_storage,
+       "/v2/object-storage",
+       R"({"object_storages":[{"id":"o1","label":"bucket","s3_hostname":"ewr1.vultrobjects.com","extra":{}}]})",
+       {{"o1", "Vultr", "Global", "Object Storage", "Subscription: bucket", 5.0, "REVIEW"}}},
+  };
+  testing::expect_findings(cases);
+}
+
+TEST(VultrScanner, BadAnswersFailTheWholeCheck) {
+  const std::vector<testing::FailureCase> cases = {
+      {R"({"blocks":[{"id":"a","label":"l","size_gb":1,"attached_to_instance":""},{"id":"b","label":"l","size_gb":1}]})",
+       200, "missing field `attached_to_instance`"},
+      {R"({"blocks":[{"id":"a","label":"l","size_gb":1,"attached_to_instance":null}]})", 200,
+       "invalid type: null, expected a string"},
+      {R"({"blocks":[{"id":"a","label":"l","size_gb":-4,"attached_to_instance":""}]})", 200,
+       "invalid value: integer `-4`, expected u64"},
+      {R"({"error":"Invalid API token."})", 401,
+       R"(Vultr API /v2/blocks failed (401): {"error":"Invalid API token."})"},
+  };
+  testing::expect_failures("/v2/blocks", &VultrScanner::scan_blocks, cases);
+}
+
+TEST(VultrScanner, FollowsCursorsAndSendsTheKeyAsGiven) {
+  FakeHttpServer server;
+  server.on("GET", "/v2/reserved-ips", [](const testing::FakeRequest& r) {
+    std::string next = r.query.empty() ? "bmV4dA==" : "";
+    return json_answer(R"({"reserved_ips":[{"id":")" + r.query + R"(","ip_type":"v4","instance_id":""}],)" +
+                       R"("meta":{"total":2,"links":{"next":")" + next + R"(","prev":""}}})");
+  });
+  auto findings = VultrScanner("  tok", api_options(server)).scan_reserved_ips();
+  ASSERT_EQ(findings.size(), 2u);
+  EXPECT_EQ(targets(server), (std::vector<std::string>{"/v2/reserved-ips", "/v2/reserved-ips?cursor=bmV4dA%3D%3D"}));
+  EXPECT_EQ(server.requests()[0].header("Authorization"), "Bearer   tok");
+}
+
+TEST(VultrScanner, ScanKeepsTheOtherChecksWhenOneFails) {
+  FakeHttpServer server;
+  serve(server, "/v2/instances", R"({"instances":[{"id":"a","label":"w","status":"stopped","region":"ewr"}]})");
+  serve(server, "/v2/blocks", R"({"blocks":[{"id":"b"}]})");
+  serve(server, "/v2/object-storage", R"({"object_storages":[{"id":"o","label":"l","s3_hostname":"h"}]})");
+  serve(server, "/v2/snapshots", R"({"snapshots":[]})");
+  serve(server, "/v2/reserved-ips", R"({"reserved_ips":[]})");
+  serve(server, "/v2/load-balancers", R"({"load_balancers":[]})");
+  auto findings = VultrScanner("tok", api_options(server)).scan();
+  ASSERT_EQ(findings.size(), 2u);
+  EXPECT_EQ(findings[0].id, "a");
+  EXPECT_EQ(findings[1].id, "o");
+}
+
+}  // namespace
+}  // namespace veydrin::vultr
