@@ -111,13 +111,28 @@ std::vector<WastedResource> BaiduScanner::scan_eips() const {
 }
 
 std::vector<WastedResource> BaiduScanner::scan_blb() const {
+  // The list names no listener or backend counts: each available balancer is asked for its
+  // listeners and its backend servers. A balancer whose lists are refused is unknown, not idle.
   std::vector<WastedResource> out;
-  for (const auto& item : list("blb", "/v2/loadBalancer", "loadBalancerList")) {
-    std::int64_t listeners = integer_at(item, {"listenerCount"}).value_or(0);
-    std::int64_t backends = integer_at(item, {"backendCount"}).value_or(0);
-    if (!status_is(item, "active") || (listeners != 0 && backends != 0)) continue;
-    out.push_back({text_at(item, {"loadBalancerId"}), std::string(kProvider), region_, "BLB",
-                   "Idle Load Balancer: " + text_at(item, {"name"}), 18.0, "DELETE"});
+  for (const auto& item : list("blb", "/v1/blb", "blbList")) {
+    if (!status_is(item, "available")) continue;
+    const std::string id = text_at(item, {"blbId"});
+    if (id.empty() ||
+        id.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_") != std::string::npos) {
+      unknown_facts.push_back("balancer skipped: its id cannot be part of a path");
+      continue;
+    }
+    std::size_t listeners = 0, backends = 0;
+    try {
+      listeners = list("blb", "/v1/blb/" + id + "/listener", "listenerList").size();
+      backends = list("blb", "/v1/blb/" + id + "/backendserver", "backendServerList").size();
+    } catch (const std::exception& e) {
+      unknown_facts.push_back(id + " listeners and backends: " + e.what());
+      continue;
+    }
+    if (listeners != 0 && backends != 0) continue;
+    out.push_back(
+        {id, std::string(kProvider), region_, "BLB", "Idle Load Balancer: " + text_at(item, {"name"}), 18.0, "DELETE"});
   }
   return out;
 }

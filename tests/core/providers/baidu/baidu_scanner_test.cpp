@@ -1,5 +1,6 @@
 // The Baidu AI Cloud checks against a fake of its regional hosts that checks bce-auth-v1.
-// Follows the provider's Go SDK models (bce-sdk-go: bcc /v2/instance and /v2/volume, eip /v1/eip, bos JSON).
+// Follows the provider's Go SDK models (bce-sdk-go: bcc /v2/instance and /v2/volume, eip /v1/eip, blb /v1/blb, bos
+// JSON).
 #include "core/providers/baidu/baidu_scanner.h"
 
 #include <gtest/gtest.h>
@@ -51,12 +52,25 @@ TEST(BaiduScanner, ListChecksReadEveryPageAndJudgeByExactStatus) {
         if (host == "eip.bj.baidubce.com" && r.path == "/v1/eip")
           return json_answer(R"({"eipList":[{"eip":"203.0.113.7","status":"available"},{"status":"available"},
             {"eip":"203.0.113.8","status":"binded"}]})");
-        if (host == "blb.bj.baidubce.com")
-          return json_answer(R"({"loadBalancerList":[
-            {"loadBalancerId":"lb-1","name":"a","status":"active","listenerCount":0,"backendCount":3},
-            {"loadBalancerId":"lb-2","name":"b","status":"active","listenerCount":2,"backendCount":3},
-            {"loadBalancerId":"lb-3","name":"c","status":"active","backendCount":3},
-            {"loadBalancerId":"lb-4","name":"d","status":"Active","listenerCount":0}]})");
+        // BLB: /v1/blb lists the balancers (blbList); listeners and backend servers are asked per
+        // balancer. lb-1 has no listener, lb-2 serves, lb-3 has no backend, lb-4 is paused,
+        // lb-5's lists are refused.
+        if (host == "blb.bj.baidubce.com" && r.path == "/v1/blb")
+          return json_answer(R"({"blbList":[
+            {"blbId":"lb-1","name":"a","status":"available","address":"192.168.0.2"},
+            {"blbId":"lb-2","name":"b","status":"available"},{"blbId":"lb-3","name":"c","status":"available"},
+            {"blbId":"lb-4","name":"d","status":"paused"},{"blbId":"lb-5","name":"e","status":"available"},
+            {"blbId":"../x","status":"available"}],"isTruncated":false})");
+        if (host == "blb.bj.baidubce.com" && r.path.starts_with("/v1/blb/lb-5/")) return json_answer(kDenied, 403);
+        if (host == "blb.bj.baidubce.com" && r.path.ends_with("/listener"))
+          return json_answer(
+              r.path == "/v1/blb/lb-1/listener"
+                  ? R"({"listenerList":[],"isTruncated":false})"
+                  : R"({"listenerList":[{"listenerPort":80,"listenerType":"TCP"}],"isTruncated":false})");
+        if (host == "blb.bj.baidubce.com" && r.path.ends_with("/backendserver"))
+          return json_answer(r.path == "/v1/blb/lb-3/backendserver"
+                                 ? R"({"backendServerList":[],"isTruncated":false})"
+                                 : R"({"backendServerList":[{"instanceId":"i-1","weight":50}],"isTruncated":false})");
         return json_answer("{}", 404);
       },
       kDenied);
@@ -68,6 +82,9 @@ TEST(BaiduScanner, ListChecksReadEveryPageAndJudgeByExactStatus) {
   EXPECT_DOUBLE_EQ(disks[0].estimated_monthly_cost, 40.0);
   EXPECT_EQ(ids(scanner.scan_eips()), (V{"203.0.113.7|bj|Unbound: 203.0.113.7", "|bj|Unbound: "}));
   EXPECT_EQ(ids(scanner.scan_blb()), (V{"lb-1|bj|Idle Load Balancer: a", "lb-3|bj|Idle Load Balancer: c"}));
+  ASSERT_EQ(scanner.unknown_facts.size(), 2u);
+  EXPECT_TRUE(scanner.unknown_facts[0].starts_with("lb-5 listeners and backends: ")) << scanner.unknown_facts[0];
+  EXPECT_EQ(scanner.unknown_facts[1], "balancer skipped: its id cannot be part of a path");
   EXPECT_TRUE(baidu.fake.refusals().empty());
   // The signed host, the URL's host and the Host header agree; an empty query sends no "?".
   auto targets = baidu.fake.targets();
