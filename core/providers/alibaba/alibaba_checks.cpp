@@ -171,9 +171,10 @@ std::vector<WastedResource> AlibabaScanner::scan_slb() const {
                         unknown_facts.push_back(id + " listeners and backends: " + e.what());
                       }
                     }
-                    // The attribute names only the default server group; VServer groups serve too.
+                    // The attribute names only the default server group; VServer and primary/secondary
+                    // groups serve too.
                     if (counts_known && listeners > 0 && backends == 0) {
-                      if (auto grouped = vserver_group_backends(id))
+                      if (auto grouped = server_group_backends(id))
                         backends += *grouped;
                       else
                         counts_known = false;
@@ -191,16 +192,18 @@ std::vector<WastedResource> AlibabaScanner::scan_slb() const {
   return out;
 }
 
-std::optional<std::size_t> AlibabaScanner::vserver_group_backends(const std::string& load_balancer_id) const {
-  json::Value groups;
+std::optional<std::size_t> AlibabaScanner::server_group_backends(const std::string& load_balancer_id) const {
+  json::Value vserver, primary_secondary;
   try {
-    groups = request(settings_.slb_host, kSlbVersion, "DescribeVServerGroups", {{"LoadBalancerId", load_balancer_id}});
+    vserver = request(settings_.slb_host, kSlbVersion, "DescribeVServerGroups", {{"LoadBalancerId", load_balancer_id}});
+    primary_secondary = request(settings_.slb_host, kSlbVersion, "DescribeMasterSlaveServerGroups",
+                                {{"LoadBalancerId", load_balancer_id}});
   } catch (const std::exception& e) {
     unknown_facts.push_back(load_balancer_id + " server groups: " + e.what());
     return std::nullopt;
   }
   std::size_t total = 0;
-  for (const auto& group : list_at(groups, {"VServerGroups", "VServerGroup"})) {
+  for (const auto& group : list_at(vserver, {"VServerGroups", "VServerGroup"})) {
     auto count = signed_api::integer_at(group, {"ServerCount"});
     if (!count) {
       unknown_facts.push_back(load_balancer_id + " server groups: a group without ServerCount");
@@ -208,6 +211,9 @@ std::optional<std::size_t> AlibabaScanner::vserver_group_backends(const std::str
     }
     total += static_cast<std::size_t>(std::max<std::int64_t>(*count, 0));
   }
+  // A primary/secondary group is made with its two servers and cannot be changed; its listing
+  // names no count.
+  total += 2 * list_at(primary_secondary, {"MasterSlaveServerGroups", "MasterSlaveServerGroup"}).size();
   return total;
 }
 

@@ -157,6 +157,8 @@ TEST(AlibabaSlb, WalksPagesAndJudgesCountsAndStatus) {
     return testing::json_answer(R"({"LoadBalancerId":"x","BackendServers":{"BackendServer":[]},"RequestId":"r"})");
   });
   cloud.fake.json("DescribeVServerGroups", R"({"VServerGroups":{"VServerGroup":[]},"RequestId":"r"})");
+  cloud.fake.json("DescribeMasterSlaveServerGroups",
+                  R"({"MasterSlaveServerGroups":{"MasterSlaveServerGroup":[]},"RequestId":"r"})");
   (void)page;
   auto scanner = cloud.scanner();
   auto found = scanner.scan_slb();
@@ -170,11 +172,13 @@ TEST(AlibabaSlb, WalksPagesAndJudgesCountsAndStatus) {
   EXPECT_TRUE(scanner.unknown_facts[0].starts_with("lb-refused listeners and backends: ")) << scanner.unknown_facts[0];
 }
 
-TEST(AlibabaSlb, BackendsOfVServerGroupsServeTraffic) {
+TEST(AlibabaSlb, BackendsOfServerGroupsServeTraffic) {
   // DescribeLoadBalancerAttribute names the default group's BackendServers only; DescribeVServerGroups
-  // lists each VServer group with its ServerCount.
+  // lists each VServer group with its ServerCount, DescribeMasterSlaveServerGroups each
+  // primary/secondary group (two servers, no count).
   Cloud cloud;
-  cloud.fake.json("DescribeLoadBalancers", R"({"TotalCount":3,"PageSize":100,"LoadBalancers":{"LoadBalancer":[
+  cloud.fake.json("DescribeLoadBalancers", R"({"TotalCount":4,"PageSize":100,"LoadBalancers":{"LoadBalancer":[
+      {"LoadBalancerId":"lb-primary-secondary","LoadBalancerStatus":"active"},
       {"LoadBalancerId":"lb-grouped","LoadBalancerStatus":"active"},
       {"LoadBalancerId":"lb-empty-groups","LoadBalancerStatus":"active"},
       {"LoadBalancerId":"lb-groups-refused","LoadBalancerStatus":"active"}]}})");
@@ -190,7 +194,16 @@ TEST(AlibabaSlb, BackendsOfVServerGroupsServeTraffic) {
     if (r.query.find("lb-empty-groups") != std::string::npos)
       return testing::json_answer(
           R"({"VServerGroups":{"VServerGroup":[{"VServerGroupId":"rsp-2","ServerCount":0}]},"RequestId":"r"})");
+    if (r.query.find("lb-primary-secondary") != std::string::npos)
+      return testing::json_answer(R"({"VServerGroups":{"VServerGroup":[]},"RequestId":"r"})");
     return testing::json_answer(R"({"Code":"Forbidden.RAM","Message":"denied","RequestId":"r"})", 403);
+  });
+  cloud.fake.on("DescribeMasterSlaveServerGroups", [](const testing::FakeRequest& r) {
+    if (r.query.find("lb-primary-secondary") != std::string::npos)
+      return testing::json_answer(
+          R"({"MasterSlaveServerGroups":{"MasterSlaveServerGroup":[{"MasterSlaveServerGroupId":)"
+          R"("rsp-ms","MasterSlaveServerGroupName":"ha","AssociatedObjects":{}}]},"RequestId":"r"})");
+    return testing::json_answer(R"({"MasterSlaveServerGroups":{"MasterSlaveServerGroup":[]},"RequestId":"r"})");
   });
   auto scanner = cloud.scanner();
   EXPECT_EQ(testing::ids_of(scanner.scan_slb()), (std::vector<std::string>{"lb-empty-groups"}));
