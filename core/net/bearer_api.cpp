@@ -57,12 +57,6 @@ Request bearer_request(std::string method, std::string url, std::string_view tok
   return request;
 }
 
-std::string BearerApi::get(std::string_view target) const {
-  Response response = send(target);
-  check_status({provider_}, target.substr(0, target.find('?')), response);
-  return std::move(response.body);
-}
-
 std::string api_failure_text(std::string_view provider, std::string_view path, long status, std::string_view body) {
   std::string text = std::string(provider) + " API ";
   if (!path.empty()) text += std::string(path) + " ";

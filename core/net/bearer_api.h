@@ -34,8 +34,12 @@ class BearerApi {
 
   // The answer to GET {base}{target}, whatever its status; throws net::Error on transport failure.
   Response send(std::string_view target) const;
-  // The body of a 2xx answer; any other status throws std::runtime_error with the texts above.
-  std::string get(std::string_view target) const;
+  // A 2xx answer decoded into `Record` (json::Error for one that does not decode); any other
+  // status throws std::runtime_error with the texts above.
+  template <class Record>
+  Record read(std::string_view target) const {
+    return read_answer<Record>({provider_}, target.substr(0, target.find('?')), send(target));
+  }
 
   const std::string& provider() const { return provider_; }
 

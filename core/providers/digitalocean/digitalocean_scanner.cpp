@@ -18,7 +18,7 @@ std::vector<Item> list_all(const net::BearerApi& api, std::string_view path, std
       target = net::with_query(path, "page=" + std::to_string(page));
       if (!per_page.empty()) target = net::with_query(target, per_page);
     }
-    auto answer = json::from_text<Page<Item>>(api.get(target));
+    auto answer = api.read<Page<Item>>(target);
     for (auto& item : answer.items) items.push_back(std::move(item));
     return answer.has_next();
   });

@@ -11,6 +11,7 @@
 #include "core/net/error_answer.h"
 #include "core/net/provider_answer.h"
 #include "core/net/url.h"
+#include "core/providers/gcp/gcp_aggregated.h"
 #include "core/providers/gcp/gcp_records.h"
 #include "core/text/utf8.h"
 
@@ -31,12 +32,6 @@ std::vector<std::string> sorted_unique(std::vector<std::string> texts) {
   std::sort(texts.begin(), texts.end());
   texts.erase(std::unique(texts.begin(), texts.end()), texts.end());
   return texts;
-}
-
-const json::Value* member(const json::Value& object, const char* key) {
-  if (!object.is_object()) return nullptr;
-  auto it = object.find(key);
-  return it == object.end() ? nullptr : &*it;
 }
 
 }  // namespace
@@ -113,8 +108,7 @@ std::vector<std::string> GcpScanner::list_compute_zones() const {
   for_each_page(token, compute_url("/zones"), [&](const std::string& body) {
     json::Value page = json::parse(body);
     for (auto& zone : extract_up_zones(page)) zones.push_back(std::move(zone));
-    const json::Value* next = member(page, "nextPageToken");
-    return next && next->is_string() ? next->get<std::string>() : std::string();
+    return page_token(page);
   });
   return sorted_unique(std::move(zones));
 }
@@ -122,12 +116,12 @@ std::vector<std::string> GcpScanner::list_compute_zones() const {
 std::vector<std::string> GcpScanner::list_idle_vm_recommendation_zones() const { return list_compute_zones(); }
 
 std::vector<std::string> extract_up_zones(const json::Value& answer) {
-  const json::Value* items = member(answer, "items");
+  const json::Value* items = json_member(answer, "items");
   std::vector<std::string> out;
   if (!items || !items->is_array()) return out;
   for (const auto& zone : *items) {
-    const json::Value* status = member(zone, "status");
-    const json::Value* name = member(zone, "name");
+    const json::Value* status = json_member(zone, "status");
+    const json::Value* name = json_member(zone, "name");
     if (status && status->is_string() && status->get<std::string>() == "UP" && name && name->is_string())
       out.push_back(name->get<std::string>());
   }

@@ -17,7 +17,7 @@ std::vector<Item> list_all(const net::BearerApi& api, std::string_view target) {
   std::vector<Item> items;
   net::for_each_numbered_page(net::api_page_bound(api.provider(), path), [&](std::int64_t page) {
     std::string page_target = page == 1 ? std::string(target) : net::with_query(target, "page=" + std::to_string(page));
-    auto answer = json::from_text<Page<Item>>(api.get(page_target));
+    auto answer = api.read<Page<Item>>(page_target);
     for (auto& item : answer.data) items.push_back(std::move(item));
     return answer.pages && static_cast<std::uint64_t>(page) < *answer.pages;
   });
@@ -45,7 +45,7 @@ std::optional<bool> has_active_backend(const net::BearerApi& api, std::uint64_t 
 std::optional<double> average_cpu(const net::BearerApi& api, std::uint64_t instance_id) {
   Stats stats;
   try {
-    stats = json::from_text<Stats>(api.get("/v4/linode/instances/" + std::to_string(instance_id) + "/stats"));
+    stats = api.read<Stats>("/v4/linode/instances/" + std::to_string(instance_id) + "/stats");
   } catch (const std::exception&) {
     return std::nullopt;
   }

@@ -15,7 +15,7 @@ std::vector<Item> list_all(const net::BearerApi& api, std::string_view path) {
   net::for_each_token_page(net::api_page_bound(api.provider(), path), [&](const std::string& cursor) {
     std::string target =
         cursor.empty() ? std::string(path) : net::with_query(path, "cursor=" + net::percent_encode(cursor));
-    auto answer = json::from_text<Page<Item>>(api.get(target));
+    auto answer = api.read<Page<Item>>(target);
     for (auto& item : answer.items) items.push_back(std::move(item));
     return answer.next_cursor();
   });
