@@ -26,11 +26,11 @@ void run_idle_vm_step(AccountRun& account, const StepSpec& spec, const GcpScanne
   if (!jobs::rule_enabled(account.rules, spec.rule_id)) return;
   scan.announce(accounts::fill_placeholder(spec.progress, account.account_name));
   scan.totals.attempted += 1;
-  jobs::FailureContext context{account.provider_key,         account.account_name, "vm_idle_regions",
-                               "recommender/locations:list", account.proxy.mode,   account.proxy.url};
+  jobs::FailureContext context{account.provider_key, account.account_name, "vm_idle_regions",
+                               "compute/zones:list", account.proxy.mode,   account.proxy.url};
   std::vector<std::string> locations;
   try {
-    locations = scanner.list_idle_vm_recommendation_regions();
+    locations = scanner.list_idle_vm_recommendation_zones();
   } catch (const std::exception& e) {
     scan.totals.failed += 1;
     jobs::record_scan_rule_failure(e.what(), context, scan.failure_sink());
@@ -108,7 +108,7 @@ monitor::MonitorProvider gcp_monitor() {
                 GcpScanner::from_json(values[0], with_account(gcp::GcpSettings::with_endpoints(c.endpoints), c)));
             return [scanner](monitor::LiveCheckRun& run) {
               run.check([&] { return scanner->scan_disks(); });
-              for (const auto& location : scanner->list_idle_vm_recommendation_regions())
+              for (const auto& location : scanner->list_idle_vm_recommendation_zones())
                 run.check([&] { return scanner->scan_idle_vm_recommendations(location); });
             };
           }};

@@ -84,11 +84,29 @@ std::string log_groups_json(const std::vector<std::pair<std::string, std::option
   return json::dump(answer);
 }
 
-std::string s3_buckets_xml(const std::vector<std::string>& names) {
+std::string s3_buckets_xml(const std::vector<std::string>& names, const std::vector<std::string>& regions) {
   std::string xml = "<ListAllMyBucketsResult><Owner><ID>o</ID></Owner><Buckets>";
-  for (const auto& n : names)
-    xml += "<Bucket><Name>" + n + "</Name><CreationDate>2024-01-01T00:00:00.000Z</CreationDate></Bucket>";
+  for (std::size_t i = 0; i < names.size(); ++i)
+    xml += "<Bucket><Name>" + names[i] + "</Name><CreationDate>2024-01-01T00:00:00.000Z</CreationDate>" +
+           element("BucketRegion", i < regions.size() ? regions[i] : "") + "</Bucket>";
   return xml + "</Buckets></ListAllMyBucketsResult>";
+}
+
+std::string s3_versions_xml(const std::vector<std::string>& noncurrent,
+                            const std::vector<std::string>& delete_markers) {
+  std::string xml =
+      "<ListVersionsResult xmlns=\"http://s3.amazonaws.com/doc/2006-03-01/\"><Name>b</Name><Prefix></Prefix>"
+      "<KeyMarker></KeyMarker><VersionIdMarker></VersionIdMarker><MaxKeys>1</MaxKeys><IsTruncated>false</IsTruncated>";
+  for (const auto& key : noncurrent)
+    xml += "<Version><Key>" + key +
+           "</Key><VersionId>3sL4kqtJlcpXroDTDmJ-rmSpXd3dIbrHY</VersionId><IsLatest>false</IsLatest>"
+           "<LastModified>2024-01-01T00:00:00.000Z</LastModified><ETag>\"fba9dede5f27731c9771645a39863328\"</ETag>"
+           "<Size>434234</Size><StorageClass>STANDARD</StorageClass></Version>";
+  for (const auto& key : delete_markers)
+    xml += "<DeleteMarker><Key>" + key +
+           "</Key><VersionId>03jpff543dhffds434rfdsFDN943fdsFkdmqnh892</VersionId><IsLatest>true</IsLatest>"
+           "<LastModified>2024-01-02T00:00:00.000Z</LastModified></DeleteMarker>";
+  return xml + "</ListVersionsResult>";
 }
 
 std::string s3_objects_xml(std::optional<std::int64_t> key_count, const std::vector<std::string>& keys) {

@@ -35,7 +35,10 @@ std::string log_groups_json(const std::vector<std::pair<std::string, std::option
                             const std::string& next_token = "");
 
 // S3 ListBuckets, ListObjectsV2 (key count and keys, each optional) and lifecycle answers.
-std::string s3_buckets_xml(const std::vector<std::string>& names);
+// A bucket's region ("" leaves BucketRegion out, as S3 does for a listing asked without parameters).
+std::string s3_buckets_xml(const std::vector<std::string>& names, const std::vector<std::string>& regions = {});
+// ListObjectVersions: noncurrent versions and delete markers of keys (none: an empty listing).
+std::string s3_versions_xml(const std::vector<std::string>& noncurrent, const std::vector<std::string>& delete_markers);
 std::string s3_objects_xml(std::optional<std::int64_t> key_count, const std::vector<std::string>& keys);
 std::string s3_lifecycle_xml(int rules);
 std::string s3_error_xml(const std::string& code, const std::string& message);

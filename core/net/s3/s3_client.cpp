@@ -115,7 +115,7 @@ XmlDoc S3Client::call(const std::string& operation, const std::string& method, c
   return read_xml_answer(send(method, bucket, key, query, std::move(body)), "S3 " + operation);
 }
 
-std::vector<S3ListedBucket> read_bucket_listing(std::string_view body) {
+S3BucketListing read_bucket_listing(std::string_view body) {
   pugi::xml_document doc;
   if (!doc.load_buffer(body.data(), body.size()) || !doc.document_element())
     throw Error(ErrorKind::response, "S3 ListBuckets: the answer is not XML");
@@ -126,15 +126,16 @@ std::vector<S3ListedBucket> read_bucket_listing(std::string_view body) {
     if (first && first.next_sibling(name)) throw unreadable("a repeated element");
     return first;
   };
-  std::vector<S3ListedBucket> buckets;
+  S3BucketListing listing;
   for (auto bucket : single(root, "Buckets").children("Bucket")) {
     auto name = single(bucket, "Name");
     if (!name) throw unreadable("a bucket without a name");
     S3ListedBucket entry{name.text().get(), std::nullopt};
-    if (auto location = single(bucket, "Location")) entry.location = location.text().get();
-    buckets.push_back(std::move(entry));
+    if (auto location = single(bucket, "LocationConstraint")) entry.location = location.text().get();
+    listing.buckets.push_back(std::move(entry));
   }
-  return buckets;
+  listing.is_truncated = std::string_view(single(root, "IsTruncated").text().get()) == "true";
+  return listing;
 }
 
 namespace {
@@ -158,15 +159,17 @@ S3BucketPage S3Client::list_buckets_first_page() const {
   return page;
 }
 
-std::vector<S3Bucket> S3Client::list_buckets() const {
+std::vector<S3Bucket> S3Client::list_buckets(const S3ListBucketsRequest& request) const {
   std::vector<S3Bucket> buckets;
   for_each_token_page(list_page_bound("S3 ListBuckets"), [&](const std::string& token) {
     QueryParams query;
     if (!token.empty()) query.emplace_back("continuation-token", token);
+    if (request.max_buckets) query.emplace_back("max-buckets", std::to_string(*request.max_buckets));
     XmlDoc doc = call("ListBuckets", "GET", "", "", query);
     auto root = bucket_listing_root(doc);
     for (auto b : root.child("Buckets").children("Bucket"))
-      buckets.push_back({b.child("Name").text().as_string(), child_text(b, "CreationDate")});
+      buckets.push_back(
+          {b.child("Name").text().as_string(), child_text(b, "CreationDate"), child_text(b, "BucketRegion")});
     return child_text(root, "ContinuationToken").value_or("");
   });
   return buckets;
@@ -176,6 +179,12 @@ PageBound list_page_bound(std::string what) {
   return {kMaxListPages, [text = std::move(what) + ": more than " + std::to_string(kMaxListPages) + " pages"] {
             throw Error(ErrorKind::response, text);
           }};
+}
+
+std::optional<std::string> S3Client::bucket_region(const std::string& bucket) const {
+  auto region = send("HEAD", bucket).header("x-amz-bucket-region");
+  if (region && region->empty()) region.reset();
+  return region;
 }
 
 S3ObjectPage S3Client::list_objects_v2(const std::string& bucket, const S3ListObjectsRequest& request) const {

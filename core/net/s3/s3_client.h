@@ -37,6 +37,11 @@ struct S3Config {
 struct S3Bucket {
   std::string name;
   std::optional<std::string> creation_date;
+  std::optional<std::string> region;  // <BucketRegion>: AWS sends it when the listing was asked with a parameter
+};
+
+struct S3ListBucketsRequest {
+  std::optional<int> max_buckets;  // AWS: 1 to 10,000; any parameter makes it name each bucket's region
 };
 
 struct S3Object {
@@ -113,12 +118,18 @@ struct S3UploadPage {
 // One <Bucket> of a ListBuckets answer, read strictly: both texts as written.
 struct S3ListedBucket {
   std::string name;
-  std::optional<std::string> location;  // <Location>, present even when empty
+  // <LocationConstraint> of an extended listing (IBM COS "GET /?extended"), present even when empty:
+  // the bucket's provisioning code, such as "us-south-standard".
+  std::optional<std::string> location;
+};
+struct S3BucketListing {
+  std::vector<S3ListedBucket> buckets;
+  bool is_truncated = false;  // <IsTruncated>true</IsTruncated>: ask again from the last name as marker
 };
 // The buckets of a ListBuckets body (the root's name is not examined). Throws net::Error
 // (response) for text that is not XML, a second <Buckets>, or a <Bucket> without <Name> or with
-// a second <Name> or <Location>.
-std::vector<S3ListedBucket> read_bucket_listing(std::string_view body);
+// a second <Name> or <LocationConstraint>.
+S3BucketListing read_bucket_listing(std::string_view body);
 
 // Listings of the store are followed page by page up to this many pages.
 inline constexpr int kMaxListPages = 1000;
@@ -136,7 +147,11 @@ class S3Client {
   explicit S3Client(S3Config config);
 
   // Every bucket, following ContinuationToken.
-  std::vector<S3Bucket> list_buckets() const;
+  std::vector<S3Bucket> list_buckets(const S3ListBucketsRequest& request = {}) const;
+  // HeadBucket's x-amz-bucket-region header, which AWS sends with any status (a 301 for a bucket
+  // of another region, a 403 for one the caller may not read); nullopt without it. Throws
+  // net::Error only for transport failures.
+  std::optional<std::string> bucket_region(const std::string& bucket) const;
   // The first page of ListBuckets alone, sent without parameters. A 2xx answer that is not a
   // ListAllMyBucketsResult is unreadable (response).
   S3BucketPage list_buckets_first_page() const;

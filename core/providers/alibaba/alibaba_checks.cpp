@@ -48,8 +48,7 @@ std::size_t slb_listener_count(const json::Value& value) {
 }
 
 std::size_t slb_backend_count(const json::Value& value) {
-  return array_length(value, {"BackendServers", "BackendServer"}) +
-         array_length(value, {"VServerGroups", "VServerGroup"});
+  return array_length(value, {"BackendServers", "BackendServer"});
 }
 
 bool is_transient_rds_status(std::string_view s) {
@@ -81,11 +80,26 @@ double estimate_rds_monthly_cost(const json::Value& instance) {
 }
 
 std::optional<double> parse_rds_performance_sum(const json::Value& reply) {
+  // A key with several figures (its ValueFormat, such as "recv_k&sent_k") gives them '&'-joined in
+  // one Value text; a text with any part that is not a number is left out whole.
   std::optional<double> sum;
   for (const auto& key : list_at(reply, {"PerformanceKeys", "PerformanceKey"}))
-    for (const auto& value : list_at(key, {"Values", "PerformanceValue"}))
-      if (const auto& v = at(value, {"Value"}); v.is_string())
-        if (auto n = text::parse_double(v.get_ref<const std::string&>())) sum = sum.value_or(0.0) + *n;
+    for (const auto& value : list_at(key, {"Values", "PerformanceValue"})) {
+      const auto& v = at(value, {"Value"});
+      if (!v.is_string()) continue;
+      std::string_view text = v.get_ref<const std::string&>();
+      double total = 0.0;
+      bool readable = true;
+      for (std::size_t start = 0; readable;) {
+        auto amp = text.find('&', start);
+        auto n = text::parse_double(text.substr(start, amp == std::string_view::npos ? amp : amp - start));
+        if (n) total += *n;
+        readable = n.has_value();
+        if (amp == std::string_view::npos) break;
+        start = amp + 1;
+      }
+      if (readable) sum = sum.value_or(0.0) + total;
+    }
   return sum;
 }
 
@@ -157,6 +171,14 @@ std::vector<WastedResource> AlibabaScanner::scan_slb() const {
                         unknown_facts.push_back(id + " listeners and backends: " + e.what());
                       }
                     }
+                    // The attribute names only the default server group; VServer and primary/secondary
+                    // groups serve too.
+                    if (counts_known && listeners > 0 && backends == 0) {
+                      if (auto grouped = server_group_backends(id))
+                        backends += *grouped;
+                      else
+                        counts_known = false;
+                    }
                     bool stopped =
                         status.find("inactive") != std::string::npos || status.find("stopped") != std::string::npos;
                     if (!stopped && !(counts_known && (listeners == 0 || backends == 0))) continue;
@@ -168,6 +190,31 @@ std::vector<WastedResource> AlibabaScanner::scan_slb() const {
                   }
                 });
   return out;
+}
+
+std::optional<std::size_t> AlibabaScanner::server_group_backends(const std::string& load_balancer_id) const {
+  json::Value vserver, primary_secondary;
+  try {
+    vserver = request(settings_.slb_host, kSlbVersion, "DescribeVServerGroups", {{"LoadBalancerId", load_balancer_id}});
+    primary_secondary = request(settings_.slb_host, kSlbVersion, "DescribeMasterSlaveServerGroups",
+                                {{"LoadBalancerId", load_balancer_id}});
+  } catch (const std::exception& e) {
+    unknown_facts.push_back(load_balancer_id + " server groups: " + e.what());
+    return std::nullopt;
+  }
+  std::size_t total = 0;
+  for (const auto& group : list_at(vserver, {"VServerGroups", "VServerGroup"})) {
+    auto count = signed_api::integer_at(group, {"ServerCount"});
+    if (!count) {
+      unknown_facts.push_back(load_balancer_id + " server groups: a group without ServerCount");
+      return std::nullopt;
+    }
+    total += static_cast<std::size_t>(std::max<std::int64_t>(*count, 0));
+  }
+  // A primary/secondary group is made with its two servers and cannot be changed; its listing
+  // names no count.
+  total += 2 * list_at(primary_secondary, {"MasterSlaveServerGroups", "MasterSlaveServerGroup"}).size();
+  return total;
 }
 
 std::optional<double> AlibabaScanner::fetch_rds_idle_signal(const std::string& instance_id) const {
@@ -267,7 +314,7 @@ std::vector<WastedResource> AlibabaScanner::scan_oss_buckets() const {
       if (stat.ok()) {
         auto doc = net::read_xml_answer(stat, "Alibaba OSS GetBucketStat");
         count = xml_u64(doc->document_element(), "ObjectCount");
-        size = xml_u64(doc->document_element(), "StorageSize");
+        size = xml_u64(doc->document_element(), "Storage");
       }
       if (!count || !size) throw net::Error(net::ErrorKind::response, "no readable statistics");
     } catch (const std::exception& e) {

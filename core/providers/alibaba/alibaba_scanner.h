@@ -81,6 +81,9 @@ class AlibabaScanner {
   // Every check in order; a failing check adds nothing and never fails the whole.
   std::vector<WastedResource> scan() const;
 
+  // Backends of the balancer's VServer groups (the sum of their ServerCount) and primary/secondary
+  // groups (two each), or nullopt after noting in `unknown_facts` why they are unknown.
+  std::optional<std::size_t> server_group_backends(const std::string& load_balancer_id) const;
   // The summed performance figure of an instance over the last 7 days; nullopt when no metric
   // key gives one. Throws when a request fails.
   std::optional<double> fetch_rds_idle_signal(const std::string& instance_id) const;

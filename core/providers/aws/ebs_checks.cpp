@@ -1,5 +1,6 @@
 // EBS volume and snapshot checks of the AWS scanner.
 #include <optional>
+#include <set>
 
 #include "core/net/timestamp.h"
 #include "core/providers/aws/scanner.h"
@@ -28,6 +29,20 @@ std::vector<Volume> describe_volumes(const Scanner& scanner, const std::string& 
   return volumes;
 }
 
+// Snapshots behind the account's registered images, disabled ones included: EC2 refuses to delete
+// them (InvalidSnapshot.InUse) while the image exists.
+std::set<std::string> snapshots_of_images(const Scanner& scanner) {
+  std::set<std::string> backing;
+  scanner.ec2.call_paged("DescribeImages", {{"Owner.1", "self"}, {"IncludeDisabled", "true"}}, kEc2Paging,
+                         [&](const pugi::xml_node& answer) {
+                           for (auto image : answer.child("imagesSet").children("item"))
+                             for (auto mapping : image.child("blockDeviceMapping").children("item"))
+                               if (auto id = net::child_text(mapping.child("ebs"), "snapshotId"))
+                                 backing.insert(std::move(*id));
+                         });
+  return backing;
+}
+
 WastedResource finding(const Scanner& scanner, std::string id, const char* type, std::string details, double cost) {
   return {std::move(id), "AWS", scanner.region, type, std::move(details), cost, "DELETE"};
 }
@@ -47,11 +62,13 @@ std::vector<WastedResource> Scanner::scan_snapshots(std::int64_t days) const {
   std::int64_t cutoff = window_start(days);
   net::QueryParams params{{"Owner.1", "self"}};
   std::vector<WastedResource> out;
+  const std::set<std::string> backing = snapshots_of_images(*this);
   ec2.call_paged("DescribeSnapshots", params, kEc2Paging, [&](const pugi::xml_node& answer) {
     for (auto item : answer.child("snapshotSet").children("item")) {
       auto start =
           item.child("startTime") ? net::parse_rfc3339(item.child("startTime").text().as_string()) : std::nullopt;
       if (!start || *start >= cutoff) continue;
+      if (backing.contains(item.child("snapshotId").text().as_string())) continue;
       std::int32_t size = item.child("volumeSize").text().as_int(0);
       out.push_back(finding(*this, item.child("snapshotId").text().as_string(), "EBS Snapshot",
                             "Old Snapshot (" + std::to_string(size) + " GB)", size * 0.05));

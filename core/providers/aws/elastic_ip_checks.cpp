@@ -1,4 +1,4 @@
-// Elastic IP check of the AWS scanner: addresses on no instance or on a stopped one.
+// Elastic IP check of the AWS scanner: addresses on nothing at all or on a stopped instance.
 #include <algorithm>
 #include <optional>
 
@@ -12,7 +12,13 @@ constexpr double kElasticIpMonthlyCost = 3.6;
 struct Address {
   std::string public_ip;
   std::optional<std::string> instance_id;
+  bool associated = false;  // on an instance, a NAT gateway, a load balancer or a bare network interface
 };
+
+bool has_text(const pugi::xml_node& item, const char* name) {
+  auto value = net::child_text(item, name);
+  return value && !value->empty();
+}
 
 }  // namespace
 
@@ -22,7 +28,10 @@ std::vector<WastedResource> Scanner::scan_elastic_ips() const {
   for (auto item : doc->document_element().child("addressesSet").children("item")) {
     auto instance = net::child_text(item, "instanceId");
     if (instance && instance->empty()) instance.reset();
-    addresses.push_back({item.child("publicIp").text().as_string(), std::move(instance)});
+    // Addresses on a NAT gateway, a load balancer or a bare interface carry no instanceId, only an
+    // associationId and the networkInterfaceId: they are in use.
+    bool associated = instance || has_text(item, "associationId") || has_text(item, "networkInterfaceId");
+    addresses.push_back({item.child("publicIp").text().as_string(), std::move(instance), associated});
   }
   if (addresses.empty()) return {};
 
@@ -45,9 +54,9 @@ std::vector<WastedResource> Scanner::scan_elastic_ips() const {
   std::vector<WastedResource> out;
   for (const auto& a : addresses) {
     const char* details = nullptr;
-    if (!a.instance_id)
+    if (!a.associated)
       details = "Unattached";
-    else if (std::find(stopped.begin(), stopped.end(), *a.instance_id) != stopped.end())
+    else if (a.instance_id && std::find(stopped.begin(), stopped.end(), *a.instance_id) != stopped.end())
       details = "Attached to Stopped Instance";
     if (details) out.push_back({a.public_ip, "AWS", region, "Elastic IP", details, kElasticIpMonthlyCost, "DELETE"});
   }

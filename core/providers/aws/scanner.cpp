@@ -21,7 +21,14 @@ Scanner Scanner::create(const AwsConfig& config, std::vector<Policy> policies, S
                  scan_policy,
                  config.clock,
                  {},
-                 JsonClient(config, kLogs)};
+                 JsonClient(config, kLogs),
+                 config};
+}
+
+Scanner Scanner::in_region(const std::string& other_region) const {
+  AwsConfig there = config;
+  there.region = other_region;
+  return create(there, policies, scan_policy);
 }
 
 std::int64_t Scanner::now_seconds() const {

@@ -78,6 +78,12 @@ struct Scanner {
 
   // CloudWatch Logs (JSON protocol): log groups and the bytes they store.
   JsonClient logs;
+  // The configuration the clients were made from, for a scanner of the same account in another
+  // region (buckets are listed account-wide but answer only in their own region).
+  AwsConfig config;
+
+  // The same account, policies and thresholds in another region.
+  Scanner in_region(const std::string& other_region) const;
 
   std::vector<WastedResource> scan_idle_nat_gateways() const;
   // Lists the load balancers and reports none: a failed listing fails the check.
@@ -101,6 +107,8 @@ struct Scanner {
   std::vector<WastedResource> scan_elastic_ips() const;
   std::vector<WastedResource> scan_old_amis() const;
   std::vector<WastedResource> scan_s3_buckets() const;
+  // One bucket of this scanner's region: the empty-bucket or the lifecycle finding, or none.
+  std::optional<WastedResource> judge_bucket(const std::string& name) const;
   // Every check of full_scan_steps() in order; a failed step adds nothing and never fails the whole.
   std::vector<WastedResource> scan() const;
 

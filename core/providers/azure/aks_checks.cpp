@@ -139,7 +139,7 @@ std::vector<WastedResource> AzureScanner::scan_aks_orphan_pv_disks() const {
     if (lower.find("kubernetes") == std::string::npos && lower.find("aks-") == std::string::npos &&
         lower.find("pvc") == std::string::npos)
       continue;
-    const std::int32_t size = disk.properties.diskSizeGB;
+    const std::int32_t size = disk.properties.diskSizeGB.value_or(0);
     out.push_back(finding(
         std::move(disk.name), std::move(disk.location), "K8s Orphan PV (AKS)",
         "Unattached AKS/Kubernetes-like managed disk (" + std::to_string(size) + "GB). Review stale PV/PVC mappings.",

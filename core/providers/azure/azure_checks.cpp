@@ -25,8 +25,8 @@ std::vector<WastedResource> AzureScanner::scan_disks() const {
   for (auto& disk : list_collection<AzureDisk>(*this, token, "/providers/Microsoft.Compute/disks", "2023-04-02"))
     if (disk.properties.diskState == "Unattached")
       out.push_back(finding(std::move(disk.name), std::move(disk.location), "Managed Disk",
-                            "Unattached " + std::to_string(disk.properties.diskSizeGB) + "GB",
-                            static_cast<double>(disk.properties.diskSizeGB) * 0.15));
+                            "Unattached " + std::to_string(disk.properties.diskSizeGB.value_or(0)) + "GB",
+                            static_cast<double>(disk.properties.diskSizeGB.value_or(0)) * 0.15));
   return out;
 }
 
@@ -75,11 +75,13 @@ std::vector<WastedResource> AzureScanner::scan_idle_sql() const {
         list_all<AzureResource>(*this, token, checked_arm_id(server.id) + "/databases?api-version=2021-11-01");
     for (auto& db : databases) {
       if (db.name == "master") continue;
-      double load = get_metric_max(db.id, "dtu_consumption_percent");
-      if (!(load > 0.0)) load = get_metric_max(db.id, "cpu_percent");
-      if (load < threshold)
+      // vCore databases publish no DTU metric: Azure refuses the request, and such a database is
+      // left unjudged while the others are.
+      auto load = read_metric_max(db.name, db.id, "dtu_consumption_percent");
+      if (load && !(*load > 0.0)) load = read_metric_max(db.name, db.id, "cpu_percent");
+      if (load && *load < threshold)
         out.push_back(finding(std::move(db.name), std::move(db.location), "SQL Database",
-                              "Idle DB (Max Load " + json::format_fixed(load, 1) + "%)", 14.72));
+                              "Idle DB (Max Load " + json::format_fixed(*load, 1) + "%)", 14.72));
     }
   }
   return out;
@@ -94,7 +96,9 @@ std::vector<WastedResource> AzureScanner::scan_idle_vms() const {
       subscription_target("/providers/Microsoft.Compute/virtualMachines", "2023-03-01") + "&$expand=instanceView");
   for (auto& vm : vms) {
     if (!is_running_instance_view(vm.properties.instanceView)) continue;
-    double max = get_metric_max(vm.id, "Percentage CPU");
+    auto read = read_metric_max(vm.name, vm.id, "Percentage CPU");
+    if (!read) continue;
+    const double max = *read;
     if (max < threshold)
       out.push_back(finding(std::move(vm.name), std::move(vm.location), "Virtual Machine",
                             "Idle CPU (Max " + json::format_fixed(max, 1) + "%)", 70.0));
@@ -113,19 +117,9 @@ std::vector<WastedResource> AzureScanner::scan_storage_containers() const {
            *this, token, "/providers/Microsoft.Storage/storageAccounts", "2023-01-01")) {
     const std::string& id = checked_arm_id(account.id);
     // A capacity that cannot be read is unknown: it never makes an account look empty.
-    double used_bytes = 0.0;
-    try {
-      auto answer = json::from_text<AzureMetricResponse>(
-          get(token, id + "/providers/microsoft.insights/metrics?api-version=2018-01-01&metricnames=UsedCapacity"
-                          "&timespan=P7D&aggregation=Maximum"));
-      if (!answer.value.empty() && !answer.value.front().timeseries.empty())
-        for (const auto& point : answer.value.front().timeseries.front().data)
-          if (point.maximum && *point.maximum > used_bytes) used_bytes = *point.maximum;
-    } catch (const std::exception& e) {
-      unreadable_metrics.push_back(account.name + " UsedCapacity: " + e.what());
-      continue;
-    }
-    const double used_gb = used_bytes / 1024 / 1024 / 1024;
+    auto used_bytes = read_metric_max(account.name, id, "UsedCapacity");
+    if (!used_bytes) continue;
+    const double used_gb = *used_bytes / 1024 / 1024 / 1024;
     if (used_gb == 0.0) {
       out.push_back(finding(std::move(account.name), std::move(account.location), "Storage Account",
                             "Storage account appears empty (0 GB used). Review for deletion.", 0.0));
@@ -154,10 +148,12 @@ std::vector<WastedResource> AzureScanner::scan_snapshots() const {
   const std::int64_t cutoff = now() - kSnapshotMaxAgeSeconds;
   std::vector<WastedResource> out;
   for (auto& snapshot : snapshots)
-    if (should_flag_snapshot(snapshot.properties.timeCreated, cutoff))
+    if (should_flag_snapshot(snapshot.properties.timeCreated.value_or(""), cutoff)) {
+      const std::int32_t size = snapshot.properties.diskSizeGB.value_or(0);
       out.push_back(finding(std::move(snapshot.name), std::move(snapshot.location), "Snapshot",
-                            "Old Snapshot (>180 days). Size: " + std::to_string(snapshot.properties.diskSizeGB) + "GB",
-                            static_cast<double>(snapshot.properties.diskSizeGB) * 0.05));
+                            "Old Snapshot (>180 days). Size: " + std::to_string(size) + "GB",
+                            static_cast<double>(size) * 0.05));
+    }
   return out;
 }
 

@@ -29,9 +29,10 @@ struct AzureMetricResponse {
   std::vector<AzureMetricValue> value;
 };
 
+// Compute's Disk and Snapshot schemas leave diskState, diskSizeGB and timeCreated optional.
 struct AzureDiskProperties {
-  std::string diskState;
-  std::int32_t diskSizeGB = 0;
+  std::optional<std::string> diskState;
+  std::optional<std::int32_t> diskSizeGB;
 };
 struct AzureDisk {
   std::string name;
@@ -108,8 +109,8 @@ struct AzureStorageAccount {
 };
 
 struct AzureSnapshotProperties {
-  std::string timeCreated;
-  std::int32_t diskSizeGB = 0;
+  std::optional<std::string> timeCreated;
+  std::optional<std::int32_t> diskSizeGB;
 };
 struct AzureSnapshot {
   std::string id;
@@ -132,8 +133,8 @@ VEYDRIN_JSON_RECORD(azure, AzureMetricData, optional("maximum", &T::maximum))
 VEYDRIN_JSON_RECORD(azure, AzureMetricTimeseries, required("data", &T::data))
 VEYDRIN_JSON_RECORD(azure, AzureMetricValue, required("timeseries", &T::timeseries))
 VEYDRIN_JSON_RECORD(azure, AzureMetricResponse, required("value", &T::value))
-VEYDRIN_JSON_RECORD(azure, AzureDiskProperties, required("diskState", &T::diskState),
-                    required("diskSizeGB", &T::diskSizeGB))
+VEYDRIN_JSON_RECORD(azure, AzureDiskProperties, optional("diskState", &T::diskState),
+                    optional("diskSizeGB", &T::diskSizeGB))
 VEYDRIN_JSON_RECORD(azure, AzureDisk, required("name", &T::name), required("location", &T::location),
                     required("properties", &T::properties))
 VEYDRIN_JSON_RECORD(azure, AzurePublicIpProperties, optional("ipConfiguration", &T::ipConfiguration))
@@ -158,8 +159,8 @@ VEYDRIN_JSON_RECORD(azure, AzureVm, required("id", &T::id), required("name", &T:
 VEYDRIN_JSON_RECORD(azure, AzureSku, required("name", &T::name))
 VEYDRIN_JSON_RECORD(azure, AzureStorageAccount, required("id", &T::id), required("name", &T::name),
                     required("location", &T::location), required("sku", &T::sku))
-VEYDRIN_JSON_RECORD(azure, AzureSnapshotProperties, required("timeCreated", &T::timeCreated),
-                    required("diskSizeGB", &T::diskSizeGB))
+VEYDRIN_JSON_RECORD(azure, AzureSnapshotProperties, optional("timeCreated", &T::timeCreated),
+                    optional("diskSizeGB", &T::diskSizeGB))
 VEYDRIN_JSON_RECORD(azure, AzureSnapshot, required("id", &T::id), required("name", &T::name),
                     required("location", &T::location), required("properties", &T::properties))
 

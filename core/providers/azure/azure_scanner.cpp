@@ -15,6 +15,7 @@ namespace veydrin::azure {
 namespace {
 
 constexpr std::string_view kProvider = "Azure";
+constexpr std::int64_t kMetricWindowSeconds = 7 * 86400;
 // Refusals read in the cloud's error shape.
 const net::AnswerRules kAnswers{std::string(kProvider), net::RefusalText::error_shape};
 
@@ -95,16 +96,30 @@ std::string AzureScanner::subscription_target(std::string_view provider_path, st
 
 double AzureScanner::get_metric_max(std::string_view resource_id, std::string_view metric) const {
   std::string token = get_token();
+  // Azure Monitor's documented form: a start/end timespan and an hourly grain, which every metric
+  // read here publishes (storage capacity publishes no other).
+  const std::int64_t end = now();
+  const std::string timespan = net::format_iso8601(end - kMetricWindowSeconds) + "/" + net::format_iso8601(end);
   std::string target =
       checked_arm_id(std::string(resource_id)) +
       "/providers/microsoft.insights/metrics?api-version=2018-01-01&metricnames=" + net::percent_encode(metric) +
-      "&timespan=P7D&aggregation=Maximum";
+      "&timespan=" + net::percent_encode(timespan) + "&interval=PT1H&aggregation=Maximum";
   auto answer = json::from_text<AzureMetricResponse>(get(token, target));
   double max = 0.0;
   if (answer.value.empty() || answer.value.front().timeseries.empty()) return max;
   for (const auto& point : answer.value.front().timeseries.front().data)
     if (point.maximum && *point.maximum > max) max = *point.maximum;
   return max;
+}
+
+std::optional<double> AzureScanner::read_metric_max(std::string_view name, std::string_view resource_id,
+                                                    std::string_view metric) const {
+  try {
+    return get_metric_max(resource_id, metric);
+  } catch (const std::exception& e) {
+    unreadable_metrics.push_back(std::string(name) + " " + std::string(metric) + ": " + e.what());
+    return std::nullopt;
+  }
 }
 
 bool AzureScanner::is_running_instance_view(const std::optional<AzureVmInstanceView>& view) {

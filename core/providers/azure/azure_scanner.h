@@ -60,6 +60,9 @@ class AzureScanner {
   // The largest Maximum of the metric over the last 7 days (0.0 without data points), with a
   // token of its own.
   double get_metric_max(std::string_view resource_id, std::string_view metric) const;
+  // The same, or nullopt after noting "{name} {metric}: {error}" in `unreadable_metrics`.
+  std::optional<double> read_metric_max(std::string_view name, std::string_view resource_id,
+                                        std::string_view metric) const;
 
   // Resource checks.
   std::vector<WastedResource> scan_disks() const;
@@ -98,8 +101,8 @@ class AzureScanner {
   double cpu_idle_threshold() const;
   const std::string& subscription_id() const { return credentials_.subscription_id; }
 
-  // "{resource} UsedCapacity: {error}" and "{resource} managementPolicies: {error}" for storage
-  // accounts a check had to leave unjudged.
+  // "{resource} {metric}: {error}" and "{resource} managementPolicies: {error}" for resources a
+  // check had to leave unjudged.
   mutable std::vector<std::string> unreadable_metrics;
 
   // Internal plumbing shared by the check files.

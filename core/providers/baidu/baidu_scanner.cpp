@@ -20,7 +20,7 @@ constexpr std::string_view kProvider = "Baidu";
 // Refusals are {"requestId": ..., "code": ..., "message": ...}.
 const signed_api::RefusalShape kRefusal{{"code"}, {"message"}};
 
-// Exact comparison, letter case included: "Available" is not "AVAILABLE".
+// Exact comparison, letter case included, with the SDK's words ("Stopped", "Available").
 bool status_is(const json::Value& item, std::string_view word) { return text_at(item, {"status"}) == word; }
 
 }  // namespace
@@ -82,18 +82,18 @@ std::vector<json::Value> BaiduScanner::list(std::string_view service, std::strin
 
 std::vector<WastedResource> BaiduScanner::scan_bcc() const {
   std::vector<WastedResource> out;
-  for (const auto& item : list("bcc", "/v1/instance", "instances"))
-    if (status_is(item, "STOPPED"))
-      out.push_back({text_at(item, {"instanceId"}), std::string(kProvider), region_, "BCC Instance",
+  for (const auto& item : list("bcc", "/v2/instance", "instances"))
+    if (status_is(item, "Stopped"))
+      out.push_back({text_at(item, {"id"}), std::string(kProvider), region_, "BCC Instance",
                      "Stopped: " + text_at(item, {"name"}), 0.0, "DELETE"});
   return out;
 }
 
 std::vector<WastedResource> BaiduScanner::scan_cds() const {
   std::vector<WastedResource> out;
-  for (const auto& item : list("cds", "/v1/volume", "volumes")) {
-    if (!status_is(item, "AVAILABLE")) continue;
-    std::int64_t size = integer_at(item, {"size"}).value_or(0);
+  for (const auto& item : list("cds", "/v2/volume", "volumes")) {
+    if (!status_is(item, "Available")) continue;
+    std::int64_t size = integer_at(item, {"diskSizeInGB"}).value_or(0);
     out.push_back({text_at(item, {"id"}), std::string(kProvider), region_, "CDS Disk",
                    "Unattached " + std::to_string(size) + "GB", static_cast<double>(size) * 0.4, "DELETE"});
   }
@@ -111,22 +111,45 @@ std::vector<WastedResource> BaiduScanner::scan_eips() const {
 }
 
 std::vector<WastedResource> BaiduScanner::scan_blb() const {
+  // The list names no listener or backend counts: each available balancer is asked for its
+  // listeners and its backend servers. A balancer whose lists are refused is unknown, not idle.
   std::vector<WastedResource> out;
-  for (const auto& item : list("blb", "/v2/loadBalancer", "loadBalancerList")) {
-    std::int64_t listeners = integer_at(item, {"listenerCount"}).value_or(0);
-    std::int64_t backends = integer_at(item, {"backendCount"}).value_or(0);
-    if (!status_is(item, "active") || (listeners != 0 && backends != 0)) continue;
-    out.push_back({text_at(item, {"loadBalancerId"}), std::string(kProvider), region_, "BLB",
-                   "Idle Load Balancer: " + text_at(item, {"name"}), 18.0, "DELETE"});
+  for (const auto& item : list("blb", "/v1/blb", "blbList")) {
+    if (!status_is(item, "available")) continue;
+    const std::string id = text_at(item, {"blbId"});
+    if (id.empty() ||
+        id.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_") != std::string::npos) {
+      unknown_facts.push_back("balancer skipped: its id cannot be part of a path");
+      continue;
+    }
+    std::size_t listeners = 0, backends = 0;
+    try {
+      listeners = list("blb", "/v1/blb/" + id + "/listener", "listenerList").size();
+      backends = list("blb", "/v1/blb/" + id + "/backendserver", "backendServerList").size();
+    } catch (const std::exception& e) {
+      unknown_facts.push_back(id + " listeners and backends: " + e.what());
+      continue;
+    }
+    if (listeners != 0 && backends != 0) continue;
+    out.push_back(
+        {id, std::string(kProvider), region_, "BLB", "Idle Load Balancer: " + text_at(item, {"name"}), 18.0, "DELETE"});
   }
   return out;
 }
 
 object_storage::Emptiness BaiduScanner::emptiness_at(const std::string& host) const {
-  // BOS reads "maxKeys"; the S3 spelling is the second try.
-  auto emptiness = object_storage::emptiness_of(bos_get_text(host, "/", "maxKeys=1"));
-  if (emptiness != object_storage::Emptiness::undecided) return emptiness;
-  return object_storage::emptiness_of(bos_get_text(host, "/", "max-keys=1"));
+  // BOS lists objects in JSON: {"name", "maxKeys", "isTruncated", "contents": [...]}.
+  auto answer = bos_get_text(host, "/", "maxKeys=1");
+  if (!answer || answer->status < 200 || answer->status >= 300) return object_storage::Emptiness::undecided;
+  json::Value listing;
+  try {
+    listing = json::parse(answer->body);
+  } catch (const std::exception&) {
+    return object_storage::Emptiness::undecided;
+  }
+  const json::Value& contents = signed_api::at(listing, {"contents"});
+  if (!contents.is_array()) return object_storage::Emptiness::undecided;
+  return contents.empty() ? object_storage::Emptiness::empty : object_storage::Emptiness::not_empty;
 }
 
 object_storage::Lifecycle BaiduScanner::lifecycle_at(const std::string& host) const {
@@ -135,13 +158,23 @@ object_storage::Lifecycle BaiduScanner::lifecycle_at(const std::string& host) co
 
 std::vector<WastedResource> BaiduScanner::scan_bos() const {
   const std::string listing_host = service_host("bos");
-  net::Response response = client_.send(signed_get(listing_host, "/", ""));
-  // An error status throws the refusal its body names.
-  if (!response.ok()) signed_api::read_json_answer(response, kProvider, "ListBuckets", kRefusal);
-  auto listing = object_storage::decode_bucket_listing(response.body, object_storage::ListingShape::with_owner);
-  if (!listing) throw net::Error(net::ErrorKind::response, "Baidu ListBuckets: the reply is not a bucket listing");
+  // BOS answers JSON: {"owner": {...}, "buckets": [{"name", "location", "creationDate"}]}; an error
+  // status throws the refusal its body names.
+  json::Value answer =
+      signed_api::read_json_answer(client_.send(signed_get(listing_host, "/", "")), kProvider, "ListBuckets", kRefusal);
+  const json::Value& listed = signed_api::at(answer, {"buckets"});
+  if (!listed.is_array())
+    throw net::Error(net::ErrorKind::response, "Baidu ListBuckets: the reply names no bucket list");
+  std::vector<object_storage::ListedBucket> buckets;
+  for (const auto& item : listed) {
+    const json::Value& name = signed_api::at(item, {"name"});
+    if (!name.is_string()) throw net::Error(net::ErrorKind::response, "Baidu ListBuckets: a bucket without a name");
+    const json::Value& location = signed_api::at(item, {"location"});
+    buckets.push_back(
+        {name.get<std::string>(), location.is_string() ? std::optional(location.get<std::string>()) : std::nullopt});
+  }
   std::vector<WastedResource> out;
-  for (const auto& bucket : listing->buckets.value_or(std::vector<object_storage::ListedBucket>{})) {
+  for (const auto& bucket : buckets) {
     // A name that could not be a host label is passed over: it could steer the request elsewhere.
     if (text::is_blank(bucket.name)) continue;
     if (!object_storage::is_host_safe_bucket_name(bucket.name)) {

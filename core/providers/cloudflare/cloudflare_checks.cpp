@@ -36,11 +36,10 @@ bool stale(std::optional<std::int64_t> days) { return !days || *days >= kStaleDa
 }  // namespace
 
 std::vector<WastedResource> CloudflareScanner::scan_tunnels() const {
-  const std::string target = account_path() + "/tunnels";
-  auto answer = json::from_value<CfResponse<std::vector<Tunnel>>>(fetch_json(target));
+  // Deleted tunnels stay listable (with deleted_at); they are asked away and passed over.
   std::vector<WastedResource> out;
-  if (!answer.result) return out;
-  for (const auto& tunnel : *answer.result) {
+  for (const auto& tunnel : fetch_items<Tunnel>(account_path() + "/tunnels?is_deleted=false")) {
+    if (tunnel.deleted_at) continue;
     std::string status = text::to_lower_ascii(tunnel.status.value_or(""));
     if (status != "down" && status != "inactive") continue;
     out.push_back({tunnel.id, "Cloudflare", "Global", "Argo Tunnel", "Inactive Tunnel: " + tunnel.name.value_or(""),

@@ -13,7 +13,8 @@
 namespace veydrin::cloudflare {
 
 struct CfResultInfo {
-  std::optional<std::uint32_t> total_pages;
+  std::optional<std::uint32_t> total_pages;  // page-numbered lists
+  std::optional<std::string> cursor;         // cursor-paged lists (R2): the next page's, absent on the last
 };
 
 template <class Result>
@@ -41,6 +42,7 @@ struct R2Buckets {
 struct Tunnel {
   std::string id;
   std::optional<std::string> name, status;
+  std::optional<std::string> deleted_at;  // set (not null) once the tunnel is deleted
 };
 struct WorkerScript {
   std::string id;
@@ -65,14 +67,14 @@ struct veydrin::json::Record<veydrin::cloudflare::CfResponse<Result>> {
                                             optional("result_info", &T::result_info)};
 };
 
-VEYDRIN_JSON_RECORD(cloudflare, CfResultInfo, optional("total_pages", &T::total_pages))
+VEYDRIN_JSON_RECORD(cloudflare, CfResultInfo, optional("total_pages", &T::total_pages), optional("cursor", &T::cursor))
 VEYDRIN_JSON_RECORD(cloudflare, Zone, required("id", &T::id), required("name", &T::name))
 VEYDRIN_JSON_RECORD(cloudflare, DnsRecord, required("id", &T::id), optional("name", &T::name),
                     optional("content", &T::content), optional("type", &T::type), optional("proxied", &T::proxied))
 VEYDRIN_JSON_RECORD(cloudflare, R2Bucket, required("name", &T::name), optional("creation_date", &T::creation_date))
 VEYDRIN_JSON_RECORD(cloudflare, R2Buckets, required("buckets", &T::buckets))
 VEYDRIN_JSON_RECORD(cloudflare, Tunnel, required("id", &T::id), optional("name", &T::name),
-                    optional("status", &T::status))
+                    optional("status", &T::status), optional("deleted_at", &T::deleted_at))
 VEYDRIN_JSON_RECORD(cloudflare, WorkerScript, required("id", &T::id), optional("modified_on", &T::modified_on))
 VEYDRIN_JSON_RECORD(cloudflare, WorkerRoute, optional("script", &T::script))
 VEYDRIN_JSON_RECORD(cloudflare, PageProject, required("name", &T::name), optional("created_on", &T::created_on),

@@ -47,7 +47,8 @@ void CloudflareScanner::fetch_paginated(std::string_view target,
       "Cloudflare API " + std::string(path_of(target)) + " announces more than " + std::to_string(kMaxPages) + " pages";
   const net::PageBound bound{static_cast<int>(kMaxPages), [&] { throw std::runtime_error(too_many); }};
   net::for_each_numbered_page(bound, [&](std::int64_t page) {
-    std::string page_target = net::with_query(target, "page=" + std::to_string(page) + "&per_page=100");
+    std::string page_target =
+        net::with_query(target, "page=" + std::to_string(page) + "&per_page=" + std::to_string(kPageSize));
     net::Response response = api_.send(page_target);
     // A page that fails fails the listing: a partial list would hide what is in use.
     net::check_status(kAnswers, path_of(target), response);
@@ -89,14 +90,25 @@ std::vector<WastedResource> CloudflareScanner::scan_dns() const {
 }
 
 std::vector<WastedResource> CloudflareScanner::scan_r2() const {
+  // R2 pages by cursor: each answer names the next page's cursor until the last.
   const std::string target = account_path() + "/r2/buckets";
-  net::Response response = api_.send(target);
-  auto answer = net::read_answer<CfResponse<R2Buckets>>(kAnswers, path_of(target), response);
-  check_success(answer.success, target, response);
+  std::vector<R2Bucket> buckets;
+  const std::string too_many = "Cloudflare API " + target + " runs past " + std::to_string(kMaxPages) + " pages";
+  net::for_each_token_page({static_cast<int>(kMaxPages), [&] { throw std::runtime_error(too_many); }},
+                           [&](const std::string& cursor) {
+                             std::string query = "per_page=" + std::to_string(kR2PageSize);
+                             if (!cursor.empty()) query += "&cursor=" + net::percent_encode(cursor);
+                             net::Response response = api_.send(net::with_query(target, query));
+                             auto answer = net::read_answer<CfResponse<R2Buckets>>(kAnswers, target, response);
+                             check_success(answer.success, target, response);
+                             if (answer.result)
+                               buckets.insert(buckets.end(), std::make_move_iterator(answer.result->buckets.begin()),
+                                              std::make_move_iterator(answer.result->buckets.end()));
+                             return answer.result_info ? answer.result_info->cursor.value_or("") : std::string();
+                           });
   std::vector<WastedResource> out;
-  if (!answer.result) return out;
   const Instant now = clock();
-  for (const auto& bucket : answer.result->buckets) {
+  for (const auto& bucket : buckets) {
     if (!is_older_than(bucket.creation_date, 90, now)) continue;
     out.push_back({bucket.name, "Cloudflare", "Global", "R2 Bucket",
                    "Old R2 bucket without lifecycle usage signal (" +
@@ -113,6 +125,7 @@ std::vector<WastedResource> CloudflareScanner::scan() const {
 }
 
 template std::vector<Zone> CloudflareScanner::fetch_items<Zone>(std::string_view) const;
+template std::vector<Tunnel> CloudflareScanner::fetch_items<Tunnel>(std::string_view) const;
 template std::vector<WorkerRoute> CloudflareScanner::fetch_items<WorkerRoute>(std::string_view) const;
 template std::vector<WorkerScript> CloudflareScanner::fetch_items<WorkerScript>(std::string_view) const;
 template std::vector<PageProject> CloudflareScanner::fetch_items<PageProject>(std::string_view) const;

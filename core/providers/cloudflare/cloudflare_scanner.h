@@ -22,6 +22,9 @@ namespace veydrin::cloudflare {
 inline constexpr std::string_view kApiBaseUrl = "https://api.cloudflare.com";
 // A listing that announces more pages than this fails rather than run on.
 inline constexpr std::uint32_t kMaxPages = 500;
+// Page sizes within the documented limits: zones and tunnels take at most 50, R2 buckets 1,000.
+inline constexpr std::uint32_t kPageSize = 50;
+inline constexpr std::uint32_t kR2PageSize = 1000;
 
 class CloudflareScanner {
  public:
@@ -33,7 +36,7 @@ class CloudflareScanner {
 
   // GET {base}{target}: the JSON of a 2xx answer whose `success` is not false.
   json::Value fetch_json(std::string_view target) const;
-  // Every page of a list ("page=N&per_page=100" added), in order: `read_page` reads each body
+  // Every page of a list ("page=N&per_page=50" added), in order: `read_page` reads each body
   // (throwing for one that does not decode) and gives the page total it announces.
   void fetch_paginated(std::string_view target,
                        const std::function<std::uint32_t(const std::string& body)>& read_page) const;

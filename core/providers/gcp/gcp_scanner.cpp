@@ -103,20 +103,6 @@ std::string GcpScanner::compute_url(std::string_view path) const {
          std::string(path);
 }
 
-std::vector<std::string> GcpScanner::list_recommender_locations() const {
-  std::string token = get_token();
-  std::vector<std::string> locations;
-  for_each_page(token,
-                settings_.recommender_base_url + "/v1/projects/" + net::percent_encode(key_.project_id) + "/locations",
-                [&](const std::string& body) {
-                  json::Value page = json::parse(body);
-                  for (auto& location : extract_recommender_locations(page)) locations.push_back(std::move(location));
-                  return page_token(page);
-                });
-  if (locations.empty()) return fallback_recommender_locations();
-  return sorted_unique(std::move(locations));
-}
-
 std::vector<std::string> GcpScanner::list_compute_zones() const {
   std::string token = get_token();
   std::vector<std::string> zones;
@@ -128,43 +114,7 @@ std::vector<std::string> GcpScanner::list_compute_zones() const {
   return sorted_unique(std::move(zones));
 }
 
-std::vector<std::string> GcpScanner::list_idle_vm_recommendation_regions() const {
-  std::string recommender_failure;
-  try {
-    return sorted_unique(list_recommender_locations());
-  } catch (const std::exception& e) {
-    recommender_failure = e.what();
-  }
-  std::vector<std::string> zones;
-  try {
-    zones = list_compute_zones();
-  } catch (const std::exception& e) {
-    throw std::runtime_error("recommender locations: " + recommender_failure + " | compute zones: " + e.what());
-  }
-  std::vector<std::string> regions;
-  for (const auto& zone : zones) {
-    auto dash = zone.rfind('-');
-    if (dash != std::string::npos) regions.push_back(zone.substr(0, dash));
-  }
-  return sorted_unique(std::move(regions));
-}
-
-std::vector<std::string> extract_recommender_locations(const json::Value& answer) {
-  const json::Value* locations = json_member(answer, "locations");
-  std::vector<std::string> out;
-  if (!locations || !locations->is_array()) return out;
-  for (const auto& location : *locations) {
-    const json::Value* name = json_member(location, "name");
-    if (!name || !name->is_string()) continue;
-    const std::string& full = name->get_ref<const std::string&>();
-    auto slash = full.rfind('/');
-    std::string last(
-        text::trim(slash == std::string::npos ? std::string_view(full) : std::string_view(full).substr(slash + 1)));
-    if (last == "global" || std::count(last.begin(), last.end(), '-') != 1) continue;
-    out.push_back(std::move(last));
-  }
-  return sorted_unique(std::move(out));
-}
+std::vector<std::string> GcpScanner::list_idle_vm_recommendation_zones() const { return list_compute_zones(); }
 
 std::vector<std::string> extract_up_zones(const json::Value& answer) {
   const json::Value* items = json_member(answer, "items");
@@ -177,10 +127,6 @@ std::vector<std::string> extract_up_zones(const json::Value& answer) {
       out.push_back(name->get<std::string>());
   }
   return sorted_unique(std::move(out));
-}
-
-std::vector<std::string> fallback_recommender_locations() {
-  return {"us-central1", "us-east1", "us-west1", "europe-west1", "asia-east1"};
 }
 
 }  // namespace veydrin::gcp

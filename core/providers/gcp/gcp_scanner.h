@@ -70,11 +70,10 @@ class GcpScanner {
   std::vector<WastedResource> scan_snapshots() const;
   std::vector<WastedResource> scan_storage_buckets() const;
   std::vector<WastedResource> scan_idle_vm_recommendations(std::string_view location) const;
-  // The regions to ask the Recommender about: its own locations, else the five fallback regions
-  // when it lists none, else the regions of the project's zones that are UP. Throws only when
-  // both the Recommender and the zone list fail.
-  std::vector<std::string> list_idle_vm_recommendation_regions() const;
-  std::vector<std::string> list_recommender_locations() const;
+  // The locations to ask the idle-VM recommender about: it publishes per zone, and the Recommender
+  // v1 API lists no locations, so these are the project's zones that are UP. Throws when the zone
+  // list fails.
+  std::vector<std::string> list_idle_vm_recommendation_zones() const;
   std::vector<std::string> list_compute_zones() const;
   // Kubernetes Engine footprint, from configuration and labels alone.
   std::vector<WastedResource> scan_gke_node_pools() const;
@@ -115,9 +114,7 @@ class GcpScanner {
 };
 
 // Pure helpers of the location choice and the node prices.
-std::vector<std::string> extract_recommender_locations(const json::Value& answer);
 std::vector<std::string> extract_up_zones(const json::Value& answer);
-std::vector<std::string> fallback_recommender_locations();
 double machine_monthly_cost(std::string_view machine_type);
 bool gke_machine_is_large(std::string_view machine_type);
 

@@ -204,14 +204,14 @@ std::vector<WastedResource> GcpScanner::scan_gke_requests_limits_drift_proxy() c
 std::vector<WastedResource> GcpScanner::scan() const {
   auto out = run_all_checks(*this, {&GcpScanner::scan_disks, &GcpScanner::scan_addresses, &GcpScanner::scan_snapshots,
                                     &GcpScanner::scan_storage_buckets});
-  std::vector<std::string> regions;
+  std::vector<std::string> zones;
   try {
-    regions = list_idle_vm_recommendation_regions();
+    zones = list_idle_vm_recommendation_zones();
   } catch (const std::exception&) {
   }
-  for (const auto& region : regions) {
+  for (const auto& zone : zones) {
     try {
-      auto found = scan_idle_vm_recommendations(region);
+      auto found = scan_idle_vm_recommendations(zone);
       out.insert(out.end(), found.begin(), found.end());
     } catch (const std::exception&) {
     }

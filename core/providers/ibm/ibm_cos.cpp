@@ -5,6 +5,7 @@
 
 #include "core/net/bearer_api.h"
 #include "core/net/error_answer.h"
+#include "core/net/paging.h"
 #include "core/net/s3/s3_client.h"
 #include "core/providers/ibm/ibm_scanner.h"
 #include "core/providers/object_storage/bucket_family.h"
@@ -33,7 +34,26 @@ std::string candidate_name(const std::optional<std::string>& candidate, const st
 
 constexpr object_storage::StorageMember kCosMember{"IBM", "COS Bucket", "Empty bucket (0 objects)."};
 
+// Resource instances are read 200 at a time; discovery stops after this many pages.
+constexpr int kMaxInstancePages = 100;
+
+bool is_success(long status) { return status >= 200 && status < 300; }
+
 }  // namespace
+
+std::string cos_region_of(std::string_view location_constraint) {
+  // A provisioning code is the location and the storage class: "us-south-standard", "eu-cold",
+  // "ams03-smart", "jp-tok-onerate_active".
+  static constexpr std::string_view kClasses[] = {"standard", "vault", "cold", "flex", "smart", "onerate_active"};
+  auto dash = location_constraint.rfind('-');
+  if (dash != std::string_view::npos)
+    for (auto storage_class : kClasses)
+      if (location_constraint.substr(dash + 1) == storage_class)
+        return std::string(location_constraint.substr(0, dash));
+  return std::string(location_constraint);
+}
+
+namespace {}  // namespace
 
 bool is_cos_resource_instance(const json::Value& resource) {
   std::string joined;
@@ -62,27 +82,39 @@ bool cos_lifecycle_missing(long status, std::string_view body) {
 std::vector<std::string> IbmScanner::discover_cos_service_instance_ids(const std::string& token) const {
   std::vector<std::string> ids;
   std::set<std::string> seen;
-  json::Value answer;
-  try {
-    net::Response response = http_.send(net::bearer_request(
-        "GET", settings_.resource_controller_base_url + "/v2/resource_instances?type=service_instance&limit=200", token,
-        settings_.route, settings_.limits));
-    if (!response.ok()) return ids;
-    answer = json::parse(response.body);
-  } catch (const std::exception&) {
-    return ids;  // discovery only adds candidates; the configured id and no header remain
-  }
-  auto resources = answer.is_object() ? answer.find("resources") : answer.end();
-  if (!answer.is_object() || resources == answer.end() || !resources->is_array()) return ids;
-  for (const auto& resource : *resources) {
-    if (!is_cos_resource_instance(resource)) continue;
-    if (const auto* guid = string_member(resource, "guid")) push_unique_string(ids, seen, *guid);
-    if (const auto* id = string_member(resource, "id")) {
-      push_unique_string(ids, seen, *id);
-      if (auto last = extract_resource_guid_from_id(*id)) push_unique_string(ids, seen, *last);
-    }
-    if (const auto* crn = string_member(resource, "crn")) push_unique_string(ids, seen, *crn);
-  }
+  // The resource controller pages by next_url, a path on its own host; discovery only adds
+  // candidates, so a page that fails ends it with what was found (the configured id and no header
+  // remain).
+  const std::string& base = settings_.resource_controller_base_url;
+  const std::string first = "/v2/resource_instances?type=service_instance&limit=200";
+  net::for_each_token_page(
+      {kMaxInstancePages, {}},
+      [&](const std::string& next_url) -> std::string {
+        json::Value answer;
+        try {
+          net::Response response = http_.send(net::bearer_request("GET", base + (next_url.empty() ? first : next_url),
+                                                                  token, settings_.route, settings_.limits));
+          if (!response.ok()) return "";
+          answer = json::parse(response.body);
+        } catch (const std::exception&) {
+          return "";
+        }
+        auto resources = answer.is_object() ? answer.find("resources") : answer.end();
+        if (!answer.is_object() || resources == answer.end() || !resources->is_array()) return "";
+        for (const auto& resource : *resources) {
+          if (!is_cos_resource_instance(resource)) continue;
+          if (const auto* guid = string_member(resource, "guid")) push_unique_string(ids, seen, *guid);
+          if (const auto* id = string_member(resource, "id")) {
+            push_unique_string(ids, seen, *id);
+            if (auto last = extract_resource_guid_from_id(*id)) push_unique_string(ids, seen, *last);
+          }
+          if (const auto* crn = string_member(resource, "crn")) push_unique_string(ids, seen, *crn);
+        }
+        // The next page stays on the resource controller's own host.
+        const auto* next = string_member(answer, "next_url");
+        return next && next->starts_with("/v2/resource_instances?") ? *next : std::string();
+      },
+      net::RepeatedToken::ends_listing);
   return ids;
 }
 
@@ -131,27 +163,40 @@ CosPass IbmScanner::cos_get_text_with_candidates(const std::string& token, const
 std::vector<WastedResource> IbmScanner::scan_cos() const {
   std::string token = get_token();
   auto candidates = resolve_cos_service_instance_candidates(token).list;
-  CosPass listing = cos_get_text_with_candidates(token, "", {}, candidates);
-  // No bucket list is a failed check, not an account without buckets.
-  if (!listing.answer) throw std::runtime_error("IBM COS bucket list failed: " + listing.last_error);
-  if (!(listing.answer->status >= 200 && listing.answer->status < 300))
-    throw net::service_error("IBM COS", "/", listing.answer->status, listing.answer->body);
-  auto buckets = net::read_bucket_listing(listing.answer->body);
+  // The extended listing names each bucket's provisioning code; it pages by marker.
+  std::vector<net::S3ListedBucket> buckets;
+  std::optional<std::string> working;
+  bool first_page = true;
+  net::for_each_token_page(net::list_page_bound("IBM COS ListBuckets"), [&](const std::string& marker) {
+    std::vector<std::pair<std::string, std::string>> query{{"extended", ""}};
+    if (!marker.empty()) query.emplace_back("marker", marker);
+    CosPass listing = cos_get_text_with_candidates(
+        token, "", query, first_page ? candidates : std::vector<std::optional<std::string>>{working});
+    first_page = false;
+    // No bucket list is a failed check, not an account without buckets.
+    if (!listing.answer) throw std::runtime_error("IBM COS bucket list failed: " + listing.last_error);
+    if (!is_success(listing.answer->status))
+      throw net::service_error("IBM COS", "/", listing.answer->status, listing.answer->body);
+    working = listing.answer->candidate;
+    auto listed = net::read_bucket_listing(listing.answer->body);
+    buckets.insert(buckets.end(), listed.buckets.begin(), listed.buckets.end());
+    return listed.is_truncated && !listed.buckets.empty() ? listed.buckets.back().name : std::string();
+  });
 
   // The candidate that answered the list goes first for every bucket.
-  std::vector<std::optional<std::string>> ordered{listing.answer->candidate};
+  std::vector<std::optional<std::string>> ordered{working};
   for (auto& candidate : candidates)
-    if (candidate != listing.answer->candidate) ordered.push_back(std::move(candidate));
+    if (candidate != working) ordered.push_back(std::move(candidate));
 
   std::vector<WastedResource> out;
   for (const auto& bucket : buckets) {
     std::string name(text::trim(bucket.name));
     if (name.empty()) continue;
-    // An empty <Location> stands: the finding's region is then empty.
-    std::string region = bucket.location ? *bucket.location : region_;
+    // An empty <LocationConstraint> stands: the finding's region is then empty.
+    std::string region = bucket.location ? cos_region_of(*bucket.location) : region_;
     object_storage::BucketFacts facts;
     CosPass objects = cos_get_text_with_candidates(token, name, {{"max-keys", "1"}}, ordered);
-    if (objects.answer && objects.answer->status >= 200 && objects.answer->status < 300)
+    if (objects.answer && is_success(objects.answer->status))
       facts.emptiness = object_storage::listing_emptiness(objects.answer->body);
     if (facts.emptiness != object_storage::Emptiness::empty) {
       CosPass lifecycle = cos_get_text_with_candidates(token, name, {{"lifecycle", ""}}, ordered);

@@ -116,5 +116,7 @@ std::optional<std::string> extract_resource_guid_from_id(std::string_view id);
 // The bucket family's missing-lifecycle test, plus COS's own "lifecycle configuration does not
 // exist" wording.
 bool cos_lifecycle_missing(long status, std::string_view body);
+// The region of a COS provisioning code: "us-south-standard" -> "us-south", "eu-cold" -> "eu".
+std::string cos_region_of(std::string_view location_constraint);
 
 }  // namespace veydrin::ibm

@@ -80,7 +80,7 @@ std::vector<WastedResource> TencentScanner::scan_cdb() const {
 
 std::vector<WastedResource> TencentScanner::scan_eips() const {
   std::vector<WastedResource> out;
-  for_each_page("vpc", "DescribeAddresses", "2017-03-12", filter("status", "UNBIND"), "AddressSet",
+  for_each_page("vpc", "DescribeAddresses", "2017-03-12", filter("address-status", "UNBIND"), "AddressSet",
                 [&](const json::Value& items) {
                   for (const auto& eip : items)
                     out.push_back(finding(text_at(eip, {"AddressId"}), region_, "EIP",

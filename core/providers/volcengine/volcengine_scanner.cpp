@@ -9,6 +9,7 @@
 #include "core/providers/full_scan.h"
 #include "core/providers/object_storage/bucket_family.h"
 #include "core/providers/signed_api/answer_reading.h"
+#include "core/text/number_text.h"
 #include "core/text/utf8.h"
 
 namespace veydrin::volcengine {
@@ -110,7 +111,8 @@ std::vector<json::Value> VolcengineScanner::list(std::string_view service, const
 
 std::vector<WastedResource> VolcengineScanner::scan_instances() const {
   std::vector<WastedResource> out;
-  for (const auto& item : list("ecs", "Action=DescribeInstances&Version=2020-04-01&Status=Stopped", "Instances"))
+  // Instance states are upper case: RUNNING, STOPPING, STOPPED, ...
+  for (const auto& item : list("ecs", "Action=DescribeInstances&Version=2020-04-01&Status=STOPPED", "Instances"))
     out.push_back(finding(item, "InstanceId", region_, "ECS Instance",
                           "Stopped Instance: " + text_at(item, {"InstanceName"}), 50.0));
   return out;
@@ -118,8 +120,13 @@ std::vector<WastedResource> VolcengineScanner::scan_instances() const {
 
 std::vector<WastedResource> VolcengineScanner::scan_ebs() const {
   std::vector<WastedResource> out;
-  for (const auto& item : list("ecs", "Action=DescribeVolumes&Version=2020-04-01&Status=Available", "Volumes")) {
+  // Block storage is its own service (storage_ebs), filtered by VolumeStatus in lower case; Size is
+  // a JSON number that may come as a numeric text.
+  for (const auto& item :
+       list("storage_ebs", "Action=DescribeVolumes&Version=2020-04-01&VolumeStatus=available", "Volumes")) {
     std::int64_t size = integer_at(item, {"Size"}).value_or(0);
+    if (const auto& text = signed_api::at(item, {"Size"}); text.is_string())
+      size = text::parse_int64(text.get_ref<const std::string&>()).value_or(0);
     out.push_back(finding(item, "VolumeId", region_, "EBS Volume",
                           "Unattached Volume: " + text_at(item, {"VolumeName"}) + " (" + std::to_string(size) + " GB)",
                           static_cast<double>(size) * 0.3));

@@ -77,13 +77,13 @@ TEST_F(MonitorProvidersTest, GcpAsksEachRecommenderLocationAfterTheDisks) {
   auto key = testing::RsaTestKey::create();
   testing::serve_gcp_token(cloud_, "/token", key.public_pem, "sa@p", "tok");
   answer("/compute/v1/projects/proj-1/aggregated/disks", R"({"items":{"zones/us-east1-b":{"disks":[{"name":"d1"}]}}})");
-  answer("/v1/projects/proj-1/locations",
-         R"({"locations":[{"name":"l/europe-west1"},{"name":"l/us-east1"},{"name":"l/us-west1"}]})");
+  answer("/compute/v1/projects/proj-1/zones", R"({"items":[{"name":"europe-west1-b","status":"UP"},
+                                                           {"name":"us-east1-c","status":"UP"},{"name":"us-west1-a","status":"UP"}]})");
   const std::string recs = "/recommenders/google.compute.instance.IdleResourceRecommender/recommendations";
-  answer("/v1/projects/proj-1/locations/europe-west1" + recs,
+  answer("/v1/projects/proj-1/locations/europe-west1-b" + recs,
          R"({"recommendations":[{"name":"r/1","description":"Idle vm-1","primaryImpact":{}}]})");
-  answer("/v1/projects/proj-1/locations/us-east1" + recs, R"({"error":{"code":500,"message":"x"}})", 500);
-  answer("/v1/projects/proj-1/locations/us-west1" + recs,
+  answer("/v1/projects/proj-1/locations/us-east1-c" + recs, R"({"error":{"code":500,"message":"x"}})", 500);
+  answer("/v1/projects/proj-1/locations/us-west1-a" + recs,
          R"({"recommendations":[{"name":"r/2","description":"Idle vm-2","primaryImpact":{}}]})");
   const auto key_json = testing::gcp_key_json(cloud_, "/token", key.pkcs8_pem, "proj-1", "sa@p");
   EXPECT_THAT(live_rows("gcp", key_json),
@@ -241,14 +241,16 @@ TEST_F(MonitorProvidersTest, BaiduVolcengineAndTianyiRunTheirTwoSignedChecks) {
                              std::string host = r.header("Host").value_or("");
                              if (host.ends_with("baidubce.com")) return testing::bce_refusal(r, keys);
                              if (host.ends_with("ctyun.cn")) return testing::eop_refusal(r, keys, "cn-east-1");
-                             return testing::volcengine_refusal(r, keys, "cn-beijing", "ecs");
+                             const bool volumes = r.query.find("DescribeVolumes") != std::string::npos;
+                             return testing::volcengine_refusal(r, keys, "cn-beijing", volumes ? "storage_ebs" : "ecs");
                            });
   fake.serve(
       [](const testing::FakeRequest& r) {
         std::string host = r.header("Host").value_or("");
         auto json = [](const char* body) { return FakeResponse::text(200, body, "application/json"); };
-        if (host == "bcc.bj.baidubce.com") return json(R"({"instances":[{"instanceId":"bd-i","status":"STOPPED"}]})");
-        if (host == "cds.bj.baidubce.com") return json(R"({"volumes":[{"id":"bd-v","size":5,"status":"AVAILABLE"}]})");
+        if (host == "bcc.bj.baidubce.com") return json(R"({"instances":[{"id":"bd-i","status":"Stopped"}]})");
+        if (host == "cds.bj.baidubce.com")
+          return json(R"({"volumes":[{"id":"bd-v","diskSizeInGB":5,"status":"Available"}]})");
         if (r.query.find("DescribeInstances") != std::string::npos)
           return json(R"({"Result":{"Instances":[{"InstanceId":"vo-i"}]}})");
         if (r.query.find("DescribeVolumes") != std::string::npos)

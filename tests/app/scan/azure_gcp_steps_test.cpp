@@ -70,14 +70,14 @@ TEST_F(AzureGcpStepsTest, AGcpAccountKeepsTheLocationsThatAnsweredWhenOneFails) 
   answer(project + "/global/snapshots", R"({})");
   answer("/storage/v1/b", R"({})");
   answer("/v1/projects/proj-1/locations/-/clusters", R"({})");
-  answer("/v1/projects/proj-1/locations", R"({"locations":[{"name":"l/europe-west1"},{"name":"l/us-east1"},
-                                                           {"name":"l/us-west1"}]})");
+  answer(project + "/zones", R"({"items":[{"name":"europe-west1-b","status":"UP"},{"name":"us-east1-c","status":"UP"},
+                                          {"name":"us-west1-a","status":"UP"}]})");
   const std::string recs = "/recommenders/google.compute.instance.IdleResourceRecommender/recommendations";
-  answer("/v1/projects/proj-1/locations/europe-west1" + recs,
+  answer("/v1/projects/proj-1/locations/europe-west1-b" + recs,
          R"({"recommendations":[{"name":"r/1","description":"Idle vm-1","primaryImpact":{}}]})");
-  answer("/v1/projects/proj-1/locations/us-east1" + recs,
+  answer("/v1/projects/proj-1/locations/us-east1-c" + recs,
          R"({"error":{"code":500,"message":"backend","status":"INTERNAL"}})", 500);
-  answer("/v1/projects/proj-1/locations/us-west1" + recs, R"({})");
+  answer("/v1/projects/proj-1/locations/us-west1-a" + recs, R"({})");
   save_account("g-1", "gcp", "prod", testing::gcp_key_json(cloud, "/token", key.pkcs1_pem, "proj-1", "sa@p"));
   auto findings = scan({}, endpoints_);
   std::vector<std::string> ids;
@@ -88,7 +88,7 @@ TEST_F(AzureGcpStepsTest, AGcpAccountKeepsTheLocationsThatAnsweredWhenOneFails) 
   EXPECT_EQ(steps[2], "GCP prod: Analyzing Idle VMs...");
   EXPECT_THAT(scan_meta(), HasSubstr(R"j("scan_checks_attempted":12,"scan_checks_failed":1,)j"));
   EXPECT_THAT(log_text(), HasSubstr("res_type=vm_idle api=recommender/idleVmRecommendations:list"));
-  EXPECT_THAT(log_text(), HasSubstr("idle VM recommendations failed in 1 region(s): us-east1: "));
+  EXPECT_THAT(log_text(), HasSubstr("idle VM recommendations failed in 1 region(s): us-east1-c: "));
 }
 
 TEST_F(AzureGcpStepsTest, RefusedCredentialsFailThePreCheckWithTheProvidersText) {

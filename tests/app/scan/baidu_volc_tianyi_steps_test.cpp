@@ -42,9 +42,8 @@ TEST_F(BaiduVolcTianyiStepsTest, BaiduStepsRunInOrderWithFailureRecords) {
         std::string host = r.header("Host").value_or("");
         if (host == "eip.bj.baidubce.com") return json_answer(R"({"eipList":[]})");
         if (host == "bcc.bj.baidubce.com")
-          return json_answer(R"({"instances":[{"instanceId":"i-1","name":"web","status":"STOPPED"}]})");
-        if (host == "bos.bj.baidubce.com")
-          return testing::xml_answer("<ListAllMyBucketsResult><Buckets/></ListAllMyBucketsResult>");
+          return json_answer(R"({"instances":[{"id":"i-1","name":"web","status":"Stopped"}]})");
+        if (host == "bos.bj.baidubce.com") return json_answer(R"({"owner":{"id":"o"},"buckets":[]})");
         return json_answer(R"({"code":"ServiceUnavailable","message":"down"})", 503);
       },
       R"({"code":"AccessDenied","message":"denied"})");

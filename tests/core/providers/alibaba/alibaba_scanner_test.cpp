@@ -1,5 +1,7 @@
 // The Alibaba Cloud scanner: its two signatures against the published example and the
 // independent verifier, and each check's cases against the fake cloud.
+// Follows Alibaba Cloud's SDK request models (Slb 2014-05-15, Rds 2014-08-15, Ecs 2014-05-26) and the OSS API
+// reference.
 #include "core/providers/alibaba/alibaba_scanner.h"
 
 #include "core/json/value.h"
@@ -152,8 +154,11 @@ TEST(AlibabaSlb, WalksPagesAndJudgesCountsAndStatus) {
   cloud.fake.on("DescribeLoadBalancerAttribute", [](const testing::FakeRequest& r) {
     if (r.query.find("lb-refused") != std::string::npos)
       return testing::json_answer(R"({"Code":"Forbidden","Message":"no"})", 403);
-    return testing::json_answer(R"({"VServerGroups":{"VServerGroup":[]}})");
+    return testing::json_answer(R"({"LoadBalancerId":"x","BackendServers":{"BackendServer":[]},"RequestId":"r"})");
   });
+  cloud.fake.json("DescribeVServerGroups", R"({"VServerGroups":{"VServerGroup":[]},"RequestId":"r"})");
+  cloud.fake.json("DescribeMasterSlaveServerGroups",
+                  R"({"MasterSlaveServerGroups":{"MasterSlaveServerGroup":[]},"RequestId":"r"})");
   (void)page;
   auto scanner = cloud.scanner();
   auto found = scanner.scan_slb();
@@ -165,6 +170,45 @@ TEST(AlibabaSlb, WalksPagesAndJudgesCountsAndStatus) {
   EXPECT_EQ(std::count(routes.begin(), routes.end(), "DescribeLoadBalancerAttribute"), 3);
   ASSERT_EQ(scanner.unknown_facts.size(), 1u);
   EXPECT_TRUE(scanner.unknown_facts[0].starts_with("lb-refused listeners and backends: ")) << scanner.unknown_facts[0];
+}
+
+TEST(AlibabaSlb, BackendsOfServerGroupsServeTraffic) {
+  // DescribeLoadBalancerAttribute names the default group's BackendServers only; DescribeVServerGroups
+  // lists each VServer group with its ServerCount, DescribeMasterSlaveServerGroups each
+  // primary/secondary group (two servers, no count).
+  Cloud cloud;
+  cloud.fake.json("DescribeLoadBalancers", R"({"TotalCount":4,"PageSize":100,"LoadBalancers":{"LoadBalancer":[
+      {"LoadBalancerId":"lb-primary-secondary","LoadBalancerStatus":"active"},
+      {"LoadBalancerId":"lb-grouped","LoadBalancerStatus":"active"},
+      {"LoadBalancerId":"lb-empty-groups","LoadBalancerStatus":"active"},
+      {"LoadBalancerId":"lb-groups-refused","LoadBalancerStatus":"active"}]}})");
+  cloud.fake.json(
+      "DescribeLoadBalancerAttribute",
+      R"({"ListenerPortsAndProtocol":{"ListenerPortAndProtocol":[{"ListenerPort":80,"ListenerProtocol":"http"}]},)"
+      R"("BackendServers":{"BackendServer":[]},"RequestId":"r"})");
+  cloud.fake.on("DescribeVServerGroups", [](const testing::FakeRequest& r) {
+    if (r.query.find("lb-grouped") != std::string::npos)
+      return testing::json_answer(
+          R"({"VServerGroups":{"VServerGroup":[{"VServerGroupId":"rsp-1",)"
+          R"("VServerGroupName":"web","ServerCount":2,"AssociatedObjects":{}}]},"RequestId":"r"})");
+    if (r.query.find("lb-empty-groups") != std::string::npos)
+      return testing::json_answer(
+          R"({"VServerGroups":{"VServerGroup":[{"VServerGroupId":"rsp-2","ServerCount":0}]},"RequestId":"r"})");
+    if (r.query.find("lb-primary-secondary") != std::string::npos)
+      return testing::json_answer(R"({"VServerGroups":{"VServerGroup":[]},"RequestId":"r"})");
+    return testing::json_answer(R"({"Code":"Forbidden.RAM","Message":"denied","RequestId":"r"})", 403);
+  });
+  cloud.fake.on("DescribeMasterSlaveServerGroups", [](const testing::FakeRequest& r) {
+    if (r.query.find("lb-primary-secondary") != std::string::npos)
+      return testing::json_answer(
+          R"({"MasterSlaveServerGroups":{"MasterSlaveServerGroup":[{"MasterSlaveServerGroupId":)"
+          R"("rsp-ms","MasterSlaveServerGroupName":"ha","AssociatedObjects":{}}]},"RequestId":"r"})");
+    return testing::json_answer(R"({"MasterSlaveServerGroups":{"MasterSlaveServerGroup":[]},"RequestId":"r"})");
+  });
+  auto scanner = cloud.scanner();
+  EXPECT_EQ(testing::ids_of(scanner.scan_slb()), (std::vector<std::string>{"lb-empty-groups"}));
+  ASSERT_EQ(scanner.unknown_facts.size(), 1u);
+  EXPECT_TRUE(scanner.unknown_facts[0].starts_with("lb-groups-refused server groups: ")) << scanner.unknown_facts[0];
 }
 
 TEST(AlibabaSlb, PagingStopsWithoutATotalAndFailsOnALaterRefusal) {
@@ -206,8 +250,14 @@ TEST(AlibabaRds, PerformanceSumReadsTextValuesOnly) {
       parse_rds_performance_sum(json::parse(
           R"({"PerformanceKeys":{"PerformanceKey":[{"Values":{"PerformanceValue":[{"Value":"0.25"},{"Value":"0.5"},{"Value":1}]}}]}})")),
       0.75);
-  EXPECT_FALSE(parse_rds_performance_sum(
-      json::parse(R"({"PerformanceKeys":{"PerformanceKey":[{"Values":{"PerformanceValue":[{"Value":"1&2"}]}}]}})")));
+  // A key of several figures ("recv_k&sent_k") joins them with '&'.
+  EXPECT_EQ(
+      parse_rds_performance_sum(json::parse(
+          R"({"PerformanceKeys":{"PerformanceKey":[{"Key":"MySQL_NetworkTraffic","ValueFormat":"recv_k&sent_k",)"
+          R"("Values":{"PerformanceValue":[{"Value":"1.5&2","Date":"2024-01-01T00:00:00Z"},{"Value":"0&0.5"}]}}]}})")),
+      4.0);
+  EXPECT_FALSE(parse_rds_performance_sum(json::parse(
+      R"({"PerformanceKeys":{"PerformanceKey":[{"Values":{"PerformanceValue":[{"Value":"1&x"},{"Value":"&"}]}}]}})")));
   EXPECT_TRUE(is_transient_rds_status("inspec"));
   EXPECT_FALSE(is_transient_rds_status("inspecting"));
 }
@@ -262,7 +312,11 @@ TEST(AlibabaOss, JudgesEachBucketAtItsOwnLocationHost) {
       <Bucket><Name>Evil.example:1</Name><Location>oss-cn-hangzhou</Location></Bucket>
       </Buckets></ListAllMyBucketsResult>)");
   auto stat = [](const std::string& count, const std::string& size) {
-    return "<BucketStat><ObjectCount>" + count + "</ObjectCount><StorageSize>" + size + "</StorageSize></BucketStat>";
+    // GetBucketStat: Storage (bytes) and ObjectCount among the bucket's other statistics.
+    return "<BucketStat><Storage>" + size + "</Storage><ObjectCount>" + count +
+           "</ObjectCount><MultipartUploadCount>0</MultipartUploadCount><LiveChannelCount>0</LiveChannelCount>"
+           "<LastModifiedTime>1643341269</LastModifiedTime><StandardStorage>" +
+           size + "</StandardStorage><StandardObjectCount>" + count + "</StandardObjectCount></BucketStat>";
   };
   cloud.fake.xml("empty.oss-cn-beijing.aliyuncs.com /?stat", stat("0", "999999999999"));
   cloud.fake.xml("one-gib.oss-cn-hangzhou.aliyuncs.com /?stat", stat("3", gib));

@@ -2,6 +2,7 @@
 
 #include "core/net/timestamp.h"
 #include "scanner_fixture.h"
+#include "tests/support/fake_aws_answers.h"
 
 namespace veydrin::aws {
 namespace {
@@ -58,8 +59,27 @@ TEST(ScanEbsVolumes, EmptyAnswerIsEmptyAndAnErrorIsAFailure) {
   EXPECT_THROW(fake_scanner(fake).scan_ebs_volumes(), net::Error);
 }
 
+// DescribeImages items whose block devices name snapshots (an empty id leaves ebs out).
+std::string images_xml(const std::vector<std::vector<std::string>>& images, const std::string& next_token = "") {
+  std::vector<std::string> items;
+  int n = 0;
+  for (const auto& snapshots : images) {
+    std::string item = "<imageId>ami-" + std::to_string(++n) +
+                       "</imageId><imageState>available</imageState>"
+                       "<blockDeviceMapping>";
+    for (const auto& snapshot : snapshots)
+      item += snapshot.empty() ? "<item><deviceName>/dev/sdb</deviceName><virtualName>ephemeral0</virtualName></item>"
+                               : "<item><deviceName>/dev/xvda</deviceName><ebs><snapshotId>" + snapshot +
+                                     "</snapshotId><volumeSize>8</volumeSize><deleteOnTermination>true"
+                                     "</deleteOnTermination><volumeType>gp3</volumeType></ebs></item>";
+    items.push_back(item + "</blockDeviceMapping>");
+  }
+  return testing::ec2_set_xml("DescribeImages", "imagesSet", items, next_token);
+}
+
 TEST(ScanSnapshots, ReportsSnapshotsStartedStrictlyBeforeTheCutoff) {
   FakeAws fake;
+  fake.on_action("ec2", "DescribeImages", images_xml({}));
   std::int64_t cutoff = kFixedNow - 30 * 86400;
   fake.on_action("ec2", "DescribeSnapshots",
                  "<DescribeSnapshotsResponse><snapshotSet>" +
@@ -84,6 +104,33 @@ TEST(ScanSnapshots, ReportsSnapshotsStartedStrictlyBeforeTheCutoff) {
   std::size_t requests = fake.calls().size();
   EXPECT_THROW(fake_scanner(fake).scan_snapshots(INT64_MAX), net::Error);
   EXPECT_EQ(fake.calls().size(), requests);
+}
+
+TEST(ScanSnapshots, ASnapshotBehindARegisteredImageGetsNoAdvice) {
+  // EC2 refuses to delete a snapshot while an image it backs is registered (InvalidSnapshot.InUse);
+  // disabled images are listed only when asked for.
+  FakeAws fake;
+  fake.on_action("ec2", "DescribeSnapshots",
+                 "<DescribeSnapshotsResponse><snapshotSet>" + snapshot_item("snap-ami", "2020-01-01T00:00:00Z", "8") +
+                     snapshot_item("snap-disabled-ami", "2020-01-01T00:00:00Z", "8") +
+                     snapshot_item("snap-free", "2020-01-01T00:00:00Z", "8") +
+                     "</snapshotSet></DescribeSnapshotsResponse>");
+  fake.on_action("ec2", "DescribeImages", [](const FakeAwsCall& call) {
+    if (param(call, "NextToken") == "<absent>") return FakeResponse::text(200, images_xml({{"snap-ami", ""}}, "p2"));
+    return FakeResponse::text(200, images_xml({{"snap-disabled-ami"}}));
+  });
+  auto old = fake_scanner(fake).scan_snapshots(30);
+  ASSERT_EQ(old.size(), 1u);
+  EXPECT_EQ(old[0].id, "snap-free");
+  auto images = fake.calls("DescribeImages");
+  ASSERT_EQ(images.size(), 2u);
+  EXPECT_EQ(param(images[0], "Owner.1"), "self");
+  EXPECT_EQ(param(images[0], "IncludeDisabled"), "true");
+
+  // Without the image listing no snapshot can be judged safe to delete.
+  fake.on_action("ec2", "DescribeImages",
+                 [](const FakeAwsCall&) { return FakeAws::error(403, "UnauthorizedOperation", "denied", true); });
+  EXPECT_THROW(fake_scanner(fake).scan_snapshots(30), net::Error);
 }
 
 TEST(ScanUnderutilizedEbs, ReportsVolumesBelowOneHundredOpsAndNeverOnUnreadableFigures) {

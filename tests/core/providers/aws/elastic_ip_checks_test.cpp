@@ -58,6 +58,27 @@ TEST(ScanElasticIps, ReportsUnattachedAddressesAndThoseOfStoppedInstances) {
   EXPECT_EQ(lookup[0].params, expected_lookup);
 }
 
+TEST(ScanElasticIps, AddressesOnAnInterfaceWithoutAnInstanceAreInUse) {
+  // botocore's Address shape: an address on a NAT gateway, a load balancer or a bare network
+  // interface has associationId and networkInterfaceId (with its owner and private address) but no
+  // instanceId.
+  FakeAws fake;
+  const std::string on_interface =
+      "<associationId>eipassoc-1</associationId>"
+      "<networkInterfaceId>eni-nat</networkInterfaceId>"
+      "<networkInterfaceOwnerId>123456789012</networkInterfaceOwnerId>"
+      "<privateIpAddress>10.0.0.5</privateIpAddress>";
+  fake.on_action("ec2", "DescribeAddresses",
+                 addresses_xml({address("1.1.1.1") + on_interface,
+                                address("2.2.2.2") + "<networkInterfaceId>eni-bare</networkInterfaceId>",
+                                address("3.3.3.3") + "<associationId>eipassoc-3</associationId>",
+                                address("4.4.4.4") + "<associationId></associationId>", address("5.5.5.5")}));
+  std::vector<std::string> got;
+  for (const auto& f : fake_scanner(fake).scan_elastic_ips()) got.push_back(f.id + " " + f.details);
+  EXPECT_EQ(got, (std::vector<std::string>{"4.4.4.4 Unattached", "5.5.5.5 Unattached"}));
+  EXPECT_TRUE(fake.calls("DescribeInstances").empty());
+}
+
 TEST(ScanElasticIps, SkipsTheInstanceLookupWhenNothingIsAttached) {
   FakeAws fake;
   fake.on_action("ec2", "DescribeAddresses", addresses_xml({}));

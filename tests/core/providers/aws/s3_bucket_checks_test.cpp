@@ -17,12 +17,13 @@ constexpr double kGb = 1024.0 * 1024.0 * 1024.0;
 
 bool has_param(const FakeAwsCall& call, const std::string& name) { return param(call, name) != "<absent>"; }
 
-// One bucket's scripted answers: its listing, its size (nullopt: the reading fails) and its
-// lifecycle answer.
+// One bucket's scripted answers: its listing, its size (nullopt: the reading fails), its
+// lifecycle answer and its version listing (by default none: not versioned and empty).
 struct FakeBucket {
   FakeResponse listing;
   std::optional<double> size_bytes;
   FakeResponse lifecycle;
+  FakeResponse versions = xml_answer(testing::s3_versions_xml({}, {}));
 };
 
 FakeResponse s3_error(int status, const std::string& code) {
@@ -36,10 +37,15 @@ void script(FakeAws& fake, const std::vector<std::pair<std::string, FakeBucket>>
     names.push_back(name);
     fake.on_s3("GET", "/" + name, [bucket](const FakeAwsCall& call) {
       if (has_param(call, "lifecycle")) return bucket.lifecycle;
+      if (has_param(call, "versions")) return bucket.versions;
       return bucket.listing;
     });
   }
-  fake.on_s3("GET", "/", [names](const FakeAwsCall&) { return xml_answer(testing::s3_buckets_xml(names)); });
+  // S3 names each bucket's region only when the listing was asked with a parameter.
+  fake.on_s3("GET", "/", [names](const FakeAwsCall& call) {
+    return xml_answer(testing::s3_buckets_xml(
+        names, call.params.empty() ? std::vector<std::string>{} : std::vector<std::string>(names.size(), "us-east-1")));
+  });
   auto sizes = std::make_shared<std::map<std::string, std::optional<double>>>();
   for (const auto& [name, bucket] : buckets) (*sizes)[name] = bucket.size_bytes;
   fake.on_action("monitoring", "GetMetricStatistics", [sizes](const FakeAwsCall& call) {
@@ -154,6 +160,65 @@ TEST(ScanS3Buckets, AFailedListingLeavesOnlyTheSizeToQualifyABucket) {
   EXPECT_DOUBLE_EQ(findings[1].estimated_monthly_cost, 5.0);
   EXPECT_NE(findings[1].details.find("(0.0 GB estimated)"), std::string::npos);
   EXPECT_EQ(scanner.unreadable_metrics.size(), 2u);
+}
+
+TEST(ScanS3Buckets, AVersionedBucketWithOnlyOldVersionsOrDeleteMarkersIsNotEmpty) {
+  // botocore's ListObjectVersions: <Version> and <DeleteMarker> entries; ListObjectsV2 shows
+  // neither, so only the version listing tells such a bucket from an empty one.
+  const auto none_current = xml_answer(testing::s3_objects_xml(0, {}));
+  FakeAws fake;
+  script(fake,
+         {
+             {"noncurrent", {none_current, 3 * kGb, kNoLifecycle, xml_answer(testing::s3_versions_xml({"a"}, {}))}},
+             {"markers", {none_current, 0.0, kNoLifecycle, xml_answer(testing::s3_versions_xml({}, {"a"}))}},
+             {"empty", {none_current, 0.0, kNoLifecycle, xml_answer(testing::s3_versions_xml({}, {}))}},
+             {"versions-denied", {none_current, 0.0, kNoLifecycle, s3_error(403, "AccessDenied")}},
+         });
+  std::vector<std::string> got;
+  for (const auto& f : fake_scanner(fake).scan_s3_buckets()) got.push_back(f.id + " " + f.action_type);
+  EXPECT_EQ(got, (std::vector<std::string>{"noncurrent ARCHIVE", "markers ARCHIVE", "empty DELETE"}));
+  auto versions = fake.calls("GET /empty").at(1);
+  EXPECT_EQ(versions.params, (net::QueryParams{{"versions", ""}, {"max-keys", "1"}}));
+}
+
+TEST(ScanS3Buckets, EachBucketIsJudgedInItsOwnRegion) {
+  // ListBuckets names BucketRegion when asked with a parameter; HeadBucket's x-amz-bucket-region
+  // header names it for any status. S3 refuses a bucket's requests signed for another region.
+  FakeAws fake;
+  const std::map<std::string, std::string> home{
+      {"east", "us-east-1"}, {"west", "eu-west-1"}, {"unnamed", "ap-south-1"}};
+  for (const auto& [name, bucket_region] : home) {
+    fake.on_s3("GET", "/" + name, [bucket_region](const FakeAwsCall& call) {
+      if (call.region != bucket_region) {
+        auto moved = s3_error(301, "PermanentRedirect");
+        moved.headers.emplace_back("x-amz-bucket-region", bucket_region);
+        return moved;
+      }
+      if (has_param(call, "lifecycle")) return kNoLifecycle;
+      return xml_answer(testing::s3_objects_xml(1, {"k"}));
+    });
+    fake.on_s3("HEAD", "/" + name, [bucket_region](const FakeAwsCall& call) {
+      FakeResponse head{call.region == bucket_region ? 200 : 301, {{"x-amz-bucket-region", bucket_region}}, ""};
+      return head;
+    });
+  }
+  fake.on_s3("GET", "/", [](const FakeAwsCall& call) {
+    if (call.params.empty()) return xml_answer(testing::s3_buckets_xml({"east", "west", "unnamed"}));
+    return xml_answer(testing::s3_buckets_xml({"east", "west", "unnamed"}, {"us-east-1", "eu-west-1", ""}));
+  });
+  fake.on_action("monitoring", "GetMetricStatistics",
+                 [](const FakeAwsCall&) { return FakeResponse::text(200, testing::metric_statistics_xml({2 * kGb})); });
+  auto findings = fake_scanner(fake).scan_s3_buckets();
+  std::vector<std::string> got;
+  for (const auto& f : findings) got.push_back(f.id + " " + f.region + " " + f.action_type);
+  EXPECT_EQ(got, (std::vector<std::string>{"east us-east-1 ARCHIVE", "west eu-west-1 ARCHIVE",
+                                           "unnamed ap-south-1 ARCHIVE"}));
+  EXPECT_EQ(fake.calls("GET /").at(0).params, (net::QueryParams{{"max-buckets", "1000"}}));
+  EXPECT_TRUE(fake.calls("HEAD /west").empty());
+  ASSERT_EQ(fake.calls("HEAD /unnamed").size(), 1u);
+  std::vector<std::string> metric_regions;
+  for (const auto& call : fake.calls("GetMetricStatistics")) metric_regions.push_back(call.region);
+  EXPECT_EQ(metric_regions, (std::vector<std::string>{"us-east-1", "eu-west-1", "ap-south-1"}));
 }
 
 TEST(ScanS3Buckets, OnlyTheBucketListingCanFailTheCheck) {

@@ -1,7 +1,10 @@
 // The Azure scanner against the fake Resource Manager and identity platform on 127.0.0.1.
+// Follows azure-rest-api-specs: Compute 2023-04-02, Network 2023-04-01, Sql 2021-11-01, Monitor metrics 2018-01-01.
 #include "core/providers/azure/azure_scanner.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 #include "core/net/url.h"
 #include "tests/support/fake_cloud_tokens.h"
@@ -38,14 +41,30 @@ class AzureScannerTest : public ::testing::Test {
       return FakeResponse::text(status, body, "application/json");
     });
   }
-  void metric(const std::string& resource, const std::string& name, double max) {
+  // Azure Monitor metrics: the resource publishes only the metrics given, on an hourly grain (the
+  // only one of storage capacity; PT1M when no interval is asked). Anything else is refused with
+  // the metrics API's own error shape, {"code","message"}.
+  void metric(const std::string& resource, const std::string& name, double max) { metrics(resource, {{name, max}}); }
+  void metrics(const std::string& resource, const std::map<std::string, double>& published) {
     server.on("GET", resource + "/providers/microsoft.insights/metrics", [=](const FakeRequest& r) {
-      auto params = net::decode_query(r.query);
-      for (const auto& [k, v] : params)
-        if (k == "metricnames" && v == name)
-          return FakeResponse::text(
-              200, R"({"value":[{"timeseries":[{"data":[{"maximum":)" + std::to_string(max) + R"(},{}]}]}]})");
-      return FakeResponse::text(200, R"({"value":[]})");
+      std::map<std::string, std::string> params;
+      for (const auto& [k, v] : net::decode_query(r.query)) params[k] = v;
+      auto refuse = [](const std::string& why) {
+        return FakeResponse::text(400, R"({"code":"BadRequest","message":")" + why + R"("})", "application/json");
+      };
+      const std::string name = params["metricnames"];
+      auto found = published.find(name);
+      if (found == published.end()) return refuse("Failed to find metric configuration for provider: metric: " + name);
+      const double max = found->second;
+      if (params["timespan"] != "2023-12-25T00:00:00Z/2024-01-01T00:00:00Z")
+        return refuse("Detected invalid timespan: " + params["timespan"]);
+      if (name == "UsedCapacity" && params["interval"] != "PT1H") return refuse("Invalid time grain; supported: PT1H");
+      return FakeResponse::text(
+          200, R"({"cost":0,"timespan":"2023-12-25T00:00:00Z/2024-01-01T00:00:00Z","interval":"PT1H","value":[
+            {"id":"m","type":"Microsoft.Insights/metrics","name":{"value":")" +
+                   name + R"("},"unit":"Percent","timeseries":[{"metadatavalues":[],"data":[
+              {"timeStamp":"2023-12-31T00:00:00Z","maximum":)" +
+                   std::to_string(max) + R"(},{"timeStamp":"2023-12-31T01:00:00Z"}]}]}]})");
     });
   }
 
@@ -118,10 +137,53 @@ TEST_F(AzureScannerTest, MetricChecksUseThePolicyThreshold) {
     {"id":"/subscriptions/sub-1/sql/s1/db/master","name":"master","location":"eu"},
     {"id":"/subscriptions/sub-1/sql/s1/db/a","name":"a","location":"eu"},
     {"id":"/subscriptions/sub-1/sql/s1/db/b","name":"b","location":"eu"}]})");
-  metric("/subscriptions/sub-1/sql/s1/db/a", "cpu_percent", 1.0);
+  metrics("/subscriptions/sub-1/sql/s1/db/a", {{"dtu_consumption_percent", 0.0}, {"cpu_percent", 1.0}});
   metric("/subscriptions/sub-1/sql/s1/db/b", "dtu_consumption_percent", 3.0);
   EXPECT_EQ(scanner().scan_idle_sql(),
             (Findings{{"a", "Azure", "eu", "SQL Database", "Idle DB (Max Load 1.0%)", 14.72, "DELETE"}}));
+}
+
+TEST_F(AzureScannerTest, AResourceWhoseMetricIsRefusedIsLeftUnjudgedAndTheCheckGoesOn) {
+  // A vCore database publishes cpu_percent but no dtu_consumption_percent.
+  list(std::string(kSub) + "/providers/Microsoft.Sql/servers",
+       R"({"value":[{"id":"/subscriptions/sub-1/sql/s1","name":"s1","location":"eu"}]})");
+  list("/subscriptions/sub-1/sql/s1/databases", R"({"value":[
+    {"id":"/subscriptions/sub-1/sql/s1/db/vcore","name":"vcore","location":"eu","sku":{"name":"GP_Gen5","tier":"GeneralPurpose"}},
+    {"id":"/subscriptions/sub-1/sql/s1/db/dtu","name":"dtu","location":"eu","sku":{"name":"S0","tier":"Standard"}}]})");
+  metric("/subscriptions/sub-1/sql/s1/db/vcore", "cpu_percent", 0.5);
+  metric("/subscriptions/sub-1/sql/s1/db/dtu", "dtu_consumption_percent", 1.0);
+  auto s = scanner();
+  EXPECT_EQ(s.scan_idle_sql(),
+            (Findings{{"dtu", "Azure", "eu", "SQL Database", "Idle DB (Max Load 1.0%)", 14.72, "DELETE"}}));
+  ASSERT_EQ(s.unreadable_metrics.size(), 1u);
+  EXPECT_NE(s.unreadable_metrics[0].find("vcore dtu_consumption_percent: "), std::string::npos);
+
+  const std::string vms = std::string(kSub) + "/providers/Microsoft.Compute/virtualMachines";
+  list(vms, R"({"value":[
+    {"id":"/subscriptions/sub-1/vm/denied","name":"denied","location":"eu","properties":{"instanceView":{"statuses":[{"code":"PowerState/running"}]}}},
+    {"id":"/subscriptions/sub-1/vm/quiet","name":"quiet","location":"eu","properties":{"instanceView":{"statuses":[{"code":"PowerState/running"}]}}}]})");
+  list("/subscriptions/sub-1/vm/denied/providers/microsoft.insights/metrics",
+       R"({"error":{"code":"AuthorizationFailed","message":"no"}})", 403);
+  metric("/subscriptions/sub-1/vm/quiet", "Percentage CPU", 0.5);
+  EXPECT_EQ(s.scan_idle_vms(),
+            (Findings{{"quiet", "Azure", "eu", "Virtual Machine", "Idle CPU (Max 0.5%)", 70.0, "DELETE"}}));
+  EXPECT_NE(s.unreadable_metrics.back().find("denied Percentage CPU: "), std::string::npos);
+}
+
+TEST_F(AzureScannerTest, SizesAndStatesAreOptionalAsComputeDescribesThem) {
+  list(
+      std::string(kSub) + "/providers/Microsoft.Compute/disks",
+      R"({"value":[{"name":"nosize","location":"eu","properties":{"diskState":"Unattached","creationData":{"createOption":"Empty"}}},
+                    {"name":"nostate","location":"eu","properties":{"diskSizeGB":4}},
+                    {"name":"sized","location":"eu","properties":{"diskState":"Unattached","diskSizeGB":10}}]})");
+  list(std::string(kSub) + "/providers/Microsoft.Compute/snapshots",
+       R"({"value":[{"id":"/s1","name":"s1","location":"eu","properties":{"timeCreated":"2020-01-01T00:00:00Z"}},
+                    {"id":"/s2","name":"s2","location":"eu","properties":{}}]})");
+  auto s = scanner();
+  EXPECT_EQ(s.scan_disks(), (Findings{{"nosize", "Azure", "eu", "Managed Disk", "Unattached 0GB", 0.0, "DELETE"},
+                                      {"sized", "Azure", "eu", "Managed Disk", "Unattached 10GB", 1.5, "DELETE"}}));
+  EXPECT_EQ(s.scan_snapshots(),
+            (Findings{{"s1", "Azure", "eu", "Snapshot", "Old Snapshot (>180 days). Size: 0GB", 0.0, "DELETE"}}));
 }
 
 TEST_F(AzureScannerTest, StorageAccountsWithUnknownCapacityOrPolicyAreLeftUnjudged) {

@@ -1,4 +1,6 @@
 // The Baidu AI Cloud checks against a fake of its regional hosts that checks bce-auth-v1.
+// Follows the provider's Go SDK models (bce-sdk-go: bcc /v2/instance and /v2/volume, eip /v1/eip, blb /v1/blb, bos
+// JSON).
 #include "core/providers/baidu/baidu_scanner.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +13,6 @@ namespace {
 using testing::FakeRequest;
 using testing::FakeResponse;
 using testing::json_answer;
-using testing::xml_answer;
 
 constexpr const char* kDenied = R"({"requestId":"r1","code":"AccessDenied","message":"Access denied."})";
 
@@ -39,24 +40,37 @@ TEST(BaiduScanner, ListChecksReadEveryPageAndJudgeByExactStatus) {
   baidu.fake.serve(
       [](const FakeRequest& r) {
         std::string host = r.header("Host").value_or("");
-        if (host == "bcc.bj.baidubce.com" && r.query.empty())
-          return json_answer(R"({"instances":[{"instanceId":"i-1","name":"web","status":"STOPPED"},
-            {"instanceId":"i-2","status":"Stopped"}],"isTruncated":true,"nextMarker":"i-2"})");
-        if (host == "bcc.bj.baidubce.com" && r.query == "marker=i-2")
-          return json_answer(R"({"instances":[{"name":"no-id","status":"STOPPED"}],"isTruncated":false})");
-        if (host == "cds.bj.baidubce.com")
-          return json_answer(R"({"volumes":[{"id":"v-1","size":100,"status":"AVAILABLE"},
-            {"id":"v-2","size":100.5,"status":"AVAILABLE"},{"id":"v-3","size":"7","status":"AVAILABLE"},
-            {"id":"v-4","size":5,"status":"Available"},7]})");
-        if (host == "eip.bj.baidubce.com")
+        if (host == "bcc.bj.baidubce.com" && r.path == "/v2/instance" && r.query.empty())
+          return json_answer(R"({"marker":"","maxKeys":1000,"instances":[{"id":"i-1","name":"web","status":"Stopped"},
+            {"id":"i-2","status":"STOPPED"}],"isTruncated":true,"nextMarker":"i-2"})");
+        if (host == "bcc.bj.baidubce.com" && r.path == "/v2/instance" && r.query == "marker=i-2")
+          return json_answer(R"({"instances":[{"name":"no-id","status":"Stopped"}],"isTruncated":false})");
+        if (host == "cds.bj.baidubce.com" && r.path == "/v2/volume")
+          return json_answer(R"({"volumes":[{"id":"v-1","diskSizeInGB":100,"status":"Available"},
+            {"id":"v-2","diskSizeInGB":100.5,"status":"Available"},{"id":"v-3","diskSizeInGB":"7","status":"Available"},
+            {"id":"v-4","diskSizeInGB":5,"status":"AVAILABLE"},7],"isTruncated":false})");
+        if (host == "eip.bj.baidubce.com" && r.path == "/v1/eip")
           return json_answer(R"({"eipList":[{"eip":"203.0.113.7","status":"available"},{"status":"available"},
             {"eip":"203.0.113.8","status":"binded"}]})");
-        if (host == "blb.bj.baidubce.com")
-          return json_answer(R"({"loadBalancerList":[
-            {"loadBalancerId":"lb-1","name":"a","status":"active","listenerCount":0,"backendCount":3},
-            {"loadBalancerId":"lb-2","name":"b","status":"active","listenerCount":2,"backendCount":3},
-            {"loadBalancerId":"lb-3","name":"c","status":"active","backendCount":3},
-            {"loadBalancerId":"lb-4","name":"d","status":"Active","listenerCount":0}]})");
+        // BLB: /v1/blb lists the balancers (blbList); listeners and backend servers are asked per
+        // balancer. lb-1 has no listener, lb-2 serves, lb-3 has no backend, lb-4 is paused,
+        // lb-5's lists are refused.
+        if (host == "blb.bj.baidubce.com" && r.path == "/v1/blb")
+          return json_answer(R"({"blbList":[
+            {"blbId":"lb-1","name":"a","status":"available","address":"192.168.0.2"},
+            {"blbId":"lb-2","name":"b","status":"available"},{"blbId":"lb-3","name":"c","status":"available"},
+            {"blbId":"lb-4","name":"d","status":"paused"},{"blbId":"lb-5","name":"e","status":"available"},
+            {"blbId":"../x","status":"available"}],"isTruncated":false})");
+        if (host == "blb.bj.baidubce.com" && r.path.starts_with("/v1/blb/lb-5/")) return json_answer(kDenied, 403);
+        if (host == "blb.bj.baidubce.com" && r.path.ends_with("/listener"))
+          return json_answer(
+              r.path == "/v1/blb/lb-1/listener"
+                  ? R"({"listenerList":[],"isTruncated":false})"
+                  : R"({"listenerList":[{"listenerPort":80,"listenerType":"TCP"}],"isTruncated":false})");
+        if (host == "blb.bj.baidubce.com" && r.path.ends_with("/backendserver"))
+          return json_answer(r.path == "/v1/blb/lb-3/backendserver"
+                                 ? R"({"backendServerList":[],"isTruncated":false})"
+                                 : R"({"backendServerList":[{"instanceId":"i-1","weight":50}],"isTruncated":false})");
         return json_answer("{}", 404);
       },
       kDenied);
@@ -68,11 +82,14 @@ TEST(BaiduScanner, ListChecksReadEveryPageAndJudgeByExactStatus) {
   EXPECT_DOUBLE_EQ(disks[0].estimated_monthly_cost, 40.0);
   EXPECT_EQ(ids(scanner.scan_eips()), (V{"203.0.113.7|bj|Unbound: 203.0.113.7", "|bj|Unbound: "}));
   EXPECT_EQ(ids(scanner.scan_blb()), (V{"lb-1|bj|Idle Load Balancer: a", "lb-3|bj|Idle Load Balancer: c"}));
+  ASSERT_EQ(scanner.unknown_facts.size(), 2u);
+  EXPECT_TRUE(scanner.unknown_facts[0].starts_with("lb-5 listeners and backends: ")) << scanner.unknown_facts[0];
+  EXPECT_EQ(scanner.unknown_facts[1], "balancer skipped: its id cannot be part of a path");
   EXPECT_TRUE(baidu.fake.refusals().empty());
   // The signed host, the URL's host and the Host header agree; an empty query sends no "?".
   auto targets = baidu.fake.targets();
-  EXPECT_EQ(targets[0], "bcc.bj.baidubce.com /v1/instance");
-  EXPECT_EQ(targets[1], "bcc.bj.baidubce.com /v1/instance?marker=i-2");
+  EXPECT_EQ(targets[0], "bcc.bj.baidubce.com /v2/instance");
+  EXPECT_EQ(targets[1], "bcc.bj.baidubce.com /v2/instance?marker=i-2");
 }
 
 TEST(BaiduScanner, RefusalsFailTheCheckWithTheProvidersCode) {
@@ -105,17 +122,13 @@ TEST(BaiduScanner, RefusalsFailTheCheckWithTheProvidersCode) {
   EXPECT_TRUE(baidu.scanner().scan().empty());
 }
 
-constexpr const char* kListing = R"(<?xml version="1.0"?>
-<ListAllMyBucketsResult xmlns="http://bos.example/doc"><Owner><ID>o</ID></Owner><Buckets>
-<Bucket><Name>empty-one</Name></Bucket>
-<Bucket><Name>full</Name><Location> </Location></Bucket>
-<Bucket><Name>managed</Name></Bucket>
-<Bucket><Name>   </Name></Bucket>
-<Bucket><Name>Bad_Name</Name></Bucket>
-<Bucket><Name>south</Name><Location>gz</Location></Bucket>
-<Bucket><Name>retry</Name></Bucket>
-<Bucket><Name>gone</Name></Bucket>
-</Buckets></ListAllMyBucketsResult>)";
+// BOS ListBuckets answers JSON.
+constexpr const char* kListing = R"({"owner":{"id":"o","displayName":"o"},"buckets":[
+  {"name":"empty-one","location":"bj","creationDate":"2024-01-01T00:00:00Z"},
+  {"name":"full","location":" ","creationDate":"2024-01-01T00:00:00Z"},
+  {"name":"managed"},{"name":"   "},{"name":"Bad_Name"},
+  {"name":"south","location":"gz","creationDate":"2024-01-01T00:00:00Z"},
+  {"name":"retry"},{"name":"gone"}]})";
 
 TEST(BaiduScanner, BucketsAreJudgedAtTheirOwnHosts) {
   BaiduFake baidu;
@@ -123,17 +136,20 @@ TEST(BaiduScanner, BucketsAreJudgedAtTheirOwnHosts) {
       [](const FakeRequest& r) {
         std::string host = r.header("Host").value_or("");
         auto listing = [](int keys) {
-          return xml_answer("<ListBucketResult><KeyCount>" + std::to_string(keys) + "</KeyCount></ListBucketResult>");
+          return json_answer(R"({"name":"b","prefix":"","marker":"","maxKeys":1,"isTruncated":false,"contents":[)" +
+                             std::string(keys ? R"({"key":"a","lastModified":"2024-01-01T00:00:00Z","eTag":"e",)"
+                                                R"("size":5,"storageClass":"STANDARD","owner":{"id":"o"}})"
+                                              : "") +
+                             "]}");
         };
-        if (host == "bos.bj.baidubce.com") return xml_answer(kListing);
+        if (host == "bos.bj.baidubce.com") return json_answer(kListing);
         if (r.query == "lifecycle") {
           if (host.starts_with("managed.")) return json_answer(R"({"rule":[{"id":"r"}]})");
           if (host.starts_with("gone.")) return json_answer(R"({"code":"NoSuchBucket","message":"gone"})", 404);
           return json_answer(R"({"code":"NoSuchLifecycleConfiguration","message":"none"})", 404);
         }
         if (host.starts_with("empty-one.")) return listing(0);
-        if (host.starts_with("retry.") && r.query == "maxKeys=1") return json_answer(kDenied, 403);
-        if (host.starts_with("retry.")) return listing(0);
+        if (host.starts_with("retry.bos.bj.") && r.query == "maxKeys=1") return json_answer(kDenied, 403);
         return listing(1);
       },
       kDenied);
@@ -143,7 +159,7 @@ TEST(BaiduScanner, BucketsAreJudgedAtTheirOwnHosts) {
   EXPECT_EQ(ids(findings), (V{"empty-one|bj|Empty bucket (0 objects).",
                               "full|bj|No lifecycle policy configured. Suggest archiving cold data.",
                               "south|gz|No lifecycle policy configured. Suggest archiving cold data.",
-                              "retry|bj|Empty bucket (0 objects)."}));
+                              "retry|bj|No lifecycle policy configured. Suggest archiving cold data."}));
   EXPECT_EQ(findings[0].resource_type, "BOS Bucket");
   EXPECT_DOUBLE_EQ(findings[0].estimated_monthly_cost, 1.0);
   EXPECT_EQ(findings[1].action_type, "ARCHIVE");

@@ -1,4 +1,5 @@
 // The Cloudflare scanner against a fake version 4 API on 127.0.0.1, on a fixed clock.
+// Follows Cloudflare's OpenAPI document (cloudflare/api-schemas): zones, dns_records, r2/buckets, tunnels.
 #include "core/providers/cloudflare/cloudflare_scanner.h"
 
 #include <gtest/gtest.h>
@@ -63,8 +64,13 @@ TEST(CloudflarePaging, FollowsTotalPagesAndFailsOnAnyBadPage) {
   CloudflareFake fake;
   fake.server.on("GET", "*", page("[]"));  // first: later scripts win
   fake.server.on("GET", "/client/v4/zones", [](const FakeRequest& r) {
-    if (r.query == "page=1&per_page=100") return page(R"([{"id":"z1","name":"a.example"}])", 3);
-    if (r.query == "page=2&per_page=100") return page(R"([{"id":"z2","name":"b.example"}])", 3);
+    // zones-get: per_page from 5 to 50; more is refused in the v4 envelope.
+    if (r.query.find("per_page=50") == std::string::npos)
+      return json(R"({"success":false,"errors":[{"code":1004,"message":"per_page must be between 5 and 50"}],)"
+                  R"("messages":[],"result":null})",
+                  400);
+    if (r.query == "page=1&per_page=50") return page(R"([{"id":"z1","name":"a.example"}])", 3);
+    if (r.query == "page=2&per_page=50") return page(R"([{"id":"z2","name":"b.example"}])", 3);
     return page(R"([{"id":"z3","name":"c.example"}])", 3);
   });
   auto scanner = fake.scanner();
@@ -74,8 +80,7 @@ TEST(CloudflarePaging, FollowsTotalPagesAndFailsOnAnyBadPage) {
     if (r.path == "/client/v4/zones") zone_queries.push_back(r.query);
     EXPECT_EQ(r.header("Authorization"), "Bearer cf-token");
   }
-  EXPECT_EQ(zone_queries,
-            (std::vector<std::string>{"page=1&per_page=100", "page=2&per_page=100", "page=3&per_page=100"}));
+  EXPECT_EQ(zone_queries, (std::vector<std::string>{"page=1&per_page=50", "page=2&per_page=50", "page=3&per_page=50"}));
 
   // A failing second page, an unreadable one, a refusal in the body or an endless total: no list.
   const FakeResponse bad_pages[] = {json(R"({"success":false})", 500), FakeResponse::text(200, "<html>"),
@@ -112,6 +117,29 @@ TEST(CloudflareDns, FlagsUnproxiedPrivateAddresses) {
   EXPECT_EQ(findings[2].id, "r6");
 }
 
+TEST(CloudflareR2, BucketsAreReadAcrossCursorPages) {
+  // r2-list-buckets: per_page up to 1,000; result_info.cursor names the next page until the last.
+  CloudflareFake fake;
+  fake.server.on("GET", "/client/v4/accounts/acc%2F1/r2/buckets", [](const FakeRequest& r) {
+    auto bucket = [](const std::string& name) {
+      return R"({"name":")" + name +
+             R"(","creation_date":"2025-01-01T00:00:00.000Z","location":"ENAM",)"
+             R"("storage_class":"Standard"})";
+    };
+    if (r.query == "per_page=1000")
+      return json(R"({"success":true,"errors":[],"messages":[],"result":{"buckets":[)" + bucket("first") +
+                  R"(]},"result_info":{"cursor":"c/2+","per_page":1000}})");
+    if (r.query == "per_page=1000&cursor=c%2F2%2B")
+      return json(R"({"success":true,"errors":[],"messages":[],"result":{"buckets":[)" + bucket("second") +
+                  R"(]},"result_info":{"per_page":1000}})");
+    return json(R"({"success":false,"errors":[{"code":10040,"message":"bad cursor"}],"messages":[],"result":null})",
+                400);
+  });
+  std::vector<std::string> names;
+  for (const auto& f : fake.scanner().scan_r2()) names.push_back(f.id);
+  EXPECT_EQ(names, (std::vector<std::string>{"first", "second"}));
+}
+
 TEST(CloudflareR2, OldBucketsOnAFixedClock) {
   CloudflareFake fake;
   fake.server.on("GET", "/client/v4/accounts/acc%2F1/r2/buckets", json(R"({"success":true,"result":{"buckets":[
@@ -130,11 +158,29 @@ TEST(CloudflareR2, OldBucketsOnAFixedClock) {
   EXPECT_THROW(fake.scanner().scan_r2(), std::exception);
 }
 
+TEST(CloudflareTunnels, DeletedTunnelsAreGoneAndEveryPageIsRead) {
+  // cloudflare-tunnel-list-all-tunnels: page/per_page, is_deleted filter; a deleted tunnel carries
+  // deleted_at (null while it exists).
+  CloudflareFake fake;
+  fake.server.on("GET", "/client/v4/accounts/acc%2F1/tunnels", [](const FakeRequest& r) {
+    if (r.query == "is_deleted=false&page=1&per_page=50")
+      return page(R"([{"id":"t1","name":"a","status":"down","deleted_at":null,"tun_type":"cfd_tunnel"},
+                      {"id":"t2","name":"b","status":"inactive","deleted_at":"2025-12-01T00:00:00Z"}])",
+                  2);
+    if (r.query == "is_deleted=false&page=2&per_page=50")
+      return page(R"([{"id":"t3","name":"c","status":"inactive","created_at":"2025-01-01T00:00:00Z"}])", 2);
+    return json(R"({"success":false,"errors":[{"code":1001,"message":"bad query"}],"messages":[],"result":null})", 400);
+  });
+  std::vector<std::string> ids;
+  for (const auto& f : fake.scanner().scan_tunnels()) ids.push_back(f.id);
+  EXPECT_EQ(ids, (std::vector<std::string>{"t1", "t3"}));
+}
+
 TEST(CloudflareTunnels, DownOrInactiveInAnyCase) {
   CloudflareFake fake;
-  fake.server.on("GET", "/client/v4/accounts/acc%2F1/tunnels", json(R"({"result":[
+  fake.server.on("GET", "/client/v4/accounts/acc%2F1/tunnels", page(R"([
       {"id":"t1","name":"edge","status":"INACTIVE"},{"id":"t2","status":"Down"},{"id":"t3","status":"inactive "},
-      {"id":"t4","status":"healthy"},{"id":"t5"}]})"));
+      {"id":"t4","status":"healthy"},{"id":"t5"}])"));
   auto findings = fake.scanner().scan_tunnels();
   ASSERT_EQ(findings.size(), 2u);
   EXPECT_EQ(findings[0],

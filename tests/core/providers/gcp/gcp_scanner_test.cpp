@@ -1,5 +1,6 @@
 // The Google Cloud scanner against fake Google APIs and a token endpoint that checks the signed
 // assertion on its own, all on 127.0.0.1.
+// Follows Google's discovery documents: compute v1, storage v1, recommender v1, container v1.
 #include "core/providers/gcp/gcp_scanner.h"
 
 #include <gtest/gtest.h>
@@ -173,20 +174,28 @@ TEST_F(GcpScannerTest, RefusedListsFailWithGooglesStatusAndPagesAreFollowed) {
   EXPECT_EQ(found[0].id, "second");  // scopes in byte order across pages
 }
 
-TEST_F(GcpScannerTest, LocationsComeFromTheRecommenderTheFallbackOrTheZones) {
-  const std::string locations = "/v1/projects/proj-1/locations", zones = "/compute/v1/projects/proj-1/zones";
-  get(zones, R"({"items":[{"name":"us-central1-a","status":"UP"},{"name":"us-central1-b","status":"UP"},
-                          {"name":"europe-west1-b","status":"DOWN"},{"name":"asia-x","status":"up"}]})");
-  get(locations, R"({"locations":[{"name":"projects/p/locations/us-central1"},{"name":"projects/p/locations/global"},
-                                  {"name":"projects/p/locations/us-central1-a"},{"name":"projects/p/locations/europe-west1 "}]})");
-  EXPECT_EQ(scanner().list_idle_vm_recommendation_regions(), (std::vector<std::string>{"europe-west1", "us-central1"}));
-  get(locations, R"({"locations":[]})");
-  EXPECT_EQ(scanner().list_idle_vm_recommendation_regions(),
-            (std::vector<std::string>{"asia-east1", "europe-west1", "us-central1", "us-east1", "us-west1"}));
-  get(locations, R"({"error":{"code":403}})", 403);
-  EXPECT_EQ(scanner().list_idle_vm_recommendation_regions(), std::vector<std::string>{"us-central1"});
-  get(zones, R"({"error":{"code":403}})", 403);
-  EXPECT_THROW(scanner().list_idle_vm_recommendation_regions(), std::runtime_error);
+TEST_F(GcpScannerTest, TheIdleVmRecommenderIsAskedInEachZoneThatIsUp) {
+  // Recommender v1 has no locations.list; google.compute.instance.IdleResourceRecommender is
+  // published per zone. Zones come from compute zones.list, paged by nextPageToken.
+  const std::string zones = "/compute/v1/projects/proj-1/zones";
+  server.on("GET", zones, [](const FakeRequest& r) {
+    if (r.query.empty())
+      return FakeResponse::text(200, R"({"kind":"compute#zoneList","items":[
+          {"kind":"compute#zone","name":"us-central1-a","status":"UP","region":"https://x/regions/us-central1"},
+          {"kind":"compute#zone","name":"europe-west1-b","status":"DOWN"}],"nextPageToken":"p2"})");
+    return FakeResponse::text(200, R"({"kind":"compute#zoneList","items":[{"name":"asia-east1-c","status":"UP"}]})");
+  });
+  EXPECT_EQ(scanner().list_idle_vm_recommendation_zones(), (std::vector<std::string>{"asia-east1-c", "us-central1-a"}));
+  const std::string recs = "/recommenders/google.compute.instance.IdleResourceRecommender/recommendations";
+  get("/v1/projects/proj-1/locations/us-central1-a" + recs,
+      R"({"recommendations":[{"name":"projects/p/locations/us-central1-a/recommenders/r/recommendations/z1",
+          "description":"Stop idle vm-1","primaryImpact":{"category":"COST"}}]})");
+  get("/v1/projects/proj-1/locations/asia-east1-c" + recs, R"({})");
+  std::vector<std::string> got;
+  for (const auto& f : scanner().scan()) got.push_back(f.id + " " + f.region);
+  EXPECT_NE(std::find(got.begin(), got.end(), "gcp-rec-z1 us-central1-a"), got.end());
+  get(zones, R"({"error":{"code":403,"message":"denied","status":"PERMISSION_DENIED"}})", 403);
+  EXPECT_THROW(scanner().list_idle_vm_recommendation_zones(), std::runtime_error);
 }
 
 TEST_F(GcpScannerTest, GkeChecksJudgePoolsAndLabels) {

@@ -1,5 +1,6 @@
 // The IBM Cloud scanner against a fake IAM, VPC, Resource Controller and COS on 127.0.0.1; the
 // regional VPC host reaches the fake over TLS through the client's connect-to map.
+// Follows IBM's API docs: IAM token, VPC API, Resource Controller v2, COS S3 API (extended bucket listing).
 #include "core/providers/ibm/ibm_scanner.h"
 
 #include <gtest/gtest.h>
@@ -180,6 +181,64 @@ TEST(IbmCos, DiscoveryAndCandidates) {
   EXPECT_EQ(scanner.resolve_cos_service_instance_candidates("tok").list, (std::vector<C>{"g2", std::nullopt}));
 }
 
+TEST(IbmCos, DiscoveryFollowsNextUrl) {
+  // Resource Controller v2: rows_count and next_url (a path with next_docid) until the last page.
+  IbmFake fake;
+  fake.server.on("GET", "/v2/resource_instances", [](const FakeRequest& r) {
+    if (r.query == "type=service_instance&limit=200")
+      return json(R"({"rows_count":1,"next_url":"/v2/resource_instances?next_docid=d%2B2&limit=200","resources":[
+          {"guid":"g1","crn":"crn:v1:bluemix:public:cloud-object-storage:global:a/1::"}]})");
+    if (r.query == "next_docid=d%2B2&limit=200")
+      return json(R"({"rows_count":1,"next_url":null,"resources":[
+          {"guid":"g2","crn":"crn:v1:bluemix:public:cloud-object-storage:global:a/2::"}]})");
+    return json(R"({"message":"bad docid","status_code":400})", 400);
+  });
+  auto ids = fake.scanner().discover_cos_service_instance_ids("tok");
+  EXPECT_EQ(ids, (std::vector<std::string>{"g1", "crn:v1:bluemix:public:cloud-object-storage:global:a/1::", "g2",
+                                           "crn:v1:bluemix:public:cloud-object-storage:global:a/2::"}));
+}
+
+TEST(IbmCos, BucketRegionsComeFromTheExtendedListingAcrossPages) {
+  // "GET /?extended" names each bucket's LocationConstraint (a provisioning code) and pages by
+  // IsTruncated and marker; the plain listing names no location at all.
+  IbmFake fake;
+  fake.server.on("GET", "*", [](const FakeRequest& r) {
+    if (!r.path.starts_with("/cos")) return json(R"({"rows_count":0,"resources":[]})");
+    std::string path = r.path.substr(4);
+    auto bucket = [](const std::string& name, const std::string& code) {
+      return "<Bucket><Name>" + name + "</Name><CreationDate>2016-08-18T14:21:36.593Z</CreationDate>" +
+             "<LocationConstraint>" + code + "</LocationConstraint></Bucket>";
+    };
+    const std::string head =
+        "<ListAllMyBucketsResult xmlns=\"http://s3.amazonaws.com/doc/2006-03-01/\"><Owner><ID>a</ID>"
+        "<DisplayName>a</DisplayName></Owner>";
+    if (path == "/" && r.query == "extended")
+      return FakeResponse::text(200, head +
+                                         "<IsTruncated>true</IsTruncated><MaxKeys>1000</MaxKeys><Prefix/><Marker/>"
+                                         "<Buckets>" +
+                                         bucket("a-south", "us-south-standard") + bucket("b-eu", "eu-cold") +
+                                         "</Buckets></ListAllMyBucketsResult>");
+    if (path == "/" && r.query == "extended&marker=b-eu")
+      return FakeResponse::text(200, head +
+                                         "<IsTruncated>false</IsTruncated><MaxKeys>1000</MaxKeys><Prefix/>"
+                                         "<Marker>b-eu</Marker><Buckets>" +
+                                         bucket("c-ams", "ams03-smart") + "</Buckets></ListAllMyBucketsResult>");
+    if (path == "/")
+      return FakeResponse::text(200, head +
+                                         "<Buckets><Bucket><Name>a-south</Name></Bucket></Buckets>"
+                                         "</ListAllMyBucketsResult>");
+    if (r.query == "max-keys=1")
+      return FakeResponse::text(200, "<ListBucketResult><KeyCount>0</KeyCount></ListBucketResult>");
+    return FakeResponse::text(400, "<Error><Code>InvalidArgument</Code></Error>");
+  });
+  auto scanner = fake.scanner("eu-de", fake.server.base_url() + "/cos");
+  std::vector<std::string> got;
+  for (const auto& f : scanner.scan_cos()) got.push_back(f.id + " " + f.region);
+  EXPECT_EQ(got, (std::vector<std::string>{"a-south us-south", "b-eu eu", "c-ams ams03"}));
+  EXPECT_EQ(cos_region_of("jp-tok-onerate_active"), "jp-tok");
+  EXPECT_EQ(cos_region_of("us-geo"), "us-geo");
+}
+
 TEST(IbmCos, LifecycleTable) {
   struct L {
     long status;
@@ -204,12 +263,13 @@ void serve_cos(FakeHttpServer& server, std::string good) {
       return FakeResponse::text(403, "<Error><Code>AccessDenied</Code></Error>");
     std::string path = r.path.substr(4);
     if (path == "/" || path.empty())
-      return FakeResponse::text(200,
-                                "<ListAllMyBucketsResult><Buckets>"
-                                "<Bucket><Name>empty</Name></Bucket>"
-                                "<Bucket><Name> full </Name><Location>eu-gb</Location></Bucket>"
-                                "<Bucket><Name>kept</Name><Location></Location></Bucket>"
-                                "</Buckets></ListAllMyBucketsResult>");
+      return FakeResponse::text(
+          200,
+          "<ListAllMyBucketsResult><IsTruncated>false</IsTruncated><Buckets>"
+          "<Bucket><Name>empty</Name></Bucket>"
+          "<Bucket><Name> full </Name><LocationConstraint>eu-gb-standard</LocationConstraint></Bucket>"
+          "<Bucket><Name>kept</Name><LocationConstraint></LocationConstraint></Bucket>"
+          "</Buckets></ListAllMyBucketsResult>");
     if (r.query == "max-keys=1")
       return FakeResponse::text(200, path == "/empty" ? "<ListBucketResult><KeyCount>0</KeyCount></ListBucketResult>"
                                                       : "<ListBucketResult><KeyCount>1</KeyCount></ListBucketResult>");
@@ -239,9 +299,9 @@ TEST(IbmCos, ScanTriesCandidatesAndPutsTheWorkingOneFirst) {
   for (const auto& r : fake.server.requests())
     if (r.path.starts_with("/cos")) tried.push_back(r.target + " " + r.header("ibm-service-instance-id").value_or("-"));
   ASSERT_GE(tried.size(), 4u);
-  EXPECT_EQ(tried[0], "/cos/ mine");
-  EXPECT_EQ(tried[1], "/cos/ -");
-  EXPECT_EQ(tried[2], "/cos/ found");
+  EXPECT_EQ(tried[0], "/cos/?extended mine");
+  EXPECT_EQ(tried[1], "/cos/?extended -");
+  EXPECT_EQ(tried[2], "/cos/?extended found");
   EXPECT_EQ(tried[3], "/cos/empty?max-keys=1 found");
   EXPECT_EQ(scanner.check_cos_access_summary(),
             "COS check: reachable using auto-discovered service instance id (auto-discovered candidates: 1).");

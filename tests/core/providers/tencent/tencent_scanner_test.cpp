@@ -1,5 +1,6 @@
 // The Tencent Cloud scanner: TC3 against the published worked example, COS q-sign and the
 // checks against the fake cloud with its independent verifier.
+// Follows Tencent Cloud's SDK request models (tencentcloud-sdk: vpc 2017-03-12, cvm, cbs, cdb, clb).
 #include "core/providers/tencent/tencent_scanner.h"
 
 #include "core/json/value.h"
@@ -60,7 +61,7 @@ TEST(TencentPost, SignsTheExactBodyAndSendsTheHeadersInOrder) {
   cloud.api("DescribeAddresses", R"("TotalCount":0,"AddressSet":[])");
   cloud.scanner().scan_eips();
   auto request = cloud.fake.server().requests().at(0);
-  EXPECT_EQ(request.body, R"({"Filters":[{"Name":"status","Values":["UNBIND"]}],"Limit":100,"Offset":0})");
+  EXPECT_EQ(request.body, R"({"Filters":[{"Name":"address-status","Values":["UNBIND"]}],"Limit":100,"Offset":0})");
   const std::vector<std::string> signed_names = {"Authorization", "Content-Type",   "Host",       "X-TC-Action",
                                                  "X-TC-Version",  "X-TC-Timestamp", "X-TC-Region"};
   std::vector<std::string> ours;
@@ -72,6 +73,26 @@ TEST(TencentPost, SignsTheExactBodyAndSendsTheHeadersInOrder) {
   EXPECT_EQ(ours, expected);
   EXPECT_EQ(request.header("Host"), "vpc.tencentcloudapi.com");
   EXPECT_EQ(request.header("X-TC-Timestamp"), std::to_string(testing::kFixedNow));
+}
+
+TEST(TencentEips, UnboundAddressesAreAskedWithTheDocumentedFilter) {
+  // vpc DescribeAddresses filters: address-id, address-name, address-ip, address-status, ...; an
+  // unknown filter name is refused in the Response.Error envelope.
+  Cloud cloud;
+  cloud.fake.on("DescribeAddresses", [](const FakeRequest& r) {
+    auto body = json::parse(r.body);
+    for (const auto& f : body["Filters"])
+      if (f["Name"] != "address-status")
+        return testing::json_answer(R"({"Response":{"Error":{"Code":"InvalidParameter.FilterInvalidKey",)"
+                                    R"("Message":"filter key does not exist"},"RequestId":"r"}})");
+    return testing::json_answer(
+        R"({"Response":{"TotalCount":1,"AddressSet":[{"AddressId":"eip-1",)"
+        R"("AddressIp":"203.0.113.9","AddressStatus":"UNBIND","InstanceId":null}],"RequestId":"r"}})");
+  });
+  auto found = cloud.scanner().scan_eips();
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0],
+            (WastedResource{"eip-1", "Tencent", "ap-guangzhou", "EIP", "Unbound: 203.0.113.9", 20.0, "DELETE"}));
 }
 
 TEST(TencentErrors, ErrorStatusesAndErrorBodiesFailTheCheck) {

@@ -1,5 +1,7 @@
 // The Volcengine checks against a fake OpenAPI host that checks the HMAC-SHA256 signature, and
 // TOS against the SigV4-checking fake AWS endpoint and against moto_server.
+// Follows the provider's Go SDK request models (volcengine-go-sdk: ecs, storage_ebs, vpc, clb 2020-04-01; redis
+// 2020-12-07).
 #include "core/providers/volcengine/volcengine_scanner.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +28,7 @@ struct VolcFake {
                              std::string service = action == "Action=DescribeDBInstances"     ? "redis"
                                                    : action == "Action=DescribeEipAddresses"  ? "vpc"
                                                    : action == "Action=DescribeLoadBalancers" ? "clb"
+                                                   : action == "Action=DescribeVolumes"       ? "storage_ebs"
                                                                                               : "ecs";
                              return testing::volcengine_refusal(r, keys, "cn-beijing", service);
                            }};
@@ -49,13 +52,17 @@ TEST(VolcengineScanner, OpenApiChecksFollowPagesAndReadLeniently) {
   VolcFake volc;
   volc.fake.serve(
       [](const FakeRequest& r) {
+        // Filters match exactly: instance states are upper case, volume states lower case.
+        if ((has(r, "DescribeInstances") && !has(r, "&Status=STOPPED")) ||
+            (has(r, "DescribeVolumes") && !has(r, "&VolumeStatus=available")))
+          return json_answer(R"({"Result":{"Instances":[],"Volumes":[],"TotalCount":0}})");
         if (has(r, "DescribeInstances") && !has(r, "NextToken"))
           return json_answer(
               R"({"Result":{"Instances":[{"InstanceId":"i-1","InstanceName":"web"}],"NextToken":"t2"}})");
         if (has(r, "DescribeInstances")) return json_answer(R"({"Result":{"Instances":[{}],"NextToken":""}})");
         if (has(r, "DescribeVolumes") && !has(r, "PageNumber"))
-          return json_answer(R"({"Result":{"Volumes":[{"VolumeId":"v-1","VolumeName":"data","Size":40}],
-            "TotalCount":3}})");
+          return json_answer(R"({"Result":{"Volumes":[{"VolumeId":"v-1","VolumeName":"data","Size":"40",
+            "Status":"available","Kind":"data"}],"TotalCount":3,"PageNumber":1,"PageSize":20}})");
         if (has(r, "DescribeVolumes"))
           return json_answer(R"({"Result":{"Volumes":[{"VolumeId":"v-2","Size":40.0},{"VolumeId":"v-3","Size":-2}],
             "TotalCount":3}})");
@@ -89,11 +96,11 @@ TEST(VolcengineScanner, OpenApiChecksFollowPagesAndReadLeniently) {
   EXPECT_TRUE(volc.fake.refusals().empty()) << volc.fake.refusals().front();
   // The query goes out in the table's order, page parameters after it.
   auto targets = volc.fake.targets();
-  EXPECT_EQ(targets[0], "open.volcengineapi.com /?Action=DescribeInstances&Version=2020-04-01&Status=Stopped");
+  EXPECT_EQ(targets[0], "open.volcengineapi.com /?Action=DescribeInstances&Version=2020-04-01&Status=STOPPED");
   EXPECT_EQ(targets[1],
-            "open.volcengineapi.com /?Action=DescribeInstances&Version=2020-04-01&Status=Stopped&NextToken=t2");
+            "open.volcengineapi.com /?Action=DescribeInstances&Version=2020-04-01&Status=STOPPED&NextToken=t2");
   EXPECT_EQ(targets[3],
-            "open.volcengineapi.com /?Action=DescribeVolumes&Version=2020-04-01&Status=Available&PageNumber=2");
+            "open.volcengineapi.com /?Action=DescribeVolumes&Version=2020-04-01&VolumeStatus=available&PageNumber=2");
   EXPECT_EQ(targets.back(),
             "open.volcengineapi.com /?Action=DescribeDBInstances&Version=2020-12-07&RegionId=cn-beijing");
 }
