@@ -92,7 +92,8 @@ std::string test_connection_body(const base::AppHandle& app, std::string provide
   auto pool = base::open_store(app.state()->db_path);
   if (account_id) {
     auto saved = store::get_cloud_profile(pool, *account_id);
-    if (saved && saved->provider == provider) credentials = resolve_masked_credentials(credentials, saved->credentials);
+    if (saved)
+      credentials = resolve_masked_account_credentials(provider, credentials, saved->provider, saved->credentials);
   }
   auto outside = base::outside_endpoints();
   ConnectionTestOptions options;

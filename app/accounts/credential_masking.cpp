@@ -1,5 +1,10 @@
 #include "app/accounts/credential_masking.h"
 
+#include <algorithm>
+#include <iterator>
+#include <utility>
+#include <vector>
+
 #include "app/accounts/credential_forms.h"
 #include "core/json/value.h"
 #include "core/text/utf8.h"
@@ -132,6 +137,80 @@ std::optional<json::Value> parse_structured(std::string_view text, bool arrays_t
   return std::nullopt;
 }
 
+// Whether a member's name marks it as an address: one of its words (split at any character
+// but a letter or digit, and where a lower-case letter or digit meets an upper-case one) is
+// endpoint, url, uri, host, hostname, port, server or domain, or a plural of one.
+bool is_address_member(std::string_view name) {
+  static constexpr std::string_view address_words[] = {
+      "endpoint", "endpoints", "url",  "urls",  "uri",    "uris",    "host",   "hosts",
+      "hostname", "hostnames", "port", "ports", "server", "servers", "domain", "domains"};
+  auto is_lower_or_digit = [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); };
+  std::string word;
+  auto word_ends = [&] {
+    bool address = std::find(std::begin(address_words), std::end(address_words), word) != std::end(address_words);
+    word.clear();
+    return address;
+  };
+  char previous = 0;
+  for (char c : name) {
+    const bool upper = c >= 'A' && c <= 'Z';
+    if (!upper && !is_lower_or_digit(c)) {
+      if (word_ends()) return true;
+    } else {
+      if (upper && is_lower_or_digit(previous) && word_ends()) return true;
+      word += upper ? static_cast<char>(c + 32) : c;
+    }
+    previous = c;
+  }
+  return word_ends();
+}
+
+using AddressMembers = std::vector<std::pair<std::string, json::Value>>;
+
+// The address members of an object and of the objects inside it, by their paths. Arrays are
+// not entered: each of their objects is judged on its own.
+void collect_addresses(const json::Value& object, const std::string& prefix, AddressMembers& out) {
+  for (const auto& [name, member] : object.items()) {
+    if (is_address_member(name))
+      out.emplace_back(prefix + name, member);
+    else if (member.is_object())
+      collect_addresses(member, prefix + name + ".", out);
+  }
+}
+
+AddressMembers addresses_of(const json::Value& object) {
+  AddressMembers out;
+  collect_addresses(object, "", out);
+  return out;
+}
+
+// Every object in which a masked secret was put back (where what was sent and what it means
+// differ) keeps the addresses of the stored one.
+void check_addresses_kept(const json::Value& sent, const json::Value& meant, const json::Value& stored) {
+  if (sent == meant) return;
+  if (meant.is_object() && sent.is_object() && stored.is_object()) {
+    if (addresses_of(meant) != addresses_of(stored)) throw SecretAddressChanged();
+    for (const auto& [name, member] : meant.items()) {
+      auto s = stored.find(name);
+      auto o = sent.find(name);
+      if (s != stored.end() && o != sent.end()) check_addresses_kept(*o, member, *s);
+    }
+  } else if (meant.is_array() && sent.is_array() && stored.is_array() && meant.size() == sent.size() &&
+             meant.size() == stored.size()) {
+    for (std::size_t i = 0; i < meant.size(); ++i) check_addresses_kept(sent[i], meant[i], stored[i]);
+  }
+}
+
+// `meant`, the edit with the stored secrets put back, once its addresses are checked.
+std::string with_addresses_checked(std::string_view edited, std::string meant, std::string_view stored) {
+  if (meant == edited) return meant;
+  auto sent_value = parse_structured(edited, true);
+  auto meant_value = parse_structured(meant, true);
+  auto stored_value = parse_structured(stored, true);
+  if (sent_value && meant_value && stored_value) check_addresses_kept(*sent_value, *meant_value, *stored_value);
+  return meant;
+}
+
 // Puts the stored member back wherever the edit holds exactly its masked form; answers whether
 // anything was put back.
 bool restore_masked(json::Value& edited, const json::Value& stored, const json::Value& masked) {
@@ -186,7 +265,14 @@ std::string mask_credentials_listing(std::string_view credentials) {
 }
 
 std::string resolve_masked_credentials(std::string_view edited, std::string_view stored) {
-  return resolve_text(edited, stored, mask_credential_members, false, mask_secret_value);
+  return with_addresses_checked(edited, resolve_text(edited, stored, mask_credential_members, false, mask_secret_value),
+                                stored);
+}
+
+std::string resolve_masked_account_credentials(std::string_view provider, std::string_view edited,
+                                               std::string_view saved_provider, std::string_view saved) {
+  if (provider != saved_provider) return std::string(edited);
+  return resolve_masked_credentials(edited, saved);
 }
 
 std::string mask_secret_text(std::string_view text) {
@@ -196,7 +282,8 @@ std::string mask_secret_text(std::string_view text) {
 
 std::string resolve_masked_secret_text(std::string_view edited, std::string_view stored) {
   const std::string listed = resolve_text(edited, stored, mask_secret_members, true, mask_plain_secret);
-  return resolve_text(listed, stored, mask_channel_members, false, mask_secret_value);
+  return with_addresses_checked(edited, resolve_text(listed, stored, mask_channel_members, false, mask_secret_value),
+                                stored);
 }
 
 std::string mask_channel_config(std::string_view config) { return mask_text(config, mask_channel_members, false); }

@@ -2,6 +2,7 @@
 // Masking of secrets before a value leaves the program in a listing, a log or an error.
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -23,12 +24,28 @@ bool is_unchanged_mask(std::string_view edited, std::string_view stored);
 // Text without "://" is masked as a plain secret.
 std::string mask_webhook_url(std::string_view url);
 
+// A masked secret stands for the stored one only while every address it goes to stays: an
+// edit that changes an address member (an endpoint, URL, URI, host, port, server or domain, at
+// any depth of the same object) and sends a masked secret back is refused with this text, so a
+// stored secret is never sent to an address its owner did not give it with.
+inline constexpr std::string_view kSecretAddressChangedText = "Enter the secret again: the address changed.";
+class SecretAddressChanged : public std::runtime_error {
+ public:
+  SecretAddressChanged() : std::runtime_error(std::string(kSecretAddressChangedText)) {}
+};
+
 // Account credentials as listings hand them out: a JSON object with its secret members masked
 // (compact text), or a bare token masked.
 std::string mask_credentials_listing(std::string_view credentials);
 // The credentials an edit means: every member (or the bare token) that comes back exactly as
 // the listing masked it takes the stored value; everything the user changed stays as sent.
+// Throws SecretAddressChanged when a secret would be put back while an address changed.
 std::string resolve_masked_credentials(std::string_view edited, std::string_view stored);
+// The same for a saved account edited or tested under a provider: only an edit for the
+// account's own provider stands for its secrets (another provider sends them elsewhere); for
+// another provider the text is taken as sent.
+std::string resolve_masked_account_credentials(std::string_view provider, std::string_view edited,
+                                               std::string_view saved_provider, std::string_view saved);
 
 // A secret text of any shape (channel settings, secret settings): a JSON object or array with
 // its secret members and its URLs (`url` and webhook members) masked, a URL as
@@ -38,7 +55,8 @@ std::string mask_secret_text(std::string_view text);
 // its top-level `url` masked as plain secrets (compact, keys in byte order); any other text
 // masked whole as a plain secret.
 std::string mask_channel_config(std::string_view config);
-// The inverse for an edit, as resolve_masked_credentials, for either masked form above.
+// The inverse for an edit, as resolve_masked_credentials, for either masked form above, with the
+// same refusal when an address changed.
 std::string resolve_masked_secret_text(std::string_view edited, std::string_view stored);
 
 }  // namespace veydrin::accounts

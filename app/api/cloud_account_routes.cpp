@@ -210,9 +210,12 @@ ApiResponse handle_api_update_cloud_account(const RouteContext& context) {
       if (merged.name.empty()) throw ApiRefusal(400, "name cannot be empty.");
       if (request.credentials) {
         merged.credentials = std::string(text::trim(*request.credentials));
-        // The masked form the answers show stands for the stored secret, for the same provider only.
-        if (merged.provider == stored->provider)
-          merged.credentials = accounts::resolve_masked_credentials(merged.credentials, stored->credentials);
+        // The masked form the answers show stands for the stored secret, for the same provider and
+        // addresses only.
+        refuse_failure(400, [&] {
+          merged.credentials = accounts::resolve_masked_account_credentials(merged.provider, merged.credentials,
+                                                                            stored->provider, stored->credentials);
+        });
       }
       if (merged.credentials.empty()) throw ApiRefusal(400, "credentials cannot be empty.");
       if (request.timeout_seconds) merged.timeout_seconds = request.timeout_seconds;

@@ -47,7 +47,8 @@ void update_cloud_profile_body(const base::AppHandle& app, std::string id, std::
   refuse_aws_provider(provider);
   with_store(app, [&](const store::StorePool& pool) {
     if (auto saved = store::get_cloud_profile(pool, id))
-      credentials = accounts::resolve_masked_credentials(credentials, saved->credentials);
+      credentials =
+          accounts::resolve_masked_account_credentials(provider, credentials, saved->provider, saved->credentials);
     store::update_cloud_profile(pool, {.id = id,
                                        .provider = provider,
                                        .name = name,

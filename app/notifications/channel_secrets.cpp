@@ -26,13 +26,19 @@ NotificationChannel restore_masked_channel_secrets(const store::StorePool& pool,
 }
 
 NotificationChannel restore_masked_channel_secrets(const NotificationChannel& stored, NotificationChannel channel) {
-  const std::string resolved = accounts::resolve_masked_secret_text(channel.config, stored.config);
+  constexpr std::string_view refusal =
+      "The channel's destination changed: enter its webhook URL and tokens again instead of the masked values.";
+  std::string resolved;
+  try {
+    resolved = accounts::resolve_masked_secret_text(channel.config, stored.config);
+  } catch (const accounts::SecretAddressChanged&) {
+    throw ChannelRuleError(std::string(refusal));  // an address member of the config changed
+  }
   if (resolved == channel.config) return channel;
   NotificationChannel restored = channel;
   restored.config = resolved;
-  if (destination_of(restored) != destination_of(stored))
-    throw ChannelRuleError(
-        "The channel's destination changed: enter its webhook URL and tokens again instead of the masked values.");
+  // The method's service is an address too: a telegram token must not become a webhook's.
+  if (destination_of(restored) != destination_of(stored)) throw ChannelRuleError(std::string(refusal));
   return restored;
 }
 

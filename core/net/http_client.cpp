@@ -5,12 +5,15 @@
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <map>
 #include <mutex>
 
 #include "core/net/url.h"
+#include "core/text/utf8.h"
 
 namespace veydrin::net {
 
@@ -66,6 +69,44 @@ bool valid_header_name(std::string_view s) {
   for (unsigned char c : s)
     if (c <= ' ' || c >= 127 || c == ':') return false;
   return true;
+}
+
+// A host that cannot leave this machine: localhost, an IPv4 literal in 127.0.0.0/8, or [::1].
+bool is_loopback_host(std::string_view host) {
+  if (text::equals_ignore_ascii_case(host, "localhost") || host == "[::1]") return true;
+  if (!host.starts_with("127.")) return false;
+  int parts = 0;
+  for (std::size_t start = 0; start <= host.size();) {
+    const std::size_t end = std::min(host.find('.', start), host.size());
+    const std::string_view part = host.substr(start, end - start);
+    int number = 0;
+    if (part.empty() || part.size() > 3 || part.find_first_not_of("0123456789") != std::string_view::npos) return false;
+    std::from_chars(part.data(), part.data() + part.size(), number);
+    if (number > 255) return false;
+    ++parts;
+    start = end + 1;
+  }
+  return parts == 4;
+}
+
+// Whether a header hands its value over as a credential, rather than a signature of one.
+bool is_secret_header(const Header& header) {
+  for (std::string_view name : {"x-auth-token", "x-lsw-auth", "x-api-key", "api-key", "apikey", "private-token"})
+    if (text::equals_ignore_ascii_case(header.name, name)) return true;
+  if (!text::equals_ignore_ascii_case(header.name, "authorization")) return false;
+  const std::string_view value = header.value;
+  const std::string_view scheme = value.substr(0, value.find(' '));
+  for (std::string_view token_scheme : {"bearer", "basic", "token", "bot"})
+    if (text::equals_ignore_ascii_case(scheme, token_scheme)) return true;
+  return false;
+}
+
+bool sends_secret_in_clear(const Request& request, const Url& url) {
+  if (url.scheme != "http" || is_loopback_host(url.host)) return false;
+  if (request.carries_secret) return true;
+  for (const auto& header : request.headers)
+    if (is_secret_header(header)) return true;
+  return false;
 }
 
 struct Transfer {
@@ -287,6 +328,7 @@ Response HttpClient::perform(const Request& request, std::optional<std::string>*
     if (has_line_break(h.value))
       throw Error(ErrorKind::construction, "header " + h.name + " holds a line break; refused");
   }
+  if (sends_secret_in_clear(request, *url)) throw Error(ErrorKind::construction, std::string(kPlainHttpSecretRefusal));
   const Limits& limits = request.limits;
   if (limits.connect.count() <= 0 || limits.total.count() <= 0 || limits.stall.count() < 0)
     throw Error(ErrorKind::construction, "time limits must be positive");

@@ -4,6 +4,8 @@
 // redirects are followed only on request. Transport failures throw net::Error with texts built
 // from libcurl's result code ("timed out", "connection refused", "dns error", "proxy", "tls" ...)
 // and never the URL. An HTTP error status is an answer, not an exception: callers judge it.
+// A bearer token or password never crosses a network in clear: a request that carries one goes
+// over plain http only to a loopback address, whoever built it (see Request::carries_secret).
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -28,6 +30,12 @@ using Headers = std::vector<Header>;
 // The first value of a header, the name compared without letter case.
 std::optional<std::string> find_header(const Headers& headers, std::string_view name);
 
+// The refusal of a request that would send a token or password over plain http elsewhere than
+// to this machine.
+inline constexpr std::string_view kPlainHttpSecretRefusal =
+    "refused: a token or password goes over plain http only to a loopback address (127.0.0.1, ::1, "
+    "localhost); use https";
+
 struct Limits {
   std::chrono::milliseconds connect{10'000};  // TCP (and proxy) connect, TLS handshake included
   std::chrono::milliseconds total{60'000};    // the whole exchange
@@ -43,6 +51,13 @@ struct Request {
   std::string body;
   Route route;
   Limits limits;
+  // The URL or body carries a token, key or password (a login form, a token in the path). Such a
+  // request, like one whose headers carry a bearer token or password (Authorization with the
+  // Bearer, Basic, Token or Bot scheme, X-Auth-Token and the like), is refused before anything
+  // is sent when its address is plain http to a host other than 127.0.0.0/8, ::1 or localhost.
+  // Signed requests (their Authorization holds a signature, not the key) are not affected, nor
+  // is the proxy's own authentication, which the route carries.
+  bool carries_secret = false;
   // At most 5 hops, http and https only. A hop to another origin (scheme, host or port) sends
   // none of `headers`, so credentials stay with the host they were meant for; https never
   // follows to http.

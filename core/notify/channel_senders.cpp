@@ -104,7 +104,10 @@ std::string path_segment(std::string_view value) {
   return out;
 }
 
-net::Response post_json(std::string url, std::string body, net::Headers extra, const net::Route& route) {
+// `secret_in_url`: the address itself holds a token (Telegram's bot path), so it goes over
+// plain http only to a loopback address, like the Authorization header does.
+net::Response post_json(std::string url, std::string body, net::Headers extra, const net::Route& route,
+                        bool secret_in_url = false) {
   const NotifyTransport transport = notify_transport();
   net::Request request;
   request.method = "POST";
@@ -112,6 +115,7 @@ net::Response post_json(std::string url, std::string body, net::Headers extra, c
   request.headers = {{"Content-Type", "application/json"}};
   for (auto& header : extra) request.headers.push_back(std::move(header));
   request.body = std::move(body);
+  request.carries_secret = secret_in_url;
   request.route = route;
   request.limits.connect = transport.send_limits.connect;
   request.limits.total = transport.send_limits.total;
@@ -165,7 +169,7 @@ std::uint16_t send_notification_with_proxy(const NotificationChannel& channel, s
     const std::string chat_id = require_non_empty(config.chat_id, "chat_id");
     const std::string url = notify_transport().telegram_origin + "/bot" + path_segment(token) + "/sendMessage";
     return ensure_http_success(
-        post_json(url, json::to_json(TelegramMessage{chat_id, text, "Markdown"}), {}, route).status);
+        post_json(url, json::to_json(TelegramMessage{chat_id, text, "Markdown"}), {}, route, true).status);
   }
   if (method == "whatsapp") {
     const std::string token = require_non_empty(config.token, "token");

@@ -49,6 +49,7 @@ std::string AzureScanner::get_token() const {
   request.body = "grant_type=client_credentials&client_id=" + net::percent_encode(credentials_.client_id) +
                  "&client_secret=" + net::percent_encode(credentials_.client_secret) +
                  "&scope=" + settings_.management_base_url + "/.default";
+  request.carries_secret = true;  // the client secret
   request.route = settings_.route;
   request.limits = settings_.limits;
   net::Response response = http_.send(request);
@@ -115,14 +116,6 @@ bool AzureScanner::is_running_instance_view(const std::optional<AzureVmInstanceV
 bool AzureScanner::should_flag_snapshot(std::string_view created, std::int64_t cutoff) {
   auto instant = net::parse_rfc3339(created);
   return instant && *instant < cutoff;
-}
-
-void AzureScanner::delete_resource(std::string_view resource_id, std::string_view api_version) const {
-  std::string token = get_token();
-  std::string url = settings_.management_base_url + checked_arm_id(std::string(resource_id)) +
-                    "?api-version=" + std::string(api_version);
-  net::Response response = send(token, "DELETE", url);
-  if (!response.ok()) throw std::runtime_error("Azure Delete Failed: " + response.body);
 }
 
 const std::string& checked_arm_id(const std::string& id) {

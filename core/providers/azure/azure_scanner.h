@@ -16,6 +16,7 @@
 #include "core/model/wasted_resource.h"
 #include "core/net/endpoint_overrides.h"
 #include "core/net/http_client.h"
+#include "core/net/operation_poll.h"
 
 namespace veydrin::azure {
 
@@ -41,7 +42,8 @@ struct AzureSettings {
   net::Route route;
   net::Limits limits;
   std::string extra_ca_file;
-  std::function<std::int64_t()> clock;  // Unix seconds; empty: the system clock
+  std::function<std::int64_t()> clock;      // Unix seconds; empty: the system clock
+  net::OperationPolling operation_polling;  // how long an accepted delete is waited for
 
   // The public addresses, or those the overrides give for "azure".
   static AzureSettings with_endpoints(const net::EndpointOverrides& endpoints);
@@ -82,8 +84,11 @@ class AzureScanner {
   // listed under this subscription; exactly one resource of that name (or id) and region must
   // match. Throws before any DELETE when none or several do, or the kind has no collection.
   void delete_finding(const WastedResource& finding) const;
-  // DELETE {management}/{ARM id}?api-version={version}; a refusal throws
-  // "Azure Delete Failed: {body}".
+  // DELETE {management}/{ARM id}?api-version={version}. Done on 200 or 204; an accepted delete
+  // (201, 202) is done when the operation its Azure-AsyncOperation (else Location) header names
+  // reports success, read on the management host only, within `operation_polling`. A refusal, a
+  // failed or canceled operation, or one that does not finish in time throws
+  // "Azure Delete Failed: ..." (or the polling's own text).
   void delete_resource(std::string_view resource_id, std::string_view api_version) const;
 
   static bool is_running_instance_view(const std::optional<AzureVmInstanceView>& view);

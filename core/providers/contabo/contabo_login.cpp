@@ -25,12 +25,17 @@ std::optional<std::string> try_login(const rest_template::TemplateScanner& scann
   request.url = url;
   request.headers = {{"Content-Type", std::move(content_type)}};
   request.body = std::move(body);
+  request.carries_secret = true;  // the password and client secret
   request.route = scanner.api_options().route;
   request.limits = scanner.api_options().limits;
   try {
     net::Response response = scanner.client().send(request);
     if (!response.ok()) return std::nullopt;
     return extract_token(json::parse(response.body));
+  } catch (const net::Error& failure) {
+    // A request refused before it left (plain http elsewhere) fails every path alike: say why.
+    if (failure.kind() == net::ErrorKind::construction) throw;
+    return std::nullopt;
   } catch (const std::exception&) {
     return std::nullopt;
   }

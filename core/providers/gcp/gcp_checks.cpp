@@ -7,6 +7,7 @@
 
 #include "core/json/codec.h"
 #include "core/net/error_answer.h"
+#include "core/net/operation_poll.h"
 #include "core/net/timestamp.h"
 #include "core/net/url.h"
 #include "core/providers/gcp/gcp_aggregated.h"
@@ -172,16 +173,49 @@ std::vector<WastedResource> GcpScanner::scan_idle_vm_recommendations(std::string
 
 namespace {
 
-// A Compute Engine Operation answered to a delete: a 2xx without `error` is success.
-void expect_operation(const net::Response& response, const std::string& what) {
-  if (!response.ok()) throw net::service_error("GCP", what, response.status, response.body);
+std::string operation_failure(const std::string& what, const json::Value& error) {
+  std::string text = "GCP " + what + " failed";
+  const json::Value* errors = json_member(error, "errors");
+  if (errors && errors->is_array() && !errors->empty())
+    for (const char* key : {"code", "message"})
+      if (const json::Value* part = json_member((*errors)[0], key); part && part->is_string())
+        text += ": " + part->get<std::string>();
+  return text;
+}
+
+// Whether an Operation is DONE; one that ended with `error`, or that is no Operation, throws.
+bool operation_done(const std::string& body, const std::string& what) {
   json::Value operation;
   try {
-    operation = json::parse(response.body);
+    operation = json::parse(body);
   } catch (const std::exception&) {
-    return;  // an empty or non-JSON 2xx carries no error
   }
-  if (json_member(operation, "error")) throw net::service_error("GCP", what, response.status, response.body);
+  if (!operation.is_object())
+    throw std::runtime_error("GCP " + what + " answered no Operation: the delete is not known to be done");
+  if (const json::Value* error = json_member(operation, "error"))
+    throw std::runtime_error(operation_failure(what, *error));
+  const json::Value* status = json_member(operation, "status");
+  const std::string state = status && status->is_string() ? status->get<std::string>() : std::string();
+  if (state == "DONE") return true;
+  if (state == "PENDING" || state == "RUNNING") return false;
+  throw std::runtime_error("GCP " + what +
+                           " answered an Operation in no known state: the delete is not known to be done");
+}
+
+// A delete is done when its Operation is DONE without `error`. A PENDING or RUNNING one is read
+// again at its address in the resource's scope ("/zones/{z}", "/regions/{r}" or "/global")
+// within the scanner's polling bounds.
+void finish_operation(const GcpScanner& scanner, const std::string& token, const net::Response& response,
+                      const std::string& scope, const std::string& what) {
+  if (!response.ok()) throw net::service_error("GCP", what, response.status, response.body);
+  if (operation_done(response.body, what)) return;
+  const json::Value operation = json::parse(response.body);
+  const json::Value* name = json_member(operation, "name");
+  if (!name || !name->is_string() || name->get_ref<const std::string&>().empty())
+    throw std::runtime_error("GCP " + what + " answered an unfinished Operation without a name");
+  const std::string url = scanner.compute_url(scope + "/operations/" + net::percent_encode(name->get<std::string>()));
+  net::wait_for_operation(scanner.settings().operation_polling, "GCP " + what, std::nullopt,
+                          [&] { return net::OperationState{operation_done(scanner.get(token, url), what)}; });
 }
 
 }  // namespace
@@ -192,10 +226,10 @@ void GcpScanner::delete_disk(std::string_view region, std::string_view name) con
   if (!is_resource_name(name) || !is_location_name(location))
     throw std::runtime_error("GCP disk '" + std::string(name) + "' in '" + std::string(region) +
                              "' is not a Compute Engine disk name and location");
-  std::string path =
-      std::string(regional ? "/regions/" : "/zones/") + std::string(location) + "/disks/" + std::string(name);
+  const std::string scope = std::string(regional ? "/regions/" : "/zones/") + std::string(location);
   std::string token = get_token();
-  expect_operation(send(token, "DELETE", compute_url(path)), "disks.delete");
+  finish_operation(*this, token, send(token, "DELETE", compute_url(scope + "/disks/" + std::string(name))), scope,
+                   "disks.delete");
 }
 
 void GcpScanner::release_address(std::string_view region, std::string_view name) const {
@@ -204,10 +238,10 @@ void GcpScanner::release_address(std::string_view region, std::string_view name)
   if (!is_resource_name(name) || (!global && !is_location_name(location)))
     throw std::runtime_error("GCP address '" + std::string(name) + "' in '" + std::string(region) +
                              "' is not a Compute Engine address name and region");
-  std::string path = global ? "/global/addresses/" + std::string(name)
-                            : "/regions/" + std::string(location) + "/addresses/" + std::string(name);
+  const std::string scope = global ? std::string("/global") : "/regions/" + std::string(location);
   std::string token = get_token();
-  expect_operation(send(token, "DELETE", compute_url(path)), "addresses.delete");
+  finish_operation(*this, token, send(token, "DELETE", compute_url(scope + "/addresses/" + std::string(name))), scope,
+                   "addresses.delete");
 }
 
 }  // namespace veydrin::gcp

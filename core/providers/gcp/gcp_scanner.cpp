@@ -76,6 +76,7 @@ std::string GcpScanner::get_token() const {
   request.url = key_.token_uri;
   request.headers = {{"Content-Type", "application/x-www-form-urlencoded"}};
   request.body = "grant_type=urn:ietf:params:oauth:grant-type:jwt-bearer&assertion=" + sign_assertion(now());
+  request.carries_secret = true;
   request.route = settings_.route;
   request.limits = settings_.limits;
   net::Response response = http_.send(request);

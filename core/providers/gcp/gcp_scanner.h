@@ -15,6 +15,7 @@
 #include "core/model/wasted_resource.h"
 #include "core/net/endpoint_overrides.h"
 #include "core/net/http_client.h"
+#include "core/net/operation_poll.h"
 
 namespace veydrin::json {
 using Value = nlohmann::json;
@@ -44,7 +45,8 @@ struct GcpSettings {
   net::Route route;
   net::Limits limits;
   std::string extra_ca_file;
-  std::function<std::int64_t()> clock;  // Unix seconds; empty: the system clock
+  std::function<std::int64_t()> clock;      // Unix seconds; empty: the system clock
+  net::OperationPolling operation_polling;  // how long a delete's Operation is waited for
 
   // The public addresses, or those the overrides give for "gcp" ("compute", "storage",
   // "recommender", "container").
@@ -86,7 +88,9 @@ class GcpScanner {
 
   // Compute Engine deletes. `region` is as a finding carries it: a zone, or "regions/{r}" for a
   // regional disk; a region, or "global", for an address. Names are checked against Google's
-  // patterns first. Success is a 2xx Operation without `error`; anything else throws.
+  // patterns first. Done is an Operation that reaches DONE without `error` (a PENDING or RUNNING
+  // one is read again within `operation_polling`); anything else throws, a 2xx that is no
+  // Operation included.
   void delete_disk(std::string_view region, std::string_view name) const;
   void release_address(std::string_view region, std::string_view name) const;
 

@@ -77,6 +77,7 @@ std::string IbmScanner::get_token() const {
   request.url = settings_.iam_base_url + "/identity/token";
   request.headers = {{"Content-Type", "application/x-www-form-urlencoded"}};
   request.body = net::encode_query({{"grant_type", "urn:ibm:params:oauth:grant-type:apikey"}, {"apikey", api_key_}});
+  request.carries_secret = true;
   request.route = settings_.route;
   request.limits = settings_.limits;
   net::Response response = http_.send(request);

@@ -174,6 +174,39 @@ TEST(CredentialMasking, MaskedEditsResolveToTheStoredSecrets) {
       << "account credentials do not mask URLs";
 }
 
+TEST(CredentialMasking, AMaskedSecretStandsForTheStoredOneOnlyWhileItsAddressesStay) {
+  struct Case {
+    std::string member;
+    bool address;
+  } cases[] = {
+      {"endpoint", true}, {"cos_endpoint", true},    {"token_uri", true}, {"baseURL", true},
+      {"apiUrl", true},   {"smtp-host", true},       {"hostName", true},  {"PORT", true},
+      {"servers", true},  {"universe_domain", true}, {"region", false},   {"project_id", false},
+      {"support", false}, {"report", false},         {"ghost", false},    {"curly", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.member);
+    const json::Value stored = {{"token", "0123456789"}, {c.member, "a"}};
+    const json::Value edited = {{"token", "012***89"}, {c.member, "b"}};
+    if (c.address) {
+      EXPECT_THROW(resolve_masked_credentials(json::dump(edited), json::dump(stored)), SecretAddressChanged);
+      EXPECT_THROW(resolve_masked_secret_text(json::dump(edited), json::dump(stored)), SecretAddressChanged);
+    } else {
+      const json::Value meant = {{"token", "0123456789"}, {c.member, "b"}};
+      EXPECT_EQ(resolve_masked_credentials(json::dump(edited), json::dump(stored)), json::dump(meant));
+    }
+    // A secret entered again may go to any address.
+    const json::Value fresh = {{"token", "fresh-secret"}, {c.member, "b"}};
+    EXPECT_EQ(resolve_masked_credentials(json::dump(fresh), json::dump(stored)), json::dump(fresh));
+  }
+  try {
+    resolve_masked_credentials(R"({"token":"012***89"})", R"({"token":"0123456789","endpoint":"https://e"})");
+    ADD_FAILURE();
+  } catch (const SecretAddressChanged& refusal) {
+    EXPECT_STREQ(refusal.what(), "Enter the secret again: the address changed.");
+  }
+}
+
 TEST(CredentialMasking, TextsThatAreNotObjectsAreMaskedWhole) {
   struct Case {
     std::string credentials, masked;

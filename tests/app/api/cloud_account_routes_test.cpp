@@ -169,6 +169,40 @@ TEST_F(CloudAccountRoutesTest, UpdateMergesGivenMembersAndKeepsMaskedSecrets) {
   EXPECT_EQ(changed.at("provider"), "");
 }
 
+TEST_F(CloudAccountRoutesTest, AMaskedSecretSentTowardsAnotherAddressIsRefused) {
+  vt::FakeHttpServer home, elsewhere;
+  const json::Value saved = {{"token", canary}, {"endpoint", home.base_url()}};
+  const std::string id =
+      create_id(R"({"provider":"ionos","name":"i","credentials":)" + json::Value(json::dump(saved)).dump() + "}");
+  const std::string path = "/v1/cloud-accounts/" + id;
+  const json::Value masked = call_json("GET", path).at("credentials_masked");
+  ASSERT_EQ(masked.at("token"), "CAN***4e");
+
+  auto patch = [&](json::Value credentials) {
+    return call("PATCH", path, json::Value{{"credentials", json::dump(credentials)}}.dump());
+  };
+  for (const std::string& endpoint : {elsewhere.base_url(), std::string("http://example.invalid"), std::string()}) {
+    SCOPED_TRACE(endpoint);
+    json::Value sent = masked;
+    if (endpoint.empty())
+      sent.erase("endpoint");
+    else
+      sent["endpoint"] = endpoint;
+    const net::Response answer = patch(sent);
+    EXPECT_EQ(answer.status, 400);
+    EXPECT_EQ(error_of(answer), "Enter the secret again: the address changed.");
+  }
+  EXPECT_EQ(store::get_cloud_profile(pool, id)->credentials, json::dump(saved));
+  EXPECT_EQ(home.request_count() + elsewhere.request_count(), 0u);
+
+  // The same address keeps the stored token; a token entered again may go anywhere.
+  EXPECT_EQ(patch(masked).status, 200);
+  EXPECT_EQ(store::get_cloud_profile(pool, id)->credentials, json::dump(saved));
+  json::Value fresh = {{"token", "fresh-token-123"}, {"endpoint", elsewhere.base_url()}};
+  EXPECT_EQ(patch(fresh).status, 200);
+  EXPECT_EQ(store::get_cloud_profile(pool, id)->credentials, json::dump(fresh));
+}
+
 TEST_F(CloudAccountRoutesTest, DeleteAnswersTheSameWhetherOrNotARowWent) {
   const std::string id = create_id(R"({"provider":"gcp","name":"n","credentials":")" + canary + "\"}");
   const std::string assignments = R"({")" + id + R"(":"p"})";

@@ -47,7 +47,7 @@ TEST_F(AzureGcpCleanupTest, AzureFindingsAreDeletedByTheirOneMatchOrRefusedBefor
              {"id":"/subscriptions/sub/resourceGroups/rg/providers/Microsoft.Compute/disks/d1","name":"d1","location":"eastus"},
              {"id":"/subscriptions/sub/resourceGroups/a/providers/Microsoft.Compute/disks/twin","name":"twin","location":"eastus"},
              {"id":"/subscriptions/sub/resourceGroups/b/providers/Microsoft.Compute/disks/twin","name":"twin","location":"eastus"}]})"));
-  cloud.on("DELETE", "*", FakeResponse::text(202, ""));
+  cloud.on("DELETE", "*", FakeResponse::text(200, ""));
   EXPECT_TRUE(cleanup({finding("Azure", "Managed Disk", "d1", 1.0, "eastus")}).ok);
   EXPECT_EQ(deletes(),
             std::vector<std::string>{
@@ -63,7 +63,7 @@ TEST_F(AzureGcpCleanupTest, GcpDisksAreDeletedAndARefusedDeleteKeepsTheFinding) 
   veydrin::testing::serve_gcp_token(cloud, "/token", key.public_pem, "sa@p", "tok");
   save_account("gcp", veydrin::testing::gcp_key_json(cloud, "/token", key.pkcs8_pem, "proj", "sa@p"));
   cloud.on("DELETE", "/compute/v1/projects/proj/zones/us-east1-b/disks/disk-1",
-           FakeResponse::text(200, R"({"kind":"compute#operation"})"));
+           FakeResponse::text(200, R"({"kind":"compute#operation","name":"op-1","status":"DONE"})"));
   cloud.on("DELETE", "/compute/v1/projects/proj/zones/us-east1-b/disks/disk-2",
            FakeResponse::text(400, R"({"error":{"code":400,"message":"in use","status":"FAILED_PRECONDITION"}})"));
   EXPECT_TRUE(cleanup({finding("GCP", "Persistent Disk", "disk-1", 10.0, "us-east1-b"),

@@ -2,6 +2,7 @@
 // audit rows, masked credentials sent back, imports and connection tests of saved accounts.
 #include "app/store/cloud_profiles.h"
 #include "tests/app/commands/config_command_fixture.h"
+#include "tests/support/fake_http_server.h"
 
 namespace veydrin::commands::testing {
 namespace {
@@ -125,6 +126,63 @@ TEST_F(ConfigCommandTest, ConnectionTestOfASavedAccountUsesItsStoredCredentials)
   EXPECT_EQ(error("test_connection", test), "Credentials seem too short");
   test["accountId"] = "missing";
   EXPECT_EQ(error("test_connection", test), "Credentials seem too short");
+}
+
+TEST_F(ConfigCommandTest, AMaskedSecretNeverFollowsAChangedAddress) {
+  // Neither fake may see a request: every case is refused, or stored, before anything is sent.
+  veydrin::testing::FakeHttpServer home, elsewhere;
+  const std::string secret = "civo-token-0123456789";
+  const Value saved = {{"token", secret}, {"endpoint", home.base_url()}};
+  const std::string id = ok("save_cloud_profile", account("civo", "C", json::dump(saved))).get<std::string>();
+  const Value listed = json::parse(ok("list_cloud_profiles")[0]["credentials"].get<std::string>());
+  ASSERT_EQ(listed["token"], "civ***89");
+
+  auto with = [&](Value credentials, const std::string& member, Value value) {
+    if (value.is_null())
+      credentials.erase(member);
+    else
+      credentials[member] = std::move(value);
+    return json::dump(credentials);
+  };
+  const std::string refused_text = "Enter the secret again: the address changed.";
+  struct Case {
+    std::string sent;
+    std::string stored;  // empty: refused
+  } cases[] = {
+      {with(listed, "endpoint", elsewhere.base_url()), ""},
+      {with(listed, "endpoint", home.base_url() + "/"), ""},
+      {with(listed, "endpoint", nullptr), ""},                    // back to the provider's default
+      {with(listed, "api_url", elsewhere.base_url()), ""},        // an address member added
+      {with(listed, "proxy", Value{{"host", "127.0.0.9"}}), ""},  // at any depth
+      {with(listed, "endpoint", Value{{"port", 1}}), ""},
+      // The addresses as stored: the masked token stands for the stored one.
+      {json::dump(listed), json::dump(saved)},
+      {with(listed, "label", "x"), with(saved, "label", "x")},
+      // A token entered again goes wherever the user says.
+      {with(saved, "endpoint", elsewhere.base_url()), with(saved, "endpoint", elsewhere.base_url())},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sent);
+    store::update_cloud_profile(pool(), {.id = id, .provider = "civo", .name = "C", .credentials = json::dump(saved)});
+    Value update = account("civo", "C", c.sent);
+    update["id"] = id;
+    Value test = {{"provider", "civo"}, {"credentials", c.sent}, {"silent", true}, {"accountId", id}};
+    if (c.stored.empty()) {
+      EXPECT_EQ(error("test_connection", test), refused_text);
+      EXPECT_EQ(error("update_cloud_profile", update), refused_text);
+      EXPECT_EQ(store::get_cloud_profile(pool(), id)->credentials, json::dump(saved));
+    } else {
+      ok("update_cloud_profile", update);
+      EXPECT_EQ(store::get_cloud_profile(pool(), id)->credentials, c.stored);
+    }
+  }
+  EXPECT_EQ(home.request_count() + elsewhere.request_count(), 0u);
+
+  // Under another provider the masked text stands for nothing and is taken as sent.
+  Value moved = account("ionos", "C", with(listed, "endpoint", elsewhere.base_url()));
+  moved["id"] = id;
+  ok("update_cloud_profile", moved);
+  EXPECT_EQ(store::get_cloud_profile(pool(), id)->credentials, with(listed, "endpoint", elsewhere.base_url()));
 }
 
 TEST_F(ConfigCommandTest, AMaskedImportStoresTheDiscoveredCredentials) {

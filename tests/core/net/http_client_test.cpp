@@ -88,6 +88,69 @@ TEST(HttpClient, RefusesBadRequestsBeforeSendingAnything) {
   EXPECT_EQ(server.request_count(), 0u);
 }
 
+TEST(HttpClient, ATokenOrPasswordGoesOverPlainHttpOnlyToThisMachine) {
+  // Every host name is sent to the fake, so nothing that passes leaves this machine; a refused
+  // request must not reach even the fake.
+  FakeHttpServer server;
+  server.on("*", "*", FakeResponse::text(200, "ok"));
+  HttpClient client({.connect_to = {server.connect_every_host()}});
+  const std::string port = ":" + std::to_string(server.port());
+  const Headers bearer = {{"Authorization", "Bearer t0ken"}};
+  struct Case {
+    std::string url;
+    Headers headers;
+    bool carries_secret;
+    bool refused;
+  } cases[] = {
+      {"http://example.invalid/x", bearer, false, true},
+      {"http://192.0.2.10/x", bearer, false, true},
+      {"http://example.invalid/x", {{"authorization", "basic dTpw"}}, false, true},
+      {"http://example.invalid/x", {{"Authorization", "Token t"}}, false, true},
+      {"http://example.invalid/x", {{"Authorization", "Bot t"}}, false, true},
+      {"http://example.invalid/x", {{"X-Auth-Token", "t"}}, false, true},
+      {"http://example.invalid/x", {{"x-api-key", "t"}}, false, true},
+      {"http://example.invalid/login", {}, true, true},
+      {"http://127.0.0.1.example.invalid/x", bearer, false, true},
+      {"http://localhost.example.invalid/x", bearer, false, true},
+      {"http://127.0.0.256/x", bearer, false, true},
+      {"http://127.0.1/x", bearer, false, true},
+      {"http://[::2]/x", bearer, false, true},
+      // Loopback addresses, https, and requests without a secret of their own.
+      {"http://127.0.0.1" + port + "/x", bearer, false, false},
+      {"http://127.255.0.1" + port + "/x", bearer, true, false},
+      {"http://LocalHost" + port + "/x", bearer, false, false},
+      {"http://[::1]" + port + "/x", bearer, false, false},
+      {"http://example.invalid/x", {}, false, false},
+      {"http://example.invalid/x", {{"X-Trace", "Bearer-ish"}}, false, false},
+      // A signature is not the key it was made with (S3-compatible stores on a local network).
+      {"http://example.invalid/x", {{"Authorization", "AWS4-HMAC-SHA256 Credential=AK/x, Signature=ab"}}, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.url);
+    const std::size_t before = server.request_count();
+    Request request{.url = c.url, .headers = c.headers};
+    request.carries_secret = c.carries_secret;
+    if (c.refused) {
+      Error e = send_expecting_error(client, request);
+      EXPECT_EQ(e.kind(), ErrorKind::construction);
+      EXPECT_TRUE(std::string(e.what()).ends_with(kPlainHttpSecretRefusal)) << e.what();
+      EXPECT_EQ(server.request_count(), before);
+    } else {
+      EXPECT_EQ(client.send(request).body, "ok");
+      EXPECT_EQ(server.request_count(), before + 1);
+    }
+  }
+  // A redirect from this machine to another host over plain http is judged again at the hop.
+  server.on("GET", "/hop", [](const testing::FakeRequest&) {
+    FakeResponse moved = FakeResponse::text(302, "");
+    moved.headers.emplace_back("Location", "http://example.invalid/next");
+    return moved;
+  });
+  Request hop{.url = server.base_url() + "/hop", .follow_redirects = true};
+  hop.carries_secret = true;
+  EXPECT_TRUE(std::string(send_expecting_error(client, hop).what()).ends_with(kPlainHttpSecretRefusal));
+}
+
 TEST(HttpClient, TransportFailuresNameTheirCauseAndNeverTheUrl) {
   HttpClient client;
   Error refused = send_expecting_error(

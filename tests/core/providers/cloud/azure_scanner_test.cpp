@@ -13,6 +13,7 @@ using testing::FakeHttpServer;
 using testing::FakeRequest;
 using testing::FakeResponse;
 using Findings = std::vector<WastedResource>;
+using namespace std::chrono_literals;
 
 constexpr const char* kSub = "/subscriptions/sub-1";
 constexpr const char* kSecret = "p&ss=word+1";
@@ -27,6 +28,7 @@ class AzureScannerTest : public ::testing::Test {
     settings.login_base_url = server.base_url();
     settings.extra_ca_file = server.ca_file().string();
     settings.clock = [] { return std::int64_t{1'704'067'200}; };  // 2024-01-01T00:00:00Z
+    settings.operation_polling = {.interval = 1ms, .longest_pause = 1ms, .max_reads = 4};
     return AzureScanner({"sub-1", "tenant-1", "client-1", std::move(secret)}, policy, settings);
   }
   // A GET answered only with the bearer token.
@@ -234,7 +236,7 @@ TEST_F(AzureScannerTest, AFindingIsDeletedByItsOneMatchingResource) {
     {"id":"/subscriptions/sub-1/resourceGroups/b/providers/Microsoft.Compute/disks/twin","name":"twin","location":"eu"}]})");
   list(std::string(kSub) + "/providers/Microsoft.Network/networkInterfaces", R"({"value":[
     {"id":"/subscriptions/sub-1/resourceGroups/rg/providers/Microsoft.Network/networkInterfaces/n1","name":"n1","location":"eu"}]})");
-  server.on("DELETE", "*", FakeResponse::text(202, ""));
+  server.on("DELETE", "*", FakeResponse::text(200, ""));
   auto s = scanner();
   s.delete_finding({"d1", "Azure", "eastus", "Managed Disk", "", 0, "DELETE"});
   auto deletes = [&] {
@@ -262,6 +264,84 @@ TEST_F(AzureScannerTest, AFindingIsDeletedByItsOneMatchingResource) {
   } catch (const std::runtime_error& e) {
     EXPECT_EQ(std::string(e.what()), R"(Azure Delete Failed: {"error":{"code":"Conflict"}})");
   }
+}
+
+// Resource Manager's asynchronous operations as "Track asynchronous Azure operations" describes
+// them: a delete answers 200 or 204 when done, or 202 with Azure-AsyncOperation and/or Location
+// (and maybe Retry-After). The Azure-AsyncOperation address answers 200 with {"status":
+// "InProgress" | "Succeeded" | "Failed" | "Canceled"} and `error` {code, message} once it
+// failed; the Location address answers 202 while running, then 200 or 204.
+TEST_F(AzureScannerTest, AnAcceptedDeleteIsDoneOnlyWhenItsOperationSucceeds) {
+  const std::string disks = std::string(kSub) + "/resourceGroups/rg/providers/Microsoft.Compute/disks/";
+  const std::string operations = std::string(kSub) + "/providers/Microsoft.Compute/locations/eastus/operations/";
+  auto statuses = [&](const std::string& name, std::vector<FakeResponse> answers) {
+    auto reads = std::make_shared<std::size_t>(0);
+    server.on("GET", operations + name, [answers, reads](const FakeRequest& r) {
+      if (r.header("Authorization") != "Bearer tok") return FakeResponse::text(401, "no token");
+      return answers[std::min((*reads)++, answers.size() - 1)];
+    });
+  };
+  auto status = [](const std::string& value, const std::string& error = "") {
+    std::string body = R"({"status":")" + value + R"(")";
+    if (!error.empty()) body += R"(,"error":)" + error;
+    return FakeResponse::text(200, body + "}", "application/json");
+  };
+  auto accepted = [&](const std::string& disk, std::vector<std::pair<std::string, std::string>> monitors) {
+    FakeResponse answer = FakeResponse::text(202, "");
+    for (auto& [header, operation] : monitors)
+      answer.headers.emplace_back(header, operation.find("://") == std::string::npos
+                                              ? server.base_url() + operations + operation + "?api-version=2023-04-02"
+                                              : operation);
+    answer.headers.emplace_back("Retry-After", "10");
+    server.on("DELETE", disks + disk, answer);
+  };
+  const std::string attached = R"({"code":"OperationNotAllowed","message":"Disk is attached"})";
+  accepted("async", {{"Azure-AsyncOperation", "op-a"}, {"Location", "op-unread"}});
+  statuses("op-a", {status("InProgress"), status("InProgress"), status("Succeeded")});
+  accepted("location", {{"Location", "op-l"}});
+  statuses("op-l", {FakeResponse::text(202, ""), FakeResponse::text(204, "")});
+  accepted("fails", {{"Azure-AsyncOperation", "op-f"}});
+  statuses("op-f", {status("InProgress"), status("Failed", attached)});
+  accepted("canceled", {{"Azure-AsyncOperation", "op-c"}});
+  statuses("op-c", {status("Canceled")});
+  accepted("endless", {{"Azure-AsyncOperation", "op-e"}});
+  statuses("op-e", {status("InProgress")});
+  accepted("refused", {{"Location", "op-r"}});
+  statuses("op-r", {FakeResponse::text(500, R"({"error":{"code":"InternalError","message":"boom"}})")});
+  accepted("unnamed", {});
+  accepted("elsewhere", {{"Azure-AsyncOperation", "https://example.invalid/operations/x"}});
+  server.on("DELETE", disks + "gone", FakeResponse::text(204, ""));
+
+  auto s = scanner();
+  auto reads_of = [&](const std::string& name) {
+    std::size_t n = 0;
+    for (const auto& r : server.requests()) n += r.method == "GET" && r.path == operations + name;
+    return n;
+  };
+  for (const char* done : {"async", "location", "gone"}) s.delete_resource(disks + done, "2023-04-02");
+  EXPECT_EQ(reads_of("op-a"), 3u);
+  EXPECT_EQ(reads_of("op-unread"), 0u);
+  EXPECT_EQ(reads_of("op-l"), 2u);
+
+  struct Refused {
+    std::string disk, text;
+  } refused[] = {
+      {"fails", "Azure Delete Failed: Failed: OperationNotAllowed: Disk is attached"},
+      {"canceled", "Azure Delete Failed: Canceled"},
+      {"endless", "Azure delete of " + disks + "endless did not finish within 4 status reads; it may still be running"},
+      {"refused", R"(Azure Delete Failed: {"error":{"code":"InternalError","message":"boom"}})"},
+      {"unnamed", "Azure Delete Failed: accepted, but no operation was named to follow"},
+      {"elsewhere", "Azure Delete Failed: the operation to follow is not on the Resource Manager host"},
+  };
+  for (const Refused& r : refused) {
+    try {
+      s.delete_resource(disks + r.disk, "2023-04-02");
+      ADD_FAILURE() << r.disk << " passed for deleted";
+    } catch (const std::exception& e) {
+      EXPECT_EQ(std::string(e.what()), r.text);
+    }
+  }
+  EXPECT_EQ(reads_of("op-e"), 4u);
 }
 
 }  // namespace

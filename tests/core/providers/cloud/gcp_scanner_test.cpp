@@ -15,6 +15,7 @@ using testing::FakeHttpServer;
 using testing::FakeRequest;
 using testing::FakeResponse;
 using Findings = std::vector<WastedResource>;
+using namespace std::chrono_literals;
 
 const testing::RsaTestKey& test_key() {
   static const testing::RsaTestKey key = testing::RsaTestKey::create();
@@ -28,6 +29,7 @@ class GcpScannerTest : public ::testing::Test {
   }
   GcpScanner scanner(const std::string& pem = test_key().pkcs8_pem) {
     GcpSettings settings;
+    settings.operation_polling = {.interval = 1ms, .longest_pause = 1ms, .max_reads = 4};
     for (auto* url : {&settings.compute_base_url, &settings.storage_base_url, &settings.recommender_base_url,
                       &settings.container_base_url})
       *url = server.base_url();
@@ -239,11 +241,22 @@ TEST_F(GcpScannerTest, GkeChecksJudgePoolsAndLabels) {
                        "Reserved external IP with Kubernetes/GKE labels and no attachment.", 2.5, "DELETE"}}));
 }
 
+// A Compute Engine Operation as the API reference describes the resource: kind, id, name,
+// operationType, targetLink, status (PENDING, RUNNING, DONE), selfLink, its zone or region,
+// and `error.errors[]` ({code, message}) once it failed.
+std::string operation(const std::string& name, const std::string& status, const std::string& errors = "") {
+  std::string body = R"({"kind":"compute#operation","id":"4821","name":")" + name +
+                     R"(","operationType":"delete","targetLink":"https://compute.googleapis.com/x","status":")" +
+                     status + R"(","selfLink":"https://compute.googleapis.com/x/operations/)" + name + R"(")";
+  if (!errors.empty()) body += R"(,"error":{"errors":)" + errors + "}";
+  return body + "}";
+}
+
 TEST_F(GcpScannerTest, DeletesReachComputeEngineAndRefusalsFail) {
   server.on("DELETE", "/compute/v1/projects/proj-1/zones/us-east1-b/disks/disk-1",
-            FakeResponse::text(200, R"({"kind":"compute#operation","status":"RUNNING"})"));
+            FakeResponse::text(200, operation("operation-1", "DONE")));
   server.on("DELETE", "/compute/v1/projects/proj-1/regions/us-central1/addresses/ip-1",
-            FakeResponse::text(200, R"({"kind":"compute#operation"})"));
+            FakeResponse::text(200, operation("operation-2", "DONE")));
   server.on("DELETE", "/compute/v1/projects/proj-1/global/addresses/ip-2",
             FakeResponse::text(200, R"({"error":{"errors":[{"code":"RESOURCE_IN_USE_BY_ANOTHER_RESOURCE"}]}})"));
   server.on(
@@ -261,6 +274,64 @@ TEST_F(GcpScannerTest, DeletesReachComputeEngineAndRefusalsFail) {
   EXPECT_THROW(s.delete_disk("us-east1-b/../..", "disk"), std::runtime_error);
   EXPECT_THROW(s.release_address("global", "IP_1"), std::runtime_error);
   EXPECT_EQ(server.request_count(), sent);
+}
+
+TEST_F(GcpScannerTest, ADeleteIsDoneOnlyWhenItsOperationIsDoneWithoutError) {
+  // Each delete answers an Operation; zoneOperations.get, regionOperations.get and
+  // globalOperations.get then answer the scripted states in turn, the last one repeated.
+  auto script = [&](const std::string& resource, const std::string& scope, const std::string& name,
+                    std::vector<std::string> states) {
+    const std::string base = "/compute/v1/projects/proj-1" + scope;
+    server.on("DELETE", base + resource, FakeResponse::text(200, states.front()));
+    auto reads = std::make_shared<std::size_t>(0);
+    server.on("GET", base + "/operations/" + name, [states, reads](const FakeRequest& r) {
+      if (r.header("Authorization") != "Bearer tok") return FakeResponse::text(401, R"({"error":{"code":401}})");
+      return FakeResponse::text(200, states[std::min(++*reads, states.size() - 1)], "application/json");
+    });
+  };
+  const std::string in_use = R"([{"code":"RESOURCE_IN_USE_BY_ANOTHER_RESOURCE","message":"disk in use"}])";
+  script("/disks/slow", "/zones/us-east1-b", "op-slow",
+         {operation("op-slow", "PENDING"), operation("op-slow", "RUNNING"), operation("op-slow", "DONE")});
+  script("/disks/busy", "/zones/us-east1-b", "op-busy",
+         {operation("op-busy", "RUNNING"), operation("op-busy", "RUNNING"), operation("op-busy", "DONE", in_use)});
+  script("/disks/stuck", "/regions/us-east1", "op-stuck", {operation("op-stuck", "RUNNING")});
+  script("/addresses/ip-g", "/global", "op-g", {operation("op-g", "PENDING"), operation("op-g", "DONE")});
+  server.on("DELETE", "/compute/v1/projects/proj-1/zones/us-east1-b/disks/plain", FakeResponse::text(200, "deleted"));
+  server.on("DELETE", "/compute/v1/projects/proj-1/zones/us-east1-b/disks/empty", FakeResponse::text(204, ""));
+  server.on("DELETE", "/compute/v1/projects/proj-1/zones/us-east1-b/disks/odd",
+            FakeResponse::text(200, operation("op-odd", "ABORTING")));
+  auto s = scanner();
+  auto reads_of = [&](const std::string& name) {
+    std::size_t n = 0;
+    for (const auto& r : server.requests()) n += r.method == "GET" && r.path.ends_with("/operations/" + name);
+    return n;
+  };
+
+  s.delete_disk("us-east1-b", "slow");
+  EXPECT_EQ(reads_of("op-slow"), 2u);
+  s.release_address("global", "ip-g");
+  EXPECT_EQ(reads_of("op-g"), 1u);
+
+  struct Refused {
+    std::string name, region, text;
+  } refused[] = {
+      {"busy", "us-east1-b", "GCP disks.delete failed: RESOURCE_IN_USE_BY_ANOTHER_RESOURCE: disk in use"},
+      {"stuck", "regions/us-east1", "GCP disks.delete did not finish within 4 status reads; it may still be running"},
+      {"plain", "us-east1-b", "GCP disks.delete answered no Operation: the delete is not known to be done"},
+      {"empty", "us-east1-b", "GCP disks.delete answered no Operation: the delete is not known to be done"},
+      {"odd", "us-east1-b",
+       "GCP disks.delete answered an Operation in no known state: the delete is not known to be done"},
+  };
+  for (const Refused& r : refused) {
+    try {
+      s.delete_disk(r.region, r.name);
+      ADD_FAILURE() << r.name << " passed for deleted";
+    } catch (const std::exception& e) {
+      EXPECT_EQ(std::string(e.what()), r.text);
+    }
+  }
+  EXPECT_EQ(reads_of("op-busy"), 2u);
+  EXPECT_EQ(reads_of("op-stuck"), 4u);
 }
 
 TEST(GcpNodePrices, FollowTheMachineFamily) {
