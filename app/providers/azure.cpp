@@ -79,17 +79,15 @@ monitor::MonitorProvider azure_monitor() {
           }};
 }
 
-// A finding carries no account: the first saved Azure account is used, and a finding is skipped
-// when there is none or its credentials cannot be read. The single resource the finding names
-// is deleted in that subscription.
+// The single resource the finding names is deleted in the subscription that found it, through
+// that account's proxy route.
 CleanupOutcome clean_azure_finding(const CleanupContext& context, const WastedResource& finding) {
-  auto fields = first_account_fields(context, "azure");
-  if (!fields) return CleanupOutcome::skipped;
-  auto settings = azure::AzureSettings::with_endpoints(context.endpoints.endpoints);
-  settings.extra_ca_file = context.endpoints.extra_ca_file;
-  azure::AzureScanner scanner({fields->get("subscription_id"), fields->get("tenant_id"), fields->get("client_id"),
-                               fields->get("client_secret")},
-                              std::nullopt, std::move(settings));
+  const auto [fields, route] = attributed_account(context, "azure", finding);
+  azure::AzureScanner scanner(
+      {fields.get("subscription_id"), fields.get("tenant_id"), fields.get("client_id"), fields.get("client_secret")},
+      std::nullopt,
+      routed(azure::AzureSettings::with_endpoints(context.endpoints.endpoints), route,
+             context.endpoints.extra_ca_file));
   scanner.delete_finding(finding);
   return CleanupOutcome::cleaned;
 }

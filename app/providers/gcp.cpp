@@ -114,19 +114,15 @@ monitor::MonitorProvider gcp_monitor() {
           }};
 }
 
-// A finding carries no account: the first saved Google Cloud account is used, and a finding is
-// skipped when there is none or its credentials cannot be read. Disks are deleted and addresses
-// released through Compute Engine; other kinds are skipped.
+// Disks are deleted and addresses released through Compute Engine, in the project that found
+// them and through that account's proxy route; other kinds are skipped.
 CleanupOutcome clean_gcp_finding(const CleanupContext& context, const WastedResource& finding) {
   const bool disk = finding.resource_type == "Persistent Disk";
   if (!disk && finding.resource_type != "External IP") return CleanupOutcome::skipped;
-  auto fields = first_account_fields(context, "gcp");
-  if (!fields) return CleanupOutcome::skipped;
-  auto settings = gcp::GcpSettings::with_endpoints(context.endpoints.endpoints);
-  settings.extra_ca_file = context.endpoints.extra_ca_file;
-  gcp::GcpScanner scanner(
-      {fields->get("project_id"), fields->get("private_key"), fields->get("client_email"), fields->get("token_uri")},
-      std::move(settings));
+  const auto [fields, route] = attributed_account(context, "gcp", finding);
+  GcpScanner scanner(
+      {fields.get("project_id"), fields.get("private_key"), fields.get("client_email"), fields.get("token_uri")},
+      routed(gcp::GcpSettings::with_endpoints(context.endpoints.endpoints), route, context.endpoints.extra_ca_file));
   if (disk)
     scanner.delete_disk(finding.region, finding.id);
   else

@@ -1,6 +1,10 @@
 #include "app/providers/wiring.h"
 
+#include <algorithm>
 #include <stdexcept>
+
+#include "app/accounts/proxy_route.h"
+#include "app/accounts/proxy_url.h"
 
 namespace veydrin::providers {
 
@@ -39,17 +43,31 @@ std::string json_text(const json::Value& value, std::string_view name, std::stri
   return std::string(fallback);
 }
 
-std::optional<accounts::CredentialFields> first_account_fields(const cleanup::CleanupContext& context,
-                                                               std::string_view provider_key) {
-  for (const auto& account : context.accounts) {
-    if (account.provider != provider_key) continue;
-    try {
-      return accounts::read_credentials(*accounts::find_credential_form(provider_key), account.credentials);
-    } catch (const std::runtime_error&) {
-      return std::nullopt;
-    }
+CleanupAccount attributed_account(const cleanup::CleanupContext& context, std::string_view provider_key,
+                                  const WastedResource& finding) {
+  auto attributed = context.attribution.find(jobs::resource_attribution_key(finding));
+  if (attributed == context.attribution.end())
+    throw std::runtime_error(
+        "The latest scan does not name the account that found this finding; scan again before "
+        "cleaning it up");
+  const auto& [account_id, account_name] = attributed->second;
+  const std::string named = account_name.empty() ? account_id : account_name;
+  auto account = std::ranges::find_if(context.accounts, [&](const store::CloudProfile& saved) {
+    return saved.id == account_id && saved.provider == provider_key;
+  });
+  if (account == context.accounts.end())
+    throw std::runtime_error("The account that found this finding, " + named + ", is no longer saved");
+  CleanupAccount found;
+  try {
+    found.fields = accounts::read_credentials(*accounts::find_credential_form(provider_key), account->credentials);
+  } catch (const std::runtime_error& e) {
+    throw std::runtime_error("The credentials of " + named +
+                             ", the account that found this finding, cannot be read: " + e.what());
   }
-  return std::nullopt;
+  accounts::ProxyRoute route = accounts::resolve_proxy_runtime(context.pool, account->proxy_profile_id);
+  if (route.mode == "custom") route.url = accounts::normalize_custom_proxy_url(route.url);
+  found.route = accounts::to_net_route(route);
+  return found;
 }
 
 }  // namespace veydrin::providers

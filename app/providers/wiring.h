@@ -186,9 +186,17 @@ Scanner key_pair_scanner(const accounts::CredentialFields& fields, const Context
 
 // ---- Cleanup ------------------------------------------------------------------------------
 
-// The fields of the first saved account of the provider, or nullopt when there is none or its
-// credentials cannot be read (later accounts are never tried).
-std::optional<accounts::CredentialFields> first_account_fields(const cleanup::CleanupContext& context,
-                                                               std::string_view provider_key);
+// The saved account that found a finding, as the latest scan's attribution names it: its fields
+// and its proxy route, resolved as a scan resolves them, so the delete goes where the finding is.
+struct CleanupAccount {
+  accounts::CredentialFields fields;
+  net::Route route;
+};
+
+// Throws a text naming the finding's account when the attribution names none, when that account
+// is no longer saved under the provider, or when its credentials or its proxy cannot be read: a
+// finding is never deleted through another account or around its proxy.
+CleanupAccount attributed_account(const cleanup::CleanupContext& context, std::string_view provider_key,
+                                  const WastedResource& finding);
 
 }  // namespace veydrin::providers
