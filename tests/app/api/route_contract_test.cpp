@@ -143,7 +143,7 @@ struct RouteCase {
   int missing_status = 422;
   std::string missing_error;
   // The answer to a valid body sent as text/plain: the reader's 415 unless the route reads its
-  // body as optional (then the body counts as absent).
+  // body as optional (then the body counts as absent, as does one past the limit).
   int plain_text_status = 415;
 };
 
@@ -479,7 +479,10 @@ TEST(RouteContract, EveryRouteAnswersAValidCallAndRefusesBadBodiesAsDocumented) 
       std::string error;
     };
     std::vector<Bad> bad{{"wrong content type", "text/plain", body, c.plain_text_status, ""},
-                         {"no content type", "", body, c.plain_text_status, ""}};
+                         {"no content type", "", body, c.plain_text_status, ""},
+                         // Past the limit: refused unless the body is optional (then it counts as absent).
+                         {"too large", "application/json", "{" + std::string(70'000, ' ') + "}",
+                          c.plain_text_status == 415 ? 413 : c.plain_text_status, ""}};
     if (!c.wrong_type.empty()) bad.push_back({"wrong type", "application/json", c.wrong_type, c.wrong_type_status, ""});
     if (!c.missing.empty())
       bad.push_back({"missing member", "application/json", c.missing, c.missing_status, c.missing_error});
@@ -490,6 +493,8 @@ TEST(RouteContract, EveryRouteAnswersAValidCallAndRefusesBadBodiesAsDocumented) 
       EXPECT_EQ(answer.status, b.status) << answer.body;
       if (b.status == 415) {
         EXPECT_EQ(answer.body, "Expected request with `Content-Type: application/json`");
+      } else if (b.status == 413) {
+        EXPECT_EQ(answer.body, "Failed to buffer the request body: length limit exceeded");
       } else if (b.status == 422 && b.error.empty()) {
         EXPECT_THAT(answer.body, ::testing::StartsWith("Failed to deserialize the JSON body into the target type: "));
       } else if (b.status >= 400) {
