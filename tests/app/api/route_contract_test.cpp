@@ -38,13 +38,13 @@ std::string concrete_path(std::string_view pattern) {
   return path;
 }
 
-// One call over HTTP/2 (curl with prior knowledge): its status and body.
-struct Http2Answer {
+// One call's status and body.
+struct CallAnswer {
   int status = 0;
   std::string body;
 };
-Http2Answer http2_call(const vt::ApiTestServer& server, const std::string& method, const std::string& path,
-                       const std::string& content_type, const std::string& body) {
+CallAnswer http2_call(const vt::ApiTestServer& server, const std::string& method, const std::string& path,
+                      const std::string& content_type, const std::string& body) {
   std::vector<std::string> argv{"curl",
                                 "-s",
                                 "--max-time",
@@ -56,7 +56,8 @@ Http2Answer http2_call(const vt::ApiTestServer& server, const std::string& metho
                                 "Authorization: Bearer " + std::string(vt::api_test_token),
                                 "-w",
                                 "\n%{http_code}"};
-  if (!content_type.empty()) argv.insert(argv.end(), {"-H", "Content-Type: " + content_type});
+  // An empty header value makes curl send none (it would add a form type to a body).
+  argv.insert(argv.end(), {"-H", "Content-Type:" + (content_type.empty() ? "" : " " + content_type)});
   if (!body.empty()) argv.insert(argv.end(), {"--data-binary", body});
   argv.push_back(server.url(path));
   std::string out = vt::run_program(argv).out;
@@ -403,27 +404,8 @@ std::string error_of(const std::string& body) {
   }
 }
 
-TEST(RouteContract, EveryRouteAnswersAValidCallAndRefusesBadBodiesAsDocumented) {
-  vt::FakeHttpServer receiver;
-  receiver.on("*", "*", vt::FakeResponse::text(200, "ok"));
-  vt::ApiTestServer::Options options;
-  options.local_tools.run = [](const std::string&, const std::vector<std::string>&, std::chrono::milliseconds) {
-    return process::ToolRun{.system_error = "not installed"};
-  };
-  options.proxy_test.target_url = receiver.base_url() + "/";
-  options.webhook_time_limit = std::chrono::milliseconds(3'000);
-  vt::ApiTestServer server(options);
-  ASSERT_TRUE(server.started());
-  const bool curl = vt::run_program({"sh", "-c", "command -v curl"}).exit_code == 0;
-  const net::Headers token{{"Authorization", "Bearer " + std::string(vt::api_test_token)}};
-  auto with_type = [&](std::string type) {
-    net::Headers headers = token;
-    headers.emplace_back("Content-Type", std::move(type));
-    return headers;
-  };
-
-  const std::vector<RouteCase> cases = route_cases(receiver.base_url());
-  // Every route has exactly one case, and every case is a route.
+TEST(RouteContract, EveryRouteHasOneCase) {
+  const std::vector<RouteCase> cases = route_cases("http://127.0.0.1:9");
   std::multiset<std::pair<std::string, std::string>> routes, covered;
   for (const api::RouteRow& row : api::route_table()) routes.emplace(row.method, row.pattern);
   for (const RouteCase& c : cases) {
@@ -441,15 +423,35 @@ TEST(RouteContract, EveryRouteAnswersAValidCallAndRefusesBadBodiesAsDocumented) 
   }
   for (const auto& route : routes)
     EXPECT_EQ(covered.count(route), 1u) << "cases for " << route.first << " " << route.second;
+}
+
+// Walks the cases in order on a new server, each call over the given HTTP version.
+void walk_route_cases(bool http2) {
+  vt::FakeHttpServer receiver;
+  receiver.on("*", "*", vt::FakeResponse::text(200, "ok"));
+  vt::ApiTestServer::Options options;
+  options.local_tools.run = [](const std::string&, const std::vector<std::string>&, std::chrono::milliseconds) {
+    return process::ToolRun{.system_error = "not installed"};
+  };
+  options.proxy_test.target_url = receiver.base_url() + "/";
+  options.webhook_time_limit = std::chrono::milliseconds(3'000);
+  vt::ApiTestServer server(options);
+  ASSERT_TRUE(server.started());
+  auto call = [&](std::string_view method, const std::string& path, const std::string& content_type,
+                  const std::string& body) {
+    if (http2) return http2_call(server, std::string(method), path, content_type, body);
+    net::Headers headers{{"Authorization", "Bearer " + std::string(vt::api_test_token)}};
+    if (!content_type.empty()) headers.emplace_back("Content-Type", content_type);
+    net::Response answer = server.send(std::string(method), path, body, std::move(headers));
+    return CallAnswer{static_cast<int>(answer.status), std::move(answer.body)};
+  };
 
   std::map<std::string, std::string> ids;
-  for (const RouteCase& c : cases) {
+  for (const RouteCase& c : route_cases(receiver.base_url())) {
     const std::string path = with_ids(std::string(c.pattern), ids);
     const std::string body = with_ids(c.body, ids);
     SCOPED_TRACE(std::string(c.method) + " " + path);
-    const bool has_body = !c.body.empty();
-    const net::Response valid =
-        server.send(std::string(c.method), path, body, has_body ? with_type("application/json") : token);
+    const CallAnswer valid = call(c.method, path, body.empty() ? "" : "application/json", body);
     EXPECT_EQ(valid.status, c.status) << valid.body;
     const std::string members = top_level_members(valid.body);
     for (std::string_view member : c.members) {
@@ -464,14 +466,9 @@ TEST(RouteContract, EveryRouteAnswersAValidCallAndRefusesBadBodiesAsDocumented) 
       ids[c.keeps.first] = answer.at(c.keeps.second).is_string() ? answer.at(c.keeps.second).get<std::string>()
                                                                  : json::dump(answer.at(c.keeps.second));
     }
-    if (c.method == "GET" && curl) {
-      const Http2Answer h2 = http2_call(server, "GET", path, "", "");
-      EXPECT_EQ(h2.status, valid.status) << "HTTP/2";
-      EXPECT_EQ(top_level_members(h2.body), members) << "HTTP/2";
-    }
-    if (!has_body) continue;
+    if (body.empty()) continue;
 
-    // Bad bodies, each over both protocols; none changes anything.
+    // Bad bodies; none changes anything.
     struct Bad {
       const char* what;
       std::string content_type, body;
@@ -480,16 +477,19 @@ TEST(RouteContract, EveryRouteAnswersAValidCallAndRefusesBadBodiesAsDocumented) 
     };
     std::vector<Bad> bad{{"wrong content type", "text/plain", body, c.plain_text_status, ""},
                          {"no content type", "", body, c.plain_text_status, ""},
-                         // Past the limit: refused unless the body is optional (then it counts as absent).
-                         {"too large", "application/json", "{" + std::string(70'000, ' ') + "}",
-                          c.plain_text_status == 415 ? 413 : c.plain_text_status, ""}};
-    if (!c.wrong_type.empty()) bad.push_back({"wrong type", "application/json", c.wrong_type, c.wrong_type_status, ""});
-    if (!c.missing.empty())
-      bad.push_back({"missing member", "application/json", c.missing, c.missing_status, c.missing_error});
+                         {"wrong type", "application/json", c.wrong_type, c.wrong_type_status, ""},
+                         {"missing member", "application/json", c.missing, c.missing_status, c.missing_error}};
+    // Past the limit: refused unless the body is optional (then it counts as absent). curl keeps
+    // trying to send the rest of a body after a whole 2xx answer, so over HTTP/2 only the refusal
+    // is called (the stream itself ends as it should: nghttp finishes).
+    if (c.plain_text_status == 415 || !http2) {
+      bad.push_back({"too large", "application/json", "{" + std::string(70'000, ' ') + "}",
+                     c.plain_text_status == 415 ? 413 : c.plain_text_status, ""});
+    }
     for (const Bad& b : bad) {
+      if (b.body.empty()) continue;  // the route has no body of that kind
       SCOPED_TRACE(b.what);
-      const net::Response answer =
-          server.send(std::string(c.method), path, b.body, b.content_type.empty() ? token : with_type(b.content_type));
+      const CallAnswer answer = call(c.method, path, b.content_type, b.body);
       EXPECT_EQ(answer.status, b.status) << answer.body;
       if (b.status == 415) {
         EXPECT_EQ(answer.body, "Expected request with `Content-Type: application/json`");
@@ -500,13 +500,15 @@ TEST(RouteContract, EveryRouteAnswersAValidCallAndRefusesBadBodiesAsDocumented) 
       } else if (b.status >= 400) {
         EXPECT_EQ(error_of(answer.body), b.error) << answer.body;
       }
-      if (curl && b.status >= 400) {
-        const Http2Answer h2 = http2_call(server, std::string(c.method), path, b.content_type, b.body);
-        EXPECT_EQ(h2.status, answer.status) << "HTTP/2";
-        EXPECT_EQ(h2.body, answer.body) << "HTTP/2";
-      }
     }
   }
+}
+
+TEST(RouteContract, EveryRouteAnswersAValidCallAndRefusesBadBodiesOverHttp1) { walk_route_cases(false); }
+
+TEST(RouteContract, EveryRouteAnswersAValidCallAndRefusesBadBodiesOverHttp2) {
+  if (vt::run_program({"sh", "-c", "command -v curl"}).exit_code != 0) GTEST_SKIP() << "curl is not installed";
+  walk_route_cases(true);
 }
 
 }  // namespace
