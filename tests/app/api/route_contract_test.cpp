@@ -457,6 +457,11 @@ void walk_route_cases(bool http2) {
     for (std::string_view member : c.members) {
       EXPECT_THAT(members, ::testing::HasSubstr(member == "[]" ? "[]" : std::string(member) + " ")) << valid.body;
     }
+    if (c.method == "GET") {  // a query key the route does not know is read past
+      const CallAnswer unknown_key = call(c.method, path + "?no_such_key=1", "", "");
+      EXPECT_EQ(unknown_key.status, valid.status) << unknown_key.body;
+      EXPECT_EQ(top_level_members(unknown_key.body), members);
+    }
     if (!c.keeps.first.empty()) {
       const json::Value answer = json::parse(valid.body);
       if (!answer.contains(c.keeps.second)) {
