@@ -128,8 +128,8 @@ TEST(RouteContract, BadInputOnEveryRouteIsRefusedWithoutA5xx) {
 // id an earlier case kept under that name.
 struct RouteCase {
   std::string_view method;
-  std::string_view pattern;
-  std::string body;  // the valid call's body; empty: no body
+  std::string_view pattern;  // the route's path: a fixed word or an `{name}` for each parameter
+  std::string body;          // the valid call's body; empty: no body
   int status = 200;
   // Top-level members of the valid answer ("[]": the answer is an array).
   std::vector<std::string_view> members;
