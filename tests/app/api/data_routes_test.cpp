@@ -213,7 +213,7 @@ TEST_F(DataRoutesTest, ScanHistoryListsFiltersAndDeletes) {
           {"/v1/scan-history?status=running", 200, 0, ""},
           {"/v1/scan-history?limit=0&envelope=true", 200, 1, "4", R"({"has_more":true,"limit":1,"next_cursor":"1"})"},
           {"/v1/scan-history?limit=x", 400},
-          {"/v1/scan-history?page=abc", 200, 4, "2"},  // not a key of this list: ignored
+          {"/v1/scan-history?page=abc", 200, 4, "4"},  // not a key of this list: ignored
       });
   // Of equal times the later-stored comes first (id 4 before 2); each summary in key order.
   EXPECT_EQ(get("/v1/scan-history?limit=4").body,
