@@ -19,6 +19,14 @@ Value parse(std::string_view text);
 // Compact text of a value: members in key order, numbers in the program's layout.
 std::string dump(const Value& value);
 
+// The member `name` of an object, or null when the value is no object or has no such member: for
+// answers read leniently, where a missing or misplaced member leaves one fact unknown.
+inline const Value* member(const Value& value, std::string_view name) {
+  if (!value.is_object()) return nullptr;
+  auto it = value.find(name);
+  return it == value.end() ? nullptr : &*it;
+}
+
 template <class T>
 T from_value(const Value& value) {
   ValueSource source(value);

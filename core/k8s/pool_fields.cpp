@@ -7,9 +7,7 @@
 namespace veydrin::k8s {
 
 const json::Value* member(const json::Value* object, std::string_view key) {
-  if (!object || !object->is_object()) return nullptr;
-  auto it = object->find(key);
-  return it == object->end() ? nullptr : &*it;
+  return object ? json::member(*object, key) : nullptr;
 }
 
 std::string text_or(const json::Value* object, std::string_view key, std::string_view fallback) {

@@ -17,11 +17,7 @@ std::string days_text(std::optional<std::int64_t> days) {
   return days ? std::to_string(*days) + " days" : std::string("none");
 }
 
-const json::Value* member(const json::Value& value, const char* name) {
-  if (!value.is_object()) return nullptr;
-  auto it = value.find(name);
-  return it == value.end() ? nullptr : &*it;
-}
+using json::member;
 
 std::optional<std::int64_t> latest_deploy_days(const json::Value& answer, const Instant& now) {
   const auto* result = member(answer, "result");

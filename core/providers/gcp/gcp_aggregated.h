@@ -13,14 +13,9 @@
 
 namespace veydrin::gcp {
 
-inline const json::Value* json_member(const json::Value& object, std::string_view key) {
-  if (!object.is_object()) return nullptr;
-  auto it = object.find(key);
-  return it == object.end() ? nullptr : &*it;
-}
 
 inline std::string page_token(const json::Value& page) {
-  const json::Value* next = json_member(page, "nextPageToken");
+  const json::Value* next = json::member(page, "nextPageToken");
   return next && next->is_string() ? next->get<std::string>() : std::string();
 }
 
@@ -38,9 +33,9 @@ inline void for_each_aggregated(const GcpScanner& scanner, std::string_view path
   std::map<std::string, std::vector<json::Value>> scopes;
   scanner.for_each_page(token, scanner.compute_url(path), [&](const std::string& body) {
     json::Value page = json::parse(body);
-    if (const json::Value* items = json_member(page, "items"); items && items->is_object())
+    if (const json::Value* items = json::member(page, "items"); items && items->is_object())
       for (auto& [scope, value] : items->items())
-        if (const json::Value* list = json_member(value, list_member); list && list->is_array())
+        if (const json::Value* list = json::member(value, list_member); list && list->is_array())
           for (const auto& resource : *list) scopes[scope].push_back(resource);
     return page_token(page);
   });

@@ -25,12 +25,12 @@ WastedResource finding(std::string id, std::string region, const char* type, std
 }
 
 bool has_users(const json::Value& resource) {
-  const json::Value* users = json_member(resource, "users");
+  const json::Value* users = json::member(resource, "users");
   return users && users->is_array() && !users->empty();
 }
 
 std::string name_of(const json::Value& resource) {
-  const json::Value* name = json_member(resource, "name");
+  const json::Value* name = json::member(resource, "name");
   return name && name->is_string() ? name->get<std::string>() : std::string();
 }
 
@@ -60,7 +60,7 @@ std::vector<WastedResource> GcpScanner::scan_addresses() const {
   std::vector<WastedResource> out;
   for_each_aggregated(
       *this, "/aggregated/addresses", "addresses", [&](const std::string& scope, const json::Value& address) {
-        const json::Value* status = json_member(address, "status");
+        const json::Value* status = json::member(address, "status");
         if (!status || !status->is_string() || status->get<std::string>() != "RESERVED") return;
         if (has_users(address)) return;
         out.push_back(finding(name_of(address), remove_all(scope, "regions/"), "External IP", "Unused IP", 2.5));
@@ -73,19 +73,19 @@ std::vector<WastedResource> GcpScanner::scan_snapshots() const {
   std::vector<json::Value> snapshots;
   for_each_page(token, compute_url("/global/snapshots"), [&](const std::string& body) {
     json::Value page = json::parse(body);
-    if (const json::Value* items = json_member(page, "items"); items && items->is_array())
+    if (const json::Value* items = json::member(page, "items"); items && items->is_array())
       for (auto& item : *items) snapshots.push_back(std::move(item));
     return page_token(page);
   });
   const std::int64_t cutoff = now() - kSnapshotMaxAgeSeconds;
   std::vector<WastedResource> out;
   for (const auto& snapshot : snapshots) {
-    const json::Value* created = json_member(snapshot, "creationTimestamp");
+    const json::Value* created = json::member(snapshot, "creationTimestamp");
     if (!created || !created->is_string()) continue;
     auto instant = net::parse_rfc3339(created->get<std::string>());
     if (!instant || !(*instant < cutoff)) continue;
     std::string region = "global";
-    const json::Value* locations = json_member(snapshot, "storageLocations");
+    const json::Value* locations = json::member(snapshot, "storageLocations");
     if (locations && locations->is_array() && !locations->empty() && locations->front().is_string())
       region = locations->front().get<std::string>();
     std::string name = name_of(snapshot);
@@ -115,7 +115,7 @@ std::vector<WastedResource> GcpScanner::scan_storage_buckets() const {
                settings().storage_base_url + "/storage/v1/b/" + net::percent_encode(bucket.name) + "/o?maxResults=1");
       if (listing.ok()) {
         json::Value answer = json::parse(listing.body);
-        const json::Value* items = json_member(answer, "items");
+        const json::Value* items = json::member(answer, "items");
         empty = !items || !items->is_array() || items->empty();
       }
     } catch (const std::exception&) {
@@ -175,10 +175,10 @@ namespace {
 
 std::string operation_failure(const std::string& what, const json::Value& error) {
   std::string text = "GCP " + what + " failed";
-  const json::Value* errors = json_member(error, "errors");
+  const json::Value* errors = json::member(error, "errors");
   if (errors && errors->is_array() && !errors->empty())
     for (const char* key : {"code", "message"})
-      if (const json::Value* part = json_member((*errors)[0], key); part && part->is_string())
+      if (const json::Value* part = json::member((*errors)[0], key); part && part->is_string())
         text += ": " + part->get<std::string>();
   return text;
 }
@@ -192,9 +192,9 @@ bool operation_done(const std::string& body, const std::string& what) {
   }
   if (!operation.is_object())
     throw std::runtime_error("GCP " + what + " answered no Operation: the delete is not known to be done");
-  if (const json::Value* error = json_member(operation, "error"))
+  if (const json::Value* error = json::member(operation, "error"))
     throw std::runtime_error(operation_failure(what, *error));
-  const json::Value* status = json_member(operation, "status");
+  const json::Value* status = json::member(operation, "status");
   const std::string state = status && status->is_string() ? status->get<std::string>() : std::string();
   if (state == "DONE") return true;
   if (state == "PENDING" || state == "RUNNING") return false;
@@ -210,7 +210,7 @@ void finish_operation(const GcpScanner& scanner, const std::string& token, const
   if (!response.ok()) throw net::service_error("GCP", what, response.status, response.body);
   if (operation_done(response.body, what)) return;
   const json::Value operation = json::parse(response.body);
-  const json::Value* name = json_member(operation, "name");
+  const json::Value* name = json::member(operation, "name");
   if (!name || !name->is_string() || name->get_ref<const std::string&>().empty())
     throw std::runtime_error("GCP " + what + " answered an unfinished Operation without a name");
   const std::string url = scanner.compute_url(scope + "/operations/" + net::percent_encode(name->get<std::string>()));

@@ -117,12 +117,12 @@ std::vector<std::string> GcpScanner::list_compute_zones() const {
 std::vector<std::string> GcpScanner::list_idle_vm_recommendation_zones() const { return list_compute_zones(); }
 
 std::vector<std::string> extract_up_zones(const json::Value& answer) {
-  const json::Value* items = json_member(answer, "items");
+  const json::Value* items = json::member(answer, "items");
   std::vector<std::string> out;
   if (!items || !items->is_array()) return out;
   for (const auto& zone : *items) {
-    const json::Value* status = json_member(zone, "status");
-    const json::Value* name = json_member(zone, "name");
+    const json::Value* status = json::member(zone, "status");
+    const json::Value* name = json::member(zone, "name");
     if (status && status->is_string() && status->get<std::string>() == "UP" && name && name->is_string())
       out.push_back(name->get<std::string>());
   }

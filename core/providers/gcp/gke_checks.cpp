@@ -80,7 +80,7 @@ bool has_label_key(const json::Value* labels, bool ignore_case) {
 }
 
 bool has_users(const json::Value& resource) {
-  const json::Value* users = json_member(resource, "users");
+  const json::Value* users = json::member(resource, "users");
   return users && users->is_array() && !users->empty();
 }
 
@@ -139,9 +139,9 @@ std::vector<WastedResource> GcpScanner::scan_gke_nodepool_floor_risk() const {
 std::vector<WastedResource> GcpScanner::scan_gke_orphan_pv_disks() const {
   std::vector<WastedResource> out;
   for_each_aggregated(*this, "/aggregated/disks", "disks", [&](const std::string& scope, const json::Value& disk) {
-    if (has_users(disk) || !has_label_key(json_member(disk, "labels"), false)) return;
+    if (has_users(disk) || !has_label_key(json::member(disk, "labels"), false)) return;
     double size = 0.0;
-    if (const json::Value* text = json_member(disk, "sizeGb"); text && text->is_string())
+    if (const json::Value* text = json::member(disk, "sizeGb"); text && text->is_string())
       size = text::parse_double(text->get<std::string>()).value_or(0.0);
     out.push_back(finding(
         text_or(&disk, "name", ""), remove_all(scope, "zones/"), "K8s Orphan PV (GKE)",
@@ -171,7 +171,7 @@ std::vector<WastedResource> GcpScanner::scan_gke_orphan_ips() const {
   for_each_aggregated(
       *this, "/aggregated/addresses", "addresses", [&](const std::string& scope, const json::Value& address) {
         if (text_or(&address, "status", "") != "RESERVED" || has_users(address)) return;
-        if (!has_label_key(json_member(address, "labels"), true)) return;
+        if (!has_label_key(json::member(address, "labels"), true)) return;
         out.push_back(finding(text_or(&address, "name", ""), remove_all(scope, "regions/"), "K8s Orphan IP (GKE)",
                               "Reserved external IP with Kubernetes/GKE labels and no attachment.", 2.5, "DELETE"));
       });

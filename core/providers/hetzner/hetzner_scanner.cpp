@@ -28,11 +28,7 @@ std::optional<std::int64_t> integer(const json::Value* value) {
   return std::nullopt;
 }
 
-const json::Value* member(const json::Value& item, std::string_view name) {
-  if (!item.is_object()) return nullptr;
-  auto it = item.find(name);
-  return it == item.end() ? nullptr : &*it;
-}
+using json::member;
 
 std::string id_text(const json::Value& item) {
   auto id = integer(member(item, "id"));

@@ -12,11 +12,7 @@ namespace {
 
 using json::Value;
 
-const Value* member(const Value& value, std::string_view name) {
-  if (!value.is_object()) return nullptr;
-  auto it = value.find(std::string(name));
-  return it == value.end() ? nullptr : &*it;
-}
+using json::member;
 
 std::optional<double> number_of(const Value* v) {
   if (!v) return std::nullopt;
