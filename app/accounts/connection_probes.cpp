@@ -225,7 +225,9 @@ rest_template::TemplateCredentials template_credentials(const CredentialFields& 
 
 const ProbeTable& connection_probes() {
   // One line per provider whose scanner is built: key, then the probe over its credential fields.
-  static const ProbeTable table = [] {
+  // Never destroyed: a connection test abandoned at its limit may still read it while the
+  // program exits.
+  static const ProbeTable& table = *new ProbeTable([] {
     ProbeTable t = {
         {"azure", probe_azure},
         {"gcp", probe_gcp},
@@ -259,7 +261,7 @@ const ProbeTable& connection_probes() {
     // The S3-compatible stores: one row per member of their table.
     for (const auto& member : s3_compatible::store_members()) t.emplace(member.key, store_probe(member));
     return t;
-  }();
+  }());
   return table;
 }
 
