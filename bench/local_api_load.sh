@@ -18,7 +18,7 @@ for tool in wrk h2load nginx curl; do
   fi
 done
 server_bin="$build/bench/api_load_server"
-[ -x "$server_bin" ] || { echo "skipped: $server_bin is not built"; exit 0; }
+[ -x "$server_bin" ] || { echo "skipped: $server_bin is not built (cmake --build $build --target bench)"; exit 0; }
 
 work=$(mktemp -d)
 pids=()

@@ -244,7 +244,9 @@ void read_fallback(const ProviderCredentialForm& form, std::string_view text, Cr
 }  // namespace
 
 const std::vector<ProviderCredentialForm>& credential_forms() {
-  static const std::vector<ProviderCredentialForm> forms = build_forms();
+  // Never destroyed: a connection test abandoned at its limit may still read it while the
+  // program exits.
+  static const auto& forms = *new std::vector<ProviderCredentialForm>(build_forms());
   return forms;
 }
 

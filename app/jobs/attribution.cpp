@@ -11,7 +11,8 @@ namespace veydrin::jobs {
 namespace {
 
 std::string context_name(const std::optional<std::string>& kube_context) {
-  auto trimmed = text::trim(kube_context.value_or(""));
+  // A view into the caller's string: value_or("") would make a copy that dies before the view.
+  const std::string_view trimmed = kube_context ? text::trim(*kube_context) : std::string_view();
   return trimmed.empty() ? std::string("active context") : std::string(trimmed);
 }
 

@@ -55,48 +55,50 @@ std::vector<ProviderDescription> all_descriptions() {
 
 }  // namespace
 
+// The descriptions and the tables built from them are never destroyed: a connection test
+// abandoned at its limit, or a scan still running, may read them while the program exits.
 const std::vector<ProviderDescription>& provider_descriptions() {
-  static const std::vector<ProviderDescription> all = all_descriptions();
+  static const auto& all = *new std::vector<ProviderDescription>(all_descriptions());
   return all;
 }
 
 const scan::ProviderScanTable& provider_scans() {
-  static const scan::ProviderScanTable table = [] {
+  static const auto& table = *new scan::ProviderScanTable([] {
     scan::ProviderScanTable t;
     for (const auto& d : provider_descriptions())
       if (d.scan) t.emplace(d.key, d.scan);
     return t;
-  }();
+  }());
   return table;
 }
 
 const accounts::ProbeTable& connection_probes() {
-  static const accounts::ProbeTable table = [] {
+  static const auto& table = *new accounts::ProbeTable([] {
     accounts::ProbeTable t;
     for (const auto& d : provider_descriptions())
       if (d.probe) t.emplace(d.key, d.probe);
     return t;
-  }();
+  }());
   return table;
 }
 
 const monitor::MonitorProviderTable& monitor_providers() {
-  static const monitor::MonitorProviderTable table = [] {
+  static const auto& table = *new monitor::MonitorProviderTable([] {
     monitor::MonitorProviderTable t;
     for (const auto& d : provider_descriptions())
       if (d.monitor) t.emplace(d.key, *d.monitor);
     return t;
-  }();
+  }());
   return table;
 }
 
 std::span<const cleanup::ProviderCleanupRow> provider_cleanups() {
-  static const std::vector<cleanup::ProviderCleanupRow> table = [] {
+  static const auto& table = *new std::vector<cleanup::ProviderCleanupRow>([] {
     std::vector<cleanup::ProviderCleanupRow> t;
     for (const auto& d : provider_descriptions())
       if (d.cleanup) t.push_back({d.finding_provider, d.cleanup});
     return t;
-  }();
+  }());
   return table;
 }
 

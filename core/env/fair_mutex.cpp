@@ -43,4 +43,9 @@ void FairMutex::unlock() {
   changed_.notify_all();
 }
 
+std::size_t FairMutex::waiting() {
+  std::lock_guard guard(mutex_);
+  return waiting_.size();
+}
+
 }  // namespace veydrin::env

@@ -19,6 +19,8 @@ class FairMutex {
     return wait_until(std::chrono::steady_clock::now() + limit);
   }
   void unlock();
+  // How many threads wait in line (lets a test line them up without sleeping).
+  std::size_t waiting();
 
  private:
   bool wait_until(std::chrono::steady_clock::time_point deadline);

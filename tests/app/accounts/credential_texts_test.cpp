@@ -3,6 +3,7 @@
 // member the form writes is one the back end reads, and each field comes back with its value.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -14,7 +15,7 @@ namespace veydrin::accounts {
 namespace {
 
 json::Value read_fixture() {
-  std::ifstream in(std::string(VEYDRIN_ACCOUNTS_TEST_DIR) + "/ui_credential_texts.json");
+  std::ifstream in(std::filesystem::path(VEYDRIN_ACCOUNTS_TEST_DIR) / "ui_credential_texts.json");
   std::stringstream text;
   text << in.rdbuf();
   return json::parse(text.str());

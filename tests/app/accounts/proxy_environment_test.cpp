@@ -71,7 +71,10 @@ TEST(ProxyEnvironment, WaitersAreServedInOrderAndSeeTheRestoredValues) {
       order.push_back(i);
       seen.push_back(*e.get("AWS_REGION"));
     });
-    std::this_thread::sleep_for(20ms);  // let thread i queue before thread i+1
+    // Thread i is in line before thread i+1 starts.
+    for (int wait = 0; wait < 10'000 && aws_env_lock().waiting() < static_cast<std::size_t>(i); ++wait)
+      std::this_thread::sleep_for(1ms);
+    EXPECT_EQ(aws_env_lock().waiting(), static_cast<std::size_t>(i));
   }
   first.reset();
   for (auto& t : threads) t.join();
@@ -84,8 +87,9 @@ TEST(FairMutex, AWaiterThatGivesUpLeavesTheQueueIntact) {
   env::FairMutex m;
   m.lock();
   std::atomic<bool> second_got_it = false;
-  std::thread quitter([&] { EXPECT_FALSE(m.try_lock_for(30ms)); });
-  std::this_thread::sleep_for(5ms);
+  // The quitter is in line first and gives up while the waiter stands behind it.
+  std::thread quitter([&] { EXPECT_FALSE(m.try_lock_for(500ms)); });
+  for (int wait = 0; wait < 10'000 && m.waiting() == 0; ++wait) std::this_thread::sleep_for(1ms);
   std::thread waiter([&] {
     m.lock();
     second_got_it = true;

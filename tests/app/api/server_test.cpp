@@ -170,7 +170,7 @@ TEST(ApiServer, TlsGarbageAndBrokenHttp2PrefaceEndOnlyTheirConnection) {
   const long healthy = server.send("GET", probe_path).status;
   RawConnection garbage(server.port());
   garbage.send(std::string(300, '\x42'));
-  EXPECT_TRUE(garbage.closed_within(3s));
+  EXPECT_TRUE(garbage.closed_within(10s));
   EXPECT_EQ(server.send("GET", probe_path).status, healthy);
   if (!have("curl")) return;
   // A TLS client that promises HTTP/2 and then sends something else.

@@ -54,7 +54,7 @@ TEST(ScanSelection, LaterProfileOfTheSameNameWins) {
 
 TEST(ScanSelection, CompactErrorIsOneLineOf220Characters) {
   EXPECT_EQ(compact_scan_error("  one\t\ttwo \r\n  three\n"), "one two three");
-  EXPECT_EQ(compact_scan_error(std::string(300, 'x')), std::string(220, 'x') + "...");
+  EXPECT_EQ(compact_scan_error(std::string(300, 'x')), std::string(220, 'x').append("..."));
   EXPECT_EQ(compact_scan_error(std::string(220, 'x')), std::string(220, 'x'));
   // Characters, not bytes: 221 two-byte letters are cut after 220 of them.
   std::string accents;

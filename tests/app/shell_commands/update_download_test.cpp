@@ -36,7 +36,9 @@ class UpdateDownload : public ::testing::Test {
     db_ = test_ / "data" / "vdn_pro.db";
     app_.manage(base::AppState{db_});
     options_ = shell::UpdateDownloadOptions::defaults();
-    options_.timings.second = 20ms;  // poll 40 ms, failover 280 ms, abort 800 ms
+    // Poll 200 ms, failover 1.4 s, abort 4 s: a loaded machine's pause between two chunks does
+    // not count as a stalled route. The tests of stalls shrink the clock further (fast_clock).
+    options_.timings.second = 100ms;
     options_.timings.probe_window = 50;
     options_.timings.connect = 50;
     options_.client.extra_ca_file = server_.ca_file().string();
@@ -53,6 +55,9 @@ class UpdateDownload : public ::testing::Test {
     };
     options_.request_exit = [this] { exit_requested_ = true; };
   }
+
+  // Poll 40 ms, failover 280 ms, abort 800 ms: for the tests that wait for a stall or a timeout.
+  void fast_clock() { options_.timings.second = 20ms; }
 
   void setting(std::string_view key, std::string_view value) { store::save_setting(base::open_store(db_), key, value); }
 
@@ -196,9 +201,6 @@ TEST_F(UpdateDownload, VerifiedInstallerIsStarted) {
 }
 
 TEST_F(UpdateDownload, ChunkedWithoutLengthAsksHeadAndUsesTheUnsizedScale) {
-  // Nothing stalls here: a slower clock keeps a loaded machine's pauses between chunks from
-  // counting as a stalled route.
-  options_.timings.second = 100ms;
   const std::string body = body_of(50'000);
   FakeResponse chunked = FakeResponse::text(200, body);
   chunked.chunked = true;
@@ -272,6 +274,7 @@ TEST_F(UpdateDownload, FailuresOnEveryRouteAreJoined) {
 }
 
 TEST_F(UpdateDownload, StalledFinalAddressAborts) {
+  fast_clock();
   options_.https_only = false;
   DripServer stalled("Content-Length: 100000\r\n", {{0ms, body_of(5'000)}}, true);
   const std::string error = run(stalled.url("/s.exe"), std::nullopt, "__direct__");
@@ -291,6 +294,7 @@ TEST_F(UpdateDownload, StalledFinalAddressAborts) {
 }
 
 TEST_F(UpdateDownload, StallSwitchesToTheNextAddress) {
+  fast_clock();
   options_.https_only = false;
   options_.verify_installer = [](const std::filesystem::path&) { return std::optional<std::string>(); };
   // Fast at first, so it ranks first; then silent.
@@ -326,6 +330,7 @@ TEST_F(UpdateDownload, SlowButMovingDownloadIsNotCut) {
 }
 
 TEST_F(UpdateDownload, SilentServerEndsTheAttempt) {
+  fast_clock();
   FakeResponse silent;
   silent.stall = true;
   server_.on("GET", "/silent.exe", silent);
@@ -343,7 +348,7 @@ TEST_F(UpdateDownload, CancelStopsWithinAPollAndSkipsTheFallback) {
   options_.timings.stall_abort = 100'000;  // only the cancel can end it
   DripServer stalled("Content-Length: 100000\r\n", {{0ms, body_of(1'000)}}, true);
   auto done = std::async(std::launch::async, [&] { return run(stalled.url("/c.exe")); });
-  for (int i = 0; i < 500 && stages().size() < 5; ++i) std::this_thread::sleep_for(10ms);
+  for (int i = 0; i < 3000 && stages().size() < 5; ++i) std::this_thread::sleep_for(10ms);
   shell::cancel_update_download_body(app_);
   ASSERT_EQ(done.wait_for(10s), std::future_status::ready);
   EXPECT_EQ(done.get(), "Update download canceled by user.");

@@ -207,13 +207,15 @@ TEST(HttpClient, AnswersHeldInMemoryStopAtTheirCap) {
   server.on("GET", "/chunked", huge);
   server.on("GET", "/small", FakeResponse::text(200, std::string(3000, 'y')));
   HttpClient client;
-  const long before = peak_memory_kib();
+  [[maybe_unused]] const long before = peak_memory_kib();
   for (const char* path : {"/sized", "/chunked"}) {
     Error e = send_expecting_error(client, {.url = server.base_url() + path});
     EXPECT_EQ(e.kind(), ErrorKind::response);
     EXPECT_EQ(std::string(e.what()), "response error: answer too large: more than 33554432 bytes") << path;
   }
+#ifndef __SANITIZE_ADDRESS__  // AddressSanitizer keeps freed blocks in quarantine: no peak to read
   EXPECT_LT(peak_memory_kib() - before, 100 * 1024) << "the answer was held past its cap";
+#endif
   Error capped = send_expecting_error(client, {.url = server.base_url() + "/small", .max_answer_bytes = 2999});
   EXPECT_NE(std::string(capped.what()).find("answer too large"), std::string::npos);
   EXPECT_EQ(client.send({.url = server.base_url() + "/small", .max_answer_bytes = 3000}).body.size(), 3000u);

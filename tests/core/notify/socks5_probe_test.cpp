@@ -88,7 +88,7 @@ TEST_F(Socks5ProbeTest, ScriptedExchangesEndWithTheirTexts) {
        {{4, bytes({5, 2})}, {4, bytes({1, 0})}, {10, ok_v4}},
        "ok",
        auth_greeting + bytes({1, 1, 'u', 0}) + connect_ip},
-      {std::string(256, 'u') + ":p",
+      {long_user + "u:p",  // a user name of 256 characters
        "socks5",
        "127.0.0.1",
        {{4, bytes({5, 2})}},

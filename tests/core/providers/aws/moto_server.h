@@ -27,8 +27,10 @@ class MotoServer {
     if (!server_->started()) return "moto_server cannot be started";
     if (!testing::wait_for_port(port_, 30s)) return "moto_server did not start";
     if (fixture_script.empty()) return "";
-    auto fixture =
-        testing::run_program({"python3", std::string(VEYDRIN_AWS_TEST_DIR) + "/" + fixture_script, endpoint()});
+    // Appended, not joined with `+` on a temporary, which GCC 12 takes for an overflow.
+    std::string script = VEYDRIN_AWS_TEST_DIR;
+    script += "/" + fixture_script;
+    auto fixture = testing::run_program({"python3", script, endpoint()});
     if (fixture.exit_code != 0) {
       ADD_FAILURE() << fixture.err;
       return "the fixture script failed";
