@@ -70,8 +70,7 @@ void ApiFindingsPage250(benchmark::State& state) {
   request.headers = {{"Authorization", "Bearer " + std::string(token)}};
   int offset = 0;
   for (auto _ : state) {
-    request.url =
-        s.url("/v1/findings?limit=250&cursor=" + std::to_string(offset));
+    request.url = s.url("/v1/findings?limit=250&cursor=" + std::to_string(offset));
     const net::Response answer = client.send(request);
     if (answer.status != 200) state.SkipWithError("the page was not answered");
     benchmark::DoNotOptimize(answer.body.data());

@@ -50,7 +50,8 @@ std::vector<CloudImportCandidate> discover_importable_cloud_accounts(const AwsPr
       if (auth.empty()) auth = "access_key";
       std::string credentials, source;
       if (!key.empty() && !secret.empty()) {
-        credentials = credentials_json({{"auth_type", "access_key"}, {"key", key}, {"region", region}, {"secret", secret}});
+        credentials =
+            credentials_json({{"auth_type", "access_key"}, {"key", key}, {"region", region}, {"secret", secret}});
         source = auth == "sso" ? "file:~/.aws/config (sso)" : "file:~/.aws/credentials";
       } else if (auth == "sso") {
         credentials = credentials_json({{"auth_type", "sso"}, {"profile", p.name}, {"region", region}});
@@ -82,9 +83,10 @@ std::vector<CloudImportCandidate> discover_importable_cloud_accounts(const AwsPr
   if (aws_key && aws_secret) {
     std::string region = env({"AWS_REGION", "AWS_DEFAULT_REGION"}).value_or("us-east-1");
     std::string name = env({"AWS_PROFILE", "VDN_AWS_PROFILE"}).value_or("aws-env");
-    push("aws", name,
-         credentials_json({{"auth_type", "access_key"}, {"key", *aws_key}, {"region", region}, {"secret", *aws_secret}}),
-         region, "env:AWS_ACCESS_KEY_ID", "aws_local");
+    push(
+        "aws", name,
+        credentials_json({{"auth_type", "access_key"}, {"key", *aws_key}, {"region", region}, {"secret", *aws_secret}}),
+        region, "env:AWS_ACCESS_KEY_ID", "aws_local");
   }
 
   // 4. Azure.
@@ -163,7 +165,6 @@ std::vector<CloudImportCandidate> discover_importable_cloud_accounts(const AwsPr
   return result;
 }
 
-
 std::vector<CloudImportCandidate> mask_import_candidates(std::vector<CloudImportCandidate> candidates) {
   for (auto& c : candidates) c.credentials = mask_credentials_listing(c.credentials);
   return candidates;
@@ -178,8 +179,8 @@ std::string resolve_discovered_credentials(const std::vector<CloudImportCandidat
   return credentials;
 }
 
-std::string resolve_discovered_aws_secret(const std::vector<CloudImportCandidate>& discovered,
-                                          const std::string& key, const std::string& secret) {
+std::string resolve_discovered_aws_secret(const std::vector<CloudImportCandidate>& discovered, const std::string& key,
+                                          const std::string& secret) {
   for (const auto& c : discovered) {
     if (c.provider != "aws") continue;
     try {

@@ -24,7 +24,7 @@ std::string resolve_discovered_credentials(const std::vector<CloudImportCandidat
                                            std::string_view provider, const std::string& credentials);
 // The same for an AWS key pair sent back from the listing: the discovered secret of that key
 // when `secret` is its masked form.
-std::string resolve_discovered_aws_secret(const std::vector<CloudImportCandidate>& discovered,
-                                          const std::string& key, const std::string& secret);
+std::string resolve_discovered_aws_secret(const std::vector<CloudImportCandidate>& discovered, const std::string& key,
+                                          const std::string& secret);
 
 }  // namespace veydrin::accounts

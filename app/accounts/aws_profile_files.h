@@ -67,9 +67,8 @@ struct veydrin::json::Record<veydrin::accounts::AwsProfile> {
   using T = accounts::AwsProfile;
   static constexpr std::string_view name = "AwsProfile";
   static constexpr auto fields = std::tuple{
-      required("name", &T::name),       required("region", &T::region),
-      required("key", &T::key),         required("secret", &T::secret),
-      required("auth_type", &T::auth_type),
+      required("name", &T::name),     required("region", &T::region),       required("key", &T::key),
+      required("secret", &T::secret), required("auth_type", &T::auth_type),
   };
 };
 

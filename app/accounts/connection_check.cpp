@@ -66,7 +66,8 @@ Outcome aws_branch(const ConnectionTestRequest& request, env::Environment& envir
   auto guard = key_pair ? apply_aws_env_with_guard(environment, std::nullopt, key, secret, region)
                         : apply_aws_env_with_guard(environment, profile, std::nullopt, std::nullopt, region);
   try {
-    providers::aws_describe_regions({to_net_route(route), &environment, options.extra_ca_file, deadline, options.endpoints});
+    providers::aws_describe_regions(
+        {to_net_route(route), &environment, options.extra_ca_file, deadline, options.endpoints});
   } catch (const std::exception& e) {
     std::string full = e.what();
     std::string short_text = full;

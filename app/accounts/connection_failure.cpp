@@ -34,7 +34,8 @@ std::string normalize_transport_error_detail(std::string_view error) {
     const char* result;
   };
   const Group groups[] = {
-      {{"connection refused", "actively refused", "积极拒绝", "目标计算机积极拒绝"}, "Connection refused by target host"},
+      {{"connection refused", "actively refused", "积极拒绝", "目标计算机积极拒绝"},
+       "Connection refused by target host"},
       {{"timed out", "timeout", "连接超时", "连接尝试失败"}, "Connection timed out"},
       {{"dns", "lookup", "could not resolve", "name or service not known", "找不到主机", "无法解析", "名称解析"},
        "DNS resolution failed"},

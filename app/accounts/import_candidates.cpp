@@ -43,8 +43,8 @@ void push_import_candidate(std::vector<CloudImportCandidate>& result, std::set<s
   std::string duplicate_key = std::string(import_kind) + "|" + provider_key + "|" + text::to_lower_unicode(source) +
                               "|" + text::to_lower_unicode(trimmed_name);
   if (!taken.insert(duplicate_key).second) return;
-  std::string id = safe_form(import_kind) + "_" + safe_form(provider_key) + "_" + safe_form(source) + "_" +
-                   safe_form(trimmed_name);
+  std::string id =
+      safe_form(import_kind) + "_" + safe_form(provider_key) + "_" + safe_form(source) + "_" + safe_form(trimmed_name);
   result.push_back({std::move(id), std::move(provider_key), std::move(trimmed_name), std::move(credentials),
                     std::move(region), std::move(source), std::string(import_kind)});
 }

@@ -16,8 +16,8 @@ namespace veydrin::accounts {
 inline constexpr std::array<std::string_view, 8> kProxyVariables = {
     "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY", "NO_PROXY", "http_proxy", "https_proxy", "all_proxy", "no_proxy"};
 inline constexpr std::array<std::string_view, 7> kAwsVariables = {
-    "AWS_PROFILE", "AWS_ACCESS_KEY_ID", "AWS_SECRET_ACCESS_KEY", "AWS_SESSION_TOKEN",
-    "AWS_SECURITY_TOKEN", "AWS_REGION", "AWS_DEFAULT_REGION"};
+    "AWS_PROFILE",        "AWS_ACCESS_KEY_ID", "AWS_SECRET_ACCESS_KEY", "AWS_SESSION_TOKEN",
+    "AWS_SECURITY_TOKEN", "AWS_REGION",        "AWS_DEFAULT_REGION"};
 
 using ProxyEnvSnapshot = std::array<std::optional<std::string>, kProxyVariables.size()>;
 using AwsEnvSnapshot = std::array<std::optional<std::string>, kAwsVariables.size()>;

@@ -1,14 +1,13 @@
 #include "app/base/runtime.h"
 
 #include <algorithm>
-#include <stdexcept>
-#include <thread>
-#include <vector>
-
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/thread_pool.hpp>
+#include <stdexcept>
+#include <thread>
+#include <vector>
 
 #include "app/base/startup_log.h"
 

@@ -141,7 +141,8 @@ void account_phase(Run& run) {
     accounts = store::list_cloud_profiles(run.store);
   } catch (const std::exception&) {
   }
-  const MonitorProviderTable& providers = run.endpoints.providers ? *run.endpoints.providers : providers::monitor_providers();
+  const MonitorProviderTable& providers =
+      run.endpoints.providers ? *run.endpoints.providers : providers::monitor_providers();
   for (const auto& account : accounts) {
     const std::string status = check_account(run, account);
     push_monitor_metric({.id = "profile:" + account.id,

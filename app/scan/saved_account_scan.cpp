@@ -69,7 +69,8 @@ void scan_saved_account(ScanState& scan, const store::CloudProfile& account) {
   if (route.mode == "custom") route.url = accounts::normalize_custom_proxy_url(route.url);
   {
     auto proxy_guard = accounts::apply_proxy_env_with_guard(scan.environment, route.mode, route.url);
-    const ProviderScanTable& providers = scan.endpoints.providers ? *scan.endpoints.providers : providers::provider_scans();
+    const ProviderScanTable& providers =
+        scan.endpoints.providers ? *scan.endpoints.providers : providers::provider_scans();
     auto provider = providers.find(account.provider);
     std::string unavailable;
     if (provider == providers.end()) {

@@ -15,8 +15,8 @@
 #include <utility>
 
 #include "app/base/app_handle.h"
-#include "app/shell/ipc_args.h"
 #include "app/base/runtime.h"
+#include "app/shell/ipc_args.h"
 #include "core/json/value.h"
 #include "platform/web_window.h"
 

@@ -3,9 +3,8 @@
 #include <array>
 
 #include "app/base/startup_log.h"
-#include "app/base/telemetry.h"
-
 #include "app/base/store_access.h"
+#include "app/base/telemetry.h"
 #include "app/store/audit_log.h"
 #include "app/store/settings.h"
 
@@ -19,7 +18,6 @@ std::uint64_t count_json_array(std::string_view text) {
     return 0;
   }
 }
-
 
 namespace {
 constexpr std::array<std::string_view, 5> snapshot_settings = {"api_bind_host", "api_port", "api_tls_enabled",
@@ -54,6 +52,5 @@ SupportSnapshot get_support_snapshot_body(const base::AppHandle& app) {
   const store::StorePool pool = base::open_store(app.state()->db_path);
   return build_support_snapshot(pool, base::active_log_path());
 }
-
 
 }  // namespace veydrin::shell

@@ -65,8 +65,8 @@ std::filesystem::path download_update_from_url(const base::AppHandle& app, const
                                                const UpdateDownloadOptions& options);
 
 // The whole command with explicit options.
-void download_and_install_update(const base::AppHandle& app, const UpdateDownloadOptions& options, const std::string& url,
-                                 const std::optional<std::vector<std::string>>& candidate_urls,
+void download_and_install_update(const base::AppHandle& app, const UpdateDownloadOptions& options,
+                                 const std::string& url, const std::optional<std::vector<std::string>>& candidate_urls,
                                  const std::optional<std::string>& proxy_choice);
 
 // `download_and_install_update`.

@@ -127,9 +127,12 @@ struct Codec<double> {
     if (s.peek() != Token::Number) s.fail_invalid_type("f64");
     Number n = s.read_number();
     switch (n.kind) {
-      case Number::Kind::Unsigned: return static_cast<double>(n.u);
-      case Number::Kind::Signed: return static_cast<double>(n.i);
-      case Number::Kind::Float: return n.f;
+      case Number::Kind::Unsigned:
+        return static_cast<double>(n.u);
+      case Number::Kind::Signed:
+        return static_cast<double>(n.i);
+      case Number::Kind::Float:
+        return n.f;
     }
     return 0;
   }
@@ -138,14 +141,22 @@ struct Codec<double> {
 
 template <class I>
 constexpr std::string_view integer_name() {
-  if constexpr (std::is_same_v<I, std::int8_t>) return "i8";
-  else if constexpr (std::is_same_v<I, std::int16_t>) return "i16";
-  else if constexpr (std::is_same_v<I, std::int32_t>) return "i32";
-  else if constexpr (std::is_same_v<I, std::int64_t>) return "i64";
-  else if constexpr (std::is_same_v<I, std::uint8_t>) return "u8";
-  else if constexpr (std::is_same_v<I, std::uint16_t>) return "u16";
-  else if constexpr (std::is_same_v<I, std::uint32_t>) return "u32";
-  else return "u64";
+  if constexpr (std::is_same_v<I, std::int8_t>)
+    return "i8";
+  else if constexpr (std::is_same_v<I, std::int16_t>)
+    return "i16";
+  else if constexpr (std::is_same_v<I, std::int32_t>)
+    return "i32";
+  else if constexpr (std::is_same_v<I, std::int64_t>)
+    return "i64";
+  else if constexpr (std::is_same_v<I, std::uint8_t>)
+    return "u8";
+  else if constexpr (std::is_same_v<I, std::uint16_t>)
+    return "u16";
+  else if constexpr (std::is_same_v<I, std::uint32_t>)
+    return "u32";
+  else
+    return "u64";
 }
 
 template <class I>
@@ -156,7 +167,8 @@ struct Codec<I, std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<I, boo
     Number n = s.read_number();
     using L = std::numeric_limits<I>;
     switch (n.kind) {
-      case Number::Kind::Float: fail_at(s, Error::invalid_type(describe_float(n.f), name));
+      case Number::Kind::Float:
+        fail_at(s, Error::invalid_type(describe_float(n.f), name));
       case Number::Kind::Unsigned:
         if (n.u > static_cast<std::uint64_t>(L::max())) fail_at(s, Error::invalid_value(describe_unsigned(n.u), name));
         return static_cast<I>(n.u);
@@ -249,7 +261,8 @@ constexpr void for_each_field(F&& f) {
   constexpr auto& fields = Record<T>::fields;
   [&]<std::size_t... I>(std::index_sequence<I...>) {
     (f(std::integral_constant<std::size_t, I>{}, std::get<I>(fields)), ...);
-  }(std::make_index_sequence<std::tuple_size_v<std::remove_cvref_t<decltype(fields)>>>{});
+  }
+  (std::make_index_sequence<std::tuple_size_v<std::remove_cvref_t<decltype(fields)>>>{});
 }
 
 template <Described T>
@@ -267,13 +280,16 @@ struct Codec<T> {
     switch (s.peek()) {
       case Token::Object:
         s.begin_object();
-        read_members(s, [&] { read_object(s, out); }, [&] { s.end_object(); });
+        read_members(
+            s, [&] { read_object(s, out); }, [&] { s.end_object(); });
         break;
       case Token::Array:
         s.begin_array();
-        read_members(s, [&] { read_array(s, out); }, [&] { s.end_array(); });
+        read_members(
+            s, [&] { read_array(s, out); }, [&] { s.end_array(); });
         break;
-      default: s.fail_invalid_type("struct " + std::string(Record<T>::name));
+      default:
+        s.fail_invalid_type("struct " + std::string(Record<T>::name));
     }
     return out;
   }
@@ -319,8 +335,8 @@ struct Codec<T> {
       } else if (field.presence == Presence::Defaulted) {
         out.*field.member = default_of(field.make_default);
       } else {
-        throw Error::invalid_length(index, "struct " + std::string(Record<T>::name) + " with " +
-                                               std::to_string(field_count<T>) + " elements");
+        throw Error::invalid_length(
+            index, "struct " + std::string(Record<T>::name) + " with " + std::to_string(field_count<T>) + " elements");
       }
     });
   }

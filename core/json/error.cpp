@@ -13,15 +13,12 @@ Error::Error(std::string message, std::size_t line, std::size_t column) : messag
 void Error::set_position(std::size_t line, std::size_t column) {
   line_ = line;
   column_ = column;
-  text_ = line == 0 ? message_
-                    : message_ + " at line " + std::to_string(line) + " column " + std::to_string(column);
+  text_ = line == 0 ? message_ : message_ + " at line " + std::to_string(line) + " column " + std::to_string(column);
 }
 
 Error Error::missing_field(std::string_view field) { return Error("missing field `" + std::string(field) + "`"); }
 
-Error Error::duplicate_field(std::string_view field) {
-  return Error("duplicate field `" + std::string(field) + "`");
-}
+Error Error::duplicate_field(std::string_view field) { return Error("duplicate field `" + std::string(field) + "`"); }
 
 Error Error::invalid_type(std::string_view unexpected, std::string_view expected) {
   return Error("invalid type: " + std::string(unexpected) + ", expected " + std::string(expected));
@@ -40,12 +37,24 @@ std::string describe_string(std::string_view value) {
   std::string out = "string \"";
   for (unsigned char c : value) {
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      case '\0': out += "\\0"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\0':
+        out += "\\0";
+        break;
       default:
         if (c < 0x20 || c == 0x7f) {
           char buf[16];

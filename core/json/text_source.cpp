@@ -81,13 +81,19 @@ int TextSource::skip_whitespace() {
 Token TextSource::peek() {
   int c = skip_whitespace();
   switch (c) {
-    case -1: throw peek_error("EOF while parsing a value");
-    case 'n': return Token::Null;
+    case -1:
+      throw peek_error("EOF while parsing a value");
+    case 'n':
+      return Token::Null;
     case 't':
-    case 'f': return Token::Bool;
-    case '"': return Token::String;
-    case '[': return Token::Array;
-    case '{': return Token::Object;
+    case 'f':
+      return Token::Bool;
+    case '"':
+      return Token::String;
+    case '[':
+      return Token::Array;
+    case '{':
+      return Token::Object;
     default:
       if (c == '-' || is_digit(c)) return Token::Number;
       throw peek_error("expected value");
@@ -261,16 +267,34 @@ void TextSource::parse_escape(std::string& out) {
   if (index_ >= text_.size()) throw error("EOF while parsing a string");
   char c = text_[index_++];
   switch (c) {
-    case '"': out += '"'; return;
-    case '\\': out += '\\'; return;
-    case '/': out += '/'; return;
-    case 'b': out += '\b'; return;
-    case 'f': out += '\f'; return;
-    case 'n': out += '\n'; return;
-    case 'r': out += '\r'; return;
-    case 't': out += '\t'; return;
-    case 'u': break;
-    default: throw error("invalid escape");
+    case '"':
+      out += '"';
+      return;
+    case '\\':
+      out += '\\';
+      return;
+    case '/':
+      out += '/';
+      return;
+    case 'b':
+      out += '\b';
+      return;
+    case 'f':
+      out += '\f';
+      return;
+    case 'n':
+      out += '\n';
+      return;
+    case 'r':
+      out += '\r';
+      return;
+    case 't':
+      out += '\t';
+      return;
+    case 'u':
+      break;
+    default:
+      throw error("invalid escape");
   }
   unsigned code = decode_hex_escape();
   if (code >= 0xDC00 && code <= 0xDFFF) throw error("lone leading surrogate in hex escape");
@@ -293,10 +317,18 @@ void TextSource::skip_value() {
   std::string key;
   while (true) {
     switch (peek()) {
-      case Token::Null: read_null(); break;
-      case Token::Bool: read_bool(); break;
-      case Token::Number: read_number(); break;
-      case Token::String: read_string(); break;
+      case Token::Null:
+        read_null();
+        break;
+      case Token::Bool:
+        read_bool();
+        break;
+      case Token::Number:
+        read_number();
+        break;
+      case Token::String:
+        read_string();
+        break;
       case Token::Object:
         ++index_;
         first_.push_back(true);
@@ -327,12 +359,23 @@ void TextSource::fail_invalid_type(std::string_view expected) {
   std::string unexpected;
   char c = text_[index_];
   switch (c) {
-    case 'n': read_null(); unexpected = "null"; break;
+    case 'n':
+      read_null();
+      unexpected = "null";
+      break;
     case 't':
-    case 'f': unexpected = describe_bool(read_bool()); break;
-    case '"': unexpected = describe_string(read_string()); break;
-    case '[': unexpected = "sequence"; break;
-    case '{': unexpected = "map"; break;
+    case 'f':
+      unexpected = describe_bool(read_bool());
+      break;
+    case '"':
+      unexpected = describe_string(read_string());
+      break;
+    case '[':
+      unexpected = "sequence";
+      break;
+    case '{':
+      unexpected = "map";
+      break;
     default: {
       Number n = read_number();
       unexpected = n.kind == Number::Kind::Unsigned ? describe_unsigned(n.u)

@@ -4,9 +4,13 @@ namespace veydrin::json {
 
 Value Codec<Value>::read(Source& s) {
   switch (s.peek()) {
-    case Token::Null: s.read_null(); return nullptr;
-    case Token::Bool: return s.read_bool();
-    case Token::String: return s.read_string();
+    case Token::Null:
+      s.read_null();
+      return nullptr;
+    case Token::Bool:
+      return s.read_bool();
+    case Token::String:
+      return s.read_string();
     case Token::Number: {
       Number n = s.read_number();
       if (n.kind == Number::Kind::Unsigned) return n.u;
@@ -17,7 +21,11 @@ Value Codec<Value>::read(Source& s) {
       Value array = Value::array();
       s.begin_array();
       read_members(
-          s, [&] { while (s.next_element()) array.push_back(read(s)); }, [&] { s.end_array(); });
+          s,
+          [&] {
+            while (s.next_element()) array.push_back(read(s));
+          },
+          [&] { s.end_array(); });
       return array;
     }
     case Token::Object: {
@@ -38,11 +46,21 @@ Value Codec<Value>::read(Source& s) {
 
 void Codec<Value>::write(Writer& w, const Value& v) {
   switch (v.type()) {
-    case Value::value_t::boolean: w.boolean(v.get<bool>()); break;
-    case Value::value_t::number_integer: w.integer(v.get<std::int64_t>()); break;
-    case Value::value_t::number_unsigned: w.unsigned_integer(v.get<std::uint64_t>()); break;
-    case Value::value_t::number_float: w.number(v.get<double>()); break;
-    case Value::value_t::string: w.string(v.get_ref<const std::string&>()); break;
+    case Value::value_t::boolean:
+      w.boolean(v.get<bool>());
+      break;
+    case Value::value_t::number_integer:
+      w.integer(v.get<std::int64_t>());
+      break;
+    case Value::value_t::number_unsigned:
+      w.unsigned_integer(v.get<std::uint64_t>());
+      break;
+    case Value::value_t::number_float:
+      w.number(v.get<double>());
+      break;
+    case Value::value_t::string:
+      w.string(v.get_ref<const std::string&>());
+      break;
     case Value::value_t::array:
       w.begin_array();
       for (const auto& item : v) write(w, item);
@@ -56,7 +74,8 @@ void Codec<Value>::write(Writer& w, const Value& v) {
       }
       w.end_object();
       break;
-    default: w.null();
+    default:
+      w.null();
   }
 }
 

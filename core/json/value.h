@@ -2,10 +2,9 @@
 // The program's in-memory JSON value: nlohmann::json, whose objects keep their members sorted
 // by key, so text made from a value lists members in ascending byte order. Include this only
 // where a value is built or inspected; records need just codec.h.
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
 
 #include "core/json/codec.h"
 #include "core/json/value_source.h"

@@ -1,8 +1,7 @@
 #include "core/json/value_source.h"
 
-#include <vector>
-
 #include <nlohmann/json.hpp>
+#include <vector>
 
 namespace veydrin::json {
 
@@ -23,12 +22,18 @@ Token ValueSource::peek() {
   switch (state_->next->type()) {
     case nlohmann::json::value_t::null:
     case nlohmann::json::value_t::discarded:
-    case nlohmann::json::value_t::binary: return Token::Null;
-    case nlohmann::json::value_t::boolean: return Token::Bool;
-    case nlohmann::json::value_t::string: return Token::String;
-    case nlohmann::json::value_t::object: return Token::Object;
-    case nlohmann::json::value_t::array: return Token::Array;
-    default: return Token::Number;
+    case nlohmann::json::value_t::binary:
+      return Token::Null;
+    case nlohmann::json::value_t::boolean:
+      return Token::Bool;
+    case nlohmann::json::value_t::string:
+      return Token::String;
+    case nlohmann::json::value_t::object:
+      return Token::Object;
+    case nlohmann::json::value_t::array:
+      return Token::Array;
+    default:
+      return Token::Number;
   }
 }
 
@@ -62,11 +67,21 @@ Number ValueSource::read_number() {
 void ValueSource::fail_invalid_type(std::string_view expected) {
   std::string unexpected;
   switch (peek()) {
-    case Token::Null: unexpected = "null"; break;
-    case Token::Bool: unexpected = describe_bool(read_bool()); break;
-    case Token::String: unexpected = describe_string(read_string()); break;
-    case Token::Array: unexpected = "sequence"; break;
-    case Token::Object: unexpected = "map"; break;
+    case Token::Null:
+      unexpected = "null";
+      break;
+    case Token::Bool:
+      unexpected = describe_bool(read_bool());
+      break;
+    case Token::String:
+      unexpected = describe_string(read_string());
+      break;
+    case Token::Array:
+      unexpected = "sequence";
+      break;
+    case Token::Object:
+      unexpected = "map";
+      break;
     case Token::Number: {
       Number n = read_number();
       unexpected = n.kind == Number::Kind::Unsigned ? describe_unsigned(n.u)
@@ -77,9 +92,7 @@ void ValueSource::fail_invalid_type(std::string_view expected) {
   throw Error::invalid_type(unexpected, expected);
 }
 
-void ValueSource::begin_object() {
-  state_->frames.push_back({state_->next, state_->next->begin(), 0});
-}
+void ValueSource::begin_object() { state_->frames.push_back({state_->next, state_->next->begin(), 0}); }
 
 bool ValueSource::next_key(std::string& key) {
   auto& f = state_->frames.back();

@@ -2,7 +2,6 @@
 // Reads records from an in-memory JSON value (nlohmann::json: object members sorted by key).
 // Errors carry no position. Only the forward declaration of the value type is needed here.
 #include <memory>
-
 #include <nlohmann/json_fwd.hpp>
 
 #include "core/json/source.h"

@@ -12,8 +12,8 @@
 namespace veydrin {
 
 struct PolicyCondition {
-  std::string metric;    // "cpu", "network_in", "connections" or "status"
-  std::string operator_; // ">", "<", "=", ">=", "<="
+  std::string metric;     // "cpu", "network_in", "connections" or "status"
+  std::string operator_;  // ">", "<", "=", ">=", "<="
   double value = 0;
   std::optional<std::string> unit;  // a label for the user only
 

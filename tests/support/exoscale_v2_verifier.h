@@ -17,8 +17,6 @@ bool exoscale_v2_signed_by(const FakeRequest& request, const std::string& api_ke
                            std::int64_t now);
 
 // The API's refusal of a request whose signature does not verify.
-inline FakeResponse exoscale_v2_refusal() {
-  return json_answer(R"({"message":"Invalid request signature"})", 403);
-}
+inline FakeResponse exoscale_v2_refusal() { return json_answer(R"({"message":"Invalid request signature"})", 403); }
 
 }  // namespace veydrin::testing

@@ -13,7 +13,6 @@
 
 namespace veydrin::gcp {
 
-
 inline std::string page_token(const json::Value& page) {
   const json::Value* next = json::member(page, "nextPageToken");
   return next && next->is_string() ? next->get<std::string>() : std::string();

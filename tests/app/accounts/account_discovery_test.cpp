@@ -1,8 +1,8 @@
 #include "app/accounts/account_discovery.h"
 
-#include <fstream>
-
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 #include "core/env/environment.h"
 #include "core/json/value.h"
@@ -31,9 +31,12 @@ TEST_F(DiscoveryTest, NothingConfiguredGivesAnEmptyList) { EXPECT_TRUE(discover(
 TEST_F(DiscoveryTest, AwsProfilesSsoAndEnvironment) {
   write(files.credentials_path(),
         "[prod]\naws_access_key_id = AKP\naws_secret_access_key = SP\n[keyonly]\naws_access_key_id = AK\n");
-  write(files.config_path(), "[profile prod]\nsso_start_url = x\n[profile Prod]\nsso_role_name = r\n"
-                             "[profile team]\nsso_session = s\nregion = eu-north-1\n");
-  auto found = discover({{"AWS_ACCESS_KEY_ID", " AKENV "}, {"AWS_SECRET_ACCESS_KEY", "SENV"}, {"AWS_PROFILE", "  "},
+  write(files.config_path(),
+        "[profile prod]\nsso_start_url = x\n[profile Prod]\nsso_role_name = r\n"
+        "[profile team]\nsso_session = s\nregion = eu-north-1\n");
+  auto found = discover({{"AWS_ACCESS_KEY_ID", " AKENV "},
+                         {"AWS_SECRET_ACCESS_KEY", "SENV"},
+                         {"AWS_PROFILE", "  "},
                          {"VDN_AWS_PROFILE", "ci"}});
   ASSERT_EQ(found.size(), 3u);
   // A profile with keys whose config marks it single-sign-on: a key pair, listed under the config source.
@@ -45,8 +48,9 @@ TEST_F(DiscoveryTest, AwsProfilesSsoAndEnvironment) {
   EXPECT_EQ(found[2].name, "ci");
   EXPECT_EQ(found[2].source, "env:AWS_ACCESS_KEY_ID");
   EXPECT_EQ(found[2].credentials, R"({"auth_type":"access_key","key":"AKENV","region":"us-east-1","secret":"SENV"})");
-  EXPECT_EQ(json::to_json(found[2]),
-            R"({"id":"aws_local_aws_env_aws_access_key_id_ci","provider":"aws","name":"ci","credentials":"{\"auth_type\":\"access_key\",\"key\":\"AKENV\",\"region\":\"us-east-1\",\"secret\":\"SENV\"}","region":"us-east-1","source":"env:AWS_ACCESS_KEY_ID","import_kind":"aws_local"})");
+  EXPECT_EQ(
+      json::to_json(found[2]),
+      R"({"id":"aws_local_aws_env_aws_access_key_id_ci","provider":"aws","name":"ci","credentials":"{\"auth_type\":\"access_key\",\"key\":\"AKENV\",\"region\":\"us-east-1\",\"secret\":\"SENV\"}","region":"us-east-1","source":"env:AWS_ACCESS_KEY_ID","import_kind":"aws_local"})");
 }
 
 TEST_F(DiscoveryTest, OtherProvidersFromTheirVariables) {
@@ -54,12 +58,19 @@ TEST_F(DiscoveryTest, OtherProvidersFromTheirVariables) {
   auto adc = (home / ".config" / "gcloud" / "application_default_credentials.json").string();
   auto found = discover({
       {"AWS_ACCESS_KEY_ID", "only-the-key"},
-      {"AZURE_SUBSCRIPTION_ID", "sub"}, {"AZURE_TENANT_ID", "ten"}, {"AZURE_CLIENT_ID", "cli"},
-      {"AZURE_CLIENT_SECRET", "sec"}, {"VDN_AZURE_PROFILE", "My Team"},
-      {"GOOGLE_APPLICATION_CREDENTIALS", adc}, {"GCP_SERVICE_ACCOUNT_JSON", "[1,2]"},
-      {"ALICLOUD_ACCESS_KEY_ID", "ali"}, {"ALIBABA_CLOUD_ACCESS_KEY_SECRET", "alis"},
-      {"TENCENTCLOUD_SECRET_ID", "tid"}, {"TENCENT_SECRET_KEY", "tkey"},
-      {"HWCLOUD_ACCESS_KEY", "hak"}, {"HUAWEICLOUD_SECRET_KEY", "hsk"},
+      {"AZURE_SUBSCRIPTION_ID", "sub"},
+      {"AZURE_TENANT_ID", "ten"},
+      {"AZURE_CLIENT_ID", "cli"},
+      {"AZURE_CLIENT_SECRET", "sec"},
+      {"VDN_AZURE_PROFILE", "My Team"},
+      {"GOOGLE_APPLICATION_CREDENTIALS", adc},
+      {"GCP_SERVICE_ACCOUNT_JSON", "[1,2]"},
+      {"ALICLOUD_ACCESS_KEY_ID", "ali"},
+      {"ALIBABA_CLOUD_ACCESS_KEY_SECRET", "alis"},
+      {"TENCENTCLOUD_SECRET_ID", "tid"},
+      {"TENCENT_SECRET_KEY", "tkey"},
+      {"HWCLOUD_ACCESS_KEY", "hak"},
+      {"HUAWEICLOUD_SECRET_KEY", "hsk"},
       {"DIGITALOCEAN_TOKEN", "  dop_v1_token  "},
       {"CLOUDFLARE_API_TOKEN", "cft"},
   });
@@ -74,7 +85,8 @@ TEST_F(DiscoveryTest, OtherProvidersFromTheirVariables) {
   EXPECT_EQ(found[4].id, "cloud_profile_tencent_env_tencentcloud___tencent_env");
   EXPECT_EQ(found[5].id, "cloud_profile_huawei_env_huaweicloud___huawei_env");
   EXPECT_EQ(found[6].id, "cloud_profile_digitalocean_env_digitalocean_token_do_env");
-  EXPECT_EQ(found[0].credentials, R"({"client_id":"cli","client_secret":"sec","subscription_id":"sub","tenant_id":"ten"})");
+  EXPECT_EQ(found[0].credentials,
+            R"({"client_id":"cli","client_secret":"sec","subscription_id":"sub","tenant_id":"ten"})");
   EXPECT_EQ(found[1].credentials, R"({"type":"authorized_user"})");
   EXPECT_EQ(found[3].credentials, R"({"access_key_id":"ali","access_key_secret":"alis","region_id":"cn-hangzhou"})");
   EXPECT_EQ(found[5].credentials, R"({"access_key":"hak","project_id":"","region":"cn-north-4","secret_key":"hsk"})");
@@ -82,7 +94,8 @@ TEST_F(DiscoveryTest, OtherProvidersFromTheirVariables) {
   EXPECT_FALSE(found[6].region.has_value());
 
   auto masked = mask_import_candidates(found);
-  EXPECT_EQ(masked[0].credentials, R"({"client_id":"cli","client_secret":"***","subscription_id":"sub","tenant_id":"ten"})");
+  EXPECT_EQ(masked[0].credentials,
+            R"({"client_id":"cli","client_secret":"***","subscription_id":"sub","tenant_id":"ten"})");
   EXPECT_EQ(masked[6].credentials, "dop***en");
 }
 
@@ -112,7 +125,8 @@ TEST(ImportCandidates, PushRulesAndReaders) {
   write(dir / "blank", "  \n ");
   write(dir / "bad", "\xff\xfe");
   write(dir / "doc.json", "{\"a\":1}\n");
-  for (const char* name : {"missing", "empty", "blank", "bad"}) EXPECT_EQ(read_file_if_exists(dir / name), std::nullopt);
+  for (const char* name : {"missing", "empty", "blank", "bad"})
+    EXPECT_EQ(read_file_if_exists(dir / name), std::nullopt);
   EXPECT_EQ(read_file_if_exists(dir.path()), std::nullopt);
   EXPECT_EQ(read_file_if_exists(dir / "doc.json"), "{\"a\":1}");
 }

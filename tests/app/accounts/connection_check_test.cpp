@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "app/accounts/aws_profile_files.h"
-#include "app/providers/registry.h"
 #include "app/accounts/proxy_environment.h"
 #include "app/jobs/provider_labels.h"
+#include "app/providers/registry.h"
 #include "app/store/audit_log.h"
 #include "app/store/settings.h"
 #include "core/json/value.h"

@@ -1,11 +1,11 @@
 #include "app/accounts/proxy_environment.h"
 
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <chrono>
 #include <thread>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 namespace veydrin::accounts {
 namespace {

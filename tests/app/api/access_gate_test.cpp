@@ -60,7 +60,7 @@ struct FailureTableTest : ::testing::Test {
 TEST_F(FailureTableTest, ThirtyFailuresThen429UntilTheOldestExpires) {
   for (int i = 0; i < 30; ++i) EXPECT_EQ(table.record_failure("203.0.113.1"), Verdict::Unauthorized) << i;
   EXPECT_EQ(table.record_failure("203.0.113.1"), Verdict::TooManyFailures);
-  EXPECT_EQ(table.failures_of("203.0.113.1"), 30u);                       // refused attempts are not recorded
+  EXPECT_EQ(table.failures_of("203.0.113.1"), 30u);                    // refused attempts are not recorded
   EXPECT_EQ(table.record_failure("10.0.0.2"), Verdict::Unauthorized);  // counted per address
   now += 60;                                                           // a failure 60 seconds old still counts
   EXPECT_EQ(table.record_failure("203.0.113.1"), Verdict::TooManyFailures);

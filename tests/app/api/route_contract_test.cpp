@@ -439,11 +439,20 @@ void walk_route_cases(bool http2) {
   ASSERT_TRUE(server.started());
   auto call = [&](std::string_view method, const std::string& path, const std::string& content_type,
                   const std::string& body) {
-    if (http2) return http2_call(server, std::string(method), path, content_type, body);
-    net::Headers headers{{"Authorization", "Bearer " + std::string(vt::api_test_token)}};
-    if (!content_type.empty()) headers.emplace_back("Content-Type", content_type);
-    net::Response answer = server.send(std::string(method), path, body, std::move(headers));
-    return CallAnswer{static_cast<int>(answer.status), std::move(answer.body)};
+    CallAnswer answer;
+    if (http2) {
+      answer = http2_call(server, std::string(method), path, content_type, body);
+    } else {
+      net::Headers headers{{"Authorization", "Bearer " + std::string(vt::api_test_token)}};
+      if (!content_type.empty()) headers.emplace_back("Content-Type", content_type);
+      net::Response sent = server.send(std::string(method), path, body, std::move(headers));
+      answer = CallAnswer{static_cast<int>(sent.status), std::move(sent.body)};
+    }
+    // A call that started a scan job: let it end, so the next call never meets the cap on
+    // active jobs (a loaded machine runs them slowly).
+    if (answer.body.find("\"scan_id\"") != std::string::npos)
+      EXPECT_TRUE(server.state().scan_jobs->wait_for_tasks(std::chrono::seconds(30)));
+    return answer;
   };
 
   std::map<std::string, std::string> ids;

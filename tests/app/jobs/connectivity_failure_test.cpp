@@ -37,7 +37,8 @@ TEST(ConnectivityFailure, RowsInOrderWithTheProxyMode) {
     EXPECT_EQ(r.stage, c.stage) << c.error << " / " << c.mode;
     EXPECT_EQ(r.reason_code, c.reason) << c.error << " / " << c.mode;
   }
-  EXPECT_EQ(classify_cloud_connectivity_failure("  Weird Failure  ", "none").hint, "Provider request failed: Weird Failure");
+  EXPECT_EQ(classify_cloud_connectivity_failure("  Weird Failure  ", "none").hint,
+            "Provider request failed: Weird Failure");
   EXPECT_EQ(classify_cloud_connectivity_failure("", "none").hint, "Provider request failed: ");
   EXPECT_EQ(classify_cloud_connectivity_failure("timed out", "none").hint,
             "Network timeout occurred before the provider responded. Verify proxy and outbound connectivity.");

@@ -126,15 +126,16 @@ TEST_F(ReportEmailTest, RoutesComeFromTheVariableAndMustBeHttps) {
   EXPECT_EQ(notify::configured_report_routes(), (std::vector<std::string>{"https://r1.example", "https://r2.example"}));
   // A plain-http route is never called, and the failure names it by its origin only.
   env::process_environment().set("VDN_REPORT_API_ROUTES", "http://127.0.0.1:1/relay?key=k");
-  EXPECT_EQ(error_of({"a@b.io"}), "Failed to call report API: All first-party API routes failed: "
-                                  "http://127.0.0.1:1 => not used: only https routes carry the report");
+  EXPECT_EQ(error_of({"a@b.io"}),
+            "Failed to call report API: All first-party API routes failed: "
+            "http://127.0.0.1:1 => not used: only https routes carry the report");
   env::process_environment().unset("VDN_REPORT_API_ROUTES");
   EXPECT_EQ(error_of({"a@b.io"}), "Failed to call report API: All first-party API routes failed: ");
 }
 
 TEST(ReportRoutes, HttpsEntriesAreUsedAndTheOthersNamedByOrigin) {
-  const auto routes =
-      notify::read_report_routes(" https://r1.example,http://relay.example:8080/p?token=t ftp://x  https://r2.example\n");
+  const auto routes = notify::read_report_routes(
+      " https://r1.example,http://relay.example:8080/p?token=t ftp://x  https://r2.example\n");
   EXPECT_EQ(routes.usable, (std::vector<std::string>{"https://r1.example", "https://r2.example"}));
   EXPECT_EQ(routes.refused,
             (std::vector<std::string>{"http://relay.example:8080", "an entry that is no http or https address"}));

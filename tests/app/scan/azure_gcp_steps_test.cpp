@@ -1,13 +1,12 @@
 // Azure and Google Cloud accounts scanned through the real steps, pre-checks and builders into a
 // real SQLite file, against fake clouds on 127.0.0.1.
-#include "app/providers/registry.h"
-#include "core/providers/azure/azure_scanner.h"
-#include "core/providers/gcp/gcp_scanner.h"
-
 #include <gmock/gmock.h>
 
+#include "app/providers/registry.h"
 #include "app/store/scan_results.h"
 #include "core/json/value.h"
+#include "core/providers/azure/azure_scanner.h"
+#include "core/providers/gcp/gcp_scanner.h"
 #include "tests/app/scan/scan_fixture.h"
 #include "tests/support/fake_cloud_tokens.h"
 

@@ -1,13 +1,12 @@
 // Baidu AI Cloud, Volcengine and Tianyi Cloud accounts scanned into a real SQLite file: the real
 // credential probes, builders and steps, every host sent to one TLS fake that checks signatures.
-#include "app/providers/registry.h"
-#include "core/providers/baidu/baidu_scanner.h"
-#include "core/providers/tianyi/tianyi_scanner.h"
-#include "core/providers/volcengine/volcengine_scanner.h"
-
 #include <gmock/gmock.h>
 
+#include "app/providers/registry.h"
+#include "core/providers/baidu/baidu_scanner.h"
 #include "core/providers/signed_api/answer_reading.h"
+#include "core/providers/tianyi/tianyi_scanner.h"
+#include "core/providers/volcengine/volcengine_scanner.h"
 #include "tests/app/scan/scan_fixture.h"
 #include "tests/support/signed_fake.h"
 

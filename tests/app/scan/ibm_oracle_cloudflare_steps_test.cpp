@@ -1,14 +1,13 @@
 // IBM Cloud, Oracle Cloud and Cloudflare accounts scanned through the real pre-checks, steps and
 // builders into a real SQLite file, against one fake cloud on 127.0.0.1.
+#include <gmock/gmock.h>
+
 #include "app/providers/registry.h"
+#include "app/store/scan_results.h"
+#include "core/json/value.h"
 #include "core/providers/cloudflare/cloudflare_scanner.h"
 #include "core/providers/ibm/ibm_scanner.h"
 #include "core/providers/oracle/oracle_scanner.h"
-
-#include <gmock/gmock.h>
-
-#include "app/store/scan_results.h"
-#include "core/json/value.h"
 #include "tests/app/scan/scan_fixture.h"
 #include "tests/support/cloud_signature_verifiers.h"
 #include "tests/support/fake_cloud_tokens.h"

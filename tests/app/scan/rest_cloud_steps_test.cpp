@@ -1,4 +1,8 @@
 // The REST clouds' steps through the step seam, against the fake API.
+#include <gmock/gmock.h>
+
+#include <ctime>
+
 #include "app/providers/wiring.h"
 #include "core/providers/akamai/akamai_scanner.h"
 #include "core/providers/digitalocean/digitalocean_scanner.h"
@@ -9,11 +13,6 @@
 #include "core/providers/ovh/ovh_scanner.h"
 #include "core/providers/scaleway/scaleway_scanner.h"
 #include "core/providers/vultr/vultr_scanner.h"
-
-#include <gmock/gmock.h>
-
-#include <ctime>
-
 #include "tests/app/scan/scan_fixture.h"
 #include "tests/support/cloud_signature_verifiers.h"
 #include "tests/support/exoscale_v2_verifier.h"
@@ -221,7 +220,8 @@ TEST(RestCloudSteps, TokensAreReadAsTheConnectionTestReadsThem) {
       {"ionos", R"({"token":" tok","endpoint":"e"})", " tok"},
       {"scaleway", R"({"token":"tok","zones":["a"]})", "tok"},
   };
-  for (const auto& c : cases) EXPECT_EQ(providers::scan_token(c.key, c.credentials), c.token) << c.key << " " << c.credentials;
+  for (const auto& c : cases)
+    EXPECT_EQ(providers::scan_token(c.key, c.credentials), c.token) << c.key << " " << c.credentials;
 }
 
 }  // namespace

@@ -1,15 +1,14 @@
 // Alibaba Cloud, Tencent Cloud and Huawei Cloud accounts scanned through the real pre-checks,
 // builders and steps into a real SQLite file, against one fake cloud per test that checks every
 // signature and is reached for every host name through the connect-to map.
-#include "app/providers/registry.h"
-#include "core/providers/alibaba/alibaba_scanner.h"
-#include "core/providers/huawei/huawei_scanner.h"
-#include "core/providers/tencent/tencent_scanner.h"
-
 #include <gmock/gmock.h>
 
+#include "app/providers/registry.h"
 #include "app/store/scan_results.h"
+#include "core/providers/alibaba/alibaba_scanner.h"
+#include "core/providers/huawei/huawei_scanner.h"
 #include "core/providers/signed_api/answer_reading.h"
+#include "core/providers/tencent/tencent_scanner.h"
 #include "tests/app/scan/scan_fixture.h"
 #include "tests/core/providers/shared/signed_api_fixture.h"
 

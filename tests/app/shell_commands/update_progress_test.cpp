@@ -43,9 +43,9 @@ TEST(UpdateProgress, CancelMarkerAndCommand) {
   std::vector<std::pair<std::string, std::string>> events;
   base::Runtime runtime{1, 1};
   base::AppHandle app{runtime, [&](std::string event, std::string payload) {
-                         std::lock_guard lock(mutex);
-                         events.emplace_back(std::move(event), std::move(payload));
-                       }};
+                        std::lock_guard lock(mutex);
+                        events.emplace_back(std::move(event), std::move(payload));
+                      }};
   shell::reset_update_cancel();
   EXPECT_FALSE(shell::is_update_cancel_requested());
   shell::cancel_update_download_body(app);

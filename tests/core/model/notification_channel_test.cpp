@@ -11,11 +11,12 @@ TEST(NotificationChannelJson, OptionalFieldsMayBeLeftOutAndAreWrittenAsNull) {
   auto channel = json::from_value<NotificationChannel>(
       json::parse(R"({"id":"c1","name":"Ops","method":"slack","config":"{}","is_active":true})"));
   EXPECT_FALSE(channel.proxy_profile_id || channel.trigger_mode || channel.min_savings || channel.min_findings);
-  EXPECT_EQ(json::to_json(channel),
-            R"({"id":"c1","name":"Ops","method":"slack","config":"{}","is_active":true,"proxy_profile_id":null,"trigger_mode":null,"min_savings":null,"min_findings":null})");
+  EXPECT_EQ(
+      json::to_json(channel),
+      R"({"id":"c1","name":"Ops","method":"slack","config":"{}","is_active":true,"proxy_profile_id":null,"trigger_mode":null,"min_savings":null,"min_findings":null})");
 
-  auto full = json::from_value<NotificationChannel>(
-      json::parse(R"(["c2","Hook","webhook","",false,"px","waste_only",10,3])"));
+  auto full =
+      json::from_value<NotificationChannel>(json::parse(R"(["c2","Hook","webhook","",false,"px","waste_only",10,3])"));
   EXPECT_EQ(full.min_savings, 10.0);
   EXPECT_EQ(full.min_findings, 3);
   EXPECT_EQ(full.trigger_mode, "waste_only");
@@ -30,7 +31,8 @@ TEST(NotificationChannelJson, RefusesWhatTheRecordDoesNotAllow) {
   };
   const Case cases[] = {
       {R"({"id":"c","name":"n","method":"m","config":""})", "missing field `is_active`"},
-      {R"({"id":"c","name":"n","method":"m","config":"","is_active":1})", "invalid type: integer `1`, expected a boolean"},
+      {R"({"id":"c","name":"n","method":"m","config":"","is_active":1})",
+       "invalid type: integer `1`, expected a boolean"},
       {R"({"id":"c","name":"n","method":"m","config":"","is_active":true,"min_findings":3.0})",
        "invalid type: floating point `3.0`, expected i64"},
       {R"({"id":"c","name":"n","method":"m","config":"","is_active":true,"min_findings":18446744073709551615})",

@@ -15,8 +15,9 @@ TEST(PolicyJson, ReadsFromAValueAndWritesInDeclarationOrder) {
   ASSERT_EQ(policy.conditions.size(), 2u);
   EXPECT_EQ(policy.conditions[1].metric, "status");
   EXPECT_FALSE(policy.conditions[1].unit.has_value());
-  EXPECT_EQ(json::to_json(policy),
-            R"({"id":"p1","name":"Idle","description":null,"target_type":"ec2","conditions":[{"metric":"cpu","operator":"<","value":5.0,"unit":"%"},{"metric":"status","operator":"=","value":0.0,"unit":null}],"logic":"AND","is_active":true,"priority":10})");
+  EXPECT_EQ(
+      json::to_json(policy),
+      R"({"id":"p1","name":"Idle","description":null,"target_type":"ec2","conditions":[{"metric":"cpu","operator":"<","value":5.0,"unit":"%"},{"metric":"status","operator":"=","value":0.0,"unit":null}],"logic":"AND","is_active":true,"priority":10})");
 }
 
 TEST(PolicyJson, RefusesWhatTheRecordDoesNotAllow) {

@@ -1,9 +1,9 @@
 #include "core/model/wasted_resource.h"
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <limits>
-
-#include <gtest/gtest.h>
 
 #include "core/json/value.h"
 
@@ -34,8 +34,7 @@ const Case kCases[] = {
      "invalid length 5, expected struct WastedResource with 7 elements at line 1 column 47", nullptr},
     {"array of eight", R"(["i","p","r","t","d",1,"a","extra"])", "trailing characters at line 1 column 28", nullptr},
     {"empty object", "{}", "missing field `id` at line 1 column 2", nullptr},
-    {"first missing field only",
-     R"({"id":"a","provider":"p","resource_type":"t","estimated_monthly_cost":1})",
+    {"first missing field only", R"({"id":"a","provider":"p","resource_type":"t","estimated_monthly_cost":1})",
      "missing field `region` at line 1 column 72", nullptr},
     {"key differing in case is another key",
      R"({"ID":"a","provider":"p","region":"r","resource_type":"t","details":"d","estimated_monthly_cost":1})",
@@ -49,8 +48,8 @@ const Case kCases[] = {
     {"neither object nor array", R"("vol-1")",
      "invalid type: string \"vol-1\", expected struct WastedResource at line 1 column 7", nullptr},
     {"null document", "null", "invalid type: null, expected struct WastedResource at line 1 column 4", nullptr},
-    {"position on a later line", "{\n  \"id\": true\n}", "invalid type: boolean `true`, expected a string at line 2 column 12",
-     nullptr},
+    {"position on a later line", "{\n  \"id\": true\n}",
+     "invalid type: boolean `true`, expected a string at line 2 column 12", nullptr},
     {"escaped text round trip", R"(["a\"b\\c\u00e9\n","p","r","t","tab\there",0.1])", nullptr,
      R"({"id":"a\"b\\cé\n","provider":"p","region":"r","resource_type":"t","details":"tab\there","estimated_monthly_cost":0.1,"action_type":"DELETE"})"},
 };
@@ -75,7 +74,9 @@ TEST(WastedResourceJson, ReadsAndWritesTheCaseTable) {
 TEST(WastedResourceJson, NonFiniteCostIsWrittenAsNullAndDoesNotReadBack) {
   WastedResource r{"i", "p", "r", "t", "d", std::numeric_limits<double>::infinity(), "DELETE"};
   auto text = json::to_json(r);
-  EXPECT_EQ(text, R"({"id":"i","provider":"p","region":"r","resource_type":"t","details":"d","estimated_monthly_cost":null,"action_type":"DELETE"})");
+  EXPECT_EQ(
+      text,
+      R"({"id":"i","provider":"p","region":"r","resource_type":"t","details":"d","estimated_monthly_cost":null,"action_type":"DELETE"})");
   try {
     json::from_text<WastedResource>(text);
     FAIL();
@@ -99,7 +100,8 @@ TEST(WastedResourceJson, ListFailsAsAWholeOnItsFirstBadElement) {
     EXPECT_EQ(std::string(e.what()), "missing field `details` at line 4 column 89");
   }
   EXPECT_TRUE(json::from_text<std::vector<WastedResource>>("[]").empty());
-  EXPECT_EQ(json::from_text<std::vector<WastedResource>>(R"([["a","p","r","t","d",1],["b","p","r","t","d",2]])").size(), 2u);
+  EXPECT_EQ(json::from_text<std::vector<WastedResource>>(R"([["a","p","r","t","d",1],["b","p","r","t","d",2]])").size(),
+            2u);
 }
 
 TEST(WastedResourceJson, ReadsFromAValueInKeyOrderWithoutPositions) {
@@ -108,7 +110,8 @@ TEST(WastedResourceJson, ReadsFromAValueInKeyOrderWithoutPositions) {
     const char* error;
   };
   const ValueCase cases[] = {
-      {R"({"id":"a","provider":"p","region":"r","resource_type":"t","details":"d","estimated_monthly_cost":7})", nullptr},
+      {R"({"id":"a","provider":"p","region":"r","resource_type":"t","details":"d","estimated_monthly_cost":7})",
+       nullptr},
       {R"(["a","p","r","t","d",1,"X","extra"])", "invalid length 8, expected fewer elements in array"},
       {R"(["a","p","r","t"])", "invalid length 4, expected struct WastedResource with 7 elements"},
       // Members come in key order, so the type error of `details` is met before `id`'s.
@@ -124,8 +127,9 @@ TEST(WastedResourceJson, ReadsFromAValueInKeyOrderWithoutPositions) {
       EXPECT_EQ(r.estimated_monthly_cost, 7.0);
       EXPECT_EQ(r.action_type, "DELETE");
       // In a value the members sit in key order.
-      EXPECT_EQ(json::dump(json::to_value(r)),
-                R"({"action_type":"DELETE","details":"d","estimated_monthly_cost":7.0,"id":"a","provider":"p","region":"r","resource_type":"t"})");
+      EXPECT_EQ(
+          json::dump(json::to_value(r)),
+          R"({"action_type":"DELETE","details":"d","estimated_monthly_cost":7.0,"id":"a","provider":"p","region":"r","resource_type":"t"})");
       continue;
     }
     try {

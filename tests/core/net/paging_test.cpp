@@ -46,9 +46,9 @@ TEST(Paging, OffsetsAdvanceByTheItemsEachPageHeld) {
 
 TEST(Paging, TokensAreSentBackUntilAnAnswerHasNone) {
   // Marker, next token, cursor and next link differ only in what the token holds.
-  for (std::vector<std::string> tokens : {std::vector<std::string>{"m1", "m2", ""},
-                                          std::vector<std::string>{"https://api.test/v1/x?page=2", ""},
-                                          std::vector<std::string>{""}}) {
+  for (std::vector<std::string> tokens :
+       {std::vector<std::string>{"m1", "m2", ""}, std::vector<std::string>{"https://api.test/v1/x?page=2", ""},
+        std::vector<std::string>{""}}) {
     std::vector<std::string> asked;
     for_each_token_page(failing_after(10), [&](const std::string& token) {
       asked.push_back(token);
@@ -98,7 +98,10 @@ TEST(Paging, TheBoundFailsOrEndsTheListingBeforeOneMorePage) {
   });
   EXPECT_EQ(reads, 3);
   reads = 0;
-  EXPECT_THROW(for_each_offset_page(failing_after(2), [&](std::int64_t) { return OffsetPage{1, true}; }),
+  EXPECT_THROW(for_each_offset_page(failing_after(2),
+                                    [&](std::int64_t) {
+                                      return OffsetPage{1, true};
+                                    }),
                std::runtime_error);
 }
 

@@ -1,8 +1,8 @@
 #include "core/policy/evaluate.h"
 
-#include <cmath>
-
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace veydrin {
 namespace {
@@ -91,11 +91,15 @@ TEST(Evaluate, TruthTable) {
       {"= outside tolerance", metric("Disk", "x", 10.002), {policy("all", {cond("cpu", "=", 10)})}, false},
       {">= and <=", running, {policy("all", {cond("cpu", ">=", 3), cond("cpu", "<=", 3)})}, true},
       {"unknown operator fails all-mode", running, {policy("all", {cond("cpu", "==", 3)})}, false},
-      {"unknown operator passed over in any-mode", running,
-       {policy("all", {cond("cpu", "=>", 3), cond("cpu", " < ", 9), cond("cpu", "<", 9)}, "OR")}, true},
+      {"unknown operator passed over in any-mode",
+       running,
+       {policy("all", {cond("cpu", "=>", 3), cond("cpu", " < ", 9), cond("cpu", "<", 9)}, "OR")},
+       true},
       {"NaN threshold never holds", running, {policy("all", {cond("cpu", "<", std::nan(""))})}, false},
-      {"later policy decides", running,
-       {policy("rds", {}), policy("ec2", {cond("cpu", ">", 90)}), policy("EC2 INSTANCE", {})}, true},
+      {"later policy decides",
+       running,
+       {policy("rds", {}), policy("ec2", {cond("cpu", ">", 90)}), policy("EC2 INSTANCE", {})},
+       true},
       {"not targeted", running, {policy("disk", {})}, false},
   };
   for (const auto& c : cases) {
