@@ -238,10 +238,11 @@ TEST_F(ScanJobs, SeventhActiveJobIsRefused) {
 }
 
 TEST_F(ScanJobs, CanceledBeforeItsTaskStartsStaysCanceled) {
-  base::Runtime busy{1, 1};
+  // The one scan thread is held, so the job waits in the queue while it is canceled.
+  base::Runtime busy{base::Runtime::Sizes{.workers = 1, .blocking = 1, .scans = 1, .checks = 1}};
   base::AppHandle busy_app{busy};
   std::promise<void> release;
-  busy.spawn_blocking([future = release.get_future().share()] { future.wait(); });
+  busy.spawn_scan([future = release.get_future().share()] { future.wait(); });
   record_notifications(std::nullopt);
   const auto accepted = enqueue_scan_job(busy_app, table, {.report_emails = Texts{"a@b.co"}}, "schedule:s1");
   EXPECT_EQ(accepted.status, "queued");
