@@ -98,7 +98,9 @@ TEST(RouteContract, BadInputOnEveryRouteIsRefusedWithoutA5xx) {
       EXPECT_EQ(answer.status, 405) << wrong;
       const std::string allow = answer.header("allow").value_or("");
       for (const std::string& method : methods) EXPECT_THAT(allow, ::testing::HasSubstr(method)) << wrong;
-      if (curl) EXPECT_EQ(http2_call(server, wrong, path, "", "").status, 405) << wrong;
+      if (curl) {
+        EXPECT_EQ(http2_call(server, wrong, path, "", "").status, 405) << wrong;
+      }
     }
     // A body that is not JSON, and one past the limit, are refused before anything is done.
     for (const std::string& method : methods) {
@@ -119,7 +121,9 @@ TEST(RouteContract, BadInputOnEveryRouteIsRefusedWithoutA5xx) {
     const long plain = server.send("GET", path).status;
     EXPECT_LT(plain, 500);
     EXPECT_EQ(server.send("GET", path + "?no_such_key=1").status, plain);
-    if (curl) EXPECT_EQ(http2_call(server, "GET", path + "?no_such_key=1", "", "").status, plain);
+    if (curl) {
+      EXPECT_EQ(http2_call(server, "GET", path + "?no_such_key=1", "", "").status, plain);
+    }
   }
   EXPECT_GE(bodies_refused, 20u);  // the routes that take a body were reached
 }
@@ -450,8 +454,9 @@ void walk_route_cases(bool http2) {
     }
     // A call that started a scan job: let it end, so the next call never meets the cap on
     // active jobs (a loaded machine runs them slowly).
-    if (answer.body.find("\"scan_id\"") != std::string::npos)
+    if (answer.body.find("\"scan_id\"") != std::string::npos) {
       EXPECT_TRUE(server.state().scan_jobs->wait_for_tasks(std::chrono::seconds(30)));
+    }
     return answer;
   };
 
