@@ -187,7 +187,7 @@ TEST_F(RunScanTest, ScanMetaIsCompactWithKeysInByteOrder) {
   EXPECT_EQ(meta, R"j({"ai_runtime":{"included":true,"probe":"nvidia-smi"},"duration_ms":0,)j"
                   R"j("kubernetes":{"context":"ctx","included":false,"kubeconfig_path":null},)j"
                   R"j("resource_attribution":{"AWS|us-east-1|Elastic IP|192.0.2.1|DELETE":)j"
-                  R"j({"account_id":"aws_local:dev","account_name":"AWS (dev)"}},)j"
+                  R"j({"account_id":"aws_local:dev","account_name":"AWS (dev)"}},"scan_check_failures":[],)j"
                   R"j("scan_checks_attempted":3,"scan_checks_failed":1,"scan_checks_succeeded":2,)j"
                   R"j("scan_error_buckets":{"unknown":1},"scan_error_taxonomy_version":"v1",)j"
                   R"j("scanned_accounts":["AWS (dev)","AI Runtime (local GPU)"]})j");
