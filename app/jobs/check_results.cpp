@@ -116,6 +116,7 @@ void run_check(ScanTotals& totals, const Check& check, const std::function<void(
     return;
   }
   ++totals.failed;
+  ++totals.partly_judged;
   on_failure(unjudged_text(result.unjudged));
 }
 

@@ -38,6 +38,8 @@ struct ScanTotals {
   std::uint64_t attempted = 0;
   std::uint64_t succeeded = 0;
   std::uint64_t failed = 0;
+  // Of the failed ones, those that answered but left something unjudged: data was collected.
+  std::uint64_t partly_judged = 0;
 };
 
 // What a failed check was doing, given by the scan for each check.

@@ -161,7 +161,8 @@ CompletedScan complete_scan(ScanState& scan) {
         "No active checks were executed for the selected accounts. Please enable rules and verify account "
         "configuration.");
   }
-  if (totals.succeeded == 0) {
+  // A check that answered but left something unjudged still collected data: its findings are kept.
+  if (totals.succeeded == 0 && totals.partly_judged == 0) {
     const std::string counts = "attempted=" + std::to_string(totals.attempted);
     const std::string failures =
         "credential_failures=[" + summary.value_or("none") + "] accounts=[" + accounts_text + "]";
