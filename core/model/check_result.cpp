@@ -1,5 +1,7 @@
 #include "core/model/check_result.h"
 
+#include <algorithm>
+
 namespace veydrin {
 
 std::string unjudged_text(const std::vector<Unjudged>& unjudged) {
@@ -21,13 +23,21 @@ std::string unjudged_text(const std::vector<Unjudged>& unjudged) {
 
 std::vector<Unjudged> unjudged_from_notes(std::vector<std::string> notes) {
   std::vector<Unjudged> out;
-  out.reserve(notes.size());
+  std::string last_resource;
   for (auto& note : notes) {
     const auto colon = note.find(": ");
-    if (colon == std::string::npos)
-      out.push_back({1, std::move(note), ""});
-    else
-      out.push_back({1, note.substr(colon + 2), note.substr(0, colon)});
+    std::string request = colon == std::string::npos ? "" : note.substr(0, colon);
+    std::string reason = colon == std::string::npos ? std::move(note) : note.substr(colon + 2);
+    // Notes of one resource in a row ("i-1 CPUUtilization", "i-1 NetworkIn") are one resource.
+    const std::string resource = request.substr(0, request.find(' '));
+    if (!out.empty() && !resource.empty() && resource == last_resource) {
+      Unjudged& same = out.back();
+      same.request += ", " + request.substr(std::min(request.size(), resource.size() + 1));
+      if (same.reason != reason) same.reason += "; " + reason;
+      continue;
+    }
+    last_resource = resource;
+    out.push_back({1, std::move(reason), std::move(request)});
   }
   return out;
 }

@@ -36,7 +36,8 @@ struct CheckResult {
 // its request ("{request}: {reason}"); several are joined by "; ".
 std::string unjudged_text(const std::vector<Unjudged>& unjudged);
 
-// Notes written as "{request}: {reason}" (one resource each), as unjudged entries.
+// Notes written as "{resource} {what}: {reason}", as unjudged entries; notes of one resource in a
+// row count once.
 std::vector<Unjudged> unjudged_from_notes(std::vector<std::string> notes);
 
 // Runs a check of a scanner that notes what it could not judge in a list of its own, and moves
