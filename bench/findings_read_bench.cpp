@@ -88,6 +88,52 @@ void EnrichedFindings(benchmark::State& state) {
 }
 BENCHMARK(EnrichedFindings)->Unit(benchmark::kMillisecond);
 
+// The whole answer of the results page's command: the enriched findings written as JSON text
+// as they are read, beside building the list of records first and writing it afterwards.
+template <class Answer>
+void time_answer(benchmark::State& state, Answer answer) {
+  const auto& bench = findings_store();
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    const std::string text = answer(*bench.pool);
+    bytes = text.size();
+    benchmark::DoNotOptimize(text.data());
+  }
+  state.SetItemsProcessed(state.iterations() * 100'000);
+  state.counters["answer_MB"] = static_cast<double>(bytes) / 1e6;
+}
+
+void EnrichedFindingsAnswer(benchmark::State& state) {
+  time_answer(state, [](const store::StorePool& pool) {
+    return std::move(commands::current_enriched_scan_results_json(pool, now).text);
+  });
+}
+BENCHMARK(EnrichedFindingsAnswer)->Unit(benchmark::kMillisecond);
+
+void EnrichedFindingsListThenText(benchmark::State& state) {
+  time_answer(state, [](const store::StorePool& pool) {
+    return json::to_json(commands::current_enriched_scan_results(pool, now));
+  });
+}
+BENCHMARK(EnrichedFindingsListThenText)->Unit(benchmark::kMillisecond);
+
+// The parts of that answer on their own: reading back the scan's attribution of every finding,
+// and writing the JSON text of enriched findings already in memory.
+void ReadAttribution(benchmark::State& state) {
+  const auto& bench = findings_store();
+  for (auto _ : state)
+    benchmark::DoNotOptimize(jobs::extract_scan_meta_attribution(store::latest_completed_scan_meta(*bench.pool)));
+}
+BENCHMARK(ReadAttribution)->Unit(benchmark::kMillisecond);
+
+void WriteEnrichedFindings(benchmark::State& state) {
+  const auto& bench = findings_store();
+  const auto results = commands::current_enriched_scan_results(*bench.pool, now);
+  for (auto _ : state) benchmark::DoNotOptimize(json::to_json(results));
+  state.SetItemsProcessed(state.iterations() * 100'000);
+}
+BENCHMARK(WriteEnrichedFindings)->Unit(benchmark::kMillisecond);
+
 // 1,000 collections of 1,000 resources over the last 30 days, a quarter idle, a tenth busy.
 const BenchStore& metrics_store() {
   static const std::unique_ptr<BenchStore> bench = [] {

@@ -1,6 +1,9 @@
 // Start-up of the real program under a virtual display: milliseconds from process start to the
-// window's first answered IPC call, and to the end of the start-up initialisation (read from the
-// start-up log's "+{ms}ms" marks of a fresh profile each run).
+// window's first answered IPC call (the bare window's floor: the page is loaded and its bridge
+// answers), to the end of the start-up initialisation, and to the dashboard's first painted
+// frame, with its ratio to the floor. Read from the start-up log's "+{ms}ms" marks of a fresh
+// profile each run; the paint from the self-test's report of how long before its own logged
+// answer the dashboard set its paint mark.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -48,8 +51,20 @@ double mark(const std::string& log, const std::string& message) {
   return ms;
 }
 
+// The self-test report's "painted_ago_ms" member; -1 when absent or null.
+double painted_ago(const std::string& report) {
+  std::smatch m;
+  if (!std::regex_search(report, m, std::regex(R"("painted_ago_ms":([0-9.]+))"))) return -1;
+  return std::stod(m[1]);
+}
+
+std::string read_text(const fs::path& path) {
+  std::ifstream in(path);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
 void BM_StartupToFirstIpcAnswer(benchmark::State& state) {
-  double ipc_total = 0, init_total = 0;
+  double ipc_total = 0, init_total = 0, paint_total = 0;
   int runs = 0;
   for (auto _ : state) {
     const fs::path work = fs::temp_directory_path() / ("veydrin-bench-" + std::to_string(::getpid()));
@@ -67,23 +82,27 @@ void BM_StartupToFirstIpcAnswer(benchmark::State& state) {
       state.SkipWithError("the program or xvfb-run failed");
       break;
     }
-    std::ifstream in(work / "vdn.log");
-    const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string log = read_text(work / "vdn.log");
     const double ipc = mark(log, "window first IPC call answered");
     const double init = mark(log, "startup async init complete");
+    const double answered = mark(log, "self-test answered");
+    const double ago = painted_ago(read_text(work / "out" / "result.json"));
     fs::remove_all(work);
-    if (ipc < 0 || init < 0) {
+    if (ipc < 0 || init < 0 || answered < 0 || ago < 0) {
       state.SkipWithError("log marks missing");
       break;
     }
     state.SetIterationTime(ipc / 1000.0);
     ipc_total += ipc;
     init_total += init;
+    paint_total += answered - ago;
     ++runs;
   }
   if (runs) {
     state.counters["first_ipc_ms"] = ipc_total / runs;
     state.counters["init_done_ms"] = init_total / runs;
+    state.counters["dashboard_paint_ms"] = paint_total / runs;
+    state.counters["paint_over_floor"] = paint_total / ipc_total;
   }
 }
 BENCHMARK(BM_StartupToFirstIpcAnswer)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);

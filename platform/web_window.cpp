@@ -333,6 +333,17 @@ void WebApp::Core::start_self_test() {
       "    await b.emit('self-test-echo', {n: 1});"
       "    extra.event = await echoed;"
       "    try { await b.invoke('shell:window.set_title', {}); extra.acl = 'allowed'; } catch (e) { extra.acl = e; }"
+      // How long ago the first view was painted (its page sets the mark), for the start-up
+      // benchmark; null when it did not paint within 30 s.
+      "    extra.painted_ago_ms = await new Promise((done) => {"
+      "      const look = () => {"
+      "        const mark = performance.getEntriesByName('veydrin-dashboard-first-paint')[0];"
+      "        if (mark) done(performance.now() - mark.startTime);"
+      "        else if (performance.now() > 30000) done(null);"
+      "        else setTimeout(look, 10);"
+      "      };"
+      "      look();"
+      "    });"
       "    report(true, await b.invoke(" +
       js_string_literal(test.command) + ", JSON.parse(" + js_string_literal(test.args_json) +
       ")), extra);"

@@ -21,9 +21,10 @@ std::optional<std::string> unless_empty(const std::string& text) {
 
 bool present(const std::optional<std::string>& text) { return text && !text::is_blank(*text); }
 
-}  // namespace
-
-std::vector<EnrichedScanResult> current_enriched_scan_results(const store::StorePool& pool, std::int64_t now) {
+// Reads the current findings with their attribution and lifecycle records, calls `begin` with
+// their number, then `each` with every enriched finding in the order of the findings.
+template <class Begin, class Each>
+void enrich_current_findings(const store::StorePool& pool, std::int64_t now, Begin begin, Each each) {
   std::vector<WastedResource> findings = store::get_scan_results(pool);
   const std::vector<store::FindingLifecycleRecord> lifecycles = store::list_finding_lifecycle(pool);
   const jobs::AttributionMap attribution = jobs::extract_scan_meta_attribution(store::latest_completed_scan_meta(pool));
@@ -33,10 +34,9 @@ std::vector<EnrichedScanResult> current_enriched_scan_results(const store::Store
   lifecycle_by_id.reserve(lifecycles.size());
   for (const auto& record : lifecycles) lifecycle_by_id.emplace(record.resource_id, &record);
 
-  std::vector<EnrichedScanResult> out;
-  out.reserve(findings.size());
+  begin(findings.size());
   for (WastedResource& finding : findings) {
-    EnrichedScanResult& result = out.emplace_back();
+    EnrichedScanResult result;
     if (auto found = attribution.find(jobs::resource_attribution_key(finding)); found != attribution.end()) {
       result.account_id = unless_empty(found->second.account_id);
       result.account_name = unless_empty(found->second.account_name);
@@ -68,13 +68,40 @@ std::vector<EnrichedScanResult> current_enriched_scan_results(const store::Store
     result.details = std::move(finding.details);
     result.estimated_monthly_cost = finding.estimated_monthly_cost;
     result.action_type = std::move(finding.action_type);
+    each(std::move(result));
   }
+}
+
+}  // namespace
+
+std::vector<EnrichedScanResult> current_enriched_scan_results(const store::StorePool& pool, std::int64_t now) {
+  std::vector<EnrichedScanResult> out;
+  enrich_current_findings(
+      pool, now, [&](std::size_t count) { out.reserve(count); },
+      [&](EnrichedScanResult&& result) { out.push_back(std::move(result)); });
   return out;
 }
 
-std::vector<EnrichedScanResult> get_enriched_scan_results_body(const base::AppHandle& app) {
+json::Prewritten current_enriched_scan_results_json(const store::StorePool& pool, std::int64_t now) {
+  // Reserved for a typical record's size up front, so a large answer is not copied as it grows;
+  // the pages a smaller answer leaves unused are never touched.
+  constexpr std::size_t typical_record_bytes = 1024;
+  json::Prewritten out;
+  json::Writer writer(out.text);
+  enrich_current_findings(
+      pool, now,
+      [&](std::size_t count) {
+        out.text.reserve(count * typical_record_bytes + 2);
+        writer.begin_array();
+      },
+      [&](const EnrichedScanResult& result) { json::Codec<EnrichedScanResult>::write(writer, result); });
+  writer.end_array();
+  return out;
+}
+
+json::Prewritten get_enriched_scan_results_body(const base::AppHandle& app) {
   return with_store(
-      app, [](const store::StorePool& pool) { return current_enriched_scan_results(pool, store::unix_now()); });
+      app, [](const store::StorePool& pool) { return current_enriched_scan_results_json(pool, store::unix_now()); });
 }
 
 }  // namespace veydrin::commands

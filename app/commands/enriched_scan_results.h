@@ -10,6 +10,7 @@
 #include "app/base/app_handle.h"
 #include "app/store/store_pool.h"
 #include "core/json/codec.h"
+#include "core/json/prewritten.h"
 
 namespace veydrin::commands {
 
@@ -39,8 +40,11 @@ struct EnrichedScanResult {
 
 // In the order of the current findings; `now` decides which due dates have passed.
 std::vector<EnrichedScanResult> current_enriched_scan_results(const store::StorePool& pool, std::int64_t now);
+// The same list as JSON text, written record by record as the findings are read: at a large
+// account's scale the records are never all held at once.
+json::Prewritten current_enriched_scan_results_json(const store::StorePool& pool, std::int64_t now);
 
-std::vector<EnrichedScanResult> get_enriched_scan_results_body(const base::AppHandle& app);
+json::Prewritten get_enriched_scan_results_body(const base::AppHandle& app);
 
 }  // namespace veydrin::commands
 

@@ -101,17 +101,23 @@ json::Value event_meta(FailureRecord r, const FailureContext& c) {
 
 void run_check(ScanTotals& totals, const Check& check, const std::function<void(const std::string&)>& on_failure) {
   ++totals.attempted;
-  std::vector<WastedResource> found;
+  CheckResult result;
   try {
-    found = check();
+    result = check();
   } catch (...) {
     ++totals.failed;
     on_failure(base::current_exception_text());
     return;
   }
-  ++totals.succeeded;
-  totals.findings.insert(totals.findings.end(), std::make_move_iterator(found.begin()),
-                         std::make_move_iterator(found.end()));
+  totals.findings.insert(totals.findings.end(), std::make_move_iterator(result.found.begin()),
+                         std::make_move_iterator(result.found.end()));
+  if (result.unjudged.empty()) {
+    ++totals.succeeded;
+    return;
+  }
+  ++totals.failed;
+  ++totals.partly_judged;
+  on_failure(unjudged_text(result.unjudged));
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 #pragma once
 // Folding each scan check into the scan's totals, and the trace a failed check leaves: one
 // "scan rule failed:" line in the diagnostic log and an "app_scan_error" usage event, stored by
-// a detached task so the scan never waits for it. A failed check never stops the scan.
+// a detached task so the scan never waits for it. A failed check never stops the scan. A check
+// that left something unjudged failed as well, and the findings it could judge still count.
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -9,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/model/check_result.h"
 #include "core/model/wasted_resource.h"
 
 namespace veydrin::base {
@@ -20,13 +22,24 @@ class StorePool;
 
 namespace veydrin::jobs {
 
+// A check that left resources unjudged, as the scan's history keeps it.
+struct CheckFailure {
+  std::string provider;  // the account's provider key as stored
+  std::string account;   // the account's name
+  std::string check;     // the check's rule id
+  std::string text;      // unjudged_text of what it could not judge
+};
+
 // One scan's findings and check counters; every collected check adds 1 to `attempted` and 1 to
 // exactly one of the other two.
 struct ScanTotals {
   std::vector<WastedResource> findings;
+  std::vector<CheckFailure> check_failures;
   std::uint64_t attempted = 0;
   std::uint64_t succeeded = 0;
   std::uint64_t failed = 0;
+  // Of the failed ones, those that answered but left something unjudged: data was collected.
+  std::uint64_t partly_judged = 0;
 };
 
 // What a failed check was doing, given by the scan for each check.
@@ -45,9 +58,11 @@ struct FailureSink {
   base::Runtime& runtime;
 };
 
-using Check = std::function<std::vector<WastedResource>()>;
+// A check returning its findings alone converts to a CheckResult with nothing unjudged.
+using Check = std::function<CheckResult()>;
 
-// Runs the check; on failure writes "Scan check failed: …" to standard error and the log.
+// Runs the check; on failure (a throw, or anything unjudged, then with unjudged_text) writes
+// "Scan check failed: …" to standard error and the log.
 void collect_scan_result(ScanTotals& totals, const Check& check);
 // Runs the check; on failure records it with record_scan_rule_failure.
 void collect_scan_result_detailed(ScanTotals& totals, const Check& check, const FailureContext& context,

@@ -20,11 +20,11 @@ constexpr Step<AkamaiScanner> kAkamaiSteps[] = {
     {{"akamai_ip_unused", "Akamai {}: Checking Reserved IPs..."},
      [](const AkamaiScanner& s) { return AkamaiScanner::normalize_provider(s.inner().scan_ips()); }},
     {{"akamai_lb_idle", "Akamai {}: Checking NodeBalancers..."},
-     [](const AkamaiScanner& s) { return AkamaiScanner::normalize_provider(s.inner().scan_nodebalancers()); }},
+     [](const AkamaiScanner& s) { return AkamaiScanner::normalize_result(s.inner().scan_nodebalancers()); }},
     {{"akamai_snapshot_old", "Akamai {}: Checking Snapshots..."},
      [](const AkamaiScanner& s) { return AkamaiScanner::normalize_provider(s.inner().scan_snapshots()); }},
     {{"akamai_instance_oversized", "Akamai {}: Finding Oversized Instances..."},
-     [](const AkamaiScanner& s) { return AkamaiScanner::normalize_provider(s.inner().scan_oversized_instances()); }},
+     [](const AkamaiScanner& s) { return AkamaiScanner::normalize_result(s.inner().scan_oversized_instances()); }},
     {{"akamai_obj_unused", "Akamai {}: Checking Object Storage..."},
      [](const AkamaiScanner& s) { return AkamaiScanner::normalize_provider(s.inner().scan_buckets()); }},
 };

@@ -18,7 +18,7 @@ using s3_compatible::StoreMember;
 using s3_compatible::StoreScanner;
 using scan::Step;
 
-using StoreCheck = std::vector<WastedResource> (*)(const StoreScanner&);
+using StoreCheck = CheckResult (*)(const StoreScanner&);
 
 struct CheckKind {
   std::string_view rule_suffix;
@@ -27,13 +27,13 @@ struct CheckKind {
 };
 
 constexpr CheckKind kCheckKinds[] = {
-    {"_bucket_empty", " {}: Checking empty buckets...", [](const StoreScanner& s) { return s.scan_empty_buckets(); }},
+    {"_bucket_empty", " {}: Checking empty buckets...", [](const StoreScanner& s) { return s.judge_empty_buckets(); }},
     {"_lifecycle_missing", " {}: Checking lifecycle policies...",
-     [](const StoreScanner& s) { return s.scan_missing_lifecycle(); }},
+     [](const StoreScanner& s) { return s.judge_missing_lifecycle(); }},
     {"_multipart_orphan", " {}: Checking multipart uploads...",
-     [](const StoreScanner& s) { return s.scan_orphan_multipart_uploads(); }},
+     [](const StoreScanner& s) { return s.judge_orphan_multipart_uploads(); }},
     {"_old_versions", " {}: Checking old object versions...",
-     [](const StoreScanner& s) { return s.scan_old_versions(); }},
+     [](const StoreScanner& s) { return s.judge_old_versions(); }},
 };
 constexpr std::size_t kStepCount = std::size(kCheckKinds);
 

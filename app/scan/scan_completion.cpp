@@ -103,6 +103,22 @@ std::string build_scan_meta(const ScanState& scan, const std::map<std::string, s
     w.end_object();
   }
   w.end_object();
+  // Checks that could not judge everything they saw, and why.
+  w.key("scan_check_failures");
+  w.begin_array();
+  for (const auto& failure : scan.totals.check_failures) {
+    w.begin_object();
+    w.key("account");
+    w.string(failure.account);
+    w.key("check");
+    w.string(failure.check);
+    w.key("provider");
+    w.string(failure.provider);
+    w.key("text");
+    w.string(failure.text);
+    w.end_object();
+  }
+  w.end_array();
   w.key("scan_checks_attempted");
   w.unsigned_integer(scan.totals.attempted);
   w.key("scan_checks_failed");
@@ -145,7 +161,8 @@ CompletedScan complete_scan(ScanState& scan) {
         "No active checks were executed for the selected accounts. Please enable rules and verify account "
         "configuration.");
   }
-  if (totals.succeeded == 0) {
+  // A check that answered but left something unjudged still collected data: its findings are kept.
+  if (totals.succeeded == 0 && totals.partly_judged == 0) {
     const std::string counts = "attempted=" + std::to_string(totals.attempted);
     const std::string failures =
         "credential_failures=[" + summary.value_or("none") + "] accounts=[" + accounts_text + "]";

@@ -28,9 +28,17 @@ std::string cause_chain_text(const std::exception& error) {
   return text::is_blank(chain) ? std::string(error.what()) : chain;
 }
 
-void run_step(AccountRun& account, const StepSpec& spec, const std::function<std::vector<WastedResource>()>& check) {
+void run_step(AccountRun& account, const StepSpec& spec, const std::function<CheckResult()>& judge) {
   ScanState& scan = account.scan;
   if (!jobs::rule_enabled(account.rules, spec.rule_id)) return;
+  // What the check could not judge is kept with the scan's history, naming where it was.
+  auto check = [&]() -> CheckResult {
+    CheckResult result = judge();
+    if (!result.unjudged.empty())
+      scan.totals.check_failures.push_back(
+          {account.provider_key, account.account_name, std::string(spec.rule_id), unjudged_text(result.unjudged)});
+    return result;
+  };
   if (!spec.progress.empty()) scan.announce(accounts::fill_placeholder(spec.progress, account.account_name));
   if (spec.report == FailureReport::plain) {
     jobs::collect_scan_result(scan.totals, check);

@@ -13,10 +13,12 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "app/accounts/proxy_route.h"
 #include "app/jobs/rule_gating.h"
+#include "core/model/check_result.h"
 #include "core/model/scan_policy.h"
 #include "core/model/wasted_resource.h"
 #include "core/net/endpoint_overrides.h"
@@ -46,10 +48,35 @@ struct StepSpec {
 
 struct AccountRun;
 
+// A step's check: one that returns what it found and what it could not judge, or one that
+// judges everything it sees and returns its findings alone.
+template <class Scanner>
+class StepCheck {
+ public:
+  using Judged = CheckResult (*)(const Scanner&);
+  using Plain = std::vector<WastedResource> (*)(const Scanner&);
+
+  constexpr StepCheck() = default;
+  template <class F>
+  requires std::is_convertible_v<F, Plain> || std::is_convertible_v<F, Judged>
+  constexpr StepCheck(F check) {  // NOLINT: step tables name their checks as plain lambdas
+    if constexpr (std::is_convertible_v<F, Plain>)
+      plain_ = check;
+    else
+      judged_ = check;
+  }
+
+  CheckResult operator()(const Scanner& scanner) const { return judged_ ? judged_(scanner) : plain_(scanner); }
+
+ private:
+  Judged judged_ = nullptr;
+  Plain plain_ = nullptr;
+};
+
 template <class Scanner>
 struct Step {
   StepSpec spec;
-  std::vector<WastedResource> (*check)(const Scanner&);
+  StepCheck<Scanner> check;
   // A step that gates, counts and reports on its own (one check over several calls); `check`
   // is then unused.
   void (*run_whole)(AccountRun&, const StepSpec&, const Scanner&) = nullptr;
@@ -67,8 +94,10 @@ struct AccountRun {
   bool aws_profile = false;
 };
 
-// Gate, announce, await, count and report one check.
-void run_step(AccountRun& account, const StepSpec& spec, const std::function<std::vector<WastedResource>()>& check);
+// Gate, announce, await, count and report one check. A check that left something unjudged is
+// counted as failed, reported with unjudged_text and kept in the scan's check failures; its
+// findings count as well.
+void run_step(AccountRun& account, const StepSpec& spec, const std::function<CheckResult()>& check);
 
 template <class Scanner>
 void run_steps(AccountRun& account, std::span<const Step<Scanner>> steps, const Scanner& scanner) {

@@ -17,6 +17,7 @@
 #include "app/base/app_handle.h"
 #include "app/base/runtime.h"
 #include "app/shell/ipc_args.h"
+#include "core/json/prewritten.h"
 #include "core/json/value.h"
 #include "platform/web_window.h"
 
@@ -79,7 +80,11 @@ Command command(std::string_view name, Mode mode, Body body, Arg<A>... args) {
           call.reply->resolve("null");
         } else {
           auto result = std::apply([&](auto&... a) { return body(app, std::move(a)...); }, decoded);
-          call.reply->resolve(json::to_json(result));
+          if constexpr (std::is_same_v<Result, json::Prewritten>) {
+            call.reply->resolve(std::move(result.text));  // a large text is not copied again
+          } else {
+            call.reply->resolve(json::to_json(result));
+          }
         }
       }
     } catch (...) {

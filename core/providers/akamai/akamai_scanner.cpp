@@ -27,19 +27,22 @@ std::vector<WastedResource> AkamaiScanner::normalize_provider(std::vector<Wasted
   return findings;
 }
 
+CheckResult AkamaiScanner::normalize_result(CheckResult result) {
+  result.found = normalize_provider(std::move(result.found));
+  return result;
+}
+
 std::vector<WastedResource> AkamaiScanner::scan_instances() const {
   return normalize_provider(inner_.scan_instances());
 }
 std::vector<WastedResource> AkamaiScanner::scan_volumes() const { return normalize_provider(inner_.scan_volumes()); }
 std::vector<WastedResource> AkamaiScanner::scan_ips() const { return normalize_provider(inner_.scan_ips()); }
-std::vector<WastedResource> AkamaiScanner::scan_nodebalancers() const {
-  return normalize_provider(inner_.scan_nodebalancers());
-}
+CheckResult AkamaiScanner::scan_nodebalancers() const { return normalize_result(inner_.scan_nodebalancers()); }
 std::vector<WastedResource> AkamaiScanner::scan_snapshots() const {
   return normalize_provider(inner_.scan_snapshots());
 }
-std::vector<WastedResource> AkamaiScanner::scan_oversized_instances() const {
-  return normalize_provider(inner_.scan_oversized_instances());
+CheckResult AkamaiScanner::scan_oversized_instances() const {
+  return normalize_result(inner_.scan_oversized_instances());
 }
 std::vector<WastedResource> AkamaiScanner::scan_buckets() const { return normalize_provider(inner_.scan_buckets()); }
 

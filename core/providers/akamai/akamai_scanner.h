@@ -23,9 +23,9 @@ class AkamaiScanner {
   std::vector<WastedResource> scan_instances() const;
   std::vector<WastedResource> scan_volumes() const;
   std::vector<WastedResource> scan_ips() const;
-  std::vector<WastedResource> scan_nodebalancers() const;
+  CheckResult scan_nodebalancers() const;
   std::vector<WastedResource> scan_snapshots() const;
-  std::vector<WastedResource> scan_oversized_instances() const;
+  CheckResult scan_oversized_instances() const;
   std::vector<WastedResource> scan_buckets() const;
   // Every check in order; a failing check adds nothing and never fails the whole.
   std::vector<WastedResource> scan() const;
@@ -34,6 +34,8 @@ class AkamaiScanner {
 
   // Provider "Akamai", and every "Linode" in the resource type (case-sensitive) made "Akamai".
   static std::vector<WastedResource> normalize_provider(std::vector<WastedResource> findings);
+  // The same for the findings of a check that may have left something unjudged.
+  static CheckResult normalize_result(CheckResult result);
 
  private:
   std::string token_;

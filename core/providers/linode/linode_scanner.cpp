@@ -29,26 +29,17 @@ WastedResource finding(std::string id, std::string region, const char* type, std
   return {std::move(id), "Linode", std::move(region), type, std::move(details), cost, action};
 }
 
-// True when a config reports a backend node up; nullopt when the configs cannot be read.
-std::optional<bool> has_active_backend(const net::BearerApi& api, std::uint64_t nodebalancer_id) {
-  try {
-    auto configs =
-        list_all<NodeBalancerConfig>(api, "/v4/nodebalancers/" + std::to_string(nodebalancer_id) + "/configs");
-    return std::any_of(configs.begin(), configs.end(),
-                       [](const NodeBalancerConfig& c) { return c.nodes_status && c.nodes_status->up > 0; });
-  } catch (const std::exception&) {
-    return std::nullopt;
-  }
+// True when a config reports a backend node up; throws when the configs cannot be read.
+bool has_active_backend(const net::BearerApi& api, std::uint64_t nodebalancer_id) {
+  auto configs = list_all<NodeBalancerConfig>(api, "/v4/nodebalancers/" + std::to_string(nodebalancer_id) + "/configs");
+  return std::any_of(configs.begin(), configs.end(),
+                     [](const NodeBalancerConfig& c) { return c.nodes_status && c.nodes_status->up > 0; });
 }
 
-// The mean CPU use in per cent over the stats points; nullopt when unreadable or empty.
+// The mean CPU use in per cent over the stats points; nullopt when there are none, and throws
+// when the stats cannot be read.
 std::optional<double> average_cpu(const net::BearerApi& api, std::uint64_t instance_id) {
-  Stats stats;
-  try {
-    stats = api.read<Stats>("/v4/linode/instances/" + std::to_string(instance_id) + "/stats");
-  } catch (const std::exception&) {
-    return std::nullopt;
-  }
+  const Stats stats = api.read<Stats>("/v4/linode/instances/" + std::to_string(instance_id) + "/stats");
   double sum = 0;
   std::size_t count = 0;
   for (const auto& point : stats.data.cpu) {
@@ -111,25 +102,37 @@ std::vector<WastedResource> LinodeScanner::scan_buckets() const {
   return out;
 }
 
-std::vector<WastedResource> LinodeScanner::scan_nodebalancers() const {
-  std::vector<WastedResource> out;
-  for (auto& nb : list_all<NodeBalancer>(api_, "/v4/nodebalancers"))
-    if (has_active_backend(api_, nb.id) == false)
-      out.push_back(finding(std::to_string(nb.id), std::move(nb.region), "NodeBalancer",
-                            "No active backends: " + nb.label, 20.0));
+CheckResult LinodeScanner::scan_nodebalancers() const {
+  CheckResult out;
+  for (auto& nb : list_all<NodeBalancer>(api_, "/v4/nodebalancers")) {
+    try {
+      if (has_active_backend(api_, nb.id)) continue;
+    } catch (const std::exception& e) {
+      out.unjudged.push_back({1, e.what(), std::to_string(nb.id) + " configs"});  // unknown, not idle
+      continue;
+    }
+    out.found.push_back(
+        finding(std::to_string(nb.id), std::move(nb.region), "NodeBalancer", "No active backends: " + nb.label, 20.0));
+  }
   return out;
 }
 
-std::vector<WastedResource> LinodeScanner::scan_oversized_instances() const {
-  std::vector<WastedResource> out;
+CheckResult LinodeScanner::scan_oversized_instances() const {
+  CheckResult out;
   for (auto& i : list_all<Instance>(api_, "/v4/linode/instances")) {
     if (i.status != "running" || i.specs.memory < 4096) continue;
-    auto cpu = average_cpu(api_, i.id);
+    std::optional<double> cpu;
+    try {
+      cpu = average_cpu(api_, i.id);
+    } catch (const std::exception& e) {
+      out.unjudged.push_back({1, e.what(), std::to_string(i.id) + " stats"});  // unknown, not idle
+      continue;
+    }
     if (!cpu || *cpu >= 2.0) continue;
     double cost = std::max(static_cast<double>(i.specs.memory) / 1024.0 * 4.0, 8.0);
-    out.push_back(finding(std::to_string(i.id), std::move(i.region), "Linode Instance",
-                          "Likely oversized: " + i.label + " (avg CPU " + json::format_fixed(*cpu, 2) + "%)", cost,
-                          "RIGHTSIZE"));
+    out.found.push_back(finding(std::to_string(i.id), std::move(i.region), "Linode Instance",
+                                "Likely oversized: " + i.label + " (avg CPU " + json::format_fixed(*cpu, 2) + "%)",
+                                cost, "RIGHTSIZE"));
   }
   return out;
 }

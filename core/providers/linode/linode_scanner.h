@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/model/check_result.h"
 #include "core/model/wasted_resource.h"
 #include "core/net/bearer_api.h"
 
@@ -25,8 +26,9 @@ class LinodeScanner {
   std::vector<WastedResource> scan_ips() const;
   std::vector<WastedResource> scan_snapshots() const;
   std::vector<WastedResource> scan_buckets() const;
-  std::vector<WastedResource> scan_nodebalancers() const;
-  std::vector<WastedResource> scan_oversized_instances() const;
+  // A NodeBalancer whose configs or an instance whose stats cannot be read is unjudged, not idle.
+  CheckResult scan_nodebalancers() const;
+  CheckResult scan_oversized_instances() const;
   // Every check in order; a failing check adds nothing and never fails the whole.
   std::vector<WastedResource> scan() const;
 

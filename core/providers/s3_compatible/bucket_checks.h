@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/model/check_result.h"
 #include "core/model/wasted_resource.h"
 #include "core/net/s3/s3_client.h"
 
@@ -27,14 +28,14 @@ inline constexpr int kEmptyProbeMaxKeys = 1;
 inline constexpr int kMaxUploadsRead = 100;
 inline constexpr int kMaxVersionsRead = 200;
 
-std::vector<WastedResource> find_empty_buckets(const net::S3Client& s3, const BucketFindingLabels& labels);
-std::vector<WastedResource> find_buckets_without_lifecycle(const net::S3Client& s3, const BucketFindingLabels& labels);
-std::vector<WastedResource> find_incomplete_multipart_uploads(const net::S3Client& s3,
-                                                              const BucketFindingLabels& labels);
+CheckResult find_empty_buckets(const net::S3Client& s3, const BucketFindingLabels& labels);
+CheckResult find_buckets_without_lifecycle(const net::S3Client& s3, const BucketFindingLabels& labels);
+CheckResult find_incomplete_multipart_uploads(const net::S3Client& s3, const BucketFindingLabels& labels);
 // Versions (never delete markers) last modified before `now` minus 30 days, to the whole second.
-// A bucket whose answer holds a LastModified that is not a timestamp is passed over.
-std::vector<WastedResource> find_old_object_versions(const net::S3Client& s3, const BucketFindingLabels& labels,
-                                                     std::chrono::system_clock::time_point now);
+// A bucket whose answer holds a LastModified that is not a timestamp is unjudged, as is any
+// bucket whose own request fails.
+CheckResult find_old_object_versions(const net::S3Client& s3, const BucketFindingLabels& labels,
+                                     std::chrono::system_clock::time_point now);
 
 // The first page of ListBuckets as the checks read it; the error form above.
 net::S3BucketPage list_buckets_for_checks(const net::S3Client& s3);

@@ -54,23 +54,28 @@ void StoreScanner::check_auth() const {
 
 BucketFindingLabels StoreScanner::labels() const { return {std::string(member_->display_name), region_}; }
 
-std::vector<WastedResource> StoreScanner::scan_empty_buckets() const {
-  return find_empty_buckets(s3_client(), labels());
-}
+CheckResult StoreScanner::judge_empty_buckets() const { return find_empty_buckets(s3_client(), labels()); }
 
-std::vector<WastedResource> StoreScanner::scan_missing_lifecycle() const {
+CheckResult StoreScanner::judge_missing_lifecycle() const {
   return find_buckets_without_lifecycle(s3_client(), labels());
 }
 
-std::vector<WastedResource> StoreScanner::scan_orphan_multipart_uploads() const {
+CheckResult StoreScanner::judge_orphan_multipart_uploads() const {
   return find_incomplete_multipart_uploads(s3_client(), labels());
 }
 
-std::vector<WastedResource> StoreScanner::scan_old_versions() const {
+CheckResult StoreScanner::judge_old_versions() const {
   net::S3Client client = s3_client();
   auto now = connection_.clock ? connection_.clock() : std::chrono::system_clock::now();
   return find_old_object_versions(client, labels(), now);
 }
+
+std::vector<WastedResource> StoreScanner::scan_empty_buckets() const { return judge_empty_buckets().found; }
+std::vector<WastedResource> StoreScanner::scan_missing_lifecycle() const { return judge_missing_lifecycle().found; }
+std::vector<WastedResource> StoreScanner::scan_orphan_multipart_uploads() const {
+  return judge_orphan_multipart_uploads().found;
+}
+std::vector<WastedResource> StoreScanner::scan_old_versions() const { return judge_old_versions().found; }
 
 std::vector<WastedResource> StoreScanner::scan() const {
   return run_all_checks<StoreScanner>(*this,

@@ -46,7 +46,13 @@ class StoreScanner {
   // One ListBuckets; throws the client's own message, or "{display} auth failed: {kind}".
   void check_auth() const;
 
-  // Each throws the client's message or the listing's error (bucket_checks.h).
+  // Each throws the client's message or the listing's error (bucket_checks.h); a bucket whose
+  // own request fails is unjudged.
+  CheckResult judge_empty_buckets() const;
+  CheckResult judge_missing_lifecycle() const;
+  CheckResult judge_orphan_multipart_uploads() const;
+  CheckResult judge_old_versions() const;
+  // The same, the findings alone (the live monitor's checks).
   std::vector<WastedResource> scan_empty_buckets() const;
   std::vector<WastedResource> scan_missing_lifecycle() const;
   std::vector<WastedResource> scan_orphan_multipart_uploads() const;

@@ -77,6 +77,7 @@ TEST_F(EnrichedTest, AccountsFromTheLatestCompletedScanAndLifecycleByExactId) {
 
   const auto results = enriched();
   ASSERT_EQ(results.size(), 3u);
+  EXPECT_EQ(json::to_json(results), answer.json) << "the text written as read is the records' own text";
   EXPECT_EQ(results[1].account_id, "aws_local:dev");
   EXPECT_EQ(results[1].account_name, "AWS (dev)");
   EXPECT_EQ(results[1].lifecycle_status, "closed");

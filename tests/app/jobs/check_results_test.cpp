@@ -69,6 +69,48 @@ TEST_F(CheckResults, CountersAndFindings) {
   EXPECT_NE(text.find("scan rule failed: provider=alibaba"), std::string::npos);
 }
 
+// A check that could not judge everything it saw fails, reports why, and keeps what it judged.
+TEST_F(CheckResults, SomethingUnjudgedFailsTheCheckAndKeepsItsFindings) {
+  struct Case {
+    std::vector<Unjudged> unjudged;
+    const char* text;
+  };
+  const Case cases[] = {
+      {{{1, "HTTP 403 AccessDenied", "i-1 CPUUtilization"}},
+       "1 resource(s) could not be checked: i-1 CPUUtilization: HTTP 403 AccessDenied"},
+      {{{2, "refused", "nb-1 configs"}, {1, "error in answer", ""}},
+       "3 resource(s) could not be checked: nb-1 configs: refused; error in answer"},
+      {{{1, "refused", "b-1 lifecycle"}, {std::nullopt, "the listing stopped at its page bound", "volumes"}},
+       "could not be checked: b-1 lifecycle: refused; volumes: the listing stopped at its page bound"},
+  };
+  for (const auto& c : cases) {
+    ScanTotals totals;
+    collect_scan_result_detailed(
+        totals,
+        [&] {
+          return CheckResult{{finding("judged")}, c.unjudged};
+        },
+        alibaba, FailureSink{*pool, runtime});
+    ASSERT_TRUE(wait_for_scan_error_events());
+    EXPECT_EQ(totals.attempted, 1u);
+    EXPECT_EQ(totals.succeeded, 0u);
+    EXPECT_EQ(totals.failed, 1u);
+    ASSERT_EQ(totals.findings.size(), 1u);
+    EXPECT_EQ(totals.findings[0].id, "judged");
+    EXPECT_EQ(unjudged_text(c.unjudged), c.text);
+    EXPECT_NE(log().find(std::string("raw=\"") + c.text + "\""), std::string::npos) << log();
+  }
+}
+
+TEST(UnjudgedNotes, NotesOfOneResourceInARowCountOnce) {
+  EXPECT_EQ(unjudged_text(unjudged_from_notes({"i-1 CPUUtilization: denied", "i-1 NetworkIn: denied",
+                                               "vol-2 VolumeReadOps: throttled", "vol-2 VolumeWriteOps: denied",
+                                               "balancer skipped: its id cannot be part of a path"})),
+            "3 resource(s) could not be checked: i-1 CPUUtilization, NetworkIn: denied; "
+            "vol-2 VolumeReadOps, VolumeWriteOps: throttled; denied; "
+            "balancer skipped: its id cannot be part of a path");
+}
+
 TEST_F(CheckResults, LongErrorIsCutInTheLineAndTheEvent) {
   std::string error;
   for (int i = 0; i < 150; ++i) error += "abcdefghi ";  // 1,500 characters

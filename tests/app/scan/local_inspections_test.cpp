@@ -81,5 +81,23 @@ TEST_F(LocalInspectionsTest, FailuresAreRecordedAndTheScanGoesOn) {
   EXPECT_EQ(fake.calls().size(), 4u);
 }
 
+// A host without GPU tools: the probe is one failed check, and the other check's findings and
+// the completed scan stand.
+TEST_F(LocalInspectionsTest, AFailedGpuProbeLeavesTheOtherChecksOutcome) {
+  fake.set_mode("nvidia-smi", "fail");
+  fake.set_mode("rocm-smi", "fail");
+  const auto findings = scan(request(), endpoints());
+  EXPECT_EQ(findings.size(), 5u) << "the Kubernetes findings";
+  EXPECT_EQ(store::get_scan_results(pool()), findings);
+  const auto history = store::get_scan_history(pool());
+  ASSERT_EQ(history.size(), 1u);
+  EXPECT_EQ(history[0].status, "completed");
+  EXPECT_THAT(*history[0].scan_meta,
+              HasSubstr(R"j("scan_checks_attempted":2,"scan_checks_failed":1,"scan_checks_succeeded":1,)j"));
+  const auto events = audit("TELEMETRY", "app_scan_error");
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_THAT(events[0], HasSubstr(R"("api":"nvidia-smi")"));
+}
+
 }  // namespace
 }  // namespace veydrin::scan

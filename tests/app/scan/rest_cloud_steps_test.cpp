@@ -89,6 +89,28 @@ TEST_F(RestCloudStepsTest, AkamaiStepsRunInOrderRenameFindingsAndPassErrorsOn) {
   EXPECT_THAT(log_text(), HasSubstr("Linode API /v4/nodebalancers failed (500): down"));
 }
 
+// A balancer whose configs are refused is unjudged, not idle: its check fails with a record,
+// and the balancer it could judge is still reported.
+TEST_F(RestCloudStepsTest, AnAkamaiBalancerWithRefusedConfigsFailsItsCheckAndKeepsTheJudgedOne) {
+  api.on("GET", "/v4/nodebalancers",
+         testing::FakeResponse::text(200, R"({"data":[{"id":1,"label":"a","region":"r"},)"
+                                          R"({"id":2,"label":"b","region":"r"}],"page":1,"pages":1})"));
+  api.on("GET", "/v4/nodebalancers/1/configs", testing::FakeResponse::text(200, R"({"data":[]})"));
+  api.on("GET", "/v4/nodebalancers/2/configs", testing::FakeResponse::text(403, R"({"errors":[{"reason":"no"}]})"));
+  save_account("acc-1", "akamai", "prod", R"({"token":"tok"})");
+  set_all_rules("acc-1", "akamai", false);
+  set_rule("acc-1", "akamai_lb_idle", true);
+  auto findings = scan({}, endpoints_);
+  ASSERT_EQ(findings.size(), 1u);
+  EXPECT_EQ(findings[0].id, "1");
+  EXPECT_THAT(scan_meta(),
+              HasSubstr(R"j("scan_checks_attempted":2,"scan_checks_failed":1,"scan_checks_succeeded":1,)j"));
+  EXPECT_THAT(scan_meta(),
+              HasSubstr(R"j("scan_check_failures":[{"account":"prod","check":"akamai_lb_idle","provider":"akamai",)j"
+                        R"j("text":"1 resource(s) could not be checked: 2 configs: Linode API /v4/nodebalancers/2/)j"
+                        R"j(configs failed (403): {\"errors\":[{\"reason\":\"no\"}]}"}],)j"));
+}
+
 TEST_F(RestCloudStepsTest, HetznerStepsRunInOrderSkipDisabledRulesAndPassErrorsOn) {
   api.on("GET", "*", [](const testing::FakeRequest& r) {
     if (r.header("Authorization") != "Bearer tok") return testing::FakeResponse::text(401, "denied");

@@ -169,6 +169,43 @@ TEST_F(RunScanTest, ListingFailingOnALaterPageFailsItsStepOnly) {
   EXPECT_EQ(meta["resource_attribution"].size(), 1u);
 }
 
+// CloudWatch refusing the figures of one instance leaves it unjudged: the check fails with a
+// record naming the instance, and the instance it could judge is still reported.
+TEST_F(RunScanTest, RefusedMetricsOfOneInstanceFailTheIdleCheckAndKeepTheJudgedOne) {
+  auto endpoints = aws_endpoints();
+  regions_answer();
+  set_all_rules("aws_local:dev", "aws", false);
+  set_rule("aws_local:dev", "aws_ec2_idle", true);
+  fake_.on_action("ec2", "DescribeInstances",
+                  "<DescribeInstancesResponse><reservationSet><item><instancesSet>"
+                  "<item><instanceId>i-quiet</instanceId><instanceType>t3.micro</instanceType></item>"
+                  "<item><instanceId>i-refused</instanceId><instanceType>t3.micro</instanceType></item>"
+                  "</instancesSet></item></reservationSet></DescribeInstancesResponse>");
+  fake_.on_action("monitoring", "GetMetricStatistics", [](const testing::FakeAwsCall& call) {
+    for (const auto& [key, value] : call.params)
+      if (value == "i-refused") return testing::FakeAws::error(403, "AccessDenied", "not allowed", true);
+    return testing::FakeResponse::text(
+        200,
+        "<GetMetricStatisticsResponse><GetMetricStatisticsResult><Datapoints/></GetMetricStatisticsResult>"
+        "</GetMetricStatisticsResponse>",
+        "text/xml");
+  });
+  auto findings = scan(profile("dev"), endpoints);
+  ASSERT_EQ(findings.size(), 1u);
+  EXPECT_EQ(findings[0].id, "i-quiet");
+  auto meta = json::parse(*store::get_scan_history(pool())[0].scan_meta);
+  EXPECT_EQ(meta["scan_checks_failed"], 1);
+  ASSERT_EQ(meta["scan_check_failures"].size(), 1u);
+  const auto& failure = meta["scan_check_failures"][0];
+  EXPECT_EQ(failure["provider"], "aws");
+  EXPECT_EQ(failure["account"], "dev");
+  EXPECT_EQ(failure["check"], "aws_ec2_idle");
+  EXPECT_THAT(failure["text"].get<std::string>(),
+              ::testing::StartsWith("1 resource(s) could not be checked: i-refused CPUUtilization, NetworkIn: "));
+  EXPECT_THAT(failure["text"].get<std::string>(), HasSubstr("AccessDenied"));
+  EXPECT_THAT(log_text(), HasSubstr("scan rule failed: provider=aws account=dev res_type=ec2_idle"));
+}
+
 TEST_F(RunScanTest, ScanMetaIsCompactWithKeysInByteOrder) {
   auto endpoints = aws_endpoints();
   regions_answer();
@@ -187,7 +224,7 @@ TEST_F(RunScanTest, ScanMetaIsCompactWithKeysInByteOrder) {
   EXPECT_EQ(meta, R"j({"ai_runtime":{"included":true,"probe":"nvidia-smi"},"duration_ms":0,)j"
                   R"j("kubernetes":{"context":"ctx","included":false,"kubeconfig_path":null},)j"
                   R"j("resource_attribution":{"AWS|us-east-1|Elastic IP|192.0.2.1|DELETE":)j"
-                  R"j({"account_id":"aws_local:dev","account_name":"AWS (dev)"}},)j"
+                  R"j({"account_id":"aws_local:dev","account_name":"AWS (dev)"}},"scan_check_failures":[],)j"
                   R"j("scan_checks_attempted":3,"scan_checks_failed":1,"scan_checks_succeeded":2,)j"
                   R"j("scan_error_buckets":{"unknown":1},"scan_error_taxonomy_version":"v1",)j"
                   R"j("scanned_accounts":["AWS (dev)","AI Runtime (local GPU)"]})j");

@@ -79,6 +79,28 @@ TEST_F(StoreStepsTest, AFailedListingFailsOnlyItsStep) {
   EXPECT_TRUE(audit("TELEMETRY", "app_scan_error").empty());
 }
 
+// A bucket whose own request is refused is unjudged, not clean: its step fails with a record
+// naming the bucket, and the buckets it could judge are still reported.
+TEST_F(StoreStepsTest, ARefusedBucketRequestFailsItsStepAndKeepsTheJudgedBuckets) {
+  const FakeResponse refused = FakeResponse::text(403, "<Error><Code>AccessDenied</Code><Message>m</Message></Error>");
+  FakeS3Store store({{.name = "bare"}, {.name = "locked", .objects = 1, .answers = {{"lifecycle", refused}}}});
+  save_account("acc-1", "lyve", "prod", account_json(store.endpoint()));
+  set_all_rules("acc-1", "lyve", false);
+  set_rule("acc-1", "lyve_lifecycle_missing", true);
+  auto findings = scan({});
+  ASSERT_EQ(findings.size(), 1u);
+  EXPECT_EQ(findings[0].id, "bare");
+  const auto meta = json::parse(scan_meta());
+  EXPECT_EQ(meta["scan_checks_failed"], 1);
+  EXPECT_EQ(meta["scan_checks_succeeded"], 1);  // the pre-check
+  ASSERT_EQ(meta["scan_check_failures"].size(), 1u);
+  EXPECT_EQ(meta["scan_check_failures"][0]["check"], "lyve_lifecycle_missing");
+  EXPECT_EQ(meta["scan_check_failures"][0]["provider"], "lyve");
+  EXPECT_THAT(meta["scan_check_failures"][0]["text"].get<std::string>(),
+              ::testing::StartsWith("1 resource(s) could not be checked: locked GetBucketLifecycleConfiguration: "));
+  EXPECT_THAT(log_text(), HasSubstr("scan check failed: 1 resource(s) could not be checked: locked"));
+}
+
 TEST(StoreSteps, EveryMemberHasFourStepsUnderItsKey) {
   for (const auto& member : s3_compatible::store_members()) {
     auto steps = providers::store_steps(member);

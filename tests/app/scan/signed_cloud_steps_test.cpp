@@ -61,6 +61,41 @@ TEST_F(SignedCloudStepsTest, AnAlibabaAccountRunsItsSixStepsAndRecordsARefusedOn
   EXPECT_EQ(store::get_scan_results(pool()).size(), 2u);
 }
 
+// A check that could not judge one resource fails, is recorded by provider, account and check
+// with the stored summary, and still reports what it could judge.
+TEST_F(SignedCloudStepsTest, AnAlibabaBalancerWhoseDetailsAreRefusedFailsItsCheckAndTheRestIsJudged) {
+  SignedCloud cloud(FakeCloud::alibaba, "cn-hangzhou");
+  point_at("alibaba", cloud);
+  cloud.json("DescribeDisks", R"({"Disks":{"Disk":[]}})");
+  cloud.json("DescribeEipAddresses", R"({"EipAddresses":{"EipAddress":[]}})");
+  cloud.xml("oss-cn-hangzhou.aliyuncs.com /", "<Error><Code>AccessDenied</Code><Message>no</Message></Error>", 403);
+  cloud.json("DescribeSnapshots", R"({"Snapshots":{"Snapshot":[]}})");
+  cloud.json("DescribeLoadBalancers", R"({"TotalCount":2,"LoadBalancers":{"LoadBalancer":[)"
+                                      R"({"LoadBalancerId":"lb-stopped","LoadBalancerStatus":"inactive"},)"
+                                      R"({"LoadBalancerId":"lb-refused","LoadBalancerStatus":"active"}]}})");
+  cloud.json("DescribeLoadBalancerAttribute", R"({"Code":"Forbidden.RAM","Message":"denied","RequestId":"r"})", 403);
+  cloud.json("DescribeDBInstances", R"({"Items":{"DBInstance":[]}})");
+  save_account("ali-1", "alibaba", "prod", keys(cloud, "access_key_id", "access_key_secret") + "}");
+  auto findings = scan({}, endpoints_);
+  ASSERT_EQ(findings.size(), 1u);
+  EXPECT_EQ(findings[0].id, "lb-stopped");
+  // The credential check, four clean steps, the refused listing and the half-judged balancers.
+  EXPECT_THAT(scan_meta(),
+              HasSubstr(R"j("scan_checks_attempted":7,"scan_checks_failed":2,"scan_checks_succeeded":5,)j"));
+  const auto meta = json::parse(scan_meta());
+  const auto& failures = meta["scan_check_failures"];
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_EQ(failures[0]["provider"], "alibaba");
+  EXPECT_EQ(failures[0]["account"], "prod");
+  EXPECT_EQ(failures[0]["check"], "ali_slb_idle");
+  // The stopped balancer is idle whatever its details say; the other one is unknown, not idle.
+  const std::string refused =
+      " listeners and backends: service error: Alibaba DescribeLoadBalancerAttribute failed "
+      "(403): Forbidden.RAM: denied";
+  EXPECT_EQ(failures[0]["text"], "2 resource(s) could not be checked: lb-stopped" + refused + "; lb-refused" + refused);
+  EXPECT_THAT(log_text(), HasSubstr("scan rule failed: provider=alibaba account=prod res_type=slb_idle"));
+}
+
 TEST_F(SignedCloudStepsTest, ATencentRegionThatIsNoTextTakesTheDefaultAndDisabledRulesSendNothing) {
   SignedCloud cloud(FakeCloud::tencent, "ap-guangzhou");
   point_at("tencent", cloud);

@@ -32,6 +32,15 @@ import type { EnrichedFinding } from "./results/findings";
 
 const windows = [7, 30, 90] as const;
 
+/** The performance mark set once, after the dashboard's first frame has been painted. */
+export const dashboardPaintMark = "veydrin-dashboard-first-paint";
+
+function markFirstPaint() {
+  if (performance.getEntriesByName(dashboardPaintMark).length > 0) return;
+  // The frame callback runs before the paint; the task after it runs once the frame is out.
+  requestAnimationFrame(() => setTimeout(() => performance.mark(dashboardPaintMark), 0));
+}
+
 /** The operating view: totals, workflow, charts and snapshots, and where scans start. */
 export default function Dashboard({ onNavigate }: { onNavigate: Navigate }) {
   const { format, currency, currentRate } = useCurrency();
@@ -45,6 +54,7 @@ export default function Dashboard({ onNavigate }: { onNavigate: Navigate }) {
   const { demoMode, hasSnapshot, wizardDemo } = demo;
 
   useEffect(() => {
+    markFirstPaint();
     data.reload(demoMode, 30);
   }, []);
 

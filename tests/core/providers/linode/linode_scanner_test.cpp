@@ -85,7 +85,13 @@ TEST(LinodeScanner, NodeBalancersAreReportedOnlyWhenTheirConfigsShowNoBackendUp)
     if (r.query == "page=2") return json_answer(R"({"data":[{"nodes_status":{"up":1}}],"page":2,"pages":2})");
     return json_answer(R"({"data":[{"nodes_status":{"up":0}}],"page":1,"pages":2})");
   });
-  auto findings = LinodeScanner("tok", api_options(server)).scan_nodebalancers();
+  auto result = LinodeScanner("tok", api_options(server)).scan_nodebalancers();
+  const auto& findings = result.found;
+  // The balancer whose configs were refused or unreadable is unknown, never idle.
+  ASSERT_EQ(result.unjudged.size(), 2u);
+  EXPECT_EQ(result.unjudged[0].request, "5 configs");
+  EXPECT_EQ(result.unjudged[0].count, 1u);
+  EXPECT_EQ(result.unjudged[1].request, "6 configs");
   Findings expected = {{"2", "Linode", "r", "NodeBalancer", "No active backends: all-down", 20.0, "DELETE"},
                        {"3", "Linode", "r", "NodeBalancer", "No active backends: no-configs", 20.0, "DELETE"},
                        {"4", "Linode", "r", "NodeBalancer", "No active backends: no-status", 20.0, "DELETE"}};
@@ -94,7 +100,7 @@ TEST(LinodeScanner, NodeBalancersAreReportedOnlyWhenTheirConfigsShowNoBackendUp)
 
   FakeHttpServer refused;
   refused.on("GET", "/v4/nodebalancers", json_answer("{}", 403));
-  EXPECT_EQ(failure_of([&] { return LinodeScanner("tok", api_options(refused)).scan_nodebalancers(); }),
+  EXPECT_EQ(failure_of([&] { return LinodeScanner("tok", api_options(refused)).scan_nodebalancers().found; }),
             "Linode API /v4/nodebalancers failed (403): {}");
   EXPECT_EQ(refused.request_count(), 1u);
 }
@@ -117,7 +123,14 @@ TEST(LinodeScanner, OversizedInstancesAreRunningLargeAndIdleByTheirStats) {
   stats(8, "[[1]]");
   stats(9, "[[1,null]]");
   server.on("GET", "/v4/linode/instances/10/stats", json_answer("{}", 403));
-  auto findings = LinodeScanner("tok", api_options(server)).scan_oversized_instances();
+  auto result = LinodeScanner("tok", api_options(server)).scan_oversized_instances();
+  const auto& findings = result.found;
+  // Stats that cannot be decoded or were refused leave the instance unjudged, never idle; no
+  // points at all leave it unknown as before.
+  ASSERT_EQ(result.unjudged.size(), 2u) << unjudged_text(result.unjudged);
+  EXPECT_EQ(result.unjudged[0].request, "9 stats");
+  EXPECT_EQ(result.unjudged[1].request, "10 stats");
+  EXPECT_EQ(result.unjudged[1].reason, "Linode API /v4/linode/instances/10/stats failed (403): {}");
   Findings expected = {
       {"1", "Linode", "us-east", "Linode Instance", "Likely oversized: i1 (avg CPU 1.00%)", 16.0, "RIGHTSIZE"},
       {"2", "Linode", "us-east", "Linode Instance", "Likely oversized: i2 (avg CPU 1.00%)", 64.0, "RIGHTSIZE"}};

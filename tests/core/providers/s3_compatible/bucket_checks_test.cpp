@@ -134,7 +134,7 @@ TEST(BucketChecks, AFailedListingFailsTheCheckWithItsKindAndKeepsTheCause) {
   }
   // A listing reply's continuation token is never followed.
   store.set_listing_token("next");
-  EXPECT_EQ(ids(find_empty_buckets(s3, labels)), std::vector<std::string>{"a"});
+  EXPECT_EQ(ids(find_empty_buckets(s3, labels).found), std::vector<std::string>{"a"});
   EXPECT_EQ(store.request_log().size(), 4u);
 }
 

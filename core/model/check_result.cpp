@@ -1,0 +1,45 @@
+#include "core/model/check_result.h"
+
+#include <algorithm>
+
+namespace veydrin {
+
+std::string unjudged_text(const std::vector<Unjudged>& unjudged) {
+  std::size_t total = 0;
+  bool counted = true;
+  std::string reasons;
+  for (const auto& entry : unjudged) {
+    if (entry.count)
+      total += *entry.count;
+    else
+      counted = false;
+    if (!reasons.empty()) reasons += "; ";
+    if (!entry.request.empty()) reasons += entry.request + ": ";
+    reasons += entry.reason;
+  }
+  std::string text = counted ? std::to_string(total) + " resource(s) could not be checked: " : "could not be checked: ";
+  return text + reasons;
+}
+
+std::vector<Unjudged> unjudged_from_notes(std::vector<std::string> notes) {
+  std::vector<Unjudged> out;
+  std::string last_resource;
+  for (auto& note : notes) {
+    const auto colon = note.find(": ");
+    std::string request = colon == std::string::npos ? "" : note.substr(0, colon);
+    std::string reason = colon == std::string::npos ? std::move(note) : note.substr(colon + 2);
+    // Notes of one resource in a row ("i-1 CPUUtilization", "i-1 NetworkIn") are one resource.
+    const std::string resource = request.substr(0, request.find(' '));
+    if (!out.empty() && !resource.empty() && resource == last_resource) {
+      Unjudged& same = out.back();
+      same.request += ", " + request.substr(std::min(request.size(), resource.size() + 1));
+      if (same.reason != reason) same.reason += "; " + reason;
+      continue;
+    }
+    last_resource = resource;
+    out.push_back({1, std::move(reason), std::move(request)});
+  }
+  return out;
+}
+
+}  // namespace veydrin
