@@ -235,8 +235,9 @@ export const tests = [
       await page.getByText("No logs found for this period.").waitFor();
       assert.deepEqual(requests[0], { dateFrom: null, dateTo: null, page: 1 });
       assert.equal(await page.getByLabel("Action filter").inputValue(), "CLEANUP");
-      // The page holds 50 configuration rows: the forward button works although none shows.
-      assert.ok(await page.getByLabel("Next page").isEnabled());
+      // The page holds 50 configuration rows: the forward button works although none shows (it
+      // is enabled once that answer has arrived, which the empty filtered list does not show).
+      await page.getByLabel("Next page").and(page.locator(":enabled")).waitFor();
       await page.getByText("Focused on cleanup events. No date filter is active.").waitFor();
 
       await page.getByLabel("Action filter").selectOption("ALL");
