@@ -14,17 +14,17 @@ using scan::Step;
 
 constexpr Step<AlibabaScanner> kAlibabaSteps[] = {
     {{"ali_disk_orphan", "Alibaba {}: Scanning Disks...", record, "ecs_disk_orphan", "ecs:DescribeDisks"},
-     [](const AlibabaScanner& s) { return with_notes(s.unknown_facts, [&] { return s.scan_disks(); }); }},
+     [](const AlibabaScanner& s) { return s.scan_disks(); }},
     {{"ali_eip_unused", "Alibaba {}: Scanning EIPs...", record, "eip_unused", "vpc:DescribeEipAddresses"},
-     [](const AlibabaScanner& s) { return with_notes(s.unknown_facts, [&] { return s.scan_eips(); }); }},
+     [](const AlibabaScanner& s) { return s.scan_eips(); }},
     {{"ali_oss_unused", "Alibaba {}: Checking OSS...", record, "oss_unused", "oss:ListBuckets+GetBucketLifecycle"},
-     [](const AlibabaScanner& s) { return with_notes(s.unknown_facts, [&] { return s.scan_oss_buckets(); }); }},
+     [](const AlibabaScanner& s) { return s.scan_oss_buckets(); }},
     {{"ali_snapshot_old", "Alibaba {}: Scanning Snapshots...", record, "snapshot_old", "ecs:DescribeSnapshots"},
-     [](const AlibabaScanner& s) { return with_notes(s.unknown_facts, [&] { return s.scan_snapshots(); }); }},
+     [](const AlibabaScanner& s) { return s.scan_snapshots(); }},
     {{"ali_slb_idle", "Alibaba {}: Checking SLB...", record, "slb_idle", "slb:DescribeLoadBalancers"},
-     [](const AlibabaScanner& s) { return with_notes(s.unknown_facts, [&] { return s.scan_slb(); }); }},
+     [](const AlibabaScanner& s) { return s.scan_slb(); }},
     {{"ali_rds_idle", "Alibaba {}: Checking RDS...", record, "rds_idle", "rds:DescribeDBInstances+cms:QueryMetric"},
-     [](const AlibabaScanner& s) { return with_notes(s.unknown_facts, [&] { return s.scan_rds(); }); }},
+     [](const AlibabaScanner& s) { return s.scan_rds(); }},
 };
 
 // The scanner over the account's fields, for a scan or a probe.

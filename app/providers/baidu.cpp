@@ -15,16 +15,16 @@ using scan::Step;
 // The CDS and EIP labels name BCC although their checks call other services: fixed labels.
 constexpr Step<BaiduScanner> kBaiduSteps[] = {
     {{"bd_bcc_idle", "Baidu {}: Scanning BCC Instances...", record, "bcc_idle", "bcc:ListInstances"},
-     [](const BaiduScanner& s) { return with_notes(s.unknown_facts, [&] { return s.scan_bcc(); }); }},
+     [](const BaiduScanner& s) { return s.scan_bcc(); }},
     {{"bd_cds_orphan", "Baidu {}: Scanning CDS Disks...", record, "cds_orphan", "bcc:ListVolumes"},
-     [](const BaiduScanner& s) { return with_notes(s.unknown_facts, [&] { return s.scan_cds(); }); }},
+     [](const BaiduScanner& s) { return s.scan_cds(); }},
     {{"bd_eip_unused", "Baidu {}: Checking EIPs...", record, "eip_unused", "bcc:ListEip"},
-     [](const BaiduScanner& s) { return with_notes(s.unknown_facts, [&] { return s.scan_eips(); }); }},
+     [](const BaiduScanner& s) { return s.scan_eips(); }},
     {{"bd_blb_idle", "Baidu {}: Checking BLB...", record, "blb_idle", "blb:ListLoadBalancer"},
-     [](const BaiduScanner& s) { return with_notes(s.unknown_facts, [&] { return s.scan_blb(); }); }},
+     [](const BaiduScanner& s) { return s.scan_blb(); }},
     {{"bd_bos_unused", "Baidu {}: Analyzing Storage (BOS)...", record, "bos_unused",
       "bos:ListBuckets+GetBucketLifecycle"},
-     [](const BaiduScanner& s) { return with_notes(s.unknown_facts, [&] { return s.scan_bos(); }); }},
+     [](const BaiduScanner& s) { return s.scan_bos(); }},
 };
 
 }  // namespace

@@ -14,18 +14,18 @@ using scan::Step;
 
 constexpr Step<HuaweiScanner> kHuaweiSteps[] = {
     {{"hw_ecs_idle", "Huawei {}: Scanning ECS...", record, "ecs_idle", "ecs:ListServersDetails"},
-     [](const HuaweiScanner& s) { return with_notes(s.unknown_facts, [&] { return s.scan_ecs(); }); }},
+     [](const HuaweiScanner& s) { return s.scan_ecs(); }},
     {{"hw_evs_orphan", "Huawei {}: Scanning EVS Disks...", record, "evs_orphan", "evs:ListVolumes"},
-     [](const HuaweiScanner& s) { return with_notes(s.unknown_facts, [&] { return s.scan_evs(); }); }},
+     [](const HuaweiScanner& s) { return s.scan_evs(); }},
     {{"hw_eip_unused", "Huawei {}: Checking EIPs...", record, "eip_unused", "vpc:ListPublicips"},
-     [](const HuaweiScanner& s) { return with_notes(s.unknown_facts, [&] { return s.scan_eips(); }); }},
+     [](const HuaweiScanner& s) { return s.scan_eips(); }},
     {{"hw_rds_idle", "Huawei {}: Checking RDS...", record, "rds_idle", "rds:ListInstances"},
-     [](const HuaweiScanner& s) { return with_notes(s.unknown_facts, [&] { return s.scan_rds(); }); }},
+     [](const HuaweiScanner& s) { return s.scan_rds(); }},
     {{"hw_elb_idle", "Huawei {}: Checking Load Balancers...", record, "elb_idle", "elb:ListLoadBalancers"},
-     [](const HuaweiScanner& s) { return with_notes(s.unknown_facts, [&] { return s.scan_load_balancers(); }); }},
+     [](const HuaweiScanner& s) { return s.scan_load_balancers(); }},
     {{"hw_obs_unused", "Huawei {}: Checking OBS Lifecycle...", record, "obs_unused",
       "obs:ListBuckets+GetBucketLifecycle"},
-     [](const HuaweiScanner& s) { return with_notes(s.unknown_facts, [&] { return s.scan_obs(); }); }},
+     [](const HuaweiScanner& s) { return s.scan_obs(); }},
 };
 
 // The scanner over the account's fields, for a scan or a probe.

@@ -14,18 +14,18 @@ using scan::Step;
 
 constexpr Step<TencentScanner> kTencentSteps[] = {
     {{"tc_cvm_idle", "Tencent {}: Scanning CVM...", record, "cvm_idle", "cvm:DescribeInstances"},
-     [](const TencentScanner& s) { return with_notes(s.unknown_facts, [&] { return s.scan_cvm(); }); }},
+     [](const TencentScanner& s) { return s.scan_cvm(); }},
     {{"tc_cbs_orphan", "Tencent {}: Scanning CBS Disks...", record, "cbs_orphan", "cbs:DescribeDisks"},
-     [](const TencentScanner& s) { return with_notes(s.unknown_facts, [&] { return s.scan_cbs(); }); }},
+     [](const TencentScanner& s) { return s.scan_cbs(); }},
     {{"tc_eip_unused", "Tencent {}: Checking EIPs...", record, "eip_unused", "vpc:DescribeAddresses"},
-     [](const TencentScanner& s) { return with_notes(s.unknown_facts, [&] { return s.scan_eips(); }); }},
+     [](const TencentScanner& s) { return s.scan_eips(); }},
     {{"tc_clb_idle", "Tencent {}: Checking CLB...", record, "clb_idle", "clb:DescribeLoadBalancers"},
-     [](const TencentScanner& s) { return with_notes(s.unknown_facts, [&] { return s.scan_clb(); }); }},
+     [](const TencentScanner& s) { return s.scan_clb(); }},
     {{"tc_cdb_idle", "Tencent {}: Checking CDB...", record, "cdb_idle", "cdb:DescribeDBInstances"},
-     [](const TencentScanner& s) { return with_notes(s.unknown_facts, [&] { return s.scan_cdb(); }); }},
+     [](const TencentScanner& s) { return s.scan_cdb(); }},
     {{"tc_cos_unused", "Tencent {}: Checking COS Buckets...", record, "cos_unused",
       "cos:ListBuckets+GetBucketLifecycle"},
-     [](const TencentScanner& s) { return with_notes(s.unknown_facts, [&] { return s.scan_cos(); }); }},
+     [](const TencentScanner& s) { return s.scan_cos(); }},
 };
 
 // The scanner over the account's fields, for a scan or a probe.

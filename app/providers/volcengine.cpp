@@ -13,17 +13,13 @@ using volcengine::VolcengineScanner;
 
 constexpr Step<VolcengineScanner> kVolcengineSteps[] = {
     {{"volc_ecs_idle", "Volcengine {}: Scanning ECS..."},
-     [](const VolcengineScanner& s) { return with_notes(s.unknown_facts, [&] { return s.scan_instances(); }); }},
-    {{"volc_ebs_orphan", "Volcengine {}: Scanning EBS..."},
-     [](const VolcengineScanner& s) { return with_notes(s.unknown_facts, [&] { return s.scan_ebs(); }); }},
-    {{"volc_eip_unused", "Volcengine {}: Checking EIPs..."},
-     [](const VolcengineScanner& s) { return with_notes(s.unknown_facts, [&] { return s.scan_eips(); }); }},
-    {{"volc_clb_idle", "Volcengine {}: Checking CLB..."},
-     [](const VolcengineScanner& s) { return with_notes(s.unknown_facts, [&] { return s.scan_clb(); }); }},
+     [](const VolcengineScanner& s) { return s.scan_instances(); }},
+    {{"volc_ebs_orphan", "Volcengine {}: Scanning EBS..."}, [](const VolcengineScanner& s) { return s.scan_ebs(); }},
+    {{"volc_eip_unused", "Volcengine {}: Checking EIPs..."}, [](const VolcengineScanner& s) { return s.scan_eips(); }},
+    {{"volc_clb_idle", "Volcengine {}: Checking CLB..."}, [](const VolcengineScanner& s) { return s.scan_clb(); }},
     {{"volc_redis_idle", "Volcengine {}: Checking Redis..."},
-     [](const VolcengineScanner& s) { return with_notes(s.unknown_facts, [&] { return s.scan_redis(); }); }},
-    {{"volc_tos_unused", "Volcengine {}: Checking TOS..."},
-     [](const VolcengineScanner& s) { return with_notes(s.unknown_facts, [&] { return s.scan_tos(); }); }},
+     [](const VolcengineScanner& s) { return s.scan_redis(); }},
+    {{"volc_tos_unused", "Volcengine {}: Checking TOS..."}, [](const VolcengineScanner& s) { return s.scan_tos(); }},
 };
 
 }  // namespace

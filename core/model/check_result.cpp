@@ -1,7 +1,5 @@
 #include "core/model/check_result.h"
 
-#include <algorithm>
-
 namespace veydrin {
 
 std::string unjudged_text(const std::vector<Unjudged>& unjudged) {
@@ -21,25 +19,17 @@ std::string unjudged_text(const std::vector<Unjudged>& unjudged) {
   return text + reasons;
 }
 
-std::vector<Unjudged> unjudged_from_notes(std::vector<std::string> notes) {
-  std::vector<Unjudged> out;
-  std::string last_resource;
-  for (auto& note : notes) {
-    const auto colon = note.find(": ");
-    std::string request = colon == std::string::npos ? "" : note.substr(0, colon);
-    std::string reason = colon == std::string::npos ? std::move(note) : note.substr(colon + 2);
-    // Notes of one resource in a row ("i-1 CPUUtilization", "i-1 NetworkIn") are one resource.
-    const std::string resource = request.substr(0, request.find(' '));
-    if (!out.empty() && !resource.empty() && resource == last_resource) {
-      Unjudged& same = out.back();
-      same.request += ", " + request.substr(std::min(request.size(), resource.size() + 1));
-      if (same.reason != reason) same.reason += "; " + reason;
-      continue;
+void add_unjudged(std::vector<Unjudged>& unjudged, const std::string& resource, std::string_view what,
+                  std::string reason) {
+  if (!unjudged.empty() && !resource.empty()) {
+    Unjudged& last = unjudged.back();
+    if (last.count == 1 && last.request.starts_with(resource + " ")) {
+      last.request += ", " + std::string(what);
+      if (last.reason != reason) last.reason += "; " + reason;
+      return;
     }
-    last_resource = resource;
-    out.push_back({1, std::move(reason), std::move(request)});
   }
-  return out;
+  unjudged.push_back({1, std::move(reason), resource.empty() ? std::string(what) : resource + " " + std::string(what)});
 }
 
 }  // namespace veydrin

@@ -3,9 +3,9 @@
 // or a detail whose request was refused, answered an error or was cut short). Something unjudged
 // is never clean: the scan counts the check as failed and records why, and keeps its findings.
 #include <cstddef>
-#include <iterator>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -36,26 +36,10 @@ struct CheckResult {
 // its request ("{request}: {reason}"); several are joined by "; ".
 std::string unjudged_text(const std::vector<Unjudged>& unjudged);
 
-// Notes written as "{resource} {what}: {reason}", as unjudged entries; notes of one resource in a
-// row count once.
-std::vector<Unjudged> unjudged_from_notes(std::vector<std::string> notes);
-
-// Runs a check of a scanner that notes what it could not judge in a list of its own, and moves
-// the notes this check added out of that list into the result.
-template <class Check>
-CheckResult with_notes(std::vector<std::string>& notes, const Check& check) {
-  const std::size_t before = notes.size();
-  std::vector<WastedResource> found;
-  try {
-    found = check();
-  } catch (...) {
-    notes.resize(before);
-    throw;
-  }
-  std::vector<std::string> added(std::make_move_iterator(notes.begin() + static_cast<std::ptrdiff_t>(before)),
-                                 std::make_move_iterator(notes.end()));
-  notes.resize(before);
-  return {std::move(found), unjudged_from_notes(std::move(added))};
-}
+// Adds that `what` of `resource` could not be read: "{resource} {what}: {reason}". A request about
+// the resource added last joins its entry ("i-1 CPUUtilization, NetworkIn"), so a resource counts
+// once however many of its requests fail.
+void add_unjudged(std::vector<Unjudged>& unjudged, const std::string& resource, std::string_view what,
+                  std::string reason);
 
 }  // namespace veydrin

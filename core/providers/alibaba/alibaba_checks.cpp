@@ -149,8 +149,8 @@ std::vector<WastedResource> AlibabaScanner::scan_snapshots() const {
   return out;
 }
 
-std::vector<WastedResource> AlibabaScanner::scan_slb() const {
-  std::vector<WastedResource> out;
+CheckResult AlibabaScanner::scan_slb() const {
+  CheckResult out;
   for_each_page(settings_.slb_host, kSlbVersion, "DescribeLoadBalancers", {}, {"LoadBalancers", "LoadBalancer"},
                 "TotalCount", "PageSize", [&](const json::Value& balancers) {
                   for (const auto& lb : balancers) {
@@ -168,13 +168,13 @@ std::vector<WastedResource> AlibabaScanner::scan_slb() const {
                       } catch (const std::exception& e) {
                         // Counts of a refused detail are unknown, not zero: only the status can still tell.
                         counts_known = false;
-                        unknown_facts.push_back(id + " listeners and backends: " + e.what());
+                        add_unjudged(out.unjudged, id, "listeners and backends", e.what());
                       }
                     }
                     // The attribute names only the default server group; VServer and primary/secondary
                     // groups serve too.
                     if (counts_known && listeners > 0 && backends == 0) {
-                      if (auto grouped = server_group_backends(id))
+                      if (auto grouped = server_group_backends(id, out.unjudged))
                         backends += *grouped;
                       else
                         counts_known = false;
@@ -182,31 +182,32 @@ std::vector<WastedResource> AlibabaScanner::scan_slb() const {
                     bool stopped =
                         status.find("inactive") != std::string::npos || status.find("stopped") != std::string::npos;
                     if (!stopped && !(counts_known && (listeners == 0 || backends == 0))) continue;
-                    out.push_back(finding(id, region_id_, "SLB",
-                                          "Idle Load Balancer: " + text_at(lb, {"LoadBalancerName"}) +
-                                              " (status=" + status + ", listeners=" + std::to_string(listeners) +
-                                              ", backends=" + std::to_string(backends) + ")",
-                                          15.0));
+                    out.found.push_back(finding(id, region_id_, "SLB",
+                                                "Idle Load Balancer: " + text_at(lb, {"LoadBalancerName"}) +
+                                                    " (status=" + status + ", listeners=" + std::to_string(listeners) +
+                                                    ", backends=" + std::to_string(backends) + ")",
+                                                15.0));
                   }
                 });
   return out;
 }
 
-std::optional<std::size_t> AlibabaScanner::server_group_backends(const std::string& load_balancer_id) const {
+std::optional<std::size_t> AlibabaScanner::server_group_backends(const std::string& load_balancer_id,
+                                                                 std::vector<Unjudged>& unjudged) const {
   json::Value vserver, primary_secondary;
   try {
     vserver = request(settings_.slb_host, kSlbVersion, "DescribeVServerGroups", {{"LoadBalancerId", load_balancer_id}});
     primary_secondary = request(settings_.slb_host, kSlbVersion, "DescribeMasterSlaveServerGroups",
                                 {{"LoadBalancerId", load_balancer_id}});
   } catch (const std::exception& e) {
-    unknown_facts.push_back(load_balancer_id + " server groups: " + e.what());
+    add_unjudged(unjudged, load_balancer_id, "server groups", e.what());
     return std::nullopt;
   }
   std::size_t total = 0;
   for (const auto& group : list_at(vserver, {"VServerGroups", "VServerGroup"})) {
     auto count = signed_api::integer_at(group, {"ServerCount"});
     if (!count) {
-      unknown_facts.push_back(load_balancer_id + " server groups: a group without ServerCount");
+      add_unjudged(unjudged, load_balancer_id, "server groups", "a group without ServerCount");
       return std::nullopt;
     }
     total += static_cast<std::size_t>(std::max<std::int64_t>(*count, 0));
@@ -241,8 +242,8 @@ std::optional<double> AlibabaScanner::fetch_rds_idle_signal(const std::string& i
   return std::nullopt;
 }
 
-std::vector<WastedResource> AlibabaScanner::scan_rds() const {
-  std::vector<WastedResource> out;
+CheckResult AlibabaScanner::scan_rds() const {
+  CheckResult out;
   for_each_page(
       settings_.rds_host, kRdsVersion, "DescribeDBInstances", {}, {"Items", "DBInstance"}, "TotalRecordCount",
       "PageRecordCount", [&](const json::Value& instances) {
@@ -258,27 +259,27 @@ std::vector<WastedResource> AlibabaScanner::scan_rds() const {
             try {
               signal = fetch_rds_idle_signal(id);
             } catch (const std::exception& e) {
-              unknown_facts.push_back(id + " performance: " + e.what());
+              add_unjudged(out.unjudged, id, "performance", e.what());
             }
             if (signal && *signal < 1.0) {
-              out.push_back(finding(id, region_id_, "RDS",
-                                    "Running DB with near-zero performance signal over 7d: " + description, cost,
-                                    "REVIEW"));
+              out.found.push_back(finding(id, region_id_, "RDS",
+                                          "Running DB with near-zero performance signal over 7d: " + description, cost,
+                                          "REVIEW"));
               continue;
             }
           }
           if (lock.find("expiration") != std::string::npos)
-            out.push_back(finding(id, region_id_, "RDS", "Locked by expiration: " + description, cost, "REVIEW"));
+            out.found.push_back(finding(id, region_id_, "RDS", "Locked by expiration: " + description, cost, "REVIEW"));
           else if (status != "running" && !is_transient_rds_status(status))
-            out.push_back(finding(id, region_id_, "RDS",
-                                  "Non-running DB instance: " + description + " (status=" + status + ")", cost,
-                                  "REVIEW"));
+            out.found.push_back(finding(id, region_id_, "RDS",
+                                        "Non-running DB instance: " + description + " (status=" + status + ")", cost,
+                                        "REVIEW"));
         }
       });
   return out;
 }
 
-std::vector<WastedResource> AlibabaScanner::scan_oss_buckets() const {
+CheckResult AlibabaScanner::scan_oss_buckets() const {
   if (!net::is_valid_region(region_id_))
     throw net::Error(net::ErrorKind::construction, "Alibaba region id cannot be part of an OSS host name");
   const std::string regional = "oss-" + region_id_ + "." + settings_.oss_domain;
@@ -301,10 +302,10 @@ std::vector<WastedResource> AlibabaScanner::scan_oss_buckets() const {
     return net::child_text(root, "NextMarker").value_or("");
   });
 
-  std::vector<WastedResource> out;
+  CheckResult out;
   for (const auto& [name, location] : buckets) {
     if (!object_storage::is_host_safe_bucket_name(name) || !net::is_valid_region(location)) {
-      unknown_facts.push_back("bucket skipped: its name or location cannot be part of a host name");
+      out.unjudged.push_back({1, "its name or location cannot be part of a host name", "bucket skipped"});
       continue;
     }
     const std::string host = name + "." + location + "." + settings_.oss_domain;
@@ -318,11 +319,11 @@ std::vector<WastedResource> AlibabaScanner::scan_oss_buckets() const {
       }
       if (!count || !size) throw net::Error(net::ErrorKind::response, "no readable statistics");
     } catch (const std::exception& e) {
-      unknown_facts.push_back(name + " statistics: " + e.what());
+      add_unjudged(out.unjudged, name, "statistics", e.what());
       continue;
     }
     if (*count == 0) {
-      out.push_back(finding(name, location, "OSS Bucket", "Empty Bucket (0 Objects).", 0.0));
+      out.found.push_back(finding(name, location, "OSS Bucket", "Empty Bucket (0 Objects).", 0.0));
       continue;
     }
     const double gb = static_cast<double>(*size) / kGiB;
@@ -330,14 +331,16 @@ std::vector<WastedResource> AlibabaScanner::scan_oss_buckets() const {
     try {
       net::Response lifecycle = oss_get(host, "/?lifecycle", "/" + name + "/?lifecycle");
       if (object_storage::lifecycle_missing(static_cast<std::uint16_t>(lifecycle.status), lifecycle.body))
-        out.push_back(finding(
+        out.found.push_back(finding(
             name, location, "OSS Bucket",
             "Bucket (" + json::format_fixed(gb, 1) + " GB) has NO Lifecycle Policy. Suggest auto-archiving cold data.",
             gb * 0.1, "ARCHIVE"));
       else if (object_storage::names_missing_bucket({static_cast<std::uint16_t>(lifecycle.status), lifecycle.body}))
-        unknown_facts.push_back(name + " lifecycle: no such bucket");
+        add_unjudged(out.unjudged, name, "lifecycle", "no such bucket");
+      else  // a refusal or an error document says nothing of the rules: it throws
+        net::read_xml_answer(lifecycle, "Alibaba OSS GetBucketLifecycle");
     } catch (const std::exception& e) {
-      unknown_facts.push_back(name + " lifecycle: " + e.what());
+      add_unjudged(out.unjudged, name, "lifecycle", e.what());
     }
   }
   return out;

@@ -4,7 +4,7 @@
 // Object Storage Service requests under the OSS header signature. Checks throw on failure: a
 // transport error, or a net::Error (service) carrying the cloud's Code and Message for an error
 // status or an error body. The query, its Signature and the Authorization header never reach an
-// error text. What one refused request about one resource hides is noted in `unknown_facts`.
+// error text. A resource that one refused request about it leaves unknown is returned unjudged.
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/json/value.h"
+#include "core/model/check_result.h"
 #include "core/model/wasted_resource.h"
 #include "core/net/endpoint_overrides.h"
 #include "core/net/http_client.h"
@@ -74,24 +75,26 @@ class AlibabaScanner {
 
   std::vector<WastedResource> scan_disks() const;
   std::vector<WastedResource> scan_eips() const;
-  std::vector<WastedResource> scan_oss_buckets() const;
+  // A bucket whose statistics, or (when they call for it) whose lifecycle, cannot be read is
+  // unjudged, as is one whose name or location cannot be part of a host name.
+  CheckResult scan_oss_buckets() const;
   std::vector<WastedResource> scan_snapshots() const;
-  std::vector<WastedResource> scan_slb() const;
-  std::vector<WastedResource> scan_rds() const;
+  // A balancer whose listeners, backends or server groups cannot be read is unjudged.
+  CheckResult scan_slb() const;
+  // A running instance whose performance cannot be read is unjudged.
+  CheckResult scan_rds() const;
   // Every check in order; a failing check adds nothing and never fails the whole.
   std::vector<WastedResource> scan() const;
 
   // Backends of the balancer's VServer groups (the sum of their ServerCount) and primary/secondary
-  // groups (two each), or nullopt after noting in `unknown_facts` why they are unknown.
-  std::optional<std::size_t> server_group_backends(const std::string& load_balancer_id) const;
+  // groups (two each), or nullopt after adding to `unjudged` why they are unknown.
+  std::optional<std::size_t> server_group_backends(const std::string& load_balancer_id,
+                                                   std::vector<Unjudged>& unjudged) const;
   // The summed performance figure of an instance over the last 7 days; nullopt when no metric
   // key gives one. Throws when a request fails.
   std::optional<double> fetch_rds_idle_signal(const std::string& instance_id) const;
 
   const std::string& region_id() const { return region_id_; }
-
-  // "{resource} {fact}: {error}" for every fact a refused request left unknown.
-  mutable std::vector<std::string> unknown_facts;
 
  private:
   // Pages 1, 2, ... of a paged action; `judge` sees each non-empty list.

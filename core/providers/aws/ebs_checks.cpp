@@ -77,16 +77,16 @@ std::vector<WastedResource> Scanner::scan_snapshots(std::int64_t days) const {
   return out;
 }
 
-std::vector<WastedResource> Scanner::scan_underutilized_ebs() const {
+CheckResult Scanner::scan_underutilized_ebs() const {
   window_start(scan_policy.lookback_days);  // refuse an impossible window before any request
-  std::vector<WastedResource> out;
+  CheckResult out;
   for (const auto& v : describe_volumes(*this, "in-use")) {
-    auto reads = read_metric("AWS/EBS", "VolumeReadOps", "VolumeId", v.id);
-    auto writes = read_metric("AWS/EBS", "VolumeWriteOps", "VolumeId", v.id);
+    auto reads = read_metric("AWS/EBS", "VolumeReadOps", "VolumeId", v.id, out.unjudged);
+    auto writes = read_metric("AWS/EBS", "VolumeWriteOps", "VolumeId", v.id, out.unjudged);
     if (!reads || !writes) continue;
     if (*writes < 100.0 && *reads < 100.0)
-      out.push_back(finding(*this, v.id, "Underutilized EBS",
-                            "Low IOPS (Attached but Idle, " + std::to_string(v.size) + "GB)", v.size * 0.08));
+      out.found.push_back(finding(*this, v.id, "Underutilized EBS",
+                                  "Low IOPS (Attached but Idle, " + std::to_string(v.size) + "GB)", v.size * 0.08));
   }
   return out;
 }

@@ -64,8 +64,8 @@ std::vector<EksNode> describe_eks_nodes(const Scanner& scanner) {
   return nodes;
 }
 
-std::optional<double> node_peak_cpu(const Scanner& scanner, const EksNode& node) {
-  return scanner.read_metric("AWS/EC2", "CPUUtilization", "InstanceId", node.id);
+std::optional<double> node_peak_cpu(const Scanner& scanner, const EksNode& node, std::vector<Unjudged>& unjudged) {
+  return scanner.read_metric("AWS/EC2", "CPUUtilization", "InstanceId", node.id, unjudged);
 }
 
 // The idle-node check names the cluster by the first cluster tag only, "unknown" when it is blank.
@@ -102,12 +102,13 @@ struct GroupTotals {
   bool cpu_unknown = false;  // a node's CPU could not be read: the group is not judged
 };
 
-// Node groups with their totals, each node measured once, one after another.
-std::map<std::string, GroupTotals> measure_node_groups(const Scanner& scanner) {
+// Node groups with their totals, each node measured once, one after another; a node whose CPU
+// could not be read goes to `unjudged`.
+std::map<std::string, GroupTotals> measure_node_groups(const Scanner& scanner, std::vector<Unjudged>& unjudged) {
   scanner.window_start(scanner.scan_policy.lookback_days);  // refuse an impossible window before any request
   std::map<std::string, GroupTotals> groups;
   for (const auto& node : describe_eks_nodes(scanner)) {
-    auto cpu = node_peak_cpu(scanner, node);
+    auto cpu = node_peak_cpu(scanner, node, unjudged);
     GroupTotals& totals = groups[node_group_key(node.tags)];
     totals.nodes += 1;
     totals.cpu_sum += cpu.value_or(0.0);
@@ -156,50 +157,50 @@ bool Scanner::is_large_k8s_node_instance(std::string_view instance_type) {
   return !instance_type.empty() && std::string_view("cmrxz").find(instance_type.front()) != std::string_view::npos;
 }
 
-std::vector<WastedResource> Scanner::scan_eks_idle_nodes() const {
+CheckResult Scanner::scan_eks_idle_nodes() const {
   window_start(scan_policy.lookback_days);  // refuse an impossible window before any request
-  std::vector<WastedResource> out;
+  CheckResult out;
   for (const auto& node : describe_eks_nodes(*this)) {
-    auto cpu = node_peak_cpu(*this, node);
+    auto cpu = node_peak_cpu(*this, node, out.unjudged);
     if (!cpu || !(*cpu < scan_policy.cpu_percent)) continue;  // unknown CPU is never idle
-    out.push_back({node.id, "AWS", region, "K8s Node (EKS)",
-                   "EKS cluster '" + idle_node_cluster_name(node.tags) + "' node with low utilization (Max CPU " +
-                       json::format_fixed(*cpu, 1) + "% over " + std::to_string(scan_policy.lookback_days) +
-                       "d). Review node-group rightsize/drain plan.",
-                   0.35 * estimate_instance_monthly_cost(node.type), "RIGHTSIZE"});
+    out.found.push_back({node.id, "AWS", region, "K8s Node (EKS)",
+                         "EKS cluster '" + idle_node_cluster_name(node.tags) + "' node with low utilization (Max CPU " +
+                             json::format_fixed(*cpu, 1) + "% over " + std::to_string(scan_policy.lookback_days) +
+                             "d). Review node-group rightsize/drain plan.",
+                         0.35 * estimate_instance_monthly_cost(node.type), "RIGHTSIZE"});
   }
   return out;
 }
 
-std::vector<WastedResource> Scanner::scan_eks_nodegroup_floor_risk() const {
+CheckResult Scanner::scan_eks_nodegroup_floor_risk() const {
   double threshold = 2.0 * scan_policy.cpu_percent;
   if (!(threshold > 5.0)) threshold = 5.0;  // NaN included
-  std::vector<WastedResource> out;
-  for (const auto& [key, totals] : measure_node_groups(*this)) {
+  CheckResult out;
+  for (const auto& [key, totals] : measure_node_groups(*this, out.unjudged)) {
     if (totals.nodes < 3 || totals.cpu_unknown) continue;
     double average = totals.cpu_sum / static_cast<double>(totals.nodes);
     if (!(average < threshold)) continue;
-    out.push_back({key, "AWS", region, "K8s NodeGroup (EKS)",
-                   "Node group '" + key + "' has " + std::to_string(totals.nodes) +
-                       " running nodes with low average CPU (" + json::format_fixed(average, 1) + "% over " +
-                       std::to_string(scan_policy.lookback_days) + "d). Review baseline node-group floor.",
-                   0.3 * totals.price_sum, "RIGHTSIZE"});
+    out.found.push_back({key, "AWS", region, "K8s NodeGroup (EKS)",
+                         "Node group '" + key + "' has " + std::to_string(totals.nodes) +
+                             " running nodes with low average CPU (" + json::format_fixed(average, 1) + "% over " +
+                             std::to_string(scan_policy.lookback_days) + "d). Review baseline node-group floor.",
+                         0.3 * totals.price_sum, "RIGHTSIZE"});
   }
   return out;
 }
 
-std::vector<WastedResource> Scanner::scan_eks_requests_limits_drift_proxy() const {
-  std::vector<WastedResource> out;
-  for (const auto& [key, totals] : measure_node_groups(*this)) {
+CheckResult Scanner::scan_eks_requests_limits_drift_proxy() const {
+  CheckResult out;
+  for (const auto& [key, totals] : measure_node_groups(*this, out.unjudged)) {
     if (totals.nodes < 2 || totals.large_nodes < 1 || totals.cpu_unknown) continue;
     double average = totals.cpu_sum / static_cast<double>(totals.nodes);
     if (!(average <= 12.0)) continue;
-    out.push_back({key, "AWS", region, "K8s Requests/Limits Drift Proxy (EKS)",
-                   "Node group '" + key + "' runs " + std::to_string(totals.nodes) + " node(s) (" +
-                       std::to_string(totals.large_nodes) + " large class) with low avg CPU " +
-                       json::format_fixed(average, 1) + "% over " + std::to_string(scan_policy.lookback_days) +
-                       "d. Review pod requests/limits and binpack policy.",
-                   0.2 * totals.price_sum, "RIGHTSIZE"});
+    out.found.push_back({key, "AWS", region, "K8s Requests/Limits Drift Proxy (EKS)",
+                         "Node group '" + key + "' runs " + std::to_string(totals.nodes) + " node(s) (" +
+                             std::to_string(totals.large_nodes) + " large class) with low avg CPU " +
+                             json::format_fixed(average, 1) + "% over " + std::to_string(scan_policy.lookback_days) +
+                             "d. Review pod requests/limits and binpack policy.",
+                         0.2 * totals.price_sum, "RIGHTSIZE"});
   }
   return out;
 }

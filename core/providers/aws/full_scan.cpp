@@ -1,4 +1,5 @@
-// The full AWS check sequence: every check but the log check, in a fixed order.
+// The full AWS check sequence: every check but the log check, in a fixed order. What a check could
+// not judge is left out of this sequence's findings.
 #include <exception>
 
 #include "core/providers/aws/scanner.h"
@@ -34,7 +35,7 @@ std::vector<WastedResource> Scanner::scan() const {
   std::vector<WastedResource> out;
   for (const auto& step : full_scan_steps()) {
     try {
-      auto findings = step.run(*this);
+      auto findings = step.run(*this).found;
       out.insert(out.end(), std::make_move_iterator(findings.begin()), std::make_move_iterator(findings.end()));
     } catch (const std::exception&) {
       // A failed step adds nothing; the sequence goes on and never fails as a whole.

@@ -34,18 +34,19 @@ std::vector<double> Scanner::get_metric_statistics(const MetricQuery& query, con
 }
 
 std::optional<std::vector<double>> Scanner::read_metric_statistics(const MetricQuery& query,
-                                                                   const std::string& statistic) const {
+                                                                   const std::string& statistic,
+                                                                   std::vector<Unjudged>& unjudged) const {
   try {
     return get_metric_statistics(query, statistic);
   } catch (const net::Error& e) {
-    std::string resource = query.dimensions.empty() ? "" : query.dimensions.front().second;
-    unreadable_metrics.push_back(resource + " " + query.metric_name + ": " + e.what());
+    add_unjudged(unjudged, query.dimensions.empty() ? "" : query.dimensions.front().second, query.metric_name,
+                 e.what());
     return std::nullopt;
   }
 }
 
-std::optional<double> Scanner::read_metric_max(const MetricQuery& query) const {
-  auto values = read_metric_statistics(query, "Maximum");
+std::optional<double> Scanner::read_metric_max(const MetricQuery& query, std::vector<Unjudged>& unjudged) const {
+  auto values = read_metric_statistics(query, "Maximum", unjudged);
   if (!values) return std::nullopt;
   double max = 0.0;
   for (double v : *values)
@@ -53,8 +54,8 @@ std::optional<double> Scanner::read_metric_max(const MetricQuery& query) const {
   return max;
 }
 
-std::optional<double> Scanner::read_metric_sum(const MetricQuery& query) const {
-  auto values = read_metric_statistics(query, "Sum");
+std::optional<double> Scanner::read_metric_sum(const MetricQuery& query, std::vector<Unjudged>& unjudged) const {
+  auto values = read_metric_statistics(query, "Sum", unjudged);
   if (!values) return std::nullopt;
   double sum = 0.0;
   for (double v : *values) sum += v;

@@ -41,7 +41,7 @@ std::vector<LogGroup> describe_log_groups(const Scanner& scanner) {
 
 }  // namespace
 
-std::vector<WastedResource> Scanner::scan_idle_nat_gateways() const {
+CheckResult Scanner::scan_idle_nat_gateways() const {
   window_start(scan_policy.lookback_days);  // refuse an impossible window before any request
   net::QueryParams params;
   add_ec2_filter(params, 1, "state", {"available"});
@@ -50,13 +50,13 @@ std::vector<WastedResource> Scanner::scan_idle_nat_gateways() const {
     for (auto item : answer.child("natGatewaySet").children("item"))
       gateways.push_back(item.child("natGatewayId").text().as_string());
   });
-  std::vector<WastedResource> out;
+  CheckResult out;
   for (const auto& id : gateways) {
-    auto traffic = read_metric("AWS/NATGateway", "BytesOutToDestination", "NatGatewayId", id);
+    auto traffic = read_metric("AWS/NATGateway", "BytesOutToDestination", "NatGatewayId", id, out.unjudged);
     if (!traffic || !(*traffic < kIdleNatBytes)) continue;  // unknown traffic never makes a gateway idle
-    out.push_back({id, "AWS", region, "NAT Gateway",
-                   "Idle Traffic (Max " + json::format_fixed(*traffic / 1'000'000.0, 2) + " MB)",
-                   kNatGatewayMonthlyCost, "DELETE"});
+    out.found.push_back({id, "AWS", region, "NAT Gateway",
+                         "Idle Traffic (Max " + json::format_fixed(*traffic / 1'000'000.0, 2) + " MB)",
+                         kNatGatewayMonthlyCost, "DELETE"});
   }
   return out;
 }
@@ -67,14 +67,15 @@ std::vector<WastedResource> Scanner::scan_load_balancers() const {
   return {};
 }
 
-std::vector<WastedResource> Scanner::scan_cloudwatch_logs() const {
+CheckResult Scanner::scan_cloudwatch_logs() const {
   const std::int64_t log_days = scan_policy.lookback_days >= 8 ? scan_policy.lookback_days : 7;
   window_start(log_days);  // refuse an impossible window before any request
-  std::vector<WastedResource> out;
+  CheckResult out;
   for (const auto& group : describe_log_groups(*this)) {
     const double stored = group.stored_bytes;
     const double gb = stored / kBytesPerGb;
-    auto ingest = read_metric_sum({"AWS/Logs", "IncomingBytes", {{"LogGroupName", group.name}}, log_days});
+    auto ingest =
+        read_metric_sum({"AWS/Logs", "IncomingBytes", {{"LogGroupName", group.name}}, log_days}, out.unjudged);
     if (ingest && *ingest <= 0 && stored <= 0) continue;  // nothing fed, nothing kept
     // An unknown ingest never makes a group unfed; its size alone can still make it large.
     const bool unfed = ingest && *ingest < 1.0;
@@ -88,8 +89,8 @@ std::vector<WastedResource> Scanner::scan_cloudwatch_logs() const {
     else
       continue;
     double cost = gb * kLogGbMonthlyPrice;
-    out.push_back({group.name, "AWS", region, "CloudWatch Log Group", std::move(details),
-                   cost > kLogMinimumMonthlyCost ? cost : kLogMinimumMonthlyCost, "ARCHIVE"});
+    out.found.push_back({group.name, "AWS", region, "CloudWatch Log Group", std::move(details),
+                         cost > kLogMinimumMonthlyCost ? cost : kLogMinimumMonthlyCost, "ARCHIVE"});
   }
   return out;
 }

@@ -45,15 +45,15 @@ std::vector<WastedResource> Scanner::scan_stopped_rds_instances() const {
   return out;
 }
 
-std::vector<WastedResource> Scanner::scan_idle_rds() const {
+CheckResult Scanner::scan_idle_rds() const {
   window_start(scan_policy.lookback_days);  // refuse an impossible window before any request
-  std::vector<WastedResource> out;
+  CheckResult out;
   for (const auto& db : describe_db_instances(*this)) {
     if (db.status != "available") continue;
-    auto connections = read_metric("AWS/RDS", "DatabaseConnections", "DBInstanceIdentifier", db.id);
+    auto connections = read_metric("AWS/RDS", "DatabaseConnections", "DBInstanceIdentifier", db.id, out.unjudged);
     if (!connections || *connections != 0.0) continue;  // an unknown figure never makes a database idle
     double cost = db.instance_class.find("micro") != std::string::npos ? kIdleMicroRdsMonthlyCost : kIdleRdsMonthlyCost;
-    out.push_back(
+    out.found.push_back(
         {db.id, "AWS", region, "RDS Instance",
          "Zero Connections (" + std::to_string(scan_policy.lookback_days) + " days), Class: " + db.instance_class, cost,
          "DELETE"});

@@ -1,6 +1,6 @@
 // S3 bucket check of the AWS scanner: empty buckets, and buckets with data but no lifecycle
 // rules. Buckets are listed account-wide; each is judged in its own region, where its requests and
-// its size metric are answered.
+// its size metric are answered. A bucket whose answers cannot decide it is unjudged, never clean.
 #include <map>
 
 #include "core/json/number_format.h"
@@ -17,47 +17,60 @@ constexpr int kBucketsPerPage = 1000;        // asking with a page size makes S3
 
 enum class Contents { empty, objects, unknown };
 
+// What a bucket's listings say about its contents, and why that is unknown when it is.
+struct Holding {
+  Contents contents;
+  std::string unknown_because;
+};
+
 // One ListObjectsV2 page of at most one key: what it says about the bucket.
-Contents bucket_contents(const net::S3Client& s3, const std::string& bucket) {
+Holding bucket_contents(const net::S3Client& s3, const std::string& bucket) {
   net::S3ListObjectsRequest one_key;
   one_key.max_keys = 1;
   net::S3ObjectPage page;
   try {
     page = s3.list_objects_v2(bucket, one_key);
-  } catch (const net::Error&) {
-    return Contents::unknown;  // not judged empty; the size alone can still qualify it
+  } catch (const net::Error& e) {
+    return {Contents::unknown, e.what()};  // not judged empty; the size alone can still qualify it
   }
   const bool listed = page.has_contents && !page.contents.empty();
-  if (page.key_count && *page.key_count != 0)
-    return listed || *page.key_count > 0 ? Contents::objects : Contents::unknown;
-  if (listed) return Contents::objects;
+  if (page.key_count && *page.key_count != 0) {
+    if (listed || *page.key_count > 0) return {Contents::objects, {}};
+    return {Contents::unknown, "the listing's KeyCount is negative"};
+  }
+  if (listed) return {Contents::objects, {}};
   // A versioned bucket with only noncurrent versions or delete markers lists no object, yet it
   // holds billed data and cannot be deleted as empty.
   net::S3VersionsRequest one_version;
   one_version.max_keys = 1;
   try {
     auto versions = s3.list_object_versions(bucket, one_version);
-    return versions.versions.empty() && versions.delete_markers.empty() ? Contents::empty : Contents::objects;
-  } catch (const net::Error&) {
-    return Contents::unknown;
+    if (versions.versions.empty() && versions.delete_markers.empty()) return {Contents::empty, {}};
+    return {Contents::objects, {}};
+  } catch (const net::Error& e) {
+    return {Contents::unknown, e.what()};
   }
 }
 
+enum class Lifecycle { missing, present, unknown };
+
 // Only "no configuration" or an empty rule list means the rules are missing; a denied or failed
-// request proves nothing, so it never makes a finding.
-bool lifecycle_missing(const net::S3Client& s3, const std::string& bucket) {
+// request proves nothing either way, and `unknown_because` tells why.
+Lifecycle bucket_lifecycle(const net::S3Client& s3, const std::string& bucket, std::string& unknown_because) {
   try {
-    return s3.get_bucket_lifecycle_configuration(bucket).empty();
+    return s3.get_bucket_lifecycle_configuration(bucket).empty() ? Lifecycle::missing : Lifecycle::present;
   } catch (const net::Error& e) {
-    return e.kind() == net::ErrorKind::service && e.code() == "NoSuchLifecycleConfiguration";
+    if (e.kind() == net::ErrorKind::service && e.code() == "NoSuchLifecycleConfiguration") return Lifecycle::missing;
+    unknown_because = e.what();
+    return Lifecycle::unknown;
   }
 }
 
 }  // namespace
 
-std::vector<WastedResource> Scanner::scan_s3_buckets() const {
+CheckResult Scanner::scan_s3_buckets() const {
   window_start(kBucketSizeDays);  // refuse an impossible window before any request
-  std::vector<WastedResource> out;
+  CheckResult out;
   std::map<std::string, Scanner> elsewhere;  // scanners of the other regions that hold buckets
   net::S3ListBucketsRequest listing;
   listing.max_buckets = kBucketsPerPage;
@@ -68,7 +81,7 @@ std::vector<WastedResource> Scanner::scan_s3_buckets() const {
       try {
         bucket_region = s3.bucket_region(bucket.name);
       } catch (const net::Error&) {
-        // judged here: its requests fail and make no finding if it lives elsewhere
+        // judged here: its requests fail and leave it unjudged if it lives elsewhere
       }
     }
     const Scanner* there = this;
@@ -78,32 +91,37 @@ std::vector<WastedResource> Scanner::scan_s3_buckets() const {
         try {
           found = elsewhere.emplace(*bucket_region, in_region(*bucket_region)).first;
         } catch (const net::Error& e) {  // a region name no endpoint can be made for
-          unreadable_metrics.push_back(bucket.name + " region " + *bucket_region + ": " + e.what());
+          add_unjudged(out.unjudged, bucket.name, "region " + *bucket_region, e.what());
           continue;
         }
       }
       there = &found->second;
     }
-    if (auto finding = there->judge_bucket(bucket.name)) out.push_back(std::move(*finding));
+    if (auto finding = there->judge_bucket(bucket.name, out.unjudged)) out.found.push_back(std::move(*finding));
   }
-  for (auto& [name, scanner] : elsewhere)
-    unreadable_metrics.insert(unreadable_metrics.end(), scanner.unreadable_metrics.begin(),
-                              scanner.unreadable_metrics.end());
   return out;
 }
 
-std::optional<WastedResource> Scanner::judge_bucket(const std::string& name) const {
-  Contents contents = bucket_contents(s3, name);
-  if (contents == Contents::empty)
+std::optional<WastedResource> Scanner::judge_bucket(const std::string& name, std::vector<Unjudged>& unjudged) const {
+  const Holding holding = bucket_contents(s3, name);
+  if (holding.contents == Contents::empty)
     return WastedResource{
         name, "AWS",   region, "S3 Bucket", "Empty bucket (0 objects). Suggest deletion if no longer needed.",
         0.0,  "DELETE"};
   // The size is published per storage class; without StorageType there is no datapoint.
   auto bytes = read_metric_max(
-      {"AWS/S3", "BucketSizeBytes", {{"BucketName", name}, {"StorageType", "StandardStorage"}}, kBucketSizeDays});
+      {"AWS/S3", "BucketSizeBytes", {{"BucketName", name}, {"StorageType", "StandardStorage"}}, kBucketSizeDays},
+      unjudged);
   const double gb = bytes.value_or(0.0) / kBytesPerGb;
-  if (!lifecycle_missing(s3, name)) return std::nullopt;
-  if (contents != Contents::objects && !(gb > 1.0)) return std::nullopt;
+  std::string unread;
+  const Lifecycle lifecycle = bucket_lifecycle(s3, name, unread);
+  if (lifecycle == Lifecycle::unknown) add_unjudged(unjudged, name, "lifecycle", std::move(unread));
+  if (lifecycle != Lifecycle::missing) return std::nullopt;
+  if (holding.contents != Contents::objects && !(gb > 1.0)) {
+    // Without rules the bucket is a finding whether it is empty or not; which one is unknown.
+    if (holding.contents == Contents::unknown) add_unjudged(unjudged, name, "objects", holding.unknown_because);
+    return std::nullopt;
+  }
   return WastedResource{name,
                         "AWS",
                         region,

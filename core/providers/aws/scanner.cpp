@@ -20,7 +20,6 @@ Scanner Scanner::create(const AwsConfig& config, std::vector<Policy> policies, S
                  std::move(policies),
                  scan_policy,
                  config.clock,
-                 {},
                  JsonClient(config, kLogs),
                  config};
 }
@@ -55,9 +54,10 @@ std::int64_t Scanner::window_start(std::int64_t days) const {
 }
 
 std::optional<double> Scanner::read_metric(const std::string& namespace_, const std::string& metric_name,
-                                           const std::string& dimension_name,
-                                           const std::string& dimension_value) const {
-  return read_metric_max({namespace_, metric_name, {{dimension_name, dimension_value}}, scan_policy.lookback_days});
+                                           const std::string& dimension_name, const std::string& dimension_value,
+                                           std::vector<Unjudged>& unjudged) const {
+  return read_metric_max({namespace_, metric_name, {{dimension_name, dimension_value}}, scan_policy.lookback_days},
+                         unjudged);
 }
 
 std::vector<Ec2Instance> Scanner::describe_running_instances() const {

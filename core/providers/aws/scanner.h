@@ -3,12 +3,13 @@
 // policies and the scan thresholds, with the checks that turn AWS resources into findings.
 // Checks run their requests one after another on the caller's thread; a check whose listing
 // fails throws net::Error and returns nothing. A CloudWatch figure that cannot be read is
-// unknown, never 0: it makes nothing idle, and the check notes it in `unreadable_metrics`.
+// unknown, never 0: it makes nothing idle, and the check returns its resource as unjudged.
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/model/check_result.h"
 #include "core/model/policy.h"
 #include "core/model/resource_metric.h"
 #include "core/model/scan_policy.h"
@@ -44,8 +45,6 @@ struct Scanner {
   std::vector<Policy> policies;  // active custom policies; only the idle-instance check reads them
   ScanPolicy scan_policy;
   net::sign::Clock clock;  // empty: the system clock
-  // "{resource id} {metric}: {error}" for every figure a check could not read.
-  mutable std::vector<std::string> unreadable_metrics;
 
   // All five clients from one configuration; `region` is the configuration's.
   static Scanner create(const AwsConfig& config, std::vector<Policy> policies, ScanPolicy scan_policy);
@@ -58,17 +57,18 @@ struct Scanner {
 
   std::vector<WastedResource> scan_ebs_volumes() const;
   std::vector<WastedResource> scan_snapshots(std::int64_t days) const;
-  std::vector<WastedResource> scan_underutilized_ebs() const;
-  std::vector<WastedResource> scan_idle_instances() const;
-  std::vector<WastedResource> scan_oversized_instances() const;
+  CheckResult scan_underutilized_ebs() const;
+  CheckResult scan_idle_instances() const;
+  CheckResult scan_oversized_instances() const;
   // Figures for the resource monitor: one record per running instance; a figure that could not
   // be read is absent.
   std::vector<ResourceMetric> collect_ec2_metrics() const;
 
-  // The figure over the scanner's look-back window, or nullopt after noting in
-  // `unreadable_metrics` why it could not be read.
+  // The figure over the scanner's look-back window, or nullopt after adding to `unjudged` why it
+  // could not be read ("{dimension value} {metric}: {error}").
   std::optional<double> read_metric(const std::string& namespace_, const std::string& metric_name,
-                                    const std::string& dimension_name, const std::string& dimension_value) const;
+                                    const std::string& dimension_name, const std::string& dimension_value,
+                                    std::vector<Unjudged>& unjudged) const;
   // now - days × 86,400 s; throws net::Error (construction) when that is out of range.
   std::int64_t window_start(std::int64_t days) const;
 
@@ -85,13 +85,13 @@ struct Scanner {
   // The same account, policies and thresholds in another region.
   Scanner in_region(const std::string& other_region) const;
 
-  std::vector<WastedResource> scan_idle_nat_gateways() const;
+  CheckResult scan_idle_nat_gateways() const;
   // Lists the load balancers and reports none: a failed listing fails the check.
   std::vector<WastedResource> scan_load_balancers() const;
   // Log groups no longer fed or holding 5 GB or more; not part of `scan`.
-  std::vector<WastedResource> scan_cloudwatch_logs() const;
+  CheckResult scan_cloudwatch_logs() const;
   std::vector<WastedResource> scan_stopped_rds_instances() const;
-  std::vector<WastedResource> scan_idle_rds() const;
+  CheckResult scan_idle_rds() const;
   // Cleanup operations: each sends its delete or release request once, never retried, and
   // throws net::Error when the service refuses it.
   // Deletes one DB instance without a final snapshot.
@@ -106,21 +106,24 @@ struct Scanner {
   void release_eip(const std::string& public_ip) const;
   std::vector<WastedResource> scan_elastic_ips() const;
   std::vector<WastedResource> scan_old_amis() const;
-  std::vector<WastedResource> scan_s3_buckets() const;
-  // One bucket of this scanner's region: the empty-bucket or the lifecycle finding, or none.
-  std::optional<WastedResource> judge_bucket(const std::string& name) const;
+  // A bucket whose lifecycle, or (when that alone decides) whose contents, cannot be read is
+  // unjudged, as is one whose region no endpoint can be made for.
+  CheckResult scan_s3_buckets() const;
+  // One bucket of this scanner's region: the empty-bucket or the lifecycle finding, or none;
+  // what could not be read about it goes to `unjudged`.
+  std::optional<WastedResource> judge_bucket(const std::string& name, std::vector<Unjudged>& unjudged) const;
   // Every check of full_scan_steps() in order; a failed step adds nothing and never fails the whole.
   std::vector<WastedResource> scan() const;
 
   // EKS clusters, seen only through the EC2 instances, volumes and network interfaces they tag and
   // through CloudWatch. A node whose CPU could not be read is never idle, and a node group holding
   // such a node is not judged.
-  std::vector<WastedResource> scan_eks_idle_nodes() const;
-  std::vector<WastedResource> scan_eks_nodegroup_floor_risk() const;
+  CheckResult scan_eks_idle_nodes() const;
+  CheckResult scan_eks_nodegroup_floor_risk() const;
   std::vector<WastedResource> scan_eks_orphan_pv_volumes() const;
   std::vector<WastedResource> scan_eks_orphan_enis() const;
   std::vector<WastedResource> scan_eks_missing_owner_tags() const;
-  std::vector<WastedResource> scan_eks_requests_limits_drift_proxy() const;
+  CheckResult scan_eks_requests_limits_drift_proxy() const;
   // Tag keys Kubernetes writes on the volumes it provisions and on cluster-owned resources.
   static bool is_k8s_pv_tag_key(std::string_view key);
   // Tag keys naming an owner, team, service, application or cost centre (ASCII case ignored).
@@ -131,12 +134,13 @@ struct Scanner {
   // One GetMetricStatistics request over the last `query.days` days with any dimensions: the
   // numeric values of `statistic` ("Maximum", "Sum") of its datapoints. Throws net::Error.
   std::vector<double> get_metric_statistics(const MetricQuery& query, const std::string& statistic) const;
-  // The same, or nullopt after noting in `unreadable_metrics` why it could not be read.
-  std::optional<std::vector<double>> read_metric_statistics(const MetricQuery& query,
-                                                            const std::string& statistic) const;
+  // The same, or nullopt after adding to `unjudged` why it could not be read, under the first
+  // dimension's value.
+  std::optional<std::vector<double>> read_metric_statistics(const MetricQuery& query, const std::string& statistic,
+                                                            std::vector<Unjudged>& unjudged) const;
   // The largest Maximum (0.0 without datapoints) and the sum of the Sums, each nullopt when unread.
-  std::optional<double> read_metric_max(const MetricQuery& query) const;
-  std::optional<double> read_metric_sum(const MetricQuery& query) const;
+  std::optional<double> read_metric_max(const MetricQuery& query, std::vector<Unjudged>& unjudged) const;
+  std::optional<double> read_metric_sum(const MetricQuery& query, std::vector<Unjudged>& unjudged) const;
 };
 
 // The cleanup of one kind of finding ("EBS Volume", "Old AMI" ...), compared exactly; null for a
@@ -147,7 +151,7 @@ CleanupOperation cleanup_operation(std::string_view resource_type);
 // One step of the full check sequence.
 struct ScanStep {
   const char* name;
-  std::function<std::vector<WastedResource>(const Scanner&)> run;
+  std::function<CheckResult(const Scanner&)> run;
 };
 // The steps of `Scanner::scan`, in order.
 const std::vector<ScanStep>& full_scan_steps();

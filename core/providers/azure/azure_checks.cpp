@@ -65,78 +65,83 @@ std::vector<WastedResource> AzureScanner::scan_nics() const {
   return out;
 }
 
-std::vector<WastedResource> AzureScanner::scan_idle_sql() const {
+CheckResult AzureScanner::scan_idle_sql() const {
   std::string token = get_token();
   const double threshold = cpu_idle_threshold();
-  std::vector<WastedResource> out;
+  CheckResult out;
   for (const auto& server :
        list_collection<AzureResource>(*this, token, "/providers/Microsoft.Sql/servers", "2021-11-01")) {
-    auto databases =
-        list_all<AzureResource>(*this, token, checked_arm_id(server.id) + "/databases?api-version=2021-11-01");
+    std::vector<AzureResource> databases;
+    try {
+      databases =
+          list_all<AzureResource>(*this, token, checked_arm_id(server.id) + "/databases?api-version=2021-11-01");
+    } catch (const std::exception& e) {  // this server's databases are unknown; the other servers are judged
+      add_unjudged(out.unjudged, server.name, "databases", e.what());
+      continue;
+    }
     for (auto& db : databases) {
       if (db.name == "master") continue;
       // vCore databases publish no DTU metric: Azure refuses the request, and such a database is
       // left unjudged while the others are.
-      auto load = read_metric_max(db.name, db.id, "dtu_consumption_percent");
-      if (load && !(*load > 0.0)) load = read_metric_max(db.name, db.id, "cpu_percent");
+      auto load = read_metric_max(db.name, db.id, "dtu_consumption_percent", out.unjudged);
+      if (load && !(*load > 0.0)) load = read_metric_max(db.name, db.id, "cpu_percent", out.unjudged);
       if (load && *load < threshold)
-        out.push_back(finding(std::move(db.name), std::move(db.location), "SQL Database",
-                              "Idle DB (Max Load " + json::format_fixed(*load, 1) + "%)", 14.72));
+        out.found.push_back(finding(std::move(db.name), std::move(db.location), "SQL Database",
+                                    "Idle DB (Max Load " + json::format_fixed(*load, 1) + "%)", 14.72));
     }
   }
   return out;
 }
 
-std::vector<WastedResource> AzureScanner::scan_idle_vms() const {
+CheckResult AzureScanner::scan_idle_vms() const {
   std::string token = get_token();
   const double threshold = cpu_idle_threshold();
-  std::vector<WastedResource> out;
+  CheckResult out;
   auto vms = list_all<AzureVm>(
       *this, token,
       subscription_target("/providers/Microsoft.Compute/virtualMachines", "2023-03-01") + "&$expand=instanceView");
   for (auto& vm : vms) {
     if (!is_running_instance_view(vm.properties.instanceView)) continue;
-    auto read = read_metric_max(vm.name, vm.id, "Percentage CPU");
+    auto read = read_metric_max(vm.name, vm.id, "Percentage CPU", out.unjudged);
     if (!read) continue;
     const double max = *read;
     if (max < threshold)
-      out.push_back(finding(std::move(vm.name), std::move(vm.location), "Virtual Machine",
-                            "Idle CPU (Max " + json::format_fixed(max, 1) + "%)", 70.0));
+      out.found.push_back(finding(std::move(vm.name), std::move(vm.location), "Virtual Machine",
+                                  "Idle CPU (Max " + json::format_fixed(max, 1) + "%)", 70.0));
     else if (max < 20.0)
-      out.push_back(finding(std::move(vm.name), std::move(vm.location), "Virtual Machine",
-                            "Low CPU (Max " + json::format_fixed(max, 1) + "%). Suggest Downgrade.", 35.0,
-                            "RIGHTSIZE"));
+      out.found.push_back(finding(std::move(vm.name), std::move(vm.location), "Virtual Machine",
+                                  "Low CPU (Max " + json::format_fixed(max, 1) + "%). Suggest Downgrade.", 35.0,
+                                  "RIGHTSIZE"));
   }
   return out;
 }
 
-std::vector<WastedResource> AzureScanner::scan_storage_containers() const {
+CheckResult AzureScanner::scan_storage_containers() const {
   std::string token = get_token();
-  std::vector<WastedResource> out;
+  CheckResult out;
   for (auto& account : list_collection<AzureStorageAccount>(
            *this, token, "/providers/Microsoft.Storage/storageAccounts", "2023-01-01")) {
     const std::string& id = checked_arm_id(account.id);
     // A capacity that cannot be read is unknown: it never makes an account look empty.
-    auto used_bytes = read_metric_max(account.name, id, "UsedCapacity");
+    auto used_bytes = read_metric_max(account.name, id, "UsedCapacity", out.unjudged);
     if (!used_bytes) continue;
     const double used_gb = *used_bytes / 1024 / 1024 / 1024;
     if (used_gb == 0.0) {
-      out.push_back(finding(std::move(account.name), std::move(account.location), "Storage Account",
-                            "Storage account appears empty (0 GB used). Review for deletion.", 0.0));
+      out.found.push_back(finding(std::move(account.name), std::move(account.location), "Storage Account",
+                                  "Storage account appears empty (0 GB used). Review for deletion.", 0.0));
       continue;
     }
     // 404 means no management policy; any other refusal leaves the account unjudged.
     net::Response policy = answer(token, id + "/managementPolicies/default?api-version=2023-01-01");
     if (policy.status == 404) {
-      out.push_back(finding(std::move(account.name), std::move(account.location), "Storage Account",
-                            "No lifecycle policy configured for non-empty storage account (" +
-                                json::format_fixed(used_gb, 1) +
-                                " GB estimated). Suggest auto-tiering to Cool/Archive.",
-                            used_gb * 0.01, "ARCHIVE"));
+      out.found.push_back(finding(std::move(account.name), std::move(account.location), "Storage Account",
+                                  "No lifecycle policy configured for non-empty storage account (" +
+                                      json::format_fixed(used_gb, 1) +
+                                      " GB estimated). Suggest auto-tiering to Cool/Archive.",
+                                  used_gb * 0.01, "ARCHIVE"));
     } else if (!policy.ok()) {
-      unreadable_metrics.push_back(
-          account.name + " managementPolicies: " +
-          net::service_error("Azure", "managementPolicies", policy.status, policy.body).what());
+      add_unjudged(out.unjudged, account.name, "managementPolicies",
+                   net::service_error("Azure", "managementPolicies", policy.status, policy.body).what());
     }
   }
   return out;

@@ -113,11 +113,11 @@ double AzureScanner::get_metric_max(std::string_view resource_id, std::string_vi
 }
 
 std::optional<double> AzureScanner::read_metric_max(std::string_view name, std::string_view resource_id,
-                                                    std::string_view metric) const {
+                                                    std::string_view metric, std::vector<Unjudged>& unjudged) const {
   try {
     return get_metric_max(resource_id, metric);
   } catch (const std::exception& e) {
-    unreadable_metrics.push_back(std::string(name) + " " + std::string(metric) + ": " + e.what());
+    add_unjudged(unjudged, std::string(name), metric, e.what());
     return std::nullopt;
   }
 }

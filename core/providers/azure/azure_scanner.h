@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/model/check_result.h"
 #include "core/model/scan_policy.h"
 #include "core/model/wasted_resource.h"
 #include "core/net/endpoint_overrides.h"
@@ -60,18 +61,22 @@ class AzureScanner {
   // The largest Maximum of the metric over the last 7 days (0.0 without data points), with a
   // token of its own.
   double get_metric_max(std::string_view resource_id, std::string_view metric) const;
-  // The same, or nullopt after noting "{name} {metric}: {error}" in `unreadable_metrics`.
-  std::optional<double> read_metric_max(std::string_view name, std::string_view resource_id,
-                                        std::string_view metric) const;
+  // The same, or nullopt after adding "{name} {metric}: {error}" to `unjudged`.
+  std::optional<double> read_metric_max(std::string_view name, std::string_view resource_id, std::string_view metric,
+                                        std::vector<Unjudged>& unjudged) const;
 
   // Resource checks.
   std::vector<WastedResource> scan_disks() const;
   std::vector<WastedResource> scan_public_ips() const;
   std::vector<WastedResource> scan_app_service_plans() const;
   std::vector<WastedResource> scan_nics() const;
-  std::vector<WastedResource> scan_idle_sql() const;
-  std::vector<WastedResource> scan_idle_vms() const;
-  std::vector<WastedResource> scan_storage_containers() const;
+  // A database whose load, or a server whose databases, cannot be read is unjudged.
+  CheckResult scan_idle_sql() const;
+  // A running machine whose CPU cannot be read is unjudged.
+  CheckResult scan_idle_vms() const;
+  // An account whose capacity, or (when it holds data) whose management policy, cannot be read
+  // is unjudged.
+  CheckResult scan_storage_containers() const;
   std::vector<WastedResource> scan_snapshots() const;
   // Managed Kubernetes footprint, from configuration, names and tags alone.
   std::vector<WastedResource> scan_aks_node_pools() const;
@@ -100,10 +105,6 @@ class AzureScanner {
 
   double cpu_idle_threshold() const;
   const std::string& subscription_id() const { return credentials_.subscription_id; }
-
-  // "{resource} {metric}: {error}" and "{resource} managementPolicies: {error}" for resources a
-  // check had to leave unjudged.
-  mutable std::vector<std::string> unreadable_metrics;
 
   // Internal plumbing shared by the check files.
   net::Response send(const std::string& token, const std::string& method, const std::string& url) const;

@@ -110,16 +110,16 @@ std::vector<WastedResource> BaiduScanner::scan_eips() const {
   return out;
 }
 
-std::vector<WastedResource> BaiduScanner::scan_blb() const {
+CheckResult BaiduScanner::scan_blb() const {
   // The list names no listener or backend counts: each available balancer is asked for its
   // listeners and its backend servers. A balancer whose lists are refused is unknown, not idle.
-  std::vector<WastedResource> out;
+  CheckResult out;
   for (const auto& item : list("blb", "/v1/blb", "blbList")) {
     if (!status_is(item, "available")) continue;
     const std::string id = text_at(item, {"blbId"});
     if (id.empty() ||
         id.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_") != std::string::npos) {
-      unknown_facts.push_back("balancer skipped: its id cannot be part of a path");
+      out.unjudged.push_back({1, "its id cannot be part of a path", "balancer skipped"});
       continue;
     }
     std::size_t listeners = 0, backends = 0;
@@ -127,11 +127,11 @@ std::vector<WastedResource> BaiduScanner::scan_blb() const {
       listeners = list("blb", "/v1/blb/" + id + "/listener", "listenerList").size();
       backends = list("blb", "/v1/blb/" + id + "/backendserver", "backendServerList").size();
     } catch (const std::exception& e) {
-      unknown_facts.push_back(id + " listeners and backends: " + e.what());
+      add_unjudged(out.unjudged, id, "listeners and backends", e.what());
       continue;
     }
     if (listeners != 0 && backends != 0) continue;
-    out.push_back(
+    out.found.push_back(
         {id, std::string(kProvider), region_, "BLB", "Idle Load Balancer: " + text_at(item, {"name"}), 18.0, "DELETE"});
   }
   return out;
@@ -156,7 +156,7 @@ object_storage::Lifecycle BaiduScanner::lifecycle_at(const std::string& host) co
   return object_storage::lifecycle_of(bos_get_text(host, "/", "lifecycle"));
 }
 
-std::vector<WastedResource> BaiduScanner::scan_bos() const {
+CheckResult BaiduScanner::scan_bos() const {
   const std::string listing_host = service_host("bos");
   // BOS answers JSON: {"owner": {...}, "buckets": [{"name", "location", "creationDate"}]}; an error
   // status throws the refusal its body names.
@@ -173,12 +173,12 @@ std::vector<WastedResource> BaiduScanner::scan_bos() const {
     buckets.push_back(
         {name.get<std::string>(), location.is_string() ? std::optional(location.get<std::string>()) : std::nullopt});
   }
-  std::vector<WastedResource> out;
+  CheckResult out;
   for (const auto& bucket : buckets) {
     // A name that could not be a host label is passed over: it could steer the request elsewhere.
     if (text::is_blank(bucket.name)) continue;
     if (!object_storage::is_host_safe_bucket_name(bucket.name)) {
-      unknown_facts.push_back("bucket skipped: its name cannot be part of a host name");
+      out.unjudged.push_back({1, "its name cannot be part of a host name", "bucket skipped"});
       continue;
     }
     // The bucket's own location first, where it names a usable region, then the scanner's.
@@ -192,9 +192,9 @@ std::vector<WastedResource> BaiduScanner::scan_bos() const {
         [this](const std::string& host) { return lifecycle_at(host); });
     if (auto finding = object_storage::bucket_finding(object_storage::kBos, bucket.name,
                                                       object_storage::bucket_region(bucket.location, region_), facts))
-      out.push_back(std::move(*finding));
+      out.found.push_back(std::move(*finding));
     else
-      object_storage::note_undecided(unknown_facts, bucket.name, facts);
+      object_storage::add_undecided(out.unjudged, bucket.name, facts);
   }
   return out;
 }

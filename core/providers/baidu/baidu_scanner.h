@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/json/value.h"
+#include "core/model/check_result.h"
 #include "core/model/wasted_resource.h"
 #include "core/net/endpoint_overrides.h"
 #include "core/net/http_client.h"
@@ -49,13 +50,13 @@ class BaiduScanner {
   std::vector<WastedResource> scan_bcc() const;
   std::vector<WastedResource> scan_cds() const;
   std::vector<WastedResource> scan_eips() const;
-  std::vector<WastedResource> scan_blb() const;
-  std::vector<WastedResource> scan_bos() const;
+  // A balancer whose listeners or backends cannot be read, or whose id cannot be part of a path,
+  // is unjudged.
+  CheckResult scan_blb() const;
+  // A bucket whose facts leave it undecided, or whose name cannot be a host label, is unjudged.
+  CheckResult scan_bos() const;
   // Every check in order; a failing check adds nothing.
   std::vector<WastedResource> scan() const;
-
-  // "{bucket} {fact}: {why}" for every bucket the checks could not judge.
-  mutable std::vector<std::string> unknown_facts;
 
  private:
   net::Request signed_get(std::string_view host, std::string_view path, std::string_view query) const;

@@ -76,8 +76,8 @@ std::size_t HuaweiScanner::count_items(std::string_view suffix, std::string_view
   return count;
 }
 
-std::vector<WastedResource> HuaweiScanner::scan_load_balancers() const {
-  std::vector<WastedResource> out;
+CheckResult HuaweiScanner::scan_load_balancers() const {
+  CheckResult out;
   for_each_page(
       "elb", "/v2/", "/elb/loadbalancers", {}, "loadbalancers", Paging::marker, [&](const json::Value& items) {
         for (const auto& lb : items) {
@@ -88,7 +88,7 @@ std::vector<WastedResource> HuaweiScanner::scan_load_balancers() const {
             try {
               return count_items(suffix, member, id);
             } catch (const std::exception& e) {
-              unknown_facts.push_back(id + " " + std::string(member) + ": " + e.what());
+              add_unjudged(out.unjudged, id, member, e.what());
               return std::nullopt;
             }
           };
@@ -100,16 +100,16 @@ std::vector<WastedResource> HuaweiScanner::scan_load_balancers() const {
           auto shown = [](const std::optional<std::size_t>& n) {
             return n ? std::to_string(*n) : std::string("unknown");
           };
-          out.push_back(finding(id, region_, "Load Balancer",
-                                "Idle ELB: " + text_at(lb, {"name"}, "Unnamed") + " (listeners=" + shown(listeners) +
-                                    ", pools=" + shown(pools) + ", status=" + status + ")",
-                                45.0));
+          out.found.push_back(finding(id, region_, "Load Balancer",
+                                      "Idle ELB: " + text_at(lb, {"name"}, "Unnamed") + " (listeners=" +
+                                          shown(listeners) + ", pools=" + shown(pools) + ", status=" + status + ")",
+                                      45.0));
         }
       });
   return out;
 }
 
-std::vector<WastedResource> HuaweiScanner::scan_obs() const {
+CheckResult HuaweiScanner::scan_obs() const {
   std::vector<std::string> listing_hosts;
   if (!text::is_blank(region_)) {
     if (!net::is_valid_region(region_))
@@ -135,14 +135,14 @@ std::vector<WastedResource> HuaweiScanner::scan_obs() const {
   }
   if (!listing) throw net::Error(net::ErrorKind::service, failure);
 
-  std::vector<WastedResource> out;
+  CheckResult out;
   if (!listing->buckets) return out;
   for (const auto& bucket : *listing->buckets) {
     if (text::is_blank(bucket.name)) continue;
     const std::string location = object_storage::bucket_region(bucket.location, region_);
     if (!object_storage::is_host_safe_bucket_name(bucket.name) ||
         (!text::is_blank(location) && !net::is_valid_region(location))) {
-      unknown_facts.push_back("bucket skipped: its name or location cannot be part of a host name");
+      out.unjudged.push_back({1, "its name or location cannot be part of a host name", "bucket skipped"});
       continue;
     }
     auto answer = [&](const std::string& host, std::string_view target,
@@ -150,13 +150,13 @@ std::vector<WastedResource> HuaweiScanner::scan_obs() const {
       try {
         return obs_get(host, target, resource);
       } catch (const std::exception& e) {
-        unknown_facts.push_back(bucket.name + " " + std::string(target) + ": " + e.what());
+        add_unjudged(out.unjudged, bucket.name, target, e.what());
         return std::nullopt;
       }
     };
     auto lifecycle_at = [&](const std::optional<object_storage::StorageAnswer>& a) {
       if (a && object_storage::names_missing_bucket(*a))
-        unknown_facts.push_back(bucket.name + " lifecycle: no such bucket");
+        add_unjudged(out.unjudged, bucket.name, "lifecycle", "no such bucket");
       return object_storage::lifecycle_of(a);
     };
     auto facts = object_storage::learn_bucket_facts(
@@ -167,8 +167,9 @@ std::vector<WastedResource> HuaweiScanner::scan_obs() const {
         [&](const std::string& host) {
           return lifecycle_at(answer(host, "/?lifecycle", "/" + bucket.name + "/?lifecycle"));
         });
+    object_storage::add_undecided(out.unjudged, bucket.name, facts);
     if (auto found = object_storage::bucket_finding(object_storage::kObs, bucket.name, location, facts))
-      out.push_back(std::move(*found));
+      out.found.push_back(std::move(*found));
   }
   return out;
 }

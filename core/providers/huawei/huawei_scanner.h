@@ -4,8 +4,8 @@
 // exactly as sent) and OBS requests under the OBS header signature. Region and project id must
 // match strict patterns before they become part of a host or a path; a check with an invalid
 // value fails. Checks throw on failure: a transport error, or a net::Error (service) with the
-// cloud's error_code and error_msg for an error status or an error body. What one refused
-// request about one resource hides is noted in `unknown_facts`.
+// cloud's error_code and error_msg for an error status or an error body. A resource that one
+// refused request about it leaves unknown is returned unjudged.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/json/value.h"
+#include "core/model/check_result.h"
 #include "core/model/wasted_resource.h"
 #include "core/net/endpoint_overrides.h"
 #include "core/net/http_client.h"
@@ -65,14 +66,13 @@ class HuaweiScanner {
   std::vector<WastedResource> scan_evs() const;
   std::vector<WastedResource> scan_eips() const;
   std::vector<WastedResource> scan_rds() const;
-  std::vector<WastedResource> scan_load_balancers() const;
-  std::vector<WastedResource> scan_obs() const;
+  // A balancer whose listeners or pools cannot be counted is unjudged.
+  CheckResult scan_load_balancers() const;
+  // A bucket whose facts leave it undecided (refused, unreadable, gone) is unjudged.
+  CheckResult scan_obs() const;
   std::vector<WastedResource> scan() const;
 
   const std::string& region() const { return region_; }
-
-  // "{resource} {fact}: {error}" for every fact a refused request left unknown.
-  mutable std::vector<std::string> unknown_facts;
 
  private:
   enum class Paging { page_number, item_offset, marker };

@@ -170,9 +170,10 @@ std::optional<WastedResource> bucket_finding(const StorageMember& member, const 
   return std::nullopt;
 }
 
-void note_undecided(std::vector<std::string>& notes, const std::string& bucket, const BucketFacts& facts) {
-  if (facts.emptiness != Emptiness::empty && facts.lifecycle == Lifecycle::undecided)
-    notes.push_back(bucket + " lifecycle: no readable answer");
+void add_undecided(std::vector<Unjudged>& unjudged, const std::string& bucket, const BucketFacts& facts) {
+  if (facts.emptiness == Emptiness::empty || facts.lifecycle != Lifecycle::undecided) return;
+  if (!unjudged.empty() && unjudged.back().request.starts_with(bucket + " ")) return;
+  unjudged.push_back({1, "no readable answer", bucket + " lifecycle"});
 }
 
 std::string bucket_region(const std::optional<std::string>& location, const std::string& scanner_region) {

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/model/check_result.h"
 #include "core/model/wasted_resource.h"
 
 namespace veydrin::object_storage {
@@ -105,9 +106,10 @@ BucketFacts learn_bucket_facts(std::span<const std::string> hosts,
 std::optional<WastedResource> bucket_finding(const StorageMember& member, const std::string& bucket,
                                              const std::string& region, const BucketFacts& facts);
 
-// Notes "{bucket} lifecycle: no readable answer" when the facts leave the bucket unjudged: not
+// Adds "{bucket} lifecycle: no readable answer" when the facts leave the bucket unjudged: not
 // known to be empty and its lifecycle undecided (refused, unreadable, or the bucket is gone).
-void note_undecided(std::vector<std::string>& notes, const std::string& bucket, const BucketFacts& facts);
+// A bucket already last in `unjudged`, with the failure that left it undecided, is not added again.
+void add_undecided(std::vector<Unjudged>& unjudged, const std::string& bucket, const BucketFacts& facts);
 
 // ---- Names that become host labels ----
 

@@ -89,8 +89,8 @@ std::vector<WastedResource> TencentScanner::scan_eips() const {
   return out;
 }
 
-std::vector<WastedResource> TencentScanner::scan_clb() const {
-  std::vector<WastedResource> out;
+CheckResult TencentScanner::scan_clb() const {
+  CheckResult out;
   constexpr std::string_view kVersion = "2018-03-17";
   for_each_page(
       "clb", "DescribeLoadBalancers", kVersion, json::Value::object(), "LoadBalancerSet",
@@ -103,14 +103,14 @@ std::vector<WastedResource> TencentScanner::scan_clb() const {
           try {
             answer = post("clb", "DescribeListeners", kVersion, json::Value{{"LoadBalancerId", id}});
           } catch (const std::exception& e) {
-            unknown_facts.push_back(id + " listeners: " + e.what());
+            add_unjudged(out.unjudged, id, "listeners", e.what());
             continue;
           }
           const json::Value& response = at(answer, {"Response"});
           const json::Value* listeners = &at(response, {"Listeners"});
           if (!listeners->is_array()) listeners = &signed_api::list_at(response, {"ListenerSet"});
           if (listeners->empty()) {
-            out.push_back(finding(id, region_, "CLB", "Idle (no listeners): " + name, 60.0));
+            out.found.push_back(finding(id, region_, "CLB", "Idle (no listeners): " + name, 60.0));
             continue;
           }
           std::size_t targets = count_tencent_backend_targets(response);
@@ -125,12 +125,12 @@ std::vector<WastedResource> TencentScanner::scan_clb() const {
               targets += count_tencent_backend_targets(at(reply, {"Response"}));
             } catch (const std::exception& e) {
               refused = true;
-              unknown_facts.push_back(id + " targets of " + listener_id + ": " + e.what());
+              add_unjudged(out.unjudged, id, "targets of " + listener_id, e.what());
             }
           }
           // A refused target list leaves the count unknown: no finding rests on it.
           if (targets == 0 && !refused)
-            out.push_back(finding(
+            out.found.push_back(finding(
                 id, region_, "CLB",
                 "Idle (" + std::to_string(listeners->size()) + " listeners, 0 backend targets): " + name, 60.0));
         }
@@ -138,19 +138,19 @@ std::vector<WastedResource> TencentScanner::scan_clb() const {
   return out;
 }
 
-std::vector<WastedResource> TencentScanner::scan_cos() const {
+CheckResult TencentScanner::scan_cos() const {
   object_storage::StorageAnswer listing = cos_get(settings_.cos_service_host, "/", "/");
   if (listing.status < 200 || listing.status >= 300)
     net::read_xml_answer({listing.status, {}, listing.body}, "Tencent COS ListBuckets");  // throws the refusal
   auto decoded = object_storage::decode_bucket_listing(listing.body, object_storage::ListingShape::with_owner);
   if (!decoded) throw net::Error(net::ErrorKind::response, "Tencent COS ListBuckets: the answer is no bucket listing");
-  std::vector<WastedResource> out;
+  CheckResult out;
   if (!decoded->buckets) return out;
   for (const auto& bucket : *decoded->buckets) {
     if (text::is_blank(bucket.name)) continue;
     const std::string region = object_storage::bucket_region(bucket.location, region_);
     if (!object_storage::is_host_safe_bucket_name(bucket.name) || !net::is_valid_region(region)) {
-      unknown_facts.push_back("bucket skipped: its name or region cannot be part of a host name");
+      out.unjudged.push_back({1, "its name or region cannot be part of a host name", "bucket skipped"});
       continue;
     }
     const std::vector<std::string> hosts = {bucket.name + ".cos." + region + "." + settings_.cos_domain};
@@ -159,20 +159,21 @@ std::vector<WastedResource> TencentScanner::scan_cos() const {
       try {
         return cos_get(host, target, "/");
       } catch (const std::exception& e) {
-        unknown_facts.push_back(bucket.name + " " + std::string(target) + ": " + e.what());
+        add_unjudged(out.unjudged, bucket.name, target, e.what());
         return std::nullopt;
       }
     };
     auto lifecycle_at = [&](const std::optional<object_storage::StorageAnswer>& a) {
       if (a && object_storage::names_missing_bucket(*a))
-        unknown_facts.push_back(bucket.name + " lifecycle: no such bucket");
+        add_unjudged(out.unjudged, bucket.name, "lifecycle", "no such bucket");
       return object_storage::lifecycle_of(a);
     };
     auto facts = object_storage::learn_bucket_facts(
         hosts, [&](const std::string& host) { return object_storage::emptiness_of(answer(host, "/?max-keys=1")); },
         [&](const std::string& host) { return lifecycle_at(answer(host, "/?lifecycle")); });
+    object_storage::add_undecided(out.unjudged, bucket.name, facts);
     if (auto found = object_storage::bucket_finding(object_storage::kCos, bucket.name, region, facts))
-      out.push_back(std::move(*found));
+      out.found.push_back(std::move(*found));
   }
   return out;
 }

@@ -3,8 +3,8 @@
 // TC3-HMAC-SHA256 (signed over the exact body bytes sent) and COS requests authorised by the
 // q-sign signature in the query. Checks throw on failure: a transport error, or a net::Error
 // (service) with the cloud's Response.Error code and message for an error status or an error
-// body. Signed URLs never reach an error text. What one refused request about one resource
-// hides is noted in `unknown_facts`.
+// body. Signed URLs never reach an error text. A resource that one refused request about it
+// leaves unknown is returned unjudged.
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/json/value.h"
+#include "core/model/check_result.h"
 #include "core/model/wasted_resource.h"
 #include "core/net/endpoint_overrides.h"
 #include "core/net/http_client.h"
@@ -66,16 +67,15 @@ class TencentScanner {
 
   std::vector<WastedResource> scan_cvm() const;
   std::vector<WastedResource> scan_cbs() const;
-  std::vector<WastedResource> scan_clb() const;
+  // A balancer whose listeners or targets cannot be read is unjudged.
+  CheckResult scan_clb() const;
   std::vector<WastedResource> scan_cdb() const;
   std::vector<WastedResource> scan_eips() const;
-  std::vector<WastedResource> scan_cos() const;
+  // A bucket whose facts leave it undecided (refused, unreadable, gone) is unjudged.
+  CheckResult scan_cos() const;
   std::vector<WastedResource> scan() const;
 
   const std::string& region() const { return region_; }
-
-  // "{resource} {fact}: {error}" for every fact a refused request left unknown.
-  mutable std::vector<std::string> unknown_facts;
 
  private:
   // Offsets 0, 100, ... of a listing until its TotalCount; `judge` sees each non-empty list.

@@ -165,7 +165,7 @@ std::optional<object_storage::StorageAnswer> TianyiScanner::oos_get_text(std::st
   return object_storage::send_storage_request(client_, oos_request(host, bucket, path));
 }
 
-std::vector<WastedResource> TianyiScanner::scan_oos() const {
+CheckResult TianyiScanner::scan_oos() const {
   if (!net::is_valid_region(region_)) throw std::runtime_error("Tianyi region is not a valid host label: " + region_);
   const std::string oos_host = "oos-" + region_ + "." + settings_.oos_domain;
   net::Response listing = client_.send(oos_request(oos_host, "", "/"));
@@ -173,12 +173,12 @@ std::vector<WastedResource> TianyiScanner::scan_oos() const {
     throw signed_api::refusal(kProvider, "OOS ListBuckets", listing.status,
                               extract_xml_tag(listing.body, "Code").value_or(""),
                               extract_xml_tag(listing.body, "Message").value_or(""));
-  std::vector<WastedResource> out;
+  CheckResult out;
   for (const auto& name : extract_oos_bucket_names(listing.body)) {
     // A name that could not be a host label is passed over: it could steer the request elsewhere.
     if (text::is_blank(name)) continue;
     if (!object_storage::is_host_safe_bucket_name(name)) {
-      unknown_facts.push_back("bucket skipped: its name cannot be part of a host name");
+      out.unjudged.push_back({1, "its name cannot be part of a host name", "bucket skipped"});
       continue;
     }
     const std::string host = name + "." + oos_host;
@@ -187,9 +187,9 @@ std::vector<WastedResource> TianyiScanner::scan_oos() const {
         [&](const std::string& at) { return object_storage::emptiness_of(oos_get_text(at, name, "/?max-keys=1")); },
         [&](const std::string& at) { return object_storage::lifecycle_of(oos_get_text(at, name, "/?lifecycle")); });
     if (auto found = object_storage::bucket_finding(object_storage::kOos, name, region_, facts))
-      out.push_back(std::move(*found));
+      out.found.push_back(std::move(*found));
     else
-      object_storage::note_undecided(unknown_facts, name, facts);
+      object_storage::add_undecided(out.unjudged, name, facts);
   }
   return out;
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/json/value.h"
+#include "core/model/check_result.h"
 #include "core/model/wasted_resource.h"
 #include "core/net/endpoint_overrides.h"
 #include "core/net/error.h"
@@ -91,12 +92,10 @@ class TianyiScanner {
   std::vector<WastedResource> scan_disk() const;
   std::vector<WastedResource> scan_eip() const;
   std::vector<WastedResource> scan_lb() const;
-  std::vector<WastedResource> scan_oos() const;
+  // A bucket whose facts leave it undecided, or whose name cannot be a host label, is unjudged.
+  CheckResult scan_oos() const;
   // scan_oos, then the four OpenAPI checks; a failing check adds nothing.
   std::vector<WastedResource> scan() const;
-
-  // "{bucket} {fact}: {why}" for every bucket the checks could not judge.
-  mutable std::vector<std::string> unknown_facts;
 
  private:
   // The object elements of the list `name` in the answer to the two paths.

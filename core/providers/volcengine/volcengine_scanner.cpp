@@ -170,7 +170,7 @@ std::vector<std::string> VolcengineScanner::tos_endpoints() const {
           "https://tos-" + region_ + "." + settings_.tos_domain};
 }
 
-std::vector<WastedResource> VolcengineScanner::scan_tos() const {
+CheckResult VolcengineScanner::scan_tos() const {
   using object_storage::Emptiness;
   using object_storage::Lifecycle;
   std::optional<net::S3Client> store;
@@ -193,7 +193,7 @@ std::vector<WastedResource> VolcengineScanner::scan_tos() const {
   }
   if (!store) throw *last_error;
 
-  std::vector<WastedResource> out;
+  CheckResult out;
   const std::string endpoint = store->config().endpoint;
   for (const auto& bucket : buckets) {
     if (bucket.name.empty()) continue;
@@ -214,9 +214,9 @@ std::vector<WastedResource> VolcengineScanner::scan_tos() const {
     };
     auto facts = object_storage::learn_bucket_facts(std::span(&endpoint, 1), emptiness_at, lifecycle_at);
     if (auto found = object_storage::bucket_finding(object_storage::kTos, bucket.name, region_, facts))
-      out.push_back(std::move(*found));
+      out.found.push_back(std::move(*found));
     else
-      object_storage::note_undecided(unknown_facts, bucket.name, facts);
+      object_storage::add_undecided(out.unjudged, bucket.name, facts);
   }
   return out;
 }

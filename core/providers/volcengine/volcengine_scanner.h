@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/json/value.h"
+#include "core/model/check_result.h"
 #include "core/model/wasted_resource.h"
 #include "core/net/endpoint_overrides.h"
 #include "core/net/http_client.h"
@@ -56,12 +57,10 @@ class VolcengineScanner {
   std::vector<WastedResource> scan_eips() const;
   std::vector<WastedResource> scan_clb() const;
   std::vector<WastedResource> scan_redis() const;
-  std::vector<WastedResource> scan_tos() const;
+  // A bucket whose facts leave it undecided (refused, unreadable, gone) is unjudged.
+  CheckResult scan_tos() const;
   // Every check in order; a failing check adds nothing.
   std::vector<WastedResource> scan() const;
-
-  // "{bucket} {fact}: {why}" for every bucket the checks could not judge.
-  mutable std::vector<std::string> unknown_facts;
 
  private:
   // One signed GET of the OpenAPI: the decoded answer, refusals thrown.

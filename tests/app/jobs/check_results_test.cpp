@@ -102,15 +102,6 @@ TEST_F(CheckResults, SomethingUnjudgedFailsTheCheckAndKeepsItsFindings) {
   }
 }
 
-TEST(UnjudgedNotes, NotesOfOneResourceInARowCountOnce) {
-  EXPECT_EQ(unjudged_text(unjudged_from_notes({"i-1 CPUUtilization: denied", "i-1 NetworkIn: denied",
-                                               "vol-2 VolumeReadOps: throttled", "vol-2 VolumeWriteOps: denied",
-                                               "balancer skipped: its id cannot be part of a path"})),
-            "3 resource(s) could not be checked: i-1 CPUUtilization, NetworkIn: denied; "
-            "vol-2 VolumeReadOps, VolumeWriteOps: throttled; denied; "
-            "balancer skipped: its id cannot be part of a path");
-}
-
 TEST_F(CheckResults, LongErrorIsCutInTheLineAndTheEvent) {
   std::string error;
   for (int i = 0; i < 150; ++i) error += "abcdefghi ";  // 1,500 characters

@@ -60,6 +60,60 @@ TEST_F(AzureGcpStepsTest, AnAzureAccountRunsItsFourteenStepsAndRecordsARefusedOn
   EXPECT_EQ(audit("TELEMETRY", "app_scan_error").size(), 1u);
 }
 
+// A refused detail request leaves its resource unjudged: the check fails with a record naming the
+// resource and the request, and the resource it could judge is still reported.
+TEST_F(AzureGcpStepsTest, AnAzureDetailThatIsRefusedFailsItsCheckAndKeepsTheJudgedFindings) {
+  testing::serve_azure_token(cloud, "t-1", "c-1", "s", "tok");
+  const std::string sub = "/subscriptions/sub-1/providers/";
+  answer(sub + "Microsoft.Network/publicIPAddresses", R"({"value":[]})");  // the credential check
+  // Azure Monitor's answer: one series of hourly maxima.
+  auto peak = [](double max) {
+    return R"({"timespan":"t","interval":"PT1H","value":[{"id":"m","name":{"value":"x"},"unit":"Percent",)"
+           R"("timeseries":[{"data":[{"timeStamp":"2023-12-31T00:00:00Z","maximum":)" +
+           std::to_string(max) + "}]}]}]}";
+  };
+  const std::string refused = R"({"error":{"code":"AuthorizationFailed","message":"no access"}})";
+  const std::string running = R"("properties":{"instanceView":{"statuses":[{"code":"PowerState/running"}]}})";
+  answer(sub + "Microsoft.Compute/virtualMachines",
+         R"({"value":[{"id":"/subscriptions/sub-1/vm/quiet","name":"quiet","location":"eu",)" + running +
+             R"(},{"id":"/subscriptions/sub-1/vm/denied","name":"denied","location":"eu",)" + running + "}]}");
+  answer("/subscriptions/sub-1/vm/quiet/providers/microsoft.insights/metrics", peak(0.5));
+  answer("/subscriptions/sub-1/vm/denied/providers/microsoft.insights/metrics", refused, 403);
+  answer(
+      sub + "Microsoft.Storage/storageAccounts",
+      R"({"value":[{"id":"/subscriptions/sub-1/st/empty","name":"empty","location":"eu","sku":{"name":"Standard_LRS"}},)"
+      R"({"id":"/subscriptions/sub-1/st/locked","name":"locked","location":"eu","sku":{"name":"Standard_LRS"}}]})");
+  answer("/subscriptions/sub-1/st/empty/providers/microsoft.insights/metrics", peak(0.0));
+  answer("/subscriptions/sub-1/st/locked/providers/microsoft.insights/metrics", peak(536870912000.0));
+  answer("/subscriptions/sub-1/st/locked/managementPolicies/default", refused, 403);
+  save_account("az-1", "azure", "prod", R"(["sub-1","t-1","c-1","s"])");
+  struct Case {
+    const char* rule;
+    const char* judged;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"azure_vm_idle", "quiet",
+       "1 resource(s) could not be checked: denied Percentage CPU: service error: Azure API "
+       "/subscriptions/sub-1/vm/denied/providers/microsoft.insights/metrics failed (403): AuthorizationFailed: "
+       "no access"},
+      {"azure_blob_no_lifecycle", "empty",
+       "1 resource(s) could not be checked: locked managementPolicies: service error: Azure API managementPolicies "
+       "failed (403): AuthorizationFailed: no access"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rule);
+    set_all_rules("az-1", "azure", false);
+    set_rule("az-1", c.rule, true);
+    auto findings = scan({}, endpoints_);
+    ASSERT_EQ(findings.size(), 1u);
+    EXPECT_EQ(findings[0].id, c.judged);
+    const auto failure = failure_of_the_one_step();
+    EXPECT_EQ(failure["check"], c.rule);
+    EXPECT_EQ(failure["text"], c.text);
+  }
+}
+
 TEST_F(AzureGcpStepsTest, AGcpAccountKeepsTheLocationsThatAnsweredWhenOneFails) {
   auto key = testing::RsaTestKey::create();
   testing::serve_gcp_token(cloud, "/token", key.public_pem, "sa@p", "tok");

@@ -8,6 +8,7 @@
 #include "app/store/scan_results.h"
 #include "tests/app/scan/scan_fixture.h"
 #include "tests/support/fake_aws.h"
+#include "tests/support/fake_aws_answers.h"
 
 namespace veydrin::scan {
 namespace {
@@ -169,41 +170,77 @@ TEST_F(RunScanTest, ListingFailingOnALaterPageFailsItsStepOnly) {
   EXPECT_EQ(meta["resource_attribution"].size(), 1u);
 }
 
-// CloudWatch refusing the figures of one instance leaves it unjudged: the check fails with a
-// record naming the instance, and the instance it could judge is still reported.
-TEST_F(RunScanTest, RefusedMetricsOfOneInstanceFailTheIdleCheckAndKeepTheJudgedOne) {
-  auto endpoints = aws_endpoints();
-  regions_answer();
-  set_all_rules("aws_local:dev", "aws", false);
-  set_rule("aws_local:dev", "aws_ec2_idle", true);
-  fake_.on_action("ec2", "DescribeInstances",
-                  "<DescribeInstancesResponse><reservationSet><item><instancesSet>"
-                  "<item><instanceId>i-quiet</instanceId><instanceType>t3.micro</instanceType></item>"
-                  "<item><instanceId>i-refused</instanceId><instanceType>t3.micro</instanceType></item>"
-                  "</instancesSet></item></reservationSet></DescribeInstancesResponse>");
-  fake_.on_action("monitoring", "GetMetricStatistics", [](const testing::FakeAwsCall& call) {
-    for (const auto& [key, value] : call.params)
-      if (value == "i-refused") return testing::FakeAws::error(403, "AccessDenied", "not allowed", true);
-    return testing::FakeResponse::text(
-        200,
-        "<GetMetricStatisticsResponse><GetMetricStatisticsResult><Datapoints/></GetMetricStatisticsResult>"
-        "</GetMetricStatisticsResponse>",
-        "text/xml");
-  });
-  auto findings = scan(profile("dev"), endpoints);
-  ASSERT_EQ(findings.size(), 1u);
-  EXPECT_EQ(findings[0].id, "i-quiet");
-  auto meta = json::parse(*store::get_scan_history(pool())[0].scan_meta);
-  EXPECT_EQ(meta["scan_checks_failed"], 1);
-  ASSERT_EQ(meta["scan_check_failures"].size(), 1u);
-  const auto& failure = meta["scan_check_failures"][0];
-  EXPECT_EQ(failure["provider"], "aws");
-  EXPECT_EQ(failure["account"], "dev");
-  EXPECT_EQ(failure["check"], "aws_ec2_idle");
-  EXPECT_THAT(failure["text"].get<std::string>(),
-              ::testing::StartsWith("1 resource(s) could not be checked: i-refused CPUUtilization, NetworkIn: "));
-  EXPECT_THAT(failure["text"].get<std::string>(), HasSubstr("AccessDenied"));
+// A refused detail request leaves its resource unjudged: the check fails with a record naming the
+// resource and the request, and the resource it could judge is still reported.
+TEST_F(RunScanTest, ARefusedDetailFailsItsCheckWithARecordAndKeepsTheJudgedFindings) {
+  struct Case {
+    const char* rule;
+    std::function<void(testing::FakeAws&)> script;
+    const char* judged;
+    const char* text;  // how the record starts; the service's own message follows
+    const char* code;
+  };
+  const Case cases[] = {
+      // CloudWatch refusing the figures of one instance.
+      {"aws_ec2_idle",
+       [](testing::FakeAws& fake) {
+         fake.on_action("ec2", "DescribeInstances",
+                        "<DescribeInstancesResponse><reservationSet><item><instancesSet>"
+                        "<item><instanceId>i-quiet</instanceId><instanceType>t3.micro</instanceType></item>"
+                        "<item><instanceId>i-refused</instanceId><instanceType>t3.micro</instanceType></item>"
+                        "</instancesSet></item></reservationSet></DescribeInstancesResponse>");
+         fake.on_action("monitoring", "GetMetricStatistics", [](const testing::FakeAwsCall& call) {
+           for (const auto& [key, value] : call.params)
+             if (value == "i-refused") return testing::FakeAws::error(403, "AccessDenied", "not allowed", true);
+           return testing::FakeResponse::text(200, testing::metric_statistics_xml({}), "text/xml");
+         });
+       },
+       "i-quiet", "1 resource(s) could not be checked: i-refused CPUUtilization, NetworkIn: ", "AccessDenied"},
+      // S3 refusing one bucket's lifecycle: its rules are unknown, not present.
+      {"aws_s3_no_lifecycle",
+       [](testing::FakeAws& fake) {
+         fake.on_s3("GET", "/", [](const testing::FakeAwsCall&) {
+           return testing::xml_answer(testing::s3_buckets_xml({"empty", "locked"}, {"us-east-1", "us-east-1"}));
+         });
+         fake.on_s3("GET", "/empty", [](const testing::FakeAwsCall& call) {
+           if (call.request.query.find("versions") != std::string::npos)
+             return testing::xml_answer(testing::s3_versions_xml({}, {}));
+           return testing::xml_answer(testing::s3_objects_xml(0, {}));
+         });
+         fake.on_s3("GET", "/locked", [](const testing::FakeAwsCall& call) {
+           if (call.request.query.find("lifecycle") != std::string::npos)
+             return testing::FakeResponse::text(403, testing::s3_error_xml("AccessDenied", "denied"),
+                                                "application/xml");
+           return testing::xml_answer(testing::s3_objects_xml(1, {"k"}));
+         });
+         fake.on_action("monitoring", "GetMetricStatistics", [](const testing::FakeAwsCall&) {
+           return testing::FakeResponse::text(200, testing::metric_statistics_xml({}), "text/xml");
+         });
+       },
+       "empty", "1 resource(s) could not be checked: locked lifecycle: ", "AccessDenied"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rule);
+    auto endpoints = aws_endpoints();
+    regions_answer();
+    set_all_rules("aws_local:dev", "aws", false);
+    set_rule("aws_local:dev", c.rule, true);
+    c.script(fake_);
+    auto findings = scan(profile("dev"), endpoints);
+    ASSERT_EQ(findings.size(), 1u);
+    EXPECT_EQ(findings[0].id, c.judged);
+    auto meta = json::parse(*store::get_scan_history(pool())[0].scan_meta);
+    EXPECT_EQ(meta["scan_checks_failed"], 1);
+    ASSERT_EQ(meta["scan_check_failures"].size(), 1u);
+    const auto& failure = meta["scan_check_failures"][0];
+    EXPECT_EQ(failure["provider"], "aws");
+    EXPECT_EQ(failure["account"], "dev");
+    EXPECT_EQ(failure["check"], c.rule);
+    EXPECT_THAT(failure["text"].get<std::string>(), ::testing::StartsWith(c.text));
+    EXPECT_THAT(failure["text"].get<std::string>(), HasSubstr(c.code));
+  }
   EXPECT_THAT(log_text(), HasSubstr("scan rule failed: provider=aws account=dev res_type=ec2_idle"));
+  EXPECT_THAT(log_text(), HasSubstr("scan rule failed: provider=aws account=dev res_type=s3_lifecycle"));
 }
 
 TEST_F(RunScanTest, ScanMetaIsCompactWithKeysInByteOrder) {

@@ -109,6 +109,16 @@ class ScanFixture : public ::testing::Test {
   }
   // The summary of the first stored scan.
   std::string scan_meta() const { return *store::get_scan_history(pool())[0].scan_meta; }
+  // The newest scan's one failure record ({"provider","account","check","text"}), checking that the
+  // scan attempted a credential check and one step, and that the step failed.
+  json::Value failure_of_the_one_step() const {
+    const auto meta = json::parse(scan_meta());
+    EXPECT_EQ(meta["scan_checks_attempted"], 2);
+    EXPECT_EQ(meta["scan_checks_failed"], 1);
+    const auto& failures = meta["scan_check_failures"];
+    EXPECT_EQ(failures.size(), 1u);
+    return failures.size() == 1 ? failures[0] : json::Value::object();
+  }
   std::string log_text() const {
     std::ifstream in(dir_ / "vdn.log", std::ios::binary);
     std::ostringstream out;

@@ -160,16 +160,17 @@ TEST(AlibabaSlb, WalksPagesAndJudgesCountsAndStatus) {
   cloud.fake.json("DescribeMasterSlaveServerGroups",
                   R"({"MasterSlaveServerGroups":{"MasterSlaveServerGroup":[]},"RequestId":"r"})");
   (void)page;
-  auto scanner = cloud.scanner();
-  auto found = scanner.scan_slb();
+  const auto result = cloud.scanner().scan_slb();
+  const auto& found = result.found;
   EXPECT_EQ(testing::ids_of(found), (std::vector<std::string>{"lb-stopped", "lb-nobackend", "lb-2"}));
   EXPECT_EQ(found[1].details, "Idle Load Balancer: web (status=active, listeners=1, backends=0)");
   EXPECT_EQ(pages, 3);
   // Only balancers missing a count were asked about; the refused one is unknown, not idle.
   auto routes = cloud.fake.routes();
   EXPECT_EQ(std::count(routes.begin(), routes.end(), "DescribeLoadBalancerAttribute"), 3);
-  ASSERT_EQ(scanner.unknown_facts.size(), 1u);
-  EXPECT_TRUE(scanner.unknown_facts[0].starts_with("lb-refused listeners and backends: ")) << scanner.unknown_facts[0];
+  ASSERT_EQ(result.unjudged.size(), 1u);
+  EXPECT_EQ(result.unjudged[0].request, "lb-refused listeners and backends");
+  EXPECT_NE(result.unjudged[0].reason.find("Forbidden"), std::string::npos) << result.unjudged[0].reason;
 }
 
 TEST(AlibabaSlb, BackendsOfServerGroupsServeTraffic) {
@@ -205,10 +206,10 @@ TEST(AlibabaSlb, BackendsOfServerGroupsServeTraffic) {
           R"("rsp-ms","MasterSlaveServerGroupName":"ha","AssociatedObjects":{}}]},"RequestId":"r"})");
     return testing::json_answer(R"({"MasterSlaveServerGroups":{"MasterSlaveServerGroup":[]},"RequestId":"r"})");
   });
-  auto scanner = cloud.scanner();
-  EXPECT_EQ(testing::ids_of(scanner.scan_slb()), (std::vector<std::string>{"lb-empty-groups"}));
-  ASSERT_EQ(scanner.unknown_facts.size(), 1u);
-  EXPECT_TRUE(scanner.unknown_facts[0].starts_with("lb-groups-refused server groups: ")) << scanner.unknown_facts[0];
+  const auto result = cloud.scanner().scan_slb();
+  EXPECT_EQ(testing::ids_of(result.found), (std::vector<std::string>{"lb-empty-groups"}));
+  ASSERT_EQ(result.unjudged.size(), 1u);
+  EXPECT_EQ(result.unjudged[0].request, "lb-groups-refused server groups");
 }
 
 TEST(AlibabaSlb, PagingStopsWithoutATotalAndFailsOnALaterRefusal) {
@@ -216,7 +217,7 @@ TEST(AlibabaSlb, PagingStopsWithoutATotalAndFailsOnALaterRefusal) {
   cloud.fake.json(
       "DescribeLoadBalancers",
       R"({"LoadBalancers":{"LoadBalancer":[{"LoadBalancerId":"a","LoadBalancerStatus":"stopped","ListenerPorts":{"ListenerPort":[1]},"BackendServers":{"BackendServer":[1]}}]}})");
-  EXPECT_EQ(cloud.scanner().scan_slb().size(), 1u);
+  EXPECT_EQ(cloud.scanner().scan_slb().found.size(), 1u);
   EXPECT_EQ(cloud.fake.server().request_count(), 1u);
 
   cloud.fake.on("DescribeDBInstances", [](const testing::FakeRequest& r) {
@@ -225,7 +226,7 @@ TEST(AlibabaSlb, PagingStopsWithoutATotalAndFailsOnALaterRefusal) {
     return testing::json_answer(
         R"({"TotalRecordCount":150,"PageRecordCount":100,"Items":{"DBInstance":[{"DBInstanceId":"x","DBInstanceStatus":"Stopped"}]}})");
   });
-  EXPECT_EQ(testing::failure_of([&] { return cloud.scanner().scan_rds(); }),
+  EXPECT_EQ(testing::failure_of([&] { return cloud.scanner().scan_rds().found; }),
             "service error: Alibaba DescribeDBInstances failed (400): Throttling: slow down");
 }
 
@@ -284,8 +285,8 @@ TEST(AlibabaRds, OneFindingPerInstanceByTheFirstRuleThatFires) {
     if (r.query.find("MySQL") != std::string::npos) return testing::json_answer(R"({"Code":"InvalidKey"})", 400);
     return value(r.query.find("quiet") != std::string::npos ? "0.5" : "0");
   });
-  auto scanner = cloud.scanner();
-  auto found = scanner.scan_rds();
+  const auto result = cloud.scanner().scan_rds();
+  const auto& found = result.found;
   EXPECT_EQ(testing::ids_of(found),
             (std::vector<std::string>{"quiet", "locked-quiet", "locked-refused", "stopped", "inspecting"}));
   EXPECT_EQ(found[0].details, "Running DB with near-zero performance signal over 7d: q");
@@ -293,8 +294,8 @@ TEST(AlibabaRds, OneFindingPerInstanceByTheFirstRuleThatFires) {
   EXPECT_EQ(found[2].details, "Locked by expiration: Unnamed");
   EXPECT_EQ(found[3].details, "Non-running DB instance: Unnamed (status=stopped)");
   EXPECT_EQ(found[3].action_type, "REVIEW");
-  ASSERT_EQ(scanner.unknown_facts.size(), 1u);
-  EXPECT_TRUE(scanner.unknown_facts[0].starts_with("locked-refused performance: "));
+  ASSERT_EQ(result.unjudged.size(), 1u);
+  EXPECT_EQ(result.unjudged[0].request, "locked-refused performance");
   // The window is the last 7 days to the minute.
   auto perf = cloud.fake.server().requests().at(1);
   EXPECT_NE(perf.query.find("StartTime=2023-12-26T03%3A04Z&EndTime=2024-01-02T03%3A04Z"), std::string::npos)
@@ -309,6 +310,7 @@ TEST(AlibabaOss, JudgesEachBucketAtItsOwnLocationHost) {
       <Bucket><Name>one-gib</Name><Location>oss-cn-hangzhou</Location></Bucket>
       <Bucket><Name>big</Name><Location>oss-cn-hangzhou</Location></Bucket>
       <Bucket><Name>ruled</Name><Location>oss-cn-hangzhou</Location></Bucket>
+      <Bucket><Name>denied</Name><Location>oss-cn-hangzhou</Location></Bucket>
       <Bucket><Name>Evil.example:1</Name><Location>oss-cn-hangzhou</Location></Bucket>
       </Buckets></ListAllMyBucketsResult>)");
   auto stat = [](const std::string& count, const std::string& size) {
@@ -324,8 +326,11 @@ TEST(AlibabaOss, JudgesEachBucketAtItsOwnLocationHost) {
   cloud.fake.xml("big.oss-cn-hangzhou.aliyuncs.com /?lifecycle", "<Error><Code>NoSuchLifecycle</Code></Error>", 404);
   cloud.fake.xml("ruled.oss-cn-hangzhou.aliyuncs.com /?stat", stat("3", "5000000000"));
   cloud.fake.xml("ruled.oss-cn-hangzhou.aliyuncs.com /?lifecycle", "<LifecycleConfiguration/>");
-  auto scanner = cloud.scanner();
-  auto found = scanner.scan_oss_buckets();
+  cloud.fake.xml("denied.oss-cn-hangzhou.aliyuncs.com /?stat", stat("3", "5000000000"));
+  cloud.fake.xml("denied.oss-cn-hangzhou.aliyuncs.com /?lifecycle",
+                 "<Error><Code>AccessDenied</Code><Message>m</Message></Error>", 403);
+  const auto result = cloud.scanner().scan_oss_buckets();
+  const auto& found = result.found;
   ASSERT_EQ(testing::ids_of(found), (std::vector<std::string>{"empty", "big"}));
   EXPECT_EQ(found[0], (WastedResource{"empty", "Alibaba", "oss-cn-beijing", "OSS Bucket", "Empty Bucket (0 Objects).",
                                       0.0, "DELETE"}));
@@ -334,16 +339,20 @@ TEST(AlibabaOss, JudgesEachBucketAtItsOwnLocationHost) {
   auto routes = cloud.fake.routes();
   EXPECT_EQ(std::count(routes.begin(), routes.end(), "empty.oss-cn-beijing.aliyuncs.com /?lifecycle"), 0);
   EXPECT_EQ(std::count(routes.begin(), routes.end(), "one-gib.oss-cn-hangzhou.aliyuncs.com /?lifecycle"), 0);
-  EXPECT_EQ(scanner.unknown_facts.size(), 1u);  // the bucket whose name cannot be a host label
+  // A refused lifecycle says nothing of the rules; a name that cannot be a host label is skipped.
+  ASSERT_EQ(result.unjudged.size(), 2u);
+  EXPECT_EQ(result.unjudged[0].request, "denied lifecycle");
+  EXPECT_NE(result.unjudged[0].reason.find("AccessDenied"), std::string::npos) << result.unjudged[0].reason;
+  EXPECT_EQ(result.unjudged[1].request, "bucket skipped");
 }
 
 TEST(AlibabaOss, AListingThatCannotBeReadFailsTheCheck) {
   Cloud cloud;
   cloud.fake.xml("oss-cn-hangzhou.aliyuncs.com /", "<R><Buckets><Bucket><Name>a</Name></Bucket></Buckets></R>");
-  EXPECT_NE(testing::failure_of([&] { return cloud.scanner().scan_oss_buckets(); }).find("Location"),
+  EXPECT_NE(testing::failure_of([&] { return cloud.scanner().scan_oss_buckets().found; }).find("Location"),
             std::string::npos);
   cloud.fake.xml("oss-cn-hangzhou.aliyuncs.com /", "<Error><Code>AccessDenied</Code><Message>m</Message></Error>", 403);
-  EXPECT_NE(testing::failure_of([&] { return cloud.scanner().scan_oss_buckets(); }).find("AccessDenied"),
+  EXPECT_NE(testing::failure_of([&] { return cloud.scanner().scan_oss_buckets().found; }).find("AccessDenied"),
             std::string::npos);
   // The whole scan still returns what the other checks found, in order.
   cloud.fake.json("DescribeEipAddresses", R"({"EipAddresses":{"EipAddress":[{"AllocationId":"e"}]}})");

@@ -149,15 +149,17 @@ TEST(ScanUnderutilizedEbs, ReportsVolumesBelowOneHundredOpsAndNeverOnUnreadableF
     return FakeAws::error(400, "AccessDenied", "no metrics");
   });
   Scanner scanner = fake_scanner(fake);
-  auto findings = scanner.scan_underutilized_ebs();
+  const auto result = scanner.scan_underutilized_ebs();
+  const auto& findings = result.found;
   ASSERT_EQ(findings.size(), 2u);
   EXPECT_EQ(findings[0].id, "vol-quiet");
   EXPECT_EQ(findings[0].details, "Low IOPS (Attached but Idle, 50GB)");
   EXPECT_DOUBLE_EQ(findings[0].estimated_monthly_cost, 4.0);
   EXPECT_EQ(findings[0].resource_type, "Underutilized EBS");
   EXPECT_EQ(findings[1].id, "vol-empty");
-  ASSERT_EQ(scanner.unreadable_metrics.size(), 2u);
-  EXPECT_NE(scanner.unreadable_metrics[0].find("vol-unknown VolumeReadOps"), std::string::npos);
+  // Both figures of the unread volume fail; it counts once.
+  ASSERT_EQ(result.unjudged.size(), 1u);
+  EXPECT_EQ(result.unjudged[0].request, "vol-unknown VolumeReadOps, VolumeWriteOps");
   auto metric_calls = fake.calls("GetMetricStatistics");
   ASSERT_EQ(metric_calls.size(), 8u);
   EXPECT_EQ(param(metric_calls[0], "MetricName"), "VolumeReadOps");

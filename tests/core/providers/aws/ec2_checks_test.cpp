@@ -43,16 +43,18 @@ TEST(ScanIdleInstances, JudgesByBothLimitsStrictly) {
           {"i-busy-net", {0.1, 9e9}},
           {"i-unknown", {std::nullopt, 0}}});
   Scanner scanner = fake_scanner(fake);
-  auto findings = scanner.scan_idle_instances();
+  const auto result = scanner.scan_idle_instances();
+  const auto& findings = result.found;
   ASSERT_EQ(findings.size(), 2u);
   EXPECT_EQ(findings[0], (WastedResource{"i-idle", "AWS", "us-east-1", "EC2 Instance",
                                          "Idle (Low CPU/Network) (CPU: 1.9%, NetIn: 5.2MB)", 70.0, "DELETE"}));
   // 5,000,000 bytes are under the 5 MiB limit and read 5.0MB; a missing type is priced as unknown.
   EXPECT_EQ(findings[1].details, "Idle (Low CPU/Network) (CPU: 0.0%, NetIn: 5.0MB)");
   EXPECT_DOUBLE_EQ(findings[1].estimated_monthly_cost, 40.0);
-  // A figure CloudWatch would not give is unknown: never idle, and noted.
-  ASSERT_EQ(scanner.unreadable_metrics.size(), 1u);
-  EXPECT_NE(scanner.unreadable_metrics[0].find("i-unknown CPUUtilization"), std::string::npos);
+  // A figure CloudWatch would not give is unknown: never idle, and the instance is unjudged.
+  ASSERT_EQ(result.unjudged.size(), 1u);
+  EXPECT_EQ(result.unjudged[0].count, 1u);
+  EXPECT_EQ(result.unjudged[0].request, "i-unknown CPUUtilization");
   auto calls = fake.calls("GetMetricStatistics");
   ASSERT_EQ(calls.size(), 12u);
   EXPECT_EQ(param(calls[0], "MetricName"), "CPUUtilization");
@@ -63,25 +65,25 @@ TEST(ScanIdleInstances, CustomPoliciesDecideAloneWhenGiven) {
   FakeAws fake;
   script(fake, {{"i-a", "c5.large"}, {"i-b", "c5.large"}}, {{"i-a", {50.0, 4999999}}, {"i-b", {0.0, 5000000}}});
   Policy low_network{"p1", "low net", std::nullopt, "ec2", {{"network_in", "<", 5, std::nullopt}}, "AND", true, 0};
-  auto findings = fake_scanner(fake, {2.0, 5.0, 7}, {low_network}).scan_idle_instances();
+  auto findings = fake_scanner(fake, {2.0, 5.0, 7}, {low_network}).scan_idle_instances().found;
   ASSERT_EQ(findings.size(), 1u);
   EXPECT_EQ(findings[0].id, "i-a");
   EXPECT_EQ(findings[0].details, "Violates Custom Policy (CPU: 50.0%, NetIn: 5.0MB)");
   EXPECT_DOUBLE_EQ(findings[0].estimated_monthly_cost, 90.0);
 
   Policy disks_only{"p2", "disks", std::nullopt, "disk", {{"cpu", "<", 100, std::nullopt}}, "AND", true, 0};
-  EXPECT_TRUE(fake_scanner(fake, {2.0, 5.0, 7}, {disks_only}).scan_idle_instances().empty());
+  EXPECT_TRUE(fake_scanner(fake, {2.0, 5.0, 7}, {disks_only}).scan_idle_instances().found.empty());
 }
 
 TEST(ScanIdleInstances, ListingFailureFailsTheCheckAndZeroCpuLimitFindsNothing) {
   FakeAws fake;
   script(fake, {{"i-a", "m5.large"}}, {{"i-a", {0.0, 0.0}}});
-  EXPECT_TRUE(fake_scanner(fake, {0.0, 5.0, 7}).scan_idle_instances().empty());
+  EXPECT_TRUE(fake_scanner(fake, {0.0, 5.0, 7}).scan_idle_instances().found.empty());
   fake.on_action("ec2", "DescribeInstances",
                  [](const FakeAwsCall&) { return FakeAws::error(403, "UnauthorizedOperation", "no", true); });
-  EXPECT_THROW(fake_scanner(fake).scan_idle_instances(), net::Error);
+  EXPECT_THROW(fake_scanner(fake).scan_idle_instances().found, net::Error);
   std::size_t before = fake.calls().size();
-  EXPECT_THROW(fake_scanner(fake, {2.0, 5.0, INT64_MIN}).scan_idle_instances(), net::Error);
+  EXPECT_THROW(fake_scanner(fake, {2.0, 5.0, INT64_MIN}).scan_idle_instances().found, net::Error);
   EXPECT_EQ(fake.calls().size(), before);
 }
 
@@ -106,7 +108,7 @@ TEST(ScanOversizedInstances, ReportsCpuBetweenTheIdleThresholdAndTwentyPercent) 
           {"i-caps", {5.0, 0}},
           {"i-untyped", {10.0, 0}},
           {"i-fails", {std::nullopt, 0}}});
-  auto findings = fake_scanner(fake).scan_oversized_instances();
+  auto findings = fake_scanner(fake).scan_oversized_instances().found;
   std::vector<std::string> ids;
   for (const auto& f : findings) ids.push_back(f.id);
   EXPECT_EQ(ids, (std::vector<std::string>{"i-m", "i-in-lo", "i-in-hi", "i-caps", "i-untyped"}));
@@ -123,17 +125,17 @@ TEST(ScanOversizedInstances, ReportsCpuBetweenTheIdleThresholdAndTwentyPercent) 
 TEST(ScanOversizedInstances, ThresholdEdges) {
   FakeAws fake;
   script(fake, {{"i-a", "m5.large"}}, {{"i-a", {0.5, 0}}});
-  auto negative = fake_scanner(fake, {-3.0, 5.0, 7}).scan_oversized_instances();
+  auto negative = fake_scanner(fake, {-3.0, 5.0, 7}).scan_oversized_instances().found;
   ASSERT_EQ(negative.size(), 1u);
   EXPECT_EQ(negative[0].details, "Low Utilization (Max CPU: 0.5%, idle threshold: 0.0%). Suggest Downgrade.");
 
   fake.server().clear_requests();
   std::size_t before = fake.calls("GetMetricStatistics").size();
-  EXPECT_TRUE(fake_scanner(fake, {20.0, 5.0, 7}).scan_oversized_instances().empty());
+  EXPECT_TRUE(fake_scanner(fake, {20.0, 5.0, 7}).scan_oversized_instances().found.empty());
   EXPECT_EQ(fake.calls("GetMetricStatistics").size(), before);
   fake.on_action("ec2", "DescribeInstances",
                  [](const FakeAwsCall&) { return FakeAws::error(500, "InternalError", "x", true); });
-  EXPECT_THROW(fake_scanner(fake, {25.0, 5.0, 7}).scan_oversized_instances(), net::Error);
+  EXPECT_THROW(fake_scanner(fake, {25.0, 5.0, 7}).scan_oversized_instances().found, net::Error);
 }
 
 TEST(CollectEc2Metrics, GivesEveryRunningInstanceItsFiguresAndName) {
@@ -163,7 +165,6 @@ TEST(CollectEc2Metrics, GivesEveryRunningInstanceItsFiguresAndName) {
   EXPECT_EQ(metrics[2].name, "");
   EXPECT_EQ(metrics[2].cpu_utilization, 42.0);
   EXPECT_EQ(metrics[2].network_in_mb, std::nullopt);  // unknown, not 0
-  EXPECT_EQ(scanner.unreadable_metrics.size(), 1u);
 
   fake.on_action("ec2", "DescribeInstances", [](const FakeAwsCall&) { return FakeResponse::text(500, "boom"); });
   EXPECT_THROW(fake_scanner(fake).collect_ec2_metrics(), net::Error);

@@ -124,7 +124,8 @@ TEST(EksIdleNodes, ReportsNodesStrictlyUnderTheCpuThreshold) {
                      });
   Scanner scanner = fake_scanner(fake);
   const std::string tail = " over 7d). Review node-group rightsize/drain plan.";
-  EXPECT_EQ(scanner.scan_eks_idle_nodes(),
+  const auto result = scanner.scan_eks_idle_nodes();
+  EXPECT_EQ(result.found,
             (std::vector<WastedResource>{
                 eks("i-c", "K8s Node (EKS)", "EKS cluster 'prod' node with low utilization (Max CPU 2.0%" + tail,
                     31.499999999999996, "RIGHTSIZE"),
@@ -138,9 +139,9 @@ TEST(EksIdleNodes, ReportsNodesStrictlyUnderTheCpuThreshold) {
   // One reading per node with an id; the refused one is noted, not taken as idle.
   EXPECT_EQ(fake.calls("GetMetricStatistics").size(), 6u);
   EXPECT_EQ(fake.calls("DescribeInstances").size(), 2u);
-  ASSERT_EQ(scanner.unreadable_metrics.size(), 1u);
-  EXPECT_EQ(scanner.unreadable_metrics[0].rfind("i-refused CPUUtilization", 0), 0u);
-  EXPECT_TRUE(fake_scanner(fake, {NAN, 5.0, 7}).scan_eks_idle_nodes().empty());
+  ASSERT_EQ(result.unjudged.size(), 1u);
+  EXPECT_EQ(result.unjudged[0].request, "i-refused CPUUtilization");
+  EXPECT_TRUE(fake_scanner(fake, {NAN, 5.0, 7}).scan_eks_idle_nodes().found.empty());
 }
 
 TEST(EksNodeGroupFloorRisk, ReportsGroupsOfThreeOrMoreUnderTheirThreshold) {
@@ -166,7 +167,7 @@ TEST(EksNodeGroupFloorRisk, ReportsGroupsOfThreeOrMoreUnderTheirThreshold) {
                          {"i-u3", "c5.large", cluster("dev"), kRefused},
                          {"", "c5.large", cluster("dev"), peak(0.0)},
                      });
-  auto findings = sorted(fake_scanner(fake).scan_eks_nodegroup_floor_risk());
+  auto findings = sorted(fake_scanner(fake).scan_eks_nodegroup_floor_risk().found);
   const std::string tail = " over 7d). Review baseline node-group floor.";
   EXPECT_EQ(
       findings,
@@ -199,7 +200,7 @@ TEST(EksNodeGroupFloorRisk, ThresholdIsTwiceTheCpuPercentButNeverUnderFive) {
                                          {2.8, {"c/g49", "c/g50"}},
                                          {3.0, {"c/g49", "c/g50", "c/g59"}}}) {
     std::vector<std::string> ids;
-    for (const auto& f : sorted(fake_scanner(fake, {c.cpu_percent, 5.0, 7}).scan_eks_nodegroup_floor_risk()))
+    for (const auto& f : sorted(fake_scanner(fake, {c.cpu_percent, 5.0, 7}).scan_eks_nodegroup_floor_risk().found))
       ids.push_back(f.id);
     EXPECT_EQ(ids, c.reported) << "cpu_percent " << c.cpu_percent;
   }
@@ -231,7 +232,7 @@ TEST(EksRequestsLimitsDrift, ReportsMixedGroupsAveragingTwelvePercentOrLess) {
                          {"i-k1", "r5.large", cluster("p") + tag("EKS:nodegroup-name", "k"), kNoData},
                          {"i-k2", "t3.large", cluster("p"), kNoData},
                      });
-  auto findings = sorted(fake_scanner(fake).scan_eks_requests_limits_drift_proxy());
+  auto findings = sorted(fake_scanner(fake).scan_eks_requests_limits_drift_proxy().found);
   const std::string tail = " over 7d. Review pod requests/limits and binpack policy.";
   const char* type = "K8s Requests/Limits Drift Proxy (EKS)";
   EXPECT_EQ(
@@ -393,12 +394,12 @@ TEST(EksChecks, EmptyAccountsAndRefusedListings) {
     std::function<std::vector<WastedResource>(const Scanner&)> check;
   };
   const std::vector<Case> cases{
-      {"idle nodes", "DescribeInstances", [](const Scanner& s) { return s.scan_eks_idle_nodes(); }},
-      {"floor risk", "DescribeInstances", [](const Scanner& s) { return s.scan_eks_nodegroup_floor_risk(); }},
+      {"idle nodes", "DescribeInstances", [](const Scanner& s) { return s.scan_eks_idle_nodes().found; }},
+      {"floor risk", "DescribeInstances", [](const Scanner& s) { return s.scan_eks_nodegroup_floor_risk().found; }},
       {"orphan volumes", "DescribeVolumes", [](const Scanner& s) { return s.scan_eks_orphan_pv_volumes(); }},
       {"orphan interfaces", "DescribeNetworkInterfaces", [](const Scanner& s) { return s.scan_eks_orphan_enis(); }},
       {"owner gap", "DescribeInstances", [](const Scanner& s) { return s.scan_eks_missing_owner_tags(); }},
-      {"drift", "DescribeInstances", [](const Scanner& s) { return s.scan_eks_requests_limits_drift_proxy(); }},
+      {"drift", "DescribeInstances", [](const Scanner& s) { return s.scan_eks_requests_limits_drift_proxy().found; }},
   };
   for (const auto& c : cases) {
     FakeAws fake;

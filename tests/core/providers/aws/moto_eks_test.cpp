@@ -28,15 +28,16 @@ TEST(MotoEks, ChecksFindWhatBoto3Made) {
   Scanner s = moto.scanner();
 
   const std::string idle = " node with low utilization (Max CPU ";
-  EXPECT_EQ(found(s.scan_eks_idle_nodes()), sorted({moto.id("web_m") + " EKS cluster 'prod'" + idle +
-                                                        "1.0% over 7d). Review node-group rightsize/drain plan.",
-                                                    moto.id("web_c") + " EKS cluster 'prod'" + idle +
-                                                        "0.0% over 7d). Review node-group rightsize/drain plan."}));
+  EXPECT_EQ(found(judged(s.scan_eks_idle_nodes())),
+            sorted({moto.id("web_m") + " EKS cluster 'prod'" + idle +
+                        "1.0% over 7d). Review node-group rightsize/drain plan.",
+                    moto.id("web_c") + " EKS cluster 'prod'" + idle +
+                        "0.0% over 7d). Review node-group rightsize/drain plan."}));
   EXPECT_EQ(
-      found(s.scan_eks_nodegroup_floor_risk()),
+      found(judged(s.scan_eks_nodegroup_floor_risk())),
       std::vector<std::string>{"prod/web Node group 'prod/web' has 3 running nodes with low average CPU (1.3% over "
                                "7d). Review baseline node-group floor."});
-  EXPECT_EQ(found(s.scan_eks_requests_limits_drift_proxy()),
+  EXPECT_EQ(found(judged(s.scan_eks_requests_limits_drift_proxy())),
             std::vector<std::string>{"prod/web Node group 'prod/web' runs 3 node(s) (2 large class) with low avg CPU "
                                      "1.3% over 7d. Review pod requests/limits and binpack policy."});
   const std::string gap =
@@ -55,7 +56,6 @@ TEST(MotoEks, ChecksFindWhatBoto3Made) {
                   "EKS prod')" +
                   eni,
               moto.id("eni_tagged") + " Available network interface with Kubernetes/EKS footprint ('plain')" + eni}));
-  EXPECT_TRUE(s.unreadable_metrics.empty());
 }
 
 }  // namespace

@@ -14,6 +14,12 @@ namespace veydrin::aws {
 
 using testing::python_has_modules;
 
+// The findings of a check that must have judged everything it saw against the peer.
+inline std::vector<WastedResource> judged(CheckResult result) {
+  EXPECT_TRUE(result.unjudged.empty()) << unjudged_text(result.unjudged);
+  return std::move(result.found);
+}
+
 class MotoServer {
  public:
   // Starts the server and runs `fixture_script` (in this folder; none when empty) against it; the

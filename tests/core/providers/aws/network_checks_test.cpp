@@ -38,15 +38,16 @@ TEST(ScanIdleNatGateways, ReportsGatewaysBelowTenMillionBytesOverEveryPage) {
     return FakeAws::error(400, "Throttling", "Rate exceeded");
   });
   Scanner scanner = fake_scanner(fake, {2.0, 5.0, 14});
-  auto findings = scanner.scan_idle_nat_gateways();
+  const auto result = scanner.scan_idle_nat_gateways();
+  const auto& findings = result.found;
   ASSERT_EQ(findings.size(), 2u);
   EXPECT_EQ(findings[0], (WastedResource{"nat-below", "AWS", "us-east-1", "NAT Gateway", "Idle Traffic (Max 10.00 MB)",
                                          32.85, "DELETE"}));
   EXPECT_EQ(findings[1].id, "nat-silent");
   EXPECT_EQ(findings[1].details, "Idle Traffic (Max 0.00 MB)");
-  // A gateway whose traffic cannot be read is not called idle; the failure is noted.
-  ASSERT_EQ(scanner.unreadable_metrics.size(), 1u);
-  EXPECT_NE(scanner.unreadable_metrics[0].find("nat-unknown BytesOutToDestination"), std::string::npos);
+  // A gateway whose traffic cannot be read is not called idle; it is unjudged.
+  ASSERT_EQ(result.unjudged.size(), 1u);
+  EXPECT_EQ(result.unjudged[0].request, "nat-unknown BytesOutToDestination");
 
   auto listing = fake.calls("DescribeNatGateways");
   ASSERT_EQ(listing.size(), 2u);
@@ -61,7 +62,7 @@ TEST(ScanIdleNatGateways, ReportsGatewaysBelowTenMillionBytesOverEveryPage) {
 
   fake.on_action("ec2", "DescribeNatGateways",
                  [](const FakeAwsCall&) { return FakeAws::error(403, "UnauthorizedOperation", "denied", true); });
-  EXPECT_THROW(fake_scanner(fake).scan_idle_nat_gateways(), net::Error);
+  EXPECT_THROW(fake_scanner(fake).scan_idle_nat_gateways().found, net::Error);
 }
 
 TEST(ScanLoadBalancers, ListsOnceAndReportsNothingButFailsOnAnError) {
@@ -131,7 +132,8 @@ TEST(ScanCloudwatchLogs, JudgesEachGroupByStoredBytesAndIngest) {
     return FakeAws::error(400, "Throttling", "Rate exceeded");
   });
   Scanner scanner = logs_scanner(fake);
-  auto findings = scanner.scan_cloudwatch_logs();
+  const auto result = scanner.scan_cloudwatch_logs();
+  const auto& findings = result.found;
   std::size_t next = 0;
   for (const auto& c : cases) {
     if (!c.details) continue;
@@ -144,7 +146,7 @@ TEST(ScanCloudwatchLogs, JudgesEachGroupByStoredBytesAndIngest) {
     EXPECT_EQ(f.action_type, "ARCHIVE");
   }
   EXPECT_EQ(next, findings.size());
-  EXPECT_EQ(scanner.unreadable_metrics.size(), 2u);
+  EXPECT_EQ(result.unjudged.size(), 2u);
 
   auto listing = fake.calls("DescribeLogGroups");
   ASSERT_EQ(listing.size(), 2u);
@@ -176,7 +178,7 @@ TEST(ScanCloudwatchLogs, LooksBackAtLeastSevenDays) {
   fake.on_action("logs", "DescribeLogGroups", testing::log_groups_json({{"g", 1}}));
   fake.on_action("monitoring", "GetMetricStatistics", testing::metric_sums_xml({}));
   for (const auto& c : cases) {
-    auto findings = logs_scanner(fake, c.lookback).scan_cloudwatch_logs();
+    auto findings = logs_scanner(fake, c.lookback).scan_cloudwatch_logs().found;
     ASSERT_EQ(findings.size(), 1u);
     EXPECT_EQ(findings[0].details, "No ingest in last " + std::to_string(c.log_days) + " days, stored 0.00 GB.");
     EXPECT_EQ(param(fake.calls("GetMetricStatistics").back(), "StartTime"), std::string(c.start) + "T00:00:00Z");
@@ -190,7 +192,7 @@ TEST(ScanCloudwatchLogs, AFailedListingFailsTheCheckWithTheServiceCode) {
                               "application/x-amz-json-1.1");
   });
   try {
-    logs_scanner(fake).scan_cloudwatch_logs();
+    logs_scanner(fake).scan_cloudwatch_logs().found;
     ADD_FAILURE();
   } catch (const net::Error& e) {
     EXPECT_EQ(e.code(), "AccessDeniedException");
@@ -201,7 +203,7 @@ TEST(ScanCloudwatchLogs, AFailedListingFailsTheCheckWithTheServiceCode) {
   }
   fake.on_action("logs", "DescribeLogGroups", "not json");
   try {
-    logs_scanner(fake).scan_cloudwatch_logs();
+    logs_scanner(fake).scan_cloudwatch_logs().found;
     ADD_FAILURE();
   } catch (const net::Error& e) {
     EXPECT_EQ(e.kind(), net::ErrorKind::response);

@@ -63,7 +63,8 @@ TEST(ScanIdleRds, ReportsAvailableInstancesWithoutConnectionsAndNeverOnUnknownFi
   FakeAws fake;
   script_instances(fake);
   Scanner scanner = fake_scanner(fake, {2.0, 5.0, 7});
-  auto findings = scanner.scan_idle_rds();
+  const auto result = scanner.scan_idle_rds();
+  const auto& findings = result.found;
   std::vector<WastedResource> expected{
       {"idle-micro", "AWS", "us-east-1", "RDS Instance", "Zero Connections (7 days), Class: db.t3.micro", 15.0,
        "DELETE"},
@@ -72,8 +73,8 @@ TEST(ScanIdleRds, ReportsAvailableInstancesWithoutConnectionsAndNeverOnUnknownFi
        "DELETE"},
   };
   EXPECT_EQ(findings, expected);
-  ASSERT_EQ(scanner.unreadable_metrics.size(), 1u);
-  EXPECT_NE(scanner.unreadable_metrics[0].find("unknown DatabaseConnections"), std::string::npos);
+  ASSERT_EQ(result.unjudged.size(), 1u);
+  EXPECT_EQ(result.unjudged[0].request, "unknown DatabaseConnections");
   auto metrics = fake.calls("GetMetricStatistics");
   ASSERT_EQ(metrics.size(), 5u);  // only the exactly "available" instances are read
   EXPECT_EQ(param(metrics[0], "Namespace"), "AWS/RDS");
@@ -88,11 +89,11 @@ TEST(RdsChecks, AnEmptyOrMissingListIsEmptyAndAFailedListingFails) {
                  "<DescribeDBInstancesResponse><DescribeDBInstancesResult/></DescribeDBInstancesResponse>");
   EXPECT_TRUE(fake_scanner(fake).scan_stopped_rds_instances().empty());
   fake.on_action("rds", "DescribeDBInstances", testing::rds_instances_xml({}));
-  EXPECT_TRUE(fake_scanner(fake).scan_idle_rds().empty());
+  EXPECT_TRUE(fake_scanner(fake).scan_idle_rds().found.empty());
   fake.on_action("rds", "DescribeDBInstances",
                  [](const FakeAwsCall&) { return FakeAws::error(403, "AccessDenied", "no rds"); });
   EXPECT_THROW(fake_scanner(fake).scan_stopped_rds_instances(), net::Error);
-  EXPECT_THROW(fake_scanner(fake).scan_idle_rds(), net::Error);
+  EXPECT_THROW(fake_scanner(fake).scan_idle_rds().found, net::Error);
 }
 
 TEST(TerminateRdsInstance, SendsOneDeleteWithoutFinalSnapshotAndNeverRetries) {

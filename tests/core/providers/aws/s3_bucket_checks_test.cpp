@@ -73,7 +73,8 @@ TEST(ScanS3Buckets, KeyCountAndContentsDecideEmptiness) {
     buckets.push_back({c.name, {xml_answer(testing::s3_objects_xml(c.key_count, c.keys)), 0.0, kNoLifecycle}});
   FakeAws fake;
   script(fake, buckets);
-  auto findings = fake_scanner(fake).scan_s3_buckets();
+  const auto result = fake_scanner(fake).scan_s3_buckets();
+  const auto& findings = result.found;
   std::map<std::string, WastedResource> by_bucket;
   for (const auto& f : findings) by_bucket[f.id] = f;
   EXPECT_EQ(findings.size(), 6u);
@@ -96,6 +97,10 @@ TEST(ScanS3Buckets, KeyCountAndContentsDecideEmptiness) {
       if (has_param(call, "lifecycle")) ++lifecycle_calls;
     EXPECT_EQ(lifecycle_calls, c.empty ? 0u : 1u);
   }
+  // Without rules the bucket of a negative count is a finding either way, but which one is unknown.
+  ASSERT_EQ(result.unjudged.size(), 1u);
+  EXPECT_EQ(result.unjudged[0].request, "negative-count objects");
+  EXPECT_EQ(result.unjudged[0].reason, "the listing's KeyCount is negative");
   auto listing = fake.calls("GET /nothing").at(0);
   EXPECT_EQ(listing.params, (net::QueryParams{{"list-type", "2"}, {"max-keys", "1"}}));
   EXPECT_EQ(fake.calls("GetMetricStatistics").size(), 5u);
@@ -113,13 +118,20 @@ TEST(ScanS3Buckets, OnlyAMissingConfigurationOrAnEmptyRuleListMeansNoLifecycle) 
                    {"server-error", {listed, 2 * kGb, s3_error(500, "InternalError")}},
                    {"garbled", {listed, 2 * kGb, FakeResponse::text(200, "{not xml")}},
                });
-  auto findings = fake_scanner(fake).scan_s3_buckets();
+  const auto result = fake_scanner(fake).scan_s3_buckets();
+  const auto& findings = result.found;
   ASSERT_EQ(findings.size(), 2u);
   EXPECT_EQ(findings[0], (WastedResource{"two-gb-no-config", "AWS", "us-east-1", "S3 Bucket",
                                          "No lifecycle policy configured for non-empty bucket (2.0 GB estimated). "
                                          "Suggest moving cold data to cheaper tiers.",
                                          0.022 * 2.0, "ARCHIVE"}));
   EXPECT_EQ(findings[1].id, "empty-rules");
+  // A lifecycle that could not be read proves nothing: those buckets are unjudged, not clean.
+  std::vector<std::string> unjudged;
+  for (const auto& u : result.unjudged) unjudged.push_back(u.request);
+  EXPECT_EQ(unjudged, (std::vector<std::string>{"denied lifecycle", "other-404 lifecycle", "server-error lifecycle",
+                                                "garbled lifecycle"}));
+  EXPECT_NE(result.unjudged[0].reason.find("AccessDenied"), std::string::npos) << result.unjudged[0].reason;
   // The size is asked for with the storage type it is published under.
   auto metric = fake.calls("GetMetricStatistics").at(0);
   EXPECT_EQ(metric.params, (net::QueryParams{{"Action", "GetMetricStatistics"},
@@ -149,17 +161,22 @@ TEST(ScanS3Buckets, AFailedListingLeavesOnlyTheSizeToQualifyABucket) {
              {"size-unknown", {denied, std::nullopt, kNoLifecycle}},
              {"objects-size-unknown", {xml_answer(testing::s3_objects_xml(1, {"k"})), std::nullopt, kNoLifecycle}},
          });
-  Scanner scanner = fake_scanner(fake);
-  auto findings = scanner.scan_s3_buckets();
+  const auto result = fake_scanner(fake).scan_s3_buckets();
+  const auto& findings = result.found;
   ASSERT_EQ(findings.size(), 2u);
   EXPECT_EQ(findings[0].id, "one-byte-more");
   EXPECT_DOUBLE_EQ(findings[0].estimated_monthly_cost, 0.022 * (kGb + 1) / kGb);
   EXPECT_NE(findings[0].details.find("(1.0 GB estimated)"), std::string::npos);
-  // Holding objects is known; the unknown size falls back to the flat estimate and is noted.
+  // Holding objects is known; the unknown size falls back to the flat estimate and is unjudged.
   EXPECT_EQ(findings[1].id, "objects-size-unknown");
   EXPECT_DOUBLE_EQ(findings[1].estimated_monthly_cost, 5.0);
   EXPECT_NE(findings[1].details.find("(0.0 GB estimated)"), std::string::npos);
-  EXPECT_EQ(scanner.unreadable_metrics.size(), 2u);
+  // Without rules a bucket is a finding empty or not; with neither its contents nor a size over
+  // 1 GB known, which finding is unknown.
+  std::vector<std::string> unjudged;
+  for (const auto& u : result.unjudged) unjudged.push_back(u.request);
+  EXPECT_EQ(unjudged, (std::vector<std::string>{"exactly-one-gb objects", "size-unknown BucketSizeBytes, objects",
+                                                "objects-size-unknown BucketSizeBytes"}));
 }
 
 TEST(ScanS3Buckets, AVersionedBucketWithOnlyOldVersionsOrDeleteMarkersIsNotEmpty) {
@@ -174,9 +191,12 @@ TEST(ScanS3Buckets, AVersionedBucketWithOnlyOldVersionsOrDeleteMarkersIsNotEmpty
              {"empty", {none_current, 0.0, kNoLifecycle, xml_answer(testing::s3_versions_xml({}, {}))}},
              {"versions-denied", {none_current, 0.0, kNoLifecycle, s3_error(403, "AccessDenied")}},
          });
+  const auto result = fake_scanner(fake).scan_s3_buckets();
   std::vector<std::string> got;
-  for (const auto& f : fake_scanner(fake).scan_s3_buckets()) got.push_back(f.id + " " + f.action_type);
+  for (const auto& f : result.found) got.push_back(f.id + " " + f.action_type);
   EXPECT_EQ(got, (std::vector<std::string>{"noncurrent ARCHIVE", "markers ARCHIVE", "empty DELETE"}));
+  ASSERT_EQ(result.unjudged.size(), 1u);
+  EXPECT_EQ(result.unjudged[0].request, "versions-denied objects");
   auto versions = fake.calls("GET /empty").at(1);
   EXPECT_EQ(versions.params, (net::QueryParams{{"versions", ""}, {"max-keys", "1"}}));
 }
@@ -208,7 +228,7 @@ TEST(ScanS3Buckets, EachBucketIsJudgedInItsOwnRegion) {
   });
   fake.on_action("monitoring", "GetMetricStatistics",
                  [](const FakeAwsCall&) { return FakeResponse::text(200, testing::metric_statistics_xml({2 * kGb})); });
-  auto findings = fake_scanner(fake).scan_s3_buckets();
+  auto findings = fake_scanner(fake).scan_s3_buckets().found;
   std::vector<std::string> got;
   for (const auto& f : findings) got.push_back(f.id + " " + f.region + " " + f.action_type);
   EXPECT_EQ(got, (std::vector<std::string>{"east us-east-1 ARCHIVE", "west eu-west-1 ARCHIVE",
@@ -224,7 +244,7 @@ TEST(ScanS3Buckets, EachBucketIsJudgedInItsOwnRegion) {
 TEST(ScanS3Buckets, OnlyTheBucketListingCanFailTheCheck) {
   FakeAws fake;
   script(fake, {});
-  EXPECT_TRUE(fake_scanner(fake).scan_s3_buckets().empty());
+  EXPECT_TRUE(fake_scanner(fake).scan_s3_buckets().found.empty());
   fake.on_s3("GET", "/", [](const FakeAwsCall&) { return s3_error(403, "AccessDenied"); });
   try {
     fake_scanner(fake).scan_s3_buckets();

@@ -112,9 +112,10 @@ TEST(GetMaxMetric, ReadsCloudWatchNumbersAndNeverGuessesAtOthers) {
                    "<GetMetricStatisticsResponse><GetMetricStatisticsResult><Datapoints>" + members +
                        "</Datapoints></GetMetricStatisticsResult></GetMetricStatisticsResponse>");
     Scanner scanner = fake_scanner(fake);
-    EXPECT_EQ(scanner.read_metric_max({"AWS/EC2", "CPUUtilization", {{"InstanceId", "i-1"}}, 7}), c.max)
+    std::vector<Unjudged> unjudged;
+    EXPECT_EQ(scanner.read_metric_max({"AWS/EC2", "CPUUtilization", {{"InstanceId", "i-1"}}, 7}, unjudged), c.max)
         << c.datapoints;
-    EXPECT_EQ(scanner.unreadable_metrics.size(), c.max ? 0u : 1u) << c.datapoints;
+    EXPECT_EQ(unjudged.size(), c.max ? 0u : 1u) << c.datapoints;
   }
 }
 

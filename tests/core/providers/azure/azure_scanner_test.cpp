@@ -123,10 +123,10 @@ TEST_F(AzureScannerTest, MetricChecksUseThePolicyThreshold) {
   metric("/subscriptions/sub-1/vm/b", "Percentage CPU", 2.0);
   metric("/subscriptions/sub-1/vm/c", "Percentage CPU", 22.0);
   EXPECT_EQ(
-      scanner().scan_idle_vms(),
+      scanner().scan_idle_vms().found,
       (Findings{{"a", "Azure", "eu", "Virtual Machine", "Idle CPU (Max 1.5%)", 70.0, "DELETE"},
                 {"b", "Azure", "eu", "Virtual Machine", "Low CPU (Max 2.0%). Suggest Downgrade.", 35.0, "RIGHTSIZE"}}));
-  auto with_policy = scanner(ScanPolicy{25.0, 5.0, 7}).scan_idle_vms();
+  auto with_policy = scanner(ScanPolicy{25.0, 5.0, 7}).scan_idle_vms().found;
   ASSERT_EQ(with_policy.size(), 3u);
   EXPECT_EQ(with_policy[2].details, "Idle CPU (Max 22.0%)");
   for (const auto& r : server.requests()) EXPECT_EQ(r.path.find("/vm/d/"), std::string::npos) << r.target;
@@ -139,24 +139,29 @@ TEST_F(AzureScannerTest, MetricChecksUseThePolicyThreshold) {
     {"id":"/subscriptions/sub-1/sql/s1/db/b","name":"b","location":"eu"}]})");
   metrics("/subscriptions/sub-1/sql/s1/db/a", {{"dtu_consumption_percent", 0.0}, {"cpu_percent", 1.0}});
   metric("/subscriptions/sub-1/sql/s1/db/b", "dtu_consumption_percent", 3.0);
-  EXPECT_EQ(scanner().scan_idle_sql(),
+  EXPECT_EQ(scanner().scan_idle_sql().found,
             (Findings{{"a", "Azure", "eu", "SQL Database", "Idle DB (Max Load 1.0%)", 14.72, "DELETE"}}));
 }
 
 TEST_F(AzureScannerTest, AResourceWhoseMetricIsRefusedIsLeftUnjudgedAndTheCheckGoesOn) {
-  // A vCore database publishes cpu_percent but no dtu_consumption_percent.
+  // A vCore database publishes cpu_percent but no dtu_consumption_percent; a server whose
+  // databases cannot be listed leaves them unjudged while the other server's are judged.
   list(std::string(kSub) + "/providers/Microsoft.Sql/servers",
-       R"({"value":[{"id":"/subscriptions/sub-1/sql/s1","name":"s1","location":"eu"}]})");
+       R"({"value":[{"id":"/subscriptions/sub-1/sql/s0","name":"s0","location":"eu"},
+                    {"id":"/subscriptions/sub-1/sql/s1","name":"s1","location":"eu"}]})");
+  list("/subscriptions/sub-1/sql/s0/databases", R"({"error":{"code":"AuthorizationFailed","message":"no"}})", 403);
   list("/subscriptions/sub-1/sql/s1/databases", R"({"value":[
     {"id":"/subscriptions/sub-1/sql/s1/db/vcore","name":"vcore","location":"eu","sku":{"name":"GP_Gen5","tier":"GeneralPurpose"}},
     {"id":"/subscriptions/sub-1/sql/s1/db/dtu","name":"dtu","location":"eu","sku":{"name":"S0","tier":"Standard"}}]})");
   metric("/subscriptions/sub-1/sql/s1/db/vcore", "cpu_percent", 0.5);
   metric("/subscriptions/sub-1/sql/s1/db/dtu", "dtu_consumption_percent", 1.0);
   auto s = scanner();
-  EXPECT_EQ(s.scan_idle_sql(),
-            (Findings{{"dtu", "Azure", "eu", "SQL Database", "Idle DB (Max Load 1.0%)", 14.72, "DELETE"}}));
-  ASSERT_EQ(s.unreadable_metrics.size(), 1u);
-  EXPECT_NE(s.unreadable_metrics[0].find("vcore dtu_consumption_percent: "), std::string::npos);
+  const auto sql = s.scan_idle_sql();
+  EXPECT_EQ(sql.found, (Findings{{"dtu", "Azure", "eu", "SQL Database", "Idle DB (Max Load 1.0%)", 14.72, "DELETE"}}));
+  ASSERT_EQ(sql.unjudged.size(), 2u);
+  EXPECT_EQ(sql.unjudged[0].request, "s0 databases");
+  EXPECT_NE(sql.unjudged[0].reason.find("AuthorizationFailed"), std::string::npos) << sql.unjudged[0].reason;
+  EXPECT_EQ(sql.unjudged[1].request, "vcore dtu_consumption_percent");
 
   const std::string vms = std::string(kSub) + "/providers/Microsoft.Compute/virtualMachines";
   list(vms, R"({"value":[
@@ -165,9 +170,13 @@ TEST_F(AzureScannerTest, AResourceWhoseMetricIsRefusedIsLeftUnjudgedAndTheCheckG
   list("/subscriptions/sub-1/vm/denied/providers/microsoft.insights/metrics",
        R"({"error":{"code":"AuthorizationFailed","message":"no"}})", 403);
   metric("/subscriptions/sub-1/vm/quiet", "Percentage CPU", 0.5);
-  EXPECT_EQ(s.scan_idle_vms(),
+  const auto vms_result = s.scan_idle_vms();
+  EXPECT_EQ(vms_result.found,
             (Findings{{"quiet", "Azure", "eu", "Virtual Machine", "Idle CPU (Max 0.5%)", 70.0, "DELETE"}}));
-  EXPECT_NE(s.unreadable_metrics.back().find("denied Percentage CPU: "), std::string::npos);
+  ASSERT_EQ(vms_result.unjudged.size(), 1u);
+  EXPECT_EQ(vms_result.unjudged[0].request, "denied Percentage CPU");
+  EXPECT_NE(vms_result.unjudged[0].reason.find("AuthorizationFailed"), std::string::npos)
+      << vms_result.unjudged[0].reason;
 }
 
 TEST_F(AzureScannerTest, SizesAndStatesAreOptionalAsComputeDescribesThem) {
@@ -202,16 +211,17 @@ TEST_F(AzureScannerTest, StorageAccountsWithUnknownCapacityOrPolicyAreLeftUnjudg
   list("/subscriptions/sub-1/st/kept/managementPolicies/default", R"({"properties":{}})");
   list("/subscriptions/sub-1/st/denied/managementPolicies/default", R"({"error":{"code":"AuthorizationFailed"}})", 403);
   auto s = scanner();
-  EXPECT_EQ(s.scan_storage_containers(),
+  const auto result = s.scan_storage_containers();
+  EXPECT_EQ(result.found,
             (Findings{{"empty", "Azure", "eu", "Storage Account",
                        "Storage account appears empty (0 GB used). Review for deletion.", 0.0, "DELETE"},
                       {"big", "Azure", "eu", "Storage Account",
                        "No lifecycle policy configured for non-empty storage account (500.0 GB estimated). Suggest "
                        "auto-tiering to Cool/Archive.",
                        5.0, "ARCHIVE"}}));
-  ASSERT_EQ(s.unreadable_metrics.size(), 2u);
-  EXPECT_NE(s.unreadable_metrics[0].find("denied managementPolicies"), std::string::npos);
-  EXPECT_NE(s.unreadable_metrics[1].find("unread UsedCapacity"), std::string::npos);
+  ASSERT_EQ(result.unjudged.size(), 2u);
+  EXPECT_EQ(result.unjudged[0].request, "denied managementPolicies");
+  EXPECT_EQ(result.unjudged[1].request, "unread UsedCapacity");
 }
 
 TEST_F(AzureScannerTest, RefusalsFailWithAzureCodeAndPagesStayOnTheManagementHost) {

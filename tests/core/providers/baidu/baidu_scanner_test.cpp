@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/core/providers/shared/unjudged_lines.h"
 #include "tests/support/signed_fake.h"
 
 namespace veydrin::baidu {
@@ -81,10 +82,12 @@ TEST(BaiduScanner, ListChecksReadEveryPageAndJudgeByExactStatus) {
   EXPECT_EQ(ids(disks), (V{"v-1|bj|Unattached 100GB", "v-2|bj|Unattached 0GB", "v-3|bj|Unattached 0GB"}));
   EXPECT_DOUBLE_EQ(disks[0].estimated_monthly_cost, 40.0);
   EXPECT_EQ(ids(scanner.scan_eips()), (V{"203.0.113.7|bj|Unbound: 203.0.113.7", "|bj|Unbound: "}));
-  EXPECT_EQ(ids(scanner.scan_blb()), (V{"lb-1|bj|Idle Load Balancer: a", "lb-3|bj|Idle Load Balancer: c"}));
-  ASSERT_EQ(scanner.unknown_facts.size(), 2u);
-  EXPECT_TRUE(scanner.unknown_facts[0].starts_with("lb-5 listeners and backends: ")) << scanner.unknown_facts[0];
-  EXPECT_EQ(scanner.unknown_facts[1], "balancer skipped: its id cannot be part of a path");
+  const auto balancers = scanner.scan_blb();
+  EXPECT_EQ(ids(balancers.found), (V{"lb-1|bj|Idle Load Balancer: a", "lb-3|bj|Idle Load Balancer: c"}));
+  const auto unjudged = testing::unjudged_lines(balancers.unjudged);
+  ASSERT_EQ(unjudged.size(), 2u);
+  EXPECT_TRUE(unjudged[0].starts_with("lb-5 listeners and backends: ")) << unjudged[0];
+  EXPECT_EQ(unjudged[1], "balancer skipped: its id cannot be part of a path");
   EXPECT_TRUE(baidu.fake.refusals().empty());
   // The signed host, the URL's host and the Host header agree; an empty query sends no "?".
   auto targets = baidu.fake.targets();
@@ -153,8 +156,8 @@ TEST(BaiduScanner, BucketsAreJudgedAtTheirOwnHosts) {
         return listing(1);
       },
       kDenied);
-  auto scanner = baidu.scanner();
-  auto findings = scanner.scan_bos();
+  const auto result = baidu.scanner().scan_bos();
+  const auto& findings = result.found;
   using V = std::vector<std::string>;
   EXPECT_EQ(ids(findings), (V{"empty-one|bj|Empty bucket (0 objects).",
                               "full|bj|No lifecycle policy configured. Suggest archiving cold data.",
@@ -163,7 +166,7 @@ TEST(BaiduScanner, BucketsAreJudgedAtTheirOwnHosts) {
   EXPECT_EQ(findings[0].resource_type, "BOS Bucket");
   EXPECT_DOUBLE_EQ(findings[0].estimated_monthly_cost, 1.0);
   EXPECT_EQ(findings[1].action_type, "ARCHIVE");
-  EXPECT_EQ(scanner.unknown_facts,
+  EXPECT_EQ(testing::unjudged_lines(result.unjudged),
             (V{"bucket skipped: its name cannot be part of a host name", "gone lifecycle: no readable answer"}));
   EXPECT_TRUE(baidu.fake.refusals().empty()) << baidu.fake.refusals().front();
   std::vector<std::string> targets = baidu.fake.targets();

@@ -132,13 +132,15 @@ TEST(HuaweiLoadBalancers, CountsListenersAndPoolsAndKeepsRefusedCountsUnknown) {
   pools("lb-off", R"({"pools":[{"id":"p"}]})");
   listeners("lb%2Frefused", R"({"error_code":"ELB.1000","error_msg":"no"})");
   pools("lb%2Frefused", R"({"pools":[{"id":"p"}]})");
-  auto scanner = cloud.scanner();
-  auto found = scanner.scan_load_balancers();
+  const auto result = cloud.scanner().scan_load_balancers();
+  const auto& found = result.found;
   ASSERT_EQ(testing::ids_of(found), (std::vector<std::string>{"lb-nopool", "lb-off"}));
   EXPECT_EQ(found[0].details, "Idle ELB: web (listeners=1, pools=0, status=online)");
   EXPECT_EQ(found[1].details, "Idle ELB: Unnamed (listeners=1, pools=1, status=offline)");
-  ASSERT_EQ(scanner.unknown_facts.size(), 1u);
-  EXPECT_TRUE(scanner.unknown_facts[0].starts_with("lb/refused listeners: ")) << scanner.unknown_facts[0];
+  // An error body in the listeners' answer leaves that balancer unjudged, not idle.
+  ASSERT_EQ(result.unjudged.size(), 1u);
+  EXPECT_EQ(result.unjudged[0].request, "lb/refused listeners");
+  EXPECT_NE(result.unjudged[0].reason.find("ELB.1000"), std::string::npos) << result.unjudged[0].reason;
 }
 
 TEST(HuaweiObs, AsksRegionalThenGlobalHostsUntilBothFactsAreKnown) {
@@ -160,8 +162,10 @@ TEST(HuaweiObs, AsksRegionalThenGlobalHostsUntilBothFactsAreKnown) {
   cloud.fake.xml("ruled.obs.cn-north-4.myhuaweicloud.com /?max-keys=1",
                  "<ListBucketResult><KeyCount>2</KeyCount></ListBucketResult>");
   cloud.fake.xml("ruled.obs.cn-north-4.myhuaweicloud.com /?lifecycle", "<LifecycleConfiguration/>");
-  auto found = cloud.scanner().scan_obs();
+  const auto result = cloud.scanner().scan_obs();
+  const auto& found = result.found;
   ASSERT_EQ(testing::ids_of(found), (std::vector<std::string>{"empty", "refused"}));
+  EXPECT_TRUE(result.unjudged.empty()) << unjudged_text(result.unjudged);
   EXPECT_EQ(found[0], (WastedResource{"empty", "Huawei", "cn-east-3", "OBS Bucket", "Empty OBS bucket (0 objects).",
                                       1.0, "DELETE"}));
   EXPECT_EQ(found[1].region, "cn-north-4");
@@ -180,7 +184,7 @@ TEST(HuaweiObs, AsksRegionalThenGlobalHostsUntilBothFactsAreKnown) {
 TEST(HuaweiObs, ABlankRegionListsAtTheGlobalHostOnlyAndNoListingFailsTheCheck) {
   Cloud cloud;
   cloud.fake.xml("obs.myhuaweicloud.com /", "<Error><Code>InvalidAccessKeyId</Code></Error>", 403);
-  auto text = testing::failure_of([&] { return cloud.scanner("", " ").scan_obs(); });
+  auto text = testing::failure_of([&] { return cloud.scanner("", " ").scan_obs().found; });
   EXPECT_NE(text.find("InvalidAccessKeyId"), std::string::npos) << text;
   EXPECT_EQ(cloud.fake.routes(), (std::vector<std::string>{"obs.myhuaweicloud.com /"}));
 }

@@ -12,6 +12,7 @@
 #include "core/net/http_client.h"
 #include "core/net/sign/signing_seams.h"
 #include "tests/core/providers/shared/rest_fixture.h"
+#include "tests/core/providers/shared/unjudged_lines.h"
 #include "tests/support/signed_cloud_verifiers.h"
 
 namespace veydrin::testing {

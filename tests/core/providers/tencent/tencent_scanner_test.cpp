@@ -173,15 +173,20 @@ TEST(TencentClb, ListenersAndTargetsDecideAndRefusalsLeaveThemUnknown) {
       return testing::json_answer(R"({"Response":{"Error":{"Code":"InternalError"}}})");
     return testing::json_answer(R"({"Response":{"Listeners":[{"Targets":[{"InstanceId":"i"}]}]}})");
   });
-  auto scanner = cloud.scanner();
-  auto found = scanner.scan_clb();
+  const auto result = cloud.scanner().scan_clb();
+  const auto& found = result.found;
   ASSERT_EQ(testing::ids_of(found), (std::vector<std::string>{"lb-none", "lb-no-targets"}));
   EXPECT_EQ(found[0].details, "Idle (no listeners): a");
   EXPECT_EQ(found[1].details, "Idle (2 listeners, 0 backend targets): c");
   // The first listener with a target ends the walk.
   auto routes = cloud.fake.routes();
   EXPECT_EQ(std::count(routes.begin(), routes.end(), "DescribeTargets"), 1 + 2);
-  EXPECT_EQ(scanner.unknown_facts.size(), 3u);  // listeners of lb-refused, both target lists of the last
+  // The listeners of lb-refused and both target lists of the last: two balancers unjudged.
+  ASSERT_EQ(result.unjudged.size(), 2u);
+  EXPECT_EQ(result.unjudged[0].request, "lb-refused listeners");
+  EXPECT_NE(result.unjudged[0].reason.find("UnauthorizedOperation"), std::string::npos) << result.unjudged[0].reason;
+  EXPECT_EQ(result.unjudged[1].request, "lb-targets-refused targets of l1, targets of l2");
+  EXPECT_EQ(unjudged_text(result.unjudged).rfind("2 resource(s) could not be checked: lb-refused listeners: ", 0), 0u);
 }
 
 TEST(TencentCos, JudgesEachBucketAtItsRegionsHost) {
@@ -191,6 +196,7 @@ TEST(TencentCos, JudgesEachBucketAtItsRegionsHost) {
       <Bucket><Name>  </Name></Bucket>
       <Bucket><Name>refused-1250000000</Name><Location> </Location></Bucket>
       <Bucket><Name>ruled-1250000000</Name></Bucket>
+      <Bucket><Name>locked-1250000000</Name></Bucket>
       </Buckets></ListAllMyBucketsResult>)");
   cloud.fake.xml("empty-1250000000.cos.ap-beijing.myqcloud.com /?max-keys=1",
                  "<ListBucketResult><Name>empty</Name></ListBucketResult>");
@@ -201,7 +207,12 @@ TEST(TencentCos, JudgesEachBucketAtItsRegionsHost) {
   cloud.fake.xml("ruled-1250000000.cos.ap-guangzhou.myqcloud.com /?max-keys=1",
                  "<ListBucketResult><Contents><Key>k</Key></Contents></ListBucketResult>");
   cloud.fake.xml("ruled-1250000000.cos.ap-guangzhou.myqcloud.com /?lifecycle", "<LifecycleConfiguration/>");
-  auto found = cloud.scanner().scan_cos();
+  cloud.fake.xml("locked-1250000000.cos.ap-guangzhou.myqcloud.com /?max-keys=1",
+                 "<ListBucketResult><Contents><Key>k</Key></Contents></ListBucketResult>");
+  cloud.fake.xml("locked-1250000000.cos.ap-guangzhou.myqcloud.com /?lifecycle",
+                 "<Error><Code>AccessDenied</Code><Message>m</Message></Error>", 403);
+  const auto result = cloud.scanner().scan_cos();
+  const auto& found = result.found;
   ASSERT_EQ(testing::ids_of(found), (std::vector<std::string>{"empty-1250000000", "refused-1250000000"}));
   EXPECT_EQ(found[0].region, "ap-beijing");
   EXPECT_EQ(found[0].details, "Empty bucket (0 objects).");
@@ -209,17 +220,20 @@ TEST(TencentCos, JudgesEachBucketAtItsRegionsHost) {
   EXPECT_EQ(found[1].action_type, "ARCHIVE");
   auto routes = cloud.fake.routes();
   EXPECT_EQ(std::count(routes.begin(), routes.end(), "empty-1250000000.cos.ap-beijing.myqcloud.com /?lifecycle"), 0);
-  EXPECT_EQ(routes.size(), 6u);  // listing, one for the empty bucket, two each for the others
+  EXPECT_EQ(routes.size(), 8u);  // listing, one for the empty bucket, two each for the others
+  // A bucket with objects whose lifecycle is refused is unjudged, not clean.
+  ASSERT_EQ(result.unjudged.size(), 1u);
+  EXPECT_EQ(result.unjudged[0].request, "locked-1250000000 lifecycle");
 }
 
 TEST(TencentCos, ARefusedListingFailsWithoutTheSignedUrl) {
   Cloud cloud;
   cloud.fake.xml("service.cos.myqcloud.com /", "<Error><Code>AccessDenied</Code><Message>denied</Message></Error>",
                  403);
-  auto text = testing::failure_of([&] { return cloud.scanner().scan_cos(); });
+  auto text = testing::failure_of([&] { return cloud.scanner().scan_cos().found; });
   EXPECT_NE(text.find("AccessDenied"), std::string::npos) << text;
   EXPECT_EQ(text.find("q-signature"), std::string::npos);
-  text = testing::failure_of([&] { return cloud.scanner("wrong").scan_cos(); });
+  text = testing::failure_of([&] { return cloud.scanner("wrong").scan_cos().found; });
   EXPECT_NE(text.find("SignatureDoesNotMatch"), std::string::npos) << text;
   EXPECT_EQ(text.find("q-sign"), std::string::npos);
 }

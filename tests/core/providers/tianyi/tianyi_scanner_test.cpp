@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/core/providers/shared/unjudged_lines.h"
 #include "tests/support/signed_fake.h"
 
 namespace veydrin::tianyi {
@@ -195,13 +196,13 @@ TEST(TianyiOos, BucketsAreSignedAndJudgedWithTheFamily) {
       {"silent." + std::string(kOos) + " /?lifecycle",
        testing::xml_answer("<Error><Code>AccessDenied</Code></Error>", 403)},
   });
-  auto scanner = tianyi.scanner();
-  auto findings = scanner.scan_oos();
+  const auto result = tianyi.scanner().scan_oos();
+  const auto& findings = result.found;
   using V = std::vector<std::string>;
   EXPECT_EQ(lines(findings), (V{"empty|Empty bucket (0 objects).",
                                 "full|No lifecycle policy configured. Suggest archiving cold data."}));
   EXPECT_EQ(findings[0].resource_type, "OOS Bucket");
-  EXPECT_EQ(scanner.unknown_facts,
+  EXPECT_EQ(testing::unjudged_lines(result.unjudged),
             (V{"bucket skipped: its name cannot be part of a host name", "silent lifecycle: no readable answer"}));
   EXPECT_TRUE(tianyi.fake.refusals().empty()) << tianyi.fake.refusals().front();
   auto targets = tianyi.fake.targets();

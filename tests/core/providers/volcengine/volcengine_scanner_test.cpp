@@ -158,13 +158,15 @@ TEST(VolcengineTos, FallsBackToTheNativeEndpointAndJudgesEachBucket) {
   VolcengineSettings settings;
   settings.client = {aws.server().ca_file().string(), {aws.server().connect_every_host()}};
   VolcengineScanner scanner(testing::kFakeAwsAccessKey, testing::kFakeAwsSecretKey, "cn-beijing", settings);
-  auto findings = scanner.scan_tos();
+  const auto result = scanner.scan_tos();
+  const auto& findings = result.found;
   using V = std::vector<std::string>;
   EXPECT_EQ(lines(findings), (V{"empty|TOS Bucket|Empty bucket (0 objects).",
                                 "full|TOS Bucket|No lifecycle policy configured. Suggest archiving cold data.",
                                 "unlisted|TOS Bucket|No lifecycle policy configured. Suggest archiving cold data."}));
   EXPECT_EQ(findings[0].region, "cn-beijing");
-  EXPECT_EQ(scanner.unknown_facts, (V{"gone lifecycle: no readable answer"}));
+  ASSERT_EQ(result.unjudged.size(), 1u);
+  EXPECT_EQ(result.unjudged[0].request + ": " + result.unjudged[0].reason, "gone lifecycle: no readable answer");
   EXPECT_TRUE(aws.signature_failures().empty());
   // After the first endpoint refused the listing, every request went to the second.
   auto calls = aws.calls();
@@ -200,7 +202,7 @@ TEST(VolcengineTos, ReadsWhatBoto3MadeOnMotoServer) {
   VolcengineScanner scanner("testing", "testing", "us-east-1", settings);
   using V = std::vector<std::string>;
   // The versioned bucket's only object is deleted: it lists no key.
-  EXPECT_EQ(lines(scanner.scan_tos()),
+  EXPECT_EQ(lines(scanner.scan_tos().found),
             (V{"empty-bucket|TOS Bucket|Empty bucket (0 objects).",
                "uploads|TOS Bucket|No lifecycle policy configured. Suggest archiving cold data.",
                "versioned|TOS Bucket|Empty bucket (0 objects)."}));
