@@ -205,18 +205,24 @@ CheckResult VolcengineScanner::scan_tos() const {
         return Emptiness::undecided;  // the lifecycle is still asked
       }
     };
+    std::string unread;  // why the lifecycle is undecided
     auto lifecycle_at = [&](const std::string&) {
       try {
         return store->get_bucket_lifecycle_configuration(bucket.name).empty() ? Lifecycle::missing : Lifecycle::present;
       } catch (const net::Error& e) {
-        return e.code() == "NoSuchLifecycleConfiguration" ? Lifecycle::missing : Lifecycle::undecided;
+        if (e.code() == "NoSuchLifecycleConfiguration") return Lifecycle::missing;
+        unread = e.what();
+        return Lifecycle::undecided;
       }
     };
     auto facts = object_storage::learn_bucket_facts(std::span(&endpoint, 1), emptiness_at, lifecycle_at);
-    if (auto found = object_storage::bucket_finding(object_storage::kTos, bucket.name, region_, facts))
+    if (auto found = object_storage::bucket_finding(object_storage::kTos, bucket.name, region_, facts)) {
       out.found.push_back(std::move(*found));
-    else
-      object_storage::add_undecided(out.unjudged, bucket.name, facts);
+      continue;
+    }
+    // The store's own refusal names the reason; the family's note stands for anything else.
+    if (!unread.empty()) add_unjudged(out.unjudged, bucket.name, "lifecycle", std::move(unread));
+    object_storage::add_undecided(out.unjudged, bucket.name, facts);
   }
   return out;
 }

@@ -165,8 +165,10 @@ TEST(VolcengineTos, FallsBackToTheNativeEndpointAndJudgesEachBucket) {
                                 "full|TOS Bucket|No lifecycle policy configured. Suggest archiving cold data.",
                                 "unlisted|TOS Bucket|No lifecycle policy configured. Suggest archiving cold data."}));
   EXPECT_EQ(findings[0].region, "cn-beijing");
+  // The bucket that went away is unjudged, with the store's own reason.
   ASSERT_EQ(result.unjudged.size(), 1u);
-  EXPECT_EQ(result.unjudged[0].request + ": " + result.unjudged[0].reason, "gone lifecycle: no readable answer");
+  EXPECT_EQ(result.unjudged[0].request, "gone lifecycle");
+  EXPECT_NE(result.unjudged[0].reason.find("NoSuchBucket"), std::string::npos) << result.unjudged[0].reason;
   EXPECT_TRUE(aws.signature_failures().empty());
   // After the first endpoint refused the listing, every request went to the second.
   auto calls = aws.calls();
