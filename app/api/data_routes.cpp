@@ -9,6 +9,7 @@
 #include "app/api/query_reader.h"
 #include "app/base/runtime.h"
 #include "app/commands/scan_history_commands.h"
+#include "app/jobs/check_failure_records.h"
 #include "app/store/audit_log.h"
 #include "app/store/scan_results.h"
 #include "core/json/value.h"
@@ -136,6 +137,8 @@ ApiResponse handle_api_get_scan_history_item(const RouteContext& context) {
   out.raw(json::dump(parsed_or_null(row->results_json)));
   out.key("scan_meta");
   out.raw(json::dump(meta));
+  out.key("check_failures");
+  json::Codec<std::vector<jobs::CheckFailure>>::write(out, jobs::scan_meta_check_failures(row->scan_meta));
   out.end_object();
   return json_answer(std::move(text));
 }

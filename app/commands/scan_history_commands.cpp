@@ -40,8 +40,21 @@ std::optional<json::Value> parse_meta(const std::optional<std::string>& text) {
 
 }  // namespace
 
-std::vector<store::ScanHistoryItem> get_scan_history_body(const base::AppHandle& app) {
-  return with_store(app, [](const store::StorePool& pool) { return store::get_scan_history(pool); });
+std::vector<ScanHistoryEntry> get_scan_history_body(const base::AppHandle& app) {
+  std::vector<store::ScanHistoryItem> rows =
+      with_store(app, [](const store::StorePool& pool) { return store::get_scan_history(pool); });
+  std::vector<ScanHistoryEntry> entries;
+  entries.reserve(rows.size());
+  for (auto& row : rows) {
+    auto failures = jobs::scan_meta_check_failures(row.scan_meta);
+    entries.push_back({std::move(row), std::move(failures)});
+  }
+  return entries;
+}
+
+std::vector<jobs::CheckFailure> get_latest_scan_check_failures_body(const base::AppHandle& app) {
+  return jobs::scan_meta_check_failures(
+      with_store(app, [](const store::StorePool& pool) { return store::latest_completed_scan_meta(pool); }));
 }
 
 void delete_scan_history_body(const base::AppHandle& app, std::int64_t id) {
@@ -49,13 +62,15 @@ void delete_scan_history_body(const base::AppHandle& app, std::int64_t id) {
 }
 
 ApiScanHistorySummary map_scan_history_summary(store::ScanHistoryItem item) {
+  auto failures = jobs::scan_meta_check_failures(item.scan_meta);
   return {.id = item.id,
           .scanned_at = item.scanned_at,
           .total_waste = item.total_waste,
           .resource_count = item.resource_count,
           .status = std::move(item.status),
           .results_count = array_length(item.results_json),
-          .scan_meta = parse_meta(item.scan_meta)};
+          .scan_meta = parse_meta(item.scan_meta),
+          .check_failures = std::move(failures)};
 }
 
 }  // namespace veydrin::commands

@@ -1,6 +1,7 @@
 #pragma once
-// The scan history as the page lists and prunes it, and the summary of one row that the local
-// API's history list answers with.
+// The scan history as the page lists and prunes it, the failure records of the newest scan for
+// the results and dashboard pages, and the summary of one row that the local API's history list
+// answers with.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -8,13 +9,23 @@
 #include <vector>
 
 #include "app/base/app_handle.h"
+#include "app/jobs/check_failure_records.h"
 #include "app/store/scan_results.h"
 #include "core/json/value.h"
 
 namespace veydrin::commands {
 
+// A stored scan as the window lists it: the row, and the failure records of its summary.
+struct ScanHistoryEntry : store::ScanHistoryItem {
+  std::vector<jobs::CheckFailure> check_failures;
+
+  bool operator==(const ScanHistoryEntry&) const = default;
+};
+
 // Every row, newest first, no paging.
-std::vector<store::ScanHistoryItem> get_scan_history_body(const base::AppHandle& app);
+std::vector<ScanHistoryEntry> get_scan_history_body(const base::AppHandle& app);
+// The failure records of the newest completed scan; none when there is no such scan.
+std::vector<jobs::CheckFailure> get_latest_scan_check_failures_body(const base::AppHandle& app);
 // Null also when no row has that id; the current findings are not touched.
 void delete_scan_history_body(const base::AppHandle& app, std::int64_t id);
 
@@ -26,6 +37,7 @@ struct ApiScanHistorySummary {
   std::string status;
   std::uint64_t results_count = 0;       // elements of the stored findings array; 0 when it is not one
   std::optional<json::Value> scan_meta;  // the stored summary as a value; absent when missing, null or not JSON
+  std::vector<jobs::CheckFailure> check_failures;  // of the stored summary
 
   bool operator==(const ApiScanHistorySummary&) const = default;
 };
@@ -46,5 +58,14 @@ struct veydrin::json::Record<veydrin::commands::ApiScanHistorySummary> {
       required("status", &T::status),
       required("results_count", &T::results_count),
       optional("scan_meta", &T::scan_meta),
+      required("check_failures", &T::check_failures),
   };
+};
+
+template <>
+struct veydrin::json::Record<veydrin::commands::ScanHistoryEntry> {
+  using T = commands::ScanHistoryEntry;
+  static constexpr std::string_view name = "ScanHistoryEntry";
+  static constexpr auto fields = std::tuple_cat(Record<store::ScanHistoryItem>::fields,
+                                                std::tuple{required("check_failures", &T::check_failures)});
 };

@@ -3,6 +3,7 @@
 #include <unordered_set>
 
 #include "app/jobs/provider_labels.h"
+#include "app/jobs/scan_meta_member.h"
 #include "core/json/text_source.h"
 #include "core/text/utf8.h"
 
@@ -42,29 +43,6 @@ ScanFindingAttribution read_attribution(json::Source& s) {
   return out;
 }
 
-// Walks the top-level object of a scan_meta text and hands the value of `member` to `read`
-// (the last occurrence counts). Throws json::Error for text that is not one JSON value.
-template <class Read>
-void visit_member(std::string_view text, std::string_view member, Read&& read) {
-  json::TextSource s(text);
-  if (s.peek() != json::Token::Object) {
-    s.skip_value();
-    s.finish();
-    return;
-  }
-  std::string key;
-  s.begin_object();
-  while (s.next_key(key)) {
-    if (key == member) {
-      read(s);
-    } else {
-      s.skip_value();
-    }
-  }
-  s.end_object();
-  s.finish();
-}
-
 }  // namespace
 
 std::string resource_attribution_key(const WastedResource& f) {
@@ -89,7 +67,7 @@ AttributionMap extract_scan_meta_attribution(const std::optional<std::string>& s
   if (!scan_meta) return {};
   AttributionMap map;
   try {
-    visit_member(*scan_meta, "resource_attribution", [&](json::Source& s) {
+    visit_scan_meta_member(*scan_meta, "resource_attribution", [&](json::Source& s) {
       map.clear();
       if (s.peek() != json::Token::Object) {
         s.skip_value();
@@ -117,7 +95,7 @@ std::vector<std::string> extract_scan_meta_accounts(const std::optional<std::str
   if (!scan_meta) return {};
   std::vector<std::string> names;
   try {
-    visit_member(*scan_meta, "scanned_accounts", [&](json::Source& s) {
+    visit_scan_meta_member(*scan_meta, "scanned_accounts", [&](json::Source& s) {
       names.clear();
       if (s.peek() != json::Token::Array) {
         s.skip_value();

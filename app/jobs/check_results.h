@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/jobs/check_failure_records.h"
 #include "core/model/check_result.h"
 #include "core/model/wasted_resource.h"
 
@@ -21,14 +22,6 @@ class StorePool;
 }
 
 namespace veydrin::jobs {
-
-// A check that left resources unjudged, as the scan's history keeps it.
-struct CheckFailure {
-  std::string provider;  // the account's provider key as stored
-  std::string account;   // the account's name
-  std::string check;     // the check's rule id
-  std::string text;      // unjudged_text of what it could not judge
-};
 
 // One scan's findings and check counters; every collected check adds 1 to `attempted` and 1 to
 // exactly one of the other two.

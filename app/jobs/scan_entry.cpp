@@ -25,7 +25,7 @@ void install_scan_routine(ScanRoutine routine) {
   slot.routine = std::move(routine);
 }
 
-std::vector<WastedResource> run_scan(const base::AppHandle& app, const ScanOptions& options) {
+ScanOutcome run_scan(const base::AppHandle& app, const ScanOptions& options) {
   ScanRoutine routine;
   {
     auto& slot = installed();
@@ -41,9 +41,10 @@ std::vector<WastedResource> run_scan_body(const base::AppHandle& app, std::optio
                                           std::optional<std::vector<std::string>> selected_accounts, bool demo_mode,
                                           bool include_kubernetes, std::optional<std::string> kubeconfig_path,
                                           std::optional<std::string> kube_context, bool include_ai_runtime) {
-  return run_scan(
-      app, ScanOptions{std::move(aws_profile), std::move(aws_region), std::move(selected_accounts), demo_mode,
-                       include_kubernetes, std::move(kubeconfig_path), std::move(kube_context), include_ai_runtime});
+  return run_scan(app, ScanOptions{std::move(aws_profile), std::move(aws_region), std::move(selected_accounts),
+                                   demo_mode, include_kubernetes, std::move(kubeconfig_path), std::move(kube_context),
+                                   include_ai_runtime})
+      .findings;
 }
 
 }  // namespace veydrin::jobs

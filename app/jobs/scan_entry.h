@@ -1,13 +1,14 @@
 #pragma once
 // The one way into the scan routine. The IPC command `run_scan` and every scan job call
 // run_scan here; the scan routine installs itself at start-up, and tests install their own.
-// The routine returns the findings or throws its error text.
+// The routine returns the findings and failure records or throws its error text.
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/base/app_handle.h"
+#include "app/jobs/check_failure_records.h"
 #include "core/model/wasted_resource.h"
 
 namespace veydrin::jobs {
@@ -26,13 +27,26 @@ struct ScanOptions {
   bool operator==(const ScanOptions&) const = default;
 };
 
-using ScanRoutine = std::function<std::vector<WastedResource>(const base::AppHandle&, const ScanOptions&)>;
+// What a scan gives back: the findings it could judge, and the records of the checks that could
+// not judge everything or could not run.
+struct ScanOutcome {
+  std::vector<WastedResource> findings;
+  std::vector<CheckFailure> check_failures;
+
+  ScanOutcome() = default;
+  // A routine that has no failure records to tell (demonstration data, fakes) gives its findings.
+  ScanOutcome(std::vector<WastedResource> found) : findings(std::move(found)) {}  // NOLINT: the one adapter
+  ScanOutcome(std::vector<WastedResource> found, std::vector<CheckFailure> failures)
+      : findings(std::move(found)), check_failures(std::move(failures)) {}
+};
+
+using ScanRoutine = std::function<ScanOutcome(const base::AppHandle&, const ScanOptions&)>;
 
 // Replaces the routine (an empty one restores "not available").
 void install_scan_routine(ScanRoutine routine);
 // Runs one whole scan on the calling thread. Without a routine it fails with
 // "run_scan is not available in this build yet".
-std::vector<WastedResource> run_scan(const base::AppHandle& app, const ScanOptions& options);
+ScanOutcome run_scan(const base::AppHandle& app, const ScanOptions& options);
 
 // The IPC command `run_scan`: hands the eight arguments to the routine and answers its findings
 // or its error text unchanged.

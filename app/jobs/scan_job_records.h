@@ -9,6 +9,7 @@
 #include <tuple>
 #include <vector>
 
+#include "app/jobs/check_failure_records.h"
 #include "core/json/codec.h"
 
 namespace veydrin::jobs {
@@ -47,6 +48,8 @@ struct ApiScanJob {
   std::optional<std::vector<std::string>> selected_accounts;
   std::optional<std::string> error;
   std::optional<std::string> report_email_status;
+  // The failure records of a completed scan; absent until then.
+  std::optional<std::vector<CheckFailure>> check_failures;
 
   bool operator==(const ApiScanJob&) const = default;
 };
@@ -94,6 +97,7 @@ struct veydrin::json::Record<veydrin::jobs::ApiScanJob> {
       optional("selected_accounts", &T::selected_accounts),
       optional("error", &T::error),
       optional("report_email_status", &T::report_email_status),
+      optional("check_failures", &T::check_failures),
   };
 };
 

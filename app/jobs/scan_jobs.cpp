@@ -172,10 +172,10 @@ void run_scan_job(const base::AppHandle& app, ScanJobTable& table, const std::st
   });
   if (canceled) return;
 
-  std::vector<WastedResource> findings;
+  ScanOutcome scanned;
   std::optional<std::string> scan_error;
   try {
-    findings = run_scan(app, scan_options(request));
+    scanned = run_scan(app, scan_options(request));
   } catch (...) {
     scan_error = base::current_exception_text();
   }
@@ -193,6 +193,7 @@ void run_scan_job(const base::AppHandle& app, ScanJobTable& table, const std::st
     outcome.status = job_status::failed;
     outcome.error = std::move(scan_error);
   } else {
+    const std::vector<WastedResource>& findings = scanned.findings;
     double savings = 0;
     for (const auto& f : findings) savings += f.estimated_monthly_cost;
     const std::uint64_t count = findings.size();
@@ -206,6 +207,7 @@ void run_scan_job(const base::AppHandle& app, ScanJobTable& table, const std::st
       it->second.resources_found = count;
       it->second.estimated_monthly_savings = savings;
       it->second.report_email_status = std::move(email_status);
+      it->second.check_failures = std::move(scanned.check_failures);
     });
     outcome.status = job_status::completed;
     outcome.resources_found = count;

@@ -71,6 +71,7 @@ void scan_aws_profile(ScanState& scan, const std::string& name) {
     std::string message = accounts::format_connection_failure_message("AWS", failure.stage, failure.reason_code,
                                                                       route.mode, route.url, failure.hint);
     scan.credential_failures.push(account_label, message);
+    scan.totals.check_failures.push_back(jobs::unrun_failure("aws", name, "credentials", message));
     base::report_telemetry(scan.store, "app_scan_auth_error",
                            json::Value{{"provider", "aws"}, {"account", name}, {"error", message}});
     scan.announce("AWS " + name + ": Credential validation failed. Skipping account.");

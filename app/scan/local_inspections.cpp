@@ -24,6 +24,9 @@ const base::LocalTools& tools_of(const ScanState& scan) {
 void record_failure(ScanState& scan, const std::string& label, const std::string& error, json::Value event) {
   scan.totals.failed += 1;
   scan.credential_failures.push(label, error);
+  scan.totals.check_failures.push_back(jobs::unrun_failure(event["provider"].get<std::string>(),
+                                                           event["account"].get<std::string>(),
+                                                           event["res_type"].get<std::string>(), error));
   event["error"] = jobs::compact_scan_error(error);
   base::report_telemetry(scan.store, "app_scan_error", std::move(event));
 }

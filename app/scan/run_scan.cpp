@@ -107,8 +107,7 @@ void record_usage_events(const ScanState& scan, const CompletedScan& completed) 
 
 }  // namespace
 
-std::vector<WastedResource> run_scan(const base::AppHandle& app, const ScanRequest& request,
-                                     const ScanEndpoints& endpoints) {
+jobs::ScanOutcome run_scan(const base::AppHandle& app, const ScanRequest& request, const ScanEndpoints& endpoints) {
   store::StorePool pool = base::open_store(app.state()->db_path);
   if (request.demo_mode) {
     auto findings = jobs::generate_demo_data();
@@ -130,7 +129,7 @@ std::vector<WastedResource> run_scan(const base::AppHandle& app, const ScanReque
   start_post_scan_metric_refresh(scan);
   record_usage_events(scan, completed);
   scan.progress->emit_complete("Scan complete. Preparing results...");
-  return std::move(scan.totals.findings);
+  return {std::move(scan.totals.findings), std::move(scan.totals.check_failures)};
 }
 
 }  // namespace veydrin::scan

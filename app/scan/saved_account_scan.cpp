@@ -57,6 +57,7 @@ void scan_saved_account(ScanState& scan, const store::CloudProfile& account) {
   } catch (const std::exception& e) {
     scan.totals.failed += 1;
     scan.credential_failures.push(account_label, e.what());
+    scan.totals.check_failures.push_back(jobs::unrun_failure(account.provider, account.name, "credentials", e.what()));
     base::report_telemetry(
         scan.store, "app_scan_auth_error",
         json::Value{
@@ -88,7 +89,10 @@ void scan_saved_account(ScanState& scan, const store::CloudProfile& account) {
         unavailable = std::string("the scanner cannot be built from the credentials: ") + e.what();
       }
     }
-    if (!unavailable.empty()) scan.count_unscanned(account_label, unavailable);
+    if (!unavailable.empty()) {
+      scan.count_unscanned(account_label, unavailable);
+      scan.totals.check_failures.push_back(jobs::unrun_failure(account.provider, account.name, "scanner", unavailable));
+    }
     jobs::attribute_results_for_account(scan.totals.findings, start, account.id, account_label, scan.attribution);
   }
 }

@@ -103,22 +103,9 @@ std::string build_scan_meta(const ScanState& scan, const std::map<std::string, s
     w.end_object();
   }
   w.end_object();
-  // Checks that could not judge everything they saw, and why.
+  // Checks that could not judge everything they saw, or could not run, and why.
   w.key("scan_check_failures");
-  w.begin_array();
-  for (const auto& failure : scan.totals.check_failures) {
-    w.begin_object();
-    w.key("account");
-    w.string(failure.account);
-    w.key("check");
-    w.string(failure.check);
-    w.key("provider");
-    w.string(failure.provider);
-    w.key("text");
-    w.string(failure.text);
-    w.end_object();
-  }
-  w.end_array();
+  jobs::write_scan_meta_check_failures(w, scan.totals.check_failures);
   w.key("scan_checks_attempted");
   w.unsigned_integer(scan.totals.attempted);
   w.key("scan_checks_failed");

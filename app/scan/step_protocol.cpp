@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "app/accounts/credential_forms.h"
+#include "app/base/runtime.h"
 #include "app/scan/scan_state.h"
 #include "core/text/utf8.h"
 
@@ -20,6 +21,17 @@ void append_causes(const std::exception& error, std::string& out) {
   }
 }
 
+// The text of the exception being handled, with its causes.
+std::string thrown_text() {
+  try {
+    throw;
+  } catch (const std::exception& e) {
+    return cause_chain_text(e);
+  } catch (...) {
+    return base::current_exception_text();
+  }
+}
+
 }  // namespace
 
 std::string cause_chain_text(const std::exception& error) {
@@ -31,12 +43,20 @@ std::string cause_chain_text(const std::exception& error) {
 void run_step(AccountRun& account, const StepSpec& spec, const std::function<CheckResult()>& judge) {
   ScanState& scan = account.scan;
   if (!jobs::rule_enabled(account.rules, spec.rule_id)) return;
-  // What the check could not judge is kept with the scan's history, naming where it was.
+  // What the check could not judge, or that it could not run, is kept with the scan's history,
+  // naming where it was.
   auto check = [&]() -> CheckResult {
-    CheckResult result = judge();
-    if (!result.unjudged.empty())
+    CheckResult result;
+    try {
+      result = judge();
+    } catch (...) {
       scan.totals.check_failures.push_back(
-          {account.provider_key, account.account_name, std::string(spec.rule_id), unjudged_text(result.unjudged)});
+          jobs::unrun_failure(account.provider_key, account.account_name, std::string(spec.rule_id), thrown_text()));
+      throw;
+    }
+    if (!result.unjudged.empty())
+      scan.totals.check_failures.push_back(jobs::unjudged_failure(account.provider_key, account.account_name,
+                                                                  std::string(spec.rule_id), result.unjudged));
     return result;
   };
   if (!spec.progress.empty()) scan.announce(accounts::fill_placeholder(spec.progress, account.account_name));

@@ -116,6 +116,7 @@ std::span<const Command> command_table() {
       command("test_notification_channel", Async, notifications::test_notification_channel_body,
               record<NotificationChannel>("channel")),
       command("get_scan_history", Async, commands::get_scan_history_body),
+      command("get_latest_scan_check_failures", Async, commands::get_latest_scan_check_failures_body),
       command("get_ai_analyst_summary", Async, analyst::get_ai_analyst_summary_body, optional_whole("windowDays")),
       command("get_ai_analyst_drilldown", Async, analyst::get_ai_analyst_drilldown_body, optional_whole("windowDays"),
               text("dimension"), text("key")),

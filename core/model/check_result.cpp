@@ -2,20 +2,24 @@
 
 namespace veydrin {
 
-std::string unjudged_text(const std::vector<Unjudged>& unjudged) {
+std::optional<std::size_t> unjudged_count(const std::vector<Unjudged>& unjudged) {
   std::size_t total = 0;
-  bool counted = true;
+  for (const auto& entry : unjudged) {
+    if (!entry.count) return std::nullopt;
+    total += *entry.count;
+  }
+  return total;
+}
+
+std::string unjudged_text(const std::vector<Unjudged>& unjudged) {
   std::string reasons;
   for (const auto& entry : unjudged) {
-    if (entry.count)
-      total += *entry.count;
-    else
-      counted = false;
     if (!reasons.empty()) reasons += "; ";
     if (!entry.request.empty()) reasons += entry.request + ": ";
     reasons += entry.reason;
   }
-  std::string text = counted ? std::to_string(total) + " resource(s) could not be checked: " : "could not be checked: ";
+  const auto count = unjudged_count(unjudged);
+  std::string text = count ? std::to_string(*count) + " resource(s) could not be checked: " : "could not be checked: ";
   return text + reasons;
 }
 

@@ -31,6 +31,9 @@ struct CheckResult {
       : found(std::move(findings)), unjudged(std::move(not_judged)) {}
 };
 
+// How many resources were left unjudged; nullopt when some entry's count is unknown.
+std::optional<std::size_t> unjudged_count(const std::vector<Unjudged>& unjudged);
+
 // The failure text of a check that left something unjudged: "{n} resource(s) could not be checked:
 // {reason}", or "could not be checked: {reason}" when some count is unknown. Each reason is led by
 // its request ("{request}: {reason}"); several are joined by "; ".

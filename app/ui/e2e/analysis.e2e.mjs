@@ -256,7 +256,18 @@ export const tests = [
           4,
           "completed",
           "{broken",
-          JSON.stringify({ scanned_accounts: ["DigitalOcean (生产账户)"] }),
+          JSON.stringify({
+            scanned_accounts: ["DigitalOcean (生产账户)"],
+            scan_check_failures: [
+              {
+                account: "生产账户",
+                check: "do_droplet_idle",
+                count: 3,
+                provider: "digitalocean",
+                text: "3 resource(s) could not be checked: droplet metrics refused",
+              },
+            ],
+          }),
         ],
       );
       writeStore(
@@ -300,6 +311,13 @@ export const tests = [
       await list.locator(`[data-run-id="${broken.id}"] button`).first().click();
       const details = page.getByTestId("run-details");
       await details.getByText("Clean Bill of Health").waitFor();
+      // Its zero findings come with the checks that could not judge everything.
+      const failures = details.getByTestId("check-failures");
+      await failures.getByText("3 resources could not be checked").waitFor();
+      await failures.getByRole("button", { name: "Show details" }).click();
+      await failures
+        .getByText("3 resource(s) could not be checked: droplet metrics refused", { exact: false })
+        .waitFor();
       await details
         .getByText("Issues Found")
         .locator("..")

@@ -198,7 +198,8 @@ TEST_F(DataRoutesTest, ScanHistoryListsFiltersAndDeletes) {
   exec(
       "INSERT INTO scan_history (id, scanned_at, total_waste, resource_count, status, results_json, scan_meta) "
       "VALUES (1, 100, 1.5, 2, 'completed', '[{\"resource_type\":\"v\",\"action_type\":\"DELETE\"}]', "
-      "'{\"b\":1,\"a\":2}'), "
+      "'{\"b\":1,\"a\":2,\"scan_check_failures\":[{\"provider\":\"aws\",\"account\":\"dev\",\"check\":\"x\","
+      "\"text\":\"2 resource(s) could not be checked: y\",\"count\":2}]}'), "
       "(2, 300, 0, 0, 'Completed', '{\"x\":1}', 'null'), "
       "(3, 200, 0, 0, 'failed', 'not json', NULL), "
       "(4, 300, 0, 0, 'completed', '[]', 'not json')");
@@ -215,13 +216,19 @@ TEST_F(DataRoutesTest, ScanHistoryListsFiltersAndDeletes) {
           {"/v1/scan-history?limit=x", 400},
           {"/v1/scan-history?page=abc", 200, 4, "4"},  // not a key of this list: ignored
       });
-  // Of equal times the later-stored comes first (id 4 before 2); each summary in key order.
+  // Of equal times the later-stored comes first (id 4 before 2); each summary in key order, with
+  // the failure records of its stored summary (none where it keeps none).
+  const std::string record =
+      R"({"account":"dev","check":"x","count":2,"provider":"aws","text":"2 resource(s) could not be checked: y"})";
   EXPECT_EQ(get("/v1/scan-history?limit=4").body,
-            R"([{"id":4,"resource_count":0,"results_count":0,"scan_meta":null,"scanned_at":300,"status":"completed",)"
-            R"("total_waste":0.0},{"id":2,"resource_count":0,"results_count":0,"scan_meta":null,"scanned_at":300,)"
-            R"("status":"Completed","total_waste":0.0},{"id":3,"resource_count":0,"results_count":0,"scan_meta":null,)"
-            R"("scanned_at":200,"status":"failed","total_waste":0.0},{"id":1,"resource_count":2,"results_count":1,)"
-            R"("scan_meta":{"a":2,"b":1},"scanned_at":100,"status":"completed","total_waste":1.5}])");
+            R"([{"check_failures":[],"id":4,"resource_count":0,"results_count":0,"scan_meta":null,"scanned_at":300,)"
+            R"("status":"completed","total_waste":0.0},{"check_failures":[],"id":2,"resource_count":0,)"
+            R"("results_count":0,"scan_meta":null,"scanned_at":300,"status":"Completed","total_waste":0.0},)"
+            R"({"check_failures":[],"id":3,"resource_count":0,"results_count":0,"scan_meta":null,"scanned_at":200,)"
+            R"("status":"failed","total_waste":0.0},{"check_failures":[)" +
+                record +
+                R"(],"id":1,"resource_count":2,"results_count":1,"scan_meta":{"a":2,"b":1,"scan_check_failures":[)" +
+                record + R"(]},"scanned_at":100,"status":"completed","total_waste":1.5}])");
 
   struct Case {
     std::string method;
@@ -232,13 +239,16 @@ TEST_F(DataRoutesTest, ScanHistoryListsFiltersAndDeletes) {
   const std::vector<Case> cases{
       {"GET", "/v1/scan-history/1", 200,
        R"({"id":1,"scanned_at":100,"total_waste":1.5,"resource_count":2,"status":"completed",)"
-       R"("results":[{"action_type":"DELETE","resource_type":"v"}],"scan_meta":{"a":2,"b":1}})"},
+       R"("results":[{"action_type":"DELETE","resource_type":"v"}],"scan_meta":{"a":2,"b":1,"scan_check_failures":[)" +
+           record +
+           R"(]},"check_failures":[{"provider":"aws","account":"dev","check":"x",)"
+           R"("text":"2 resource(s) could not be checked: y","count":2}]})"},
       {"GET", "/v1/scan-history/2", 200,
        R"({"id":2,"scanned_at":300,"total_waste":0.0,"resource_count":0,"status":"Completed","results":{"x":1},)"
-       R"("scan_meta":null})"},
+       R"("scan_meta":null,"check_failures":[]})"},
       {"GET", "/v1/scan-history/3", 200,
        R"({"id":3,"scanned_at":200,"total_waste":0.0,"resource_count":0,"status":"failed","results":null,)"
-       R"("scan_meta":null})"},
+       R"("scan_meta":null,"check_failures":[]})"},
       {"GET", "/v1/scan-history/-7", 404, R"({"error":"scan history id not found"})"},
       {"GET", "/v1/scan-history/abc", 400, ""},
       {"GET", "/v1/scan-history/9223372036854775808", 400, ""},

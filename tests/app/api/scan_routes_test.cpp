@@ -114,14 +114,14 @@ TEST_F(ScanRoutesTest, SubmitFollowCancelAndFinish) {
   const std::string record = get("/v1/scans/" + first).body;
   EXPECT_THAT(record, StartsWith(R"({"id":")" + first + R"(","status":"completed","trigger_source":"api:manual",)"));
   EXPECT_THAT(record, HasSubstr(R"("resources_found":2,"estimated_monthly_savings":3.75,"selected_accounts":null,)"
-                                R"("error":null,"report_email_status":null})"));
+                                R"("error":null,"report_email_status":null,"check_failures":[]})"));
   EXPECT_EQ(status_of(third), "canceled");  // its task found it canceled and ran nothing
   EXPECT_EQ(seen.size(), 2u);
   EXPECT_EQ(post("/v1/scans/" + first + "/cancel").body,
             R"({"message":"Scan is already in terminal state.","scan_id":")" + first + R"(","status":"completed"})");
 
   const auto tool = get("/v1/mcp/tools/get-scan/" + first);
-  EXPECT_THAT(tool.body, StartsWith(R"({"result":{"created_at":)"));
+  EXPECT_THAT(tool.body, StartsWith(R"({"result":{"check_failures":[],"created_at":)"));
   EXPECT_THAT(tool.body, HasSubstr(R"("trigger_source":"api:manual"},"tool":"get_scan"})"));
   for (const std::string& path :
        std::vector<std::string>{"/v1/scans/nope", "/v1/scans/nope/progress", "/v1/mcp/tools/get-scan/nope",
@@ -288,10 +288,12 @@ TEST_F(ScanRoutesTest, ListPagesNewestFirst) {
     }
   }
   // Jobs in the list are generic objects: members in key order.
-  EXPECT_THAT(get("/v1/scans?limit=1").body,
-              StartsWith(R"([{"created_at":1119,"error":null,"estimated_monthly_savings":null,"finished_at":null,)"
-                         R"("id":"job-119","report_email_status":null,"resources_found":null,)"
-                         R"("selected_accounts":null,"started_at":null,"status":"completed","trigger_source":null}])"));
+  EXPECT_THAT(
+      get("/v1/scans?limit=1").body,
+      StartsWith(
+          R"([{"check_failures":null,"created_at":1119,"error":null,"estimated_monthly_savings":null,"finished_at":null,)"
+          R"("id":"job-119","report_email_status":null,"resources_found":null,)"
+          R"("selected_accounts":null,"started_at":null,"status":"completed","trigger_source":null}])"));
   const auto running = json::parse(get("/v1/scans?status=%20RUNNING%20&limit=250").body);
   EXPECT_EQ(running.size(), 40u);
   EXPECT_EQ(json::parse(get("/v1/scans?status=%20%20&limit=250").body).size(), 120u);

@@ -130,7 +130,11 @@ struct ScanJobs : ::testing::Test {
       }
       if (hold) gate.acquire();
       if (options.aws_profile == "broken") throw std::runtime_error("No scan check succeeded");
-      return std::vector<WastedResource>{{"v1", "AWS", "r", "t", "d", 1.25}, {"v2", "AWS", "r", "t", "d", 2.5}};
+      std::vector<WastedResource> findings{{"v1", "AWS", "r", "t", "d", 1.25}, {"v2", "AWS", "r", "t", "d", 2.5}};
+      if (options.aws_profile != "partial") return ScanOutcome(std::move(findings));
+      return ScanOutcome(std::move(findings),
+                         {{"aws", "partial", "aws_ec2_idle", "1 resource(s) could not be checked: i-1: denied", 1},
+                          {"aws", "partial", "aws_eip_unused", "could not be checked: timed out", std::nullopt}});
     });
     install_scan_job_notifier({});
   }
@@ -217,6 +221,22 @@ TEST_F(ScanJobs, StatusesAndReportEmailStatuses) {
   install_scan_job_notifier({});
   EXPECT_EQ(run({.report_emails = Texts{"a@b.co"}}).report_email_status,
             "failed: report e-mail is not available in this build yet");
+}
+
+// A completed job gives the scan's failure records beside its findings; a job without a finished
+// scan has none to give.
+TEST_F(ScanJobs, ACompletedJobGivesTheFailureRecordsOfItsScan) {
+  const ApiScanJob partial = run({.aws_profile = "partial"});
+  EXPECT_EQ(partial.resources_found, 2u);
+  const std::string text = json::to_json(partial);
+  EXPECT_NE(text.find(R"("check_failures":[{"provider":"aws","account":"partial","check":"aws_ec2_idle",)"
+                      R"("text":"1 resource(s) could not be checked: i-1: denied","count":1},{"provider":"aws",)"
+                      R"("account":"partial","check":"aws_eip_unused","text":"could not be checked: timed out",)"
+                      R"("count":null}]})"),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(run({}).check_failures, std::vector<CheckFailure>{});
+  EXPECT_EQ(run({.aws_profile = "broken"}).check_failures, std::nullopt);
 }
 
 TEST_F(ScanJobs, SeventhActiveJobIsRefused) {

@@ -105,10 +105,11 @@ TEST_F(RestCloudStepsTest, AnAkamaiBalancerWithRefusedConfigsFailsItsCheckAndKee
   EXPECT_EQ(findings[0].id, "1");
   EXPECT_THAT(scan_meta(),
               HasSubstr(R"j("scan_checks_attempted":2,"scan_checks_failed":1,"scan_checks_succeeded":1,)j"));
-  EXPECT_THAT(scan_meta(),
-              HasSubstr(R"j("scan_check_failures":[{"account":"prod","check":"akamai_lb_idle","provider":"akamai",)j"
-                        R"j("text":"1 resource(s) could not be checked: 2 configs: Linode API /v4/nodebalancers/2/)j"
-                        R"j(configs failed (403): {\"errors\":[{\"reason\":\"no\"}]}"}],)j"));
+  EXPECT_THAT(
+      scan_meta(),
+      HasSubstr(R"j("scan_check_failures":[{"account":"prod","check":"akamai_lb_idle","count":1,"provider":"akamai",)j"
+                R"j("text":"1 resource(s) could not be checked: 2 configs: Linode API /v4/nodebalancers/2/)j"
+                R"j(configs failed (403): {\"errors\":[{\"reason\":\"no\"}]}"}],)j"));
 }
 
 TEST_F(RestCloudStepsTest, HetznerStepsRunInOrderSkipDisabledRulesAndPassErrorsOn) {

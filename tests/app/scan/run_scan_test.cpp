@@ -258,13 +258,18 @@ TEST_F(RunScanTest, ScanMetaIsCompactWithKeysInByteOrder) {
   scan(request, endpoints);
   std::string meta = *store::get_scan_history(pool())[0].scan_meta;
   meta = std::regex_replace(meta, std::regex(R"j("duration_ms":\d+)j"), R"j("duration_ms":0)j");
-  EXPECT_EQ(meta, R"j({"ai_runtime":{"included":true,"probe":"nvidia-smi"},"duration_ms":0,)j"
-                  R"j("kubernetes":{"context":"ctx","included":false,"kubeconfig_path":null},)j"
-                  R"j("resource_attribution":{"AWS|us-east-1|Elastic IP|192.0.2.1|DELETE":)j"
-                  R"j({"account_id":"aws_local:dev","account_name":"AWS (dev)"}},"scan_check_failures":[],)j"
-                  R"j("scan_checks_attempted":3,"scan_checks_failed":1,"scan_checks_succeeded":2,)j"
-                  R"j("scan_error_buckets":{"unknown":1},"scan_error_taxonomy_version":"v1",)j"
-                  R"j("scanned_accounts":["AWS (dev)","AI Runtime (local GPU)"]})j");
+  EXPECT_EQ(meta,
+            R"j({"ai_runtime":{"included":true,"probe":"nvidia-smi"},"duration_ms":0,)j"
+            R"j("kubernetes":{"context":"ctx","included":false,"kubeconfig_path":null},)j"
+            R"j("resource_attribution":{"AWS|us-east-1|Elastic IP|192.0.2.1|DELETE":)j"
+            R"j({"account_id":"aws_local:dev","account_name":"AWS (dev)"}},)j"
+            R"j("scan_check_failures":[{"account":"local","check":"gpu_runtime","count":null,)j"
+            R"j("provider":"ai-runtime","text":"could not be checked: GPU probe failed for both nvidia-smi )j"
+            R"j(and rocm-smi. nvidia-smi: failed to execute nvidia-smi: No such file or directory (os error 2); )j"
+            R"j(rocm-smi: failed to execute rocm-smi: No such file or directory (os error 2)"}],)j"
+            R"j("scan_checks_attempted":3,"scan_checks_failed":1,"scan_checks_succeeded":2,)j"
+            R"j("scan_error_buckets":{"unknown":1},"scan_error_taxonomy_version":"v1",)j"
+            R"j("scanned_accounts":["AWS (dev)","AI Runtime (local GPU)"]})j");
 }
 
 TEST_F(RunScanTest, EksStepsAreGatedByTheirWholeRuleIds) {

@@ -78,7 +78,7 @@ class ScanFixture : public ::testing::Test {
   const store::StorePool& pool() const { return *pool_; }
 
   std::vector<WastedResource> scan(const ScanRequest& request, const ScanEndpoints& endpoints = {}) {
-    return run_scan(app_, request, endpoints);
+    return run_scan(app_, request, endpoints).findings;
   }
   // The scan's error text; fails the test when the scan succeeds.
   std::string scan_error(const ScanRequest& request, const ScanEndpoints& endpoints = {}) {

@@ -85,15 +85,20 @@ TEST_F(SignedCloudStepsTest, AnAlibabaBalancerWhoseDetailsAreRefusedFailsItsChec
               HasSubstr(R"j("scan_checks_attempted":7,"scan_checks_failed":2,"scan_checks_succeeded":5,)j"));
   const auto meta = json::parse(scan_meta());
   const auto& failures = meta["scan_check_failures"];
-  ASSERT_EQ(failures.size(), 1u);
-  EXPECT_EQ(failures[0]["provider"], "alibaba");
-  EXPECT_EQ(failures[0]["account"], "prod");
-  EXPECT_EQ(failures[0]["check"], "ali_slb_idle");
+  // The refused bucket listing could not run at all; its count is unknown.
+  ASSERT_EQ(failures.size(), 2u);
+  EXPECT_EQ(failures[0]["check"], "ali_oss_unused") << failures.dump();
+  EXPECT_EQ(failures[0]["count"], nullptr);
+  EXPECT_THAT(failures[0]["text"].get<std::string>(), ::testing::StartsWith("could not be checked: "));
+  EXPECT_EQ(failures[1]["provider"], "alibaba");
+  EXPECT_EQ(failures[1]["account"], "prod");
+  EXPECT_EQ(failures[1]["check"], "ali_slb_idle");
+  EXPECT_EQ(failures[1]["count"], 2);
   // The stopped balancer is idle whatever its details say; the other one is unknown, not idle.
   const std::string refused =
       " listeners and backends: service error: Alibaba DescribeLoadBalancerAttribute failed "
       "(403): Forbidden.RAM: denied";
-  EXPECT_EQ(failures[0]["text"], "2 resource(s) could not be checked: lb-stopped" + refused + "; lb-refused" + refused);
+  EXPECT_EQ(failures[1]["text"], "2 resource(s) could not be checked: lb-stopped" + refused + "; lb-refused" + refused);
   EXPECT_THAT(log_text(), HasSubstr("scan rule failed: provider=alibaba account=prod res_type=slb_idle"));
 }
 

@@ -1,6 +1,7 @@
 import { Activity, FlaskConical, Play } from "lucide-preact";
 import { useEffect, useState } from "preact/hooks";
 import { listAwsProfiles, listCloudProfiles } from "../bridge/commands/accounts";
+import { LatestCheckFailures } from "../components/LatestCheckFailures";
 import { PageHeader } from "../components/PageHeader";
 import { PageShell } from "../components/PageShell";
 import { useCurrency } from "../shared/useCurrency";
@@ -202,6 +203,7 @@ export default function Dashboard({ onNavigate }: { onNavigate: Navigate }) {
           </div>
         )}
 
+        <LatestCheckFailures reloadKey={data.totals} />
         <TotalsCards
           totals={data.totals}
           format={format}

@@ -12,6 +12,7 @@ import { useCallback, useEffect, useMemo, useRef, useState } from "preact/hooks"
 import { errorText } from "../bridge/ipc";
 import { getProviderRulesConfig } from "../bridge/commands/accounts";
 import { deleteScanHistory, getScanHistory } from "../bridge/commands/scan";
+import { CheckFailuresSummary } from "../components/CheckFailuresSummary";
 import { GuidePanel, plainButton, primaryButton } from "../components/GuidePanel";
 import { MetricCard } from "../components/MetricCard";
 import { Modal } from "../components/Modal";
@@ -335,6 +336,7 @@ export default function HistoryScreen() {
                   <Tile label="Issues Found">{selected.item.resource_count}</Tile>
                   <Tile label="Accounts Scanned">{selected.accounts.length}</Tile>
                 </div>
+                <CheckFailuresSummary failures={selected.item.check_failures ?? []} />
                 <p class="text-xs text-slate-500">
                   Estimated annual impact: {formatCo2eTonnes(co2e.totalAnnualCo2eKg)}.{" "}
                   {ESG_METHODOLOGY_TEXT} {ESG_DISCLAIMER_TEXT}

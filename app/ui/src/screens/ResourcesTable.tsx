@@ -1,4 +1,5 @@
 import { useEffect, useMemo, useState } from "preact/hooks";
+import { LatestCheckFailures } from "../components/LatestCheckFailures";
 import { PageHeader } from "../components/PageHeader";
 import { PageShell } from "../components/PageShell";
 import { resolveProviderKey } from "../shared/cloudProviders";
@@ -130,6 +131,7 @@ export default function ResourcesTable({ initialFilter }: { initialFilter?: Init
             />
           }
         />
+        <LatestCheckFailures />
         {exports.exportError && (
           <p role="alert" class="text-sm font-medium text-rose-600">
             {exports.exportError}

@@ -1,6 +1,7 @@
 // Scans, their stored results and the scan history.
 import type { ScanHistoryItem } from "../../screens/history/history";
 import type { EnrichedFinding } from "../../screens/results/findings";
+import type { CheckFailureRecord } from "../../shared/checkFailures";
 import { invoke } from "../ipc";
 
 export interface ScanRequest {
@@ -42,5 +43,9 @@ export const getDashboardStats = (demoMode: boolean) =>
   invoke<DashboardTotals | null>("get_dashboard_stats", { demoMode });
 
 export const getScanHistory = () => invoke<ScanHistoryItem[] | null>("get_scan_history");
+
+/** The failure records of the newest completed scan. */
+export const getLatestScanCheckFailures = () =>
+  invoke<CheckFailureRecord[] | null>("get_latest_scan_check_failures");
 
 export const deleteScanHistory = (id: number) => invoke<void>("delete_scan_history", { id });

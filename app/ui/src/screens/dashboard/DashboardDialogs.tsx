@@ -1,5 +1,6 @@
 import { CheckCircle2 } from "lucide-preact";
 import { useState } from "preact/hooks";
+import { LatestCheckFailures } from "../../components/LatestCheckFailures";
 import { Modal } from "../../components/Modal";
 
 export const dashboardButton =
@@ -107,6 +108,7 @@ export function CleanBillDialog(props: { isOpen: boolean; onClose: () => void })
       <div class="flex flex-col items-center gap-3 text-center">
         <CheckCircle2 size={56} class="animate-bounce text-emerald-500" />
         <h2 class="text-xl font-bold">Clean Bill of Health!</h2>
+        <LatestCheckFailures />
         <p class="text-sm">
           We scanned your selected accounts and found <strong>zero</strong> wasted resources based
           on your current scanning rules.

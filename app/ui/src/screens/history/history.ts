@@ -1,5 +1,6 @@
 // The scan history's figures: reading a stored run, its comparison with the next older run, the
 // providers whose waste moved most, and the coverage report of checks per provider.
+import type { CheckFailureRecord } from "../../shared/checkFailures";
 import { cloudProviderOptions, resolveProviderKey } from "../../shared/cloudProviders";
 
 export interface HistoryFinding {
@@ -19,6 +20,7 @@ export interface ScanHistoryItem {
   resource_count: number;
   results_json?: string | null;
   scan_meta?: string | null;
+  check_failures?: CheckFailureRecord[];
 }
 
 export interface ParsedRun {

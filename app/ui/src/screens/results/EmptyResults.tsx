@@ -1,4 +1,5 @@
 import { ShieldCheck } from "lucide-preact";
+import { LatestCheckFailures } from "../../components/LatestCheckFailures";
 import { PageShell } from "../../components/PageShell";
 import { RefreshButton } from "./ExportActions";
 
@@ -11,6 +12,7 @@ export function EmptyResults({ onRefresh }: { onRefresh: () => void }) {
           <h1 class="text-2xl font-semibold text-slate-900 dark:text-white">Identified Waste</h1>
           <RefreshButton onClick={onRefresh} />
         </div>
+        <LatestCheckFailures />
         <div class="rounded-2xl border border-dashed border-slate-300 p-10 text-center dark:border-slate-700">
           <ShieldCheck size={36} class="mx-auto text-emerald-500" />
           <h2 class="mt-2 font-semibold">No Issues Found</h2>

@@ -1,0 +1,52 @@
+#pragma once
+// The record a failed check leaves with its scan: which provider, account and check, what it
+// could not judge ("{n} resource(s) could not be checked: {reason}") or why it could not run
+// ("could not be checked: {error}"), and how many resources that concerns when known. The scan's
+// stored summary keeps the records under `scan_check_failures`; the local API and the window give
+// them as `check_failures`, so that a scan is never shown as clean where a check could not judge.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <vector>
+
+#include "core/json/codec.h"
+#include "core/model/check_result.h"
+
+namespace veydrin::jobs {
+
+struct CheckFailure {
+  std::string provider;                // the account's provider key as stored
+  std::string account;                 // the account's name
+  std::string check;                   // the check's rule id
+  std::string text;                    // what could not be checked, and why
+  std::optional<std::uint64_t> count;  // resources concerned; nullopt when not known
+
+  bool operator==(const CheckFailure&) const = default;
+};
+
+// A check that answered but left `unjudged` (not empty) unjudged.
+CheckFailure unjudged_failure(std::string provider, std::string account, std::string check,
+                              const std::vector<Unjudged>& unjudged);
+// A check that could not run at all: "could not be checked: {error}", count unknown.
+CheckFailure unrun_failure(std::string provider, std::string account, std::string check, std::string_view error);
+
+// The records of a stored summary text; none for old summaries without them and for text that
+// is not JSON or holds them in another shape.
+std::vector<CheckFailure> scan_meta_check_failures(const std::optional<std::string>& scan_meta);
+
+// Writes the records as the stored summary keeps them: members in byte order of their keys.
+void write_scan_meta_check_failures(json::Writer& w, const std::vector<CheckFailure>& failures);
+
+}  // namespace veydrin::jobs
+
+template <>
+struct veydrin::json::Record<veydrin::jobs::CheckFailure> {
+  using T = jobs::CheckFailure;
+  static constexpr std::string_view name = "CheckFailure";
+  static constexpr auto fields = std::tuple{
+      required("provider", &T::provider), required("account", &T::account), required("check", &T::check),
+      required("text", &T::text),         optional("count", &T::count),
+  };
+};
