@@ -1,6 +1,7 @@
 // Start-up of the real program under a virtual display beside the floor of a bare WebKitGTK
 // window (bench_bare_window: one page from a custom scheme, one script message answered), both
-// started in turn in each round with a fresh profile. Milliseconds from main() to the first
+// started in turn in each round with a fresh profile; the floor once as WebKit draws by default
+// and once drawn on the CPU alone, as the program draws when the GPU is off. Milliseconds from main() to the first
 // answered IPC call, to the end of the start-up initialisation and to the dashboard's first
 // painted frame, with the ratios of the first answer and of the first paint to the floor. The
 // program's figures come from its start-up log's "+{ms}ms" marks; the paint from the self-test's
@@ -84,19 +85,28 @@ std::vector<std::string> under_xvfb(std::vector<std::string> argv) {
   return argv;
 }
 
+// The bare window's first answer in ms with `extra` in its environment; -1 when it failed.
+double bare_window_answer(const fs::path& work, const std::vector<std::string>& extra) {
+  std::vector<std::string> env = fresh_profile(work);
+  env.insert(env.end(), extra.begin(), extra.end());
+  if (run(under_xvfb({BARE_WINDOW, (work / "web").string()}), env, (work / "bare.txt").string()) != 0) return -1;
+  return number_after(read_text(work / "bare.txt"), "first_answer_ms ");
+}
+
 void BM_StartupToFirstIpcAnswer(benchmark::State& state) {
-  double bare_total = 0, ipc_total = 0, init_total = 0, paint_total = 0;
+  double bare_total = 0, bare_cpu_total = 0, ipc_total = 0, init_total = 0, paint_total = 0;
   int runs = 0;
   for (auto _ : state) {
     const fs::path work = fs::temp_directory_path() / ("veydrin-bench-" + std::to_string(::getpid()));
-    std::vector<std::string> env = fresh_profile(work);
-    if (run(under_xvfb({BARE_WINDOW, (work / "web").string()}), env, (work / "bare.txt").string()) != 0) {
+    // The floor as WebKit draws by default, and drawn on the CPU alone as the program has it.
+    const double bare = bare_window_answer(work, {});
+    const double bare_cpu = bare_window_answer(work, {"WEBKIT_DISABLE_COMPOSITING_MODE=1"});
+    if (bare < 0 || bare_cpu < 0) {
       state.SkipWithError("the bare window or xvfb-run failed");
       break;
     }
-    const double bare = number_after(read_text(work / "bare.txt"), "first_answer_ms ");
 
-    env = fresh_profile(work);
+    std::vector<std::string> env = fresh_profile(work);
     env.push_back("VDN_LOG_PATH=" + (work / "vdn.log").string());
     env.push_back("VEYDRIN_SELF_TEST_DIR=" + (work / "out").string());
     if (run(under_xvfb({VEYDRIN_PROGRAM}), env) != 0) {
@@ -109,12 +119,13 @@ void BM_StartupToFirstIpcAnswer(benchmark::State& state) {
     const double answered = mark(log, "self-test answered");
     const double ago = number_after(read_text(work / "out" / "result.json"), R"("painted_ago_ms":)");
     fs::remove_all(work);
-    if (bare < 0 || ipc < 0 || init < 0 || answered < 0 || ago < 0) {
+    if (ipc < 0 || init < 0 || answered < 0 || ago < 0) {
       state.SkipWithError("log marks missing");
       break;
     }
     state.SetIterationTime(ipc / 1000.0);
     bare_total += bare;
+    bare_cpu_total += bare_cpu;
     ipc_total += ipc;
     init_total += init;
     paint_total += answered - ago;
@@ -122,11 +133,14 @@ void BM_StartupToFirstIpcAnswer(benchmark::State& state) {
   }
   if (runs) {
     state.counters["bare_first_answer_ms"] = bare_total / runs;
+    state.counters["bare_cpu_first_answer_ms"] = bare_cpu_total / runs;
     state.counters["first_ipc_ms"] = ipc_total / runs;
     state.counters["ipc_over_bare"] = ipc_total / bare_total;
+    state.counters["ipc_over_bare_cpu"] = ipc_total / bare_cpu_total;
     state.counters["init_done_ms"] = init_total / runs;
     state.counters["dashboard_paint_ms"] = paint_total / runs;
     state.counters["paint_over_bare"] = paint_total / bare_total;
+    state.counters["paint_over_bare_cpu"] = paint_total / bare_cpu_total;
   }
 }
 BENCHMARK(BM_StartupToFirstIpcAnswer)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
