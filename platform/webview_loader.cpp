@@ -36,17 +36,27 @@ void add_candidate(std::vector<fs::path>& candidates, fs::path folder) {
 
 std::optional<CarriedLoader> carried_webview_loader() { return std::nullopt; }
 
+bool disables_gpu(std::string_view browser_arguments) {
+  return browser_arguments.find("--disable-gpu") != std::string_view::npos;
+}
+
 void prepare_browser_arguments(const LogLine& log) {
   const std::string name(browser_arguments_variable);
   const std::string value = env_or_empty(name);
   if (trim(value).empty()) {
     ::setenv(name.c_str(), std::string(fallback_browser_arguments).c_str(), 1);
     log("set " + name + "=" + std::string(fallback_browser_arguments));
-  } else if (value.find("--disable-gpu") == std::string::npos) {
+  } else if (!disables_gpu(value)) {
     const std::string extended(trim(value + " " + std::string(fallback_browser_arguments)));
     ::setenv(name.c_str(), extended.c_str(), 1);
     log("extended " + name + " with fallback args");
   }
+}
+
+void prepare_web_view_rendering() {
+  const std::string name(compositing_off_variable);
+  if (disables_gpu(env_or_empty(browser_arguments_variable)) && !std::getenv(name.c_str()))
+    ::setenv(name.c_str(), "1", 1);
 }
 
 std::optional<fs::path> executable_path() {

@@ -17,6 +17,11 @@ inline constexpr std::string_view browser_arguments_variable = "WEBVIEW2_ADDITIO
 inline constexpr std::string_view fallback_browser_arguments =
     "--disable-gpu --disable-software-rasterizer --disable-features=RendererCodeIntegrity";
 
+inline constexpr std::string_view compositing_off_variable = "WEBKIT_DISABLE_COMPOSITING_MODE";
+
+// Whether browser arguments turn the GPU off: they hold "--disable-gpu" anywhere.
+bool disables_gpu(std::string_view browser_arguments);
+
 // The loader library that the program carries: its file name and bytes.
 struct CarriedLoader {
   std::string file_name;
@@ -28,6 +33,11 @@ std::optional<CarriedLoader> carried_webview_loader();
 
 // Completes the browser-argument variable with the fallback arguments when it lacks them.
 void prepare_browser_arguments(const LogLine& log);
+
+// When the browser arguments turn the GPU off, has the web view draw on the CPU alone, without
+// OpenGL compositing (where the GPU is missing, a software rasterizer would emulate it at a cost
+// of seconds before the first frame of a full screen). A value the user gave is left as it is.
+void prepare_web_view_rendering();
 
 // Changes the working folder to the executable's folder, looks for the loader in that folder,
 // its "resources" subfolder and the working folder, writes the carried copy into the first

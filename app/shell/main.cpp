@@ -63,6 +63,7 @@ platform::AppContext create_context() {
 int run() {
   auto log = [](std::string_view line) { base::log_startup_event(line); };
   platform::prepare_browser_arguments(log);
+  platform::prepare_web_view_rendering();
   if (auto loader = platform::carried_webview_loader()) {
     platform::prepare_webview_loader(*loader, platform::executable_path(), log);
   }

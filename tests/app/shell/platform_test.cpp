@@ -235,8 +235,11 @@ struct LoaderTest : ::testing::Test {
   const std::array<unsigned char, 5> bytes{'M', 'Z', 1, 2, 3};
   platform::CarriedLoader loader{"WebView2Loader.dll", bytes};
 
+  std::optional<std::string> saved_compositing;
+
   LoaderTest() {
     if (const char* a = std::getenv("WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS")) saved_args = a;
+    if (const char* c = std::getenv("WEBKIT_DISABLE_COMPOSITING_MODE")) saved_compositing = c;
   }
   ~LoaderTest() override {
     fs::current_path(saved_cwd);
@@ -245,6 +248,11 @@ struct LoaderTest : ::testing::Test {
       ::setenv("WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS", saved_args->c_str(), 1);
     } else {
       ::unsetenv("WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS");
+    }
+    if (saved_compositing) {
+      ::setenv("WEBKIT_DISABLE_COMPOSITING_MODE", saved_compositing->c_str(), 1);
+    } else {
+      ::unsetenv("WEBKIT_DISABLE_COMPOSITING_MODE");
     }
   }
   std::string path_head() {
@@ -275,6 +283,32 @@ TEST_F(LoaderTest, BrowserArguments) {
     platform::prepare_browser_arguments(log);
     EXPECT_EQ(std::getenv("WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS"), c.after);
     EXPECT_EQ(lines, c.line.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.line});
+  }
+}
+
+// The web view draws without OpenGL compositing when the browser arguments turn the GPU off,
+// unless the user set the variable.
+TEST_F(LoaderTest, RenderingFollowsTheBrowserArguments) {
+  struct Case {
+    std::string arguments;
+    std::optional<std::string> before;
+    std::optional<std::string> after;
+  } cases[] = {
+      {std::string(platform::fallback_browser_arguments), std::nullopt, "1"},
+      {"--lang=fr --disable-gpu-compositing", std::nullopt, "1"},
+      {"--lang=fr --disable-software-rasterizer", std::nullopt, std::nullopt},
+      {std::string(platform::fallback_browser_arguments), "0", "0"},
+  };
+  for (const auto& c : cases) {
+    ::setenv("WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS", c.arguments.c_str(), 1);
+    if (c.before) {
+      ::setenv("WEBKIT_DISABLE_COMPOSITING_MODE", c.before->c_str(), 1);
+    } else {
+      ::unsetenv("WEBKIT_DISABLE_COMPOSITING_MODE");
+    }
+    platform::prepare_web_view_rendering();
+    const char* after = std::getenv("WEBKIT_DISABLE_COMPOSITING_MODE");
+    EXPECT_EQ(after ? std::optional<std::string>(after) : std::nullopt, c.after) << c.arguments;
   }
 }
 
