@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/model/check_result.h"
 #include "core/model/wasted_resource.h"
 #include "core/net/endpoint_overrides.h"
 #include "core/net/http_client.h"
@@ -68,7 +69,8 @@ class GcpScanner {
   std::vector<WastedResource> scan_disks() const;
   std::vector<WastedResource> scan_addresses() const;
   std::vector<WastedResource> scan_snapshots() const;
-  std::vector<WastedResource> scan_storage_buckets() const;
+  // A bucket with a lifecycle rule whose object listing fails is unjudged: it may be empty.
+  CheckResult scan_storage_buckets() const;
   std::vector<WastedResource> scan_idle_vm_recommendations(std::string_view location) const;
   // The locations to ask the idle-VM recommender about: it publishes per zone, and the Recommender
   // v1 API lists no locations, so these are the project's zones that are UP. Throws when the zone

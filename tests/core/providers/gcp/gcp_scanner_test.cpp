@@ -119,13 +119,22 @@ TEST_F(GcpScannerTest, ResourceChecksReportTheirWaste) {
 
   get("/storage/v1/b", R"({"items":[{"name":"empty"},{"name":"bare","location":"EU","lifecycle":{"rule":[]}},
                                     {"name":"kept","storageClass":"NEARLINE","lifecycle":{"rule":[{}]}},
-                                    {"name":"denied"}]})");
+                                    {"name":"denied"},{"name":"guarded","lifecycle":{"rule":[{}]}}]})");
   get("/storage/v1/b/empty/o", R"({"kind":"storage#objects"})");
   get("/storage/v1/b/bare/o", R"({"items":[{"name":"o"}]})");
   get("/storage/v1/b/kept/o", R"({"items":[{"name":"o"}]})");
   get("/storage/v1/b/denied/o", R"({"error":{"code":403}})", 403);
+  get("/storage/v1/b/guarded/o",
+      R"({"error":{"code":403,"message":"no storage.objects.list access","status":"PERMISSION_DENIED"}})", 403);
+  auto buckets = s.scan_storage_buckets();
+  // A bucket whose objects are refused and whose lifecycle rule says nothing is unjudged: it
+  // may be empty. One without a rule is reported for that alone.
+  ASSERT_EQ(buckets.unjudged.size(), 1u);
+  EXPECT_EQ(buckets.unjudged[0].request, "guarded objects");
+  EXPECT_NE(buckets.unjudged[0].reason.find("(403): PERMISSION_DENIED: "), std::string::npos)
+      << buckets.unjudged[0].reason;
   EXPECT_EQ(
-      s.scan_storage_buckets(),
+      buckets.found,
       (Findings{
           {"empty", "GCP", "global", "GCS Bucket", "Empty bucket (0 objects). Review for deletion.", 0.0, "DELETE"},
           {"bare", "GCP", "EU", "GCS Bucket",
