@@ -46,24 +46,26 @@ bool is_location_name(std::string_view name) {
 
 }  // namespace
 
-std::vector<WastedResource> GcpScanner::scan_disks() const {
-  std::vector<WastedResource> out;
-  for_each_aggregated(*this, "/aggregated/disks", "disks", [&](const std::string& scope, const json::Value& disk) {
-    if (has_users(disk)) return;
-    std::string name = name_of(disk);
-    out.push_back(finding(name, remove_all(scope, "zones/"), "Persistent Disk", "Orphaned Disk: " + name, 10.0));
-  });
+CheckResult GcpScanner::scan_disks() const {
+  CheckResult out;
+  out.unjudged =
+      for_each_aggregated(*this, "/aggregated/disks", "disks", [&](const std::string& scope, const json::Value& disk) {
+        if (has_users(disk)) return;
+        std::string name = name_of(disk);
+        out.found.push_back(
+            finding(name, remove_all(scope, "zones/"), "Persistent Disk", "Orphaned Disk: " + name, 10.0));
+      });
   return out;
 }
 
-std::vector<WastedResource> GcpScanner::scan_addresses() const {
-  std::vector<WastedResource> out;
-  for_each_aggregated(
+CheckResult GcpScanner::scan_addresses() const {
+  CheckResult out;
+  out.unjudged = for_each_aggregated(
       *this, "/aggregated/addresses", "addresses", [&](const std::string& scope, const json::Value& address) {
         const json::Value* status = json::member(address, "status");
         if (!status || !status->is_string() || status->get<std::string>() != "RESERVED") return;
         if (has_users(address)) return;
-        out.push_back(finding(name_of(address), remove_all(scope, "regions/"), "External IP", "Unused IP", 2.5));
+        out.found.push_back(finding(name_of(address), remove_all(scope, "regions/"), "External IP", "Unused IP", 2.5));
       });
   return out;
 }
