@@ -107,7 +107,7 @@ monitor::MonitorProvider gcp_monitor() {
             auto scanner = std::make_shared<const GcpScanner>(
                 GcpScanner::from_json(values[0], with_account(gcp::GcpSettings::with_endpoints(c.endpoints), c)));
             return [scanner](monitor::LiveCheckRun& run) {
-              run.check([&] { return scanner->scan_disks(); });
+              run.check([&] { return scanner->scan_disks().found; });
               for (const auto& location : scanner->list_idle_vm_recommendation_zones())
                 run.check([&] { return scanner->scan_idle_vm_recommendations(location); });
             };

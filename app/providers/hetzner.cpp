@@ -13,13 +13,13 @@ using scan::Step;
 
 constexpr Step<HetznerScanner> kHetznerSteps[] = {
     {{"hetzner_server_idle", "Hetzner {}: Scanning Servers..."},
-     [](const HetznerScanner& s) { return s.scan_servers(); }},
+     [](const HetznerScanner& s) { return s.judge_servers(); }},
     {{"hetzner_volume_orphan", "Hetzner {}: Scanning Volumes..."},
-     [](const HetznerScanner& s) { return s.scan_volumes(); }},
+     [](const HetznerScanner& s) { return s.judge_volumes(); }},
     {{"hetzner_ip_unused", "Hetzner {}: Checking Floating IPs..."},
-     [](const HetznerScanner& s) { return s.scan_floating_ips(); }},
+     [](const HetznerScanner& s) { return s.judge_floating_ips(); }},
     {{"hetzner_snapshot_old", "Hetzner {}: Scanning Snapshots..."},
-     [](const HetznerScanner& s) { return s.scan_snapshots(); }},
+     [](const HetznerScanner& s) { return s.judge_snapshots(); }},
 };
 
 // The scanner over the account's fields, for a scan or a probe.

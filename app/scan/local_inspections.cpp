@@ -31,6 +31,20 @@ void record_failure(ScanState& scan, const std::string& label, const std::string
   base::report_telemetry(scan.store, "app_scan_error", std::move(event));
 }
 
+// An inspection that answered succeeded, unless it left something unjudged: then it failed,
+// the findings it could judge still count and the scan's history keeps why.
+void count_answered(ScanState& scan, std::string provider, std::string account, std::string check,
+                    const std::vector<Unjudged>& unjudged) {
+  if (unjudged.empty()) {
+    scan.totals.succeeded += 1;
+    return;
+  }
+  scan.totals.failed += 1;
+  scan.totals.partly_judged += 1;
+  scan.totals.check_failures.push_back(
+      {std::move(provider), std::move(account), std::move(check), unjudged_text(unjudged)});
+}
+
 void scan_kubernetes(ScanState& scan) {
   const auto& context = scan.request.kube_context;
   const std::string context_shown = context.value_or("auto");
@@ -38,8 +52,8 @@ void scan_kubernetes(ScanState& scan) {
   const auto kubeconfig = k8s::resolve_kubeconfig_path(scan.request.kubeconfig_path, platform::known_folders().home);
   scan.announce("Kubernetes: Scanning cluster context" + (context ? " '" + *context + "'" : std::string()) + "...");
   try {
-    auto findings = k8s::scan_kubernetes_via_kubectl(tools_of(scan).kubectl(), kubeconfig, context);
-    scan.totals.succeeded += 1;
+    auto [findings, unjudged] = k8s::scan_kubernetes_via_kubectl(tools_of(scan).kubectl(), kubeconfig, context);
+    count_answered(scan, "kubernetes", context_shown, "k8s_native", unjudged);
     const std::size_t start = scan.totals.findings.size();
     scan.totals.findings.insert(scan.totals.findings.end(), findings.begin(), findings.end());
     jobs::attribute_results_for_account(scan.totals.findings, start, "kubernetes:local",
@@ -61,8 +75,8 @@ void scan_ai_runtime(ScanState& scan) {
   scan.announce("AI Runtime: Probing local GPU devices...");
   try {
     const auto probe = ai_runtime::probe_ai_devices(tools_of(scan).gpu_tools());
-    scan.totals.succeeded += 1;
-    const auto findings = ai_runtime::analyze_ai_devices(probe.devices);
+    const auto [findings, unjudged] = ai_runtime::judge_ai_devices(probe.devices, probe.probe);
+    count_answered(scan, "ai-runtime", "local", "gpu_runtime", unjudged);
     const std::size_t start = scan.totals.findings.size();
     scan.totals.findings.insert(scan.totals.findings.end(), findings.begin(), findings.end());
     jobs::attribute_results_for_account(scan.totals.findings, start, "ai-runtime:local", "AI Runtime (local)",

@@ -66,6 +66,24 @@ std::vector<WastedResource> analyze_ai_devices(const std::vector<AiDeviceSnapsho
   return out;
 }
 
+CheckResult judge_ai_devices(const std::vector<AiDeviceSnapshot>& devices, std::string_view tool) {
+  CheckResult out(analyze_ai_devices(devices));
+  for (const auto& d : devices) {
+    std::vector<std::string_view> unread;
+    if (!d.known.utilization) {
+      unread.push_back("utilization");
+    } else {
+      if (!d.known.memory && d.utilization_gpu_pct < 30) unread.push_back("memory");
+      if (!d.known.power && d.utilization_gpu_pct < 35) unread.push_back("power");
+    }
+    if (unread.empty()) continue;
+    std::string figures;
+    for (auto figure : unread) figures += (figures.empty() ? "" : ", ") + std::string(figure);
+    out.unjudged.push_back({1, std::string(tool) + " gave no reading", "GPU '" + d.device_id + "' " + figures});
+  }
+  return out;
+}
+
 std::vector<AiRecommendation> build_ai_recommendations(const std::vector<AiDeviceSnapshot>& devices,
                                                        const std::vector<WastedResource>& findings) {
   if (devices.empty()) {

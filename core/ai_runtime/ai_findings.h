@@ -8,6 +8,7 @@
 
 #include "core/ai_runtime/ai_device.h"
 #include "core/k8s/finding_classification.h"
+#include "core/model/check_result.h"
 #include "core/model/wasted_resource.h"
 
 namespace veydrin::ai_runtime {
@@ -35,6 +36,10 @@ double ai_device_monthly_price(std::string_view name);
 // Device by device; within a device idle, stranded memory, power. A figure the tool did not
 // give never makes a finding.
 std::vector<WastedResource> analyze_ai_devices(const std::vector<AiDeviceSnapshot>& devices);
+// The same findings, and each device a rule could not judge for a figure `tool` did not give
+// (utilisation for every rule, memory below 30% and power below 35% utilisation): unjudged as
+// "GPU '{id}' {figures}", never idle or clean.
+CheckResult judge_ai_devices(const std::vector<AiDeviceSnapshot>& devices, std::string_view tool);
 // One to three recommendations; savings are shares of all the findings' cost.
 std::vector<AiRecommendation> build_ai_recommendations(const std::vector<AiDeviceSnapshot>& devices,
                                                        const std::vector<WastedResource>& findings);

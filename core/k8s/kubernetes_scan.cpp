@@ -8,8 +8,8 @@
 
 namespace veydrin::k8s {
 
-std::vector<WastedResource> scan_kubernetes_via_kubectl(const Kubectl& kubectl, const std::filesystem::path& kubeconfig,
-                                                        const std::optional<std::string>& context) {
+CheckResult scan_kubernetes_via_kubectl(const Kubectl& kubectl, const std::filesystem::path& kubeconfig,
+                                        const std::optional<std::string>& context) {
   const auto summary = load_kubeconfig_summary(kubeconfig);
   const auto* active = resolve_active_context(summary, context);
   if (!active) throw std::runtime_error("kubeconfig has no usable context");
@@ -27,7 +27,7 @@ std::vector<WastedResource> scan_kubernetes_via_kubectl(const Kubectl& kubectl, 
   const auto volumes = parse_kubectl_persistent_volumes_json(volumes_text);
   const auto workloads = parse_kubectl_workloads_json(workloads_text);
   const auto services = parse_kubectl_services_json(services_text);
-  return analyze_k8s_snapshot(cluster, nodes, volumes, workloads, services);
+  return judge_k8s_snapshot(cluster, nodes, volumes, workloads, services);
 }
 
 }  // namespace veydrin::k8s

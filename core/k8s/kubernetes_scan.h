@@ -1,11 +1,13 @@
 #pragma once
-// The Kubernetes check of a scan: all of the analysis' findings, or one error text.
+// The Kubernetes check of a scan: all of the analysis' findings and what it could not judge, or
+// one error text.
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "core/k8s/kubectl_runner.h"
+#include "core/model/check_result.h"
 #include "core/model/wasted_resource.h"
 
 namespace veydrin::k8s {
@@ -13,8 +15,8 @@ namespace veydrin::k8s {
 // Reads the kubeconfig, chooses the active context (the findings' cluster label), lists pods,
 // nodes, persistent volumes, workloads and services one call after another (kubectl gets the
 // context as the user gave it) and analyses them. The first failure ends the step: throws
-// std::runtime_error with its text.
-std::vector<WastedResource> scan_kubernetes_via_kubectl(const Kubectl& kubectl, const std::filesystem::path& kubeconfig,
-                                                        const std::optional<std::string>& context);
+// std::runtime_error with its text. Nodes and volumes whose figures cannot be read are unjudged.
+CheckResult scan_kubernetes_via_kubectl(const Kubectl& kubectl, const std::filesystem::path& kubeconfig,
+                                        const std::optional<std::string>& context);
 
 }  // namespace veydrin::k8s

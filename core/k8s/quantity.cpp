@@ -16,12 +16,13 @@ std::int64_t round_saturating(double value) {
   return static_cast<std::int64_t>(rounded);
 }
 
-std::int64_t parse_cpu_to_millicores(std::string_view quantity) {
+std::optional<std::int64_t> read_cpu_millicores(std::string_view quantity) {
   const auto q = text::trim(quantity);
-  if (q.empty()) return 0;
-  const auto scaled = [](std::string_view number, double factor) -> std::int64_t {
+  if (q.empty()) return std::nullopt;
+  const auto scaled = [](std::string_view number, double factor) -> std::optional<std::int64_t> {
     const auto value = text::parse_double(number);
-    return value ? round_saturating(*value * factor) : 0;
+    if (!value) return std::nullopt;
+    return round_saturating(*value * factor);
   };
   const auto rest = q.substr(0, q.size() - 1);
   switch (q.back()) {
@@ -31,16 +32,19 @@ std::int64_t parse_cpu_to_millicores(std::string_view quantity) {
       return scaled(rest, 1.0 / 1000000.0);
     case 'm': {
       const auto millis = text::parse_int64(rest);
-      return millis && *millis >= 1 ? *millis : 0;
+      if (!millis) return std::nullopt;
+      return *millis >= 1 ? *millis : 0;
     }
     default:
       return scaled(q, 1000.0);
   }
 }
 
-std::int64_t parse_memory_to_mib(std::string_view quantity) {
+std::int64_t parse_cpu_to_millicores(std::string_view quantity) { return read_cpu_millicores(quantity).value_or(0); }
+
+std::optional<std::int64_t> read_memory_mib(std::string_view quantity) {
   const auto q = text::trim(quantity);
-  if (q.empty()) return 0;
+  if (q.empty()) return std::nullopt;
   struct Suffix {
     std::string_view text;
     double mib;  // one unit in MiB
@@ -65,11 +69,18 @@ std::int64_t parse_memory_to_mib(std::string_view quantity) {
     }
   }
   const auto value = text::parse_double(number);
-  return value ? round_saturating(*value * factor) : 0;
+  if (!value) return std::nullopt;
+  return round_saturating(*value * factor);
 }
 
-std::int64_t parse_storage_to_gib(std::string_view quantity) {
-  return round_saturating(static_cast<double>(parse_memory_to_mib(quantity)) * 0.0009765625);
+std::int64_t parse_memory_to_mib(std::string_view quantity) { return read_memory_mib(quantity).value_or(0); }
+
+std::optional<std::int64_t> read_storage_gib(std::string_view quantity) {
+  const auto mib = read_memory_mib(quantity);
+  if (!mib) return std::nullopt;
+  return round_saturating(static_cast<double>(*mib) * 0.0009765625);
 }
+
+std::int64_t parse_storage_to_gib(std::string_view quantity) { return read_storage_gib(quantity).value_or(0); }
 
 }  // namespace veydrin::k8s

@@ -69,15 +69,23 @@ std::int64_t add(std::int64_t a, std::int64_t b) {
 struct Requests {
   std::int64_t cpu = 0;
   std::int64_t memory = 0;
+  bool known = true;  // every request given read as a quantity
 };
 
 Requests container_requests(const Value* containers) {
   Requests sum;
   if (!containers || !containers->is_array()) return sum;
   for (const auto& c : *containers) {
-    if (auto cpu = text_at(c, {"resources", "requests", "cpu"})) sum.cpu = add(sum.cpu, parse_cpu_to_millicores(*cpu));
-    if (auto mem = text_at(c, {"resources", "requests", "memory"}))
-      sum.memory = add(sum.memory, parse_memory_to_mib(*mem));
+    if (auto cpu = text_at(c, {"resources", "requests", "cpu"})) {
+      const auto millicores = read_cpu_millicores(*cpu);
+      sum.cpu = add(sum.cpu, millicores.value_or(0));
+      sum.known = sum.known && millicores.has_value();
+    }
+    if (auto mem = text_at(c, {"resources", "requests", "memory"})) {
+      const auto mib = read_memory_mib(*mem);
+      sum.memory = add(sum.memory, mib.value_or(0));
+      sum.known = sum.known && mib.has_value();
+    }
   }
   return sum;
 }
@@ -110,7 +118,8 @@ std::vector<K8sPodSnapshot> parse_kubectl_pods_json(std::string_view text) {
                           text_at(item, {"spec", "nodeName"}),
                           text_or(item, {"status", "phase"}, "Unknown"),
                           requests.cpu,
-                          requests.memory};
+                          requests.memory,
+                          requests.known};
   });
 }
 
@@ -121,6 +130,7 @@ std::vector<K8sNodeSnapshot> parse_kubectl_nodes_json(std::string_view text, con
     auto& sum = per_node[*pod.node_name];
     sum.cpu = add(sum.cpu, pod.requested_cpu_millicores);
     sum.memory = add(sum.memory, pod.requested_memory_mib);
+    sum.known = sum.known && pod.requests_known;
   }
   return parse_items<K8sNodeSnapshot>(text, "nodes", [&](const Value& item) {
     K8sNodeSnapshot node;
@@ -128,13 +138,15 @@ std::vector<K8sNodeSnapshot> parse_kubectl_nodes_json(std::string_view text, con
     node.provider_id = text_at(item, {"spec", "providerID"});
     node.instance_type = metadata_label(item, "node.kubernetes.io/instance-type");
     if (!node.instance_type) node.instance_type = metadata_label(item, "beta.kubernetes.io/instance-type");
-    if (auto cpu = text_at(item, {"status", "allocatable", "cpu"}))
-      node.allocatable_cpu_millicores = parse_cpu_to_millicores(*cpu);
-    if (auto mem = text_at(item, {"status", "allocatable", "memory"}))
-      node.allocatable_memory_mib = parse_memory_to_mib(*mem);
+    const auto cpu = read_cpu_millicores(text_or(item, {"status", "allocatable", "cpu"}, ""));
+    const auto mem = read_memory_mib(text_or(item, {"status", "allocatable", "memory"}, ""));
+    node.allocatable_cpu_millicores = cpu.value_or(0);
+    node.allocatable_memory_mib = mem.value_or(0);
+    node.allocatable_known = cpu && mem;
     if (auto it = per_node.find(node.name); it != per_node.end()) {
       node.requested_cpu_millicores = it->second.cpu;
       node.requested_memory_mib = it->second.memory;
+      node.requests_known = it->second.known;
     }
     return node;
   });
@@ -177,7 +189,9 @@ std::vector<K8sPersistentVolumeSnapshot> parse_kubectl_persistent_volumes_json(s
     volume.name = text_or(item, {"metadata", "name"}, "unknown");
     auto capacity = text_at(item, {"spec", "capacity", "storage"});
     if (!capacity) capacity = text_at(item, {"status", "capacity", "storage"});
-    if (capacity) volume.capacity_gib = parse_storage_to_gib(*capacity);
+    const auto gib = read_storage_gib(capacity.value_or(""));
+    volume.capacity_gib = gib.value_or(0);
+    volume.capacity_known = gib.has_value();
     volume.phase = text_or(item, {"status", "phase"}, "Unknown");
     volume.claim_namespace = text_at(item, {"spec", "claimRef", "namespace"});
     volume.claim_name = text_at(item, {"spec", "claimRef", "name"});

@@ -20,6 +20,7 @@ struct K8sPodSnapshot {
   std::string phase;
   std::int64_t requested_cpu_millicores = 0;
   std::int64_t requested_memory_mib = 0;
+  bool requests_known = true;  // every request given reads as a quantity (not in the JSON form)
   bool operator==(const K8sPodSnapshot&) const = default;
 };
 
@@ -31,6 +32,10 @@ struct K8sNodeSnapshot {
   std::int64_t allocatable_memory_mib = 0;
   std::int64_t requested_cpu_millicores = 0;  // running pods on this node
   std::int64_t requested_memory_mib = 0;
+  // Whether the allocatable CPU and memory, and the requests of every running pod on the node,
+  // read as quantities (not in the JSON form): a figure that cannot be read is unknown, not 0.
+  bool allocatable_known = true;
+  bool requests_known = true;
   bool operator==(const K8sNodeSnapshot&) const = default;
 };
 
@@ -64,6 +69,7 @@ struct K8sPersistentVolumeSnapshot {
   std::optional<std::string> claim_name;
   std::optional<std::string> storage_class;
   std::optional<std::string> volume_handle;
+  bool capacity_known = true;  // the capacity reads as a quantity (not in the JSON form)
   bool operator==(const K8sPersistentVolumeSnapshot&) const = default;
 };
 

@@ -27,6 +27,11 @@ std::int64_t saturating_mul(std::int64_t a, std::int64_t b) {  // both at least 
   return a * b;
 }
 
+bool orphan_candidate(const K8sPersistentVolumeSnapshot& volume) {
+  const auto phase = text::to_lower_ascii(volume.phase);
+  return phase == "failed" || phase == "released" || (phase == "available" && !volume.claim_name);
+}
+
 }  // namespace
 
 double node_request_utilization_ratio(const K8sNodeSnapshot& node) {
@@ -49,6 +54,7 @@ double estimate_k8s_node_monthly_cost(const std::optional<std::string>& instance
 std::vector<WastedResource> analyze_k8s_nodes(std::string_view cluster, const std::vector<K8sNodeSnapshot>& nodes) {
   std::vector<WastedResource> out;
   for (const auto& node : nodes) {
+    if (!node.allocatable_known || !node.requests_known) continue;  // unknown, not idle
     const double ratio = node_request_utilization_ratio(node);
     const bool large_baseline = node.allocatable_cpu_millicores >= 4000 || node.allocatable_memory_mib >= 16384;
     if (!large_baseline) {
@@ -69,9 +75,7 @@ std::vector<WastedResource> analyze_k8s_persistent_volumes(std::string_view clus
                                                            const std::vector<K8sPersistentVolumeSnapshot>& volumes) {
   std::vector<WastedResource> out;
   for (const auto& volume : volumes) {
-    const auto phase = text::to_lower_ascii(volume.phase);
-    const bool candidate = phase == "failed" || phase == "released" || (phase == "available" && !volume.claim_name);
-    if (!candidate || volume.capacity_gib < 1) continue;
+    if (!orphan_candidate(volume) || volume.capacity_gib < 1) continue;
     out.push_back(finding(std::string(cluster) + "/pv/" + volume.name, "cluster", "K8s Orphan PV",
                           "PersistentVolume '" + volume.name + "' is '" + volume.phase + "' with " +
                               std::to_string(volume.capacity_gib) +
@@ -121,6 +125,25 @@ std::vector<WastedResource> analyze_k8s_services(std::string_view cluster,
                               " ingress records. Verify whether the cloud load balancer is still needed.",
                           18.0, "INVESTIGATE"));
   }
+  return out;
+}
+
+CheckResult judge_k8s_snapshot(std::string_view cluster, const std::vector<K8sNodeSnapshot>& nodes,
+                               const std::vector<K8sPersistentVolumeSnapshot>& volumes,
+                               const std::vector<K8sWorkloadSnapshot>& workloads,
+                               const std::vector<K8sServiceSnapshot>& services) {
+  CheckResult out(analyze_k8s_snapshot(cluster, nodes, volumes, workloads, services));
+  constexpr std::string_view unreadable = "not a readable quantity";
+  for (const auto& node : nodes) {
+    if (!node.allocatable_known)
+      out.unjudged.push_back({1, "not given or " + std::string(unreadable), "node '" + node.name + "' allocatable"});
+    else if (!node.requests_known)
+      out.unjudged.push_back(
+          {1, "a running pod's request is " + std::string(unreadable), "node '" + node.name + "' requests"});
+  }
+  for (const auto& volume : volumes)
+    if (orphan_candidate(volume) && !volume.capacity_known)
+      out.unjudged.push_back({1, std::string(unreadable), "pv '" + volume.name + "' capacity"});
   return out;
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/k8s/snapshots.h"
+#include "core/model/check_result.h"
 #include "core/model/wasted_resource.h"
 
 namespace veydrin::k8s {
@@ -18,6 +19,15 @@ std::vector<WastedResource> analyze_k8s_snapshot(std::string_view cluster, const
                                                  const std::vector<K8sWorkloadSnapshot>& workloads,
                                                  const std::vector<K8sServiceSnapshot>& services);
 
+// The same findings, and the nodes and volumes whose figures could not be read where a rule
+// needs them, unjudged ("node '{name}' allocatable", "node '{name}' requests", "pv '{name}'
+// capacity") rather than idle or clean.
+CheckResult judge_k8s_snapshot(std::string_view cluster, const std::vector<K8sNodeSnapshot>& nodes,
+                               const std::vector<K8sPersistentVolumeSnapshot>& volumes,
+                               const std::vector<K8sWorkloadSnapshot>& workloads,
+                               const std::vector<K8sServiceSnapshot>& services);
+
+// A node whose allocatable or requested figures are unknown makes no finding.
 std::vector<WastedResource> analyze_k8s_nodes(std::string_view cluster, const std::vector<K8sNodeSnapshot>& nodes);
 std::vector<WastedResource> analyze_k8s_persistent_volumes(std::string_view cluster,
                                                            const std::vector<K8sPersistentVolumeSnapshot>& volumes);

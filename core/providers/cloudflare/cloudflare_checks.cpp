@@ -75,49 +75,57 @@ std::optional<std::int64_t> CloudflareScanner::get_pages_latest_deploy_days(std:
       clock());
 }
 
-std::vector<WastedResource> CloudflareScanner::scan_workers() const {
+CheckResult CloudflareScanner::scan_workers() const {
   // Without the full route map a routed script could look unused: the check fails instead.
   const auto usage = list_worker_route_usage();
-  std::vector<WastedResource> out;
+  CheckResult out;
   const Instant now = clock();
   for (const auto& script : fetch_items<WorkerScript>(account_path() + "/workers/scripts")) {
-    // A schedule or deployment that cannot be read is unknown: the script is not judged.
+    const bool in_use = usage.contains(script.id) || !is_older_than(script.modified_on, kStaleDays, now);
+    // A schedule or deployment that cannot be read is unknown: the script is unjudged unless
+    // its routes or its last change already show it in use.
     std::size_t schedules = 0;
     std::optional<std::int64_t> deployed;
+    std::string asked = script.id + " schedules";
     try {
       schedules = get_worker_schedule_count(script.id);
+      asked = script.id + " deployments";
       deployed = get_worker_latest_deploy_days(script.id);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+      if (!in_use) out.unjudged.push_back({1, e.what(), std::move(asked)});
       continue;
     }
-    if (usage.contains(script.id) || schedules != 0 || !stale(deployed) ||
-        !is_older_than(script.modified_on, kStaleDays, now))
-      continue;
-    out.push_back({script.id, "Cloudflare", "Global", "Worker Script",
-                   "No routes/schedules; stale worker (modified " + days_text(age_days(*script.modified_on, now)) +
-                       ", latest deploy " + days_text(deployed) + ")",
-                   0.5, "DELETE"});
+    if (in_use || schedules != 0 || !stale(deployed)) continue;
+    out.found.push_back({script.id, "Cloudflare", "Global", "Worker Script",
+                         "No routes/schedules; stale worker (modified " +
+                             days_text(age_days(*script.modified_on, now)) + ", latest deploy " + days_text(deployed) +
+                             ")",
+                         0.5, "DELETE"});
   }
   return out;
 }
 
-std::vector<WastedResource> CloudflareScanner::scan_pages() const {
-  std::vector<WastedResource> out;
+CheckResult CloudflareScanner::scan_pages() const {
+  CheckResult out;
   const Instant now = clock();
   for (const auto& project : fetch_items<PageProject>(account_path() + "/pages/projects")) {
-    std::optional<std::int64_t> created = project.created_on ? age_days(*project.created_on, now) : std::nullopt;
+    // Custom domains, or an age under the limit, show it in use; an undated project is never judged old.
+    const bool in_use = (project.domains && !project.domains->empty()) || !project.created_on ||
+                        age_days(*project.created_on, now).value_or(0) < kStaleDays;
     std::optional<std::int64_t> deployed;
     try {
       deployed = get_pages_latest_deploy_days(project.name);
-    } catch (const std::exception&) {
-      continue;  // deployments unknown: not judged
-    }
-    if ((project.domains && !project.domains->empty()) || !created || *created < kStaleDays || !stale(deployed))
+    } catch (const std::exception& e) {
+      // Deployments unknown: the project is unjudged unless its domains or age already decide.
+      if (!in_use) out.unjudged.push_back({1, e.what(), project.name + " deployments"});
       continue;
-    out.push_back({project.name, "Cloudflare", "Global", "Pages Project",
-                   "No custom domains; stale project (created " + days_text(created) + ", latest deploy " +
-                       days_text(deployed) + ")",
-                   0.0, "DELETE"});
+    }
+    if (in_use || !stale(deployed)) continue;
+    const auto created = age_days(*project.created_on, now);
+    out.found.push_back({project.name, "Cloudflare", "Global", "Pages Project",
+                         "No custom domains; stale project (created " + days_text(created) + ", latest deploy " +
+                             days_text(deployed) + ")",
+                         0.0, "DELETE"});
   }
   return out;
 }

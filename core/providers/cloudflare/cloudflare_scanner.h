@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/json/value.h"
+#include "core/model/check_result.h"
 #include "core/model/wasted_resource.h"
 #include "core/net/bearer_api.h"
 #include "core/providers/cloudflare/cloudflare_time.h"
@@ -46,8 +47,10 @@ class CloudflareScanner {
   std::vector<WastedResource> scan_dns() const;
   std::vector<WastedResource> scan_r2() const;
   std::vector<WastedResource> scan_tunnels() const;
-  std::vector<WastedResource> scan_workers() const;
-  std::vector<WastedResource> scan_pages() const;
+  // A script or project whose schedules or deployments cannot be read is unjudged, unless what
+  // was read already shows it in use.
+  CheckResult scan_workers() const;
+  CheckResult scan_pages() const;
   // Every check in order; a failing check adds nothing and never fails the whole.
   std::vector<WastedResource> scan() const;
 

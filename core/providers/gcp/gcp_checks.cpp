@@ -46,24 +46,26 @@ bool is_location_name(std::string_view name) {
 
 }  // namespace
 
-std::vector<WastedResource> GcpScanner::scan_disks() const {
-  std::vector<WastedResource> out;
-  for_each_aggregated(*this, "/aggregated/disks", "disks", [&](const std::string& scope, const json::Value& disk) {
-    if (has_users(disk)) return;
-    std::string name = name_of(disk);
-    out.push_back(finding(name, remove_all(scope, "zones/"), "Persistent Disk", "Orphaned Disk: " + name, 10.0));
-  });
+CheckResult GcpScanner::scan_disks() const {
+  CheckResult out;
+  out.unjudged =
+      for_each_aggregated(*this, "/aggregated/disks", "disks", [&](const std::string& scope, const json::Value& disk) {
+        if (has_users(disk)) return;
+        std::string name = name_of(disk);
+        out.found.push_back(
+            finding(name, remove_all(scope, "zones/"), "Persistent Disk", "Orphaned Disk: " + name, 10.0));
+      });
   return out;
 }
 
-std::vector<WastedResource> GcpScanner::scan_addresses() const {
-  std::vector<WastedResource> out;
-  for_each_aggregated(
+CheckResult GcpScanner::scan_addresses() const {
+  CheckResult out;
+  out.unjudged = for_each_aggregated(
       *this, "/aggregated/addresses", "addresses", [&](const std::string& scope, const json::Value& address) {
         const json::Value* status = json::member(address, "status");
         if (!status || !status->is_string() || status->get<std::string>() != "RESERVED") return;
         if (has_users(address)) return;
-        out.push_back(finding(name_of(address), remove_all(scope, "regions/"), "External IP", "Unused IP", 2.5));
+        out.found.push_back(finding(name_of(address), remove_all(scope, "regions/"), "External IP", "Unused IP", 2.5));
       });
   return out;
 }
@@ -94,7 +96,7 @@ std::vector<WastedResource> GcpScanner::scan_snapshots() const {
   return out;
 }
 
-std::vector<WastedResource> GcpScanner::scan_storage_buckets() const {
+CheckResult GcpScanner::scan_storage_buckets() const {
   std::string token = get_token();
   std::vector<GcpBucket> buckets;
   for_each_page(token, settings().storage_base_url + "/storage/v1/b?project=" + net::percent_encode(key().project_id),
@@ -104,33 +106,36 @@ std::vector<WastedResource> GcpScanner::scan_storage_buckets() const {
                     for (auto& bucket : *page.items) buckets.push_back(std::move(bucket));
                   return page.nextPageToken.value_or("");
                 });
-  std::vector<WastedResource> out;
+  CheckResult out;
   for (auto& bucket : buckets) {
     std::string region = bucket.location.value_or("global");
-    // An object listing that fails in any way says nothing about emptiness: the lifecycle test follows.
+    // An object listing that fails in any way says nothing about emptiness: the lifecycle test
+    // follows, and a bucket it passes is unjudged rather than clean.
     bool empty = false;
+    std::string unread;
     try {
-      net::Response listing =
-          send(token, "GET",
-               settings().storage_base_url + "/storage/v1/b/" + net::percent_encode(bucket.name) + "/o?maxResults=1");
-      if (listing.ok()) {
-        json::Value answer = json::parse(listing.body);
-        const json::Value* items = json::member(answer, "items");
-        empty = !items || !items->is_array() || items->empty();
-      }
-    } catch (const std::exception&) {
+      const std::string url =
+          settings().storage_base_url + "/storage/v1/b/" + net::percent_encode(bucket.name) + "/o?maxResults=1";
+      json::Value answer = json::parse(get(token, url));
+      const json::Value* items = json::member(answer, "items");
+      empty = !items || !items->is_array() || items->empty();
+    } catch (const std::exception& e) {
+      unread = e.what();
     }
     if (empty) {
-      out.push_back(finding(std::move(bucket.name), std::move(region), "GCS Bucket",
-                            "Empty bucket (0 objects). Review for deletion.", 0.0));
+      out.found.push_back(finding(std::move(bucket.name), std::move(region), "GCS Bucket",
+                                  "Empty bucket (0 objects). Review for deletion.", 0.0));
       continue;
     }
     bool has_rule = bucket.lifecycle && bucket.lifecycle->rule && !bucket.lifecycle->rule->empty();
-    if (has_rule) continue;
-    out.push_back(finding(std::move(bucket.name), std::move(region), "GCS Bucket",
-                          "No lifecycle policy configured for " + bucket.storageClass.value_or("STANDARD") +
-                              " storage class bucket. Suggest archiving cold objects.",
-                          5.0, "ARCHIVE"));
+    if (has_rule) {
+      if (!unread.empty()) out.unjudged.push_back({1, std::move(unread), bucket.name + " objects"});
+      continue;
+    }
+    out.found.push_back(finding(std::move(bucket.name), std::move(region), "GCS Bucket",
+                                "No lifecycle policy configured for " + bucket.storageClass.value_or("STANDARD") +
+                                    " storage class bucket. Suggest archiving cold objects.",
+                                5.0, "ARCHIVE"));
   }
   return out;
 }

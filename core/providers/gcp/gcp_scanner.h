@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/model/check_result.h"
 #include "core/model/wasted_resource.h"
 #include "core/net/endpoint_overrides.h"
 #include "core/net/http_client.h"
@@ -65,10 +66,12 @@ class GcpScanner {
   std::string sign_assertion(std::int64_t now) const;
 
   // Resource checks.
-  std::vector<WastedResource> scan_disks() const;
-  std::vector<WastedResource> scan_addresses() const;
+  // A scope the aggregated list could not reach is unjudged in the checks that read it.
+  CheckResult scan_disks() const;
+  CheckResult scan_addresses() const;
   std::vector<WastedResource> scan_snapshots() const;
-  std::vector<WastedResource> scan_storage_buckets() const;
+  // A bucket with a lifecycle rule whose object listing fails is unjudged: it may be empty.
+  CheckResult scan_storage_buckets() const;
   std::vector<WastedResource> scan_idle_vm_recommendations(std::string_view location) const;
   // The locations to ask the idle-VM recommender about: it publishes per zone, and the Recommender
   // v1 API lists no locations, so these are the project's zones that are UP. Throws when the zone
@@ -78,9 +81,9 @@ class GcpScanner {
   // Kubernetes Engine footprint, from configuration and labels alone.
   std::vector<WastedResource> scan_gke_node_pools() const;
   std::vector<WastedResource> scan_gke_nodepool_floor_risk() const;
-  std::vector<WastedResource> scan_gke_orphan_pv_disks() const;
+  CheckResult scan_gke_orphan_pv_disks() const;
   std::vector<WastedResource> scan_gke_missing_owner_labels() const;
-  std::vector<WastedResource> scan_gke_orphan_ips() const;
+  CheckResult scan_gke_orphan_ips() const;
   std::vector<WastedResource> scan_gke_requests_limits_drift_proxy() const;
   // Every check in order (the recommendations for every region); failures add nothing.
   std::vector<WastedResource> scan() const;

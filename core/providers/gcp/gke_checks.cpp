@@ -136,18 +136,19 @@ std::vector<WastedResource> GcpScanner::scan_gke_nodepool_floor_risk() const {
   return out;
 }
 
-std::vector<WastedResource> GcpScanner::scan_gke_orphan_pv_disks() const {
-  std::vector<WastedResource> out;
-  for_each_aggregated(*this, "/aggregated/disks", "disks", [&](const std::string& scope, const json::Value& disk) {
-    if (has_users(disk) || !has_label_key(json::member(disk, "labels"), false)) return;
-    double size = 0.0;
-    if (const json::Value* text = json::member(disk, "sizeGb"); text && text->is_string())
-      size = text::parse_double(text->get<std::string>()).value_or(0.0);
-    out.push_back(finding(
-        text_or(&disk, "name", ""), remove_all(scope, "zones/"), "K8s Orphan PV (GKE)",
-        "Unattached Kubernetes-labeled persistent disk (" + plain_decimal(size) + " GB). Review stale PVC/PV cleanup.",
-        std::max(size * 0.08, 1.0), "DELETE"));
-  });
+CheckResult GcpScanner::scan_gke_orphan_pv_disks() const {
+  CheckResult out;
+  out.unjudged =
+      for_each_aggregated(*this, "/aggregated/disks", "disks", [&](const std::string& scope, const json::Value& disk) {
+        if (has_users(disk) || !has_label_key(json::member(disk, "labels"), false)) return;
+        double size = 0.0;
+        if (const json::Value* text = json::member(disk, "sizeGb"); text && text->is_string())
+          size = text::parse_double(text->get<std::string>()).value_or(0.0);
+        out.found.push_back(finding(text_or(&disk, "name", ""), remove_all(scope, "zones/"), "K8s Orphan PV (GKE)",
+                                    "Unattached Kubernetes-labeled persistent disk (" + plain_decimal(size) +
+                                        " GB). Review stale PVC/PV cleanup.",
+                                    std::max(size * 0.08, 1.0), "DELETE"));
+      });
   return out;
 }
 
@@ -166,14 +167,15 @@ std::vector<WastedResource> GcpScanner::scan_gke_missing_owner_labels() const {
   return out;
 }
 
-std::vector<WastedResource> GcpScanner::scan_gke_orphan_ips() const {
-  std::vector<WastedResource> out;
-  for_each_aggregated(
+CheckResult GcpScanner::scan_gke_orphan_ips() const {
+  CheckResult out;
+  out.unjudged = for_each_aggregated(
       *this, "/aggregated/addresses", "addresses", [&](const std::string& scope, const json::Value& address) {
         if (text_or(&address, "status", "") != "RESERVED" || has_users(address)) return;
         if (!has_label_key(json::member(address, "labels"), true)) return;
-        out.push_back(finding(text_or(&address, "name", ""), remove_all(scope, "regions/"), "K8s Orphan IP (GKE)",
-                              "Reserved external IP with Kubernetes/GKE labels and no attachment.", 2.5, "DELETE"));
+        out.found.push_back(finding(text_or(&address, "name", ""), remove_all(scope, "regions/"), "K8s Orphan IP (GKE)",
+                                    "Reserved external IP with Kubernetes/GKE labels and no attachment.", 2.5,
+                                    "DELETE"));
       });
   return out;
 }

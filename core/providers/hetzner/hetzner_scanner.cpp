@@ -64,15 +64,25 @@ json::Value HetznerScanner::request_page(std::string_view path, std::int64_t pag
                         api_.send(target));
 }
 
-std::vector<json::Value> HetznerScanner::list_collection(std::string_view path, std::string_view key) const {
+std::vector<json::Value> HetznerScanner::list_collection(std::string_view path, std::string_view key,
+                                                         std::vector<Unjudged>& cut) const {
   std::vector<json::Value> items;
-  // The answer names the next page number; past kLastPage the listing ends with what it read.
+  // The answer names the next page number; past kLastPage the listing ends with what it read
+  // and says so, since what lies beyond is not judged.
   net::read_pages(net::PageBound{static_cast<int>(kLastPage), nullptr}, std::int64_t{1}, [&](std::int64_t page) {
     json::Value reply = request_page(path, page);
-    if (auto* list = member(reply, key); list && list->is_array())
-      for (auto& item : *list) items.push_back(std::move(item));
+    // An answer without its list is no empty collection: what it holds is unknown.
+    auto* list = member(reply, key);
+    if (!list || !list->is_array())
+      throw std::runtime_error("Hetzner API " + std::string(path) + " answered no " + std::string(key) + " list");
+    for (auto& item : *list) items.push_back(std::move(item));
     auto next = extract_next_page(reply);
-    return next && *next > page && *next <= kLastPage ? next : std::nullopt;
+    if (next && *next > kLastPage) {
+      cut.push_back({std::nullopt, "more than " + std::to_string(kLastPage) + " pages; the later ones were not read",
+                     std::string(path)});
+      return std::optional<std::int64_t>();
+    }
+    return next && *next > page ? next : std::nullopt;
   });
   return items;
 }
@@ -92,11 +102,14 @@ std::optional<double> parse_server_monthly_cost(const json::Value& server) {
   return std::nullopt;
 }
 
-void HetznerScanner::check_auth() const { list_collection("servers", "servers"); }
+void HetznerScanner::check_auth() const {
+  std::vector<Unjudged> cut;
+  list_collection("servers", "servers", cut);
+}
 
-std::vector<WastedResource> HetznerScanner::scan_servers() const {
-  std::vector<WastedResource> out;
-  for (const auto& server : list_collection("servers", "servers")) {
+CheckResult HetznerScanner::judge_servers() const {
+  CheckResult out;
+  for (const auto& server : list_collection("servers", "servers", out.unjudged)) {
     auto status = text::to_lower_ascii(get_string_field(server, {"status"}));
     if (status != "off" && status != "stopped") continue;
     std::string id = id_text(server);
@@ -109,15 +122,15 @@ std::vector<WastedResource> HetznerScanner::scan_servers() const {
     // Servers name their location directly; `datacenter` was deprecated and is gone from newer answers.
     std::string region = nested_name(server, "location.name", "");
     if (region.empty()) region = nested_name(server, "datacenter.location.name", "global");
-    out.push_back(finding(std::move(id), std::move(region), "Server", std::move(details),
-                          parse_server_monthly_cost(server).value_or(8.0)));
+    out.found.push_back(finding(std::move(id), std::move(region), "Server", std::move(details),
+                                parse_server_monthly_cost(server).value_or(8.0)));
   }
   return out;
 }
 
-std::vector<WastedResource> HetznerScanner::scan_volumes() const {
-  std::vector<WastedResource> out;
-  for (const auto& volume : list_collection("volumes", "volumes")) {
+CheckResult HetznerScanner::judge_volumes() const {
+  CheckResult out;
+  for (const auto& volume : list_collection("volumes", "volumes", out.unjudged)) {
     const auto* servers = member(volume, "servers");
     if (integer(member(volume, "server")) || (servers && servers->is_array() && !servers->empty())) continue;
     std::string id = id_text(volume);
@@ -126,27 +139,27 @@ std::vector<WastedResource> HetznerScanner::scan_volumes() const {
     double size = positive_or(number(volume, "size"), 10.0);
     std::string details =
         "Unattached Hetzner volume: " + (name.empty() ? id : name) + " (" + json::format_fixed(size, 0) + " GB)";
-    out.push_back(finding(std::move(id), nested_name(volume, "location.name", "global"), "Volume", std::move(details),
-                          size * 0.05));
+    out.found.push_back(finding(std::move(id), nested_name(volume, "location.name", "global"), "Volume",
+                                std::move(details), size * 0.05));
   }
   return out;
 }
 
-std::vector<WastedResource> HetznerScanner::scan_floating_ips() const {
-  std::vector<WastedResource> out;
-  for (const auto& address : list_collection("floating_ips", "floating_ips")) {
+CheckResult HetznerScanner::judge_floating_ips() const {
+  CheckResult out;
+  for (const auto& address : list_collection("floating_ips", "floating_ips", out.unjudged)) {
     if (integer(member(address, "server"))) continue;
     std::string ip = get_string_field(address, {"ip"});
     if (ip.empty()) continue;
-    out.push_back(finding(std::move(ip), nested_name(address, "home_location.name", "global"), "Floating IP",
-                          "Unassigned Hetzner Floating IP", 1.5));
+    out.found.push_back(finding(std::move(ip), nested_name(address, "home_location.name", "global"), "Floating IP",
+                                "Unassigned Hetzner Floating IP", 1.5));
   }
   return out;
 }
 
-std::vector<WastedResource> HetznerScanner::scan_snapshots() const {
-  std::vector<WastedResource> out;
-  for (const auto& image : list_collection("images?type=snapshot", "images")) {
+CheckResult HetznerScanner::judge_snapshots() const {
+  CheckResult out;
+  for (const auto& image : list_collection("images?type=snapshot", "images", out.unjudged)) {
     if (text::to_lower_ascii(get_string_field(image, {"type"})) != "snapshot") continue;
     auto created = net::parse_rfc3339(get_string_field(image, {"created"}));
     if (!created || *created >= now_seconds() - 2'592'000) continue;
@@ -155,11 +168,17 @@ std::vector<WastedResource> HetznerScanner::scan_snapshots() const {
     std::string label = get_string_field(image, {"description", "name"});
     if (label.empty()) label = "unnamed";
     double size = positive_or(number(image, "image_size"), 20.0);
-    out.push_back(finding(std::move(id), "global", "Snapshot",
-                          "Old Hetzner snapshot: " + label + " (" + json::format_fixed(size, 1) + " GB)", size * 0.01));
+    out.found.push_back(finding(std::move(id), "global", "Snapshot",
+                                "Old Hetzner snapshot: " + label + " (" + json::format_fixed(size, 1) + " GB)",
+                                size * 0.01));
   }
   return out;
 }
+
+std::vector<WastedResource> HetznerScanner::scan_servers() const { return judge_servers().found; }
+std::vector<WastedResource> HetznerScanner::scan_volumes() const { return judge_volumes().found; }
+std::vector<WastedResource> HetznerScanner::scan_floating_ips() const { return judge_floating_ips().found; }
+std::vector<WastedResource> HetznerScanner::scan_snapshots() const { return judge_snapshots().found; }
 
 std::vector<WastedResource> HetznerScanner::scan() const {
   return run_all_checks(*this, {&HetznerScanner::scan_servers, &HetznerScanner::scan_volumes,

@@ -1,7 +1,8 @@
 #pragma once
 // The Hetzner Cloud scanner: one project API token, the Cloud API (version 1) and four checks.
 // Each listing follows the page number every answer announces while it moves forward, up to
-// page 200; a failing page fails the whole listing. Checks throw on failure: a transport error
+// page 200, and a longer one leaves what it did not read unjudged; a failing page, or one
+// without its list, fails the whole listing. Checks throw on failure: a transport error
 // (net::Error) or a runtime_error with the provider's failure text.
 #include <cstdint>
 #include <functional>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "core/json/value.h"
+#include "core/model/check_result.h"
 #include "core/model/wasted_resource.h"
 #include "core/net/bearer_api.h"
 
@@ -29,6 +31,11 @@ class HetznerScanner {
 
   // Lists every server page; success means the token was accepted.
   void check_auth() const;
+  CheckResult judge_servers() const;
+  CheckResult judge_volumes() const;
+  CheckResult judge_floating_ips() const;
+  CheckResult judge_snapshots() const;
+  // The same, the findings alone (the live monitor's checks).
   std::vector<WastedResource> scan_servers() const;
   std::vector<WastedResource> scan_volumes() const;
   std::vector<WastedResource> scan_floating_ips() const;
@@ -37,7 +44,9 @@ class HetznerScanner {
   std::vector<WastedResource> scan() const;
 
   json::Value request_page(std::string_view path, std::int64_t page) const;
-  std::vector<json::Value> list_collection(std::string_view path, std::string_view key) const;
+  // The items of every page under `key`; a listing cut at kLastPage adds to `cut`.
+  std::vector<json::Value> list_collection(std::string_view path, std::string_view key,
+                                           std::vector<Unjudged>& cut) const;
 
  private:
   net::BearerApi api_;

@@ -39,6 +39,12 @@ constexpr int kMaxInstancePages = 100;
 
 bool is_success(long status) { return status >= 200 && status < 300; }
 
+// Why a bucket request gave nothing readable: the status of the answer kept, else the last error.
+std::string unread_reason(const CosPass& pass) {
+  if (pass.answer) return "HTTP " + std::to_string(pass.answer->status);
+  return pass.last_error.empty() ? std::string("no answer") : pass.last_error;
+}
+
 }  // namespace
 
 std::string cos_region_of(std::string_view location_constraint) {
@@ -160,7 +166,7 @@ CosPass IbmScanner::cos_get_text_with_candidates(const std::string& token, const
   return pass;
 }
 
-std::vector<WastedResource> IbmScanner::scan_cos() const {
+CheckResult IbmScanner::scan_cos() const {
   std::string token = get_token();
   auto candidates = resolve_cos_service_instance_candidates(token).list;
   // The extended listing names each bucket's provisioning code; it pages by marker.
@@ -188,7 +194,7 @@ std::vector<WastedResource> IbmScanner::scan_cos() const {
   for (auto& candidate : candidates)
     if (candidate != working) ordered.push_back(std::move(candidate));
 
-  std::vector<WastedResource> out;
+  CheckResult out;
   for (const auto& bucket : buckets) {
     std::string name(text::trim(bucket.name));
     if (name.empty()) continue;
@@ -198,13 +204,23 @@ std::vector<WastedResource> IbmScanner::scan_cos() const {
     CosPass objects = cos_get_text_with_candidates(token, name, {{"max-keys", "1"}}, ordered);
     if (objects.answer && is_success(objects.answer->status))
       facts.emptiness = object_storage::listing_emptiness(objects.answer->body);
+    CosPass lifecycle;
     if (facts.emptiness != object_storage::Emptiness::empty) {
-      CosPass lifecycle = cos_get_text_with_candidates(token, name, {{"lifecycle", ""}}, ordered);
+      lifecycle = cos_get_text_with_candidates(token, name, {{"lifecycle", ""}}, ordered);
       if (lifecycle.answer && cos_lifecycle_missing(lifecycle.answer->status, lifecycle.answer->body))
         facts.lifecycle = object_storage::Lifecycle::missing;
+      else if (lifecycle.answer && is_success(lifecycle.answer->status))
+        facts.lifecycle = object_storage::Lifecycle::present;
     }
-    if (auto finding = object_storage::bucket_finding(kCosMember, name, region, facts))
-      out.push_back(std::move(*finding));
+    if (auto finding = object_storage::bucket_finding(kCosMember, name, region, facts)) {
+      out.found.push_back(std::move(*finding));
+      continue;
+    }
+    // Clean only when it is known to hold objects and to have a lifecycle rule.
+    if (facts.emptiness == object_storage::Emptiness::undecided)
+      out.unjudged.push_back({1, unread_reason(objects), name + " objects"});
+    else if (facts.lifecycle == object_storage::Lifecycle::undecided)
+      out.unjudged.push_back({1, unread_reason(lifecycle), name + " lifecycle"});
   }
   return out;
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/json/value.h"
+#include "core/model/check_result.h"
 #include "core/model/wasted_resource.h"
 #include "core/net/endpoint_overrides.h"
 #include "core/net/http_client.h"
@@ -78,7 +79,9 @@ class IbmScanner {
   std::vector<WastedResource> scan_block_storage() const;
   std::vector<WastedResource> scan_load_balancers() const;
   std::vector<WastedResource> scan_snapshots() const;
-  std::vector<WastedResource> scan_cos() const;
+  // A bucket whose object listing or lifecycle cannot be read, and that those read do not
+  // already show as waste, is unjudged.
+  CheckResult scan_cos() const;
   // One bucket-list pass, described in one line; fails only when IAM refuses the key.
   std::string check_cos_access_summary() const;
   // Every check in order; a failing check adds nothing and never fails the whole.

@@ -201,29 +201,41 @@ std::vector<WastedResource> OracleScanner::scan_reserved_ips() const {
   return out;
 }
 
-std::vector<WastedResource> OracleScanner::scan_object_storage() const {
+CheckResult OracleScanner::scan_object_storage() const {
   json::Value ns = request("objectstorage", "/n/");
   if (!ns.is_string()) throw std::runtime_error("OCI namespace answer is not a text");
   const std::string ns_segment = net::percent_encode(ns.get<std::string>());
-  std::vector<WastedResource> out;
+  CheckResult out;
   for (const auto& entry : list("objectstorage", "/n/" + ns_segment + "/b?" + compartment())) {
     OracleBucket bucket;
     try {
       bucket = json::from_value<OracleBucket>(entry);
-    } catch (const std::exception&) {
-      continue;  // an entry without a name cannot be asked about
+    } catch (const std::exception& e) {
+      // An entry without a name cannot be asked about: that bucket is unknown, not clean.
+      out.unjudged.push_back({1, e.what(), "bucket list entry"});
+      continue;
     }
     // Without fields=approximateSize the size is never sent and every bucket would read empty.
-    auto details = json::from_value<OracleBucketDetails>(request(
-        "objectstorage", "/n/" + ns_segment + "/b/" + net::percent_encode(bucket.name) + "?fields=approximateSize"));
-    if (!details.approximateSize) continue;  // size unknown: no verdict
+    const std::string path = "/n/" + ns_segment + "/b/" + net::percent_encode(bucket.name);
+    OracleBucketDetails details;
+    try {
+      details = json::from_value<OracleBucketDetails>(request("objectstorage", path + "?fields=approximateSize"));
+    } catch (const std::exception& e) {
+      out.unjudged.push_back({1, e.what(), bucket.name + " details"});
+      continue;
+    }
+    if (!details.approximateSize) {
+      out.unjudged.push_back({1, "the answer gives no approximateSize", bucket.name + " details"});
+      continue;
+    }
     const std::uint64_t size = *details.approximateSize;
     const double gb = static_cast<double>(size) / 1024.0 / 1024.0 / 1024.0;
     if (size == 0)
-      out.push_back({bucket.name, "Oracle", region_, "Object Storage", "Empty Bucket", 0.0, "DELETE"});
+      out.found.push_back({bucket.name, "Oracle", region_, "Object Storage", "Empty Bucket", 0.0, "DELETE"});
     else if (gb > 1.0)
-      out.push_back({bucket.name, "Oracle", region_, "Object Storage",
-                     "Bucket (" + json::format_fixed(gb, 1) + " GB) lacks Lifecycle Policy.", gb * 0.02, "ARCHIVE"});
+      out.found.push_back({bucket.name, "Oracle", region_, "Object Storage",
+                           "Bucket (" + json::format_fixed(gb, 1) + " GB) lacks Lifecycle Policy.", gb * 0.02,
+                           "ARCHIVE"});
   }
   return out;
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/json/value.h"
+#include "core/model/check_result.h"
 #include "core/model/wasted_resource.h"
 #include "core/net/endpoint_overrides.h"
 #include "core/net/http_client.h"
@@ -57,7 +58,8 @@ class OracleScanner {
   std::vector<WastedResource> scan_block_volumes() const;
   std::vector<WastedResource> scan_load_balancers() const;
   std::vector<WastedResource> scan_reserved_ips() const;
-  std::vector<WastedResource> scan_object_storage() const;
+  // A bucket whose details are refused, unreadable or give no size is unjudged.
+  CheckResult scan_object_storage() const;
   // Every check in order; a failing check adds nothing and never fails the whole.
   std::vector<WastedResource> scan() const;
 

@@ -105,28 +105,18 @@ std::optional<bool> parse_bool(const Value& value, std::string_view name) {
   return word == "1" || word == "yes" || word == "true";
 }
 
-std::vector<const Value*> collect_item_refs(const Value& reply, const Names& wrappers, const Names& list_keys) {
+namespace {
+
+// The collecting form's roots: the reply, then each wrapper member it has.
+std::vector<const Value*> collecting_roots(const Value& reply, const Names& wrappers) {
   std::vector<const Value*> roots{&reply};
   for (auto name : wrappers)
     if (const Value* v = member(reply, name)) roots.push_back(v);
-  std::vector<const Value*> seen, out;
-  for (const Value* root : roots) {
-    if (root->is_array()) take_array(*root, seen, out);
-    for (auto key : list_keys) {
-      const Value* v = member(*root, key);
-      if (!v) continue;
-      if (v->is_array()) take_array(*v, seen, out);
-      if (v->is_object()) out.push_back(v);
-    }
-  }
-  return out;
+  return roots;
 }
 
-std::vector<Value> extract_items(const Value& reply, const Names& wrappers, const Names& list_keys) {
-  return copies(collect_item_refs(reply, wrappers, list_keys));
-}
-
-std::vector<const Value*> first_list_item_refs(const Value& reply, const Names& list_keys) {
+// The first-list form's list, or null when the reply holds none.
+const Value* first_list(const Value& reply, const Names& list_keys) {
   auto first_array = [&](const Value& holder) -> const Value* {
     for (auto key : list_keys)
       if (const Value* v = member(holder, key); v && v->is_array()) return v;
@@ -139,11 +129,46 @@ std::vector<const Value*> first_list_item_refs(const Value& reply, const Names& 
   if (!list) {
     if (const Value* v = member(reply, "items"); v && v->is_array()) list = v;
   }
+  return list;
+}
+
+}  // namespace
+
+std::vector<const Value*> collect_item_refs(const Value& reply, const Names& wrappers, const Names& list_keys) {
+  std::vector<const Value*> seen, out;
+  for (const Value* root : collecting_roots(reply, wrappers)) {
+    if (root->is_array()) take_array(*root, seen, out);
+    for (auto key : list_keys) {
+      const Value* v = member(*root, key);
+      if (!v) continue;
+      if (v->is_array()) take_array(*v, seen, out);
+      if (v->is_object()) out.push_back(v);
+    }
+  }
+  return out;
+}
+
+bool holds_collected_list(const Value& reply, const Names& wrappers, const Names& list_keys) {
+  for (const Value* root : collecting_roots(reply, wrappers)) {
+    if (root->is_array()) return true;
+    for (auto key : list_keys)
+      if (const Value* v = member(*root, key); v && (v->is_array() || v->is_object())) return true;
+  }
+  return false;
+}
+
+std::vector<Value> extract_items(const Value& reply, const Names& wrappers, const Names& list_keys) {
+  return copies(collect_item_refs(reply, wrappers, list_keys));
+}
+
+std::vector<const Value*> first_list_item_refs(const Value& reply, const Names& list_keys) {
   std::vector<const Value*> out;
-  if (list)
+  if (const Value* list = first_list(reply, list_keys))
     for (const auto& element : *list) out.push_back(&element);
   return out;
 }
+
+bool holds_first_list(const Value& reply, const Names& list_keys) { return first_list(reply, list_keys) != nullptr; }
 
 std::vector<Value> first_list_items(const Value& reply, const Names& list_keys) {
   return copies(first_list_item_refs(reply, list_keys));

@@ -56,10 +56,14 @@ std::optional<bool> parse_bool(const json::Value& value, std::string_view name);
 std::vector<const json::Value*> collect_item_refs(const json::Value& reply, const Names& wrappers,
                                                   const Names& list_keys);
 std::vector<json::Value> extract_items(const json::Value& reply, const Names& wrappers, const Names& list_keys);
+// Whether the reply holds a list (an empty one included) where the collecting form looks.
+bool holds_collected_list(const json::Value& reply, const Names& wrappers, const Names& list_keys);
 // First-list form: the first array among the reply itself, its list keys, its "data", the list
 // keys inside a "data" that is no array, and its "items". Objects are never items.
 std::vector<const json::Value*> first_list_item_refs(const json::Value& reply, const Names& list_keys);
 std::vector<json::Value> first_list_items(const json::Value& reply, const Names& list_keys);
+// Whether the reply holds a list (an empty one included) where the first-list form looks.
+bool holds_first_list(const json::Value& reply, const Names& list_keys);
 // The reply when it is an array, else its "items" array; moved out, not copied.
 std::vector<json::Value> as_items(json::Value reply);
 // The reply's "items" array only; a bare array gives nothing.

@@ -137,11 +137,14 @@ Value TemplateScanner::request_json(std::string_view path) const {
                         target, client_.send(request));
 }
 
-TemplateScanner::Answer TemplateScanner::first_answer(const std::vector<std::string>& paths) const {
+TemplateScanner::Answer TemplateScanner::first_answer(const std::vector<std::string>& paths,
+                                                      const Accept& accept) const {
   std::exception_ptr last;
   for (const auto& path : paths) {
     try {
-      return {request_json(path), path};
+      Value reply = request_json(path);
+      if (accept) accept(path, reply);
+      return {std::move(reply), path};
     } catch (const std::exception&) {
       last = std::current_exception();
     }
@@ -154,10 +157,23 @@ Value TemplateScanner::request_any_json(const std::vector<std::string>& paths) c
   return first_answer(paths).value;
 }
 
+void TemplateScanner::require_list(const std::string& path, const Value& reply, const Names& wrappers,
+                                   const Names& list_keys) const {
+  bool holds = member_->item_form == ItemForm::first_list ? holds_first_list(reply, list_keys)
+                                                          : holds_collected_list(reply, wrappers, list_keys);
+  if (holds) return;
+  std::string body = reply.dump(-1, ' ', false, Value::error_handler_t::replace);
+  throw std::runtime_error(std::string(member_->name) + " API " + path +
+                           " answered no list: " + std::string(text::take_chars(body, 300)));
+}
+
 std::vector<Value> TemplateScanner::read_pages(const std::vector<std::string>& paths, const Names& wrappers,
                                                const Names& list_keys) const {
   std::vector<Value> pages;
-  Answer first = first_answer(paths);
+  // A page without a list is an error the API answered with success, or a shape not known here;
+  // read as empty it would pass the account as clean.
+  auto accept = [&](const std::string& path, const Value& reply) { require_list(path, reply, wrappers, list_keys); };
+  Answer first = first_answer(paths, accept);
   const Paging& paging = member_->paging;
   const std::string path = first.path;
   pages.push_back(std::move(first.value));
@@ -166,7 +182,11 @@ std::vector<Value> TemplateScanner::read_pages(const std::vector<std::string>& p
   std::string next;  // the paging parameter's value for the page after the last one read
   const net::PageBound bound = net::api_page_bound(member_->name, path.substr(0, path.find('?')));
   net::for_each_numbered_page(bound, [&](std::int64_t page) {
-    if (page > 1) pages.push_back(request_json(net::with_query(path, std::string(paging.param) + "=" + next)));
+    if (page > 1) {
+      std::string target = net::with_query(path, std::string(paging.param) + "=" + next);
+      pages.push_back(request_json(target));
+      accept(target, pages.back());
+    }
     const Value& reply = pages.back();
     auto refs = item_refs(reply, wrappers, list_keys);
     items_read += refs.size();

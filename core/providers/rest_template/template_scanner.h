@@ -9,7 +9,7 @@
 // no redirects, and the time limits of ApiOptions. A listing follows the member's paging on the
 // same address. Failures throw: net::Error with the HTTP client's text for transport failures,
 // std::runtime_error with the member's texts for missing credentials, error answers and bodies
-// that are not JSON. No text ever holds a token, a password or a login body.
+// that are not JSON or, for a listing, hold no list. No text ever holds a token, a password or a login body.
 #include <functional>
 #include <string>
 #include <string_view>
@@ -49,7 +49,8 @@ class TemplateScanner {
   json::Value request_json(std::string_view path) const;
   // The first of the paths that answers with JSON; else the last path's error.
   json::Value request_any_json(const std::vector<std::string>& paths) const;
-  // Every page of the listing whose first page is the first candidate that answers.
+  // Every page of the listing whose first page is the first candidate that answers with a list;
+  // a page without one fails the listing.
   std::vector<json::Value> read_pages(const std::vector<std::string>& paths, const Names& wrappers,
                                       const Names& list_keys) const;
 
@@ -74,7 +75,14 @@ class TemplateScanner {
     json::Value value;
     std::string path;
   };
-  Answer first_answer(const std::vector<std::string>& paths) const;
+  // Throws for a 2xx reply the caller cannot read, naming the path asked.
+  using Accept = std::function<void(const std::string& path, const json::Value& reply)>;
+  // The first of the paths whose reply is JSON and accepted; else the last path's error.
+  Answer first_answer(const std::vector<std::string>& paths, const Accept& accept = {}) const;
+  // Throws "{Name} API {path} answered no list: {start of the reply}" when the reply holds no
+  // list where the listing looks for one.
+  void require_list(const std::string& path, const json::Value& reply, const Names& wrappers,
+                    const Names& list_keys) const;
   net::Headers auth_headers() const;
   // Calls `visit` for every item of a check's listing: every page, and for per-project members
   // every project.

@@ -167,6 +167,9 @@ TEST_F(ConnectionTest, RestCloudProbesSucceedOnlyWhenTheApiAcceptsTheToken) {
       if (r.header("Authorization") != "Bearer tok" && r.header("X-Auth-Token") != "tok")
         return testing::FakeResponse::text(401, "denied");
       if (r.path == "/datacenters") return testing::FakeResponse::text(200, R"({"items":[{"id":"dc"}]})");
+      // Hetzner Cloud API v1: a servers list always holds "servers" and the pagination meta.
+      if (r.path == "/v1/servers")
+        return testing::FakeResponse::text(200, R"({"servers":[],"meta":{"pagination":{"next_page":null}}})");
       return testing::FakeResponse::text(200, r.path == "/v2/instances" ? R"({"instances":[]})" : R"({"data":[]})");
     });
   ConnectionTestOptions options;

@@ -144,6 +144,33 @@ TEST_F(AzureGcpStepsTest, AGcpAccountKeepsTheLocationsThatAnsweredWhenOneFails) 
   EXPECT_THAT(log_text(), HasSubstr("idle VM recommendations failed in 1 region(s): us-east1-c: "));
 }
 
+// Cloud Storage JSON API v1 (buckets.list, objects.list; errors as {"error":{"code","message","status"}}):
+// a bucket whose objects are refused and whose lifecycle rule clears nothing is unjudged, so the
+// step fails with its record while the bucket it could judge is still reported.
+TEST_F(AzureGcpStepsTest, AGcpBucketWhoseObjectsAreRefusedFailsTheStepAndKeepsTheJudgedOnes) {
+  auto key = testing::RsaTestKey::create();
+  testing::serve_gcp_token(cloud, "/token", key.public_pem, "sa@p", "tok");
+  answer("/compute/v1/projects/proj-1/aggregated/addresses", R"({"items":{}})");  // the credential check
+  answer("/storage/v1/b", R"({"kind":"storage#buckets","items":[{"name":"bare","location":"EU"},
+      {"name":"kept","lifecycle":{"rule":[{"action":{"type":"Delete"},"condition":{"age":30}}]}},
+      {"name":"guarded","lifecycle":{"rule":[{"action":{"type":"Delete"},"condition":{"age":30}}]}}]})");
+  answer("/storage/v1/b/bare/o", R"({"kind":"storage#objects","items":[{"name":"a"}]})");
+  answer("/storage/v1/b/kept/o", R"({"kind":"storage#objects","items":[{"name":"a"}]})");
+  answer("/storage/v1/b/guarded/o",
+         R"({"error":{"code":403,"message":"no storage.objects.list access","status":"PERMISSION_DENIED"}})", 403);
+  save_account("g-1", "gcp", "prod", testing::gcp_key_json(cloud, "/token", key.pkcs1_pem, "proj-1", "sa@p"));
+  set_all_rules("g-1", "gcp", false);
+  set_rule("g-1", "gcp_storage_no_lifecycle", true);
+  auto findings = scan({}, endpoints_);
+  ASSERT_EQ(findings.size(), 1u);
+  EXPECT_EQ(findings[0].id, "bare");
+  EXPECT_THAT(scan_meta(),
+              HasSubstr(R"j("scan_checks_attempted":2,"scan_checks_failed":1,"scan_checks_succeeded":1,)j"));
+  EXPECT_THAT(scan_meta(), HasSubstr(R"j({"account":"prod","check":"gcp_storage_no_lifecycle","provider":"gcp",)j"
+                                     R"j("text":"1 resource(s) could not be checked: guarded objects: )j"));
+  EXPECT_THAT(scan_meta(), HasSubstr("PERMISSION_DENIED: no storage.objects.list access"));
+}
+
 TEST_F(AzureGcpStepsTest, RefusedCredentialsFailThePreCheckWithTheProvidersText) {
   testing::serve_azure_token(cloud, "t-1", "c-1", "right", "tok");
   save_account("az-1", "azure", "prod",

@@ -122,5 +122,31 @@ TEST_F(IbmOracleCloudflareStepsTest, ACloudflareAccountWhoseTunnelsAreRefusedFai
   EXPECT_THAT(scan_meta(), HasSubstr(R"j("scan_checks_attempted":6,"scan_checks_failed":1,)j"));
 }
 
+// Cloudflare API v4 answers in its envelope ({"success","errors","messages","result"}); one that
+// says "success":false with a 2xx status is an error still. A project whose deployments answer
+// so is unjudged, not unused: the step fails with its record and keeps the project it judged.
+TEST_F(IbmOracleCloudflareStepsTest, ACloudflareProjectWhoseDeploymentsAnswerAnErrorFailsItsStepAlone) {
+  const std::string projects = "/client/v4/accounts/acc/pages/projects";
+  cloud.on("GET", "*", json_answer(R"({"success":true,"errors":[],"messages":[],"result":[]})"));
+  cloud.on("GET", projects, json_answer(R"({"success":true,"errors":[],"messages":[],"result":[
+               {"name":"idle","created_on":"2020-01-01T00:00:00Z","domains":[]},
+               {"name":"busy","created_on":"2020-01-01T00:00:00Z","domains":[]}],
+               "result_info":{"page":1,"per_page":50,"count":2,"total_count":2,"total_pages":1}})"));
+  cloud.on("GET", projects + "/busy/deployments",
+           json_answer(R"({"success":false,"errors":[{"code":8000007,"message":"Project is being updated"}],)"
+                       R"("messages":[],"result":null})"));
+  save_account("cf-1", "cloudflare", "prod", R"({"token":"t","account_id":"acc"})");
+  set_all_rules("cf-1", "cloudflare", false);
+  set_rule("cf-1", "cloudflare_pages_unused", true);
+  auto findings = scan({}, endpoints_);
+  ASSERT_EQ(findings.size(), 1u);
+  EXPECT_EQ(findings[0].id, "idle");
+  EXPECT_THAT(scan_meta(),
+              HasSubstr(R"j("scan_checks_attempted":2,"scan_checks_failed":1,"scan_checks_succeeded":1,)j"));
+  EXPECT_THAT(scan_meta(), HasSubstr(R"j({"account":"prod","check":"cloudflare_pages_unused","provider":"cloudflare",)j"
+                                     R"j("text":"1 resource(s) could not be checked: busy deployments: )j"));
+  EXPECT_THAT(scan_meta(), HasSubstr("Project is being updated"));
+}
+
 }  // namespace
 }  // namespace veydrin::scan

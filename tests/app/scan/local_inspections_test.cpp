@@ -33,17 +33,27 @@ class LocalInspectionsTest : public ScanFixture {
     return r;
   }
 
+  static std::vector<std::string> ids_of(const std::vector<WastedResource>& findings) {
+    std::vector<std::string> ids;
+    for (const auto& f : findings) ids.push_back(f.id);
+    return ids;
+  }
+  // What the recorded cluster and GPUs give.
+  const std::vector<std::string> kRecordedFindings = {"prod/node-a",
+                                                      "prod/gpu-1",
+                                                      "prod/pv/pv-old",
+                                                      "prod/workload/shop/Deployment/api",
+                                                      "prod/service/shop/edge",
+                                                      "ai/0/idle",
+                                                      "ai/0/power-inefficient"};
+
   testing::FakeTools fake;
   base::LocalTools tools_;
 };
 
 TEST_F(LocalInspectionsTest, FindingsAreStoredAndAttributed) {
   const auto findings = scan(request(), endpoints());
-  std::vector<std::string> ids;
-  for (const auto& f : findings) ids.push_back(f.id);
-  EXPECT_EQ(
-      ids, (std::vector<std::string>{"prod/node-a", "prod/gpu-1", "prod/pv/pv-old", "prod/workload/shop/Deployment/api",
-                                     "prod/service/shop/edge", "ai/0/idle", "ai/0/power-inefficient"}));
+  EXPECT_EQ(ids_of(findings), kRecordedFindings);
   EXPECT_EQ(store::get_scan_results(pool()), findings);
   EXPECT_EQ(messages(), (std::vector<std::string>{"Kubernetes: Scanning cluster context...",
                                                   "AI Runtime: Probing local GPU devices...",
@@ -79,6 +89,37 @@ TEST_F(LocalInspectionsTest, FailuresAreRecordedAndTheScanGoesOn) {
   EXPECT_THAT(events[1], HasSubstr(R"("account":"local","api":"nvidia-smi")"));
   // kubectl stopped at the failing call: pods, then nodes.
   EXPECT_EQ(fake.calls().size(), 4u);
+}
+
+// Figures the tools could not give leave their items unjudged, never idle: a node that has just
+// registered and reports no status.allocatable yet (Kubernetes Node API: an optional member),
+// and a GPU whose utilization nvidia-smi prints as "[N/A]" (the recorded fixture's Tesla T4).
+// Each check fails with its record, and the findings the others allowed are kept.
+TEST_F(LocalInspectionsTest, ItemsWhoseFiguresCannotBeReadFailTheirCheckAndKeepTheJudgedFindings) {
+  std::ifstream in(fake.fixtures() / "nodes.json");
+  std::string nodes((std::istreambuf_iterator<char>(in)), {});
+  in.close();
+  const std::string last = "\n  ]\n}";
+  ASSERT_NE(nodes.rfind(last), std::string::npos);
+  nodes.replace(nodes.rfind(last), last.size(),
+                ",\n    {\"apiVersion\": \"v1\", \"kind\": \"Node\", \"metadata\": {\"name\": \"node-new\", "
+                "\"labels\": {\"node.kubernetes.io/instance-type\": \"m5.4xlarge\"}}, \"status\": {}}" +
+                    last);
+  std::ofstream(fake.fixtures() / "nodes.json") << nodes;
+  const auto findings = scan(request(), endpoints());
+  EXPECT_EQ(ids_of(findings), kRecordedFindings);
+  const auto history = store::get_scan_history(pool());
+  ASSERT_EQ(history.size(), 1u);
+  EXPECT_EQ(history[0].status, "completed");
+  EXPECT_THAT(*history[0].scan_meta,
+              HasSubstr(R"j("scan_checks_attempted":2,"scan_checks_failed":2,"scan_checks_succeeded":0,)j"));
+  EXPECT_THAT(
+      *history[0].scan_meta,
+      HasSubstr(R"j("scan_check_failures":[{"account":"auto","check":"k8s_native","provider":"kubernetes",)j"
+                R"j("text":"1 resource(s) could not be checked: node 'node-new' allocatable: not given or )j"
+                R"j(not a readable quantity"},{"account":"local","check":"gpu_runtime","provider":"ai-runtime",)j"
+                R"j("text":"1 resource(s) could not be checked: GPU '1' utilization: nvidia-smi gave no )j"
+                R"j(reading"}])j"));
 }
 
 // A host without GPU tools: the probe is one failed check, and the other check's findings and

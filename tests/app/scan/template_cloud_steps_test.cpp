@@ -55,6 +55,27 @@ TEST_F(TemplateCloudStepsTest, CivoStepsRunInOrderAndAFailedStepLetsTheNextRun) 
   for (const auto& r : api.requests()) EXPECT_EQ(r.header("Authorization"), "Bearer tok");
 }
 
+// Civo's answers carry civogo's SimpleResponse on failure ({"result", "code", "reason", "details"});
+// one that comes with a success status is an error still, never an account without instances:
+// that step fails with the answer's text and the steps that could judge keep their findings.
+TEST_F(TemplateCloudStepsTest, ACivoListingThatAnswersAnErrorWithSuccessFailsItsStepAlone) {
+  const std::string refused =
+      R"({"code":"database_instance_list_failed","reason":"Listing instances is unavailable","result":"failed"})";
+  replies["/v2/instances?per_page=1"] = "[]";
+  replies["/v2/instances?per_page=200"] = refused;
+  replies["/v2/instances"] = refused;
+  replies["/v2/volumes?per_page=200"] = R"([{"id":"v-1","name":"data","size_gb":40}])";
+  replies["/v2/ips?per_page=200"] = R"({"page":1,"per_page":200,"pages":1,"items":[]})";
+  replies["/v2/snapshots?per_page=200"] = R"({"snapshots":[]})";
+  save_account("acc-1", "civo", "prod", R"({"token":"tok","endpoint":")" + api.base_url() + R"("})");
+  auto findings = scan({});
+  ASSERT_EQ(findings.size(), 1u);
+  EXPECT_EQ(findings[0].details, "Unattached Civo volume: data (40 GB)");
+  EXPECT_THAT(scan_meta(),
+              HasSubstr(R"j("scan_checks_attempted":5,"scan_checks_failed":1,"scan_checks_succeeded":4,)j"));
+  EXPECT_THAT(log_text(), HasSubstr("Civo API /instances answered no list: " + refused));
+}
+
 TEST_F(TemplateCloudStepsTest, OneEnabledRuleRunsOnlyTheEquinixSnapshotStep) {
   replies["/metal/v1/projects/p1/devices?per_page=1"] = "[]";
   replies["/metal/v1/projects/p1/volume-snapshots?per_page=200"] =

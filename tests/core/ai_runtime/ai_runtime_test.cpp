@@ -79,6 +79,34 @@ TEST(AiFindings, RulesPricesAndRecommendations) {
   no_power.known.power = false;
   EXPECT_EQ(costs(no_power), std::vector<double>{210});
 
+  // A rule that a missing figure keeps from judging leaves its device unjudged: utilisation
+  // for every rule, memory below 30% and power below 35% utilisation.
+  const struct {
+    double util;
+    D::Known known;
+    const char* request;  // "" when the device is judged whole
+  } unread[] = {
+      {5, {true, true, true}, ""},
+      {5, {false, true, true}, "GPU '7' utilization"},
+      {25, {true, false, true}, "GPU '7' memory"},
+      {25, {true, false, false}, "GPU '7' memory, power"},
+      {32, {true, false, false}, "GPU '7' power"},
+      {50, {true, false, false}, ""},
+  };
+  for (const auto& c : unread) {
+    D d{"7", "g", c.util, 0, 100, 0, 0};
+    d.known = c.known;
+    const auto result = ai::judge_ai_devices({d}, "nvidia-smi");
+    EXPECT_EQ(result.found, ai::analyze_ai_devices({d})) << c.request;
+    if (*c.request == '\0') {
+      EXPECT_TRUE(result.unjudged.empty()) << c.util;
+    } else {
+      ASSERT_EQ(result.unjudged.size(), 1u) << c.request;
+      EXPECT_EQ(result.unjudged[0].request, c.request);
+      EXPECT_EQ(result.unjudged[0].reason, "nvidia-smi gave no reading");
+    }
+  }
+
   const auto idle = ai::analyze_ai_devices({D{"0", "g", 19.96, 0, 100, 0, 0}});
   ASSERT_EQ(idle.size(), 1u);
   EXPECT_EQ(idle[0],

@@ -64,6 +64,16 @@ TEST(K8sQuantity, CpuAndMemoryTexts) {
   EXPECT_EQ(vk::parse_storage_to_gib("1536Mi"), 2);
   EXPECT_EQ(vk::parse_storage_to_gib("500Mi"), 0);
   EXPECT_EQ(vk::parse_storage_to_gib("1T"), 931);
+  // The read_ forms tell a figure that cannot be read from a 0.
+  EXPECT_EQ(vk::read_cpu_millicores("abc"), std::nullopt);
+  EXPECT_EQ(vk::read_cpu_millicores(""), std::nullopt);
+  EXPECT_EQ(vk::read_cpu_millicores("1.5m"), std::nullopt);
+  EXPECT_EQ(vk::read_cpu_millicores("-5m"), 0);
+  EXPECT_EQ(vk::read_cpu_millicores("250m"), 250);
+  EXPECT_EQ(vk::read_memory_mib("Gi"), std::nullopt);
+  EXPECT_EQ(vk::read_memory_mib("0"), 0);
+  EXPECT_EQ(vk::read_storage_gib("lots"), std::nullopt);
+  EXPECT_EQ(vk::read_storage_gib("10Gi"), 10);
 }
 
 TEST(K8sSnapshot, RecordedClusterParses) {
@@ -197,4 +207,24 @@ TEST(K8sAnalysis, RulesAtTheirThresholds) {
   for (const auto& f : all) types.push_back(f.resource_type);
   EXPECT_EQ(types, (std::vector<std::string>{"K8s Node Rightsizing", "K8s Orphan PV", "K8s Workload Replica Drift",
                                              "K8s LoadBalancer Review"}));
+
+  // A figure that cannot be read is unknown, never idle: the large node whose running pod asks
+  // for an unreadable CPU amount would read 0% requested, and the released volume of unreadable
+  // capacity 0 GiB. They are unjudged, as is the node that reports no allocatable yet.
+  const auto odd_pods = vk::parse_kubectl_pods_json(
+      R"({"items":[{"metadata":{"name":"p"},"status":{"phase":"Running"},
+          "spec":{"nodeName":"big","containers":[{"resources":{"requests":{"cpu":"lots"}}}]}}]})");
+  const auto odd_nodes = vk::parse_kubectl_nodes_json(
+      R"({"items":[{"metadata":{"name":"big"},"status":{"allocatable":{"cpu":"16","memory":"64Gi"}}},
+                   {"metadata":{"name":"new"},"status":{}}]})",
+      odd_pods);
+  const auto odd_volumes = vk::parse_kubectl_persistent_volumes_json(
+      R"({"items":[{"metadata":{"name":"gone"},"spec":{"capacity":{"storage":"much"}},"status":{"phase":"Released"}},
+                   {"metadata":{"name":"kept"},"status":{"phase":"Bound"}}]})");
+  const auto judged = vk::judge_k8s_snapshot("c", odd_nodes, odd_volumes, {}, {});
+  EXPECT_TRUE(judged.found.empty());
+  EXPECT_EQ(veydrin::unjudged_text(judged.unjudged),
+            "3 resource(s) could not be checked: node 'big' requests: a running pod's request is not a readable "
+            "quantity; node 'new' allocatable: not given or not a readable quantity; pv 'gone' capacity: not a "
+            "readable quantity");
 }

@@ -55,7 +55,9 @@ TEST(KubernetesScan, StepsInOrderAndStopsAtTheFailingCall) {
   std::ofstream(config) << "contexts:\n- {name: prod, context: {cluster: c, user: u}}\n";
 
   ScriptedKubectl good;
-  const auto findings = vk::scan_kubernetes_via_kubectl(good.kubectl(), config, std::nullopt);
+  const auto result = vk::scan_kubernetes_via_kubectl(good.kubectl(), config, std::nullopt);
+  EXPECT_TRUE(result.unjudged.empty());
+  const auto& findings = result.found;
   EXPECT_EQ(good.kinds,
             (std::vector<std::string>{"pods", "nodes", "pv", "deployments,statefulsets,daemonsets", "services"}));
   std::vector<std::string> ids;

@@ -217,7 +217,12 @@ void serve_workers(FakeHttpServer& server) {
 TEST(CloudflareWorkers, StaleUnroutedUnscheduledScripts) {
   CloudflareFake fake;
   serve_workers(fake.server);
-  auto findings = fake.scanner().scan_workers();
+  auto result = fake.scanner().scan_workers();
+  const auto& findings = result.found;
+  // The script whose schedules were refused is unknown, never unused.
+  ASSERT_EQ(result.unjudged.size(), 1u);
+  EXPECT_EQ(result.unjudged[0].request, "unknown schedules");
+  EXPECT_EQ(result.unjudged[0].count, 1u);
   ASSERT_EQ(findings.size(), 1u);
   EXPECT_EQ(findings[0], (WastedResource{"old", "Cloudflare", "Global", "Worker Script",
                                          "No routes/schedules; stale worker (modified 61 days, latest deploy 61 days)",
@@ -244,7 +249,10 @@ TEST(CloudflarePages, ProjectsWithoutDomainsOrDeploys) {
   fake.server.on("GET", projects + "/deployed/deployments",
                  json(R"({"result":[{"created_on":"2025-12-31T00:00:00Z"}]})"));
   fake.server.on("GET", projects + "/broken/deployments", json("{}", 502));
-  auto findings = fake.scanner().scan_pages();
+  auto result = fake.scanner().scan_pages();
+  const auto& findings = result.found;
+  ASSERT_EQ(result.unjudged.size(), 1u);
+  EXPECT_EQ(result.unjudged[0].request, "broken deployments");
   ASSERT_EQ(findings.size(), 1u);
   EXPECT_EQ(findings[0],
             (WastedResource{"idle", "Cloudflare", "Global", "Pages Project",

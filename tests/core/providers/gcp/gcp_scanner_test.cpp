@@ -107,25 +107,35 @@ TEST_F(GcpScannerTest, ResourceChecksReportTheirWaste) {
     {"name":"offset","creationTimestamp":"2023-12-02T01:00:00+02:00","storageLocations":[]},
     {"name":"none"}]})");
   auto s = scanner();
-  EXPECT_EQ(s.scan_disks(),
+  EXPECT_EQ(s.scan_disks().found,
             (Findings{{"r", "GCP", "regions/us-central1", "Persistent Disk", "Orphaned Disk: r", 10.0, "DELETE"},
                       {"a", "GCP", "asia-east1-b", "Persistent Disk", "Orphaned Disk: a", 10.0, "DELETE"},
                       {"w", "GCP", "us-west1-a", "Persistent Disk", "Orphaned Disk: w", 10.0, "DELETE"}}));
-  EXPECT_EQ(s.scan_addresses(), (Findings{{"g", "GCP", "global", "External IP", "Unused IP", 2.5, "DELETE"},
-                                          {"free", "GCP", "us-central1", "External IP", "Unused IP", 2.5, "DELETE"}}));
+  EXPECT_EQ(s.scan_addresses().found,
+            (Findings{{"g", "GCP", "global", "External IP", "Unused IP", 2.5, "DELETE"},
+                      {"free", "GCP", "us-central1", "External IP", "Unused IP", 2.5, "DELETE"}}));
   EXPECT_EQ(s.scan_snapshots(),
             (Findings{{"old", "GCP", "us", "Snapshot", "Old Snapshot: old", 3.0, "DELETE"},
                       {"offset", "GCP", "global", "Snapshot", "Old Snapshot: offset", 3.0, "DELETE"}}));
 
   get("/storage/v1/b", R"({"items":[{"name":"empty"},{"name":"bare","location":"EU","lifecycle":{"rule":[]}},
                                     {"name":"kept","storageClass":"NEARLINE","lifecycle":{"rule":[{}]}},
-                                    {"name":"denied"}]})");
+                                    {"name":"denied"},{"name":"guarded","lifecycle":{"rule":[{}]}}]})");
   get("/storage/v1/b/empty/o", R"({"kind":"storage#objects"})");
   get("/storage/v1/b/bare/o", R"({"items":[{"name":"o"}]})");
   get("/storage/v1/b/kept/o", R"({"items":[{"name":"o"}]})");
   get("/storage/v1/b/denied/o", R"({"error":{"code":403}})", 403);
+  get("/storage/v1/b/guarded/o",
+      R"({"error":{"code":403,"message":"no storage.objects.list access","status":"PERMISSION_DENIED"}})", 403);
+  auto buckets = s.scan_storage_buckets();
+  // A bucket whose objects are refused and whose lifecycle rule says nothing is unjudged: it
+  // may be empty. One without a rule is reported for that alone.
+  ASSERT_EQ(buckets.unjudged.size(), 1u);
+  EXPECT_EQ(buckets.unjudged[0].request, "guarded objects");
+  EXPECT_NE(buckets.unjudged[0].reason.find("(403): PERMISSION_DENIED: "), std::string::npos)
+      << buckets.unjudged[0].reason;
   EXPECT_EQ(
-      s.scan_storage_buckets(),
+      buckets.found,
       (Findings{
           {"empty", "GCP", "global", "GCS Bucket", "Empty bucket (0 objects). Review for deletion.", 0.0, "DELETE"},
           {"bare", "GCP", "EU", "GCS Bucket",
@@ -154,10 +164,12 @@ TEST_F(GcpScannerTest, RefusedListsFailWithGooglesStatusAndPagesAreFollowed) {
       R"({"error":{"code":403,"message":"Compute Engine API has not been used","status":"PERMISSION_DENIED"}})", 403);
   get("/v1/projects/proj-1/locations/-/clusters",
       R"({"error":{"code":403,"message":"denied","status":"PERMISSION_DENIED"}})", 403);
-  for (auto check :
-       {&GcpScanner::scan_disks, &GcpScanner::scan_gke_orphan_pv_disks, &GcpScanner::scan_gke_node_pools}) {
+  const std::vector<std::function<void(const GcpScanner&)>> checks = {
+      [](const GcpScanner& s) { s.scan_disks(); }, [](const GcpScanner& s) { s.scan_gke_orphan_pv_disks(); },
+      [](const GcpScanner& s) { s.scan_gke_node_pools(); }};
+  for (const auto& check : checks) {
     try {
-      (scanner().*check)();
+      check(scanner());
       ADD_FAILURE();
     } catch (const std::exception& e) {
       EXPECT_NE(std::string(e.what()).find("(403): PERMISSION_DENIED: "), std::string::npos) << e.what();
@@ -169,9 +181,27 @@ TEST_F(GcpScannerTest, RefusedListsFailWithGooglesStatusAndPagesAreFollowed) {
     return FakeResponse::text(200,
                               R"({"items":{"zones/z-b1-c":{"disks":[{"name":"first"}]}},"nextPageToken":"next+1"})");
   });
-  auto found = scanner().scan_disks();
+  auto found = scanner().scan_disks().found;
   ASSERT_EQ(found.size(), 2u);
   EXPECT_EQ(found[0].id, "second");  // scopes in byte order across pages
+}
+
+// DiskAggregatedList names the scopes it could not reach in `unreachables`, and a scope's own
+// warning may carry the code UNREACHABLE ("A given scope cannot be reached"), both in a 200
+// answer: those scopes are unjudged, never empty, while the disks of the others are judged.
+TEST_F(GcpScannerTest, ScopesAnAggregatedListCouldNotReachAreUnjudged) {
+  get("/compute/v1/projects/proj-1/aggregated/disks", R"({"kind":"compute#diskAggregatedList","items":{
+    "zones/us-east1-b":{"disks":[{"name":"free"}]},
+    "zones/us-west1-a":{"warning":{"code":"UNREACHABLE","message":"zone us-west1-a is unavailable",
+                                   "data":[{"key":"scope","value":"zones/us-west1-a"}]}},
+    "zones/asia-east1-c":{"warning":{"code":"NO_RESULTS_ON_PAGE","message":"no results"}}},
+    "unreachables":["zones/europe-west4-a"]})");
+  const auto result = scanner().scan_disks();
+  ASSERT_EQ(result.found.size(), 1u);
+  EXPECT_EQ(result.found[0].id, "free");
+  EXPECT_EQ(unjudged_text(result.unjudged),
+            "could not be checked: zones/europe-west4-a disks: unreachable; zones/us-west1-a disks: zone us-west1-a "
+            "is unavailable");
 }
 
 TEST_F(GcpScannerTest, TheIdleVmRecommenderIsAskedInEachZoneThatIsUp) {
@@ -232,7 +262,7 @@ TEST_F(GcpScannerTest, GkeChecksJudgePoolsAndLabels) {
     {"name":"number","labels":{"gke":"c"},"sizeGb":100},
     {"name":"upper","labels":{"K8S-Cluster":"c"},"sizeGb":"100"},
     {"name":"used","labels":{"k8s":"c"},"users":["vm"]}]}}})");
-  auto pvs = s.scan_gke_orphan_pv_disks();
+  auto pvs = s.scan_gke_orphan_pv_disks().found;
   ASSERT_EQ(pvs.size(), 3u);
   EXPECT_EQ(pvs[0],
             (WastedResource{"pv", "GCP", "us-east1-b", "K8s Orphan PV (GKE)",
@@ -245,7 +275,7 @@ TEST_F(GcpScannerTest, GkeChecksJudgePoolsAndLabels) {
     {"name":"lb","status":"RESERVED","labels":{"Kubernetes-Service":"x"}},
     {"name":"busy","status":"IN_USE","labels":{"k8s":"x"}},
     {"name":"bare","status":"RESERVED"}]}}})");
-  EXPECT_EQ(s.scan_gke_orphan_ips(),
+  EXPECT_EQ(s.scan_gke_orphan_ips().found,
             (Findings{{"lb", "GCP", "us-central1", "K8s Orphan IP (GKE)",
                        "Reserved external IP with Kubernetes/GKE labels and no attachment.", 2.5, "DELETE"}}));
 }

@@ -88,11 +88,14 @@ TEST(HetznerScanner, SnapshotAgeIsStrictlyMoreThanThirtyDaysByTheClock) {
   EXPECT_EQ(targets(server), std::vector<std::string>{"/v1/images?type=snapshot&page=1&per_page=50"});
 }
 
+// A listing that announces a page past 200 stops there, and what it did not read is unjudged
+// rather than passed as clean.
 TEST(HetznerScanner, PagesFollowTheAnnouncedNumberWhileItMovesForwardUpTo200) {
   struct Case {
     const char* name;
     std::vector<std::string> next;  // next_page per page requested, in request order
     std::vector<std::string> pages;
+    bool cut = false;
   };
   const std::vector<Case> cases = {
       {"two pages then null", {"2", "null"}, {"1", "2"}},
@@ -101,7 +104,8 @@ TEST(HetznerScanner, PagesFollowTheAnnouncedNumberWhileItMovesForwardUpTo200) {
       {"same page stops", {"1"}, {"1"}},
       {"float stops", {"2.0"}, {"1"}},
       {"text stops", {"\"2\""}, {"1"}},
-      {"above 200 stops", {"200", "201"}, {"1", "200"}},
+      {"page 200 is the last one read", {"200", "null"}, {"1", "200"}},
+      {"above 200 is cut", {"200", "201"}, {"1", "200"}, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -113,11 +117,16 @@ TEST(HetznerScanner, PagesFollowTheAnnouncedNumberWhileItMovesForwardUpTo200) {
       return json_answer(R"({"volumes":[{"id":)" + std::to_string(served) + R"(}],"meta":{"pagination":{"next_page":)" +
                          next + "}}}");
     });
-    auto findings = HetznerScanner("tok", api_options(server)).scan_volumes();
+    auto result = HetznerScanner("tok", api_options(server)).judge_volumes();
     std::vector<std::string> expected_targets;
     for (const auto& p : c.pages) expected_targets.push_back("/v1/volumes?page=" + p + "&per_page=50");
     EXPECT_EQ(targets(server), expected_targets);
-    EXPECT_EQ(findings.size(), c.pages.size());
+    EXPECT_EQ(result.found.size(), c.pages.size());
+    ASSERT_EQ(result.unjudged.empty(), !c.cut);
+    if (c.cut) {
+      EXPECT_EQ(unjudged_text(result.unjudged),
+                "could not be checked: volumes: more than 200 pages; the later ones were not read");
+    }
   }
 }
 
@@ -136,6 +145,9 @@ TEST(HetznerScanner, FailuresCarryThePathStatusAndBodyAndAPageErrorFailsTheListi
   EXPECT_EQ(failure_of([&] { return scanner.scan_snapshots(); }),
             "Hetzner API images?type=snapshot failed (503): " + std::string(300, 'e'));
   EXPECT_TRUE(failure_of([&] { return scanner.scan_floating_ips(); }).starts_with("Invalid Hetzner API JSON: "));
+  // A success without the list is not an empty collection.
+  server.on("GET", "/v1/volumes", json_answer(R"({"meta":{"pagination":{"next_page":null}}})"));
+  EXPECT_EQ(failure_of([&] { return scanner.scan_volumes(); }), "Hetzner API volumes answered no volumes list");
 }
 
 TEST(HetznerScanner, ScanKeepsTheOtherChecksWhenOneFails) {

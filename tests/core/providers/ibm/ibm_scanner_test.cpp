@@ -233,7 +233,7 @@ TEST(IbmCos, BucketRegionsComeFromTheExtendedListingAcrossPages) {
   });
   auto scanner = fake.scanner("eu-de", fake.server.base_url() + "/cos");
   std::vector<std::string> got;
-  for (const auto& f : scanner.scan_cos()) got.push_back(f.id + " " + f.region);
+  for (const auto& f : scanner.scan_cos().found) got.push_back(f.id + " " + f.region);
   EXPECT_EQ(got, (std::vector<std::string>{"a-south us-south", "b-eu eu", "c-ams ams03"}));
   EXPECT_EQ(cos_region_of("jp-tok-onerate_active"), "jp-tok");
   EXPECT_EQ(cos_region_of("us-geo"), "us-geo");
@@ -269,7 +269,11 @@ void serve_cos(FakeHttpServer& server, std::string good) {
           "<Bucket><Name>empty</Name></Bucket>"
           "<Bucket><Name> full </Name><LocationConstraint>eu-gb-standard</LocationConstraint></Bucket>"
           "<Bucket><Name>kept</Name><LocationConstraint></LocationConstraint></Bucket>"
+          "<Bucket><Name>locked</Name></Bucket>"
           "</Buckets></ListAllMyBucketsResult>");
+    // The objects of "locked" are refused: whether it is empty is unknown.
+    if (path == "/locked" && r.query == "max-keys=1")
+      return FakeResponse::text(403, "<Error><Code>AccessDenied</Code></Error>");
     if (r.query == "max-keys=1")
       return FakeResponse::text(200, path == "/empty" ? "<ListBucketResult><KeyCount>0</KeyCount></ListBucketResult>"
                                                       : "<ListBucketResult><KeyCount>1</KeyCount></ListBucketResult>");
@@ -287,7 +291,10 @@ TEST(IbmCos, ScanTriesCandidatesAndPutsTheWorkingOneFirst) {
                  json(R"({"resources":[{"guid":"found","name":"cloud object storage"}]})"));
   const std::string cos = fake.server.base_url() + "/cos";
   auto scanner = fake.scanner("eu-de", cos, "mine");
-  auto findings = scanner.scan_cos();
+  auto result = scanner.scan_cos();
+  const auto& findings = result.found;
+  // The bucket whose objects were refused is unjudged, though its lifecycle rule was read.
+  EXPECT_EQ(unjudged_text(result.unjudged), "1 resource(s) could not be checked: locked objects: HTTP 403");
   ASSERT_EQ(findings.size(), 2u);
   EXPECT_EQ(findings[0],
             (WastedResource{"empty", "IBM", "eu-de", "COS Bucket", "Empty bucket (0 objects).", 1.0, "DELETE"}));
@@ -349,7 +356,7 @@ TEST(IbmCos, RunsAgainstMotoAsARealS3Peer) {
 
   IbmFake fake;
   auto scanner = fake.scanner("eu-de", endpoint);
-  auto findings = scanner.scan_cos();
+  auto findings = scanner.scan_cos().found;
   ASSERT_EQ(findings.size(), 2u);
   EXPECT_EQ(findings[0].id, "empty-one");
   EXPECT_EQ(findings[0].action_type, "DELETE");

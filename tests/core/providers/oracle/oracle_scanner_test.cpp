@@ -233,12 +233,24 @@ TEST(OracleScanner, ObjectStorageAsksForTheSizeAndSignsThatPath) {
     if (name == "big") return json(R"({"name":"big","approximateSize":5368709120})");
     if (name == "one-gib") return json(R"({"name":"one-gib","approximateSize":1073741824})");
     if (name == "a%2Fb") return json(R"({"name":"a/b","approximateSize":0})");
+    if (name == "locked")
+      return json(R"({"code":"BucketNotFound","message":"Either the bucket does not exist or you are not authorized"})",
+                  404);
     return json(R"({"name":"nosize","approximateSize":null})");
   });
   fake.on("/n/", json(R"("name space")"));
   fake.on("/n/name%20space/b", json(R"([{"name":"empty"},{"name":"big"},{"name":"one-gib"},{"name":"nosize"},
-      {"nope":1},{"name":"a/b"}])"));
-  auto findings = fake.scanner().scan_object_storage();
+      {"nope":1},{"name":"a/b"},{"name":"locked"}])"));
+  auto result = fake.scanner().scan_object_storage();
+  const auto& findings = result.found;
+  // A size that is not given, an entry without a name and refused details leave the bucket
+  // unknown, never clean.
+  ASSERT_EQ(result.unjudged.size(), 3u) << unjudged_text(result.unjudged);
+  EXPECT_EQ(result.unjudged[0].request, "nosize details");
+  EXPECT_EQ(result.unjudged[0].reason, "the answer gives no approximateSize");
+  EXPECT_EQ(result.unjudged[1].request, "bucket list entry");
+  EXPECT_EQ(result.unjudged[2].request, "locked details");
+  EXPECT_TRUE(result.unjudged[2].reason.starts_with("OCI Error: ")) << result.unjudged[2].reason;
   ASSERT_EQ(findings.size(), 3u);
   EXPECT_EQ(findings[0],
             (WastedResource{"empty", "Oracle", "us-ashburn-1", "Object Storage", "Empty Bucket", 0.0, "DELETE"}));

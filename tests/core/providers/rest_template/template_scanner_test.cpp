@@ -442,6 +442,13 @@ TEST(TemplatePaging, EquinixProjectsAndDevicesPageAndAFailedLaterPageFails) {
   api.reply("/instances?per_page=200", R"({"pages":3,"items":[{"id":"i1","status":"stopped"}]})");
   api.reply("/instances?per_page=200&page=2", "busy", 503);
   EXPECT_EQ(failure_of([&] { civo.scan_instances(); }), "Civo API /instances?per_page=200&page=2 failed (503): busy");
+  // civogo's SimpleResponse carries a failure in a success: that page holds no list, and the
+  // listing fails rather than end as if the account held one page.
+  api.reply("/instances?per_page=200&page=2",
+            R"({"code":"instance_list_failed","reason":"try later","result":"failed"})");
+  EXPECT_EQ(failure_of([&] { civo.scan_instances(); }),
+            R"(Civo API /instances?per_page=200&page=2 answered no list: )"
+            R"({"code":"instance_list_failed","reason":"try later","result":"failed"})");
 }
 
 }  // namespace
