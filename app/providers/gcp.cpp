@@ -2,6 +2,7 @@
 // the recommender, location by location), the connection test's address listing, the monitor's
 // disks and idle machines, and the "GCP" cleanup.
 #include "app/base/summarize_error_text.h"
+#include "app/jobs/check_failure_records.h"
 #include "app/providers/provider_description.h"
 #include "app/providers/wiring.h"
 #include "app/scan/scan_state.h"
@@ -33,6 +34,8 @@ void run_idle_vm_step(AccountRun& account, const StepSpec& spec, const GcpScanne
     locations = scanner.list_idle_vm_recommendation_zones();
   } catch (const std::exception& e) {
     scan.totals.failed += 1;
+    scan.totals.check_failures.push_back(
+        jobs::unrun_failure(account.provider_key, account.account_name, std::string(spec.rule_id), e.what()));
     jobs::record_scan_rule_failure(e.what(), context, scan.failure_sink());
     return;
   }
@@ -55,6 +58,8 @@ void run_idle_vm_step(AccountRun& account, const StepSpec& spec, const GcpScanne
   for (const auto& failure : failures) joined += (joined.empty() ? "" : " | ") + failure;
   std::string message = "idle VM recommendations failed in " + std::to_string(failures.size()) +
                         " region(s): " + base::summarize_error_text(joined, 700);
+  scan.totals.check_failures.push_back(
+      jobs::unrun_failure(account.provider_key, account.account_name, std::string(spec.rule_id), message));
   context.res_type = "vm_idle";
   context.api = "recommender/idleVmRecommendations:list";
   jobs::record_scan_rule_failure(message, context, scan.failure_sink());
