@@ -80,7 +80,9 @@ read -r port job <"$work/server.out"
 auth="Authorization: Bearer $token"
 
 # nginx: the same bytes as static files, the same header checked; one HTTP/1.1 and one HTTP/2
-# listener (nginx speaks only one of them per plain port), as many workers as our threads.
+# listener (nginx speaks only one of them per plain port), as many workers as our threads. Each
+# worker has a listening socket of its own (reuseport), so the connections spread over all of
+# them as over our threads, and keeps the files open between requests: the peer at its best.
 mkdir -p "$work/www/v1/scans" "$work/nginx"
 declare -A file_of
 for p in "${load_paths[@]}"; do
@@ -104,9 +106,11 @@ http {
   uwsgi_temp_path $work/nginx; scgi_temp_path $work/nginx;
   default_type application/json;
   keepalive_requests 1000000;
+  open_file_cache max=64 inactive=600s;
+  open_file_cache_valid 600s;
   server {
-    listen 127.0.0.1:$h1_port;
-    listen 127.0.0.1:$h2_port http2;
+    listen 127.0.0.1:$h1_port reuseport;
+    listen 127.0.0.1:$h2_port http2 reuseport;
     root $work/www;
     location / {
       if (\$http_authorization != "Bearer $token") { return 401; }
