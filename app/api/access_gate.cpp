@@ -47,6 +47,7 @@ AuthFailureTable::Verdict AuthFailureTable::record_failure(const std::string& cl
     if (failures_.size() >= max_addresses_) make_room_locked();
     it = failures_.emplace(key, std::deque<std::int64_t>{}).first;
   }
+  entries_.store(failures_.size(), std::memory_order_release);
   auto& times = it->second;
   while (!times.empty() && now - times.front() > window_seconds) times.pop_front();
   if (times.size() >= failure_limit) return Verdict::TooManyFailures;
@@ -55,14 +56,17 @@ AuthFailureTable::Verdict AuthFailureTable::record_failure(const std::string& cl
 }
 
 void AuthFailureTable::clear(const std::string& client_ip) {
+  // Most admitted requests come from addresses with no record: an empty table needs no look,
+  // any other a shared one first.
+  if (entries_.load(std::memory_order_acquire) == 0) return;
   const std::string key = failure_key(client_ip);
   {
-    // Most admitted requests come from addresses with no record: a shared look first.
     std::shared_lock look(mutex_);
     if (!failures_.contains(key)) return;
   }
   std::unique_lock lock(mutex_);
   failures_.erase(key);
+  entries_.store(failures_.size(), std::memory_order_release);
 }
 
 std::size_t AuthFailureTable::size() const {

@@ -3,6 +3,7 @@
 // needs "Bearer <access token>". An address that keeps failing is refused for about a minute.
 // The gate faces the network (the default bind host is every interface), so the token is
 // compared in constant time and the failure table is bounded.
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -54,6 +55,9 @@ class AuthFailureTable {
   std::size_t max_addresses_;
   mutable std::shared_mutex mutex_;
   std::unordered_map<std::string, std::deque<std::int64_t>> failures_;
+  // The number of entries, kept beside the map so that an admitted request, with nothing on
+  // record almost always, need not touch the lock that every connection shares.
+  std::atomic<std::size_t> entries_{0};
   std::int64_t last_sweep_ = 0;
 };
 

@@ -40,8 +40,10 @@ beast::string_view origin_form(beast::string_view target) {
   return target;
 }
 
-std::string serialize(const ApiResponse& response, unsigned version, bool keep_alive) {
-  std::string out = version == 10 ? "HTTP/1.0 " : "HTTP/1.1 ";
+// The answer's bytes into `out`, whose room is kept from answer to answer.
+void serialize(std::string& out, const ApiResponse& response, unsigned version, bool keep_alive) {
+  out.clear();
+  out += version == 10 ? "HTTP/1.0 " : "HTTP/1.1 ";
   out += std::to_string(response.status);
   out += ' ';
   const auto reason = http::obsolete_reason(static_cast<http::status>(response.status));
@@ -60,7 +62,6 @@ std::string serialize(const ApiResponse& response, unsigned version, bool keep_a
   if (keep_alive && version == 10) header("connection", "keep-alive");
   out += "\r\n";
   if (!response.omit_body) out += response.body;
-  return out;
 }
 
 class Http1Session : public std::enable_shared_from_this<Http1Session> {
@@ -209,20 +210,25 @@ class Http1Session : public std::enable_shared_from_this<Http1Session> {
     version_ = message.version();
     keep_alive_ = message.keep_alive() && !body_too_large_;
     connection_->expires_never();
-    context_->router->serve(std::move(request), [self = shared_from_this()](ApiResponse response) {
+    // An answer made at once is written at once; one from the blocking pool comes back to the
+    // connection's strand first.
+    auto answer = context_->router->serve(std::move(request), [self = shared_from_this()](ApiResponse response) {
       net::post(self->connection_->executor(),
                 [self, response = std::move(response)]() mutable { self->write(std::move(response)); });
     });
+    if (answer) write(*answer);
   }
 
   void write(const ApiResponse& response) {
     connection_->expires_after(limits().body_deadline);
-    out_ = serialize(response, version_, keep_alive_);
+    serialize(out_, response, version_, keep_alive_);
     connection_->write_all(net::buffer(out_),
                            [self = shared_from_this()](error_code ec, std::size_t) { self->after_write(ec); });
   }
 
   void after_write(error_code ec) {
+    // A kept-alive connection keeps the room of an ordinary answer, not of its largest one.
+    if (out_.capacity() > 64 * 1024) std::string().swap(out_);
     if (ec) return connection_->close();
     if (body_too_large_ || refused_) return linger();
     if (!keep_alive_) return connection_->close();

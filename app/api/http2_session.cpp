@@ -10,12 +10,13 @@
 // a stream below one it already opened, is ended with GOAWAY; nghttp2 passes over these.
 #include <nghttp2/nghttp2.h>
 
+#include <algorithm>
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <charconv>
 #include <cstring>
+#include <deque>
 #include <map>
-#include <set>
 
 #include "app/api/transport.h"
 
@@ -30,22 +31,26 @@ constexpr std::size_t max_outbound_frames = 256;
 // How many stream ids are remembered for telling a reused stream id from a new one.
 constexpr std::size_t remembered_stream_ids = 1024;
 
-// The newest ids of a growing sequence, at most `remembered_stream_ids` of them.
+// The newest ids of a growing sequence, at most `remembered_stream_ids` of them. Kept sorted
+// in a ring: ids mostly come in ascending order, so adding one is a step at the back and
+// forgetting one a step at the front, without a node per id.
 class RecentIds {
  public:
   void add(std::int32_t id) {
-    ids_.insert(id);
+    const auto at = std::upper_bound(ids_.begin(), ids_.end(), id);
+    if (at != ids_.begin() && *std::prev(at) == id) return;
+    ids_.insert(at, id);
     if (ids_.size() > remembered_stream_ids) {
-      floor_ = *ids_.begin();
-      ids_.erase(ids_.begin());
+      floor_ = ids_.front();
+      ids_.pop_front();
     }
   }
-  bool contains(std::int32_t id) const { return ids_.contains(id); }
+  bool contains(std::int32_t id) const { return std::binary_search(ids_.begin(), ids_.end(), id); }
   // True when `id` is newer than every id already forgotten.
   bool remembers_around(std::int32_t id) const { return id > floor_; }
 
  private:
-  std::set<std::int32_t> ids_;
+  std::deque<std::int32_t> ids_;
   std::int32_t floor_ = 0;
 };
 
@@ -203,13 +208,22 @@ class Http2Session : public std::enable_shared_from_this<Http2Session> {
     state.dispatched = true;
     ApiRequest request = std::move(state.request);
     request.peer_ip = peer_ip_;
-    context_->router->serve(std::move(request), [self = shared_from_this(), id](ApiResponse response) {
+    // An answer made at once is queued at once (nghttp2 sends it with the next flush, after the
+    // current input is taken); one from the blocking pool comes back to the strand first.
+    auto answer = context_->router->serve(std::move(request), [self = shared_from_this(), id](ApiResponse response) {
       net::post(self->connection_->executor(),
                 [self, id, response = std::move(response)]() mutable { self->respond(id, std::move(response)); });
     });
+    if (answer) submit(id, std::move(*answer));
   }
 
   void respond(std::int32_t id, ApiResponse response) {
+    submit(id, std::move(response));
+    flush();
+  }
+
+  // Queues the answer of a stream in nghttp2 without sending it.
+  void submit(std::int32_t id, ApiResponse response) {
     auto it = streams_.find(id);
     if (it == streams_.end() || closed_) return;  // the peer reset the stream meanwhile
     StreamState& state = it->second;
@@ -231,7 +245,6 @@ class Http2Session : public std::enable_shared_from_this<Http2Session> {
     nghttp2_data_provider provider{};
     provider.read_callback = &read_body;
     nghttp2_submit_response(session_, id, nva.data(), nva.size(), state.body.empty() ? nullptr : &provider);
-    flush();
   }
 
   static ssize_t read_body(nghttp2_session*, std::int32_t id, std::uint8_t* out, std::size_t length,

@@ -190,12 +190,14 @@ ApiResponse Router::answer(const ApiRequest& request) const {
   return run(decision, request);
 }
 
-void Router::serve(ApiRequest request, std::function<void(ApiResponse)> done) const {
-  auto decision = std::make_shared<Decision>(decide(request));
-  if (decision->answer) return done(std::move(*decision->answer));
-  if (decision->row->work == Work::Memory || !run_blocking_) return done(run(*decision, request));
-  run_blocking_(
-      [this, decision, request = std::move(request), done = std::move(done)] { done(run(*decision, request)); });
+std::optional<ApiResponse> Router::serve(ApiRequest request, std::function<void(ApiResponse)> later) const {
+  Decision decision = decide(request);
+  if (decision.answer) return std::move(decision.answer);
+  if (decision.row->work == Work::Memory || !run_blocking_) return run(decision, request);
+  run_blocking_([this, decision = std::move(decision), request = std::move(request), later = std::move(later)] {
+    later(run(decision, request));
+  });
+  return std::nullopt;
 }
 
 }  // namespace veydrin::api

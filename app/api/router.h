@@ -92,8 +92,10 @@ class Router {
   Router(const Router&) = delete;
   Router& operator=(const Router&) = delete;
 
-  // Answers through `done`, at once or from the blocking pool.
-  void serve(ApiRequest request, std::function<void(ApiResponse)> done) const;
+  // The answer at once when nothing must wait: the layers answer, or the route works in memory
+  // (it runs on the calling thread). Otherwise the handler runs on the blocking pool and hands
+  // its answer to `later` there, and nothing is returned.
+  std::optional<ApiResponse> serve(ApiRequest request, std::function<void(ApiResponse)> later) const;
   // Answers on the calling thread.
   ApiResponse answer(const ApiRequest& request) const;
   // The layers that read only the request's head (cross-origin preflight passes, then the

@@ -9,6 +9,7 @@
 #include "app/api/query_reader.h"
 #include "app/base/startup_log.h"
 #include "app/jobs/scan_jobs.h"
+#include "core/json/key_order.h"
 #include "core/json/value.h"
 #include "core/text/utf8.h"
 
@@ -152,15 +153,19 @@ ApiResponse handle_api_list_scans(const RouteContext& context) {
   std::optional<std::string> filter;
   if (status_text && !text::trim(*status_text).empty()) filter = text::to_lower_ascii(text::trim(*status_text));
 
-  std::vector<ApiScanJob> listed = job_table(context).list();
-  if (filter) std::erase_if(listed, [&](const ApiScanJob& job) { return job.status != *filter; });
-  std::stable_sort(listed.begin(), listed.end(),
-                   [](const ApiScanJob& a, const ApiScanJob& b) { return a.created_at > b.created_at; });
-  // Jobs in a list are generic objects: members in key order.
-  std::vector<std::string> items;
-  items.reserve(listed.size());
-  for (const ApiScanJob& job : listed) items.push_back(json::dump(json::to_value(job)));
-  return json_answer(page_answer(items, page, max_scan_page));
+  // The page is written while the table is read, with no copy of the jobs.
+  return job_table(context).read([&](const jobs::ScanJobMap& table) {
+    std::vector<const ApiScanJob*> listed;
+    listed.reserve(table.size());
+    for (const auto& [id, job] : table) {
+      if (!filter || job.status == *filter) listed.push_back(&job);
+    }
+    std::stable_sort(listed.begin(), listed.end(),
+                     [](const ApiScanJob* a, const ApiScanJob* b) { return a->created_at > b->created_at; });
+    // Jobs in a list are generic objects: members in key order.
+    const ItemWriter write_job = [&](std::string& out, std::size_t i) { json::append_json_by_key(out, *listed[i]); };
+    return json_answer(page_answer(listed.size(), write_job, page, max_scan_page));
+  });
 }
 
 ApiResponse handle_api_get_scan(const RouteContext& context) {

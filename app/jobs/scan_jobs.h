@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "app/base/app_handle.h"
@@ -41,6 +42,13 @@ class ScanJobTable {
  public:
   std::optional<ApiScanJob> find(std::string_view id) const;
   std::vector<ApiScanJob> list() const;
+  // Runs `look` on the map under the read lock, so a caller can write what it needs without
+  // copying the jobs; keep it short.
+  template <class Look>
+  auto read(Look&& look) const {
+    std::shared_lock lock(mutex_);
+    return look(std::as_const(jobs_));
+  }
   // Runs `change` on the map under the write lock; keep it short.
   template <class Change>
   auto write(Change&& change) {
