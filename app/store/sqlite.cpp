@@ -103,7 +103,8 @@ Statement::Statement(Statement&& other) noexcept
 Statement::~Statement() { sqlite3_finalize(stmt_); }
 
 Statement& Statement::bind(int index, std::string_view value) {
-  if (sqlite3_bind_text64(stmt_, index, value.data(), value.size(), SQLITE_TRANSIENT, SQLITE_UTF8) != SQLITE_OK)
+  if (sqlite3_bind_text64(stmt_, index, value.data(), value.size(), borrow_texts_ ? SQLITE_STATIC : SQLITE_TRANSIENT,
+                          SQLITE_UTF8) != SQLITE_OK)
     throw connection_->error();
   return *this;
 }
