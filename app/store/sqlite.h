@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "app/store/error.h"
 
@@ -129,6 +130,8 @@ class Statement {
   Connection* connection_;
   sqlite3_stmt* stmt_ = nullptr;
   int column_count_ = 0;
+  // Read once: rows are read by column name, value by value.
+  std::vector<std::string> column_names_;
   bool borrow_texts_ = false;  // while run_with binds: texts are not copied
 };
 
