@@ -15,10 +15,8 @@ void replace_findings(sql::Connection& connection, const std::vector<WastedResou
       "estimated_monthly_cost, scanned_at, action_type, position) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
   std::int64_t position = 0;
   for (const WastedResource& finding : findings) {
-    insert.bind_all(finding.id, finding.provider, finding.region, finding.resource_type, finding.details,
+    insert.run_with(finding.id, finding.provider, finding.region, finding.resource_type, finding.details,
                     finding.estimated_monthly_cost, now, finding.action_type, ++position);
-    insert.run();
-    insert.reset();
   }
 }
 

@@ -95,15 +95,24 @@ Statement::Statement(Connection& connection, std::string_view sql) : connection_
   if (sqlite3_prepare_v2(connection.handle(), sql.data(), static_cast<int>(sql.size()), &stmt_, nullptr) != SQLITE_OK)
     throw connection.error();
   column_count_ = sqlite3_column_count(stmt_);
+  column_names_.reserve(static_cast<std::size_t>(column_count_));
+  for (int i = 0; i < column_count_; ++i) {
+    const char* name = sqlite3_column_name(stmt_, i);
+    column_names_.emplace_back(name ? name : "");
+  }
 }
 
 Statement::Statement(Statement&& other) noexcept
-    : connection_(other.connection_), stmt_(std::exchange(other.stmt_, nullptr)), column_count_(other.column_count_) {}
+    : connection_(other.connection_),
+      stmt_(std::exchange(other.stmt_, nullptr)),
+      column_count_(other.column_count_),
+      column_names_(std::move(other.column_names_)) {}
 
 Statement::~Statement() { sqlite3_finalize(stmt_); }
 
 Statement& Statement::bind(int index, std::string_view value) {
-  if (sqlite3_bind_text64(stmt_, index, value.data(), value.size(), SQLITE_TRANSIENT, SQLITE_UTF8) != SQLITE_OK)
+  if (sqlite3_bind_text64(stmt_, index, value.data(), value.size(), borrow_texts_ ? SQLITE_STATIC : SQLITE_TRANSIENT,
+                          SQLITE_UTF8) != SQLITE_OK)
     throw connection_->error();
   return *this;
 }
@@ -143,8 +152,8 @@ void Statement::reset() {
 }
 
 int Statement::index_of(std::string_view column) const {
-  for (int i = 0; i < column_count_; ++i) {
-    if (column == sqlite3_column_name(stmt_, i)) return i;
+  for (std::size_t i = 0; i < column_names_.size(); ++i) {
+    if (column == column_names_[i]) return static_cast<int>(i);
   }
   return -1;
 }

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "app/store/error.h"
 
@@ -82,6 +83,24 @@ class Statement {
     return *this;
   }
 
+  // Binds every argument in order from parameter 1, steps to the end and leaves the statement
+  // ready for the next row: the way to run one statement over many rows. Texts are read where
+  // they lie instead of being copied, which is safe because every binding is cleared before the
+  // call returns, so nothing the caller owns is read after it.
+  template <class... A>
+  void run_with(const A&... values) {
+    struct Borrowing {
+      Statement& statement;
+      explicit Borrowing(Statement& s) : statement(s) { statement.borrow_texts_ = true; }
+      ~Borrowing() {
+        statement.borrow_texts_ = false;
+        statement.reset();
+      }
+    } borrowing(*this);
+    bind_all(values...);
+    run();
+  }
+
   // Steps once: true when a row is ready.
   bool step();
   // Steps until done (a statement that returns no rows, or whose rows are not wanted).
@@ -111,6 +130,9 @@ class Statement {
   Connection* connection_;
   sqlite3_stmt* stmt_ = nullptr;
   int column_count_ = 0;
+  // Read once: rows are read by column name, value by value.
+  std::vector<std::string> column_names_;
+  bool borrow_texts_ = false;  // while run_with binds: texts are not copied
 };
 
 template <>
