@@ -1,5 +1,6 @@
 // Scans, their stored results and the scan history.
 import type { ScanHistoryItem } from "../../screens/history/history";
+import type { ExplanationTexts } from "../../screens/results/explanations";
 import type { EnrichedFinding } from "../../screens/results/findings";
 import { invoke } from "../ipc";
 
@@ -29,6 +30,13 @@ export const getScanResults = () => invoke<unknown[] | null>("get_scan_results")
 
 export const getEnrichedScanResults = <Finding = EnrichedFinding>() =>
   invoke<Finding[] | null>("get_enriched_scan_results");
+
+/** The enriched findings without their explanation texts: the results table's rows. */
+export const getEnrichedScanRows = () => invoke<EnrichedFinding[] | null>("get_enriched_scan_rows");
+
+/** The explanation texts of the current findings with these ids, in the findings' order. */
+export const getFindingExplanations = (ids: readonly string[]) =>
+  invoke<ExplanationTexts[] | null>("get_finding_explanations", { ids });
 
 export const replaceScanResults = (resources: unknown) =>
   invoke<void>("replace_scan_results", { resources });
