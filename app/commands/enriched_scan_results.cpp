@@ -95,24 +95,21 @@ std::vector<EnrichedScanResult> current_enriched_scan_results(const store::Store
 
 namespace {
 
-// The enriched findings as one JSON array, each written by `write_record` as it is read: at a large
-// account's scale the records are never all held at once. Reserved for a typical record's size up
-// front, so a large answer is not copied as it grows; the pages a smaller answer leaves unused
-// are never touched.
+// Writes the enriched findings as one JSON array, each written by `write_record` as it is read:
+// at a large account's scale the records are never all held at once. The text is reserved for a
+// typical record's size up front, so a large answer is not copied as it grows; the pages a
+// smaller answer leaves unused are never touched.
 template <class WriteRecord>
-json::Prewritten enriched_json(const store::StorePool& pool, std::int64_t now, Texts texts,
-                               std::size_t typical_record_bytes, WriteRecord write_record) {
-  json::Prewritten out;
-  json::Writer writer(out.text);
+void write_enriched(json::Prewritten& out, json::Writer& writer, const store::StorePool& pool, std::int64_t now,
+                    Texts texts, std::size_t typical_record_bytes, WriteRecord write_record) {
   enrich_current_findings(
       pool, now, texts,
       [&](std::size_t count) {
-        out.text.reserve(count * typical_record_bytes + 2);
+        out.text.reserve(out.text.size() + count * typical_record_bytes + 2);
         writer.begin_array();
       },
       [&](const EnrichedScanResult& result) { write_record(writer, result); });
   writer.end_array();
-  return out;
 }
 
 bool is_explanation_text(std::string EnrichedScanResult::*member) {
@@ -121,30 +118,51 @@ bool is_explanation_text(std::string EnrichedScanResult::*member) {
          member == &T::estimation_rationale;
 }
 
-// An enriched record's keys in their order, but for the explanation texts.
-void write_row(json::Writer& w, const EnrichedScanResult& result) {
-  w.begin_object();
+// Calls `each` with every field of an enriched record but the explanation texts, in record order.
+template <class Each>
+void for_each_row_field(Each each) {
   json::for_each_field<EnrichedScanResult>([&](auto, const auto& field) {
     using M = typename std::remove_cvref_t<decltype(field)>::Member;
     if constexpr (std::is_same_v<M, std::string>) {
       if (is_explanation_text(field.member)) return;
     }
-    w.key(field.key);
+    each(field);
+  });
+}
+
+// One row: the values of those fields, in that order.
+void write_row(json::Writer& w, const EnrichedScanResult& result) {
+  w.begin_array();
+  for_each_row_field([&](const auto& field) {
+    using M = typename std::remove_cvref_t<decltype(field)>::Member;
     json::Codec<M>::write(w, result.*field.member);
   });
-  w.end_object();
+  w.end_array();
 }
 
 }  // namespace
 
 json::Prewritten current_enriched_scan_results_json(const store::StorePool& pool, std::int64_t now) {
-  return enriched_json(pool, now, Texts::With, 1024, [](json::Writer& w, const EnrichedScanResult& result) {
+  json::Prewritten out;
+  json::Writer writer(out.text);
+  write_enriched(out, writer, pool, now, Texts::With, 1024, [](json::Writer& w, const EnrichedScanResult& result) {
     json::Codec<EnrichedScanResult>::write(w, result);
   });
+  return out;
 }
 
 json::Prewritten current_enriched_scan_rows_json(const store::StorePool& pool, std::int64_t now) {
-  return enriched_json(pool, now, Texts::Without, 384, write_row);
+  json::Prewritten out;
+  json::Writer writer(out.text);
+  writer.begin_object();
+  writer.key("keys");
+  writer.begin_array();
+  for_each_row_field([&](const auto& field) { writer.string(field.key); });
+  writer.end_array();
+  writer.key("rows");
+  write_enriched(out, writer, pool, now, Texts::Without, 192, write_row);
+  writer.end_object();
+  return out;
 }
 
 std::vector<FindingExplanationTexts> current_finding_explanations(const store::StorePool& pool,

@@ -47,8 +47,10 @@ json::Prewritten current_enriched_scan_results_json(const store::StorePool& pool
 json::Prewritten get_enriched_scan_results_body(const base::AppHandle& app);
 
 // The results table's rows: the same records without their four explanation texts, which make
-// up most of each record. A large account's rows then reach the page in a fraction of the time,
-// and the page asks for the texts of the findings it shows them for.
+// up most of each record, as one table {"keys": [the record's other keys in order], "rows": [one
+// array of values per finding]} rather than objects that repeat every key. A large account's
+// rows then reach the page in a fraction of the time, and the page asks for the texts of the
+// findings it shows them for.
 json::Prewritten current_enriched_scan_rows_json(const store::StorePool& pool, std::int64_t now);
 json::Prewritten get_enriched_scan_rows_body(const base::AppHandle& app);
 

@@ -98,7 +98,7 @@ TEST_F(EnrichedTest, AccountsFromTheLatestCompletedScanAndLifecycleByExactId) {
 // moves their priority.
 TEST_F(EnrichedTest, RowsAndExplanationTextsMakeUpTheEnrichedRecords) {
   create_store();
-  EXPECT_EQ(call("get_enriched_scan_rows"), ok("[]"));
+  EXPECT_EQ(json::parse(call("get_enriched_scan_rows").json)["rows"], json::Value::array());
   EXPECT_EQ(call("get_finding_explanations", R"({"ids":["vol-1 "]})"), ok("[]"));
   history(200, "completed", attributing_meta);
   exec(
@@ -110,11 +110,11 @@ TEST_F(EnrichedTest, RowsAndExplanationTextsMakeUpTheEnrichedRecords) {
   const Answer rows = call("get_enriched_scan_rows");
   ASSERT_TRUE(rows.ok) << rows.json;
   EXPECT_EQ(
-      rows.json.substr(0, rows.json.find("},{") + 1),
-      R"([{"id":"vol-1 ","provider":"AWS","region":"eu-west-1","resource_type":"EBS Volume",)"
-      R"json("details":"Unattached volume (100 GB)","estimated_monthly_cost":8.0,"action_type":"DELETE",)json"
-      R"json("account_id":null,"account_name":"Azure (Prod)","confidence_level":"high","review_priority":"high",)json"
-      R"("lifecycle_status":null,"owner_assigned":false,"is_overdue":false,"was_reopened":false})");
+      rows.json.substr(0, rows.json.find("],[") + 1),
+      R"({"keys":["id","provider","region","resource_type","details","estimated_monthly_cost","action_type",)"
+      R"("account_id","account_name","confidence_level","review_priority","lifecycle_status","owner_assigned",)"
+      R"json("is_overdue","was_reopened"],"rows":[["vol-1 ","AWS","eu-west-1","EBS Volume","Unattached volume (100 GB)",)json"
+      R"json(8.0,"DELETE",null,"Azure (Prod)","high","high",null,false,false,false])json");
 
   const std::vector<EnrichedScanResult> whole = enriched();
   ASSERT_EQ(whole.size(), 3u);
@@ -124,7 +124,14 @@ TEST_F(EnrichedTest, RowsAndExplanationTextsMakeUpTheEnrichedRecords) {
   json::Value expected_rows = json::to_value(whole);
   for (json::Value& row : expected_rows)
     for (const std::string& key : text_keys) row.erase(key);
-  EXPECT_EQ(json::parse(rows.json), expected_rows);
+  const json::Value table = json::parse(rows.json);
+  json::Value records = json::Value::array();
+  for (const json::Value& row : table["rows"]) {
+    json::Value record = json::Value::object();
+    for (std::size_t i = 0; i < table["keys"].size(); ++i) record[table["keys"][i].get<std::string>()] = row[i];
+    records.push_back(record);
+  }
+  EXPECT_EQ(records, expected_rows);
 
   // Asked in another order, with an id twice and one that is no finding: the findings' order.
   const Answer texts = call("get_finding_explanations", R"({"ids":["c-3","nope","i-2","c-3"]})");

@@ -31,8 +31,22 @@ export const getScanResults = () => invoke<unknown[] | null>("get_scan_results")
 export const getEnrichedScanResults = <Finding = EnrichedFinding>() =>
   invoke<Finding[] | null>("get_enriched_scan_results");
 
-/** The enriched findings without their explanation texts: the results table's rows. */
-export const getEnrichedScanRows = () => invoke<EnrichedFinding[] | null>("get_enriched_scan_rows");
+/**
+ * The enriched findings without their explanation texts: the results table's rows. They come as
+ * one table of keys and value rows, which is half the text of one object per finding.
+ */
+export async function getEnrichedScanRows(): Promise<EnrichedFinding[]> {
+  const table = await invoke<{ keys: string[]; rows: unknown[][] } | null>(
+    "get_enriched_scan_rows",
+  );
+  if (!table) return [];
+  const { keys, rows } = table;
+  return rows.map((row) => {
+    const finding: Record<string, unknown> = {};
+    for (let i = 0; i < keys.length; i += 1) finding[keys[i]] = row[i];
+    return finding as unknown as EnrichedFinding;
+  });
+}
 
 /** The explanation texts of the current findings with these ids, in the findings' order. */
 export const getFindingExplanations = (ids: readonly string[]) =>

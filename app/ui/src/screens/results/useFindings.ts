@@ -24,7 +24,7 @@ export function useFindings() {
   const reload = useCallback(async () => {
     setLoading(true);
     try {
-      const loaded = (await getEnrichedScanRows()) ?? [];
+      const loaded = await getEnrichedScanRows();
       load.current += 1;
       setExplained(new Map());
       setFindings(loaded);
