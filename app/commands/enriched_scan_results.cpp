@@ -3,7 +3,6 @@
 #include <string_view>
 #include <type_traits>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "app/commands/store_command.h"
 #include "app/jobs/attribution.h"
@@ -167,10 +166,8 @@ json::Prewritten current_enriched_scan_rows_json(const store::StorePool& pool, s
 
 std::vector<FindingExplanationTexts> current_finding_explanations(const store::StorePool& pool,
                                                                   const std::vector<std::string>& ids) {
-  const std::unordered_set<std::string_view> wanted(ids.begin(), ids.end());
   std::vector<FindingExplanationTexts> out;
-  for (WastedResource& finding : store::get_scan_results(pool)) {
-    if (!wanted.contains(finding.id)) continue;
+  for (WastedResource& finding : store::get_scan_results_with_ids(pool, ids)) {
     // The texts read the finding alone: its lifecycle moves its priority, never its texts.
     jobs::FindingExplanation explanation = jobs::build_finding_explanation(finding, {});
     out.push_back({.id = std::move(finding.id),

@@ -68,13 +68,16 @@ export default function ResourcesTable({ initialFilter }: { initialFilter?: Init
     ordered,
     useMemo(() => ({}), [findings, filters]),
   );
-  // The explanation texts of the top five and of the page's rows, asked for once they show.
+  // The explanation texts of the top five and of the page's rows, asked for once the rows shown
+  // settle (not at every keystroke of a search).
   const shownIds = useMemo(
     () => [...ordered.slice(0, 5), ...page.rows].map((finding) => finding.id),
     [ordered, page.first],
   );
   useEffect(() => {
-    if (shownIds.length > 0) explain(shownIds);
+    if (shownIds.length === 0) return;
+    const timer = setTimeout(() => explain(shownIds), 150);
+    return () => clearTimeout(timer);
   }, [shownIds]);
   const selection = useSelection(findings, ordered);
   const { selected } = selection;
