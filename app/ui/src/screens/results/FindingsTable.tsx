@@ -251,7 +251,7 @@ export function FindingsTable(props: FindingsTableProps) {
                     {format(finding.estimated_monthly_cost)}
                   </td>
                   <td class="px-1.5 py-2.5 tabular-nums">
-                    {formatCo2eKg(co2eOf(finding).monthlyCo2eKg)}
+                    {formatCo2eKg(co2eOf(row).monthlyCo2eKg)}
                   </td>
                 </tr>,
                 isOpen && (
