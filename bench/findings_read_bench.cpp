@@ -1,7 +1,7 @@
 // What the results page and the monitor view cost to read, each beside the plain read it is
 // built on: the enriched findings (100,000 findings, 10,000 lifecycle records, a summary that
-// attributes every finding) against reading the findings alone, and the bucketed trend line
-// over 1,000,000 metric rows against counting those rows.
+// attributes every finding), whole and as the table's rows, against reading the findings alone, and the bucketed trend
+// line over 1,000,000 metric rows against counting those rows.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -109,6 +109,14 @@ void EnrichedFindingsAnswer(benchmark::State& state) {
   });
 }
 BENCHMARK(EnrichedFindingsAnswer)->Unit(benchmark::kMillisecond);
+
+// The results table's rows: the same answer without the four explanation texts.
+void EnrichedRowsAnswer(benchmark::State& state) {
+  time_answer(state, [](const store::StorePool& pool) {
+    return std::move(commands::current_enriched_scan_rows_json(pool, now).text);
+  });
+}
+BENCHMARK(EnrichedRowsAnswer)->Unit(benchmark::kMillisecond);
 
 void EnrichedFindingsListThenText(benchmark::State& state) {
   time_answer(state, [](const store::StorePool& pool) {

@@ -1,6 +1,7 @@
 // The scan results screen at a large account's scale, in Debian's Chromium against ui-harness:
-// the time from opening the screen to its first rows, and from one search keystroke to the rows
-// it leaves. Figures only; goals: first rows within 1 s, a keystroke within 300 ms.
+// the time from opening the screen to its first rows (and to the explanations of its top findings,
+// which follow the rows), and from one search keystroke to the rows it leaves. Figures only; goals:
+// first rows within 1 s, a keystroke within 300 ms.
 //
 //   node bench/ui_results_bench.mjs --harness build/tests/ui-harness [--findings 100000] [--runs 3]
 import { mkdtempSync, rmSync } from "node:fs";
@@ -56,6 +57,7 @@ try {
   );
 
   const firstRows = [];
+  const explained = [];
   const keystrokes = [];
   for (let run = 0; run < runs; run += 1) {
     const page = await browser.newPage({
@@ -64,22 +66,27 @@ try {
     page.setDefaultTimeout(600_000);
     await page.goto(url);
     await page.locator('[data-screen="Dashboard"]').waitFor();
-    // From the navigation to the first row in the document.
-    firstRows.push(
-      await page.evaluate(
-        () =>
-          new Promise((done) => {
-            const start = performance.now();
-            const check = () => {
-              if (document.querySelector("[data-finding-id]"))
-                done(performance.now() - start);
-              else requestAnimationFrame(check);
-            };
-            window.__veydrinTest.navigate("current_findings");
-            requestAnimationFrame(check);
-          }),
-      ),
+    // From the navigation to the first row in the document, and to the first explanation of
+    // the top findings.
+    const [rowsAt, explainedAt] = await page.evaluate(
+      () =>
+        new Promise((done) => {
+          const start = performance.now();
+          let rows = 0;
+          const check = () => {
+            if (!rows && document.querySelector("[data-finding-id]"))
+              rows = performance.now() - start;
+            const top = document.querySelector('[data-testid="top-findings"]');
+            if (rows && top?.textContent.includes("Why: "))
+              done([rows, performance.now() - start]);
+            else requestAnimationFrame(check);
+          };
+          window.__veydrinTest.navigate("current_findings");
+          requestAnimationFrame(check);
+        }),
     );
+    firstRows.push(rowsAt);
+    explained.push(explainedAt);
     // One keystroke ("-7": ids and accounts holding it, about a seventh of the findings), a
     // second after the rows showed (as a user reads before typing), timed to the first paint
     // whose figures and rows show the narrower set.
@@ -114,12 +121,14 @@ try {
     const rows = await page.locator("[data-finding-id]").count();
     console.log(
       `run ${run + 1}: first rows ${firstRows.at(-1).toFixed(0)} ms, ` +
+        `top findings explained ${explained.at(-1).toFixed(0)} ms, ` +
         `search keystroke ${keystrokes.at(-1).toFixed(0)} ms, ${rows} rows in the document`,
     );
     await page.close();
   }
   console.log(
     `${count} findings: first rows median ${median(firstRows).toFixed(0)} ms (goal 1000), ` +
+      `top findings explained median ${median(explained).toFixed(0)} ms, ` +
       `search keystroke median ${median(keystrokes).toFixed(0)} ms (goal 300)`,
   );
 } finally {

@@ -46,6 +46,32 @@ json::Prewritten current_enriched_scan_results_json(const store::StorePool& pool
 
 json::Prewritten get_enriched_scan_results_body(const base::AppHandle& app);
 
+// The results table's rows: the same records without their four explanation texts, which make
+// up most of each record, as one table {"keys": [the record's other keys in order], "rows": [one
+// array of values per finding]} rather than objects that repeat every key. A large account's
+// rows then reach the page in a fraction of the time, and the page asks for the texts of the
+// findings it shows them for.
+json::Prewritten current_enriched_scan_rows_json(const store::StorePool& pool, std::int64_t now);
+json::Prewritten get_enriched_scan_rows_body(const base::AppHandle& app);
+
+// The four explanation texts of one finding, as in its enriched record.
+struct FindingExplanationTexts {
+  std::string id;
+  std::string detection_reason;
+  std::string evidence_summary;
+  std::string action_caution;
+  std::string estimation_rationale;
+
+  bool operator==(const FindingExplanationTexts&) const = default;
+};
+
+// The texts of the current findings whose ids are asked for, in the order of the findings; an id
+// that is no current finding is left out.
+std::vector<FindingExplanationTexts> current_finding_explanations(const store::StorePool& pool,
+                                                                  const std::vector<std::string>& ids);
+std::vector<FindingExplanationTexts> get_finding_explanations_body(const base::AppHandle& app,
+                                                                   std::vector<std::string> ids);
+
 }  // namespace veydrin::commands
 
 template <>
@@ -72,5 +98,18 @@ struct veydrin::json::Record<veydrin::commands::EnrichedScanResult> {
       required("owner_assigned", &T::owner_assigned),
       required("is_overdue", &T::is_overdue),
       required("was_reopened", &T::was_reopened),
+  };
+};
+
+template <>
+struct veydrin::json::Record<veydrin::commands::FindingExplanationTexts> {
+  using T = commands::FindingExplanationTexts;
+  static constexpr std::string_view name = "FindingExplanationTexts";
+  static constexpr auto fields = std::tuple{
+      required("id", &T::id),
+      required("detection_reason", &T::detection_reason),
+      required("evidence_summary", &T::evidence_summary),
+      required("action_caution", &T::action_caution),
+      required("estimation_rationale", &T::estimation_rationale),
   };
 };

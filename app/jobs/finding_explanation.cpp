@@ -114,33 +114,101 @@ std::string action_caution(std::string_view action, Family family, std::string_v
   return "Review owner intent and operational context before applying the suggested action.";
 }
 
+// What the rules read from a finding: its texts trimmed and case-folded, the family its type
+// belongs to and the signals its details sentence shows.
+struct Signals {
+  std::string_view type_text;
+  std::string type_key;
+  std::string_view details_text;
+  std::string details_key;
+  std::string action;
+  double cost = 0;
+  Family family = Family::Other;
+  std::string_view family_word = "resource";
+  std::string family_label;
+  bool orphan = false;
+  bool idle = false;
+  bool retention = false;
+  bool kept_data = false;
+};
+
+Signals read_signals(const WastedResource& finding) {
+  Signals s;
+  s.type_text = text::trim(finding.resource_type);
+  s.type_key = text::to_lower_unicode(s.type_text);
+  s.details_text = text::trim(finding.details);
+  s.details_key = text::to_lower_unicode(s.details_text);
+  s.action = text::to_upper_unicode(text::trim(finding.action_type));
+  s.cost = finding.estimated_monthly_cost;
+  s.family_label = s.type_key.empty() ? "resource" : s.type_key;
+  for (const FamilyRow& row : families) {
+    if (!contains_any(s.type_key, row.keywords)) continue;
+    s.family = row.family;
+    s.family_word = row.word;
+    s.family_label = row.label;
+    break;
+  }
+  s.orphan = contains_any(s.details_key, orphan_keywords);
+  s.idle = contains_any(s.details_key, idle_keywords);
+  s.retention = contains_any(s.details_key, retention_keywords);
+  s.kept_data = one_of(s.family, {Family::Storage, Family::ObjectStorage, Family::Snapshot});
+  return s;
+}
+
+// How sure the scanner is and how soon someone should look.
+FindingRanks rank(const Signals& s, const LifecycleFacts& lifecycle) {
+  const std::string status = lifecycle.status ? ascii_lower(text::trim(*lifecycle.status)) : std::string();
+  FindingRanks out;
+  if (s.details_text.empty()) {
+    out.confidence_level = "low";
+  } else if (s.orphan && one_of(s.family, {Family::Storage, Family::Network, Family::Traffic, Family::ObjectStorage})) {
+    out.confidence_level = "high";
+  } else if (s.idle &&
+             (s.action == "RIGHTSIZE" || one_of(s.family, {Family::Compute, Family::Network, Family::Traffic}))) {
+    out.confidence_level = "medium";
+  } else if (s.retention && s.kept_data) {
+    out.confidence_level = "medium";
+  } else if (s.action == "DELETE") {
+    out.confidence_level = "medium";
+  } else {
+    out.confidence_level = "low";
+  }
+
+  const bool high = out.confidence_level == "high";
+  const bool sure = high || out.confidence_level == "medium";
+  const bool open_status =
+      status.empty() || status == "detected" || status == "triaged" || status == "assigned" || status == "in_progress";
+  if (lifecycle.overdue) {
+    out.review_priority = "urgent";
+  } else if (lifecycle.reopened) {
+    out.review_priority = lifecycle.owner_assigned ? "high" : "urgent";
+  } else if (!lifecycle.owner_assigned && open_status && sure) {
+    out.review_priority = "high";
+  } else if (high && s.action == "DELETE" && s.cost >= 1000 &&
+             one_of(s.family, {Family::Storage, Family::Network, Family::Traffic, Family::ObjectStorage})) {
+    out.review_priority = "urgent";
+  } else if (s.cost >= 500 && sure) {
+    out.review_priority = "high";
+  } else if (s.action == "DELETE" && high) {
+    out.review_priority = "high";
+  } else if (s.action == "RIGHTSIZE" && s.cost >= 200) {
+    out.review_priority = "high";
+  } else if (status == "in_progress" || sure || s.cost > 0 || one_of(s.family, {Family::Database, Family::Snapshot})) {
+    out.review_priority = "medium";
+  } else {
+    out.review_priority = "low";
+  }
+  return out;
+}
+
 }  // namespace
 
 FindingExplanation build_finding_explanation(const WastedResource& finding, const LifecycleFacts& lifecycle) {
-  const std::string_view type_text = text::trim(finding.resource_type);
-  const std::string type_key = text::to_lower_unicode(type_text);
-  const std::string_view details_text = text::trim(finding.details);
-  const std::string details_key = text::to_lower_unicode(details_text);
+  const Signals s = read_signals(finding);
+  const auto& [type_text, type_key, details_text, details_key, action, cost, family, family_word, family_label, orphan,
+               idle, retention, kept_data] = s;
   const std::string_view provider = text::trim(finding.provider);
   const std::string provider_word = provider.empty() ? "provider" : text::to_upper_unicode(provider);
-  const std::string action = text::to_upper_unicode(text::trim(finding.action_type));
-  const double cost = finding.estimated_monthly_cost;
-  const std::string status = lifecycle.status ? ascii_lower(text::trim(*lifecycle.status)) : std::string();
-
-  Family family = Family::Other;
-  std::string_view family_word = "resource";
-  std::string family_label = type_key.empty() ? "resource" : type_key;
-  for (const FamilyRow& row : families) {
-    if (!contains_any(type_key, row.keywords)) continue;
-    family = row.family;
-    family_word = row.word;
-    family_label = row.label;
-    break;
-  }
-  const bool orphan = contains_any(details_key, orphan_keywords);
-  const bool idle = contains_any(details_key, idle_keywords);
-  const bool retention = contains_any(details_key, retention_keywords);
-  const bool kept_data = one_of(family, {Family::Storage, Family::ObjectStorage, Family::Snapshot});
 
   FindingExplanation out;
   if (details_text.empty()) {
@@ -192,45 +260,14 @@ FindingExplanation build_finding_explanation(const WastedResource& finding, cons
                : "Estimated monthly impact is currently zero or unavailable; treat this as a control or hygiene signal "
                  "first.";
 
-  if (details_text.empty()) {
-    out.confidence_level = "low";
-  } else if (orphan && one_of(family, {Family::Storage, Family::Network, Family::Traffic, Family::ObjectStorage})) {
-    out.confidence_level = "high";
-  } else if (idle && (action == "RIGHTSIZE" || one_of(family, {Family::Compute, Family::Network, Family::Traffic}))) {
-    out.confidence_level = "medium";
-  } else if (retention && kept_data) {
-    out.confidence_level = "medium";
-  } else if (action == "DELETE") {
-    out.confidence_level = "medium";
-  } else {
-    out.confidence_level = "low";
-  }
-
-  const bool high = out.confidence_level == "high";
-  const bool sure = high || out.confidence_level == "medium";
-  const bool open_status =
-      status.empty() || status == "detected" || status == "triaged" || status == "assigned" || status == "in_progress";
-  if (lifecycle.overdue) {
-    out.review_priority = "urgent";
-  } else if (lifecycle.reopened) {
-    out.review_priority = lifecycle.owner_assigned ? "high" : "urgent";
-  } else if (!lifecycle.owner_assigned && open_status && sure) {
-    out.review_priority = "high";
-  } else if (high && action == "DELETE" && cost >= 1000 &&
-             one_of(family, {Family::Storage, Family::Network, Family::Traffic, Family::ObjectStorage})) {
-    out.review_priority = "urgent";
-  } else if (cost >= 500 && sure) {
-    out.review_priority = "high";
-  } else if (action == "DELETE" && high) {
-    out.review_priority = "high";
-  } else if (action == "RIGHTSIZE" && cost >= 200) {
-    out.review_priority = "high";
-  } else if (status == "in_progress" || sure || cost > 0 || one_of(family, {Family::Database, Family::Snapshot})) {
-    out.review_priority = "medium";
-  } else {
-    out.review_priority = "low";
-  }
+  FindingRanks ranks = rank(s, lifecycle);
+  out.confidence_level = std::move(ranks.confidence_level);
+  out.review_priority = std::move(ranks.review_priority);
   return out;
+}
+
+FindingRanks rank_finding(const WastedResource& finding, const LifecycleFacts& lifecycle) {
+  return rank(read_signals(finding), lifecycle);
 }
 
 }  // namespace veydrin::jobs

@@ -32,4 +32,11 @@ struct LifecycleFacts {
 
 FindingExplanation build_finding_explanation(const WastedResource& finding, const LifecycleFacts& lifecycle);
 
+// The last two of the six, as build_finding_explanation gives them, without writing the texts.
+struct FindingRanks {
+  std::string confidence_level;
+  std::string review_priority;
+};
+FindingRanks rank_finding(const WastedResource& finding, const LifecycleFacts& lifecycle);
+
 }  // namespace veydrin::jobs

@@ -62,11 +62,12 @@ std::optional<std::int64_t> save_scan_outcome(const StorePool& pool, const std::
   return id;
 }
 
-std::vector<WastedResource> get_scan_results(const StorePool& pool) {
-  auto connection = pool.acquire();
-  sql::Statement select(*connection,
-                        "SELECT id, provider, region, resource_type, details, estimated_monthly_cost, action_type "
-                        "FROM scanned_resources");
+namespace {
+
+constexpr std::string_view finding_columns =
+    "SELECT id, provider, region, resource_type, details, estimated_monthly_cost, action_type FROM scanned_resources";
+
+std::vector<WastedResource> read_findings(sql::Statement& select) {
   std::vector<WastedResource> out;
   while (select.step()) {
     out.push_back(
@@ -80,6 +81,22 @@ std::vector<WastedResource> get_scan_results(const StorePool& pool) {
              select.get_or<std::optional<std::string>>("action_type", std::nullopt).value_or(default_action())});
   }
   return out;
+}
+
+}  // namespace
+
+std::vector<WastedResource> get_scan_results(const StorePool& pool) {
+  auto connection = pool.acquire();
+  sql::Statement select(*connection, finding_columns);
+  return read_findings(select);
+}
+
+std::vector<WastedResource> get_scan_results_with_ids(const StorePool& pool, const std::vector<std::string>& ids) {
+  auto connection = pool.acquire();
+  sql::Statement select(
+      *connection, std::string(finding_columns) + " WHERE id IN (SELECT value FROM json_each(?1)) ORDER BY position");
+  select.bind(1, json::to_json(ids));
+  return read_findings(select);
 }
 
 void clear_scan_results(const StorePool& pool) {

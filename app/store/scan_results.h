@@ -48,6 +48,8 @@ void save_scan_results(const StorePool& pool, const std::vector<WastedResource>&
 // The current findings in the order they were saved. A value that cannot be decoded reads as
 // its default (empty text, 0.0, "DELETE" for action_type); so does a NULL action_type.
 std::vector<WastedResource> get_scan_results(const StorePool& pool);
+// The current findings whose id is one of `ids`, read the same way, in the same order.
+std::vector<WastedResource> get_scan_results_with_ids(const StorePool& pool, const std::vector<std::string>& ids);
 // Empties the current findings and records it ("RESET", "ALL") in one transaction. Handled
 // marks, history, cleanups and metrics stay.
 void clear_scan_results(const StorePool& pool);

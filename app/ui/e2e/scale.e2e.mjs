@@ -85,6 +85,23 @@ export const tests = [
         .waitFor();
       await shoot(page, outDir, "results-100k");
 
+      // The rows come without their explanations; those of the top five and of an opened row
+      // follow them.
+      await page
+        .getByTestId("top-findings")
+        .getByText(/^Why: /)
+        .first()
+        .waitFor();
+      const [first] = await rowIds(page);
+      await page
+        .locator(`[data-finding-id="${first}"]`)
+        .getByRole("button", { name: "Why flagged" })
+        .click();
+      await page
+        .locator(`[id="why-${first}"]`)
+        .getByText(/^Evidence: Evidence from the current \w+ scan: Idle for/)
+        .waitFor();
+
       // Select-all under a search takes every finding that passes it, not only the page.
       await search(page, ACCOUNT, IN_ACCOUNT);
       await page.getByLabel("Select all visible").check();
@@ -135,7 +152,7 @@ export const tests = [
     },
   ],
   [
-    "the cleanup plan of a 2,500-finding selection and the CSV and PDF exports of all findings",
+    "the CSV export of all findings; the handoff pack, cleanup plan and plan PDF of a 2,500-finding selection",
     async ({ page, url, outDir, downloads }) => {
       for (const name of readdirSync(downloads)) rmSync(join(downloads, name), { recursive: true });
       await storeFindings(url, findings);
@@ -151,6 +168,23 @@ export const tests = [
 
       await search(page, ACCOUNT, IN_ACCOUNT);
       await page.getByLabel("Select all visible").check();
+
+      // The handoff pack's findings carry their explanations, asked for as it is made.
+      await page.getByRole("button", { name: "Create Handoff Pack" }).click();
+      await notice(page, `created for ${IN_ACCOUNT} findings.`);
+      const handoff = readFileSync(
+        await waitForFile(downloads, /^handoff_selected_.*\.csv$/),
+        "utf8",
+      )
+        .split("\n")
+        .slice(1)
+        .filter(Boolean);
+      assert.equal(handoff.length, IN_ACCOUNT);
+      assert.ok(
+        handoff.every((line) => line.includes(" was flagged because ")),
+        "every finding of the pack has its explanation",
+      );
+
       await page.getByRole("button", { name: "Generate Plan" }).click();
       const plan = page.getByTestId("plan-review");
       await plan

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/json/value.h"
 #include "tests/app/commands/command_fixture.h"
 
 namespace veydrin::commands::testing {
@@ -90,6 +91,57 @@ TEST_F(EnrichedTest, AccountsFromTheLatestCompletedScanAndLifecycleByExactId) {
   EXPECT_FALSE(results[2].is_overdue) << "due now is not yet overdue";
   EXPECT_TRUE(results[2].was_reopened);
   EXPECT_EQ(results[2].review_priority, "high");
+}
+
+// The table's rows are the enriched records without their explanation texts, and the texts come
+// for the ids asked for: together they are the whole records, also for findings whose lifecycle
+// moves their priority.
+TEST_F(EnrichedTest, RowsAndExplanationTextsMakeUpTheEnrichedRecords) {
+  create_store();
+  EXPECT_EQ(json::parse(call("get_enriched_scan_rows").json)["rows"], json::Value::array());
+  EXPECT_EQ(call("get_finding_explanations", R"({"ids":["vol-1 "]})"), ok("[]"));
+  history(200, "completed", attributing_meta);
+  exec(
+      "INSERT INTO finding_lifecycle (resource_id, provider, status, owner_id, due_at, reopen_reason, created_at, "
+      "updated_at) VALUES ('i-2', 'AWS', 'closed', 'o-1', " +
+      std::to_string(now - 1) + ", 'again', 1, 2)");
+  ASSERT_EQ(call("replace_scan_results", findings), ok("null"));
+
+  const Answer rows = call("get_enriched_scan_rows");
+  ASSERT_TRUE(rows.ok) << rows.json;
+  EXPECT_EQ(
+      rows.json.substr(0, rows.json.find("],[") + 1),
+      R"({"keys":["id","provider","region","resource_type","details","estimated_monthly_cost","action_type",)"
+      R"("account_id","account_name","confidence_level","review_priority","lifecycle_status","owner_assigned",)"
+      R"json("is_overdue","was_reopened"],"rows":[["vol-1 ","AWS","eu-west-1","EBS Volume","Unattached volume (100 GB)",)json"
+      R"json(8.0,"DELETE",null,"Azure (Prod)","high","high",null,false,false,false])json");
+
+  const std::vector<EnrichedScanResult> whole = enriched();
+  ASSERT_EQ(whole.size(), 3u);
+  EXPECT_EQ(whole[1].review_priority, "urgent") << "the fixture's lifecycle counts";
+  const std::vector<std::string> text_keys = {"detection_reason", "evidence_summary", "action_caution",
+                                              "estimation_rationale"};
+  json::Value expected_rows = json::to_value(whole);
+  for (json::Value& row : expected_rows)
+    for (const std::string& key : text_keys) row.erase(key);
+  const json::Value table = json::parse(rows.json);
+  json::Value records = json::Value::array();
+  for (const json::Value& row : table["rows"]) {
+    json::Value record = json::Value::object();
+    for (std::size_t i = 0; i < table["keys"].size(); ++i) record[table["keys"][i].get<std::string>()] = row[i];
+    records.push_back(record);
+  }
+  EXPECT_EQ(records, expected_rows);
+
+  // Asked in another order, with an id twice and one that is no finding: the findings' order.
+  const Answer texts = call("get_finding_explanations", R"({"ids":["c-3","nope","i-2","c-3"]})");
+  ASSERT_TRUE(texts.ok) << texts.json;
+  const auto explanations = json::from_text<std::vector<FindingExplanationTexts>>(texts.json);
+  ASSERT_EQ(explanations.size(), 2u);
+  for (const auto& [explained, record] : {std::pair{explanations[0], whole[1]}, std::pair{explanations[1], whole[2]}}) {
+    EXPECT_EQ(explained, (FindingExplanationTexts{record.id, record.detection_reason, record.evidence_summary,
+                                                  record.action_caution, record.estimation_rationale}));
+  }
 }
 
 TEST_F(EnrichedTest, WithoutUsableMetadataEveryFindingIsUnattributed) {

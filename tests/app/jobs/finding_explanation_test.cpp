@@ -146,7 +146,12 @@ TEST(FindingExplanation, RulesInTheirOrder) {
         "Validate performance headroom, traffic pattern, and change window before resizing.", zero_impact, "low",
         "low"}},
   };
-  for (const Case& c : cases) EXPECT_EQ(build_finding_explanation(c.finding, c.lifecycle), c.expected) << c.name;
+  for (const Case& c : cases) {
+    EXPECT_EQ(build_finding_explanation(c.finding, c.lifecycle), c.expected) << c.name;
+    const FindingRanks ranks = rank_finding(c.finding, c.lifecycle);
+    EXPECT_EQ(ranks.confidence_level, c.expected.confidence_level) << c.name;
+    EXPECT_EQ(ranks.review_priority, c.expected.review_priority) << c.name;
+  }
 }
 
 }  // namespace

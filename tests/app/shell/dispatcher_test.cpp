@@ -27,7 +27,7 @@ struct DispatcherTest : ::testing::Test {
 
 TEST_F(DispatcherTest, TableHoldsEveryCommandOnce) {
   const auto table = command_table();
-  EXPECT_EQ(table.size(), 71u);
+  EXPECT_EQ(table.size(), 73u);
   std::set<std::string_view> names, sync;
   for (const auto& c : table) {
     EXPECT_TRUE(names.insert(c.name).second) << c.name;

@@ -40,7 +40,7 @@ const truthy = (value: unknown) =>
 /** The scan results: filters, figures, the findings in review order and what to do with them. */
 export default function ResourcesTable({ initialFilter }: { initialFilter?: InitialFilter }) {
   const { format } = useCurrency();
-  const { findings, loading, reload, remove } = useFindings();
+  const { findings, loading, reload, remove, explained, explain } = useFindings();
   const { governance, activeOwners, orgUnits, role, reload: reloadGovernance } = useGovernance();
   const [filters, setFilters] = useState<FindingFilters>(noFilters);
   const [aiContext, setAiContext] = useState("");
@@ -69,6 +69,17 @@ export default function ResourcesTable({ initialFilter }: { initialFilter?: Init
     ordered,
     useMemo(() => ({}), [findings, filters]),
   );
+  // The explanation texts of the top five and of the page's rows, asked for once the rows shown
+  // settle (not at every keystroke of a search).
+  const shownIds = useMemo(
+    () => [...ordered.slice(0, 5), ...page.rows].map((finding) => finding.id),
+    [ordered, page.first],
+  );
+  useEffect(() => {
+    if (shownIds.length === 0) return;
+    const timer = setTimeout(() => explain(shownIds), 150);
+    return () => clearTimeout(timer);
+  }, [shownIds]);
   const selection = useSelection(findings, ordered);
   const { selected } = selection;
   const allFigures = useMemo(() => sliceFigures(findings), [findings]);
@@ -97,6 +108,7 @@ export default function ResourcesTable({ initialFilter }: { initialFilter?: Init
     findings,
     ordered,
     selected,
+    explained,
     filters,
     governance,
     format,
@@ -172,7 +184,7 @@ export default function ResourcesTable({ initialFilter }: { initialFilter?: Init
           onRefresh={exports.loadPackages}
           onReexport={exports.reexport}
         />
-        <TopFindings ordered={ordered} format={format} />
+        <TopFindings ordered={ordered} explained={explained} format={format} />
         <ResultsMetrics
           all={allFigures}
           filtered={filteredFigures}
@@ -195,6 +207,7 @@ export default function ResourcesTable({ initialFilter }: { initialFilter?: Init
           selected={selection.selectedSet}
           allSelected={selection.allVisibleSelected}
           governance={governance}
+          explained={explained}
           owners={activeOwners}
           pendingOwner={owners.pendingOwner}
           assigningId={owners.assigningId}
@@ -203,6 +216,7 @@ export default function ResourcesTable({ initialFilter }: { initialFilter?: Init
           onToggleAll={selection.toggleAll}
           onPendingOwner={owners.choosePending}
           onAssign={owners.assignOne}
+          onExplain={(id) => explain([id])}
         />
         {anySelected && <div class="h-20" />}
       </div>

@@ -1,5 +1,6 @@
 // Scans, their stored results and the scan history.
 import type { ScanHistoryItem } from "../../screens/history/history";
+import type { ExplanationTexts } from "../../screens/results/explanations";
 import type { EnrichedFinding } from "../../screens/results/findings";
 import type { CheckFailureRecord } from "../../shared/checkFailures";
 import { invoke } from "../ipc";
@@ -30,6 +31,59 @@ export const getScanResults = () => invoke<unknown[] | null>("get_scan_results")
 
 export const getEnrichedScanResults = <Finding = EnrichedFinding>() =>
   invoke<Finding[] | null>("get_enriched_scan_results");
+
+/**
+ * The enriched findings without their explanation texts: the results table's rows. They come as
+ * one table of keys and value rows, which is half the text of one object per finding; each row
+ * is read back into one record literal, so that every record has the same shape.
+ */
+export async function getEnrichedScanRows(): Promise<EnrichedFinding[]> {
+  const table = await invoke<{ keys: string[]; rows: unknown[][] } | null>(
+    "get_enriched_scan_rows",
+  );
+  if (!table) return [];
+  const at = (key: keyof EnrichedFinding) => table.keys.indexOf(key);
+  const [id, provider, region, type, details, cost, action] = [
+    at("id"),
+    at("provider"),
+    at("region"),
+    at("resource_type"),
+    at("details"),
+    at("estimated_monthly_cost"),
+    at("action_type"),
+  ];
+  const [accountId, accountName, confidence, priority, status, owned, overdue, reopened] = [
+    at("account_id"),
+    at("account_name"),
+    at("confidence_level"),
+    at("review_priority"),
+    at("lifecycle_status"),
+    at("owner_assigned"),
+    at("is_overdue"),
+    at("was_reopened"),
+  ];
+  return table.rows.map((row) => ({
+    id: row[id] as string,
+    provider: row[provider] as string,
+    region: row[region] as string | null,
+    resource_type: row[type] as string,
+    details: row[details] as string | null,
+    estimated_monthly_cost: row[cost] as number,
+    action_type: row[action] as string | null,
+    account_id: row[accountId] as string | null,
+    account_name: row[accountName] as string | null,
+    confidence_level: row[confidence] as string | null,
+    review_priority: row[priority] as string | null,
+    lifecycle_status: row[status] as string | null,
+    owner_assigned: row[owned] as boolean | null,
+    is_overdue: row[overdue] as boolean | null,
+    was_reopened: row[reopened] as boolean | null,
+  }));
+}
+
+/** The explanation texts of the current findings with these ids, in the findings' order. */
+export const getFindingExplanations = (ids: readonly string[]) =>
+  invoke<ExplanationTexts[] | null>("get_finding_explanations", { ids });
 
 export const replaceScanResults = (resources: unknown) =>
   invoke<void>("replace_scan_results", { resources });

@@ -9,6 +9,7 @@ import {
   type Governance,
   type OwnerRecord,
 } from "./findings";
+import { explainedFinding, type Explained } from "./explanations";
 import { co2eOf } from "./sliceFigures";
 
 interface FindingsTableProps {
@@ -17,6 +18,7 @@ interface FindingsTableProps {
   selected: ReadonlySet<string>;
   allSelected: boolean;
   governance: Governance;
+  explained: Explained;
   owners: readonly OwnerRecord[];
   pendingOwner: Readonly<Record<string, string>>;
   assigningId: string | null;
@@ -25,6 +27,8 @@ interface FindingsTableProps {
   onToggleAll: () => void;
   onPendingOwner: (id: string, ownerId: string) => void;
   onAssign: (finding: EnrichedFinding) => void;
+  /** Asks for a finding's explanation texts when its explanation opens before they came. */
+  onExplain: (id: string) => void;
 }
 
 const providerBadge: Record<string, string> = {
@@ -72,12 +76,14 @@ export function FindingsTable(props: FindingsTableProps) {
   const ownerNames = new Map(governance.owners.map((owner) => [owner.id, owner.display_name]));
   // The explanation of a finding opens in a row of its own under it, across the table's width.
   const [open, setOpen] = useState<ReadonlySet<string>>(new Set());
-  const toggleOpen = (id: string) =>
+  const toggleOpen = (id: string) => {
+    if (!open.has(id) && !props.explained.has(id)) props.onExplain(id);
     setOpen((current) => {
       const next = new Set(current);
       if (!next.delete(id)) next.add(id);
       return next;
     });
+  };
   return (
     <div class="overflow-x-auto rounded-2xl border border-slate-200 bg-white dark:border-slate-800 dark:bg-slate-900">
       <table class="w-full text-left text-xs" data-testid="findings-table">
@@ -122,7 +128,11 @@ export function FindingsTable(props: FindingsTableProps) {
               </td>
             </tr>
           ) : (
-            rows.map((finding) => {
+            rows.map((row) => {
+              // The row's texts may come after it: until then its explanation button stands
+              // for texts every finding has.
+              const finding = explainedFinding(row, props.explained);
+              const textsKnown = props.explained.has(row.id) || finding.detection_reason != null;
               const isSelected = props.selected.has(finding.id);
               const owner = ownerOf(governance, finding);
               const action = String(finding.action_type ?? "").toUpperCase();
@@ -192,7 +202,7 @@ export function FindingsTable(props: FindingsTableProps) {
                         disabled={
                           !props.pendingOwner[finding.id] || props.assigningId === finding.id
                         }
-                        onClick={() => props.onAssign(finding)}
+                        onClick={() => props.onAssign(row)}
                         class="rounded bg-indigo-600 px-2 py-1 text-xs font-semibold text-white disabled:opacity-40"
                       >
                         {props.assigningId === finding.id ? "..." : "Assign"}
@@ -225,7 +235,7 @@ export function FindingsTable(props: FindingsTableProps) {
                         {finding.lifecycle_status || lifecycleStatusOf(governance, finding)}
                       </span>
                     </div>
-                    {explanation.length > 0 && (
+                    {(explanation.length > 0 || !textsKnown) && (
                       <button
                         type="button"
                         aria-expanded={isOpen}
@@ -241,7 +251,7 @@ export function FindingsTable(props: FindingsTableProps) {
                     {format(finding.estimated_monthly_cost)}
                   </td>
                   <td class="px-1.5 py-2.5 tabular-nums">
-                    {formatCo2eKg(co2eOf(finding).monthlyCo2eKg)}
+                    {formatCo2eKg(co2eOf(row).monthlyCo2eKg)}
                   </td>
                 </tr>,
                 isOpen && (

@@ -88,21 +88,23 @@ const collator = new Intl.Collator();
 
 /** Review order: priority, confidence and cost, each highest first; then id. */
 export function reviewOrder(findings: readonly EnrichedFinding[]): EnrichedFinding[] {
-  // The ranks are read once per finding, not once per comparison: the list may hold thousands.
-  const keyed = findings.map((finding) => ({
-    finding,
-    priority: priorityRank(finding.review_priority),
-    confidence: confidenceRank(finding.confidence_level),
-    cost: cost(finding),
-  }));
-  keyed.sort(
+  // The keys are read once per finding into flat arrays, and the positions sorted: the list may
+  // hold a hundred thousand findings, and a comparison then reads no finding.
+  const count = findings.length;
+  const rank = new Int32Array(count);
+  const costs = new Float64Array(count);
+  const positions = new Array<number>(count);
+  for (let i = 0; i < count; i += 1) {
+    const finding = findings[i];
+    rank[i] = priorityRank(finding.review_priority) * 4 + confidenceRank(finding.confidence_level);
+    costs[i] = cost(finding);
+    positions[i] = i;
+  }
+  positions.sort(
     (a, b) =>
-      b.priority - a.priority ||
-      b.confidence - a.confidence ||
-      b.cost - a.cost ||
-      collator.compare(a.finding.id, b.finding.id),
+      rank[b] - rank[a] || costs[b] - costs[a] || collator.compare(findings[a].id, findings[b].id),
   );
-  return keyed.map((entry) => entry.finding);
+  return positions.map((i) => findings[i]);
 }
 
 /** Urgency order of the exports: as the review order, ties keep list order (a stable sort). */
@@ -191,12 +193,22 @@ export function visibleFindings(
     }
     return passes;
   };
+  const filtered =
+    search ||
+    filters.provider !== noFilters.provider ||
+    accountId ||
+    resourceType ||
+    filters.deleteOnly ||
+    filters.ownerId ||
+    filters.orgUnitId;
+  if (!filtered) return [...findings];
   return findings.filter((finding) => {
     if (search && !searchTextsOf(finding).some((text) => text.includes(search))) return false;
     if (!providerMatches(finding.provider)) return false;
     if (accountId && lower(finding.account_id) !== accountId) return false;
     if (resourceType && lower(finding.resource_type) !== resourceType) return false;
     if (filters.deleteOnly && !isAction(finding, "DELETE")) return false;
+    if (!filters.ownerId && !filters.orgUnitId) return true;
     const owner = ownerOf(governance, finding);
     if (filters.ownerId && owner !== filters.ownerId) return false;
     if (filters.orgUnitId) {

@@ -16,6 +16,7 @@ import {
   includesSensitive,
   type Audience,
 } from "./exports";
+import { withExplanations, type Explained } from "./explanations";
 import type { EnrichedFinding, FindingFilters, Governance } from "./findings";
 import type { HandoffSummary } from "./HandoffPanel";
 import { buildPdfReport, defaultReportConfig, type ReportConfig } from "./pdfReport";
@@ -25,6 +26,8 @@ interface Context {
   /** The filtered findings in review order. */
   ordered: readonly EnrichedFinding[];
   selected: readonly EnrichedFinding[];
+  /** The explanation texts known so far; the rest of a scope's are asked for as it is exported. */
+  explained: Explained;
   filters: FindingFilters;
   governance: Governance;
   format: (usd: number) => string;
@@ -53,7 +56,8 @@ async function saveHandoffFiles(
  * packages (created from the selection, or from the filtered set when nothing is selected).
  */
 export function useExports(context: Context) {
-  const { findings, ordered, selected, filters, governance, format, showNotice } = context;
+  const { findings, ordered, selected, explained, filters, governance, format, showNotice } =
+    context;
   const [audience, setAudience] = useState<Audience>("owner");
   const [sensitiveToggle, setSensitiveToggle] = useState(false);
   const [reportConfig, setReportConfig] = useState<ReportConfig>(defaultReportConfig);
@@ -95,7 +99,12 @@ export function useExports(context: Context) {
   ) => {
     try {
       const now = new Date();
-      const blob = await buildPdfReport(scope, reportConfig, format, now);
+      const blob = await buildPdfReport(
+        await withExplanations(scope, explained),
+        reportConfig,
+        format,
+        now,
+      );
       const path = await saveBlobExport(blob, `${base}_${exportDate(now)}.pdf`);
       await savedPath(path, "PDF");
       if (base === "report") setReportOpen(false);
@@ -118,7 +127,7 @@ export function useExports(context: Context) {
     }
     try {
       const pack = buildHandoffPackage({
-        scope,
+        scope: await withExplanations(scope, explained),
         scopeType,
         selectedCount: selected.length,
         filteredCount: ordered.length,

@@ -1,5 +1,6 @@
-import { useCallback, useState } from "preact/hooks";
-import { getEnrichedScanResults } from "../../bridge/commands/scan";
+import { useCallback, useRef, useState } from "preact/hooks";
+import { getEnrichedScanRows } from "../../bridge/commands/scan";
+import { fetchExplanations, type Explained, type ExplanationTexts } from "./explanations";
 import { prepareSearch, type EnrichedFinding } from "./findings";
 
 const whenIdle = (task: () => void) =>
@@ -7,15 +8,25 @@ const whenIdle = (task: () => void) =>
     ? requestIdleCallback(task, { timeout: 2000 })
     : setTimeout(task, 500);
 
-/** The latest scan's findings, with a reload and the removal of handled or deleted ones. */
+/**
+ * The latest scan's findings, with a reload and the removal of handled or deleted ones, and the
+ * explanation texts of the findings shown so far (the rows come without them).
+ */
 export function useFindings() {
   const [findings, setFindings] = useState<EnrichedFinding[]>([]);
   const [loading, setLoading] = useState(true);
+  const [explained, setExplained] = useState<Explained>(new Map());
+  // The load the texts belong to: texts asked for before a reload are dropped when they come.
+  const load = useRef(0);
+  const known = useRef<Explained>(explained);
+  known.current = explained;
 
   const reload = useCallback(async () => {
     setLoading(true);
     try {
-      const loaded = (await getEnrichedScanResults()) ?? [];
+      const loaded = await getEnrichedScanRows();
+      load.current += 1;
+      setExplained(new Map());
       setFindings(loaded);
       // Once the rows show, while the user reads them, the search texts are prepared.
       whenIdle(() => prepareSearch(loaded));
@@ -30,5 +41,21 @@ export function useFindings() {
     setFindings((current) => current.filter((f) => !ids.has(f.id)));
   }, []);
 
-  return { findings, loading, reload, remove };
+  /** Asks for the texts of these findings that are not yet known. */
+  const explain = useCallback(async (ids: readonly string[]) => {
+    const asked = load.current;
+    try {
+      const fetched = await fetchExplanations(ids, known.current);
+      if (fetched.size === 0 || asked !== load.current) return;
+      setExplained((current) => {
+        const next = new Map<string, ExplanationTexts>(current);
+        for (const [id, texts] of fetched) next.set(id, texts);
+        return next;
+      });
+    } catch (error) {
+      console.warn("Failed to load finding explanations:", error);
+    }
+  }, []);
+
+  return { findings, loading, reload, remove, explained, explain };
 }

@@ -22,7 +22,7 @@ export function useSelection(
 
   const selectedSet = useMemo(() => new Set(selection), [selection]);
   const selected = useMemo(
-    () => findings.filter((f) => selectedSet.has(f.id)),
+    () => (selectedSet.size === 0 ? [] : findings.filter((f) => selectedSet.has(f.id))),
     [findings, selectedSet],
   );
   const allVisibleSelected = selection.length > 0 && selection.length === visible.length;
