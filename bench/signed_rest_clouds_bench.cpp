@@ -83,10 +83,11 @@ void BM_Hetzner200PageListing(benchmark::State& state) {
   for (auto _ : state) {
     auto served_before = server.serving_time();
     auto started = std::chrono::steady_clock::now();
-    auto servers = scanner.list_collection("servers", "servers");
+    std::vector<Unjudged> cut;
+    auto servers = scanner.list_collection("servers", "servers", cut);
     wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     serving += std::chrono::duration<double>(server.serving_time() - served_before).count();
-    if (servers.size() != 10'000) state.SkipWithError("the listing stopped short");
+    if (servers.size() != 10'000 || !cut.empty()) state.SkipWithError("the listing stopped short");
   }
   state.counters["fake_serving_ms"] = 1000 * serving / static_cast<double>(state.iterations());
   state.counters["ratio_to_fake_serving"] = wall / serving;

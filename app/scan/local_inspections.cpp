@@ -3,6 +3,7 @@
 // goes on.
 #include "app/base/startup_log.h"
 #include "app/base/telemetry.h"
+#include "app/jobs/check_failure_records.h"
 #include "app/scan/scan_phases.h"
 #include "core/ai_runtime/ai_findings.h"
 #include "core/ai_runtime/gpu_probe.h"
@@ -42,7 +43,7 @@ void count_answered(ScanState& scan, std::string provider, std::string account, 
   scan.totals.failed += 1;
   scan.totals.partly_judged += 1;
   scan.totals.check_failures.push_back(
-      {std::move(provider), std::move(account), std::move(check), unjudged_text(unjudged)});
+      jobs::unjudged_failure(std::move(provider), std::move(account), std::move(check), unjudged));
 }
 
 void scan_kubernetes(ScanState& scan) {

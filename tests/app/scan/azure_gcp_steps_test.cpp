@@ -168,7 +168,7 @@ TEST_F(AzureGcpStepsTest, AGcpBucketWhoseObjectsAreRefusedFailsTheStepAndKeepsTh
   EXPECT_EQ(findings[0].id, "bare");
   EXPECT_THAT(scan_meta(),
               HasSubstr(R"j("scan_checks_attempted":2,"scan_checks_failed":1,"scan_checks_succeeded":1,)j"));
-  EXPECT_THAT(scan_meta(), HasSubstr(R"j({"account":"prod","check":"gcp_storage_no_lifecycle","provider":"gcp",)j"
+  EXPECT_THAT(scan_meta(), HasSubstr(R"j({"account":"prod","check":"gcp_storage_no_lifecycle","count":1,"provider":"gcp",)j"
                                      R"j("text":"1 resource(s) could not be checked: guarded objects: )j"));
   EXPECT_THAT(scan_meta(), HasSubstr("PERMISSION_DENIED: no storage.objects.list access"));
 }
