@@ -395,7 +395,9 @@ TEST(ApiServer, UnacknowledgedSettingsFloodIsBoundedAndEnded) {
   }
   EXPECT_TRUE(ended);
   EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+#ifndef __SANITIZE_ADDRESS__  // AddressSanitizer keeps freed blocks in quarantine: no peak to read
   EXPECT_LT(peak - before, 50 * 1024) << "resident KiB before " << before << ", at most " << peak;
+#endif
   std::cout << "resident growth under the flood: " << (peak - before) / 1024 << " MiB\n";
   EXPECT_EQ(server.send("GET", probe_path).status, 200);
 }
