@@ -165,7 +165,9 @@ TEST(ApiServer, SlowSendersAreClosedWithoutHoldingOthers) {
 }
 
 TEST(ApiServer, TlsGarbageAndBrokenHttp2PrefaceEndOnlyTheirConnection) {
-  ApiTestServer server(ApiTestServer::Options{.tls = true, .limits = {.header_deadline = 1s}});
+  // A deadline far past the waits below: the garbage must end its connection by itself, and a
+  // loaded machine's slow handshake of the healthy calls never meets it.
+  ApiTestServer server(ApiTestServer::Options{.tls = true, .limits = {.header_deadline = 60s}});
   ASSERT_TRUE(server.started());
   const long healthy = server.send("GET", probe_path).status;
   RawConnection garbage(server.port());
