@@ -165,7 +165,9 @@ TEST(ApiServer, SlowSendersAreClosedWithoutHoldingOthers) {
 }
 
 TEST(ApiServer, TlsGarbageAndBrokenHttp2PrefaceEndOnlyTheirConnection) {
-  ApiTestServer server(ApiTestServer::Options{.tls = true, .limits = {.header_deadline = 1s}});
+  // A deadline far past the waits below: the garbage must end its connection by itself, and a
+  // loaded machine's slow handshake of the healthy calls never meets it.
+  ApiTestServer server(ApiTestServer::Options{.tls = true, .limits = {.header_deadline = 60s}});
   ASSERT_TRUE(server.started());
   const long healthy = server.send("GET", probe_path).status;
   RawConnection garbage(server.port());
@@ -395,7 +397,9 @@ TEST(ApiServer, UnacknowledgedSettingsFloodIsBoundedAndEnded) {
   }
   EXPECT_TRUE(ended);
   EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+#ifndef __SANITIZE_ADDRESS__  // AddressSanitizer keeps freed blocks in quarantine: no peak to read
   EXPECT_LT(peak - before, 50 * 1024) << "resident KiB before " << before << ", at most " << peak;
+#endif
   std::cout << "resident growth under the flood: " << (peak - before) / 1024 << " MiB\n";
   EXPECT_EQ(server.send("GET", probe_path).status, 200);
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/base/app_handle.h"
+#include "app/base/runtime.h"
 #include "app/base/store_access.h"
 #include "app/jobs/check_results.h"
 #include "app/jobs/scan_progress.h"
@@ -28,6 +29,14 @@
 #include "tests/support/temp_dir.h"
 
 namespace veydrin::scan {
+
+// The process-wide runtime's pools are joined once the tests have run, before the program's exit
+// handlers (OpenSSL's clean-up among them): a connection test abandoned at its limit may still be
+// running, and must not meet an OpenSSL that is already torn down.
+struct StopProcessRuntime : ::testing::Environment {
+  void TearDown() override { base::runtime().stop(); }
+};
+inline ::testing::Environment* const stop_process_runtime = ::testing::AddGlobalTestEnvironment(new StopProcessRuntime);
 
 struct ProgressEvent {
   std::uint64_t current;
