@@ -142,8 +142,10 @@ TEST_F(AzureGcpStepsTest, AGcpAccountKeepsTheLocationsThatAnsweredWhenOneFails) 
   EXPECT_THAT(scan_meta(), HasSubstr(R"j("scan_checks_attempted":12,"scan_checks_failed":1,)j"));
   EXPECT_THAT(log_text(), HasSubstr("res_type=vm_idle api=recommender/idleVmRecommendations:list"));
   EXPECT_THAT(log_text(), HasSubstr("idle VM recommendations failed in 1 region(s): us-east1-c: "));
-  EXPECT_THAT(scan_meta(), HasSubstr(R"j("check":"gcp_vm_idle","count":null,"provider":"gcp",)j"
-                                     R"j("text":"could not be checked: idle VM recommendations failed in 1 region(s): us-east1-c: )j"));
+  EXPECT_THAT(
+      scan_meta(),
+      HasSubstr(R"j("check":"gcp_vm_idle","count":null,"provider":"gcp",)j"
+                R"j("text":"could not be checked: idle VM recommendations failed in 1 region(s): us-east1-c: )j"));
 }
 
 // Cloud Storage JSON API v1 (buckets.list, objects.list; errors as {"error":{"code","message","status"}}):
@@ -168,8 +170,9 @@ TEST_F(AzureGcpStepsTest, AGcpBucketWhoseObjectsAreRefusedFailsTheStepAndKeepsTh
   EXPECT_EQ(findings[0].id, "bare");
   EXPECT_THAT(scan_meta(),
               HasSubstr(R"j("scan_checks_attempted":2,"scan_checks_failed":1,"scan_checks_succeeded":1,)j"));
-  EXPECT_THAT(scan_meta(), HasSubstr(R"j({"account":"prod","check":"gcp_storage_no_lifecycle","count":1,"provider":"gcp",)j"
-                                     R"j("text":"1 resource(s) could not be checked: guarded objects: )j"));
+  EXPECT_THAT(scan_meta(),
+              HasSubstr(R"j({"account":"prod","check":"gcp_storage_no_lifecycle","count":1,"provider":"gcp",)j"
+                        R"j("text":"1 resource(s) could not be checked: guarded objects: )j"));
   EXPECT_THAT(scan_meta(), HasSubstr("PERMISSION_DENIED: no storage.objects.list access"));
 }
 

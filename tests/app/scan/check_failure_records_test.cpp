@@ -8,7 +8,8 @@
 #include "tests/app/scan/scan_fixture.h"
 #include "tests/support/child_process.h"
 
-namespace veydrin::scan {
+// A namespace of its own: its stub provider shares names with other scan tests built beside it.
+namespace veydrin::scan::failure_records {
 namespace {
 
 using ::testing::HasSubstr;
@@ -106,4 +107,4 @@ TEST_F(CheckFailureRecordsTest, UnjudgedAndFailedChecksAreCountedRecordedAndTheJ
 }
 
 }  // namespace
-}  // namespace veydrin::scan
+}  // namespace veydrin::scan::failure_records

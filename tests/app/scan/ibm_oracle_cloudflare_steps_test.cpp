@@ -143,8 +143,9 @@ TEST_F(IbmOracleCloudflareStepsTest, ACloudflareProjectWhoseDeploymentsAnswerAnE
   EXPECT_EQ(findings[0].id, "idle");
   EXPECT_THAT(scan_meta(),
               HasSubstr(R"j("scan_checks_attempted":2,"scan_checks_failed":1,"scan_checks_succeeded":1,)j"));
-  EXPECT_THAT(scan_meta(), HasSubstr(R"j({"account":"prod","check":"cloudflare_pages_unused","count":1,"provider":"cloudflare",)j"
-                                     R"j("text":"1 resource(s) could not be checked: busy deployments: )j"));
+  EXPECT_THAT(scan_meta(),
+              HasSubstr(R"j({"account":"prod","check":"cloudflare_pages_unused","count":1,"provider":"cloudflare",)j"
+                        R"j("text":"1 resource(s) could not be checked: busy deployments: )j"));
   EXPECT_THAT(scan_meta(), HasSubstr("Project is being updated"));
 }
 

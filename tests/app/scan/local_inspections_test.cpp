@@ -115,11 +115,12 @@ TEST_F(LocalInspectionsTest, ItemsWhoseFiguresCannotBeReadFailTheirCheckAndKeepT
               HasSubstr(R"j("scan_checks_attempted":2,"scan_checks_failed":2,"scan_checks_succeeded":0,)j"));
   EXPECT_THAT(
       *history[0].scan_meta,
-      HasSubstr(R"j("scan_check_failures":[{"account":"auto","check":"k8s_native","count":1,"provider":"kubernetes",)j"
-                R"j("text":"1 resource(s) could not be checked: node 'node-new' allocatable: not given or )j"
-                R"j(not a readable quantity"},{"account":"local","check":"gpu_runtime","count":1,"provider":"ai-runtime",)j"
-                R"j("text":"1 resource(s) could not be checked: GPU '1' utilization: nvidia-smi gave no )j"
-                R"j(reading"}])j"));
+      HasSubstr(
+          R"j("scan_check_failures":[{"account":"auto","check":"k8s_native","count":1,"provider":"kubernetes",)j"
+          R"j("text":"1 resource(s) could not be checked: node 'node-new' allocatable: not given or )j"
+          R"j(not a readable quantity"},{"account":"local","check":"gpu_runtime","count":1,"provider":"ai-runtime",)j"
+          R"j("text":"1 resource(s) could not be checked: GPU '1' utilization: nvidia-smi gave no )j"
+          R"j(reading"}])j"));
 }
 
 // A host without GPU tools: the probe is one failed check, and the other check's findings and
