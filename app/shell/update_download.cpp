@@ -56,7 +56,9 @@ std::uint64_t content_length(const net::Headers& headers) {
 
 // One GET whose answer arrives as events: first the head, then chunks, then the end or an
 // error. The transfer runs on its own thread and hands over at most one chunk at a time, so
-// memory holds one chunk of the body; giving the stream up stops the transfer without waiting.
+// memory holds one chunk of the body. Giving the stream up stops the transfer and joins its
+// thread: the transfer notices within about a second (the client asks for progress at least that
+// often), and no transfer outlives the attempt that started it.
 class BodyStream {
  public:
   struct Event {
@@ -87,7 +89,7 @@ class BodyStream {
       std::lock_guard lock(state->mutex);
       return !state->aborted;
     };
-    std::thread([state, client, request = std::move(request)] {
+    transfer_ = std::thread([state, client, request = std::move(request)] {
       Event last;
       try {
         const net::Response response = client.send(request);
@@ -100,12 +102,15 @@ class BodyStream {
       std::lock_guard lock(state->mutex);
       state->events.push_back(std::move(last));
       state->changed.notify_all();
-    }).detach();
+    });
   }
   ~BodyStream() {
-    std::lock_guard lock(state_->mutex);
-    state_->aborted = true;
-    state_->changed.notify_all();
+    {
+      std::lock_guard lock(state_->mutex);
+      state_->aborted = true;
+      state_->changed.notify_all();
+    }
+    transfer_.join();
   }
   BodyStream(const BodyStream&) = delete;
   BodyStream& operator=(const BodyStream&) = delete;
@@ -134,6 +139,7 @@ class BodyStream {
     bool aborted = false;
   };
   std::shared_ptr<State> state_;
+  std::thread transfer_;
 };
 
 bool is_https(std::string_view url) {
