@@ -1,6 +1,6 @@
 // The "Azure" and "GCP" cleanup rows through the confirm_cleanup command on a real store file,
-// against fake clouds on 127.0.0.1: each finding is deleted in the account the latest scan names
-// for it, through that account's proxy.
+// against fake clouds on 127.0.0.1: each finding is deleted in the account that found it (the one
+// it names, else the one the latest scan names for it), through that account's proxy.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -10,6 +10,7 @@
 #include "app/jobs/attribution.h"
 #include "app/store/cloud_profiles.h"
 #include "app/store/proxy_profiles.h"
+#include "app/store/scan_results.h"
 #include "core/json/value.h"
 #include "tests/app/cleanup/cleanup_fixture.h"
 #include "tests/support/fake_cloud_tokens.h"
@@ -48,6 +49,23 @@ class AzureGcpCleanupTest : public CleanupTest {
         .bind_all(json::dump(json::Value{{"resource_attribution", attribution}}))
         .step();
   }
+  // A saved Google Cloud account `id` of `project`, whose key the fake's "/token-{id}" takes for
+  // the access token "tok-{id}".
+  store::CloudProfile save_gcp_account(const std::string& id, const std::string& project,
+                                       std::optional<std::string> proxy_profile = std::nullopt) {
+    if (!gcp_key) gcp_key = veydrin::testing::RsaTestKey::create();
+    veydrin::testing::serve_gcp_token(cloud, "/token-" + id, gcp_key->public_pem, "sa@" + id, "tok-" + id);
+    return save_account(id, "gcp",
+                        veydrin::testing::gcp_key_json(cloud, "/token-" + id, gcp_key->pkcs8_pem, project, "sa@" + id),
+                        std::move(proxy_profile));
+  }
+  // The finding as a scan of `account` leaves it: naming that account.
+  static WastedResource found_by(WastedResource finding, const store::CloudProfile& account) {
+    const auto who = jobs::cloud_account_attribution(account);
+    finding.account_id = who.account_id;
+    finding.account_name = who.account_name;
+    return finding;
+  }
   // The Authorization header of every DELETE, in order.
   std::vector<std::string> delete_authorizations() const {
     std::vector<std::string> out;
@@ -70,6 +88,7 @@ class AzureGcpCleanupTest : public CleanupTest {
   }
 
   veydrin::testing::FakeHttpServer cloud{{.tls = true}};
+  std::optional<veydrin::testing::RsaTestKey> gcp_key;
 };
 
 TEST_F(AzureGcpCleanupTest, AzureFindingsAreDeletedByTheirOneMatchOrRefusedBeforeAnyDelete) {
@@ -95,10 +114,7 @@ TEST_F(AzureGcpCleanupTest, AzureFindingsAreDeletedByTheirOneMatchOrRefusedBefor
 }
 
 TEST_F(AzureGcpCleanupTest, GcpDisksAreDeletedAndARefusedDeleteKeepsTheFinding) {
-  auto key = veydrin::testing::RsaTestKey::create();
-  veydrin::testing::serve_gcp_token(cloud, "/token", key.public_pem, "sa@p", "tok");
-  auto account =
-      save_account("proj", "gcp", veydrin::testing::gcp_key_json(cloud, "/token", key.pkcs8_pem, "proj", "sa@p"));
+  auto account = save_gcp_account("proj", "proj");
   auto disk1 = finding("GCP", "Persistent Disk", "disk-1", 10.0, "us-east1-b");
   auto disk2 = finding("GCP", "Persistent Disk", "disk-2", 10.0, "us-east1-b");
   scanned({{disk1, account}, {disk2, account}});
@@ -116,62 +132,88 @@ TEST_F(AzureGcpCleanupTest, GcpDisksAreDeletedAndARefusedDeleteKeepsTheFinding) 
   EXPECT_EQ(rows("SELECT resource_id AS v FROM cleanup_history"), "disk-1");
 }
 
-// Two projects hold a disk of the same name in the same zone; the one the second project found
-// is deleted there, and the first project is not even asked for a token.
-TEST_F(AzureGcpCleanupTest, AGcpFindingIsDeletedInTheProjectThatFoundItOnly) {
-  auto key = veydrin::testing::RsaTestKey::create();
-  veydrin::testing::serve_gcp_token(cloud, "/token-a", key.public_pem, "sa@a", "tok-a");
-  veydrin::testing::serve_gcp_token(cloud, "/token-b", key.public_pem, "sa@b", "tok-b");
-  auto first =
-      save_account("a", "gcp", veydrin::testing::gcp_key_json(cloud, "/token-a", key.pkcs8_pem, "proj-a", "sa@a"));
-  auto second =
-      save_account("b", "gcp", veydrin::testing::gcp_key_json(cloud, "/token-b", key.pkcs8_pem, "proj-b", "sa@b"));
-  auto disk = finding("GCP", "Persistent Disk", "disk-1", 10.0, "us-east1-b");
-  auto address = finding("GCP", "External IP", "ip-1", 3.0, "us-east1");
-  scanned({{disk, second}, {address, second}});
+// Two projects each hold an orphan disk "disk-1" in the same zone, and two subscriptions each a
+// disk "d1": the scan keeps all four findings, each naming its account, and each cleanup goes to
+// its own project or subscription with its own token; the other finding of that name stays.
+TEST_F(AzureGcpCleanupTest, SameNamedResourcesOfTwoAccountsAreTwoFindingsEachCleanedInItsOwn) {
+  veydrin::testing::serve_azure_token(cloud, "ta", "ca", "sa", "az-tok-a");
+  veydrin::testing::serve_azure_token(cloud, "tb", "cb", "sb", "az-tok-b");
+  const std::vector<store::CloudProfile> accounts{
+      save_gcp_account("a", "proj-a"), save_gcp_account("b", "proj-b"),
+      save_account("az-a", "azure",
+                   R"({"subscription_id":"sub-a","tenant_id":"ta","client_id":"ca","client_secret":"sa"})"),
+      save_account("az-b", "azure",
+                   R"({"subscription_id":"sub-b","tenant_id":"tb","client_id":"cb","client_secret":"sb"})")};
   const std::string done = R"({"kind":"compute#operation","name":"op-1","status":"DONE"})";
-  for (const std::string project : {"proj-a", "proj-b"}) {
+  for (const std::string project : {"proj-a", "proj-b"})
     cloud.on("DELETE", "/compute/v1/projects/" + project + "/zones/us-east1-b/disks/disk-1",
              FakeResponse::text(200, done));
-    cloud.on("DELETE", "/compute/v1/projects/" + project + "/regions/us-east1/addresses/ip-1",
-             FakeResponse::text(200, done));
+  for (const std::string subscription : {"sub-a", "sub-b"}) {
+    const std::string disk =
+        "/subscriptions/" + subscription + "/resourceGroups/rg/providers/Microsoft.Compute/disks/d1";
+    cloud.on("GET", "/subscriptions/" + subscription + "/providers/Microsoft.Compute/disks",
+             FakeResponse::text(200, R"({"value":[{"id":")" + disk + R"(","name":"d1","location":"eastus"}]})"));
+    cloud.on("DELETE", disk, FakeResponse::text(200, ""));
   }
 
-  ASSERT_TRUE(cleanup({disk, address}).ok);
-  EXPECT_EQ(deletes(), (std::vector<std::string>{"/compute/v1/projects/proj-b/zones/us-east1-b/disks/disk-1",
-                                                 "/compute/v1/projects/proj-b/regions/us-east1/addresses/ip-1"}));
-  EXPECT_EQ(delete_authorizations(), std::vector<std::string>(deletes().size(), "Bearer tok-b"));
-  EXPECT_EQ(requests_naming("proj-a"), std::vector<std::string>{});
-  EXPECT_EQ(requests_naming("/token-a"), std::vector<std::string>{});
-  EXPECT_EQ(rows("SELECT resource_id AS v FROM cleanup_history ORDER BY resource_id"), "disk-1|ip-1");
+  // What the scan does: each account's findings name it, the map keeps the last of a key.
+  std::vector<WastedResource> findings;
+  jobs::AttributionMap attribution;
+  for (const auto& account : accounts) {
+    const std::size_t start = findings.size();
+    findings.push_back(account.provider == "gcp" ? finding("GCP", "Persistent Disk", "disk-1", 10.0, "us-east1-b")
+                                                 : finding("Azure", "Managed Disk", "d1", 2.0, "eastus"));
+    const auto who = jobs::cloud_account_attribution(account);
+    jobs::attribute_results_for_account(findings, start, who.account_id, who.account_name, attribution);
+  }
+  const auto pool = base::open_store(db_path);
+  store::save_scan_outcome(pool, findings, 24.0, 4,
+                           json::dump(json::Value{{"resource_attribution", json::to_value(attribution)}}));
+  const std::vector<WastedResource> stored = store::get_scan_results(pool);
+  ASSERT_EQ(stored, findings);
+
+  struct Expected {
+    std::string delete_target;
+    std::string authorization;
+  };
+  const Expected expected[] = {
+      {"/compute/v1/projects/proj-a/zones/us-east1-b/disks/disk-1", "Bearer tok-a"},
+      {"/compute/v1/projects/proj-b/zones/us-east1-b/disks/disk-1", "Bearer tok-b"},
+      {"/subscriptions/sub-a/resourceGroups/rg/providers/Microsoft.Compute/disks/d1?api-version=2023-04-02",
+       "Bearer az-tok-a"},
+      {"/subscriptions/sub-b/resourceGroups/rg/providers/Microsoft.Compute/disks/d1?api-version=2023-04-02",
+       "Bearer az-tok-b"},
+  };
+  for (std::size_t i = 0; i < stored.size(); ++i) {
+    SCOPED_TRACE(*stored[i].account_name);
+    cloud.clear_requests();
+    const auto answer = cleanup({stored[i]});
+    ASSERT_TRUE(answer.ok) << answer;
+    EXPECT_EQ(deletes(), std::vector<std::string>{expected[i].delete_target});
+    EXPECT_EQ(delete_authorizations(), std::vector<std::string>{expected[i].authorization});
+    // The finding of the same name in the other account is still a current finding.
+    EXPECT_EQ(store::get_scan_results(pool), std::vector<WastedResource>(stored.begin() + i + 1, stored.end()));
+  }
 }
 
-// Two subscriptions under two tenants each list a disk "d1"; the one the second subscription
-// found is deleted there, and the first tenant and subscription see no request.
-TEST_F(AzureGcpCleanupTest, AnAzureFindingIsDeletedInTheSubscriptionThatFoundItOnly) {
-  veydrin::testing::serve_azure_token(cloud, "ta", "ca", "sa", "tok-a");
-  veydrin::testing::serve_azure_token(cloud, "tb", "cb", "sb", "tok-b");
-  save_account("a", "azure", R"({"subscription_id":"sub-a","tenant_id":"ta","client_id":"ca","client_secret":"sa"})");
-  auto second = save_account("b", "azure",
-                             R"({"subscription_id":"sub-b","tenant_id":"tb","client_id":"cb","client_secret":"sb"})");
-  for (const std::string subscription : {"sub-a", "sub-b"})
-    cloud.on(
-        "GET", "/subscriptions/" + subscription + "/providers/Microsoft.Compute/disks",
-        FakeResponse::text(
-            200, R"({"value":[{"id":"/subscriptions/)" + subscription +
-                     R"(/resourceGroups/rg/providers/Microsoft.Compute/disks/d1","name":"d1","location":"eastus"}]})"));
-  cloud.on("DELETE", "*", FakeResponse::text(200, ""));
-  auto disk = finding("Azure", "Managed Disk", "d1", 1.0, "eastus");
-  scanned({{disk, second}});
+// A finding stored before findings named their account, while two saved accounts of its provider
+// could hold it, is refused before any request; with one such account it goes where the newest
+// scan put it.
+TEST_F(AzureGcpCleanupTest, AFindingWithoutAccountIsRefusedWhereTwoAccountsCouldHoldIt) {
+  auto first = save_gcp_account("a", "proj-a");
+  auto disk = finding("GCP", "Persistent Disk", "disk-1", 10.0, "us-east1-b");
+  scanned({{disk, first}});
+  cloud.on("DELETE", "/compute/v1/projects/proj-a/zones/us-east1-b/disks/disk-1",
+           FakeResponse::text(200, R"({"kind":"compute#operation","name":"op-1","status":"DONE"})"));
+  save_gcp_account("b", "proj-b");
 
+  EXPECT_EQ(cleanup({disk}), refused("Scan again: more than one account could hold this resource. (while cleaning "
+                                     "Persistent Disk disk-1; cleaned before it: none)"));
+  EXPECT_EQ(cloud.requests().size(), 0u);
+  exec("DELETE FROM cloud_profiles WHERE id = 'b'");
   ASSERT_TRUE(cleanup({disk}).ok);
-  EXPECT_EQ(deletes(),
-            std::vector<std::string>{
-                "/subscriptions/sub-b/resourceGroups/rg/providers/Microsoft.Compute/disks/d1?api-version=2023-04-02"});
-  EXPECT_EQ(delete_authorizations(), std::vector<std::string>(deletes().size(), "Bearer tok-b"));
-  EXPECT_EQ(requests_naming("sub-a"), std::vector<std::string>{});
-  EXPECT_EQ(requests_naming("/ta/"), std::vector<std::string>{});
-  EXPECT_EQ(rows("SELECT resource_id AS v FROM cleanup_history"), "d1");
+  EXPECT_EQ(deletes(), std::vector<std::string>{"/compute/v1/projects/proj-a/zones/us-east1-b/disks/disk-1"});
+  EXPECT_EQ(delete_authorizations(), std::vector<std::string>{"Bearer tok-a"});
 }
 
 // The account's proxy profile, with its login, carries every request of the delete: the token
@@ -180,10 +222,7 @@ TEST_F(AzureGcpCleanupTest, ADeleteGoesThroughTheProxyOfTheAccountThatFoundIt) {
   veydrin::testing::FakeProxy proxy({.credentials = std::pair<std::string, std::string>{"office", "pw"}});
   store::save_proxy_profile(base::open_store(db_path),
                             {"px", "office", "http", "127.0.0.1", proxy.port(), "office", "pw", 0});
-  auto key = veydrin::testing::RsaTestKey::create();
-  veydrin::testing::serve_gcp_token(cloud, "/token", key.public_pem, "sa@p", "tok");
-  auto account =
-      save_account("proj", "gcp", veydrin::testing::gcp_key_json(cloud, "/token", key.pkcs8_pem, "proj", "sa@p"), "px");
+  auto account = save_gcp_account("proj", "proj", "px");
   auto disk = finding("GCP", "Persistent Disk", "disk-1", 10.0, "us-east1-b");
   scanned({{disk, account}});
   cloud.on("DELETE", "/compute/v1/projects/proj/zones/us-east1-b/disks/disk-1",
@@ -199,25 +238,25 @@ TEST_F(AzureGcpCleanupTest, ADeleteGoesThroughTheProxyOfTheAccountThatFoundIt) {
   EXPECT_EQ(rows("SELECT resource_id AS v FROM cleanup_history"), "disk-1");
 }
 
-// A finding whose account the latest scan does not name, whose account is no longer saved or
-// whose credentials cannot be read is refused with a text naming that account; findings cleaned
-// before it stay cleaned, nothing is sent for it, and no other account of its provider is used.
+// A finding whose account neither it nor the latest scan names, whose account is no longer saved
+// or whose credentials cannot be read is refused with a text naming that account, as is one
+// without an account that two saved accounts could hold; findings cleaned before it stay
+// cleaned, nothing is sent for it, and no other account of its provider is used.
 TEST_F(AzureGcpCleanupTest, AFindingWhoseAccountIsUnknownGoneOrUnreadableIsRefused) {
-  auto key = veydrin::testing::RsaTestKey::create();
-  veydrin::testing::serve_gcp_token(cloud, "/token", key.public_pem, "sa@p", "tok");
   veydrin::testing::serve_azure_token(cloud, "t", "c", "s", "tok");
-  auto gcp =
-      save_account("proj", "gcp", veydrin::testing::gcp_key_json(cloud, "/token", key.pkcs8_pem, "proj", "sa@p"));
+  auto gcp = save_gcp_account("proj", "proj");
   save_account("sub", "azure", R"({"subscription_id":"sub","tenant_id":"t","client_id":"c","client_secret":"s"})");
   auto broken = save_account("broken", "azure", "not a credential text");
   store::CloudProfile gone{"gone", "gcp", "old", "{}", 0, std::nullopt, std::nullopt, std::nullopt};
   cloud.on("DELETE", "/compute/v1/projects/proj/zones/us-east1-b/disks/good",
            FakeResponse::text(200, R"({"kind":"compute#operation","name":"op-1","status":"DONE"})"));
   auto good = finding("GCP", "Persistent Disk", "good", 1.0, "us-east1-b");
-  auto unnamed = finding("Azure", "Managed Disk", "unnamed", 1.0, "eastus");
+  auto unnamed = finding("GCP", "Persistent Disk", "unnamed", 1.0, "us-east1-b");
   auto of_gone = finding("GCP", "Persistent Disk", "of-gone", 1.0, "us-east1-b");
-  auto of_broken = finding("Azure", "Managed Disk", "of-broken", 1.0, "eastus");
-  scanned({{good, gcp}, {of_gone, gone}, {of_broken, broken}});
+  auto named_gone = found_by(finding("GCP", "Persistent Disk", "named-gone", 1.0, "us-east1-b"), gone);
+  auto of_broken = found_by(finding("Azure", "Managed Disk", "of-broken", 1.0, "eastus"), broken);
+  auto azure_unnamed = finding("Azure", "Managed Disk", "unnamed", 1.0, "eastus");
+  scanned({{good, gcp}, {of_gone, gone}, {azure_unnamed, broken}});
 
   struct Case {
     WastedResource finding;
@@ -226,10 +265,16 @@ TEST_F(AzureGcpCleanupTest, AFindingWhoseAccountIsUnknownGoneOrUnreadableIsRefus
   const Case cases[] = {
       {unnamed,
        "The latest scan does not name the account that found this finding; scan again before cleaning it up (while "
-       "cleaning Managed Disk unnamed; cleaned before it: Persistent Disk good)"},
+       "cleaning Persistent Disk unnamed; cleaned before it: Persistent Disk good)"},
       {of_gone,
        "The account that found this finding, Google Cloud (GCP) (old), is no longer saved (while cleaning Persistent "
        "Disk of-gone; cleaned before it: Persistent Disk good)"},
+      {named_gone,
+       "The account that found this finding, Google Cloud (GCP) (old), is no longer saved (while cleaning Persistent "
+       "Disk named-gone; cleaned before it: Persistent Disk good)"},
+      {azure_unnamed,
+       "Scan again: more than one account could hold this resource. (while cleaning Managed Disk unnamed; cleaned "
+       "before it: Persistent Disk good)"},
       {of_broken,
        "The credentials of Azure (broken), the account that found this finding, cannot be read: Invalid Azure "
        "Credentials Format (while cleaning Managed Disk of-broken; cleaned before it: Persistent Disk good)"},

@@ -1,7 +1,7 @@
 import { useCallback, useRef, useState } from "preact/hooks";
 import { getEnrichedScanRows } from "../../bridge/commands/scan";
 import { fetchExplanations, type Explained, type ExplanationTexts } from "./explanations";
-import { prepareSearch, type EnrichedFinding } from "./findings";
+import { findingKey, prepareSearch, type EnrichedFinding } from "./findings";
 
 const whenIdle = (task: () => void) =>
   typeof requestIdleCallback === "function"
@@ -37,8 +37,9 @@ export function useFindings() {
     }
   }, []);
 
-  const remove = useCallback((ids: ReadonlySet<string>) => {
-    setFindings((current) => current.filter((f) => !ids.has(f.id)));
+  /** Takes these rows (by findingKey) off the list. */
+  const remove = useCallback((keys: ReadonlySet<string>) => {
+    setFindings((current) => current.filter((f) => !keys.has(findingKey(f))));
   }, []);
 
   /** Asks for the texts of these findings that are not yet known. */
