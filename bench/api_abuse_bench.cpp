@@ -366,7 +366,8 @@ void run_three_addresses(std::uint16_t port, const std::atomic<bool>& stop) {
 template <class Attack>
 void measure(const char* name, const std::string& server_program, const cpu_set_t& server_cpus,
              const cpu_set_t& client_cpus, std::chrono::seconds length, Attack attack) {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("veydrin-abuse-" + std::to_string(getpid()));
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("veydrin-abuse-" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   {
     Server server(server_program, dir, server_cpus);

@@ -21,7 +21,7 @@ class ConnectionCaps : public std::enable_shared_from_this<ConnectionCaps> {
     std::string peer_ip;
     int in_service = 0;
     bool passed_gate = false;
-    bool taken_back = false;     // its place went to a newer connection, which is closing it
+    bool taken_back = false;      // its place went to a newer connection, which is closing it
     std::function<void()> close;  // ends the connection; empty until the connection gives it
   };
   using Entries = std::list<Entry>;

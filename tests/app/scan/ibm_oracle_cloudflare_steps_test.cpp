@@ -50,8 +50,8 @@ TEST_F(IbmOracleCloudflareStepsTest, AnIbmAccountRunsItsSixStepsEachWithItsOwnTo
                R"({"api_key":"k","region":7,"cos_endpoint":")" + cloud.base_url() + R"(/cos"})");
   auto findings = scan({}, endpoints_);
   ASSERT_EQ(findings.size(), 1u);
-  EXPECT_EQ(findings[0],
-            (WastedResource{"i1", "IBM", "us-south", "VPC Instance", "Stopped Instance: web", 40.0, "DELETE"}));
+  EXPECT_EQ(findings[0], (WastedResource{"i1", "IBM", "us-south", "VPC Instance", "Stopped Instance: web", 40.0,
+                                         "DELETE", "ibm-1", "IBM Cloud (prod)"}));
   EXPECT_EQ(step_messages(),
             (std::vector<std::string>{"IBM prod: Scanning VPC Instances...", "IBM prod: Checking Floating IPs...",
                                       "IBM prod: Checking Block Storage...", "IBM prod: Checking Load Balancers...",
@@ -91,8 +91,8 @@ TEST_F(IbmOracleCloudflareStepsTest, AnOracleAccountCountsAFailingStepAndGoesOn)
                                       {"private_key", key.pkcs8_pem}}));
   auto findings = scan({}, endpoints_);
   ASSERT_EQ(findings.size(), 1u);
-  EXPECT_EQ(findings[0],
-            (WastedResource{"i1", "Oracle", "us-ashburn-1", "Compute Instance", "Stopped: db", 0.0, "DELETE"}));
+  EXPECT_EQ(findings[0], (WastedResource{"i1", "Oracle", "us-ashburn-1", "Compute Instance", "Stopped: db", 0.0,
+                                         "DELETE", "or-1", "Oracle Cloud (prod)"}));
   EXPECT_EQ(step_messages(), (std::vector<std::string>{
                                  "Oracle prod: Scanning Compute...", "Oracle prod: Checking Boot Volumes...",
                                  "Oracle prod: Checking Block Volumes...", "Oracle prod: Checking Load Balancers...",

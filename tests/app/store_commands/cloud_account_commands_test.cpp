@@ -177,6 +177,7 @@ TEST_F(ConfigCommandTest, AMaskedSecretNeverFollowsAChangedAddress) {
 
   // A provider change is an address change: the masked token does not follow the account to
   // another provider, not even with the same endpoint; entered again it does.
+  store::update_cloud_profile(pool(), {.id = id, .provider = "civo", .name = "C", .credentials = json::dump(saved)});
   for (const std::string& sent : {json::dump(listed), with(listed, "endpoint", elsewhere.base_url())}) {
     SCOPED_TRACE(sent);
     Value moved = account("ionos", "C", sent);
