@@ -1,10 +1,10 @@
 import { useState } from "preact/hooks";
 import { confirmCleanup } from "../../bridge/commands/cleanup";
-import { markResourceHandled } from "../../bridge/commands/scan";
+import { markResourceHandled, type EnrichedFinding } from "../../bridge/commands/scan";
 import { errorText } from "../../bridge/ipc";
 import { isDemoMode } from "../../shell/preferences";
 import type { Notice } from "../../shared/useTimedMessage";
-import { type EnrichedFinding, findingKey } from "./findings";
+import { findingKey } from "./findings";
 
 interface Context {
   findings: readonly EnrichedFinding[];

@@ -1,5 +1,6 @@
 import { useMemo, useState } from "preact/hooks";
-import { type EnrichedFinding, findingKey } from "./findings";
+import type { EnrichedFinding } from "../../bridge/commands/scan";
+import { findingKey } from "./findings";
 
 const none: readonly string[] = [];
 
