@@ -1,3 +1,5 @@
+// GPU telemetry as the tools print it: nvidia-smi --format=csv,noheader,nounits, and rocm-smi
+// --json as rocm_smi.py (ROCm 6.2) prints it.
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -1,3 +1,5 @@
+// Cluster listings as `kubectl get -o json` prints them, in the shapes of the Kubernetes API
+// reference (core/v1 Pod, Node, PersistentVolume, PersistentVolumeClaim, Service; apps/v1).
 #include <gtest/gtest.h>
 
 #include <fstream>
