@@ -1,6 +1,8 @@
 // The "Azure" and "GCP" cleanup rows through the confirm_cleanup command on a real store file,
 // against fake clouds on 127.0.0.1: each finding is deleted in the account that found it (the one
 // it names, else the one the latest scan names for it), through that account's proxy.
+// The fakes answer after the Compute Engine API v1 discovery document (disks, operations, errors)
+// and the Azure Compute REST specification (Microsoft.Compute disks, api-version 2023-04-02).
 #include <gtest/gtest.h>
 
 #include <optional>
