@@ -6,8 +6,6 @@
 namespace veydrin::scan {
 namespace {
 
-using ::testing::HasSubstr;
-
 TEST_F(RestApiStepsTest, OneEnabledRuleRunsOneAnnouncedStep) {
   api.on("GET", "/v2/cdn/endpoints", [](const testing::FakeRequest& r) {
     if (r.header("Authorization") != "Bearer tok") return testing::FakeResponse::text(401, "denied");

@@ -6,8 +6,6 @@
 namespace veydrin::scan {
 namespace {
 
-using ::testing::HasSubstr;
-
 TEST_F(RestApiStepsTest, ScalewayBareTokenScansTheDefaultZonesInOrder) {
   api.on("GET", "*", [](const testing::FakeRequest& r) {
     if (r.header("X-Auth-Token") != "tok") return testing::FakeResponse::text(401, "denied");

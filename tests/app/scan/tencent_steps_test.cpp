@@ -8,7 +8,6 @@ namespace veydrin::scan {
 namespace {
 
 using testing::FakeCloud;
-using testing::FakeRequest;
 using ::testing::HasSubstr;
 using testing::SignedCloud;
 

@@ -9,7 +9,6 @@ namespace {
 
 using testing::FakeCloud;
 using testing::FakeRequest;
-using ::testing::HasSubstr;
 using testing::SignedCloud;
 
 // One detail request refused, or answered with an error inside a 2xx, in each cloud: the check

@@ -10,7 +10,6 @@ namespace veydrin::scan {
 namespace {
 
 using testing::FakeRequest;
-using testing::FakeResponse;
 using ::testing::HasSubstr;
 using testing::json_answer;
 
