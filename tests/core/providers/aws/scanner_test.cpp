@@ -169,7 +169,9 @@ TEST(CloudWatchReader, KeepsWhatEachFormerReaderGave) {
     std::vector<Unjudged> unjudged;
     EXPECT_EQ(fake_scanner(fake).read_metric(c.query, c.statistic, unjudged), c.figure) << c.former;
     ASSERT_EQ(unjudged.size(), std::string_view(c.record).empty() ? 0u : 1u) << c.former;
-    if (!unjudged.empty()) EXPECT_EQ(unjudged[0].request, c.record) << c.former;
+    if (!unjudged.empty()) {
+      EXPECT_EQ(unjudged[0].request, c.record) << c.former;
+    }
     auto calls = fake.calls("GetMetricStatistics");
     ASSERT_EQ(calls.size(), 1u) << c.former;
     EXPECT_EQ(param(calls[0], "Statistics.member.1"), c.statistic == Statistic::sum ? "Sum" : "Maximum") << c.former;
