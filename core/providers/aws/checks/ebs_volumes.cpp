@@ -50,8 +50,8 @@ CheckResult scan_underutilized_ebs(const Scanner& scanner) {
   scanner.window_start(days);  // refuse an impossible window before any request
   CheckResult out;
   for (const auto& v : describe_volumes(scanner, "in-use")) {
-    auto reads = scanner.read_metric({"AWS/EBS", "VolumeReadOps", {{"VolumeId", v.id}}, days}, Statistic::maximum,
-                                     out.unjudged);
+    auto reads =
+        scanner.read_metric({"AWS/EBS", "VolumeReadOps", {{"VolumeId", v.id}}, days}, Statistic::maximum, out.unjudged);
     auto writes = scanner.read_metric({"AWS/EBS", "VolumeWriteOps", {{"VolumeId", v.id}}, days}, Statistic::maximum,
                                       out.unjudged);
     if (!reads || !writes) continue;

@@ -14,9 +14,8 @@ namespace {
 // The largest daily Maximum of one EC2 metric of an instance over the look-back window.
 std::optional<double> instance_peak(const Scanner& scanner, const std::string& metric, const std::string& instance_id,
                                     std::vector<Unjudged>& unjudged) {
-  return scanner.read_metric(
-      {"AWS/EC2", metric, {{"InstanceId", instance_id}}, scanner.scan_policy.lookback_days}, Statistic::maximum,
-      unjudged);
+  return scanner.read_metric({"AWS/EC2", metric, {{"InstanceId", instance_id}}, scanner.scan_policy.lookback_days},
+                             Statistic::maximum, unjudged);
 }
 
 }  // namespace
@@ -58,9 +57,8 @@ CheckResult scan_idle_instances(const Scanner& scanner) {
     auto cpu = instance_peak(scanner, "CPUUtilization", instance.id, out.unjudged);
     auto network = instance_peak(scanner, "NetworkIn", instance.id, out.unjudged);
     if (!cpu || !network) continue;  // unknown figures never make an instance idle
-    ResourceMetric sample{instance.id,  "AWS",     scanner.region, "EC2 Instance",
-                          std::nullopt, "running", *cpu,           *network / 1'000'000.0,
-                          std::nullopt};
+    ResourceMetric sample{instance.id, "AWS", scanner.region,         "EC2 Instance", std::nullopt,
+                          "running",   *cpu,  *network / 1'000'000.0, std::nullopt};
     bool idle = policy_mode ? evaluate(sample, scanner.policies) : (*cpu < cpu_limit && *network < network_limit);
     if (!idle) continue;
     std::string details = std::string(policy_mode ? "Violates Custom Policy" : "Idle (Low CPU/Network)") +
@@ -104,8 +102,8 @@ std::vector<ResourceMetric> collect_ec2_metrics(const Scanner& scanner) {
     auto network = instance_peak(scanner, "NetworkIn", instance.id, unread);
     std::optional<double> network_mb;
     if (network) network_mb = *network / 1'000'000.0;
-    out.push_back({instance.id, "AWS", scanner.region, "EC2 Instance", instance.name, "running", cpu, network_mb,
-                   std::nullopt});
+    out.push_back(
+        {instance.id, "AWS", scanner.region, "EC2 Instance", instance.name, "running", cpu, network_mb, std::nullopt});
   }
   return out;
 }

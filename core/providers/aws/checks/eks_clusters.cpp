@@ -161,7 +161,8 @@ CheckResult scan_eks_idle_nodes(const Scanner& scanner) {
     if (!cpu || !(*cpu < scanner.scan_policy.cpu_percent)) continue;  // unknown CPU is never idle
     out.found.push_back({node.id, "AWS", scanner.region, "K8s Node (EKS)",
                          "EKS cluster '" + idle_node_cluster_name(node.tags) + "' node with low utilization (Max CPU " +
-                             json::format_fixed(*cpu, 1) + "% over " + std::to_string(scanner.scan_policy.lookback_days) +
+                             json::format_fixed(*cpu, 1) + "% over " +
+                             std::to_string(scanner.scan_policy.lookback_days) +
                              "d). Review node-group rightsize/drain plan.",
                          0.35 * estimate_instance_monthly_cost(node.type), "RIGHTSIZE"});
   }
@@ -179,7 +180,8 @@ CheckResult scan_eks_nodegroup_floor_risk(const Scanner& scanner) {
     out.found.push_back({key, "AWS", scanner.region, "K8s NodeGroup (EKS)",
                          "Node group '" + key + "' has " + std::to_string(totals.nodes) +
                              " running nodes with low average CPU (" + json::format_fixed(average, 1) + "% over " +
-                             std::to_string(scanner.scan_policy.lookback_days) + "d). Review baseline node-group floor.",
+                             std::to_string(scanner.scan_policy.lookback_days) +
+                             "d). Review baseline node-group floor.",
                          0.3 * totals.price_sum, "RIGHTSIZE"});
   }
   return out;
@@ -194,7 +196,8 @@ CheckResult scan_eks_requests_limits_drift_proxy(const Scanner& scanner) {
     out.found.push_back({key, "AWS", scanner.region, "K8s Requests/Limits Drift Proxy (EKS)",
                          "Node group '" + key + "' runs " + std::to_string(totals.nodes) + " node(s) (" +
                              std::to_string(totals.large_nodes) + " large class) with low avg CPU " +
-                             json::format_fixed(average, 1) + "% over " + std::to_string(scanner.scan_policy.lookback_days) +
+                             json::format_fixed(average, 1) + "% over " +
+                             std::to_string(scanner.scan_policy.lookback_days) +
                              "d. Review pod requests/limits and binpack policy.",
                          0.2 * totals.price_sum, "RIGHTSIZE"});
   }

@@ -26,18 +26,18 @@ std::vector<WastedResource> scan_old_amis(const Scanner& scanner) {
     if (auto image = net::child_text(item, "imageId")) in_use.push_back(std::move(*image));
   });
   std::vector<WastedResource> out;
-  scanner.ec2.list_all(
-      "DescribeImages", {{"Owner.1", "self"}}, kEc2Paging, "imagesSet", "item", [&](const pugi::xml_node& item) {
-        std::string created = item.child("creationDate").text().as_string();
-        auto instant = net::parse_rfc3339(created);
-        auto date = net::rfc3339_local_date(created);
-        // Whole seconds against a whole-second cutoff: floor(t) < cutoff exactly when t < cutoff.
-        if (!instant || !date || *instant >= cutoff) return;
-        std::string id = item.child("imageId").text().as_string();
-        if (std::find(in_use.begin(), in_use.end(), id) != in_use.end()) return;
-        out.push_back({id, "AWS", scanner.region, std::string(kOldImage.resource_type), "Created: " + *date,
-                       kOldImageMonthlyCost, "DELETE"});
-      });
+  scanner.ec2.list_all("DescribeImages", {{"Owner.1", "self"}}, kEc2Paging, "imagesSet", "item",
+                       [&](const pugi::xml_node& item) {
+                         std::string created = item.child("creationDate").text().as_string();
+                         auto instant = net::parse_rfc3339(created);
+                         auto date = net::rfc3339_local_date(created);
+                         // Whole seconds against a whole-second cutoff: floor(t) < cutoff exactly when t < cutoff.
+                         if (!instant || !date || *instant >= cutoff) return;
+                         std::string id = item.child("imageId").text().as_string();
+                         if (std::find(in_use.begin(), in_use.end(), id) != in_use.end()) return;
+                         out.push_back({id, "AWS", scanner.region, std::string(kOldImage.resource_type),
+                                        "Created: " + *date, kOldImageMonthlyCost, "DELETE"});
+                       });
   return out;
 }
 

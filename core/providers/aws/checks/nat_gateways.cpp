@@ -21,8 +21,9 @@ CheckResult scan_idle_nat_gateways(const Scanner& scanner) {
   net::QueryParams params;
   add_ec2_filter(params, 1, "state", {"available"});
   std::vector<std::string> gateways;
-  scanner.ec2.list_all("DescribeNatGateways", params, kEc2Paging, "natGatewaySet", "item",
-                       [&](const pugi::xml_node& item) { gateways.push_back(item.child("natGatewayId").text().as_string()); });
+  scanner.ec2.list_all(
+      "DescribeNatGateways", params, kEc2Paging, "natGatewaySet", "item",
+      [&](const pugi::xml_node& item) { gateways.push_back(item.child("natGatewayId").text().as_string()); });
   CheckResult out;
   for (const auto& id : gateways) {
     auto traffic = scanner.read_metric({"AWS/NATGateway", "BytesOutToDestination", {{"NatGatewayId", id}}, days},

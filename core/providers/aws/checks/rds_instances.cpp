@@ -44,8 +44,8 @@ std::vector<WastedResource> scan_stopped_rds_instances(const Scanner& scanner) {
   for (const auto& db : describe_db_instances(scanner)) {
     if (db.status != "stopped") continue;
     out.push_back({db.id, "AWS", scanner.region, std::string(kRdsInstance.resource_type),
-                   "Stopped Instance (" + std::to_string(db.storage_gb) + " GB)",
-                   db.storage_gb * kRdsStoragePricePerGb, "DELETE"});
+                   "Stopped Instance (" + std::to_string(db.storage_gb) + " GB)", db.storage_gb * kRdsStoragePricePerGb,
+                   "DELETE"});
   }
   return out;
 }
@@ -56,8 +56,8 @@ CheckResult scan_idle_rds(const Scanner& scanner) {
   CheckResult out;
   for (const auto& db : describe_db_instances(scanner)) {
     if (db.status != "available") continue;
-    auto connections = scanner.read_metric(
-        {"AWS/RDS", "DatabaseConnections", {{"DBInstanceIdentifier", db.id}}, days}, Statistic::maximum, out.unjudged);
+    auto connections = scanner.read_metric({"AWS/RDS", "DatabaseConnections", {{"DBInstanceIdentifier", db.id}}, days},
+                                           Statistic::maximum, out.unjudged);
     if (!connections || *connections != 0.0) continue;  // an unknown figure never makes a database idle
     double cost = db.instance_class.find("micro") != std::string::npos ? kIdleMicroRdsMonthlyCost : kIdleRdsMonthlyCost;
     out.found.push_back({db.id, "AWS", scanner.region, std::string(kRdsInstance.resource_type),

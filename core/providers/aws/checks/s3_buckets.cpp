@@ -1,5 +1,6 @@
-// S3 buckets: empty buckets, and buckets with data but no lifecycle rules. Buckets are listed account-wide; each is judged in its own region, where its requests and
-// its size metric are answered. A bucket whose answers cannot decide it is unjudged, never clean.
+// S3 buckets: empty buckets, and buckets with data but no lifecycle rules. Buckets are listed account-wide; each is
+// judged in its own region, where its requests and its size metric are answered. A bucket whose answers cannot decide
+// it is unjudged, never clean.
 #include <map>
 
 #include "core/json/number_format.h"
