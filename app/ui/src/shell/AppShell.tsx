@@ -33,14 +33,37 @@ export function AppShell() {
   const [narrow, setNarrow] = useState(() => window.innerWidth < NARROW_WIDTH);
   const main = useRef<HTMLElement>(null);
   const currentId = useRef(view.id);
+  // Set by a navigation to another entry until the new screen's heading has taken the focus.
+  const headingDue = useRef(false);
 
   const navigate = useCallback<Navigate>((rawId, filter) => {
     const id = normalizeNavigationId(rawId);
     if (id !== currentId.current) {
       currentId.current = id;
+      headingDue.current = true;
       main.current?.scrollTo({ top: 0, left: 0, behavior: "instant" });
     }
     setView({ id, filter: filter ?? null });
+  }, []);
+
+  // After a navigation the focus moves to the new screen's heading as soon as it shows (a screen
+  // may show it only once its data has loaded), so that keyboard and screen-reader users start
+  // there, not at the top of the page. Focus the user already put into the screen stays.
+  useEffect(() => {
+    const area = main.current;
+    if (!area) return;
+    const focusHeading = () => {
+      if (!headingDue.current) return;
+      const heading = area.querySelector<HTMLElement>("[data-screen] h1");
+      if (!heading) return;
+      headingDue.current = false;
+      const at = document.activeElement;
+      if (at && at !== document.body && area.contains(at)) return;
+      heading.focus({ preventScroll: true });
+    };
+    const observer = new MutationObserver(focusHeading);
+    observer.observe(area, { childList: true, subtree: true });
+    return () => observer.disconnect();
   }, []);
 
   useEffect(() => {
