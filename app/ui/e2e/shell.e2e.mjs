@@ -132,12 +132,17 @@ export const tests = [
         // After a move to another entry the focus goes to the new screen's heading, once that
         // shows (the dashboard, shown at start, is no move).
         if (moved)
-          await page.waitForFunction(
-            (screen) =>
-              document.activeElement?.tagName === "H1" &&
-              document.activeElement.closest(`[data-screen="${screen}"]`) !== null,
-            screen,
-          );
+          await page
+            .waitForFunction(
+              (screen) =>
+                document.activeElement?.tagName === "H1" &&
+                document.activeElement.closest(`[data-screen="${screen}"]`) !== null,
+              screen,
+            )
+            .catch(async () => {
+              const at = await page.evaluate(() => document.activeElement?.outerHTML.slice(0, 120));
+              assert.fail(`after ${id} the focus is on ${at}, not the heading`);
+            });
         if (tab) {
           await page.locator(`[data-screen="Settings"][data-section="${tab}"]`).waitFor();
           assert.equal(await page.locator("h1").innerText(), label);
