@@ -68,7 +68,9 @@ export function AppShell() {
       headingDue.current = null;
       return;
     }
-    // A heading not yet shown takes no focus: the next change of the screen tries again.
+    // A heading takes the focus only when asked to: one not marked so is marked here. A heading
+    // not yet shown takes no focus: the next change of the screen tries again.
+    if (!heading.hasAttribute("tabindex")) heading.tabIndex = -1;
     heading.focus({ preventScroll: true });
     if (document.activeElement !== heading) return;
     headingDue.current = null;
