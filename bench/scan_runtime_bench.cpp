@@ -49,7 +49,7 @@ std::vector<WastedResource> make_findings(std::size_t count) {
 }
 
 std::string scan_meta_text(std::size_t count) {
-  const auto findings = make_findings(count);
+  auto findings = make_findings(count);
   jobs::AttributionMap map;
   jobs::attribute_results_for_account(findings, 0, "aws_local:dev", "AWS (dev)", map);
   return "{\"scan_checks_attempted\":19,\"resource_attribution\":" + json::to_json(map) +
@@ -57,7 +57,7 @@ std::string scan_meta_text(std::size_t count) {
 }
 
 void BM_AttributeFindings(benchmark::State& state) {
-  const auto findings = make_findings(static_cast<std::size_t>(state.range(0)));
+  auto findings = make_findings(static_cast<std::size_t>(state.range(0)));
   for (auto _ : state) {
     jobs::AttributionMap map;
     jobs::attribute_results_for_account(findings, 0, "aws_local:dev", "AWS (dev)", map);

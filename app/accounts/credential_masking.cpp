@@ -271,8 +271,10 @@ std::string resolve_masked_credentials(std::string_view edited, std::string_view
 
 std::string resolve_masked_account_credentials(std::string_view provider, std::string_view edited,
                                                std::string_view saved_provider, std::string_view saved) {
-  if (provider != saved_provider) return std::string(edited);
-  return resolve_masked_credentials(edited, saved);
+  if (provider == saved_provider) return resolve_masked_credentials(edited, saved);
+  if (resolve_text(edited, saved, mask_credential_members, false, mask_secret_value) != edited)
+    throw SecretAddressChanged();
+  return std::string(edited);
 }
 
 std::string mask_secret_text(std::string_view text) {
@@ -287,5 +289,15 @@ std::string resolve_masked_secret_text(std::string_view edited, std::string_view
 }
 
 std::string mask_channel_config(std::string_view config) { return mask_text(config, mask_channel_members, false); }
+
+std::string resolve_masked_ai_key(std::string_view edited, std::string_view stored) {
+  const auto record = parse_structured(edited, false);
+  if (record && !text::is_blank(stored) && !parse_structured(stored, false)) {
+    for (const auto& [name, member] : record->items())
+      if (member.is_string() && member.get_ref<const std::string&>() == mask_plain_secret(stored))
+        throw SecretAddressChanged();
+  }
+  return resolve_masked_secret_text(edited, stored);
+}
 
 }  // namespace veydrin::accounts

@@ -41,9 +41,10 @@ std::string mask_credentials_listing(std::string_view credentials);
 // the listing masked it takes the stored value; everything the user changed stays as sent.
 // Throws SecretAddressChanged when a secret would be put back while an address changed.
 std::string resolve_masked_credentials(std::string_view edited, std::string_view stored);
-// The same for a saved account edited or tested under a provider: only an edit for the
-// account's own provider stands for its secrets (another provider sends them elsewhere); for
-// another provider the text is taken as sent.
+// The same for a saved account edited or tested under a provider. A provider change counts as
+// an address change: another provider's requests go to other hosts, so an edit for another
+// provider that would put a stored secret back is refused (SecretAddressChanged), and text with
+// nothing masked in it is taken as sent.
 std::string resolve_masked_account_credentials(std::string_view provider, std::string_view edited,
                                                std::string_view saved_provider, std::string_view saved);
 
@@ -58,5 +59,11 @@ std::string mask_channel_config(std::string_view config);
 // The inverse for an edit, as resolve_masked_credentials, for either masked form above, with the
 // same refusal when an address changed.
 std::string resolve_masked_secret_text(std::string_view edited, std::string_view stored);
+
+// The AI key is kept with the endpoint it was entered for, as {"api_key": ..., "endpoint": ...},
+// so that it is only ever sent there: its masked form sent back keeps the stored key for the same
+// endpoint only (else SecretAddressChanged). A key kept bare, before keys named their endpoint,
+// has none to match: its masked form in a record is refused the same way.
+std::string resolve_masked_ai_key(std::string_view edited, std::string_view stored);
 
 }  // namespace veydrin::accounts

@@ -206,6 +206,9 @@ ApiResponse handle_api_update_cloud_account(const RouteContext& context) {
       store::CloudProfile merged = *stored;
       if (request.provider) merged.provider = provider_key(*request.provider);
       if (merged.provider == "aws") throw ApiRefusal(400, std::string(aws_refusal));
+      // The stored secrets go to the provider they were entered for, never along to another.
+      if (merged.provider != stored->provider && !request.credentials)
+        throw ApiRefusal(400, std::string(accounts::kSecretAddressChangedText));
       if (request.name) merged.name = std::string(text::trim(*request.name));
       if (merged.name.empty()) throw ApiRefusal(400, "name cannot be empty.");
       if (request.credentials) {

@@ -9,6 +9,7 @@
 #include <boost/beast/http/status.hpp>
 #include <boost/beast/http/string_body.hpp>
 #include <optional>
+#include <utility>
 
 #include "app/api/transport.h"
 
@@ -209,6 +210,9 @@ class Http1Session : public std::enable_shared_from_this<Http1Session> {
     }
     version_ = message.version();
     keep_alive_ = message.keep_alive() && !body_too_large_;
+    if (context_->router->carries_access_token(request)) connection_->passed_gate();
+    connection_->request_started();
+    in_service_ = true;
     connection_->expires_never();
     // An answer made at once is written at once; one from the blocking pool comes back to the
     // connection's strand first.
@@ -227,6 +231,7 @@ class Http1Session : public std::enable_shared_from_this<Http1Session> {
   }
 
   void after_write(error_code ec) {
+    if (std::exchange(in_service_, false)) connection_->request_finished();
     // A kept-alive connection keeps the room of an ordinary answer, not of its largest one.
     if (out_.capacity() > 64 * 1024) std::string().swap(out_);
     if (ec) return connection_->close();
@@ -268,6 +273,7 @@ class Http1Session : public std::enable_shared_from_this<Http1Session> {
   bool keep_alive_ = true;
   bool body_too_large_ = false;
   bool refused_ = false;
+  bool in_service_ = false;  // a dispatched request's answer is not yet out
   std::array<char, 16384> scratch_{};
 };
 

@@ -1,13 +1,21 @@
 // HTTP/2 over nghttp2: the library keeps the protocol state, this session moves bytes between it
 // and the socket and turns each finished stream into one request for the router. At most 100
-// streams at once; a header block past 16 KiB is answered 431, a request the access gate
-// refuses is answered from its header block, and a body past the limit is dispatched at once as
-// too large (the rest of such a stream is dropped, never kept).
+// streams at once; a request the access gate refuses is answered from its header block, and a
+// body past the limit is dispatched at once as too large (the rest of such a stream is dropped,
+// never kept).
 //
-// What a peer can cost is bounded: reading stops while the frames queued for it pile up (a peer
-// that sends but does not read), and a peer that has not acknowledged our SETTINGS by the header
-// deadline is closed. A peer that sends HEADERS or DATA on a stream it closed itself, or opens
-// a stream below one it already opened, is ended with GOAWAY; nghttp2 passes over these.
+// What a peer can cost is bounded:
+// - a header list past the 16 KiB we advertise ends the connection (GOAWAY ENHANCE_YOUR_CALM)
+//   at the field that crosses it, before the rest is decoded: a few bytes of references to the
+//   peer's HPACK table can stand for megabytes, and once a block is left half decoded the
+//   table can no longer be followed;
+// - answers wait in memory only up to a small budget per connection: past it, requests already
+//   read wait to be served until the peer takes the answers (a peer that keeps its window shut
+//   holds that budget, and is closed once no answer byte has moved for the body deadline);
+// - reading stops while the frames queued for the peer pile up (a peer that sends but does not
+//   read), and a peer that has not acknowledged our SETTINGS by the header deadline is closed.
+// A peer that sends HEADERS or DATA on a stream it closed itself, or opens a stream below one it
+// already opened, is ended with GOAWAY; nghttp2 passes over these.
 #include <nghttp2/nghttp2.h>
 
 #include <algorithm>
@@ -28,6 +36,11 @@ namespace {
 
 // Frames queued for the peer past which no more is read from it until they are written.
 constexpr std::size_t max_outbound_frames = 256;
+// Answer bytes kept for the peer past which no further request is served until it takes them,
+// and requests in service at once: what a connection can hold is the budget and the answers of
+// the requests already in service when it filled.
+constexpr std::size_t max_buffered_answer_bytes = 256 * 1024;
+constexpr int max_requests_in_service = 8;
 // How many stream ids are remembered for telling a reused stream id from a new one.
 constexpr std::size_t remembered_stream_ids = 1024;
 
@@ -57,8 +70,8 @@ class RecentIds {
 struct StreamState {
   ApiRequest request;
   std::size_t header_bytes = 0;
-  bool headers_too_large = false;
   bool dispatched = false;
+  bool waiting = false;         // complete, waiting for room in the answer budget
   bool request_closed = false;  // the peer ended its side
   bool peer_reset = false;      // the peer sent RST_STREAM
   bool reset_by_us = false;     // we sent RST_STREAM (frames in flight from the peer are ignored)
@@ -134,6 +147,7 @@ class Http2Session : public std::enable_shared_from_this<Http2Session> {
         return self->close_after_flush();
       }
       self->rearm();
+      self->serve_waiting();
       self->flush();
       if (self->closed_) return;
       self->read();
@@ -141,9 +155,13 @@ class Http2Session : public std::enable_shared_from_this<Http2Session> {
   }
 
   // An idle connection may wait up to the idle limit; one with open streams the body deadline.
-  // Until the peer acknowledges our SETTINGS the deadline set at the start stands.
+  // Until the peer acknowledges our SETTINGS the deadline set at the start stands. While answer
+  // bytes wait for the peer, only their moving counts: whatever else it sends, a peer that
+  // keeps its window shut is closed at the body deadline.
   void rearm() {
     if (!settings_acknowledged_) return;
+    if (buffered_answer_bytes_ > 0 && buffered_answer_bytes_ == buffered_at_rearm_) return;
+    buffered_at_rearm_ = buffered_answer_bytes_;
     const auto& limits = context_->limits;
     connection_->expires_after(streams_.empty() ? limits.idle_limit : limits.body_deadline);
   }
@@ -169,6 +187,7 @@ class Http2Session : public std::enable_shared_from_this<Http2Session> {
       self->writing_ = false;
       if (ec) return self->close();
       self->rearm();
+      self->serve_waiting();
       self->flush();
       if (self->closing_ && !self->writing_) return self->close();
       if (self->reading_paused_ && !self->closed_ && !self->backlogged()) {
@@ -198,27 +217,63 @@ class Http2Session : public std::enable_shared_from_this<Http2Session> {
     });
   }
 
+  bool has_room_for_answers() const {
+    return buffered_answer_bytes_ < max_buffered_answer_bytes && in_service_ < max_requests_in_service;
+  }
+
+  // A complete request goes to the router, or waits its turn while answers fill the budget.
   void dispatch(std::int32_t id, StreamState& state) {
-    if (state.headers_too_large) {
-      return answer_at_once(
-          id, state,
-          ApiResponse{
-              .status = 431, .content_type = "text/plain; charset=utf-8", .body = "Request header fields too large"});
-    }
     state.dispatched = true;
+    if (!has_room_for_answers() || !waiting_.empty()) {
+      state.waiting = true;
+      waiting_.push_back(id);
+      return;
+    }
+    serve(id, state);
+  }
+
+  // The waiting requests, in arrival order, while there is room; a stream the peer reset
+  // meanwhile is gone from the table and skipped.
+  void serve_waiting() {
+    while (!waiting_.empty() && has_room_for_answers() && !closed_) {
+      const std::int32_t id = waiting_.front();
+      waiting_.pop_front();
+      if (auto it = streams_.find(id); it != streams_.end() && it->second.waiting) {
+        it->second.waiting = false;
+        serve(id, it->second);
+      }
+    }
+  }
+
+  void serve(std::int32_t id, StreamState& state) {
     ApiRequest request = std::move(state.request);
     request.peer_ip = peer_ip_;
+    if (context_->router->carries_access_token(request)) connection_->passed_gate();
+    connection_->request_started();
+    ++in_service_;
     // An answer made at once is queued at once (nghttp2 sends it with the next flush, after the
     // current input is taken); one from the blocking pool comes back to the strand first.
     auto answer = context_->router->serve(std::move(request), [self = shared_from_this(), id](ApiResponse response) {
-      net::post(self->connection_->executor(),
-                [self, id, response = std::move(response)]() mutable { self->respond(id, std::move(response)); });
+      net::post(self->connection_->executor(), [self, id, response = std::move(response)]() mutable {
+        self->leave_service();
+        self->respond(id, std::move(response));
+      });
     });
-    if (answer) submit(id, std::move(*answer));
+    if (answer) {
+      leave_service();
+      submit(id, std::move(*answer));
+    }
+  }
+
+  // A request's answer came from the router (whether or not its stream is still there).
+  void leave_service() {
+    --in_service_;
+    connection_->request_finished();
   }
 
   void respond(std::int32_t id, ApiResponse response) {
     submit(id, std::move(response));
+    serve_waiting();
     flush();
   }
 
@@ -227,6 +282,7 @@ class Http2Session : public std::enable_shared_from_this<Http2Session> {
     auto it = streams_.find(id);
     if (it == streams_.end() || closed_) return;  // the peer reset the stream meanwhile
     StreamState& state = it->second;
+    buffered_answer_bytes_ -= state.body.size() - state.body_sent;
     state.answer_headers.clear();
     state.answer_headers.emplace_back(":status", std::to_string(response.status));
     if (!response.content_type.empty()) state.answer_headers.emplace_back("content-type", response.content_type);
@@ -234,6 +290,7 @@ class Http2Session : public std::enable_shared_from_this<Http2Session> {
     for (auto& header : response.headers) state.answer_headers.push_back(std::move(header));
     state.body = response.omit_body ? std::string() : std::move(response.body);
     state.body_sent = 0;
+    buffered_answer_bytes_ += state.body.size();
 
     std::vector<nghttp2_nv> nva;
     nva.reserve(state.answer_headers.size());
@@ -256,6 +313,7 @@ class Http2Session : public std::enable_shared_from_this<Http2Session> {
     const std::size_t n = std::min(length, state.body.size() - state.body_sent);
     std::memcpy(out, state.body.data() + state.body_sent, n);
     state.body_sent += n;
+    self.buffered_answer_bytes_ -= n;
     if (state.body_sent == state.body.size()) *flags |= NGHTTP2_DATA_FLAG_EOF;
     return static_cast<ssize_t>(n);
   }
@@ -267,15 +325,20 @@ class Http2Session : public std::enable_shared_from_this<Http2Session> {
     return 0;
   }
 
-  static int on_header(nghttp2_session*, const nghttp2_frame* frame, const std::uint8_t* name, std::size_t name_length,
-                       const std::uint8_t* value, std::size_t value_length, std::uint8_t, void* user_data) {
+  static int on_header(nghttp2_session* session, const nghttp2_frame* frame, const std::uint8_t* name,
+                       std::size_t name_length, const std::uint8_t* value, std::size_t value_length, std::uint8_t,
+                       void* user_data) {
     auto& self = self_of(user_data);
     auto it = self.streams_.find(frame->hd.stream_id);
     if (it == self.streams_.end()) return 0;
     StreamState& state = it->second;
+    // Counted as SETTINGS_MAX_HEADER_LIST_SIZE counts (RFC 9113 section 6.5.2). Past it the
+    // rest of the block is not decoded: the connection ends here.
     state.header_bytes += name_length + value_length + 32;
-    if (state.header_bytes > max_header_bytes) state.headers_too_large = true;
-    if (state.headers_too_large) return 0;
+    if (state.header_bytes > max_header_bytes) {
+      nghttp2_session_terminate_session(session, NGHTTP2_ENHANCE_YOUR_CALM);
+      return NGHTTP2_ERR_CALLBACK_FAILURE;
+    }
     std::string_view key(reinterpret_cast<const char*>(name), name_length);
     std::string text(reinterpret_cast<const char*>(value), value_length);
     if (key == ":method") {
@@ -327,7 +390,6 @@ class Http2Session : public std::enable_shared_from_this<Http2Session> {
     } else if (frame->hd.type == NGHTTP2_HEADERS && !state.dispatched) {
       // A declared length past the limit, or a request the gate refuses, is answered before
       // any of the body is read.
-      if (state.headers_too_large) return self.dispatch(frame->hd.stream_id, state), 0;
       state.request.peer_ip = self.peer_ip_;
       if (auto refusal = self.context_->router->refuse_head(state.request)) {
         return self.answer_at_once(frame->hd.stream_id, state, std::move(*refusal)), 0;
@@ -373,6 +435,7 @@ class Http2Session : public std::enable_shared_from_this<Http2Session> {
     auto it = self.streams_.find(id);
     if (it == self.streams_.end()) return 0;
     const StreamState& state = it->second;
+    self.buffered_answer_bytes_ -= state.body.size() - state.body_sent;
     if (!state.reset_by_us) {
       if (state.peer_reset) {
         self.reset_by_peer_.add(id);
@@ -427,9 +490,13 @@ class Http2Session : public std::enable_shared_from_this<Http2Session> {
   bool reading_paused_ = false;
   bool settings_acknowledged_ = false;
   std::int32_t newest_opened_ = 0;
-  RecentIds opened_;         // ids the peer opened streams with
-  RecentIds ended_by_peer_;  // closed streams the peer had ended (END_STREAM), we had not reset
-  RecentIds reset_by_peer_;  // streams the peer reset
+  std::size_t buffered_answer_bytes_ = 0;  // answer bodies queued, not yet handed to nghttp2
+  std::size_t buffered_at_rearm_ = 0;
+  int in_service_ = 0;                // requests with the router
+  std::deque<std::int32_t> waiting_;  // complete requests waiting for room, in arrival order
+  RecentIds opened_;                  // ids the peer opened streams with
+  RecentIds ended_by_peer_;           // closed streams the peer had ended (END_STREAM), we had not reset
+  RecentIds reset_by_peer_;           // streams the peer reset
   bool closing_ = false;
   bool closed_ = false;
 };

@@ -15,9 +15,8 @@
 #include <boost/beast/ssl/ssl_stream.hpp>
 #include <cstdio>
 #include <iostream>
-#include <mutex>
-#include <unordered_map>
 
+#include "app/api/connection_caps.h"
 #include "app/api/route_table.h"
 #include "app/api/schedule_runner.h"
 #include "app/api/schedule_store.h"
@@ -50,55 +49,6 @@ void print_error_line(const ApiServerHooks& hooks, std::string_view line) {
   std::cerr << line << std::endl;
 }
 
-// The connections held at once, per peer address and in all. A connection holds its slot
-// until it is destroyed; past either cap none is given, so one peer cannot take the descriptors
-// that the store, scans and every other caller need.
-class ConnectionCounts : public std::enable_shared_from_this<ConnectionCounts> {
- public:
-  ConnectionCounts(std::size_t max_per_address, std::size_t max_total)
-      : max_per_address_(max_per_address), max_total_(max_total) {}
-
-  // A connection's hold on its place, given back when it is destroyed.
-  class Slot {
-   public:
-    Slot(std::shared_ptr<ConnectionCounts> counts, std::string peer_ip)
-        : counts_(std::move(counts)), peer_ip_(std::move(peer_ip)) {}
-    ~Slot() { counts_->give_back(peer_ip_); }
-    Slot(const Slot&) = delete;
-    Slot& operator=(const Slot&) = delete;
-
-   private:
-    std::shared_ptr<ConnectionCounts> counts_;
-    std::string peer_ip_;
-  };
-
-  // Nothing when a cap is reached.
-  std::unique_ptr<Slot> take(const std::string& peer_ip) {
-    std::lock_guard lock(mutex_);
-    std::size_t& held = per_address_[peer_ip];
-    if (held >= max_per_address_ || total_ >= max_total_) {
-      if (held == 0) per_address_.erase(peer_ip);
-      return nullptr;
-    }
-    ++held;
-    ++total_;
-    return std::make_unique<Slot>(shared_from_this(), peer_ip);
-  }
-
- private:
-  void give_back(const std::string& peer_ip) {
-    std::lock_guard lock(mutex_);
-    --total_;
-    if (--per_address_[peer_ip] == 0) per_address_.erase(peer_ip);
-  }
-
-  const std::size_t max_per_address_;
-  const std::size_t max_total_;
-  std::mutex mutex_;
-  std::unordered_map<std::string, std::size_t> per_address_;
-  std::size_t total_ = 0;
-};
-
 // The cap on all connections when none is set: the process's descriptor limit less 256 for the
 // store, the scans and the rest of the program (half of a limit under 512).
 std::size_t connections_within_descriptor_limit() {
@@ -111,12 +61,20 @@ std::size_t connections_within_descriptor_limit() {
 }
 
 // A stream behind the connection interface. Beast's tcp_stream gives every operation its
-// deadline; TLS runs over it. It holds its connection slot while it lives.
+// deadline; TLS runs over it. It holds its place under the connection caps while it lives.
 template <class Stream>
-class StreamConnection final : public transport::Connection {
+class StreamConnection final : public transport::Connection,
+                               public std::enable_shared_from_this<StreamConnection<Stream>> {
  public:
-  StreamConnection(Stream stream, std::unique_ptr<ConnectionCounts::Slot> slot)
-      : stream_(std::move(stream)), slot_(std::move(slot)) {}
+  StreamConnection(Stream stream, std::unique_ptr<ConnectionCaps::Place> place)
+      : stream_(std::move(stream)), place_(std::move(place)) {}
+
+  // Once shared: should its place go to a newer connection, it closes on its own strand.
+  void hold_place() {
+    place_->on_taken_back([weak = this->weak_from_this()] {
+      if (auto self = weak.lock()) net::post(self->executor(), [self] { self->close(); });
+    });
+  }
 
   void read_some(net::mutable_buffer into, Done done) override { stream_.async_read_some(into, std::move(done)); }
   void write_all(net::const_buffer from, Done done) override { net::async_write(stream_, from, std::move(done)); }
@@ -134,13 +92,16 @@ class StreamConnection final : public transport::Connection {
     tcp().close();
   }
   net::any_io_executor executor() override { return stream_.get_executor(); }
+  void request_started() override { place_->request_started(); }
+  void request_finished() override { place_->request_finished(); }
+  void passed_gate() override { place_->passed_gate(); }
 
   Stream& stream() { return stream_; }
 
  private:
   PlainStream& tcp() { return boost::beast::get_lowest_layer(stream_); }
   Stream stream_;
-  std::unique_ptr<ConnectionCounts::Slot> slot_;
+  std::unique_ptr<ConnectionCaps::Place> place_;
 };
 
 bool may_still_be_preface(std::string_view seen) {
@@ -184,7 +145,7 @@ class Listener : public std::enable_shared_from_this<Listener> {
   void serve(std::shared_ptr<const ServerContext> context) {
     context_ = std::move(context);
     const ConnectionLimits& limits = context_->limits;
-    counts_ = std::make_shared<ConnectionCounts>(
+    caps_ = std::make_shared<ConnectionCaps>(
         limits.max_per_address, limits.max_total ? limits.max_total : connections_within_descriptor_limit());
     accept();
   }
@@ -208,16 +169,18 @@ class Listener : public std::enable_shared_from_this<Listener> {
     const auto peer = socket.remote_endpoint(ec);
     if (ec) return;
     std::string peer_ip = peer.address().to_string();
-    auto slot = counts_->take(peer_ip);
-    if (!slot) return;  // over a cap: the socket closes here
+    auto place = caps_->admit(peer_ip);
+    if (!place) return;  // no place can be made: the socket closes here
     socket.set_option(tcp::no_delay(true), ec);
     if (!tls_) {
       auto connection =
-          std::make_shared<StreamConnection<PlainStream>>(PlainStream(std::move(socket)), std::move(slot));
+          std::make_shared<StreamConnection<PlainStream>>(PlainStream(std::move(socket)), std::move(place));
+      connection->hold_place();
       return detect_and_serve(connection, std::make_shared<std::string>(), context_, std::move(peer_ip));
     }
     auto connection = std::make_shared<StreamConnection<TlsStream>>(TlsStream(PlainStream(std::move(socket)), *tls_),
-                                                                    std::move(slot));
+                                                                    std::move(place));
+    connection->hold_place();
     connection->expires_after(context_->limits.header_deadline);
     connection->stream().async_handshake(
         ssl::stream_base::server, [connection, context = context_, peer_ip = std::move(peer_ip)](error_code ec) {
@@ -236,7 +199,7 @@ class Listener : public std::enable_shared_from_this<Listener> {
   tcp::acceptor acceptor_;
   net::steady_timer retry_;
   std::shared_ptr<const ServerContext> context_;
-  std::shared_ptr<ConnectionCounts> counts_;
+  std::shared_ptr<ConnectionCaps> caps_;
   std::shared_ptr<ssl::context> tls_;
 };
 

@@ -133,6 +133,10 @@ std::optional<ApiResponse> Router::refuse_head(const ApiRequest& head) const {
   return layer_answer(head, std::move(*refusal));
 }
 
+bool Router::carries_access_token(const ApiRequest& head) const {
+  return has_valid_bearer_token(head, state_.access_token);
+}
+
 Router::Decision Router::decide(const ApiRequest& request) const {
   if (request.method == "OPTIONS") return Decision{.answer = preflight_answer()};
   if (auto refusal = refuse_head(request)) return Decision{.answer = std::move(refusal)};

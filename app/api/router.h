@@ -102,6 +102,9 @@ class Router {
   // access gate): the refusal when the request goes no further. Transports ask before they
   // read a body or invite one with `100 Continue`.
   std::optional<ApiResponse> refuse_head(const ApiRequest& head) const;
+  // Whether the request carries the access token (the gate's test): its connection has proved
+  // it belongs to a caller, not only reached the port.
+  bool carries_access_token(const ApiRequest& head) const;
 
   const LocalApiState& state() const { return state_; }
 

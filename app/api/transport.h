@@ -31,6 +31,12 @@ class Connection {
   // Ends the sending side where the transport allows it (plain TCP), so the peer sees the end.
   virtual void end_writing() = 0;
   virtual void close() = 0;
+  // What the connection caps weigh: a request is being served (from its dispatch until its
+  // answer is out), and a request carried the access token, after which the connection keeps its
+  // place. An idle connection that never carried it is the first to make room for a new one.
+  virtual void request_started() = 0;
+  virtual void request_finished() = 0;
+  virtual void passed_gate() = 0;
   // The connection's strand: every completion runs on it.
   virtual boost::asio::any_io_executor executor() = 0;
 };

@@ -68,7 +68,8 @@ store::DashboardStats confirm_cleanup(const base::AppHandle& app, const std::vec
     if (!row) continue;
     try {
       if (row->clean(context, finding) == CleanupOutcome::skipped) continue;
-      store::record_cleanup(pool, finding.id, finding.resource_type, finding.estimated_monthly_cost);
+      store::record_cleanup(pool, finding.id, finding.resource_type, finding.estimated_monthly_cost,
+                            finding.account_id);
     } catch (const std::exception& e) {
       throw std::runtime_error(failure_text(e.what(), finding, cleaned));
     }

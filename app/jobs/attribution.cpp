@@ -56,11 +56,15 @@ std::string resource_attribution_key(const WastedResource& f) {
   return key;
 }
 
-void attribute_results_for_account(const std::vector<WastedResource>& findings, std::size_t start,
+void attribute_results_for_account(std::vector<WastedResource>& findings, std::size_t start,
                                    std::string_view account_id, std::string_view account_name, AttributionMap& map) {
-  for (std::size_t i = start; i < findings.size(); ++i)
-    map.insert_or_assign(resource_attribution_key(findings[i]),
+  for (std::size_t i = start; i < findings.size(); ++i) {
+    WastedResource& finding = findings[i];
+    finding.account_id = std::string(account_id);
+    finding.account_name = std::string(account_name);
+    map.insert_or_assign(resource_attribution_key(finding),
                          ScanFindingAttribution{std::string(account_id), std::string(account_name)});
+  }
 }
 
 AttributionMap extract_scan_meta_attribution(const std::optional<std::string>& scan_meta) {

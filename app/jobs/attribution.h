@@ -1,8 +1,9 @@
 #pragma once
-// Which account produced each finding of a scan. The scan enters each account's findings into
-// an attribution map keyed by the finding's provider, region, type, id and action, stores the
-// map in the history row's `scan_meta` under `resource_attribution` beside the names of the
-// scanned accounts (`scanned_accounts`), and the enriched results read both back.
+// Which account produced each finding of a scan. Each finding names its account itself; the
+// scan also enters each account's findings into an attribution map keyed by the finding's
+// provider, region, type, id and action, stores the map in the history row's `scan_meta` under
+// `resource_attribution` beside the names of the scanned accounts (`scanned_accounts`), and the
+// enriched results read both back for findings stored before they named their account.
 #include <cstddef>
 #include <map>
 #include <optional>
@@ -30,8 +31,10 @@ using AttributionMap = std::map<std::string, ScanFindingAttribution, std::less<>
 // white space; a "|" inside a field is kept as it is.
 std::string resource_attribution_key(const WastedResource& finding);
 
-// Enters findings[start..] under the account; a later account wins a key it shares.
-void attribute_results_for_account(const std::vector<WastedResource>& findings, std::size_t start,
+// Names the account on findings[start..] (their `account_id` and `account_name`) and enters
+// them into the map under it; in the map, a later account wins a key it shares, while each
+// finding keeps its own account.
+void attribute_results_for_account(std::vector<WastedResource>& findings, std::size_t start,
                                    std::string_view account_id, std::string_view account_name, AttributionMap& map);
 
 // Read-back from a `scan_meta` text; text that is not JSON gives nothing, members that are not

@@ -114,14 +114,14 @@ net::Response post_first_party_api_json(const std::string& path, const std::stri
           failure.what() == std::string_view("cannot create an HTTP handle"))
         throw std::runtime_error(std::string("Failed to initialize API client: ") + failure.what());
       mark_first_party_route_failed(base);
-      attempts.push_back(base + " => network error: " + failure.what());
+      attempts.push_back(notify::report_route_name(base) + " => network error: " + failure.what());
       continue;
     }
     const long s = answer.status;
     const bool retryable = s == 403 || s == 404 || s == 405 || s == 429 || (s >= 500 && s <= 599);
     if (retryable && later_route) {
       mark_first_party_route_failed(base);
-      attempts.push_back(base + " => HTTP " + std::to_string(s));
+      attempts.push_back(notify::report_route_name(base) + " => HTTP " + std::to_string(s));
       continue;
     }
     mark_first_party_route_healthy(base);

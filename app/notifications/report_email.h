@@ -27,7 +27,8 @@ std::string build_scan_report_payload(const std::vector<std::string>& recipients
                                       const std::vector<WastedResource>& findings);
 
 // The answer of the route that ended the attempt; throws std::runtime_error "Failed to
-// initialize API client: ..." or "All first-party API routes failed: {route => why | ...}".
+// initialize API client: ..." or "All first-party API routes failed: {route => why | ...}", each
+// route named by its origin only (its path or query may carry the relay's key).
 net::Response post_first_party_api_json(const std::string& path, const std::string& body, const net::Route& route);
 
 // The configured routes, those resting after the others (all of them when all rest).

@@ -1,6 +1,7 @@
 // AWS: the steps of one AWS profile (its own scan phase, not a saved account), the connection
 // test's DescribeRegions, and the "AWS" cleanup. A finding is deleted in the account that found
-// it: the AWS profile the newest completed scan attributed it to, else the default chain. The
+// it: the AWS profile it names (or, stored before findings named theirs, the one the newest
+// completed scan attributed it to), else the default chain. The
 // configuration is loaded under the AWS environment lock, so a scan that has put its own
 // account's variables in force cannot lend them; the loaded configuration then carries its keys
 // explicitly and the requests run after the lock is let go.
@@ -12,6 +13,7 @@
 #include "app/accounts/proxy_environment.h"
 #include "app/jobs/scan_selection.h"
 #include "app/providers/provider_description.h"
+#include "app/providers/wiring.h"
 #include "core/providers/aws/checks.h"
 #include "core/providers/aws/query_client.h"
 
@@ -77,11 +79,10 @@ constexpr Step<aws::Scanner> kAwsSteps[] = {
      [](const aws::Scanner& s) { return aws::scan_eks_requests_limits_drift_proxy(s); }},
 };
 
-std::optional<std::string> attributed_aws_profile(const jobs::AttributionMap& attribution,
-                                                  const WastedResource& finding) {
-  auto it = attribution.find(jobs::resource_attribution_key(finding));
-  if (it == attribution.end()) return std::nullopt;
-  std::string_view account = it->second.account_id;
+std::optional<std::string> attributed_aws_profile(const CleanupContext& context, const WastedResource& finding) {
+  const auto attributed = finding_account(context, "aws", finding);
+  if (!attributed) return std::nullopt;
+  std::string_view account = attributed->account_id;
   if (!account.starts_with(jobs::aws_local_prefix) || account.size() == jobs::aws_local_prefix.size())
     return std::nullopt;
   return std::string(account.substr(jobs::aws_local_prefix.size()));
@@ -93,7 +94,7 @@ aws::AwsConfig load_cleanup_config(const CleanupContext& context, const WastedRe
   settings.endpoints = context.endpoints.endpoints.services_of("aws");
   settings.http = net::HttpClient({context.endpoints.extra_ca_file});
   aws::AwsConfig config;
-  if (auto profile = attributed_aws_profile(context.attribution, finding)) {
+  if (auto profile = attributed_aws_profile(context, finding)) {
     settings.profile = *profile;
     // The same variables a scan of this profile puts in force: its name, no loose keys.
     auto guard =

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "app/accounts/aws_profile_files.h"
 #include "app/accounts/proxy_route.h"
 #include "app/accounts/proxy_url.h"
 
@@ -43,14 +44,43 @@ std::string json_text(const json::Value& value, std::string_view name, std::stri
   return std::string(fallback);
 }
 
+namespace {
+
+// The accounts of the provider that could hold any of its resources.
+std::size_t accounts_of_provider(const cleanup::CleanupContext& context, std::string_view provider_key) {
+  if (provider_key != "aws")
+    return static_cast<std::size_t>(std::ranges::count(context.accounts, provider_key, &store::CloudProfile::provider));
+  const auto home = context.environment.get("HOME");
+  if (!home || home->empty()) return 0;
+  try {
+    return accounts::AwsProfileFiles(std::filesystem::path(*home) / ".aws").list_profiles().size();
+  } catch (const std::exception&) {
+    return 0;  // files that cannot be read name no profile
+  }
+}
+
+}  // namespace
+
+std::optional<jobs::ScanFindingAttribution> finding_account(const cleanup::CleanupContext& context,
+                                                            std::string_view provider_key,
+                                                            const WastedResource& finding) {
+  if (finding.account_id && !finding.account_id->empty())
+    return jobs::ScanFindingAttribution{*finding.account_id, finding.account_name.value_or("")};
+  if (accounts_of_provider(context, provider_key) > 1)
+    throw std::runtime_error("Scan again: more than one account could hold this resource.");
+  auto attributed = context.attribution.find(jobs::resource_attribution_key(finding));
+  if (attributed == context.attribution.end()) return std::nullopt;
+  return attributed->second;
+}
+
 CleanupAccount attributed_account(const cleanup::CleanupContext& context, std::string_view provider_key,
                                   const WastedResource& finding) {
-  auto attributed = context.attribution.find(jobs::resource_attribution_key(finding));
-  if (attributed == context.attribution.end())
+  const auto attributed = finding_account(context, provider_key, finding);
+  if (!attributed)
     throw std::runtime_error(
         "The latest scan does not name the account that found this finding; scan again before "
         "cleaning it up");
-  const auto& [account_id, account_name] = attributed->second;
+  const auto& [account_id, account_name] = *attributed;
   const std::string named = account_name.empty() ? account_id : account_name;
   auto account = std::ranges::find_if(context.accounts, [&](const store::CloudProfile& saved) {
     return saved.id == account_id && saved.provider == provider_key;

@@ -186,14 +186,24 @@ Scanner key_pair_scanner(const accounts::CredentialFields& fields, const Context
 
 // ---- Cleanup ------------------------------------------------------------------------------
 
-// The saved account that found a finding, as the latest scan's attribution names it: its fields
-// and its proxy route, resolved as a scan resolves them, so the delete goes where the finding is.
+// The account a finding is cleaned up in: the one the finding names; for a finding stored
+// before findings named their account, the newest completed scan's attribution (nothing when it
+// names none). That map kept only the last account of each key, so such a finding is refused,
+// "Scan again: more than one account could hold this resource.", where more than one of the
+// user's accounts of the provider (its saved accounts; for "aws" the profiles of the AWS files
+// the context's environment points at) could hold a resource of that name.
+std::optional<jobs::ScanFindingAttribution> finding_account(const cleanup::CleanupContext& context,
+                                                            std::string_view provider_key,
+                                                            const WastedResource& finding);
+
+// The saved account that found a finding (finding_account): its fields and its proxy route,
+// resolved as a scan resolves them, so the delete goes where the finding is.
 struct CleanupAccount {
   accounts::CredentialFields fields;
   net::Route route;
 };
 
-// Throws a text naming the finding's account when the attribution names none, when that account
+// Throws a text naming the finding's account when none is known, when that account
 // is no longer saved under the provider, or when its credentials or its proxy cannot be read: a
 // finding is never deleted through another account or around its proxy.
 CleanupAccount attributed_account(const cleanup::CleanupContext& context, std::string_view provider_key,

@@ -110,10 +110,20 @@ std::string csv_escape(std::string_view field) {
   return out;
 }
 
+bool is_formula_like(std::string_view field) {
+  if (!field.empty() && (field.front() == '\t' || field.front() == '\r')) return true;
+  const std::size_t first = field.find_first_not_of(" \t\r\n");
+  if (first == std::string_view::npos) return false;
+  const std::string_view rest = field.substr(first);
+  if (std::string_view("=+-@").find(rest.front()) != std::string_view::npos) return true;
+  // The full-width forms, U+FF1D, U+FF0B, U+FF0D and U+FF20, which spreadsheets also take.
+  for (std::string_view wide : {"\xef\xbc\x9d", "\xef\xbc\x8b", "\xef\xbc\x8d", "\xef\xbc\xa0"})
+    if (rest.starts_with(wide)) return true;
+  return false;
+}
+
 std::string csv_guarded_cell(std::string_view field) {
-  const bool formula_like =
-      !field.empty() && std::string_view("=+-@\t\r").find(field.front()) != std::string_view::npos;
-  return csv_escape(formula_like ? "'" + std::string(field) : std::string(field));
+  return csv_escape(is_formula_like(field) ? "'" + std::string(field) : std::string(field));
 }
 
 std::string build_report_csv(std::span<const json::Value> findings, double total_waste, bool include_esg) {

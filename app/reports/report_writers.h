@@ -22,8 +22,12 @@ std::string build_report_json(const ReportSource& source, std::span<const k8s::K
 // One field: quoted (inner quotes doubled) when it holds a comma, a double quote, a line feed or
 // a carriage return.
 std::string csv_escape(std::string_view field);
-// A field that comes from outside: one that begins with "=", "+", "-", "@", a tab or a carriage
-// return gets a leading "'" so spreadsheets show it rather than run it as a formula.
+// Whether a spreadsheet would run the field as a formula: its first character other than a
+// space, tab, carriage return or line feed is "=", "+", "-", "@" or one of their full-width
+// forms (U+FF1D, U+FF0B, U+FF0D, U+FF20), or it begins with a tab or a carriage return.
+bool is_formula_like(std::string_view field);
+// A field that comes from outside: a formula-like one gets a leading "'" so spreadsheets show
+// it rather than run it.
 std::string csv_guarded_cell(std::string_view field);
 std::string build_report_csv(std::span<const json::Value> findings, double total_waste, bool include_esg);
 

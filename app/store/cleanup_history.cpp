@@ -14,7 +14,7 @@ std::string cleanup_audit_details(const std::string& resource_type, double saved
 }
 
 void record_cleanup(const StorePool& pool, const std::string& resource_id, const std::string& resource_type,
-                    double saved_amount) {
+                    double saved_amount, const std::optional<std::string>& account_id) {
   std::int64_t now = unix_now();
   auto connection = pool.acquire();
   sql::Transaction transaction(*connection, sql::Transaction::Mode::Immediate);
@@ -23,7 +23,10 @@ void record_cleanup(const StorePool& pool, const std::string& resource_id, const
                  "VALUES (?, ?, ?, ?)")
       .bind_all(resource_id, resource_type, saved_amount, now)
       .run();
-  sql::Statement(*connection, "DELETE FROM scanned_resources WHERE id = ?").bind_all(resource_id).run();
+  sql::Statement(*connection,
+                 "DELETE FROM scanned_resources WHERE id = ?1 AND (account_id IS ?2 OR account_id IS NULL)")
+      .bind_all(resource_id, account_id)
+      .run();
   record_audit_log(*connection, "CLEANUP", resource_id, cleanup_audit_details(resource_type, saved_amount), now);
   transaction.commit();
 }

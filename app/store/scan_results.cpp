@@ -9,14 +9,15 @@ namespace {
 
 void replace_findings(sql::Connection& connection, const std::vector<WastedResource>& findings, std::int64_t now) {
   sql::Statement(connection, "DELETE FROM scanned_resources").run();
-  sql::Statement insert(
-      connection,
-      "INSERT INTO scanned_resources (id, provider, region, resource_type, details, "
-      "estimated_monthly_cost, scanned_at, action_type, position) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+  sql::Statement insert(connection,
+                        "INSERT INTO scanned_resources (id, provider, region, resource_type, details, "
+                        "estimated_monthly_cost, scanned_at, action_type, position, account_id, account_name) "
+                        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
   std::int64_t position = 0;
   for (const WastedResource& finding : findings) {
     insert.run_with(finding.id, finding.provider, finding.region, finding.resource_type, finding.details,
-                    finding.estimated_monthly_cost, now, finding.action_type, ++position);
+                    finding.estimated_monthly_cost, now, finding.action_type, ++position, finding.account_id,
+                    finding.account_name);
   }
 }
 
@@ -65,7 +66,8 @@ std::optional<std::int64_t> save_scan_outcome(const StorePool& pool, const std::
 namespace {
 
 constexpr std::string_view finding_columns =
-    "SELECT id, provider, region, resource_type, details, estimated_monthly_cost, action_type FROM scanned_resources";
+    "SELECT id, provider, region, resource_type, details, estimated_monthly_cost, action_type, account_id, "
+    "account_name FROM scanned_resources";
 
 std::vector<WastedResource> read_findings(sql::Statement& select) {
   std::vector<WastedResource> out;
@@ -78,7 +80,9 @@ std::vector<WastedResource> read_findings(sql::Statement& select) {
          .details = select.get_or<std::string>("details", ""),
          .estimated_monthly_cost = select.get_or<double>("estimated_monthly_cost", 0.0),
          .action_type =
-             select.get_or<std::optional<std::string>>("action_type", std::nullopt).value_or(default_action())});
+             select.get_or<std::optional<std::string>>("action_type", std::nullopt).value_or(default_action()),
+         .account_id = select.get_or<std::optional<std::string>>("account_id", std::nullopt),
+         .account_name = select.get_or<std::optional<std::string>>("account_name", std::nullopt)});
   }
   return out;
 }

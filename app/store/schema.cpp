@@ -14,7 +14,7 @@ namespace veydrin::store {
 namespace {
 
 // Bumped whenever a table, column or key changes; files of other programs' versions read 0.
-constexpr std::int64_t schema_version = 2;
+constexpr std::int64_t schema_version = 3;
 
 // In creation order. `scanned_resources` is keyed by the finding's position in its list, not
 // by `id`: several checks of one resource give several findings with the same id.
@@ -70,6 +70,7 @@ constexpr const char* tables[] = {
 };
 
 // Columns that later versions added. On a file that has them, each fails at once and is skipped.
+// The findings' account columns come after the findings are keyed by position (below).
 constexpr const char* migrations[] = {
     "ALTER TABLE scanned_resources ADD COLUMN action_type TEXT DEFAULT 'DELETE'",
     "ALTER TABLE cloud_profiles ADD COLUMN timeout_seconds INTEGER",
@@ -199,6 +200,9 @@ void prepare_schema(sql::Connection& connection) {
   for (const char* create : tables) connection.exec(create);
   for (const char* migration : migrations) connection.try_exec(migration);
   rekey_scanned_resources(connection);
+  // The account that found each finding; rows of earlier versions read NULL (no account).
+  connection.try_exec("ALTER TABLE scanned_resources ADD COLUMN account_id TEXT");
+  connection.try_exec("ALTER TABLE scanned_resources ADD COLUMN account_name TEXT");
   // Findings are still looked up by resource id (handled marks, lifecycle, cleanup).
   connection.try_exec("CREATE INDEX IF NOT EXISTS scanned_resources_by_id ON scanned_resources (id)");
   // The audit log is paged newest first and windowed by time; it only grows.

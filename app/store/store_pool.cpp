@@ -123,10 +123,14 @@ const platform::SecretProtector* StorePool::secrets() const { return impl_->secr
 namespace {
 
 // The database holds the user's findings and protected secrets: mode 0600 for it and its
-// write-ahead files (SQLite gives those the database file's mode), an older wider one tightened.
+// write-ahead files (SQLite gives those the database file's mode). Nothing here opens the file
+// once it exists: closing any descriptor of a file drops every POSIX lock the process holds on
+// it, the live connections' included, and another process would then write over their
+// transactions. A new file is made here with its mode (no connection of ours can hold a lock on
+// a file that did not exist); an older, wider one is tightened by its path.
 void keep_database_files_private(const std::filesystem::path& path) {
-  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (fd >= 0) ::close(fd);  // where it cannot be made, SQLite reports why
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd >= 0) ::close(fd);  // already there, or it cannot be made: SQLite opens or reports why
   for (const char* suffix : {"", "-wal", "-shm"}) {
     const std::string file = path.string() + suffix;
     struct stat info {};

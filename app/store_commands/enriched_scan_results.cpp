@@ -38,12 +38,24 @@ void enrich_current_findings(const store::StorePool& pool, std::int64_t now, Tex
   lifecycle_by_id.reserve(lifecycles.size());
   for (const auto& record : lifecycles) lifecycle_by_id.emplace(record.resource_id, &record);
 
+  // Findings stored before they named their account read it from the newest scan's attribution,
+  // unless another such finding has the same key: the map kept only the last account of a key,
+  // and naming it on both would send the cleanup of one into the other's account.
+  std::unordered_map<std::string, int> unnamed_keys;
+  for (const WastedResource& finding : findings)
+    if (!finding.account_id && !finding.account_name) ++unnamed_keys[jobs::resource_attribution_key(finding)];
+
   begin(findings.size());
   for (WastedResource& finding : findings) {
     EnrichedScanResult result;
-    if (auto found = attribution.find(jobs::resource_attribution_key(finding)); found != attribution.end()) {
-      result.account_id = unless_empty(found->second.account_id);
-      result.account_name = unless_empty(found->second.account_name);
+    if (finding.account_id || finding.account_name) {
+      result.account_id = unless_empty(finding.account_id.value_or(""));
+      result.account_name = unless_empty(finding.account_name.value_or(""));
+    } else if (const std::string key = jobs::resource_attribution_key(finding); unnamed_keys[key] == 1) {
+      if (auto found = attribution.find(key); found != attribution.end()) {
+        result.account_id = unless_empty(found->second.account_id);
+        result.account_name = unless_empty(found->second.account_name);
+      }
     }
     reports::LifecycleFacts facts;
     if (auto found = lifecycle_by_id.find(finding.id); found != lifecycle_by_id.end()) {

@@ -16,6 +16,8 @@ namespace veydrin::store_commands {
 namespace {
 
 constexpr std::string_view kApiTokenKey = "api_access_token";
+// The AI key with the endpoint it was entered for (accounts::resolve_masked_ai_key).
+constexpr std::string_view kAiKeySetting = "vdn_ai_api_key";
 
 bool is_masked_setting(std::string_view key) { return store::is_secret_setting(key) && key != kApiTokenKey; }
 
@@ -30,6 +32,7 @@ std::string resolve_masked_setting(const store::StorePool& pool, std::string_vie
   }
   if (stored.empty() || value == stored) return value;
   if (key == "proxy_url") return value == accounts::mask_proxy_url(stored) ? stored : value;
+  if (key == kAiKeySetting) return accounts::resolve_masked_ai_key(value, stored);
   return accounts::resolve_masked_secret_text(value, stored);
 }
 

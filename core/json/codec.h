@@ -38,6 +38,9 @@ enum class Presence {
   Required,   // must be present in both forms
   Optional,   // std::optional: may be missing from an object; its array element must be there
   Defaulted,  // missing (or a trailing array element left off) takes the default
+  // std::optional added to a record after its array form was fixed: written only when it holds
+  // a value, read from the object form only, so older readers and the array form are unchanged.
+  Omitted,
 };
 
 template <class T, class M>
@@ -57,6 +60,10 @@ constexpr Field<T, M> required(std::string_view key, M T::*member) {
 template <class T, class M>
 constexpr Field<T, std::optional<M>> optional(std::string_view key, std::optional<M> T::*member) {
   return {key, member, Presence::Optional};
+}
+template <class T, class M>
+constexpr Field<T, std::optional<M>> omitted(std::string_view key, std::optional<M> T::*member) {
+  return {key, member, Presence::Omitted};
 }
 template <class T, class M>
 constexpr Field<T, M> defaulted(std::string_view key, M T::*member, M (*make_default)() = nullptr) {
@@ -268,6 +275,23 @@ constexpr void for_each_field(F&& f) {
 template <Described T>
 inline constexpr std::size_t field_count = std::tuple_size_v<std::remove_cvref_t<decltype(Record<T>::fields)>>;
 
+// The fields of the array form: all but the omitted ones, which come last.
+template <Described T>
+inline constexpr std::size_t positional_count = [] {
+  std::size_t n = 0;
+  for_each_field<T>([&](auto, const auto& field) { n += field.presence != Presence::Omitted; });
+  return n;
+}();
+
+// Whether the field is written: an omitted one only when it holds a value.
+template <class F, class T>
+bool is_written(const F& field, const T& v) {
+  if constexpr (requires { (v.*field.member).has_value(); })
+    return field.presence != Presence::Omitted || (v.*field.member).has_value();
+  else
+    return true;
+}
+
 template <class M>
 M default_of(M (*make_default)()) {
   return make_default ? make_default() : M{};
@@ -298,6 +322,7 @@ struct Codec<T> {
     w.begin_object();
     for_each_field<T>([&](auto, const auto& field) {
       using M = typename std::remove_cvref_t<decltype(field)>::Member;
+      if (!is_written(field, v)) return;
       w.key(field.key);
       Codec<M>::write(w, v.*field.member);
     });
@@ -321,7 +346,7 @@ struct Codec<T> {
       if (!matched) s.skip_value();
     }
     for_each_field<T>([&](auto index, const auto& field) {
-      if (seen[index]) return;
+      if (seen[index] || field.presence == Presence::Omitted) return;
       if (field.presence == Presence::Required) throw Error::missing_field(field.key);
       out.*field.member = default_of(field.make_default);
     });
@@ -330,13 +355,14 @@ struct Codec<T> {
   static void read_array(Source& s, T& out) {
     for_each_field<T>([&](auto index, const auto& field) {
       using M = typename std::remove_cvref_t<decltype(field)>::Member;
+      if (field.presence == Presence::Omitted) return;
       if (s.next_element()) {
         out.*field.member = Codec<M>::read(s);
       } else if (field.presence == Presence::Defaulted) {
         out.*field.member = default_of(field.make_default);
       } else {
-        throw Error::invalid_length(
-            index, "struct " + std::string(Record<T>::name) + " with " + std::to_string(field_count<T>) + " elements");
+        throw Error::invalid_length(index, "struct " + std::string(Record<T>::name) + " with " +
+                                               std::to_string(positional_count<T>) + " elements");
       }
     });
   }

@@ -90,6 +90,7 @@ struct Writing<T> {
   template <std::size_t I>
   static void write_field(Writer& w, const T& v) {
     const auto& field = std::get<I>(Record<T>::fields);
+    if (!is_written(field, v)) return;
     w.key(field.key);
     key_order::write(w, v.*field.member);
   }

@@ -2,6 +2,7 @@
 // A finding: one cloud resource that costs money and does no useful work. Every check of every
 // scanner returns a list of these; the store, the user interface, the local API, reports and
 // notifications all share the JSON form declared here.
+#include <optional>
 #include <string>
 #include <tuple>
 
@@ -20,6 +21,11 @@ struct WastedResource {
   std::string details;
   double estimated_monthly_cost = 0;  // US dollars per month
   std::string action_type = default_action();
+  // The account that found it (its id and display name), set by the scan; absent in findings
+  // stored before findings named their account. Two accounts' resources of the same name are
+  // two findings, each cleaned up in its own account.
+  std::optional<std::string> account_id;
+  std::optional<std::string> account_name;
 
   bool operator==(const WastedResource&) const = default;
 };
@@ -38,5 +44,7 @@ struct veydrin::json::Record<veydrin::WastedResource> {
       required("details", &T::details),
       required("estimated_monthly_cost", &T::estimated_monthly_cost),
       defaulted("action_type", &T::action_type, &default_action),
+      omitted("account_id", &T::account_id),
+      omitted("account_name", &T::account_name),
   };
 };

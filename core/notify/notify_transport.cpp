@@ -25,6 +25,11 @@ NotifyTransport notify_transport() {
   return current();
 }
 
+std::string report_route_name(std::string_view route) {
+  const auto url = net::parse_url(route);
+  return url ? url->origin() : "an entry that is no http or https address";
+}
+
 ReportRoutes read_report_routes(std::string_view listed) {
   ReportRoutes routes;
   std::size_t start = 0;
@@ -35,12 +40,12 @@ ReportRoutes read_report_routes(std::string_view listed) {
     start = end + 1;
     if (route.empty()) continue;
     // The report carries the user's findings and addresses: only over verified TLS. Anything
-    // else is named (without what a URL may carry besides its origin), never used.
+    // else is named, never used.
     const auto url = net::parse_url(route);
     if (url && url->scheme == "https")
       routes.usable.push_back(route);
     else
-      routes.refused.push_back(url ? url->origin() : "an entry that is no http or https address");
+      routes.refused.push_back(report_route_name(route));
   }
   return routes;
 }

@@ -34,8 +34,12 @@ struct NotifyTransport {
 // The transport in force: the constants, or the test hook's.
 NotifyTransport notify_transport();
 
+// A report route as every text the program writes names it (failure texts, the start-up log):
+// its origin only, since its path or query may carry the relay's key.
+std::string report_route_name(std::string_view route);
+
 // The entries of VDN_REPORT_API_ROUTES: the https ones, in order, and the others, which are
-// never used and are shown by their origin only.
+// never used and are shown by their name (report_route_name).
 struct ReportRoutes {
   std::vector<std::string> usable;
   std::vector<std::string> refused;

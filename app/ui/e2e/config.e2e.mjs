@@ -667,7 +667,18 @@ export const tests = [
       assert.equal(await page.locator("#ai-key").inputValue(), "sk-***ef");
       await page.getByRole("button", { name: "Save" }).click();
       await page.getByTestId("ai-saved").waitFor();
-      assert.equal(await ipc(page, "get_setting", { key: "vdn_ai_api_key" }), "sk-***ef");
+      const boundKey = { api_key: "sk-***ef", endpoint: "https://llm.example.test/v1" };
+      const storedKey = async () =>
+        JSON.parse(await ipc(page, "get_setting", { key: "vdn_ai_api_key" }));
+      assert.deepEqual(await storedKey(), boundKey);
+      // The kept key does not follow the endpoint elsewhere: it must be entered again.
+      await page.locator("#ai-endpoint").fill("https://elsewhere.example.test/v1");
+      await page.getByRole("button", { name: "Save" }).click();
+      await page
+        .getByText("Failed to store the API key: Enter the secret again: the address changed.")
+        .waitFor();
+      assert.deepEqual(await storedKey(), boundKey);
+      await page.locator("#ai-endpoint").fill("https://llm.example.test/v1");
       await page.locator("#ai-key").fill("");
       await page.getByRole("button", { name: "Save" }).click();
       await page.getByTestId("ai-saved").waitFor();

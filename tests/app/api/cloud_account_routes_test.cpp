@@ -160,11 +160,21 @@ TEST_F(CloudAccountRoutesTest, UpdateMergesGivenMembersAndKeepsMaskedSecrets) {
   EXPECT_EQ(after.credentials, before.credentials);
   EXPECT_EQ(after.created_at, before.created_at);
 
-  // For another provider the masked form is no longer the stored secret: it is stored as sent.
-  call_json("PATCH", path, R"({"provider":"gcp","credentials":)" + json::Value(json::dump(masked)).dump() + "}");
-  EXPECT_EQ(store::get_cloud_profile(pool, id)->credentials, json::dump(masked));
+  // A provider change is an address change: the stored secret does not follow it, whether the
+  // masked form comes back or the credentials are left out; credentials entered again are taken.
+  for (const std::string& body :
+       {R"({"provider":"gcp","credentials":)" + json::Value(json::dump(masked)).dump() + "}",
+        std::string(R"({"provider":"gcp"})"), std::string(R"({"provider":"gcp","name":"moved"})")}) {
+    SCOPED_TRACE(body);
+    const net::Response answer = call("PATCH", path, body);
+    EXPECT_EQ(answer.status, 400);
+    EXPECT_EQ(error_of(answer), "Enter the secret again: the address changed.");
+  }
+  EXPECT_EQ(*store::get_cloud_profile(pool, id), after);
+  call_json("PATCH", path, R"({"provider":"gcp","credentials":"{\"project_id\":\"p\"}"})");
+  EXPECT_EQ(store::get_cloud_profile(pool, id)->credentials, R"({"project_id":"p"})");
   // An empty proxy choice is stored as empty text; a blank provider as an empty provider.
-  changed = call_json("PATCH", path, R"({"proxy_profile_id":"","provider":"  "})");
+  changed = call_json("PATCH", path, R"({"proxy_profile_id":"","provider":"  ","credentials":"t-0123456789"})");
   EXPECT_EQ(changed.at("proxy_profile_id"), "");
   EXPECT_EQ(changed.at("provider"), "");
 }

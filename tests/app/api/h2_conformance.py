@@ -23,7 +23,7 @@ DATA, HEADERS, PRIORITY, RST_STREAM, SETTINGS, PUSH_PROMISE, PING, GOAWAY, WINDO
 END_STREAM, ACK, END_HEADERS, PADDED, PRIORITY_FLAG = 0x1, 0x1, 0x4, 0x8, 0x20
 NO_ERROR, PROTOCOL_ERROR, INTERNAL_ERROR, FLOW_CONTROL_ERROR = 0x0, 0x1, 0x2, 0x3
 SETTINGS_TIMEOUT, STREAM_CLOSED, FRAME_SIZE_ERROR, REFUSED_STREAM = 0x4, 0x5, 0x6, 0x7
-COMPRESSION_ERROR = 0x9
+COMPRESSION_ERROR, ENHANCE_YOUR_CALM = 0x9, 0xB
 HEADER_TABLE_SIZE, ENABLE_PUSH, MAX_CONCURRENT_STREAMS, INITIAL_WINDOW_SIZE, MAX_FRAME_SIZE = 1, 2, 3, 4, 5
 PREFACE = b"PRI * HTTP/2.0\r\n\r\nSM\r\n\r\n"
 WAIT = 3.0
@@ -478,6 +478,46 @@ def _(c):
     status = c.response(1)
     if status != 413:
         raise Failure("answered %s" % status)
+
+
+@case("server: a header list past the advertised limit ends the connection at once, unanswered")
+def _(c):
+    # One 3,900-byte field entered into the table, then a block of 16,000 one-byte references
+    # to it (dynamic index 62): 62 MB once decoded, from 16 KB sent.
+    c.send(get(c, 1, [("x-bomb", "a" * 3900)]))
+    if c.response(1) != 200:
+        raise Failure("the request that enters the field was not answered 200")
+    bomb = b"\x82\x86\x84" + b"\xbe" * 16000
+    c.send(frame(HEADERS, END_HEADERS | END_STREAM, 3, bomb) + frame(PING, 0, 0, b"veydrin!"))
+    connection_error(c, ENHANCE_YOUR_CALM, COMPRESSION_ERROR)
+    answered = [f for f in c.frames if f[0] == HEADERS and f[2] == 3]
+    if answered:
+        raise Failure("stream 3 answered before the GOAWAY: %s" % describe(answered))
+    closed_or_error(c)
+
+
+@case("server: a peer that keeps its window shut holds a small budget of answers, then gets them all")
+def _(c):
+    c.send(settings((INITIAL_WINDOW_SIZE, 0)))
+    c.expect(lambda f: f[0] == SETTINGS and f[1] & ACK, "SETTINGS ACK")
+    auth = [("authorization", "Bearer " + TOKEN)]
+    streams = [1 + 2 * i for i in range(40)]
+    c.send(b"".join(frame(HEADERS, END_HEADERS | END_STREAM, s,
+                          c.headers_block(c.request_fields("GET", "/v1/openapi.json", auth))) for s in streams))
+    deadline = time.monotonic() + 2.0
+    while c.next_frame(deadline) not in ("timeout", "closed"):
+        pass
+    heads = [f for f in c.frames if f[0] == HEADERS and f[2] in streams]
+    if not heads or len(heads) >= 20:
+        raise Failure("%d of 40 answers queued while the window was shut" % len(heads))
+    c.send(settings((INITIAL_WINDOW_SIZE, 0x7FFFFFFF)) + window_update(0, 0x7FFFFFFF - 65535))
+    ended = set()
+    while len(ended) < len(streams):
+        got = c.expect(lambda f: f[0] in (DATA, HEADERS, RST_STREAM, GOAWAY), "the answers once the window opened")
+        if got[0] in (RST_STREAM, GOAWAY):
+            raise Failure("ended by %s" % describe([got]))
+        if got[1] & END_STREAM:
+            ended.add(got[2])
 
 
 @case("server: the stream ids after a reset stream still work")

@@ -67,9 +67,10 @@ TEST(ApiServer, CurlSameAnswersOverEveryProtocol) {
     EXPECT_THAT(head.out, HasSubstr("www-authenticate: Bearer\r\n")) << version;
   }
   EXPECT_EQ(curl({"--http2-prior-knowledge", "-I", "-o", "/dev/null", plain.url(probe_path)}), "\n2" + status);
-  // The limits hold over HTTP/2 too: a header block past 16 KiB, a body past 65,536 bytes.
+  // The limits hold over HTTP/2 too: a header list past 16 KiB ends the connection (with
+  // GOAWAY, no answer: what follows it is never decoded), a body past 65,536 bytes gets its 413.
   EXPECT_THAT(curl({"--http2-prior-knowledge", "-H", "X-Big: " + std::string(20000, 'a'), plain.url(probe_path)}),
-              ::testing::EndsWith("\n2 431"));
+              ::testing::EndsWith(" 000"));
   const std::string body_file = (plain.data_dir() / "big.json").string();
   std::ofstream(body_file) << "{" << std::string(65536, ' ') << "}";
   // The answer comes before the upload ends; the rest of the stream is read and dropped for a
@@ -432,17 +433,33 @@ TEST(ApiServer, ConnectionCapsKeepOtherCallersServed) {
   }
   EXPECT_EQ(closed, idle.size() - 512);
   idle.clear();
+}
 
-  // The cap on all connections, set low.
-  ApiTestServer capped(ApiTestServer::Options{.limits = {.max_total = 3}});
-  ASSERT_TRUE(capped.started());
-  std::vector<std::unique_ptr<RawConnection>> held;
-  for (int i = 0; i < 3; ++i) held.push_back(std::make_unique<RawConnection>(capped.port()));
-  RawConnection fourth(capped.port());
-  EXPECT_TRUE(fourth.closed_within(3s));
-  held.clear();
-  for (int i = 0; i < 50 && capped.send("GET", probe_path).status != 200; ++i) std::this_thread::sleep_for(20ms);
-  EXPECT_EQ(capped.send("GET", probe_path).status, 200);
+// Three addresses hold idle connections up to every cap (a few each, over the cap on all): an
+// authorized caller is still admitted, in place of the oldest idle connection that never carried
+// the token, while a connection that did keeps its place however many more arrive.
+TEST(ApiServer, AnAuthorizedCallerIsAdmittedWhileThreeAddressesHoldIdleConnections) {
+  ApiTestServer server(ApiTestServer::Options{.limits = {.max_per_address = 4, .max_total = 8}});
+  ASSERT_TRUE(server.started());
+  const std::string request = "GET " + std::string(probe_path) +
+                              " HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " +
+                              std::string(vt::api_test_token) + "\r\n\r\n";
+  RawConnection proven(server.port(), "127.0.0.5");
+  ASSERT_TRUE(proven.send(request));
+  ASSERT_THAT(proven.read_answer(3s), ::testing::StartsWith("HTTP/1.1 200"));
+
+  std::vector<std::unique_ptr<RawConnection>> idle;
+  for (const char* address : {"127.0.0.2", "127.0.0.3", "127.0.0.4"})
+    for (int i = 0; i < 5; ++i) idle.push_back(std::make_unique<RawConnection>(server.port(), address));
+  for (int i = 0; i < 5; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(server.send("GET", probe_path).status, 200);
+    // Every address opens more: the caller's place is taken again, never the proven one's.
+    for (const char* address : {"127.0.0.2", "127.0.0.3", "127.0.0.4"})
+      idle.push_back(std::make_unique<RawConnection>(server.port(), address));
+  }
+  ASSERT_TRUE(proven.send(request));
+  EXPECT_THAT(proven.read_answer(3s), ::testing::StartsWith("HTTP/1.1 200"));
 }
 
 // The HTTP/2 conformance cases of h2_conformance.py (frames built with python's h2 stack) on

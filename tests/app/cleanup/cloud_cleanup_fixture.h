@@ -12,6 +12,7 @@
 #include "app/store/cloud_profiles.h"
 #include "core/json/value.h"
 #include "tests/app/cleanup/cleanup_fixture.h"
+#include "tests/support/fake_cloud_tokens.h"
 #include "tests/support/fake_http_server.h"
 
 namespace veydrin::cleanup::testing {
@@ -44,6 +45,23 @@ class CloudCleanupTest : public CleanupTest {
         .bind_all(json::dump(json::Value{{"resource_attribution", attribution}}))
         .step();
   }
+  // A saved Google Cloud account `id` of `project`, whose key the fake's "/token-{id}" takes for
+  // the access token "tok-{id}".
+  store::CloudProfile save_gcp_account(const std::string& id, const std::string& project,
+                                       std::optional<std::string> proxy_profile = std::nullopt) {
+    if (!gcp_key) gcp_key = veydrin::testing::RsaTestKey::create();
+    veydrin::testing::serve_gcp_token(cloud, "/token-" + id, gcp_key->public_pem, "sa@" + id, "tok-" + id);
+    return save_account(id, "gcp",
+                        veydrin::testing::gcp_key_json(cloud, "/token-" + id, gcp_key->pkcs8_pem, project, "sa@" + id),
+                        std::move(proxy_profile));
+  }
+  // The finding as a scan of `account` leaves it: naming that account.
+  static WastedResource found_by(WastedResource finding, const store::CloudProfile& account) {
+    const auto who = jobs::cloud_account_attribution(account);
+    finding.account_id = who.account_id;
+    finding.account_name = who.account_name;
+    return finding;
+  }
   // The Authorization header of every DELETE, in order.
   std::vector<std::string> delete_authorizations() const {
     std::vector<std::string> out;
@@ -66,6 +84,7 @@ class CloudCleanupTest : public CleanupTest {
   }
 
   veydrin::testing::FakeHttpServer cloud{{.tls = true}};
+  std::optional<veydrin::testing::RsaTestKey> gcp_key;
 };
 
 }  // namespace veydrin::cleanup::testing

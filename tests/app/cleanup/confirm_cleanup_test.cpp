@@ -204,9 +204,10 @@ TEST_F(CleanupTest, DemonstrationModeSendsAndWritesNothing) {
   EXPECT_EQ(file_bytes(db_path), before);
 }
 
-// A finding is deleted with the profile the newest completed scan attributed it to, not with
-// the keys that a scan of another profile has put in force meanwhile.
-TEST_F(CleanupTest, TheAttributedProfileDeletesEvenWhileAnotherScanHoldsItsKeys) {
+// A finding is deleted with the profile that found it, not with the keys that a scan of another
+// profile has put in force meanwhile. Stored without its profile while the files hold two, it is
+// refused: the newest scan's attribution keeps only the last profile of a key.
+TEST_F(CleanupTest, TheProfileThatFoundItDeletesEvenWhileAnotherScanHoldsItsKeys) {
   std::filesystem::create_directories(dir / "home/.aws");
   std::ofstream(dir / "home/.aws/credentials") << "[first]\naws_access_key_id = AKIDFIRST\n"
                                                   "aws_secret_access_key = first-secret\n"
@@ -217,9 +218,12 @@ TEST_F(CleanupTest, TheAttributedProfileDeletesEvenWhileAnotherScanHoldsItsKeys)
   exec(
       "INSERT INTO scan_history (scanned_at, total_waste, resource_count, status, results_json, scan_meta) VALUES "
       "(5, 1, 1, 'completed', '[]', '{\"resource_attribution\":{\"AWS|eu-west-1|EBS Volume|vol-2|DELETE\":"
-      "{\"account_id\":\"aws_local:second\",\"account_name\":\"AWS (second)\"}}}'), "
-      "(4, 1, 1, 'completed', '[]', '{\"resource_attribution\":{\"AWS|eu-west-1|EBS Volume|vol-2|DELETE\":"
       "{\"account_id\":\"aws_local:first\",\"account_name\":\"AWS (first)\"}}}')");
+  EXPECT_EQ(cleanup({volume}), refused("Scan again: more than one account could hold this resource. (while cleaning "
+                                       "EBS Volume vol-2; cleaned before it: none)"));
+  EXPECT_TRUE(aws.calls().empty());
+  volume.account_id = "aws_local:second";
+  volume.account_name = "AWS (second)";
 
   std::atomic<bool> holding{false};
   std::thread scan_of_first([&] {

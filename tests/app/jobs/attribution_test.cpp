@@ -15,7 +15,7 @@ TEST(Attribution, KeysTrimEachFieldAndKeepInnerText) {
   EXPECT_EQ(resource_attribution_key({"a|b", "P", "", "T", "d", 0.0, "REVIEW"}), "P||T|a|b|REVIEW");
 }
 
-TEST(Attribution, LaterAccountWinsAndEmptyRangesChangeNothing) {
+TEST(Attribution, EachFindingKeepsItsAccountWhileTheMapKeepsTheLater) {
   std::vector<WastedResource> found{finding("AWS", "v1"), finding("AWS", "v2")};
   AttributionMap map;
   attribute_results_for_account(found, 0, "aws_local:dev", "AWS (dev)", map);
@@ -26,6 +26,11 @@ TEST(Attribution, LaterAccountWinsAndEmptyRangesChangeNothing) {
   ASSERT_EQ(map.size(), 2u);
   EXPECT_EQ(map.at("AWS|us-east-1|EBS Volume|v1|DELETE"), (ScanFindingAttribution{"aws_local:dev", "AWS (dev)"}));
   EXPECT_EQ(map.at("AWS|us-east-1|EBS Volume|v2|DELETE"), (ScanFindingAttribution{"aws_local:prod", "AWS (prod)"}));
+  // The two same-keyed findings stay two, each naming the account that found it.
+  EXPECT_EQ(found[1].account_id, "aws_local:dev");
+  EXPECT_EQ(found[1].account_name, "AWS (dev)");
+  EXPECT_EQ(found[2].account_id, "aws_local:prod");
+  EXPECT_EQ(found[2].account_name, "AWS (prod)");
 }
 
 TEST(Attribution, ReadBackFromScanMeta) {

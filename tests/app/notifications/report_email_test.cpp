@@ -120,6 +120,22 @@ TEST_F(ReportEmailTest, NetworkFailuresAndNothingToSend) {
   EXPECT_EQ(error_of({"a@b.io"}), "sent");
 }
 
+// A usable route may carry the relay's key in its path or query; the failure text names each
+// route by its origin only.
+TEST_F(ReportEmailTest, FailedRoutesAreNamedByTheirOriginOnly) {
+  const std::string closed = "https://127.0.0.1:" + std::to_string(vt::closed_local_port());
+  first.on("POST", "*", vt::FakeResponse::text(503, "busy"));
+  notify::ScopedNotifyTransport keyed(notify::NotifyTransport{
+      .report_routes = {first.base_url() + "/relay/k3y?key=s3cret", closed + "/relay?key=s3cret"},
+      .extra_ca_file = ca_bundle});
+  const std::string failure = error_of({"a@b.io"});
+  EXPECT_THAT(failure, ::testing::StartsWith("Failed to call report API: All first-party API routes failed: " +
+                                             first.base_url() + " => HTTP 503 | " + closed + " => network error: "));
+  EXPECT_EQ(failure.find("s3cret"), std::string::npos) << failure;
+  EXPECT_EQ(failure.find("k3y"), std::string::npos) << failure;
+  EXPECT_EQ(first.request_count(), 1u);
+}
+
 TEST_F(ReportEmailTest, RoutesComeFromTheVariableAndMustBeHttps) {
   notify::ScopedNotifyTransport unset(notify::NotifyTransport{});
   env::process_environment().set("VDN_REPORT_API_ROUTES", "http://127.0.0.1:1, https://r1.example  https://r2.example");

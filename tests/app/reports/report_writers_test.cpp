@@ -120,6 +120,36 @@ TEST(ReportCsv, EscapesAndGuardsCells) {
       {"\rx", "\"\rx\"", "\"'\rx\""},
       {"a=b", "a=b", "a=b"},
       {"", "", ""},
+      // Blanks before the formula do not hide it, nor do full-width signs.
+      {"\n=1+1", "\"\n=1+1\"", "\"'\n=1+1\""},
+      {"  @SUM(1)", "  @SUM(1)", "'  @SUM(1)"},
+      {" \t\r\n-5", "\" \t\r\n-5\"", "\"' \t\r\n-5\""},
+      {"\xef\xbc\x9d"
+       "1+1",
+       "\xef\xbc\x9d"
+       "1+1",
+       "'\xef\xbc\x9d"
+       "1+1"},
+      {" \xef\xbc\x8b"
+       "1",
+       " \xef\xbc\x8b"
+       "1",
+       "' \xef\xbc\x8b"
+       "1"},
+      {"\xef\xbc\x8d"
+       "1",
+       "\xef\xbc\x8d"
+       "1",
+       "'\xef\xbc\x8d"
+       "1"},
+      {"\xef\xbc\xa0"
+       "x",
+       "\xef\xbc\xa0"
+       "x",
+       "'\xef\xbc\xa0"
+       "x"},
+      {"   ", "   ", "   "},
+      {" vol-1", " vol-1", " vol-1"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(reports::csv_escape(c.field), c.escaped) << c.field;

@@ -36,8 +36,8 @@ TEST_F(IbmStepsTest, AnIbmAccountRunsItsSixStepsEachWithItsOwnToken) {
                R"({"api_key":"k","region":7,"cos_endpoint":")" + cloud.base_url() + R"(/cos"})");
   auto findings = scan({}, endpoints_);
   ASSERT_EQ(findings.size(), 1u);
-  EXPECT_EQ(findings[0],
-            (WastedResource{"i1", "IBM", "us-south", "VPC Instance", "Stopped Instance: web", 40.0, "DELETE"}));
+  EXPECT_EQ(findings[0], (WastedResource{"i1", "IBM", "us-south", "VPC Instance", "Stopped Instance: web", 40.0,
+                                         "DELETE", "ibm-1", "IBM Cloud (prod)"}));
   EXPECT_EQ(step_messages(),
             (std::vector<std::string>{"IBM prod: Scanning VPC Instances...", "IBM prod: Checking Floating IPs...",
                                       "IBM prod: Checking Block Storage...", "IBM prod: Checking Load Balancers...",

@@ -39,8 +39,8 @@ TEST_F(OracleStepsTest, AnOracleAccountCountsAFailingStepAndGoesOn) {
                                       {"private_key", key.pkcs8_pem}}));
   auto findings = scan({}, endpoints_);
   ASSERT_EQ(findings.size(), 1u);
-  EXPECT_EQ(findings[0],
-            (WastedResource{"i1", "Oracle", "us-ashburn-1", "Compute Instance", "Stopped: db", 0.0, "DELETE"}));
+  EXPECT_EQ(findings[0], (WastedResource{"i1", "Oracle", "us-ashburn-1", "Compute Instance", "Stopped: db", 0.0,
+                                         "DELETE", "or-1", "Oracle Cloud (prod)"}));
   EXPECT_EQ(step_messages(), (std::vector<std::string>{
                                  "Oracle prod: Scanning Compute...", "Oracle prod: Checking Boot Volumes...",
                                  "Oracle prod: Checking Block Volumes...", "Oracle prod: Checking Load Balancers...",

@@ -169,6 +169,7 @@ TEST_F(StoreTest, OlderSchemaGainsColumnsWithDefaultsAndKeepsRows) {
   ASSERT_EQ(results.size(), 2u);
   EXPECT_EQ(results[0].id, "vol-1");
   EXPECT_EQ(results[0].action_type, "DELETE");
+  EXPECT_EQ(results[0].account_id, std::nullopt) << "stored before findings named their account";
   EXPECT_EQ(results[1].estimated_monthly_cost, 2.5);
   auto history = get_scan_history(pool);
   ASSERT_EQ(history.size(), 1u);
@@ -177,16 +178,20 @@ TEST_F(StoreTest, OlderSchemaGainsColumnsWithDefaultsAndKeepsRows) {
       json::to_json(history[0]),
       R"({"id":1,"scanned_at":5,"total_waste":1.0,"resource_count":0,"status":"completed","results_json":"[]","scan_meta":null})");
   EXPECT_EQ(text("SELECT role AS v FROM finding_owners"), "owner");
-  // The old key no longer refuses two findings of one resource.
-  save_scan_results(pool, {{.id = "vol-1", .details = "a"}, {.id = "vol-1", .details = "b"}});
-  EXPECT_EQ(get_scan_results(pool).size(), 2u);
+  // The old key no longer refuses two findings of one resource, nor two accounts' of one id.
+  const std::vector<WastedResource> two_accounts{
+      {.id = "vol-1", .details = "a", .account_id = "p1"},
+      {.id = "vol-1", .details = "a", .account_id = "p2", .account_name = "B"}};
+  save_scan_results(pool, two_accounts);
+  EXPECT_EQ(get_scan_results(pool), two_accounts);
 }
 
 TEST_F(StoreTest, ForeignTableOfSameNameKeepsItsColumns) {
   exec("CREATE TABLE scanned_resources (id TEXT PRIMARY KEY, extra TEXT)");
   open();
   auto c = raw();
-  EXPECT_EQ(columns(c, "scanned_resources"), (std::vector<std::string>{"id", "extra", "action_type"}));
+  EXPECT_EQ(columns(c, "scanned_resources"),
+            (std::vector<std::string>{"id", "extra", "action_type", "account_id", "account_name"}));
 }
 
 TEST_F(StoreTest, OpenFailures) {

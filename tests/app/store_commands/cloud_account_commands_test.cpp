@@ -175,11 +175,24 @@ TEST_F(ConfigCommandTest, AMaskedSecretNeverFollowsAChangedAddress) {
   }
   EXPECT_EQ(home.request_count() + elsewhere.request_count(), 0u);
 
-  // Under another provider the masked text stands for nothing and is taken as sent.
-  Value moved = account("ionos", "C", with(listed, "endpoint", elsewhere.base_url()));
+  // A provider change is an address change: the masked token does not follow the account to
+  // another provider, not even with the same endpoint; entered again it does.
+  store::update_cloud_profile(pool(), {.id = id, .provider = "civo", .name = "C", .credentials = json::dump(saved)});
+  for (const std::string& sent : {json::dump(listed), with(listed, "endpoint", elsewhere.base_url())}) {
+    SCOPED_TRACE(sent);
+    Value moved = account("ionos", "C", sent);
+    moved["id"] = id;
+    EXPECT_EQ(error("update_cloud_profile", moved), refused_text);
+    EXPECT_EQ(error("test_connection",
+                    Value{{"provider", "ionos"}, {"credentials", sent}, {"silent", true}, {"accountId", id}}),
+              refused_text);
+    EXPECT_EQ(store::get_cloud_profile(pool(), id)->credentials, json::dump(saved));
+  }
+  Value moved = account("ionos", "C", with(saved, "endpoint", elsewhere.base_url()));
   moved["id"] = id;
   ok("update_cloud_profile", moved);
-  EXPECT_EQ(store::get_cloud_profile(pool(), id)->credentials, with(listed, "endpoint", elsewhere.base_url()));
+  EXPECT_EQ(store::get_cloud_profile(pool(), id)->credentials, with(saved, "endpoint", elsewhere.base_url()));
+  EXPECT_EQ(home.request_count() + elsewhere.request_count(), 0u);
 }
 
 TEST_F(ConfigCommandTest, AMaskedImportStoresTheDiscoveredCredentials) {

@@ -98,6 +98,33 @@ TEST_F(SecretsTest, MaskedSettingsSentBackKeepTheStoredSecret) {
   }
 }
 
+// The AI key goes with the endpoint it was entered for: its masked form keeps it there only. A
+// key stored bare names no endpoint, so its masked form cannot be given one.
+TEST_F(SecretsTest, TheAiKeyIsKeptOnlyForTheEndpointItWasEnteredFor) {
+  plant();
+  const std::string refused = "Enter the secret again: the address changed.";
+  const std::string bare_masked = R"({"api_key":"AiA***89","endpoint":"https://llm.a.test/v1"})";
+  EXPECT_EQ(error("save_setting", {{"key", "vdn_ai_api_key"}, {"value", bare_masked}}), refused);
+  EXPECT_EQ(store::get_setting(pool(), "vdn_ai_api_key"), "AiApiKey123456789");
+
+  const std::string entered = R"({"api_key":"sk-test-0123456789abcdef","endpoint":"https://llm.a.test/v1"})";
+  ok("save_setting", {{"key", "vdn_ai_api_key"}, {"value", entered}});
+  const std::string shown = R"({"api_key":"sk-***ef","endpoint":"https://llm.a.test/v1"})";
+  EXPECT_EQ(ok("get_setting", {{"key", "vdn_ai_api_key"}}), shown);
+  ok("save_setting", {{"key", "vdn_ai_api_key"}, {"value", shown}});
+  EXPECT_EQ(store::get_setting(pool(), "vdn_ai_api_key"), entered);
+  for (const std::string endpoint : {"https://llm.b.test/v1", "http://127.0.0.1:1/v1", ""}) {
+    SCOPED_TRACE(endpoint);
+    const std::string moved = R"({"api_key":"sk-***ef","endpoint":")" + endpoint + R"("})";
+    EXPECT_EQ(error("save_setting", {{"key", "vdn_ai_api_key"}, {"value", moved}}), refused);
+    EXPECT_EQ(store::get_setting(pool(), "vdn_ai_api_key"), entered);
+  }
+  // Entered again, the key goes to the new endpoint.
+  const std::string again = R"({"api_key":"sk-test-0123456789abcdef","endpoint":"https://llm.b.test/v1"})";
+  ok("save_setting", {{"key", "vdn_ai_api_key"}, {"value", again}});
+  EXPECT_EQ(store::get_setting(pool(), "vdn_ai_api_key"), again);
+}
+
 TEST_F(SecretsTest, ALegacyPlainRowIsReadAndProtectedWhenNextWritten) {
   ok("list_cloud_profiles");
   exec(

@@ -5,9 +5,11 @@ import { MetricCard } from "../components/MetricCard";
 import { PageHeader } from "../components/PageHeader";
 import { PageShell } from "../components/PageShell";
 import { storageKeys } from "../shell/preferences";
+import { aiKeyToSave, readAiKey } from "./ai/aiKey";
 
-// The API key lives in the program's protected settings, never in browser storage: the page
-// hands a new key over and learns only its masked form.
+// The API key lives in the program's protected settings, never in browser storage, together with
+// the endpoint it was entered for (ai/aiKey.ts): the page hands a new key over and learns only its
+// masked form.
 const KEY_SETTING = "vdn_ai_api_key";
 
 function read(key: string): string | null {
@@ -48,9 +50,10 @@ export default function AiSettingsScreen() {
 
   useEffect(() => {
     getSetting(KEY_SETTING)
-      .then((masked) => {
-        setMaskedKey(masked ?? "");
-        setKey(masked ?? "");
+      .then((shown) => {
+        const { masked } = readAiKey(shown);
+        setMaskedKey(masked);
+        setKey(masked);
         setKeyRead(true);
       })
       .catch((failure) => setError(`Cannot read the stored API key: ${failure}`));
@@ -73,10 +76,10 @@ export default function AiSettingsScreen() {
       // An unread stored key is left alone unless a new one was typed.
       if (!keyRead && !key.trim())
         throw "the stored key could not be read, so it was left unchanged";
-      // The masked form sent back keeps the stored key; an empty field removes it.
-      const next = key === maskedKey ? key : key.trim();
-      await saveSetting(KEY_SETTING, next);
-      const masked = (await getSetting(KEY_SETTING)) ?? "";
+      // The masked form sent back keeps the stored key for the same endpoint only; an empty
+      // field removes it.
+      await saveSetting(KEY_SETTING, aiKeyToSave(key, maskedKey, endpoint));
+      const { masked } = readAiKey(await getSetting(KEY_SETTING));
       setMaskedKey(masked);
       setKey(masked);
       setKeyRead(true);

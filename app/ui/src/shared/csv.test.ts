@@ -23,6 +23,16 @@ describe("csvCell", () => {
     ['=HYPERLINK("x","y")', `"'=HYPERLINK(""x"",""y"")"`],
     ["a=b", "a=b"],
     ["日本語 €", "日本語 €"],
+    // Blanks before the sign do not hide it, nor do the full-width signs.
+    ["\n=1+1", '"\'\n=1+1"'],
+    ["  @SUM(1)", "'  @SUM(1)"],
+    [" \t\r\n-5", '"\' \t\r\n-5"'],
+    ["＝1+1", "'＝1+1"],
+    [" ＋1", "' ＋1"],
+    ["－1", "'－1"],
+    ["＠x", "'＠x"],
+    ["   ", "   "],
+    [" vol-1", " vol-1"],
   ])("%j becomes %j", (value, expected) => {
     expect(csvCell(value)).toBe(expected);
   });

@@ -1,13 +1,15 @@
 // The one CSV writer of the web UI. Files start with the byte-order mark so spreadsheet programs
 // read them as UTF-8, lines end with a line feed, and cells that hold text from a cloud or a user
-// are guarded: a spreadsheet runs a cell that begins with "=", "+", "-" or "@" (or a tab or
-// carriage return before one) as a formula, so such text gets a leading "'" and shows as text.
+// are guarded: a spreadsheet runs a cell whose first character other than a space, tab, carriage
+// return or line feed is "=", "+", "-" or "@", or their full-width forms "＝", "＋", "－" and "＠",
+// as a formula (as it does one that begins with a tab or carriage return), so such text gets a
+// leading "'" and shows as text.
 
 export const CSV_BOM = "\uFEFF";
 
 export type CsvValue = string | number | boolean | null | undefined;
 
-const FORMULA_START = /^[=+\-@\t\r]/;
+const FORMULA_START = /^(?:[\t\r]|[ \t\r\n]*[=+\-@\uFF1D\uFF0B\uFF0D\uFF20])/;
 const NEEDS_QUOTES = /[",\n\r]/;
 
 /**

@@ -1,7 +1,7 @@
 import { Fragment } from "preact";
 import { useState } from "preact/hooks";
 import { formatCo2eKg } from "../../shared/esg";
-import { accountLabel, lifecycleStatusOf, ownerOf, type Governance } from "./findings";
+import { accountLabel, findingKey, lifecycleStatusOf, ownerOf, type Governance } from "./findings";
 import { explainedFinding, type Explained } from "./explanations";
 import { co2eOf } from "./sliceFigures";
 import type { EnrichedFinding } from "../../bridge/commands/scan";
@@ -10,6 +10,7 @@ import type { OwnerRecord } from "../../bridge/commands/governance";
 interface FindingsTableProps {
   loading: boolean;
   rows: readonly EnrichedFinding[];
+  /** The ticked rows, by findingKey. */
   selected: ReadonlySet<string>;
   allSelected: boolean;
   governance: Governance;
@@ -18,7 +19,7 @@ interface FindingsTableProps {
   pendingOwner: Readonly<Record<string, string>>;
   assigningId: string | null;
   format: (usd: number) => string;
-  onToggle: (id: string) => void;
+  onToggle: (key: string) => void;
   onToggleAll: () => void;
   onPendingOwner: (id: string, ownerId: string) => void;
   onAssign: (finding: EnrichedFinding) => void;
@@ -128,7 +129,8 @@ export function FindingsTable(props: FindingsTableProps) {
               // for texts every finding has.
               const finding = explainedFinding(row, props.explained);
               const textsKnown = props.explained.has(row.id) || finding.detection_reason != null;
-              const isSelected = props.selected.has(finding.id);
+              const key = findingKey(finding);
+              const isSelected = props.selected.has(key);
               const owner = ownerOf(governance, finding);
               const action = String(finding.action_type ?? "").toUpperCase();
               const explanation = [
@@ -141,7 +143,7 @@ export function FindingsTable(props: FindingsTableProps) {
               const rowTone = isSelected ? "bg-indigo-50/70 dark:bg-indigo-500/10" : "";
               return [
                 <tr
-                  key={finding.id}
+                  key={key}
                   data-finding-id={finding.id}
                   class={`border-t border-slate-100 align-top dark:border-slate-800 ${rowTone}`}
                 >
@@ -150,7 +152,7 @@ export function FindingsTable(props: FindingsTableProps) {
                       type="checkbox"
                       aria-label={`Select ${finding.id}`}
                       checked={isSelected}
-                      onChange={() => props.onToggle(finding.id)}
+                      onChange={() => props.onToggle(key)}
                     />
                   </td>
                   <td class="px-1.5 py-2.5 font-mono text-xs">
@@ -250,7 +252,7 @@ export function FindingsTable(props: FindingsTableProps) {
                   </td>
                 </tr>,
                 isOpen && (
-                  <tr key={`${finding.id}-why`} id={`why-${finding.id}`} class={rowTone}>
+                  <tr key={`${key}-why`} id={`why-${finding.id}`} class={rowTone}>
                     <td />
                     <td colSpan={9} class="px-1.5 pb-3 text-xs text-slate-500 dark:text-slate-400">
                       {explanation.map(([label, text]) => (

@@ -76,6 +76,13 @@ export const accountKey = (finding: EnrichedFinding) =>
 export const accountLabel = (finding: EnrichedFinding) =>
   finding.account_name || finding.account_id || "Unattributed";
 
+/**
+ * A row's own key: two accounts' resources of the same id are two findings, ticked, cleaned and
+ * taken off the list one by one.
+ */
+export const findingKey = (finding: EnrichedFinding) =>
+  `${finding.id}\u0000${finding.account_id ?? ""}`;
+
 export const isAction = (finding: EnrichedFinding, action: string) =>
   String(finding.action_type ?? "").toUpperCase() === action;
 

@@ -2,6 +2,7 @@
 import { render } from "preact";
 import { act } from "preact/test-utils";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { findingKey } from "./findings";
 import { PAGE_SIZE, usePage } from "./usePage";
 import { useSelection } from "./useSelection";
 import type { EnrichedFinding } from "../../bridge/commands/scan";
@@ -73,7 +74,7 @@ describe("useSelection", () => {
     expect(selection.get().allVisibleSelected).toBe(true);
     expect(selection.get().selected.map((f) => f.id)).toEqual(visible.map((f) => f.id));
 
-    act(() => selection.get().toggle("vol-0"));
+    act(() => selection.get().toggle(findingKey(findings[0])));
     expect(selection.get().selection).toHaveLength(visible.length - 1);
     act(() => selection.get().toggle("no-such-id"));
     expect(selection.get().selection).toHaveLength(visible.length - 1);
@@ -82,5 +83,23 @@ describe("useSelection", () => {
     selection.update({ findings: reloaded, visible: reloaded });
     expect(selection.get().selection).toEqual([]);
     expect(selection.get().selected).toEqual([]);
+  });
+
+  it("ticks one of two accounts' findings of the same id", () => {
+    const disk = (account: string): EnrichedFinding => ({
+      id: "disk-1",
+      provider: "GCP",
+      resource_type: "Persistent Disk",
+      estimated_monthly_cost: 4,
+      account_id: account,
+      account_name: `Google Cloud (${account})`,
+    });
+    const findings = [disk("proj-a"), disk("proj-b")];
+    const selection = mount(({ findings, visible }) => useSelection(findings, visible), {
+      findings,
+      visible: findings,
+    });
+    act(() => selection.get().toggle(findingKey(findings[1])));
+    expect(selection.get().selected).toEqual([findings[1]]);
   });
 });

@@ -4,6 +4,7 @@ import { markResourceHandled, type EnrichedFinding } from "../../bridge/commands
 import { errorText } from "../../bridge/ipc";
 import { isDemoMode } from "../../shell/preferences";
 import type { Notice } from "../../shared/useTimedMessage";
+import { findingKey } from "./findings";
 
 interface Context {
   findings: readonly EnrichedFinding[];
@@ -36,7 +37,7 @@ export function useCleanup({ findings, selection, selected, removeFindings, show
     try {
       await confirmCleanup(deletions, isDemoMode());
       setPlanOutcome({ kind: "success", text: "Success: Cleanup executed successfully." });
-      removeFindings(new Set(deletions.map((f) => f.id)));
+      removeFindings(new Set(deletions.map(findingKey)));
       setTimeout(() => setPlanOpen(false), 2000);
     } catch (error) {
       setPlanOutcome({ kind: "error", text: `Error: ${errorText(error)}` });
@@ -58,12 +59,11 @@ export function useCleanup({ findings, selection, selected, removeFindings, show
         });
         return;
       }
-      const byId = new Map(findings.map((f) => [f.id, f]));
-      for (const id of selection) {
-        const finding = byId.get(id);
-        if (finding) await markResourceHandled(finding.id, finding.provider, "Manual");
-      }
-      removeFindings(new Set(selection));
+      // Handled marks go by resource id: every account's finding of that id leaves the list.
+      const ids = new Set(selected.map((f) => f.id));
+      for (const finding of selected)
+        await markResourceHandled(finding.id, finding.provider, "Manual");
+      removeFindings(new Set(findings.filter((f) => ids.has(f.id)).map(findingKey)));
       showNotice({ kind: "success", text: "Selected resources were marked as handled." });
     } catch (error) {
       showNotice({

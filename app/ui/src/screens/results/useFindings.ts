@@ -5,7 +5,7 @@ import {
   type ExplanationTexts,
 } from "../../bridge/commands/scan";
 import { fetchExplanations, type Explained } from "./explanations";
-import { prepareSearch } from "./findings";
+import { findingKey, prepareSearch } from "./findings";
 
 const whenIdle = (task: () => void) =>
   typeof requestIdleCallback === "function"
@@ -41,8 +41,9 @@ export function useFindings() {
     }
   }, []);
 
-  const remove = useCallback((ids: ReadonlySet<string>) => {
-    setFindings((current) => current.filter((f) => !ids.has(f.id)));
+  /** Takes these rows (by findingKey) off the list. */
+  const remove = useCallback((keys: ReadonlySet<string>) => {
+    setFindings((current) => current.filter((f) => !keys.has(findingKey(f))));
   }, []);
 
   /** Asks for the texts of these findings that are not yet known. */

@@ -1,10 +1,11 @@
 import { useMemo, useState } from "preact/hooks";
 import type { EnrichedFinding } from "../../bridge/commands/scan";
+import { findingKey } from "./findings";
 
 const none: readonly string[] = [];
 
 /**
- * The ticked findings, by id; "select all" ticks every finding that passes the filters. A new
+ * The ticked findings, by their row key (findingKey); "select all" ticks every finding that passes the filters. A new
  * list of findings (reloaded, or rows deleted or ignored) starts with nothing ticked, already in
  * the render that shows it.
  */
@@ -22,18 +23,18 @@ export function useSelection(
 
   const selectedSet = useMemo(() => new Set(selection), [selection]);
   const selected = useMemo(
-    () => (selectedSet.size === 0 ? [] : findings.filter((f) => selectedSet.has(f.id))),
+    () => (selectedSet.size === 0 ? [] : findings.filter((f) => selectedSet.has(findingKey(f)))),
     [findings, selectedSet],
   );
   const allVisibleSelected = selection.length > 0 && selection.length === visible.length;
 
-  const toggle = (id: string) => {
-    if (!findings.some((f) => f.id === id)) return;
+  const toggle = (key: string) => {
+    if (!findings.some((f) => findingKey(f) === key)) return;
     update((current) =>
-      current.includes(id) ? current.filter((v) => v !== id) : [...current, id],
+      current.includes(key) ? current.filter((v) => v !== key) : [...current, key],
     );
   };
-  const toggleAll = () => update(() => (allVisibleSelected ? none : visible.map((f) => f.id)));
+  const toggleAll = () => update(() => (allVisibleSelected ? none : visible.map(findingKey)));
   const clear = () => update(() => none);
 
   return { selection, selectedSet, selected, allVisibleSelected, toggle, toggleAll, clear };

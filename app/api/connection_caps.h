@@ -1,0 +1,77 @@
+#pragma once
+// The connections the local API holds at once, per peer address and in all, so that neither one
+// peer nor a few can take the descriptors that the store, the scans and every other caller need.
+// A connection holds its place while it lives. When a cap is full, the oldest idle connection
+// that has not passed the access gate (of the same address, for the per-address cap) is closed
+// to make room for the new one: peers that only hold connections open cannot keep a caller with
+// the token out. A connection that passed the gate keeps its place; when no place can be made,
+// the new connection is refused.
+#include <cstddef>
+#include <functional>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+
+namespace veydrin::api {
+
+class ConnectionCaps : public std::enable_shared_from_this<ConnectionCaps> {
+  struct Entry {
+    std::string peer_ip;
+    int in_service = 0;
+    bool passed_gate = false;
+    bool taken_back = false;      // its place went to a newer connection, which is closing it
+    std::function<void()> close;  // ends the connection; empty until the connection gives it
+  };
+  using Entries = std::list<Entry>;
+
+ public:
+  ConnectionCaps(std::size_t max_per_address, std::size_t max_total);
+
+  // One connection's place: the connection tells it what the caps weigh, and how to close the
+  // connection should its place be taken back.
+  class Place {
+   public:
+    Place(std::shared_ptr<ConnectionCaps> caps, Entries::iterator entry);
+    ~Place();
+    Place(const Place&) = delete;
+    Place& operator=(const Place&) = delete;
+
+    // Ends the connection when its place goes to a newer one (at once if it already has). Runs
+    // without the caps' lock held and must not block.
+    void on_taken_back(std::function<void()> close);
+    // A request is being served, until its answer is out: the connection is not idle.
+    void request_started();
+    void request_finished();
+    // A request carried the access token: the connection keeps its place from now on.
+    void passed_gate();
+
+   private:
+    std::shared_ptr<ConnectionCaps> caps_;
+    Entries::iterator entry_;
+  };
+
+  // A place for a connection from `peer_ip`, or null when none can be made.
+  std::unique_ptr<Place> admit(const std::string& peer_ip);
+
+  // Connections holding a place (tests).
+  std::size_t held() const;
+
+ private:
+  // The oldest idle entry that has not passed the gate, of `peer_ip` when one is given, other
+  // than `spared`; end() when there is none.
+  Entries::iterator evictable(const std::string* peer_ip, Entries::iterator spared);
+  // Takes the entry's place back; answers its close, to be called once the lock is let go.
+  std::function<void()> take_back(Entries::iterator entry);
+  void release(Entries::iterator entry);
+
+  const std::size_t max_per_address_;
+  const std::size_t max_total_;
+  mutable std::mutex mutex_;
+  Entries holding_;  // oldest first
+  Entries closing_;  // taken back, not yet destroyed
+  std::unordered_map<std::string, std::size_t> per_address_;
+};
+
+}  // namespace veydrin::api

@@ -1,0 +1,75 @@
+#include "app/api/connection_caps.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace veydrin::api {
+namespace {
+
+// Places by name, with the names of the connections whose place was taken back.
+struct Held {
+  std::shared_ptr<ConnectionCaps> caps;
+  std::map<std::string, std::unique_ptr<ConnectionCaps::Place>> places;
+  std::vector<std::string> closed;
+
+  bool admit(const std::string& name, const std::string& peer_ip) {
+    auto place = caps->admit(peer_ip);
+    if (!place) return false;
+    place->on_taken_back([this, name] { closed.push_back(name); });
+    places[name] = std::move(place);
+    return true;
+  }
+};
+
+TEST(ConnectionCaps, TheOldestIdleConnectionWithoutTheTokenMakesRoom) {
+  Held h{std::make_shared<ConnectionCaps>(2, 4)};
+  ASSERT_TRUE(h.admit("a1", "10.0.0.1"));
+  ASSERT_TRUE(h.admit("a2", "10.0.0.1"));
+  // The address is full: its oldest idle connection goes.
+  ASSERT_TRUE(h.admit("a3", "10.0.0.1"));
+  EXPECT_EQ(h.closed, std::vector<std::string>{"a1"});
+  ASSERT_TRUE(h.admit("b1", "10.0.0.2"));
+  ASSERT_TRUE(h.admit("b2", "10.0.0.2"));
+  EXPECT_EQ(h.caps->held(), 4u);
+  // All are full: the oldest idle one of any address goes, unless it passed the gate or is busy.
+  h.places["a2"]->passed_gate();
+  h.places["a3"]->request_started();
+  ASSERT_TRUE(h.admit("c1", "10.0.0.3"));
+  EXPECT_EQ(h.closed, (std::vector<std::string>{"a1", "b1"}));
+  h.places["b2"]->passed_gate();
+  h.places["c1"]->passed_gate();
+  // Nothing idle and unproven is left: the newcomer is refused and nobody is closed.
+  EXPECT_FALSE(h.admit("d1", "10.0.0.4"));
+  EXPECT_FALSE(h.admit("a4", "10.0.0.1"));
+  EXPECT_EQ(h.closed.size(), 2u);
+  // Its request answered, a3 is idle again and makes room.
+  h.places["a3"]->request_finished();
+  ASSERT_TRUE(h.admit("d1", "10.0.0.4"));
+  EXPECT_EQ(h.closed, (std::vector<std::string>{"a1", "b1", "a3"}));
+  // A place taken back and then let go frees nothing twice.
+  h.places.erase("a1");
+  h.places.erase("b1");
+  h.places.erase("a3");
+  EXPECT_EQ(h.caps->held(), 4u);
+  h.places.erase("a2");
+  EXPECT_EQ(h.caps->held(), 3u);
+  ASSERT_TRUE(h.admit("a5", "10.0.0.1"));
+  EXPECT_EQ(h.closed.size(), 3u);
+}
+
+// A connection whose place goes before it gave its close is closed as soon as it gives it.
+TEST(ConnectionCaps, APlaceTakenBackBeforeItsCloseIsKnownClosesAtOnce) {
+  auto caps = std::make_shared<ConnectionCaps>(1, 8);
+  auto first = caps->admit("10.0.0.1");
+  auto second = caps->admit("10.0.0.1");
+  ASSERT_TRUE(first && second);
+  bool closed = false;
+  first->on_taken_back([&] { closed = true; });
+  EXPECT_TRUE(closed);
+}
+
+}  // namespace
+}  // namespace veydrin::api
