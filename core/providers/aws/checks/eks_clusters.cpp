@@ -1,4 +1,4 @@
-// EKS checks of the AWS scanner. Nodes are the running instances EKS tags with their cluster
+// EKS clusters. Nodes are the running instances EKS tags with their cluster
 // name; volumes and network interfaces are recognised by Kubernetes tags. No EKS or Kubernetes
 // API is called. Tag values and descriptions are quoted as stored.
 #include <array>
@@ -8,7 +8,7 @@
 
 #include "core/json/number_format.h"
 #include "core/k8s/pool_fields.h"
-#include "core/providers/aws/scanner.h"
+#include "core/providers/aws/checks.h"
 #include "core/text/utf8.h"
 
 namespace veydrin::aws {
@@ -50,22 +50,20 @@ std::vector<EksNode> describe_eks_nodes(const Scanner& scanner) {
   add_ec2_filter(params, 1, "instance-state-name", {"running"});
   add_ec2_filter(params, 2, "tag-key", {std::string(kClusterTag)});
   std::vector<EksNode> nodes;
-  scanner.ec2.call_paged("DescribeInstances", params, kEc2Paging, [&](const pugi::xml_node& answer) {
-    for (auto reservation : answer.child("reservationSet").children("item")) {
-      for (auto item : reservation.child("instancesSet").children("item")) {
-        std::string id = item.child("instanceId").text().as_string();
-        if (id.empty()) continue;
-        EksNode node{std::move(id), "unknown", read_tags(item)};
-        if (auto type = item.child("instanceType")) node.type = type.text().as_string();
-        nodes.push_back(std::move(node));
-      }
-    }
+  list_instances(scanner, params, [&](const pugi::xml_node& item) {
+    std::string id = item.child("instanceId").text().as_string();
+    if (id.empty()) return;
+    EksNode node{std::move(id), "unknown", read_tags(item)};
+    if (auto type = item.child("instanceType")) node.type = type.text().as_string();
+    nodes.push_back(std::move(node));
   });
   return nodes;
 }
 
 std::optional<double> node_peak_cpu(const Scanner& scanner, const EksNode& node, std::vector<Unjudged>& unjudged) {
-  return scanner.read_metric("AWS/EC2", "CPUUtilization", "InstanceId", node.id, unjudged);
+  return scanner.read_metric(
+      {"AWS/EC2", "CPUUtilization", {{"InstanceId", node.id}}, scanner.scan_policy.lookback_days}, Statistic::maximum,
+      unjudged);
 }
 
 // The idle-node check names the cluster by the first cluster tag only, "unknown" when it is blank.
@@ -114,7 +112,7 @@ std::map<std::string, GroupTotals> measure_node_groups(const Scanner& scanner, s
     totals.cpu_sum += cpu.value_or(0.0);
     totals.cpu_unknown = totals.cpu_unknown || !cpu;
     totals.price_sum += estimate_instance_monthly_cost(node.type);
-    if (Scanner::is_large_k8s_node_instance(node.type)) totals.large_nodes += 1;
+    if (is_large_k8s_node_instance(node.type)) totals.large_nodes += 1;
   }
   return groups;
 }
@@ -130,7 +128,7 @@ std::string ascii_lower(std::string_view text) {
 
 bool has_k8s_tag(const std::vector<Tag>& tags) {
   for (const auto& tag : tags)
-    if (tag.key && Scanner::is_k8s_pv_tag_key(*tag.key)) return true;
+    if (tag.key && is_k8s_pv_tag_key(*tag.key)) return true;
   return false;
 }
 
@@ -139,79 +137,80 @@ void for_each_available(const Scanner& scanner, const char* action, const char* 
                         const std::function<void(const pugi::xml_node& item)>& on_item) {
   net::QueryParams params;
   add_ec2_filter(params, 1, "status", {"available"});
-  scanner.ec2.call_paged(action, params, kEc2Paging, [&](const pugi::xml_node& answer) {
-    for (auto item : answer.child(set).children("item")) on_item(item);
-  });
+  scanner.ec2.list_all(action, params, kEc2Paging, set, "item", on_item);
 }
 
 }  // namespace
 
-bool Scanner::is_k8s_pv_tag_key(std::string_view key) {
+bool is_k8s_pv_tag_key(std::string_view key) {
   return starts_with(key, "kubernetes.io/created-for/pv/") || starts_with(key, "kubernetes.io/created-for/pvc/") ||
          starts_with(key, "kubernetes.io/cluster/");
 }
 
-bool Scanner::is_k8s_identity_tag_key(std::string_view key) { return k8s::is_owner_like_key(key); }
+bool is_k8s_identity_tag_key(std::string_view key) { return k8s::is_owner_like_key(key); }
 
-bool Scanner::is_large_k8s_node_instance(std::string_view instance_type) {
+bool is_large_k8s_node_instance(std::string_view instance_type) {
   return !instance_type.empty() && std::string_view("cmrxz").find(instance_type.front()) != std::string_view::npos;
 }
 
-CheckResult Scanner::scan_eks_idle_nodes() const {
-  window_start(scan_policy.lookback_days);  // refuse an impossible window before any request
+CheckResult scan_eks_idle_nodes(const Scanner& scanner) {
+  scanner.window_start(scanner.scan_policy.lookback_days);  // refuse an impossible window before any request
   CheckResult out;
-  for (const auto& node : describe_eks_nodes(*this)) {
-    auto cpu = node_peak_cpu(*this, node, out.unjudged);
-    if (!cpu || !(*cpu < scan_policy.cpu_percent)) continue;  // unknown CPU is never idle
-    out.found.push_back({node.id, "AWS", region, "K8s Node (EKS)",
+  for (const auto& node : describe_eks_nodes(scanner)) {
+    auto cpu = node_peak_cpu(scanner, node, out.unjudged);
+    if (!cpu || !(*cpu < scanner.scan_policy.cpu_percent)) continue;  // unknown CPU is never idle
+    out.found.push_back({node.id, "AWS", scanner.region, "K8s Node (EKS)",
                          "EKS cluster '" + idle_node_cluster_name(node.tags) + "' node with low utilization (Max CPU " +
-                             json::format_fixed(*cpu, 1) + "% over " + std::to_string(scan_policy.lookback_days) +
+                             json::format_fixed(*cpu, 1) + "% over " +
+                             std::to_string(scanner.scan_policy.lookback_days) +
                              "d). Review node-group rightsize/drain plan.",
                          0.35 * estimate_instance_monthly_cost(node.type), "RIGHTSIZE"});
   }
   return out;
 }
 
-CheckResult Scanner::scan_eks_nodegroup_floor_risk() const {
-  double threshold = 2.0 * scan_policy.cpu_percent;
+CheckResult scan_eks_nodegroup_floor_risk(const Scanner& scanner) {
+  double threshold = 2.0 * scanner.scan_policy.cpu_percent;
   if (!(threshold > 5.0)) threshold = 5.0;  // NaN included
   CheckResult out;
-  for (const auto& [key, totals] : measure_node_groups(*this, out.unjudged)) {
+  for (const auto& [key, totals] : measure_node_groups(scanner, out.unjudged)) {
     if (totals.nodes < 3 || totals.cpu_unknown) continue;
     double average = totals.cpu_sum / static_cast<double>(totals.nodes);
     if (!(average < threshold)) continue;
-    out.found.push_back({key, "AWS", region, "K8s NodeGroup (EKS)",
+    out.found.push_back({key, "AWS", scanner.region, "K8s NodeGroup (EKS)",
                          "Node group '" + key + "' has " + std::to_string(totals.nodes) +
                              " running nodes with low average CPU (" + json::format_fixed(average, 1) + "% over " +
-                             std::to_string(scan_policy.lookback_days) + "d). Review baseline node-group floor.",
+                             std::to_string(scanner.scan_policy.lookback_days) +
+                             "d). Review baseline node-group floor.",
                          0.3 * totals.price_sum, "RIGHTSIZE"});
   }
   return out;
 }
 
-CheckResult Scanner::scan_eks_requests_limits_drift_proxy() const {
+CheckResult scan_eks_requests_limits_drift_proxy(const Scanner& scanner) {
   CheckResult out;
-  for (const auto& [key, totals] : measure_node_groups(*this, out.unjudged)) {
+  for (const auto& [key, totals] : measure_node_groups(scanner, out.unjudged)) {
     if (totals.nodes < 2 || totals.large_nodes < 1 || totals.cpu_unknown) continue;
     double average = totals.cpu_sum / static_cast<double>(totals.nodes);
     if (!(average <= 12.0)) continue;
-    out.found.push_back({key, "AWS", region, "K8s Requests/Limits Drift Proxy (EKS)",
+    out.found.push_back({key, "AWS", scanner.region, "K8s Requests/Limits Drift Proxy (EKS)",
                          "Node group '" + key + "' runs " + std::to_string(totals.nodes) + " node(s) (" +
                              std::to_string(totals.large_nodes) + " large class) with low avg CPU " +
-                             json::format_fixed(average, 1) + "% over " + std::to_string(scan_policy.lookback_days) +
+                             json::format_fixed(average, 1) + "% over " +
+                             std::to_string(scanner.scan_policy.lookback_days) +
                              "d. Review pod requests/limits and binpack policy.",
                          0.2 * totals.price_sum, "RIGHTSIZE"});
   }
   return out;
 }
 
-std::vector<WastedResource> Scanner::scan_eks_orphan_pv_volumes() const {
+std::vector<WastedResource> scan_eks_orphan_pv_volumes(const Scanner& scanner) {
   std::vector<WastedResource> out;
-  for_each_available(*this, "DescribeVolumes", "volumeSet", [&](const pugi::xml_node& item) {
+  for_each_available(scanner, "DescribeVolumes", "volumeSet", [&](const pugi::xml_node& item) {
     if (!has_k8s_tag(read_tags(item))) return;
     std::int32_t size = item.child("size").text().as_int(0);
     std::string type = item.child("volumeType") ? item.child("volumeType").text().as_string() : "standard";
-    out.push_back({item.child("volumeId").text().as_string(), "AWS", region, "K8s Orphan PV (EKS)",
+    out.push_back({item.child("volumeId").text().as_string(), "AWS", scanner.region, "K8s Orphan PV (EKS)",
                    "Unattached Kubernetes-tagged volume (" + std::to_string(size) + " GB, " + type +
                        "). Review stale PVC/PV cleanup.",
                    ebs_price_per_gb(type) * static_cast<double>(size), "DELETE"});
@@ -219,9 +218,9 @@ std::vector<WastedResource> Scanner::scan_eks_orphan_pv_volumes() const {
   return out;
 }
 
-std::vector<WastedResource> Scanner::scan_eks_orphan_enis() const {
+std::vector<WastedResource> scan_eks_orphan_enis(const Scanner& scanner) {
   std::vector<WastedResource> out;
-  for_each_available(*this, "DescribeNetworkInterfaces", "networkInterfaceSet", [&](const pugi::xml_node& item) {
+  for_each_available(scanner, "DescribeNetworkInterfaces", "networkInterfaceSet", [&](const pugi::xml_node& item) {
     std::string id = item.child("networkInterfaceId").text().as_string();
     if (id.empty()) return;
     std::string description = item.child("description").text().as_string();
@@ -229,7 +228,7 @@ std::vector<WastedResource> Scanner::scan_eks_orphan_enis() const {
     bool described = lower.find("eks") != std::string::npos || lower.find("kubernetes") != std::string::npos ||
                      lower.find("aws-k8s") != std::string::npos;
     if (!described && !has_k8s_tag(read_tags(item))) return;
-    out.push_back({std::move(id), "AWS", region, "K8s Orphan ENI (EKS)",
+    out.push_back({std::move(id), "AWS", scanner.region, "K8s Orphan ENI (EKS)",
                    "Available network interface with Kubernetes/EKS footprint ('" + description +
                        "'). Review stale CNI attachment lifecycle.",
                    3.0, "DELETE"});
@@ -237,13 +236,13 @@ std::vector<WastedResource> Scanner::scan_eks_orphan_enis() const {
   return out;
 }
 
-std::vector<WastedResource> Scanner::scan_eks_missing_owner_tags() const {
+std::vector<WastedResource> scan_eks_missing_owner_tags(const Scanner& scanner) {
   std::vector<WastedResource> out;
-  for (const auto& node : describe_eks_nodes(*this)) {
+  for (const auto& node : describe_eks_nodes(scanner)) {
     bool owned = false;
     for (const auto& tag : node.tags) owned = owned || (tag.key && is_k8s_identity_tag_key(*tag.key));
     if (owned) continue;
-    out.push_back({node.id, "AWS", region, "K8s Ownership Gap (EKS)",
+    out.push_back({node.id, "AWS", scanner.region, "K8s Ownership Gap (EKS)",
                    "EKS node in cluster '" + owner_gap_cluster_name(node.tags) +
                        "' has no owner/team/cost tag. Add ownership tags to enable namespace/team chargeback.",
                    0.1 * estimate_instance_monthly_cost(node.type), "RIGHTSIZE"});

@@ -1,8 +1,8 @@
-// Elastic IP check of the AWS scanner: addresses on nothing at all or on a stopped instance.
+// Elastic IPs: addresses on nothing at all or on a stopped instance. The cleanup releases one.
 #include <algorithm>
-#include <optional>
+#include <stdexcept>
 
-#include "core/providers/aws/scanner.h"
+#include "core/providers/aws/checks.h"
 
 namespace veydrin::aws {
 namespace {
@@ -22,9 +22,20 @@ bool has_text(const pugi::xml_node& item, const char* name) {
 
 }  // namespace
 
-std::vector<WastedResource> Scanner::scan_elastic_ips() const {
+void release_eip(const Scanner& scanner, const std::string& public_ip) {
+  net::XmlDoc doc = scanner.ec2.call("DescribeAddresses", {{"PublicIp.1", public_ip}});
+  pugi::xml_node first = doc->document_element().child("addressesSet").child("item");
+  if (!first) return;  // the address is gone already: nothing left to release
+  auto allocation_id = net::child_text(first, "allocationId");
+  // Without an allocation id nothing can be released; calling it done would hide a billed address.
+  if (!allocation_id || allocation_id->empty())
+    throw std::runtime_error("Elastic IP " + public_ip + " has no allocation id in " + scanner.region);
+  scanner.ec2.call("ReleaseAddress", {{"AllocationId", *allocation_id}});
+}
+
+std::vector<WastedResource> scan_elastic_ips(const Scanner& scanner) {
   std::vector<Address> addresses;
-  net::XmlDoc doc = ec2.call("DescribeAddresses");  // the service does not page addresses
+  net::XmlDoc doc = scanner.ec2.call("DescribeAddresses");  // the service does not page addresses
   for (auto item : doc->document_element().child("addressesSet").children("item")) {
     auto instance = net::child_text(item, "instanceId");
     if (instance && instance->empty()) instance.reset();
@@ -43,11 +54,9 @@ std::vector<WastedResource> Scanner::scan_elastic_ips() const {
     net::QueryParams params;
     for (std::size_t i = 0; i < attached.size(); ++i)
       params.emplace_back("InstanceId." + std::to_string(i + 1), attached[i]);
-    ec2.call_paged("DescribeInstances", params, kEc2Paging, [&](const pugi::xml_node& answer) {
-      for (auto reservation : answer.child("reservationSet").children("item"))
-        for (auto item : reservation.child("instancesSet").children("item"))
-          if (std::string_view(item.child("instanceState").child("name").text().as_string()) == "stopped")
-            stopped.push_back(item.child("instanceId").text().as_string());
+    list_instances(scanner, params, [&](const pugi::xml_node& item) {
+      if (std::string_view(item.child("instanceState").child("name").text().as_string()) == "stopped")
+        stopped.push_back(item.child("instanceId").text().as_string());
     });
   }
 
@@ -58,7 +67,9 @@ std::vector<WastedResource> Scanner::scan_elastic_ips() const {
       details = "Unattached";
     else if (a.instance_id && std::find(stopped.begin(), stopped.end(), *a.instance_id) != stopped.end())
       details = "Attached to Stopped Instance";
-    if (details) out.push_back({a.public_ip, "AWS", region, "Elastic IP", details, kElasticIpMonthlyCost, "DELETE"});
+    if (details)
+      out.push_back({a.public_ip, "AWS", scanner.region, std::string(kElasticIp.resource_type), details,
+                     kElasticIpMonthlyCost, "DELETE"});
   }
   return out;
 }

@@ -1,15 +1,14 @@
-// S3 bucket check of the AWS scanner: empty buckets, and buckets with data but no lifecycle
-// rules. Buckets are listed account-wide; each is judged in its own region, where its requests and
-// its size metric are answered. A bucket whose answers cannot decide it is unjudged, never clean.
+// S3 buckets: empty buckets, and buckets with data but no lifecycle rules. Buckets are listed account-wide; each is
+// judged in its own region, where its requests and its size metric are answered. A bucket whose answers cannot decide
+// it is unjudged, never clean.
 #include <map>
 
 #include "core/json/number_format.h"
-#include "core/providers/aws/scanner.h"
+#include "core/providers/aws/checks.h"
 
 namespace veydrin::aws {
 namespace {
 
-constexpr double kBytesPerGb = 1024.0 * 1024.0 * 1024.0;
 constexpr double kS3GbMonthlyPrice = 0.022;
 constexpr double kS3UnknownSizeMonthlyCost = 5.0;
 constexpr std::int64_t kBucketSizeDays = 3;  // the size is published once a day
@@ -66,55 +65,22 @@ Lifecycle bucket_lifecycle(const net::S3Client& s3, const std::string& bucket, s
   }
 }
 
-}  // namespace
-
-CheckResult Scanner::scan_s3_buckets() const {
-  window_start(kBucketSizeDays);  // refuse an impossible window before any request
-  CheckResult out;
-  std::map<std::string, Scanner> elsewhere;  // scanners of the other regions that hold buckets
-  net::S3ListBucketsRequest listing;
-  listing.max_buckets = kBucketsPerPage;
-  for (const auto& bucket : s3.list_buckets(listing)) {
-    if (bucket.name.empty()) continue;
-    std::optional<std::string> bucket_region = bucket.region;
-    if (!bucket_region) {
-      try {
-        bucket_region = s3.bucket_region(bucket.name);
-      } catch (const net::Error&) {
-        // judged here: its requests fail and leave it unjudged if it lives elsewhere
-      }
-    }
-    const Scanner* there = this;
-    if (bucket_region && *bucket_region != region) {
-      auto found = elsewhere.find(*bucket_region);
-      if (found == elsewhere.end()) {
-        try {
-          found = elsewhere.emplace(*bucket_region, in_region(*bucket_region)).first;
-        } catch (const net::Error& e) {  // a region name no endpoint can be made for
-          add_unjudged(out.unjudged, bucket.name, "region " + *bucket_region, e.what());
-          continue;
-        }
-      }
-      there = &found->second;
-    }
-    if (auto finding = there->judge_bucket(bucket.name, out.unjudged)) out.found.push_back(std::move(*finding));
-  }
-  return out;
-}
-
-std::optional<WastedResource> Scanner::judge_bucket(const std::string& name, std::vector<Unjudged>& unjudged) const {
-  const Holding holding = bucket_contents(s3, name);
+// One bucket, judged by a scanner of its own region: the empty-bucket or the lifecycle finding, or
+// none; what could not be read about it goes to `unjudged`.
+std::optional<WastedResource> judge_bucket(const Scanner& scanner, const std::string& name,
+                                           std::vector<Unjudged>& unjudged) {
+  const Holding holding = bucket_contents(scanner.s3, name);
   if (holding.contents == Contents::empty)
     return WastedResource{
-        name, "AWS",   region, "S3 Bucket", "Empty bucket (0 objects). Suggest deletion if no longer needed.",
+        name, "AWS",   scanner.region, "S3 Bucket", "Empty bucket (0 objects). Suggest deletion if no longer needed.",
         0.0,  "DELETE"};
   // The size is published per storage class; without StorageType there is no datapoint.
-  auto bytes = read_metric_max(
+  auto bytes = scanner.read_metric(
       {"AWS/S3", "BucketSizeBytes", {{"BucketName", name}, {"StorageType", "StandardStorage"}}, kBucketSizeDays},
-      unjudged);
+      Statistic::maximum, unjudged);
   const double gb = bytes.value_or(0.0) / kBytesPerGb;
   std::string unread;
-  const Lifecycle lifecycle = bucket_lifecycle(s3, name, unread);
+  const Lifecycle lifecycle = bucket_lifecycle(scanner.s3, name, unread);
   if (lifecycle == Lifecycle::unknown) add_unjudged(unjudged, name, "lifecycle", std::move(unread));
   if (lifecycle != Lifecycle::missing) return std::nullopt;
   if (holding.contents != Contents::objects && !(gb > 1.0)) {
@@ -124,12 +90,48 @@ std::optional<WastedResource> Scanner::judge_bucket(const std::string& name, std
   }
   return WastedResource{name,
                         "AWS",
-                        region,
+                        scanner.region,
                         "S3 Bucket",
                         "No lifecycle policy configured for non-empty bucket (" + json::format_fixed(gb, 1) +
                             " GB estimated). Suggest moving cold data to cheaper tiers.",
                         gb > 0 ? gb * kS3GbMonthlyPrice : kS3UnknownSizeMonthlyCost,
                         "ARCHIVE"};
+}
+
+}  // namespace
+
+CheckResult scan_s3_buckets(const Scanner& scanner) {
+  scanner.window_start(kBucketSizeDays);  // refuse an impossible window before any request
+  CheckResult out;
+  std::map<std::string, Scanner> elsewhere;  // scanners of the other regions that hold buckets
+  net::S3ListBucketsRequest listing;
+  listing.max_buckets = kBucketsPerPage;
+  for (const auto& bucket : scanner.s3.list_buckets(listing)) {
+    if (bucket.name.empty()) continue;
+    std::optional<std::string> bucket_region = bucket.region;
+    if (!bucket_region) {
+      try {
+        bucket_region = scanner.s3.bucket_region(bucket.name);
+      } catch (const net::Error&) {
+        // judged here: its requests fail and leave it unjudged if it lives elsewhere
+      }
+    }
+    const Scanner* there = &scanner;
+    if (bucket_region && *bucket_region != scanner.region) {
+      auto found = elsewhere.find(*bucket_region);
+      if (found == elsewhere.end()) {
+        try {
+          found = elsewhere.emplace(*bucket_region, scanner.in_region(*bucket_region)).first;
+        } catch (const net::Error& e) {  // a region name no endpoint can be made for
+          add_unjudged(out.unjudged, bucket.name, "region " + *bucket_region, e.what());
+          continue;
+        }
+      }
+      there = &found->second;
+    }
+    if (auto finding = judge_bucket(*there, bucket.name, out.unjudged)) out.found.push_back(std::move(*finding));
+  }
+  return out;
 }
 
 }  // namespace veydrin::aws
