@@ -1,9 +1,10 @@
 // What the browser suites share: the IPC call from the page, navigation, screenshots in both
-// themes, the keyboard check, downloaded files, writing the store file directly, PDF text and
-// moto_server on a free local port.
+// themes with the accessibility check, the keyboard check, downloaded files, writing the store
+// file directly, PDF text and moto_server on a free local port.
 import assert from "node:assert/strict";
 import { execFileSync, spawn } from "node:child_process";
 import { readdirSync } from "node:fs";
+import { createRequire } from "node:module";
 import { createServer } from "node:net";
 import { join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
@@ -92,13 +93,15 @@ export const screenSizes = [
 ];
 
 // Whether anything runs off the right edge: the page itself, and each scrolling table box
-// (the findings table's among them), a pixel of rounding allowed.
+// (the findings table's and the audit log's among them), a pixel of rounding allowed.
 export async function horizontalOverflow(page) {
   return page.evaluate(() => {
     const over = (element) => element.scrollWidth - element.clientWidth > 1;
     const found = [];
     if (over(document.documentElement)) found.push("document");
-    for (const box of document.querySelectorAll(".overflow-x-auto")) {
+    for (const box of document.querySelectorAll(
+      ".overflow-x-auto, .overflow-auto:not(.vdn-app-main)",
+    )) {
       if (box.closest("[aria-hidden=true]") || box.clientWidth === 0) continue;
       if (box.querySelector("table") && over(box))
         found.push(box.querySelector("[data-testid]")?.dataset.testid ?? "table box");
@@ -107,8 +110,73 @@ export async function horizontalOverflow(page) {
   });
 }
 
+// The texts of the screen header's buttons that stand outside the row of its first button (a
+// button belongs to that row when its middle lies within the first one's height).
+export async function headerButtonsOffRow(page) {
+  return page.evaluate(() => {
+    const buttons = [...document.querySelectorAll(".vdn-page-header-actions button")].filter(
+      (button) => button.getClientRects().length > 0,
+    );
+    if (buttons.length === 0) return [];
+    const first = buttons[0].getBoundingClientRect();
+    return buttons
+      .filter((button) => {
+        const box = button.getBoundingClientRect();
+        const middle = box.top + box.height / 2;
+        return middle < first.top || middle > first.bottom;
+      })
+      .map((button) => button.textContent.trim() || button.getAttribute("aria-label"));
+  });
+}
+
+const axeScript = createRequire(import.meta.url).resolve("axe-core/axe.min.js");
+
+// Serious and critical findings that only a colour the screens' specification fixes causes:
+// each names the rule, the colours (axe's foreground and background) and why it stays.
+export const acceptedViolations = [];
+
+const accepted = (violation, node) =>
+  acceptedViolations.some(
+    (entry) =>
+      entry.rule === violation.id &&
+      entry.fg === node.data?.fgColor &&
+      entry.bg === node.data?.bgColor,
+  );
+
+/**
+ * axe-core over the whole page as it stands: every serious or critical violation, but those
+ * listed as accepted, as lines naming the rule, the element and what axe says of it.
+ */
+export async function accessibilityViolations(page) {
+  if (!(await page.evaluate(() => typeof window.axe !== "undefined")))
+    await page.addScriptTag({ path: axeScript });
+  const violations = await page.evaluate(async () => {
+    const result = await window.axe.run(document, { resultTypes: ["violations"] });
+    return result.violations
+      .filter((violation) => violation.impact === "serious" || violation.impact === "critical")
+      .map((violation) => ({
+        id: violation.id,
+        impact: violation.impact,
+        nodes: violation.nodes.map((node) => ({
+          target: node.target.join(" "),
+          summary: node.failureSummary,
+          data: node.any.find((check) => check.data)?.data ?? null,
+        })),
+      }));
+  });
+  return violations.flatMap((violation) =>
+    violation.nodes
+      .filter((node) => !accepted(violation, node))
+      .map(
+        (node) =>
+          `${violation.id} (${violation.impact}) at ${node.target}: ${node.summary.replace(/\s+/g, " ")}`,
+      ),
+  );
+}
+
 // Screenshots of the page at each window size, light and dark, each checked for horizontal
-// overflow; the page keeps its size and the dark theme afterwards, as before.
+// overflow and for header buttons in one row, and at the first size for accessibility (axe-core); the page keeps its size and the
+// dark theme afterwards, as before.
 export async function shoot(page, outDir, name) {
   const size = page.viewportSize();
   for (const [width, height] of screenSizes) {
@@ -122,6 +190,12 @@ export async function shoot(page, outDir, name) {
       await page.screenshot({ path: join(outDir, `${name}-${suffix}.png`), fullPage: true });
       const overflow = await horizontalOverflow(page);
       assert.deepEqual(overflow, [], `${name} at ${width}x${height} (${theme}) overflows`);
+      const offRow = await headerButtonsOffRow(page);
+      assert.deepEqual(offRow, [], `${name} at ${width}x${height}: header buttons in one row`);
+      if (width === screenSizes[0][0]) {
+        const violations = await accessibilityViolations(page);
+        assert.deepEqual(violations, [], `${name} (${theme}) has accessibility violations`);
+      }
     }
   }
   await page.setViewportSize(size);

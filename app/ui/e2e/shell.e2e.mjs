@@ -125,9 +125,24 @@ export const tests = [
       for (const [id, label, screen, tab] of entries) {
         const button = page.locator(`.vdn-app-sidebar [data-nav-id="${id}"]`);
         assert.equal((await button.innerText()).trim(), label);
+        const moved = (await currentEntry(page))[0] !== id;
         await button.click();
         await expectScreen(page, screen);
         assert.deepEqual(await currentEntry(page), [id]);
+        // After a move to another entry the focus goes to the new screen's heading, once that
+        // shows (the dashboard, shown at start, is no move).
+        if (moved)
+          await page
+            .waitForFunction(
+              (screen) =>
+                document.activeElement?.tagName === "H1" &&
+                document.activeElement.closest(`[data-screen="${screen}"]`) !== null,
+              screen,
+            )
+            .catch(async () => {
+              const at = await page.evaluate(() => document.activeElement?.outerHTML.slice(0, 120));
+              assert.fail(`after ${id} the focus is on ${at}, not the heading`);
+            });
         if (tab) {
           await page.locator(`[data-screen="Settings"][data-section="${tab}"]`).waitFor();
           assert.equal(await page.locator("h1").innerText(), label);

@@ -216,7 +216,9 @@ export const tests = [
         );
       const local = (y, m, d, hh, mm) => Date.UTC(y, m - 1, d, hh, mm) / 1000 - 5.5 * 3600;
       insert("CLEANUP", "vol-before", "Deleted <b>vol</b>", local(2024, 2, 4, 23, 50));
-      insert("CLEANUP", "vol-first", "Deleted vol-first", local(2024, 2, 5, 0, 10));
+      // A long word in the details wraps within its column, never past the table's edge.
+      const arn = `arn:aws:ec2:eu-central-1:123456789012:volume/vol-first-${"0123456789abcdef".repeat(12)}`;
+      insert("CLEANUP", "vol-first", `Deleted vol-first ${arn}`, local(2024, 2, 5, 0, 10));
       insert("SCAN", "AWS", "Scan of café-dev", local(2024, 2, 5, 12, 0));
       insert("CONFIG", "System", "Updated policy_days: 9", local(2024, 2, 5, 23, 59));
       insert("CONNECT", "aws", "Added account: 生产账户", local(2024, 2, 6, 0, 0));

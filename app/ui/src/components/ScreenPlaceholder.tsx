@@ -19,7 +19,7 @@ export function ScreenPlaceholder({ screen, title, subtitle, details }: ScreenPl
           This screen is not built yet.
         </p>
         {shown.length > 0 && (
-          <dl class="mt-4 text-xs text-slate-500" data-testid="screen-props">
+          <dl class="mt-4 text-xs text-slate-500 dark:text-slate-400" data-testid="screen-props">
             {shown.map(([key, value]) => (
               <div key={key} data-prop={key}>
                 <dt class="inline font-semibold">{key}: </dt>

@@ -2,7 +2,7 @@
 import { render } from "preact";
 import { act } from "preact/test-utils";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { CustomSelect } from "./CustomSelect";
+import { CustomSelect, typeAheadIndex } from "./CustomSelect";
 import { Modal } from "./Modal";
 
 let root: HTMLElement;
@@ -81,6 +81,104 @@ describe("CustomSelect", () => {
   });
 });
 
+describe("CustomSelect from the keyboard", () => {
+  const providers = [
+    { value: "aws", label: "AWS" },
+    { value: "azure", label: "Azure" },
+    { value: "gcp", label: "Google Cloud (GCP)" },
+    { value: "linode", label: "Linode" },
+  ];
+  const key = (element: Element, name: string) =>
+    act(() => {
+      element.dispatchEvent(new KeyboardEvent("keydown", { key: name, bubbles: true }));
+    });
+  const activeOption = () => {
+    const owner = root.querySelector("[aria-activedescendant]");
+    const id = owner?.getAttribute("aria-activedescendant");
+    return id ? document.getElementById(id)?.textContent : null;
+  };
+
+  it("opens on the chosen option, moves with the arrows, Home and End, and chooses with Enter", () => {
+    const onChange = vi.fn();
+    act(() =>
+      render(
+        <CustomSelect value="azure" onChange={onChange} options={providers} label="Provider" />,
+        root,
+      ),
+    );
+    const button = root.querySelector("button")!;
+    expect(button.getAttribute("aria-label")).toBe("Provider: Azure");
+    key(button, "ArrowDown");
+    const list = root.querySelector("[role=listbox]")!;
+    expect(document.activeElement).toBe(list);
+    expect(list.getAttribute("aria-label")).toBe("Provider");
+    expect(activeOption()).toBe("Azure");
+    key(list, "ArrowDown");
+    expect(activeOption()).toBe("Google Cloud (GCP)");
+    key(list, "End");
+    key(list, "ArrowDown");
+    expect(activeOption()).toBe("Linode");
+    key(list, "Home");
+    key(list, "ArrowUp");
+    expect(activeOption()).toBe("AWS");
+    key(list, "Enter");
+    expect(onChange).toHaveBeenCalledWith("aws");
+    expect(root.querySelector("[role=listbox]")).toBeNull();
+    expect(document.activeElement).toBe(button);
+  });
+
+  it("jumps to the option typed letters lead to, and closes on Escape without a choice", () => {
+    const onChange = vi.fn();
+    act(() => render(<CustomSelect value="aws" onChange={onChange} options={providers} />, root));
+    // Letters typed apart start a new search; letters typed together extend it.
+    let now = 10_000;
+    const clock = vi.spyOn(Date, "now").mockImplementation(() => now);
+    const button = root.querySelector("button")!;
+    key(button, "l");
+    expect(activeOption()).toBe("Linode");
+    const list = root.querySelector("[role=listbox]")!;
+    now += 1000;
+    key(list, "a");
+    expect(activeOption()).toBe("AWS");
+    key(list, "z");
+    expect(activeOption()).toBe("Azure");
+    clock.mockRestore();
+    key(list, "Escape");
+    expect(root.querySelector("[role=listbox]")).toBeNull();
+    expect(onChange).not.toHaveBeenCalled();
+    expect(document.activeElement).toBe(button);
+  });
+
+  it("sends typed letters to the search field of a searchable list", () => {
+    const onChange = vi.fn();
+    act(() =>
+      render(<CustomSelect value="aws" onChange={onChange} options={providers} searchable />, root),
+    );
+    key(root.querySelector("button")!, "g");
+    const search = root.querySelector("input")!;
+    expect(document.activeElement).toBe(search);
+    expect(search.value).toBe("g");
+    expect(activeOption()).toBe("Google Cloud (GCP)");
+    key(search, "Enter");
+    expect(onChange).toHaveBeenCalledWith("gcp");
+  });
+});
+
+describe("typeAheadIndex", () => {
+  const names = ["AWS", "Azure", "Alibaba", "Linode"].map((label) => ({ value: label, label }));
+  it.each([
+    ["a", -1, 0],
+    ["a", 0, 1],
+    ["a", 2, 0],
+    ["al", 0, 2],
+    ["li", 3, 3],
+    ["aa", 0, 1],
+    ["z", 0, -1],
+  ])("%s after option %i gives %i", (typed, from, index) => {
+    expect(typeAheadIndex(names, typed, from)).toBe(index);
+  });
+});
+
 describe("Modal", () => {
   it("renders nothing while closed and closes only through its close button", () => {
     const onClose = vi.fn();
@@ -103,6 +201,29 @@ describe("Modal", () => {
     expect(onClose).not.toHaveBeenCalled();
     click(root.querySelector("[aria-label=Close]"));
     expect(onClose).toHaveBeenCalledTimes(1);
+  });
+
+  it("is named by its title, takes the focus and gives it back when it closes", () => {
+    const opener = document.createElement("button");
+    document.body.appendChild(opener);
+    opener.focus();
+    const show = (isOpen: boolean) =>
+      act(() =>
+        render(
+          <Modal isOpen={isOpen} onClose={() => {}} title="Delete Proxy Profile">
+            body
+          </Modal>,
+          root,
+        ),
+      );
+    show(true);
+    const dialog = root.querySelector("[role=dialog]")!;
+    const title = document.getElementById(dialog.getAttribute("aria-labelledby")!);
+    expect(title?.textContent).toBe("Delete Proxy Profile");
+    expect(dialog.contains(document.activeElement)).toBe(true);
+    show(false);
+    expect(document.activeElement).toBe(opener);
+    opener.remove();
   });
 
   it("shows a footer bar only when a footer is given", () => {

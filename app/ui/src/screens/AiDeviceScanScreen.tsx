@@ -66,12 +66,12 @@ export default function AiDeviceScanScreen() {
         <section class="rounded-2xl border border-slate-200 bg-white p-5 dark:border-slate-800 dark:bg-slate-900">
           <div class="mb-3 flex items-baseline justify-between gap-2">
             <h2 class="font-semibold text-slate-900 dark:text-white">Latest AI Runtime Findings</h2>
-            <span class="text-xs text-slate-500" data-testid="ai-last-run">
+            <span class="text-xs text-slate-500 dark:text-slate-400" data-testid="ai-last-run">
               {lastRun ? `Last run: ${lastRun}` : "No scan executed yet"}
             </span>
           </div>
           {shown.length === 0 ? (
-            <p class="text-sm text-slate-500">
+            <p class="text-sm text-slate-500 dark:text-slate-400">
               Run AI device scan to collect local GPU utilization findings.
             </p>
           ) : (
@@ -84,7 +84,7 @@ export default function AiDeviceScanScreen() {
                     class="rounded-lg border border-slate-200 p-3 dark:border-slate-700"
                   >
                     <div class="font-bold">{title}</div>
-                    <div class="text-xs text-slate-500">{text}</div>
+                    <div class="text-xs text-slate-500 dark:text-slate-400">{text}</div>
                   </li>
                 );
               })}

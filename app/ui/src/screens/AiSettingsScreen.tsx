@@ -29,7 +29,7 @@ function write(key: string, text: string) {
 const fieldClass =
   "w-full rounded-lg border border-slate-300 bg-white px-3 py-2 text-sm dark:border-slate-700 dark:bg-slate-950";
 const labelClass = "mb-1 block text-sm font-medium text-slate-700 dark:text-slate-300";
-const helpClass = "mt-1 text-xs text-slate-500";
+const helpClass = "mt-1 text-xs text-slate-500 dark:text-slate-400";
 
 export default function AiSettingsScreen() {
   const [mode, setMode] = useState(() =>
@@ -196,7 +196,7 @@ export default function AiSettingsScreen() {
             />
             <span>
               Allow future external wording models
-              <span class="block text-xs text-slate-500">
+              <span class="block text-xs text-slate-500 dark:text-slate-400">
                 This does not activate any network call today. It only records operator policy for a
                 later integration pass.
               </span>
@@ -204,12 +204,15 @@ export default function AiSettingsScreen() {
           </label>
         </div>
         {saved && (
-          <p class="text-sm font-medium text-emerald-600" data-testid="ai-saved">
+          <p
+            class="text-sm font-medium text-emerald-700 dark:text-emerald-400"
+            data-testid="ai-saved"
+          >
             AI settings saved locally for this operator machine.
           </p>
         )}
         {error && (
-          <p class="text-sm font-medium text-rose-600" data-testid="ai-error">
+          <p class="text-sm font-medium text-rose-700 dark:text-rose-400" data-testid="ai-error">
             {error}
           </p>
         )}

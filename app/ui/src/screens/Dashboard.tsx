@@ -154,7 +154,7 @@ export default function Dashboard({ onNavigate }: { onNavigate: Navigate }) {
               <button
                 type="button"
                 onClick={tryDemo}
-                class={`${button} bg-emerald-600 text-white hover:bg-emerald-700`}
+                class={`${button} bg-emerald-700 text-white hover:bg-emerald-800`}
               >
                 <FlaskConical size={16} /> Try Demo
               </button>

@@ -155,7 +155,7 @@ export default function FeedbackManager() {
           ]}
         />
         <div class="rounded-2xl border border-slate-200 bg-white p-5 text-sm dark:border-slate-800 dark:bg-slate-900">
-          <div class="text-xs font-semibold tracking-wider text-slate-500 uppercase">
+          <div class="text-xs font-semibold tracking-wider text-slate-500 dark:text-slate-400 uppercase">
             Support lane
           </div>
           <p class="mt-1 text-slate-700 dark:text-slate-300">
@@ -219,7 +219,7 @@ export default function FeedbackManager() {
           <div class="flex flex-wrap items-center justify-between gap-3">
             <div>
               <h2 class="font-semibold text-slate-900 dark:text-white">My Submissions</h2>
-              <p class="text-sm text-slate-500" data-testid="feedback-visible">
+              <p class="text-sm text-slate-500 dark:text-slate-400" data-testid="feedback-visible">
                 {visible.length} visible records after local filters
               </p>
             </div>
@@ -263,7 +263,7 @@ export default function FeedbackManager() {
             </div>
           </div>
           {visible.length === 0 ? (
-            <div class="py-8 text-center text-sm text-slate-500">
+            <div class="py-8 text-center text-sm text-slate-500 dark:text-slate-400">
               <p>No feedback records match the current filters.</p>
               <p class="mt-1 text-xs">Adjust the filters or create a new submission.</p>
             </div>
@@ -281,16 +281,18 @@ export default function FeedbackManager() {
                     >
                       {record.type}
                     </span>
-                    <span class="font-mono text-xs text-slate-500">{feedbackNumber(record)}</span>
+                    <span class="font-mono text-xs text-slate-500 dark:text-slate-400">
+                      {feedbackNumber(record)}
+                    </span>
                     <StatusBadge status={record.status} />
                   </div>
                   <p class="mt-2 text-sm whitespace-pre-wrap text-slate-700 dark:text-slate-200">
                     {record.message}
                   </p>
-                  <div class="mt-2 flex items-center gap-3 text-xs text-slate-500">
+                  <div class="mt-2 flex items-center gap-3 text-xs text-slate-500 dark:text-slate-400">
                     <span>{new Date(record.date).toLocaleDateString()}</span>
                     {record.status === "released" && (
-                      <span class="inline-flex items-center gap-1 text-emerald-600">
+                      <span class="inline-flex items-center gap-1 text-emerald-700 dark:text-emerald-400">
                         <Check size={12} /> Implemented
                       </span>
                     )}

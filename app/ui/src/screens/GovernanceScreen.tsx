@@ -41,7 +41,7 @@ export default function GovernanceScreen() {
   let body: preact.ComponentChildren;
   if (loading) {
     body = (
-      <div class="flex min-h-[40vh] animate-pulse items-center justify-center text-slate-500">
+      <div class="flex min-h-[40vh] vdn-pulse-text items-center justify-center text-slate-600 dark:text-slate-400">
         Loading governance view...
       </div>
     );

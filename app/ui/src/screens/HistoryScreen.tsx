@@ -27,7 +27,10 @@ export default function HistoryScreen() {
   if (history.loading) {
     return (
       <PageShell>
-        <div data-screen="HistoryScreen" class="py-20 text-center text-slate-500">
+        <div
+          data-screen="HistoryScreen"
+          class="py-20 text-center text-slate-500 dark:text-slate-400"
+        >
           Loading history...
         </div>
       </PageShell>
@@ -53,12 +56,12 @@ export default function HistoryScreen() {
           }
         />
         {audit.exportError && (
-          <p role="alert" class="text-sm text-rose-600">
+          <p role="alert" class="text-sm text-rose-700 dark:text-rose-400">
             {audit.exportError}
           </p>
         )}
         {removal.deleteError && (
-          <p role="alert" class="text-sm text-rose-600">
+          <p role="alert" class="text-sm text-rose-700 dark:text-rose-400">
             {removal.deleteError}
           </p>
         )}
@@ -109,11 +112,11 @@ export default function HistoryScreen() {
               onDelete={removal.ask}
             />
           </aside>
-          <main class={`${selected ? "" : "hidden lg:block"}`}>
+          <section aria-label="Scan details" class={`${selected ? "" : "hidden lg:block"}`}>
             {!selected ? (
               <div class="rounded-2xl border border-dashed border-slate-300 p-10 text-center dark:border-slate-700">
                 <div class="font-semibold">Select a scan record</div>
-                <p class="mt-1 text-sm text-slate-500">
+                <p class="mt-1 text-sm text-slate-500 dark:text-slate-400">
                   Click on any history item from the list to view its details and export reports.
                 </p>
               </div>
@@ -128,7 +131,7 @@ export default function HistoryScreen() {
                 onClose={selection.close}
               />
             )}
-          </main>
+          </section>
         </div>
         <DeleteRunDialog
           isOpen={removal.deleteRun !== null}

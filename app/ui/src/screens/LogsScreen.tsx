@@ -127,7 +127,10 @@ export default function LogsScreen({ initialFilter }: { initialFilter?: InitialF
                 ))}
               </select>
               <div class="relative flex items-center">
-                <Calendar size={16} class="pointer-events-none absolute left-3 text-slate-400" />
+                <Calendar
+                  size={16}
+                  class="pointer-events-none absolute left-3 text-slate-500 dark:text-slate-400"
+                />
                 <input
                   type="text"
                   inputMode="numeric"
@@ -142,7 +145,7 @@ export default function LogsScreen({ initialFilter }: { initialFilter?: InitialF
                   <button
                     type="button"
                     onClick={clearDay}
-                    class="absolute right-9 rounded px-1 text-xs text-slate-500 hover:text-slate-900 dark:hover:text-white"
+                    class="absolute right-9 rounded px-1 text-xs text-slate-500 dark:text-slate-400 hover:text-slate-900 dark:hover:text-white"
                   >
                     <X size={12} class="inline" /> Clear
                   </button>
@@ -160,7 +163,7 @@ export default function LogsScreen({ initialFilter }: { initialFilter?: InitialF
                       input.click();
                     }
                   }}
-                  class="absolute right-2 rounded p-1 text-slate-500 hover:text-slate-900 dark:hover:text-white"
+                  class="absolute right-2 rounded p-1 text-slate-500 dark:text-slate-400 hover:text-slate-900 dark:hover:text-white"
                 >
                   <CalendarDays size={16} />
                 </button>
@@ -226,9 +229,14 @@ export default function LogsScreen({ initialFilter }: { initialFilter?: InitialF
           </div>
         )}
         <div class="overflow-hidden rounded-2xl border border-slate-200 bg-white dark:border-slate-800 dark:bg-slate-900">
-          <div class="max-h-[calc(100vh-24rem)] overflow-auto">
+          <div
+            class="max-h-[calc(100vh-24rem)] overflow-auto"
+            tabIndex={0}
+            role="region"
+            aria-label="Audit log entries"
+          >
             <table class="w-full text-sm" data-testid="audit-table">
-              <thead class="sticky top-0 bg-slate-50 text-left text-xs text-slate-500 uppercase dark:bg-slate-800">
+              <thead class="sticky top-0 bg-slate-50 text-left text-xs text-slate-500 dark:text-slate-400 uppercase dark:bg-slate-800">
                 <tr>
                   <th class="px-4 py-2">Timestamp</th>
                   <th class="px-4 py-2">Action</th>
@@ -239,7 +247,10 @@ export default function LogsScreen({ initialFilter }: { initialFilter?: InitialF
               <tbody>
                 {visible.length === 0 ? (
                   <tr>
-                    <td colSpan={4} class="px-4 py-8 text-center text-slate-500">
+                    <td
+                      colSpan={4}
+                      class="px-4 py-8 text-center text-slate-500 dark:text-slate-400"
+                    >
                       No logs found for this period.
                     </td>
                   </tr>
@@ -261,7 +272,7 @@ export default function LogsScreen({ initialFilter }: { initialFilter?: InitialF
                         </span>
                       </td>
                       <td class="px-4 py-2 break-all">{row.target}</td>
-                      <td class="px-4 py-2 break-words text-slate-600 dark:text-slate-300">
+                      <td class="px-4 py-2 [overflow-wrap:anywhere] text-slate-600 dark:text-slate-300">
                         {row.details}
                       </td>
                     </tr>

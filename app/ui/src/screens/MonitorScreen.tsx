@@ -72,9 +72,13 @@ export default function MonitorScreen() {
             {fresh.stale ? "Stale Data" : "Fresh Data"}
           </span>
           {fresh.age !== null && (
-            <span class="text-slate-500">Last updated {formatAgo(fresh.age)}</span>
+            <span class="text-slate-500 dark:text-slate-400">
+              Last updated {formatAgo(fresh.age)}
+            </span>
           )}
-          <span class="text-slate-500">Auto-refresh every {AUTO_REFRESH_SECONDS}s</span>
+          <span class="text-slate-500 dark:text-slate-400">
+            Auto-refresh every {AUTO_REFRESH_SECONDS}s
+          </span>
         </div>
         {data.error && (
           <div
@@ -110,7 +114,7 @@ export default function MonitorScreen() {
         />
         <div class="flex flex-wrap gap-3">
           <label class="relative min-w-[16rem] flex-1">
-            <Search size={16} class="absolute top-2.5 left-3 text-slate-400" />
+            <Search size={16} class="absolute top-2.5 left-3 text-slate-500 dark:text-slate-400" />
             <input
               type="search"
               value={search}
@@ -124,6 +128,7 @@ export default function MonitorScreen() {
             value={provider}
             onChange={setProvider}
             options={cloudProviderFilterOptions}
+            label="Provider"
             searchable
             searchPlaceholder="Search provider..."
           />

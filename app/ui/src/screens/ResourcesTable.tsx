@@ -159,7 +159,7 @@ export default function ResourcesTable({ initialFilter }: { initialFilter?: Init
         />
         <LatestCheckFailures />
         {exports.exportError && (
-          <p role="alert" class="text-sm font-medium text-rose-600">
+          <p role="alert" class="text-sm font-medium text-rose-700 dark:text-rose-400">
             {exports.exportError}
           </p>
         )}
@@ -167,7 +167,7 @@ export default function ResourcesTable({ initialFilter }: { initialFilter?: Init
           <p
             role="status"
             data-testid="results-notice"
-            class={`text-sm font-medium ${notice.kind === "success" ? "text-emerald-600" : "text-rose-600"}`}
+            class={`text-sm font-medium ${notice.kind === "success" ? "text-emerald-700 dark:text-emerald-400" : "text-rose-700 dark:text-rose-400"}`}
           >
             {notice.text}
           </p>

@@ -106,13 +106,13 @@ export default function SettingsHubScreen({
           ].map(([title, text]) => (
             <div key={title}>
               <div class="font-semibold text-slate-900 dark:text-white">{title}</div>
-              <p class="text-slate-500">{text}</p>
+              <p class="text-slate-500 dark:text-slate-400">{text}</p>
             </div>
           ))}
         </div>
         {hubGroups.map((group) => (
           <section key={group.title} class="space-y-3">
-            <h2 class="text-xs font-semibold tracking-wider text-slate-500 uppercase">
+            <h2 class="text-xs font-semibold tracking-wider text-slate-500 dark:text-slate-400 uppercase">
               {group.title}
             </h2>
             <div class="grid gap-4 md:grid-cols-2 xl:grid-cols-3">
@@ -128,7 +128,7 @@ export default function SettingsHubScreen({
                     <Icon size={20} />
                   </div>
                   <div class="font-semibold text-slate-900 dark:text-white">{title}</div>
-                  <p class="text-sm text-slate-500">{description}</p>
+                  <p class="text-sm text-slate-500 dark:text-slate-400">{description}</p>
                 </button>
               ))}
             </div>

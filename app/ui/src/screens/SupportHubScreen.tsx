@@ -276,7 +276,7 @@ export default function SupportHubScreen({
             </div>
           </div>
           {signals.length === 0 ? (
-            <p class="text-sm text-slate-500">
+            <p class="text-sm text-slate-500 dark:text-slate-400">
               No recent warning or error lines found in the active system log.
             </p>
           ) : (
@@ -288,7 +288,13 @@ export default function SupportHubScreen({
                   class="rounded-lg border border-slate-200 px-3 py-2 dark:border-slate-700"
                 >
                   <div class="text-xs font-semibold tracking-wider uppercase">
-                    <span class={record.level === "error" ? "text-rose-600" : "text-amber-600"}>
+                    <span
+                      class={
+                        record.level === "error"
+                          ? "text-rose-700 dark:text-rose-400"
+                          : "text-amber-700 dark:text-amber-400"
+                      }
+                    >
                       {record.level}
                     </span>{" "}
                     · {signalArea(record)} · {signalWhen(record)}

@@ -117,7 +117,7 @@ export default function SystemLogsScreen() {
         <section class="space-y-3 rounded-2xl border border-slate-200 bg-white p-4 dark:border-slate-800 dark:bg-slate-900">
           <LogToolbar view={view} />
           <div
-            class="flex flex-wrap items-center gap-4 text-xs text-slate-500"
+            class="flex flex-wrap items-center gap-4 text-xs text-slate-500 dark:text-slate-400"
             data-testid="log-counters"
           >
             <span>Page Rows {rows.length}</span>

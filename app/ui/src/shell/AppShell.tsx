@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useRef, useState } from "preact/hooks";
+import { useCallback, useEffect, useLayoutEffect, useRef, useState } from "preact/hooks";
 import { inProgramWindow } from "../bridge/ipc";
 import { trackEvent } from "../bridge/commands/usage";
 import { DEFAULT_NAVIGATION_ID, normalizeNavigationId, type NavigationId } from "./navigation";
@@ -33,14 +33,68 @@ export function AppShell() {
   const [narrow, setNarrow] = useState(() => window.innerWidth < NARROW_WIDTH);
   const main = useRef<HTMLElement>(null);
   const currentId = useRef(view.id);
+  // The entry a navigation moved to, until its screen's heading has taken the focus; and the
+  // entry the screen area shows, set once its render is in the page (until then the heading
+  // found may be the old screen's).
+  const headingDue = useRef<string | null>(null);
+  const shownId = useRef(view.id);
 
   const navigate = useCallback<Navigate>((rawId, filter) => {
     const id = normalizeNavigationId(rawId);
     if (id !== currentId.current) {
       currentId.current = id;
+      headingDue.current = id;
       main.current?.scrollTo({ top: 0, left: 0, behavior: "instant" });
     }
     setView({ id, filter: filter ?? null });
+  }, []);
+
+  // After a navigation the focus moves to the new screen's heading as soon as it shows (a screen
+  // may show it only once its data has loaded), so that keyboard and screen-reader users start
+  // there, not at the top of the page. Focus the user already put into the screen stays. A screen
+  // that redraws its heading (a loading state giving way to the loaded one) drops the focus to
+  // the page body: until the user next clicks or presses a key, it goes back to the heading.
+  const headingHeld = useRef(false);
+  const focusHeading = useCallback(() => {
+    const area = main.current;
+    if (!area) return;
+    const at = document.activeElement;
+    const dropped = !at || at === document.body;
+    const moved = headingDue.current !== null && headingDue.current === shownId.current;
+    if (!moved && !(headingHeld.current && dropped)) return;
+    const heading = area.querySelector<HTMLElement>("[data-screen] h1");
+    if (!heading) return;
+    if (!dropped && area.contains(at)) {
+      headingDue.current = null;
+      return;
+    }
+    // A heading takes the focus only when asked to: one not marked so is marked here. A heading
+    // not yet shown takes no focus: the next change of the screen tries again.
+    if (!heading.hasAttribute("tabindex")) heading.tabIndex = -1;
+    heading.focus({ preventScroll: true });
+    if (document.activeElement !== heading) return;
+    headingDue.current = null;
+    headingHeld.current = true;
+  }, []);
+
+  useLayoutEffect(() => {
+    shownId.current = view.id;
+    focusHeading();
+  }, [view.id]);
+
+  useEffect(() => {
+    const area = main.current;
+    if (!area) return;
+    const observer = new MutationObserver(focusHeading);
+    observer.observe(area, { childList: true, subtree: true });
+    const release = () => (headingHeld.current = false);
+    document.addEventListener("pointerdown", release, true);
+    document.addEventListener("keydown", release, true);
+    return () => {
+      observer.disconnect();
+      document.removeEventListener("pointerdown", release, true);
+      document.removeEventListener("keydown", release, true);
+    };
   }, []);
 
   useEffect(() => {

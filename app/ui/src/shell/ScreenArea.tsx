@@ -32,7 +32,7 @@ export function ScreenArea({ id, filter, navigate }: ScreenAreaProps) {
   if (!name) return null;
   if (!Screen) {
     return (
-      <div class="flex min-h-[calc(100vh-4rem)] items-center justify-center bg-slate-50 text-sm font-medium text-slate-500 dark:bg-slate-900">
+      <div class="flex min-h-[calc(100vh-4rem)] items-center justify-center bg-slate-50 text-sm font-medium text-slate-500 dark:text-slate-400 dark:bg-slate-900">
         Loading workspace...
       </div>
     );

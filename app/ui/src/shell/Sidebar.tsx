@@ -14,7 +14,7 @@ const tileStyles = {
   emerald: [
     "border-emerald-200 bg-emerald-50 dark:border-emerald-900 dark:bg-emerald-950/40",
     "text-emerald-700 dark:text-emerald-300",
-    "text-emerald-600/80 dark:text-emerald-400/80",
+    "text-emerald-700 dark:text-emerald-400/80",
   ],
 };
 
@@ -70,7 +70,7 @@ export function Sidebar({ currentId, onNavigate }: SidebarProps) {
       <nav class="min-h-0 flex-1 overflow-y-auto px-3" aria-label="Main">
         {navigationGroups.map((group) => (
           <div key={group.title} class="mb-3">
-            <div class="px-3 pb-1 text-[0.68rem] font-semibold tracking-wider text-slate-400 uppercase dark:text-slate-500">
+            <div class="px-3 pb-1 text-[0.68rem] font-semibold tracking-wider text-slate-500 uppercase dark:text-slate-400">
               {group.title}
             </div>
             {group.entries.map(({ id, label, icon: Icon }) => {
@@ -104,7 +104,7 @@ export function Sidebar({ currentId, onNavigate }: SidebarProps) {
         <p class="mt-2 text-slate-600 dark:text-slate-400">
           Credentials, scan evidence, and exports remain operator-controlled.
         </p>
-        <div class="mt-2 flex justify-between text-slate-500">
+        <div class="mt-2 flex justify-between text-slate-500 dark:text-slate-400">
           <span>Version</span>
           <span data-testid="app-version" class="font-mono">
             v{version ?? "..."}

@@ -11,7 +11,7 @@ export function TopBar() {
   return (
     <header class="vdn-topbar sticky top-0 z-30 flex flex-wrap items-center justify-between gap-3 border-b border-slate-200 bg-white/70 px-8 py-3 backdrop-blur dark:border-slate-800 dark:bg-slate-950/70">
       <div>
-        <div class="text-[0.68rem] font-semibold tracking-wider text-slate-400 uppercase">
+        <div class="text-[0.68rem] font-semibold tracking-wider text-slate-500 dark:text-slate-400 uppercase">
           Local workspace
         </div>
         <div class="text-sm text-slate-600 dark:text-slate-300">

@@ -22,7 +22,7 @@ export function AnalystCard(props: {
       <h3 class="flex items-center gap-1 font-semibold text-slate-900 dark:text-white">
         <Bot size={16} /> AI Analyst Snapshot
       </h3>
-      <p class="mb-3 text-xs text-slate-500">
+      <p class="mb-3 text-xs text-slate-500 dark:text-slate-400">
         Top local waste concentration and latest change signal for this window.
       </p>
       <dl class="grid grid-cols-2 gap-2 text-xs">
@@ -39,7 +39,7 @@ export function AnalystCard(props: {
           }
         />
       </dl>
-      <p class="mt-2 text-xs text-slate-500">
+      <p class="mt-2 text-xs text-slate-500 dark:text-slate-400">
         {analyst?.latest_scan_at
           ? `Latest local summary ${new Date(analyst.latest_scan_at * 1000).toLocaleString()}.`
           : "Run a scan first to populate the AI analyst summary."}

@@ -36,7 +36,9 @@ function Card({
 }
 
 const Empty = ({ text }: { text: string }) => (
-  <div class="flex h-56 items-center justify-center text-sm text-slate-500">{text}</div>
+  <div class="flex h-56 items-center justify-center text-sm text-slate-500 dark:text-slate-400">
+    {text}
+  </div>
 );
 
 function lineOptions(tickLimit: number, extra: Record<string, unknown> = {}) {
@@ -124,7 +126,7 @@ export function CumulativeSavingsChart({ history }: { history: [number, number][
   return (
     <Card title="Cumulative Savings" subtitle="Value captured by completed cleanup actions.">
       {history.length === 0 ? (
-        <div class="flex h-56 flex-col items-center justify-center gap-2 text-sm text-slate-500">
+        <div class="flex h-56 flex-col items-center justify-center gap-2 text-sm text-slate-500 dark:text-slate-400">
           <TrendingUp size={28} />
           Perform cleanups to see your savings grow.
         </div>

@@ -119,7 +119,7 @@ export function CleanBillDialog(props: { isOpen: boolean; onClose: () => void })
         </p>
         <button
           type="button"
-          class="rounded-full bg-emerald-600 px-6 py-2 text-sm font-semibold text-white"
+          class="rounded-full bg-emerald-700 px-6 py-2 text-sm font-semibold text-white"
           onClick={props.onClose}
         >
           Awesome!

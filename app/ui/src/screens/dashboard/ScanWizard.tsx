@@ -24,7 +24,7 @@ export function ScanWizard({ isOpen, onClose, onScanComplete, demoMode = false }
   const { progress, setProgress } = useScanProgress();
 
   return (
-    <Modal isOpen={isOpen} onClose={onClose} title="">
+    <Modal isOpen={isOpen} onClose={onClose} title="" label="Cloud Scan">
       <div data-testid="scan-wizard" class="space-y-5">
         <ScanSteps step={run.step} />
         {run.step === "select" && (

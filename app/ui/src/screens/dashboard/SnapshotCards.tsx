@@ -30,7 +30,9 @@ export function SnapshotCards(props: {
           value={
             <span
               class={
-                health.trendDelta >= 0 ? "text-indigo-600 dark:text-indigo-400" : "text-amber-600"
+                health.trendDelta >= 0
+                  ? "text-indigo-600 dark:text-indigo-400"
+                  : "text-amber-700 dark:text-amber-400"
               }
             >
               {health.trendDelta >= 0 ? "+" : ""}

@@ -21,7 +21,7 @@ export function TotalsCards(props: {
           </span>
         </div>
         {props.currency !== "USD" && (
-          <div class="text-xs font-normal text-slate-500">
+          <div class="text-xs font-normal text-slate-500 dark:text-slate-400">
             ≈ {props.currentRate} {props.currency}/USD.{" "}
           </div>
         )}

@@ -34,11 +34,13 @@ export function WorkflowPanel({ onNavigate }: { onNavigate: Navigate }) {
       <div class="mb-3 flex items-baseline justify-between">
         <div>
           <h2 class="font-semibold text-slate-900 dark:text-white">Operating Workflow</h2>
-          <p class="text-xs text-slate-500">
+          <p class="text-xs text-slate-500 dark:text-slate-400">
             Use the product in this order when you need a clean handoff from discovery to review.
           </p>
         </div>
-        <span class="text-xs font-semibold text-slate-500 uppercase">Recommended order</span>
+        <span class="text-xs font-semibold text-slate-500 dark:text-slate-400 uppercase">
+          Recommended order
+        </span>
       </div>
       <div class="grid gap-3 md:grid-cols-4">
         {workflow.map(([step, title, text, id]) => (
@@ -50,7 +52,7 @@ export function WorkflowPanel({ onNavigate }: { onNavigate: Navigate }) {
           >
             <div class="text-xs font-semibold text-indigo-600 dark:text-indigo-400">{step}</div>
             <div class="font-semibold">{title}</div>
-            <div class="text-xs text-slate-500">{text}</div>
+            <div class="text-xs text-slate-500 dark:text-slate-400">{text}</div>
           </button>
         ))}
       </div>

@@ -5,7 +5,9 @@ import type { ComponentChildren } from "preact";
 export function Explainer({ title, children }: { title: string; children: ComponentChildren }) {
   return (
     <div>
-      <div class="text-xs font-semibold tracking-wider text-slate-500 uppercase">{title}</div>
+      <div class="text-xs font-semibold tracking-wider text-slate-500 dark:text-slate-400 uppercase">
+        {title}
+      </div>
       <p class="mt-1 text-slate-700 dark:text-slate-300">{children}</p>
     </div>
   );
@@ -28,11 +30,13 @@ export function SummaryCard({
       onClick={onClick}
       class="rounded-2xl border border-slate-200 bg-white p-5 text-left shadow-sm hover:border-indigo-400 dark:border-slate-800 dark:bg-slate-900"
     >
-      <div class="text-xs font-semibold tracking-wider text-slate-500 uppercase">{label}</div>
+      <div class="text-xs font-semibold tracking-wider text-slate-500 dark:text-slate-400 uppercase">
+        {label}
+      </div>
       <div class="mt-2 text-3xl font-bold text-slate-900 tabular-nums dark:text-white">
         {children}
       </div>
-      {hint && <div class="mt-1 text-xs text-slate-500">{hint}</div>}
+      {hint && <div class="mt-1 text-xs text-slate-500 dark:text-slate-400">{hint}</div>}
     </button>
   );
 }
@@ -40,7 +44,7 @@ export function SummaryCard({
 export function Tile({ label, value }: { label: string; value: ComponentChildren }) {
   return (
     <div class="rounded-lg bg-slate-50 p-2 dark:bg-slate-800/60">
-      <dt class="text-[0.7rem] text-slate-500">{label}</dt>
+      <dt class="text-[0.7rem] text-slate-500 dark:text-slate-400">{label}</dt>
       <dd class="truncate font-semibold">{value}</dd>
     </div>
   );
@@ -74,7 +78,7 @@ export function SnapshotCard({
         <span class="text-xs text-indigo-600 dark:text-indigo-400">{link}</span>
       </div>
       <dl class="grid grid-cols-2 gap-2 text-xs">{children}</dl>
-      <p class="mt-3 text-xs text-slate-500">{footer}</p>
+      <p class="mt-3 text-xs text-slate-500 dark:text-slate-400">{footer}</p>
     </button>
   );
 }

@@ -13,7 +13,7 @@ export function FigureTable({
   return (
     <div class="overflow-x-auto">
       <table class="w-full text-sm" data-testid={testId}>
-        <thead class="text-left text-xs text-slate-500 uppercase">
+        <thead class="text-left text-xs text-slate-500 dark:text-slate-400 uppercase">
           <tr>
             {head.map((label) => (
               <th key={label} class="px-3 py-2">
@@ -25,7 +25,10 @@ export function FigureTable({
         <tbody>
           {rows.length === 0 ? (
             <tr>
-              <td colSpan={head.length} class="px-3 py-6 text-center text-slate-500">
+              <td
+                colSpan={head.length}
+                class="px-3 py-6 text-center text-slate-500 dark:text-slate-400"
+              >
                 {empty}
               </td>
             </tr>

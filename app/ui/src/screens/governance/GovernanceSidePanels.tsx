@@ -28,9 +28,16 @@ export function GovernanceSidePanels({
         subtitle="Weekly meeting anchor: verify which account owners are continuously covered."
       >
         {accounts.length === 0 ? (
-          <p class="text-sm text-slate-500">No scanned account metadata available.</p>
+          <p class="text-sm text-slate-500 dark:text-slate-400">
+            No scanned account metadata available.
+          </p>
         ) : (
-          <ul class="max-h-[18rem] space-y-2 overflow-y-auto" data-testid="governance-accounts">
+          <ul
+            class="max-h-[18rem] space-y-2 overflow-y-auto"
+            data-testid="governance-accounts"
+            tabIndex={0}
+            aria-label="Covered accounts"
+          >
             {accounts.map((row) => (
               <li
                 key={row.account}
@@ -39,7 +46,7 @@ export function GovernanceSidePanels({
                 <div class="truncate font-medium" title={row.account}>
                   {row.account}
                 </div>
-                <div class="text-xs text-slate-500">
+                <div class="text-xs text-slate-500 dark:text-slate-400">
                   {row.scan_runs} runs · {formatPercent(row.coverage_pct)} coverage
                 </div>
               </li>
@@ -83,10 +90,10 @@ export function GovernanceSidePanels({
           </ul>
         )}
       </section>
-      <p class="flex items-center gap-2 text-xs text-slate-500">
+      <p class="flex items-center gap-2 text-xs text-slate-500 dark:text-slate-400">
         <Leaf size={14} /> ESG: Estimated impact only, intended for trend tracking.
       </p>
-      <p class="text-xs text-slate-500">
+      <p class="text-xs text-slate-500 dark:text-slate-400">
         Governance: focus on owner assignment for top provider rows.
       </p>
     </div>

@@ -20,12 +20,14 @@ export function ScorecardCards({
       />
       <MetricCard
         label="Findings"
-        value={<span class="text-rose-600">{s.findings}</span>}
+        value={<span class="text-rose-700 dark:text-rose-400">{s.findings}</span>}
         hint={`Avg/scan: ${s.avg_findings_per_scan.toFixed(2)}`}
       />
       <MetricCard
         label="Identified Savings"
-        value={<span class="text-emerald-600">{money(s.identified_savings)}</span>}
+        value={
+          <span class="text-emerald-700 dark:text-emerald-400">{money(s.identified_savings)}</span>
+        }
         hint={`Avg/scan: ${money(s.avg_savings_per_scan)}`}
       />
       <MetricCard
@@ -55,7 +57,7 @@ export function ScorecardCards({
       />
       <MetricCard
         label="Overdue Open"
-        value={<span class="text-amber-600">{s.overdue_open}</span>}
+        value={<span class="text-amber-700 dark:text-amber-400">{s.overdue_open}</span>}
         hint={`Open backlog: ${s.lifecycle_open} · ${formatPercent(s.overdue_rate_pct)}`}
       />
       <MetricCard

@@ -13,9 +13,11 @@ export function CoverageReport({
     <section data-testid="coverage-report">
       <h3 class="font-semibold">Coverage Report</h3>
       {loading ? (
-        <p class="text-sm text-slate-500">Loading coverage checks...</p>
+        <p class="text-sm text-slate-500 dark:text-slate-400">Loading coverage checks...</p>
       ) : coverage.length === 0 ? (
-        <p class="text-sm text-slate-500">No coverage checks available for this scan record.</p>
+        <p class="text-sm text-slate-500 dark:text-slate-400">
+          No coverage checks available for this scan record.
+        </p>
       ) : (
         <div class="mt-2 grid gap-3 md:grid-cols-2">
           {[...new Set(coverage.map((row) => row[0]))].map((provider) => (
@@ -34,7 +36,7 @@ export function CoverageReport({
                       <li key={i} class="flex items-center justify-between gap-2">
                         <span>{check || "Unknown Check"}</span>
                         <span
-                          class={`inline-flex items-center gap-1 ${fails ? "text-rose-600" : "text-emerald-600"}`}
+                          class={`inline-flex items-center gap-1 ${fails ? "text-rose-700 dark:text-rose-400" : "text-emerald-700 dark:text-emerald-400"}`}
                         >
                           {fails ? <XCircle size={14} /> : <CheckCircle size={14} />}
                           {status || "Clean"}

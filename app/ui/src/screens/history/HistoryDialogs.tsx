@@ -39,7 +39,7 @@ export function DeleteRunDialog({
       }
     >
       <p class="text-sm">Delete this history record from local storage? This cannot be undone.</p>
-      {error && <p class="mt-2 text-sm text-rose-600">{error}</p>}
+      {error && <p class="mt-2 text-sm text-rose-700 dark:text-rose-400">{error}</p>}
     </Modal>
   );
 }
@@ -88,7 +88,7 @@ export function ExportRunDialog({
         />
         Add checklist columns
       </label>
-      {error && <p class="mt-2 text-sm text-rose-600">{error}</p>}
+      {error && <p class="mt-2 text-sm text-rose-700 dark:text-rose-400">{error}</p>}
     </Modal>
   );
 }

@@ -4,7 +4,9 @@ import type { ComponentChildren } from "preact";
 export function HistoryTile({ label, children }: { label: string; children: ComponentChildren }) {
   return (
     <div class="rounded-xl border border-slate-200 p-3 dark:border-slate-700">
-      <div class="text-xs font-semibold tracking-wider text-slate-500 uppercase">{label}</div>
+      <div class="text-xs font-semibold tracking-wider text-slate-500 dark:text-slate-400 uppercase">
+        {label}
+      </div>
       <div class="mt-1 font-semibold tabular-nums">{children}</div>
     </div>
   );

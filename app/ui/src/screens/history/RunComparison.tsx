@@ -8,7 +8,7 @@ import {
   type RunDeltas,
 } from "./history";
 
-const wasteTone = (value: number) => (value > 0 ? "text-rose-600" : "");
+const wasteTone = (value: number) => (value > 0 ? "text-rose-700 dark:text-rose-400" : "");
 
 interface RunComparisonProps {
   prior: ParsedRun | null;
@@ -23,10 +23,10 @@ export function RunComparison({ prior, deltas, shifts, format }: RunComparisonPr
     <>
       <section data-testid="comparison">
         <h3 class="font-semibold">Comparison Versus Prior Stored Run</h3>
-        <p class="text-xs text-slate-500">
+        <p class="text-xs text-slate-500 dark:text-slate-400">
           Quick change summary against the next older scan stored on this machine.
         </p>
-        <div class="mt-1 text-xs text-slate-500">
+        <div class="mt-1 text-xs text-slate-500 dark:text-slate-400">
           {prior ? formatRunTime(prior.item.scanned_at) : "No prior run"}
         </div>
         <div class="mt-2 grid gap-3 md:grid-cols-3">
@@ -46,7 +46,7 @@ export function RunComparison({ prior, deltas, shifts, format }: RunComparisonPr
           </HistoryTile>
           <HistoryTile label="Accounts">
             {deltas ? (
-              <span class={deltas.accounts > 0 ? "text-indigo-600" : ""}>
+              <span class={deltas.accounts > 0 ? "text-indigo-600 dark:text-indigo-400" : ""}>
                 {signedNumber(deltas.accounts)}
               </span>
             ) : (
@@ -57,11 +57,13 @@ export function RunComparison({ prior, deltas, shifts, format }: RunComparisonPr
       </section>
       <section data-testid="provider-shift">
         <h3 class="font-semibold">Provider Shift Summary</h3>
-        <p class="text-xs text-slate-500">
+        <p class="text-xs text-slate-500 dark:text-slate-400">
           Largest provider-level waste changes versus the previous stored run.
         </p>
         {shifts.length === 0 ? (
-          <p class="mt-2 text-sm text-slate-500">No provider comparison is available yet.</p>
+          <p class="mt-2 text-sm text-slate-500 dark:text-slate-400">
+            No provider comparison is available yet.
+          </p>
         ) : (
           <div class="mt-2 grid gap-3 md:grid-cols-2">
             {shifts.map((shift) => (
@@ -70,10 +72,16 @@ export function RunComparison({ prior, deltas, shifts, format }: RunComparisonPr
                 class="rounded-xl border border-slate-200 p-3 text-sm dark:border-slate-700"
               >
                 <div class="font-semibold">{shift.provider}</div>
-                <div class={shift.delta > 0 ? "text-rose-600" : "text-emerald-600"}>
+                <div
+                  class={
+                    shift.delta > 0
+                      ? "text-rose-700 dark:text-rose-400"
+                      : "text-emerald-700 dark:text-emerald-400"
+                  }
+                >
                   {signedMoney(shift.delta, format)}
                 </div>
-                <div class="text-xs text-slate-500">
+                <div class="text-xs text-slate-500 dark:text-slate-400">
                   Current {format(shift.current)} vs prior {format(shift.prior)}
                 </div>
               </div>

@@ -56,7 +56,9 @@ export function RunDetails({
           </button>
           <div>
             <h2 class="font-semibold text-slate-900 dark:text-white">Scan Details</h2>
-            <div class="font-mono text-xs text-slate-500">{formatRunTime(run.item.scanned_at)}</div>
+            <div class="font-mono text-xs text-slate-500 dark:text-slate-400">
+              {formatRunTime(run.item.scanned_at)}
+            </div>
           </div>
         </div>
         <div class="flex gap-2">
@@ -77,7 +79,7 @@ export function RunDetails({
         <HistoryTile label="Accounts Scanned">{run.accounts.length}</HistoryTile>
       </div>
       <CheckFailuresSummary failures={run.item.check_failures ?? []} />
-      <p class="text-xs text-slate-500">
+      <p class="text-xs text-slate-500 dark:text-slate-400">
         Estimated annual impact: {formatCo2eTonnes(co2e.totalAnnualCo2eKg)}. {ESG_METHODOLOGY_TEXT}{" "}
         {ESG_DISCLAIMER_TEXT}
       </p>

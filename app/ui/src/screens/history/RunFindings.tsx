@@ -21,13 +21,17 @@ export function RunFindings({
       <h3 class="font-semibold">Identified Waste</h3>
       {findings.length === 0 ? (
         <div class="py-6 text-center">
-          <div class="font-semibold text-emerald-600">Clean Bill of Health</div>
-          <p class="text-sm text-slate-500">No wasted resources were identified in this scan.</p>
+          <div class="font-semibold text-emerald-700 dark:text-emerald-400">
+            Clean Bill of Health
+          </div>
+          <p class="text-sm text-slate-500 dark:text-slate-400">
+            No wasted resources were identified in this scan.
+          </p>
         </div>
       ) : (
         <div class="mt-2 overflow-x-auto">
           <table class="w-full text-sm" data-testid="run-findings">
-            <thead class="text-left text-xs text-slate-500 uppercase">
+            <thead class="text-left text-xs text-slate-500 dark:text-slate-400 uppercase">
               <tr>
                 {["ID", "Provider", "Type", "Details", "Cost", "Est. CO2e/mo"].map((h) => (
                   <th key={h} class="px-2 py-2">

@@ -14,7 +14,7 @@ interface RunListProps {
 export function RunList({ runs, selectedId, format, onSelect, onDelete }: RunListProps) {
   if (runs.length === 0) {
     return (
-      <p class="rounded-xl border border-dashed border-slate-300 p-6 text-center text-sm text-slate-500 dark:border-slate-700">
+      <p class="rounded-xl border border-dashed border-slate-300 p-6 text-center text-sm text-slate-500 dark:text-slate-400 dark:border-slate-700">
         No history found.
       </p>
     );
@@ -34,14 +34,18 @@ export function RunList({ runs, selectedId, format, onSelect, onDelete }: RunLis
             onClick={() => onSelect(run)}
           >
             <div class="font-mono text-sm">{formatRunTime(run.item.scanned_at)}</div>
-            <div class="text-xs text-slate-500">{run.item.resource_count} items</div>
-            <div class="font-semibold text-emerald-600">{format(run.item.total_waste)}</div>
+            <div class="text-xs text-slate-600 dark:text-slate-400">
+              {run.item.resource_count} items
+            </div>
+            <div class="font-semibold text-emerald-700 dark:text-emerald-400">
+              {format(run.item.total_waste)}
+            </div>
           </button>
           <button
             type="button"
             title="Delete Record"
             aria-label="Delete Record"
-            class="rounded p-1 text-slate-400 hover:text-rose-600"
+            class="rounded p-1 text-slate-500 dark:text-slate-400 hover:text-rose-600"
             onClick={() => onDelete(run.item)}
           >
             <Trash2 size={16} />

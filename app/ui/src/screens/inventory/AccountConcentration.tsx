@@ -32,7 +32,7 @@ export function AccountConcentration({
         </span>
       </div>
       {accounts.length === 0 ? (
-        <p class="mt-4 text-sm text-slate-500">
+        <p class="mt-4 text-sm text-slate-500 dark:text-slate-400">
           No account attribution is available for the current slice yet.
         </p>
       ) : (
@@ -52,8 +52,10 @@ export function AccountConcentration({
                 <div class="truncate font-semibold text-slate-900 dark:text-white">
                   {group.label}
                 </div>
-                <div class="text-lg font-bold text-rose-600">{format(group.waste)}</div>
-                <div class="text-xs text-slate-500">
+                <div class="text-lg font-bold text-rose-700 dark:text-rose-400">
+                  {format(group.waste)}
+                </div>
+                <div class="text-xs text-slate-600 dark:text-slate-400">
                   {group.findings} findings across {group.providers} providers
                 </div>
               </button>

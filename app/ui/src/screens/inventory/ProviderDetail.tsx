@@ -64,7 +64,7 @@ export function ProviderDetail({
         class="w-full rounded-lg border border-slate-300 bg-white px-3 py-2 text-sm dark:border-slate-700 dark:bg-slate-950"
       />
       <fieldset class="flex flex-wrap items-center gap-3 text-sm">
-        <legend class="mb-1 text-xs font-semibold tracking-wider text-slate-500 uppercase">
+        <legend class="mb-1 text-xs font-semibold tracking-wider text-slate-500 dark:text-slate-400 uppercase">
           Export Columns
         </legend>
         {exportColumns.map(([key, label]) => (
@@ -81,7 +81,7 @@ export function ProviderDetail({
       <Pager label="Detail pages" page={page} total={rows.length} />
       <div class="overflow-x-auto">
         <table class="w-full text-sm" data-testid="detail-table">
-          <thead class="text-left text-xs text-slate-500 uppercase">
+          <thead class="text-left text-xs text-slate-500 dark:text-slate-400 uppercase">
             <tr>
               <th class="px-3 py-2">
                 <input
@@ -104,7 +104,7 @@ export function ProviderDetail({
           <tbody>
             {rows.length === 0 ? (
               <tr>
-                <td colSpan={8} class="px-3 py-6 text-center text-slate-500">
+                <td colSpan={8} class="px-3 py-6 text-center text-slate-500 dark:text-slate-400">
                   No detailed rows for current selection.
                 </td>
               </tr>

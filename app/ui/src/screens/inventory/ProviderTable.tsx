@@ -39,7 +39,7 @@ export function ProviderTable({
   return (
     <div class="overflow-x-auto rounded-2xl border border-slate-200 bg-white dark:border-slate-800 dark:bg-slate-900">
       <table class="w-full text-sm" data-testid="provider-table">
-        <thead class="bg-slate-50 text-left text-xs text-slate-500 uppercase dark:bg-slate-800/60">
+        <thead class="bg-slate-50 text-left text-xs text-slate-500 dark:text-slate-400 uppercase dark:bg-slate-800/60">
           <tr>
             <th class="px-3 py-2">
               <input
@@ -51,15 +51,14 @@ export function ProviderTable({
               />
             </th>
             {sortHeaders.map(([key, label]) => (
-              <th key={key} class="px-3 py-2">
-                <button
-                  type="button"
-                  class="font-semibold uppercase"
-                  onClick={() => onSort(key)}
-                  aria-sort={
-                    key === sortKey ? (direction === "asc" ? "ascending" : "descending") : "none"
-                  }
-                >
+              <th
+                key={key}
+                class="px-3 py-2"
+                aria-sort={
+                  key === sortKey ? (direction === "asc" ? "ascending" : "descending") : "none"
+                }
+              >
+                <button type="button" class="font-semibold uppercase" onClick={() => onSort(key)}>
                   {label}
                   {key === sortKey ? (direction === "asc" ? " ▲" : " ▼") : ""}
                 </button>
@@ -71,13 +70,13 @@ export function ProviderTable({
         <tbody>
           {loading ? (
             <tr>
-              <td colSpan={9} class="px-3 py-6 text-center text-slate-500">
+              <td colSpan={9} class="px-3 py-6 text-center text-slate-500 dark:text-slate-400">
                 Loading provider summary...
               </td>
             </tr>
           ) : rows.length === 0 ? (
             <tr>
-              <td colSpan={9} class="px-3 py-6 text-center text-slate-500">
+              <td colSpan={9} class="px-3 py-6 text-center text-slate-500 dark:text-slate-400">
                 No provider data yet. Run a scan and refresh metrics first.
               </td>
             </tr>
@@ -106,7 +105,7 @@ export function ProviderTable({
                   <td class="px-3 py-2 tabular-nums">{format(row.wasteAmount)}</td>
                   <td class="px-3 py-2 tabular-nums">{formatRatio(row.quantityRatio)}</td>
                   <td class="px-3 py-2 tabular-nums">{formatRatio(row.amountRatio)}</td>
-                  <td class="px-3 py-2 text-indigo-600">View</td>
+                  <td class="px-3 py-2 text-indigo-600 dark:text-indigo-400">View</td>
                 </tr>
               );
             })

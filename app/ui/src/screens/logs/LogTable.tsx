@@ -11,9 +11,14 @@ const levelBadge = (level: string) =>
 export function LogTable({ view }: { view: LogView }) {
   const { rows, selection } = view;
   return (
-    <div class="max-h-[calc(100vh-21rem)] overflow-auto rounded-lg border border-slate-200 dark:border-slate-800">
+    <div
+      class="max-h-[calc(100vh-21rem)] overflow-auto rounded-lg border border-slate-200 dark:border-slate-800"
+      tabIndex={0}
+      role="region"
+      aria-label="Log lines"
+    >
       <table class="w-full text-sm" data-testid="log-table">
-        <thead class="sticky top-0 bg-slate-50 text-left text-xs text-slate-500 uppercase dark:bg-slate-800">
+        <thead class="sticky top-0 bg-slate-50 text-left text-xs text-slate-500 dark:text-slate-400 uppercase dark:bg-slate-800">
           <tr>
             <th class="px-3 py-2">
               <input
@@ -33,7 +38,7 @@ export function LogTable({ view }: { view: LogView }) {
         <tbody>
           {rows.length === 0 ? (
             <tr>
-              <td colSpan={6} class="px-3 py-8 text-center text-slate-500">
+              <td colSpan={6} class="px-3 py-8 text-center text-slate-500 dark:text-slate-400">
                 No log lines matched the current filters.
               </td>
             </tr>

@@ -6,7 +6,11 @@ const dotClass = {
   failing: "bg-rose-500",
   neutral: "bg-slate-400",
 } as const;
-const cpuClass = { high: "text-rose-600", low: "text-emerald-600", normal: "" } as const;
+const cpuClass = {
+  high: "text-rose-700 dark:text-rose-400",
+  low: "text-emerald-700 dark:text-emerald-400",
+  normal: "",
+} as const;
 
 /** One card per visible metric row: where it is, its status, CPU, network and age. */
 export function MetricCardGrid({
@@ -22,7 +26,7 @@ export function MetricCardGrid({
     return (
       <div class="rounded-2xl border border-dashed border-slate-300 p-10 text-center dark:border-slate-700">
         <div class="font-semibold text-slate-800 dark:text-slate-100">No Health Metrics Yet</div>
-        <p class="mt-1 text-sm text-slate-500">
+        <p class="mt-1 text-sm text-slate-500 dark:text-slate-400">
           Connect accounts and run scan or refresh metrics to build your health timeline.
         </p>
       </div>
@@ -40,7 +44,7 @@ export function MetricCardGrid({
             data-metric-id={row.id}
             class="rounded-2xl border border-slate-200 bg-white p-4 text-sm dark:border-slate-800 dark:bg-slate-900"
           >
-            <div class="flex items-center justify-between text-xs text-slate-500">
+            <div class="flex items-center justify-between text-xs text-slate-500 dark:text-slate-400">
               <span>
                 {row.provider} • {row.region}
               </span>
@@ -57,14 +61,20 @@ export function MetricCardGrid({
                 {sourceBadge(row.source)}
               </span>
             </div>
-            <div class="truncate font-mono text-xs text-slate-500">{row.id}</div>
-            <div class="text-xs text-slate-500">
+            <div class="truncate font-mono text-xs text-slate-500 dark:text-slate-400">
+              {row.id}
+            </div>
+            <div class="text-xs text-slate-500 dark:text-slate-400">
               {row.resource_type} • {row.status}
             </div>
-            {row.account_id && <div class="text-xs text-slate-500">Account: {row.account_id}</div>}
+            {row.account_id && (
+              <div class="text-xs text-slate-500 dark:text-slate-400">
+                Account: {row.account_id}
+              </div>
+            )}
             <div class="mt-2 grid grid-cols-2 gap-2">
               <div>
-                <div class="text-xs text-slate-500">CPU Avg</div>
+                <div class="text-xs text-slate-500 dark:text-slate-400">CPU Avg</div>
                 <div
                   class={`font-semibold ${typeof cpu === "number" ? cpuClass[cpuTone(cpu)] : ""}`}
                 >
@@ -72,14 +82,14 @@ export function MetricCardGrid({
                 </div>
               </div>
               <div>
-                <div class="text-xs text-slate-500">Net In</div>
+                <div class="text-xs text-slate-500 dark:text-slate-400">Net In</div>
                 <div class="font-semibold">
                   {typeof net === "number" ? `${net.toFixed(1)} MB` : "-"}
                 </div>
               </div>
             </div>
             {Number(row.updated_at) > 0 && (
-              <div class="mt-2 text-xs text-slate-400">
+              <div class="mt-2 text-xs text-slate-500 dark:text-slate-400">
                 Updated {formatAgo(Math.max(0, now - Number(row.updated_at)))}
               </div>
             )}

@@ -16,7 +16,7 @@ export function EmptyResults({ onRefresh }: { onRefresh: () => void }) {
         <div class="rounded-2xl border border-dashed border-slate-300 p-10 text-center dark:border-slate-700">
           <ShieldCheck size={36} class="mx-auto text-emerald-500" />
           <h2 class="mt-2 font-semibold">No Issues Found</h2>
-          <p class="text-sm text-slate-500">
+          <p class="text-sm text-slate-500 dark:text-slate-400">
             Your cloud infrastructure is clean, or you haven't run a scan yet.
           </p>
         </div>

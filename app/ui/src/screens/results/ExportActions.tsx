@@ -61,7 +61,7 @@ export function ExportActions(props: ExportActionsProps) {
       <button
         type="button"
         onClick={props.onHandoff}
-        class={`${actionButton} bg-emerald-600 text-white`}
+        class={`${actionButton} bg-emerald-700 text-white`}
       >
         <Package size={16} /> Create Handoff Pack
       </button>

@@ -37,6 +37,7 @@ export function FilterBar({ filters, orgUnits, owners, onChange }: FilterBarProp
           value={filters.provider}
           onChange={(provider) => set({ provider })}
           options={cloudProviderFilterOptions}
+          label="Provider"
           searchable
           searchPlaceholder="Search provider..."
         />

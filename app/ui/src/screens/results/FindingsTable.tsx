@@ -82,7 +82,7 @@ export function FindingsTable(props: FindingsTableProps) {
   return (
     <div class="overflow-x-auto rounded-2xl border border-slate-200 bg-white dark:border-slate-800 dark:bg-slate-900">
       <table class="w-full text-left text-xs" data-testid="findings-table">
-        <thead class="bg-slate-50 text-[0.68rem] text-slate-500 uppercase dark:bg-slate-800/60">
+        <thead class="bg-slate-50 text-[0.68rem] text-slate-500 dark:text-slate-400 uppercase dark:bg-slate-800/60">
           <tr>
             <th class="px-1.5 py-2.5">
               <input
@@ -112,13 +112,13 @@ export function FindingsTable(props: FindingsTableProps) {
         <tbody>
           {props.loading ? (
             <tr>
-              <td colSpan={10} class="p-6 text-center text-slate-500">
+              <td colSpan={10} class="p-6 text-center text-slate-500 dark:text-slate-400">
                 Loading resources...
               </td>
             </tr>
           ) : rows.length === 0 ? (
             <tr>
-              <td colSpan={10} class="p-6 text-center text-slate-500">
+              <td colSpan={10} class="p-6 text-center text-slate-500 dark:text-slate-400">
                 No resources match your search or filters.
               </td>
             </tr>
@@ -252,7 +252,7 @@ export function FindingsTable(props: FindingsTableProps) {
                 isOpen && (
                   <tr key={`${finding.id}-why`} id={`why-${finding.id}`} class={rowTone}>
                     <td />
-                    <td colSpan={9} class="px-1.5 pb-3 text-xs text-slate-500">
+                    <td colSpan={9} class="px-1.5 pb-3 text-xs text-slate-500 dark:text-slate-400">
                       {explanation.map(([label, text]) => (
                         <div key={label} class="[overflow-wrap:anywhere]">
                           {label} {text}

@@ -27,7 +27,7 @@ export function HandoffPanel({
       <div class="flex items-start justify-between gap-4">
         <div>
           <h2 class="font-semibold text-slate-900 dark:text-white">Recent Handoff Packages</h2>
-          <p class="text-xs text-slate-500">
+          <p class="text-xs text-slate-500 dark:text-slate-400">
             Re-open the latest locally stored handoff packages and export fresh copies without
             rebuilding the scope by hand.
           </p>
@@ -41,7 +41,7 @@ export function HandoffPanel({
         </button>
       </div>
       {packages.length === 0 ? (
-        <p class="mt-3 text-sm text-slate-500">
+        <p class="mt-3 text-sm text-slate-500 dark:text-slate-400">
           No saved handoff packages yet. Create one from the current filtered findings to make it
           reusable.
         </p>
@@ -67,7 +67,7 @@ export function HandoffPanel({
                   )}
                 </div>
                 <div class="font-mono">{item.package_id}</div>
-                <div class="text-slate-500">
+                <div class="text-slate-500 dark:text-slate-400">
                   {item.findings_count} findings, {format(item.identified_savings_monthly)}/mo
                   savings, {formatCo2eKg(item.estimated_co2e_kg_monthly)}/mo CO2e, created{" "}
                   {Number.isFinite(item.created_at)
@@ -75,7 +75,7 @@ export function HandoffPanel({
                     : "-"}
                   .
                 </div>
-                <div class="truncate text-slate-500">
+                <div class="truncate text-slate-500 dark:text-slate-400">
                   {[
                     item.artifacts.summary_txt,
                     item.artifacts.findings_csv,

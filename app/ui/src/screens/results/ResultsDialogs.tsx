@@ -56,7 +56,7 @@ export function PlanReview(props: {
       <div class="space-y-3 text-sm" data-testid="plan-review">
         <div>
           <div class="font-semibold">Step 1: Review Plan</div>
-          <p class="text-slate-500">
+          <p class="text-slate-500 dark:text-slate-400">
             Please review the list below. You can download this plan as a PDF for internal approval
             before execution.
           </p>
@@ -67,7 +67,7 @@ export function PlanReview(props: {
         </p>
         <div class="font-semibold">Planned Actions ({props.findings.length}):</div>
         <table class="w-full text-xs">
-          <thead class="text-slate-500">
+          <thead class="text-slate-500 dark:text-slate-400">
             <tr>
               <th class="text-left">Action</th>
               <th class="text-left">Resource</th>
@@ -81,7 +81,9 @@ export function PlanReview(props: {
               const deletes = finding.action_type === "DELETE";
               return (
                 <tr key={finding.id} data-plan-id={finding.id}>
-                  <td class={`font-semibold ${deletes ? "text-red-600" : "text-indigo-600"}`}>
+                  <td
+                    class={`font-semibold ${deletes ? "text-red-700 dark:text-red-400" : "text-indigo-600 dark:text-indigo-400"}`}
+                  >
                     {finding.action_type}
                   </td>
                   <td class="break-all">{`${finding.id} (${finding.resource_type})`}</td>
@@ -94,7 +96,7 @@ export function PlanReview(props: {
           </tbody>
         </table>
         {listed.length < props.findings.length && (
-          <p data-testid="plan-more" class="text-xs text-slate-500">
+          <p data-testid="plan-more" class="text-xs text-slate-500 dark:text-slate-400">
             {`And ${props.findings.length - listed.length} more findings; the PDF lists every one.`}
           </p>
         )}
@@ -102,7 +104,7 @@ export function PlanReview(props: {
           <p
             role="status"
             data-testid="plan-outcome"
-            class={`font-bold whitespace-pre-wrap ${props.outcome.kind === "success" ? "text-emerald-600" : "text-red-600"}`}
+            class={`font-bold whitespace-pre-wrap ${props.outcome.kind === "success" ? "text-emerald-700 dark:text-emerald-400" : "text-red-700 dark:text-red-400"}`}
           >
             {props.outcome.text}
           </p>
@@ -251,7 +253,7 @@ export function ReportDialog(props: {
       }
     >
       <div class="space-y-3 text-sm">
-        <p class="text-slate-500">
+        <p class="text-slate-500 dark:text-slate-400">
           Customize the report header for your stakeholders. This information will appear at the top
           of the generated PDF.
         </p>

@@ -23,9 +23,9 @@ export function SelectionBar(props: SelectionBarProps) {
       class="fixed bottom-6 left-1/2 z-30 flex -translate-x-1/2 flex-wrap items-center gap-3 rounded-2xl border border-slate-200 bg-white px-5 py-3 text-sm shadow-xl dark:border-slate-700 dark:bg-slate-900"
     >
       <span class="font-semibold">{props.selected.count} items selected</span>
-      <span class="text-slate-400">|</span>
+      <span class="text-slate-500 dark:text-slate-400">|</span>
       <span>Est. Savings: {props.format(props.selected.savings)}/mo</span>
-      <span class="text-slate-400">|</span>
+      <span class="text-slate-500 dark:text-slate-400">|</span>
       <span>Est. CO2e: {formatCo2eKg(props.selected.co2eMonthlyKg)}/mo</span>
       <button
         type="button"

@@ -21,14 +21,18 @@ export function SliceExplainer(props: {
   return (
     <div class="grid gap-4 rounded-2xl border border-slate-200 bg-white p-5 text-sm md:grid-cols-3 dark:border-slate-800 dark:bg-slate-900">
       <div>
-        <div class="text-xs font-semibold text-slate-500 uppercase">Use This For</div>
+        <div class="text-xs font-semibold text-slate-500 dark:text-slate-400 uppercase">
+          Use This For
+        </div>
         <p>
           Review the latest actionable findings, choose what should be ignored or executed, and
           prepare a handoff package.
         </p>
       </div>
       <div>
-        <div class="text-xs font-semibold text-slate-500 uppercase">Current Slice</div>
+        <div class="text-xs font-semibold text-slate-500 dark:text-slate-400 uppercase">
+          Current Slice
+        </div>
         <p data-testid="current-slice">
           {filtered.count} visible findings, {props.selectedCount} selected, estimated{" "}
           {format(filtered.savings)}/mo and {formatCo2eKg(filtered.co2eMonthlyKg)}/mo CO2e in the
@@ -38,7 +42,9 @@ export function SliceExplainer(props: {
         </p>
       </div>
       <div>
-        <div class="text-xs font-semibold text-slate-500 uppercase">Operator Workflow</div>
+        <div class="text-xs font-semibold text-slate-500 dark:text-slate-400 uppercase">
+          Operator Workflow
+        </div>
         <p>
           Filter and search first, then select findings, export PDF or CSV if review is needed, or
           generate a cleanup plan when execution is ready.
@@ -130,7 +136,7 @@ export function ResultsMetrics(props: {
           hint="Rows currently marked with RIGHTSIZE as the suggested action."
         />
       </div>
-      <p class="text-xs text-slate-500">{`${ESG_METHODOLOGY_TEXT} ${ESG_DISCLAIMER_TEXT}`}</p>
+      <p class="text-xs text-slate-500 dark:text-slate-400">{`${ESG_METHODOLOGY_TEXT} ${ESG_DISCLAIMER_TEXT}`}</p>
     </>
   );
 }

@@ -16,7 +16,7 @@ export function TopFindings(props: {
       data-testid="top-findings"
     >
       <h2 class="font-semibold">Top Urgent Findings</h2>
-      <p class="text-xs text-slate-500">
+      <p class="text-xs text-slate-500 dark:text-slate-400">
         Start weekly review with the first five findings below. They already include resource
         signal, execution state, and expected savings impact.
       </p>
@@ -55,7 +55,9 @@ export function TopFindings(props: {
                 )}
               </span>
               {finding.detection_reason && (
-                <div class="text-xs text-slate-500">Why: {finding.detection_reason}</div>
+                <div class="text-xs text-slate-500 dark:text-slate-400">
+                  Why: {finding.detection_reason}
+                </div>
               )}
             </li>
           );

@@ -35,7 +35,7 @@ export function AccountEditor(props: Props) {
       class={`border-b-2 px-3 py-2 text-sm font-medium ${
         tab === id
           ? "border-indigo-600 text-indigo-700 dark:text-indigo-300"
-          : "border-transparent text-slate-500"
+          : "border-transparent text-slate-500 dark:text-slate-400"
       }`}
     >
       {label}
@@ -49,7 +49,7 @@ export function AccountEditor(props: Props) {
       title={
         <span>
           {editor.mode === "add" ? "Add Account" : "Edit Account"}
-          <span class="block text-xs font-normal text-slate-500">
+          <span class="block text-xs font-normal text-slate-500 dark:text-slate-400">
             Configure one provider at a time, validate connectivity locally, then apply scan policy.
           </span>
         </span>
@@ -79,7 +79,7 @@ export function AccountEditor(props: Props) {
               Save
             </button>
           </div>
-          <p class="text-right text-xs text-slate-500">
+          <p class="text-right text-xs text-slate-500 dark:text-slate-400">
             Saving an account only updates the local credential store on this machine.
           </p>
         </div>

@@ -158,8 +158,8 @@ export function AccountsSection(props: SectionProps) {
     >
       <div class="min-w-0">
         <div class="font-semibold text-slate-900 dark:text-white">{name}</div>
-        <div class="text-xs text-slate-500">{line}</div>
-        <div class="text-xs text-slate-500">
+        <div class="text-xs text-slate-500 dark:text-slate-400">{line}</div>
+        <div class="text-xs text-slate-500 dark:text-slate-400">
           Notify: <span data-testid="notify-label">{notify}</span>
         </div>
       </div>
@@ -217,25 +217,31 @@ export function AccountsSection(props: SectionProps) {
       />
       <div class="grid gap-4 md:grid-cols-3">
         <div class={cardClass}>
-          <div class="text-xs font-semibold text-slate-500 uppercase">Connected</div>
+          <div class="text-xs font-semibold text-slate-500 dark:text-slate-400 uppercase">
+            Connected
+          </div>
           <div class="text-2xl font-bold" data-testid="connected-count">
             {total}
           </div>
-          <p class="text-xs text-slate-500">
+          <p class="text-xs text-slate-500 dark:text-slate-400">
             {data.awsProfiles.length} AWS local profiles and {data.cloudAccounts.length} cloud API
             accounts.
           </p>
         </div>
         <div class={cardClass}>
-          <div class="text-xs font-semibold text-slate-500 uppercase">Notification Routing</div>
+          <div class="text-xs font-semibold text-slate-500 dark:text-slate-400 uppercase">
+            Notification Routing
+          </div>
           <div class="text-2xl font-bold">{routed}</div>
-          <p class="text-xs text-slate-500">
+          <p class="text-xs text-slate-500 dark:text-slate-400">
             Accounts already mapped to explicit channels or all-active delivery.
           </p>
         </div>
         <div class={cardClass}>
-          <div class="text-xs font-semibold text-slate-500 uppercase">Operator Note</div>
-          <p class="mt-1 text-xs text-slate-500">
+          <div class="text-xs font-semibold text-slate-500 dark:text-slate-400 uppercase">
+            Operator Note
+          </div>
+          <p class="mt-1 text-xs text-slate-500 dark:text-slate-400">
             Connection tests run from this machine and stay on it. Run one before handing an account
             to scheduled scans.
           </p>
@@ -244,7 +250,7 @@ export function AccountsSection(props: SectionProps) {
       {total === 0 ? (
         <div class={`${cardClass} text-center`}>
           <div class="font-semibold">No accounts connected yet</div>
-          <p class="text-sm text-slate-500">
+          <p class="text-sm text-slate-500 dark:text-slate-400">
             Start with one provider, verify the connection locally, then expand coverage account by
             account.
           </p>

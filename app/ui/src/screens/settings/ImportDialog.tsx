@@ -20,7 +20,7 @@ export function ImportDialog(props: SectionProps & { onClose: () => void }) {
       title={
         <span>
           Import Cloud Accounts
-          <span class="block text-xs font-normal text-slate-500">
+          <span class="block text-xs font-normal text-slate-500 dark:text-slate-400">
             Discover from local environment/CLI (including AWS SSO), or load from a JSON/CSV file.
           </span>
         </span>
@@ -51,7 +51,7 @@ export function ImportDialog(props: SectionProps & { onClose: () => void }) {
         </div>
         <ImportCandidatesTable list={list} />
         <ImportReportPanel report={list.report} />
-        <p class="text-xs text-slate-500">
+        <p class="text-xs text-slate-500 dark:text-slate-400">
           AWS imports are saved to local AWS profiles so scan/test behavior stays consistent.
         </p>
       </div>

@@ -135,7 +135,7 @@ export function LocalApiSection({ stored, showMessage }: SectionProps) {
           <Switch checked={lan} onChange={flipLan} label="Allow LAN API Access">
             <span class="font-medium">Allow LAN API Access</span>
           </Switch>
-          <p class="mt-1 text-xs text-slate-500">
+          <p class="mt-1 text-xs text-slate-500 dark:text-slate-400">
             {lan
               ? "Other devices on your network can call this API with a valid bearer token."
               : "Only this machine can call this API. This is the safer default when LAN access is not needed."}{" "}
@@ -153,7 +153,7 @@ export function LocalApiSection({ stored, showMessage }: SectionProps) {
             value={host}
             onInput={(e) => typeHost(value(e))}
           />
-          <p class="mt-1 text-xs text-slate-500">
+          <p class="mt-1 text-xs text-slate-500 dark:text-slate-400">
             Advanced override. Typical values are 0.0.0.0 (LAN) or 127.0.0.1 (local-only).
           </p>
         </div>
@@ -174,7 +174,7 @@ export function LocalApiSection({ stored, showMessage }: SectionProps) {
             }}
             onBlur={(e) => setPort(normalizeApiPort(value(e)))}
           />
-          <p class="mt-1 text-xs text-slate-500">
+          <p class="mt-1 text-xs text-slate-500 dark:text-slate-400">
             Example endpoint: <code>{`${scheme}://192.0.2.10:${port}/v1/scans`}</code>
           </p>
         </div>
@@ -182,7 +182,7 @@ export function LocalApiSection({ stored, showMessage }: SectionProps) {
           <Switch checked={tls} onChange={setTls} label="Local API HTTPS (Self-Signed)">
             <span class="font-medium">Local API HTTPS (Self-Signed)</span>
           </Switch>
-          <p class="mt-1 text-xs text-slate-500">
+          <p class="mt-1 text-xs text-slate-500 dark:text-slate-400">
             {tls
               ? "HTTPS is enabled with a self-signed certificate. Use curl -k or trust the certificate for local scripts."
               : "HTTP is enabled. Use only in trusted networks and keep the bearer token private."}{" "}
@@ -211,7 +211,7 @@ export function LocalApiSection({ stored, showMessage }: SectionProps) {
             visible={tokenVisible}
             onToggle={() => setTokenVisible(!tokenVisible)}
           />
-          <p class="text-xs text-slate-500">
+          <p class="text-xs text-slate-500 dark:text-slate-400">
             Non-local callers must send <code>Authorization: Bearer &lt;api_access_token&gt;</code>
           </p>
         </div>

@@ -140,7 +140,7 @@ export function PreferencesSection({ stored, showMessage }: SectionProps) {
           <label class={labelClass} for="pref-currency">
             Display Currency (Reports & UI)
           </label>
-          <p class="text-xs text-slate-500">
+          <p class="text-xs text-slate-500 dark:text-slate-400">
             This changes cost display in dashboards and exported reports only. It does not change
             your real cloud billing currency.
           </p>

@@ -16,7 +16,7 @@ export const primaryButton =
 export const secondaryButton =
   "inline-flex items-center gap-2 rounded-lg border border-slate-300 px-4 py-2 text-sm font-medium text-slate-700 hover:bg-slate-100 disabled:cursor-not-allowed disabled:opacity-60 dark:border-slate-700 dark:text-slate-200 dark:hover:bg-slate-800";
 export const iconButton =
-  "rounded-lg p-2 text-slate-500 hover:bg-slate-100 hover:text-slate-900 disabled:cursor-not-allowed disabled:opacity-50 dark:hover:bg-slate-800 dark:hover:text-white";
+  "rounded-lg p-2 text-slate-500 dark:text-slate-400 hover:bg-slate-100 hover:text-slate-900 disabled:cursor-not-allowed disabled:opacity-50 dark:hover:bg-slate-800 dark:hover:text-white";
 
 export const value = (event: Event) => (event.currentTarget as HTMLInputElement).value;
 
@@ -105,7 +105,9 @@ export function ConfirmDialog({
       }
     >
       <p class="text-sm text-slate-600 dark:text-slate-300">{request.message ?? ""}</p>
-      {request.detail && <p class="mt-2 text-xs text-slate-500">{request.detail}</p>}
+      {request.detail && (
+        <p class="mt-2 text-xs text-slate-500 dark:text-slate-400">{request.detail}</p>
+      )}
     </Modal>
   );
 }
@@ -186,7 +188,7 @@ export function SecretInput({
         title={label}
         aria-label={label}
         onClick={onToggle}
-        class="absolute top-1/2 right-2 -translate-y-1/2 text-slate-400 hover:text-slate-700 dark:hover:text-slate-200"
+        class="absolute top-1/2 right-2 -translate-y-1/2 text-slate-500 dark:text-slate-400 hover:text-slate-700 dark:hover:text-slate-200"
       >
         {visible ? <EyeOff size={16} /> : <Eye size={16} />}
       </button>

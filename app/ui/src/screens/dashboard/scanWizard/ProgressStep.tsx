@@ -17,9 +17,11 @@ export function ProgressStep({ progress }: { progress: Progress }) {
         />
       </div>
       <div class="flex flex-col items-center gap-2 py-4 text-center">
-        <Loader2 size={28} class="animate-spin text-indigo-600" />
-        <h3 class="animate-pulse font-semibold">{progress.message}</h3>
-        <p class="text-xs text-slate-500">Please wait while we analyze your cloud resources...</p>
+        <Loader2 size={28} class="animate-spin text-indigo-600 dark:text-indigo-400" />
+        <h3 class="vdn-pulse-text font-semibold">{progress.message}</h3>
+        <p class="text-xs text-slate-500 dark:text-slate-400">
+          Please wait while we analyze your cloud resources...
+        </p>
       </div>
     </div>
   );

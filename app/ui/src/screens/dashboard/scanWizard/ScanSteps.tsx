@@ -14,13 +14,13 @@ export function ScanSteps({ step }: { step: Step }) {
       {steps.map(([key, label], index) => (
         <li key={key} class="flex flex-1 items-center gap-2 last:flex-none">
           <span
-            class={`flex size-7 shrink-0 items-center justify-center rounded-full text-xs font-bold ${index <= stepIndex ? "bg-indigo-600 text-white" : "bg-slate-200 text-slate-500 dark:bg-slate-800"}`}
+            class={`flex size-7 shrink-0 items-center justify-center rounded-full text-xs font-bold ${index <= stepIndex ? "bg-indigo-600 text-white" : "bg-slate-200 text-slate-500 dark:text-slate-400 dark:bg-slate-800"}`}
           >
             {index + 1}
           </span>
           <span
             aria-current={index === stepIndex ? "step" : undefined}
-            class={`text-xs font-semibold ${index === stepIndex ? "text-indigo-600 dark:text-indigo-400" : "text-slate-500"}`}
+            class={`text-xs font-semibold ${index === stepIndex ? "text-indigo-600 dark:text-indigo-400" : "text-slate-500 dark:text-slate-400"}`}
           >
             {label}
           </span>

@@ -43,7 +43,7 @@ export function StrategyStep({ targets, strategy, error, onBack, onStart }: Stra
     <div class="space-y-4">
       <div>
         <h3 class="font-semibold text-slate-900 dark:text-white">Scan Strategy</h3>
-        <p class="text-xs text-slate-500">
+        <p class="text-xs text-slate-500 dark:text-slate-400">
           Define flagging aggression.
           {selection.length > 1 && ` Applying to ${selection.length} accounts.`}
         </p>
@@ -55,7 +55,7 @@ export function StrategyStep({ targets, strategy, error, onBack, onStart }: Stra
             key={key}
             aria-pressed={preset === key}
             onClick={() => strategy.setPreset(key)}
-            class={`flex flex-col items-center gap-1 rounded-xl border p-3 text-sm ${preset === key ? on : "border-slate-200 opacity-60 dark:border-slate-700"}`}
+            class={`flex flex-col items-center gap-1 rounded-xl border p-3 text-sm ${preset === key ? on : "border-slate-200 opacity-70 dark:border-slate-700"}`}
           >
             <Icon size={20} />
             <span class="font-semibold">{label}</span>
@@ -107,7 +107,7 @@ export function StrategyStep({ targets, strategy, error, onBack, onStart }: Stra
           onInput={(event) => strategy.setTimeoutSeconds(Number(event.currentTarget.value))}
           class="w-full"
         />
-        <p class="text-xs text-slate-500">
+        <p class="text-xs text-slate-500 dark:text-slate-400">
           {timeout > 30
             ? "Extended timeout for large accounts."
             : "Standard timeout for quick scans."}

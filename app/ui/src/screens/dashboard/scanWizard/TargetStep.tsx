@@ -28,7 +28,9 @@ export function TargetStep({
       </div>
       <div class="max-h-[300px] space-y-2 overflow-y-auto">
         {entries.length === 0 ? (
-          <p class="text-sm text-slate-500">No accounts found. Please add one in Configuration.</p>
+          <p class="text-sm text-slate-500 dark:text-slate-400">
+            No accounts found. Please add one in Configuration.
+          </p>
         ) : (
           entries.map((entry) => {
             const on = selection.includes(entry.id);
@@ -40,10 +42,12 @@ export function TargetStep({
                 onClick={() => targets.toggle(entry.id)}
                 class={`flex w-full items-center gap-3 rounded-xl border px-3 py-2 text-left ${on ? "border-indigo-500 bg-indigo-50 dark:bg-indigo-500/10" : "border-slate-200 dark:border-slate-700"}`}
               >
-                <Cloud size={18} class="shrink-0 text-slate-400" />
+                <Cloud size={18} class="shrink-0 text-slate-500 dark:text-slate-400" />
                 <span class="min-w-0 flex-1">
                   <span class="block truncate text-sm font-medium">{entry.name}</span>
-                  <span class="block truncate text-xs text-slate-500">{entry.provider}</span>
+                  <span class="block truncate text-xs text-slate-600 dark:text-slate-400">
+                    {entry.provider}
+                  </span>
                 </span>
                 {/* Every row shows its state, so a pre-selected account reads as selected. */}
                 <span
@@ -66,7 +70,7 @@ export function TargetStep({
             class={`w-full rounded-xl border px-3 py-2 text-left ${kubernetes ? "border-emerald-500 bg-emerald-50 dark:bg-emerald-500/10" : "border-slate-200 dark:border-slate-700"}`}
           >
             <span class="block text-sm font-medium">Kubernetes Local Cluster</span>
-            <span class="block text-xs text-slate-500">
+            <span class="block text-xs text-slate-600 dark:text-slate-400">
               Read-only kubectl scan for nodes, workloads, PV/PVC, and services.
             </span>
           </button>
@@ -77,7 +81,7 @@ export function TargetStep({
             class={`w-full rounded-xl border px-3 py-2 text-left ${aiRuntime ? "border-violet-500 bg-violet-50 dark:bg-violet-500/10" : "border-slate-200 dark:border-slate-700"}`}
           >
             <span class="block text-sm font-medium">AI Device Utilization Scan</span>
-            <span class="block text-xs text-slate-500">
+            <span class="block text-xs text-slate-600 dark:text-slate-400">
               Local GPU runtime scan for idle, memory stranded, and power-efficiency signals.
             </span>
           </button>

@@ -21,7 +21,7 @@ export function CredentialsTab({ editor, proxies, channels }: CredentialsTabProp
   const chosen = normalizeChannelChoices(editor.channels, false);
   return (
     <div class="space-y-4">
-      <div class="grid gap-2 text-xs text-slate-500">
+      <div class="grid gap-2 text-xs text-slate-500 dark:text-slate-400">
         <p>
           <b>Storage Boundary</b>: Credentials stay on this machine. Veydrin does not relay them
           elsewhere.
@@ -41,6 +41,7 @@ export function CredentialsTab({ editor, proxies, channels }: CredentialsTabProp
           value={provider}
           onChange={editor.changeProvider}
           options={cloudProviderOptions}
+          label="Provider"
           searchable
           searchPlaceholder="Search provider..."
           disabled={editor.mode === "edit"}
@@ -58,10 +59,10 @@ export function CredentialsTab({ editor, proxies, channels }: CredentialsTabProp
         >
           <ProxyChoiceOptions proxies={proxies} />
         </select>
-        <p class="mt-1 text-xs text-slate-500">
+        <p class="mt-1 text-xs text-slate-500 dark:text-slate-400">
           Default is direct access (no proxy). Select a proxy only when this account requires one.
         </p>
-        <p class="text-xs text-slate-500">
+        <p class="text-xs text-slate-500 dark:text-slate-400">
           Test Connection uses the proxy selected here immediately, even before you save.
         </p>
       </div>
@@ -76,7 +77,7 @@ export function CredentialsTab({ editor, proxies, channels }: CredentialsTabProp
           Use all active channels (Recommended)
         </label>
         {channels.length === 0 ? (
-          <p class="text-xs text-slate-500">
+          <p class="text-xs text-slate-500 dark:text-slate-400">
             No channels configured yet. This account will use all active channels when they are
             added.
           </p>
@@ -89,11 +90,13 @@ export function CredentialsTab({ editor, proxies, channels }: CredentialsTabProp
                 onChange={(e) => editor.toggleChannel(channel.id, checked(e))}
               />
               {channel.name}{" "}
-              <span class="text-slate-500">({normalizeNotificationMethod(channel.method)})</span>
+              <span class="text-slate-500 dark:text-slate-400">
+                ({normalizeNotificationMethod(channel.method)})
+              </span>
             </label>
           ))
         )}
-        <p class="mt-1 text-xs text-slate-500">
+        <p class="mt-1 text-xs text-slate-500 dark:text-slate-400">
           Supports multi-select. Select one or more channels, or keep all active channels.
         </p>
       </fieldset>

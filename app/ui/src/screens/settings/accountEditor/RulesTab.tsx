@@ -12,13 +12,15 @@ export function RulesTab({
   return (
     <div class="space-y-3" data-testid="rules-tab">
       {rules.length === 0 ? (
-        <p class="text-sm text-slate-500">No configurable rules found for this provider.</p>
+        <p class="text-sm text-slate-500 dark:text-slate-400">
+          No configurable rules found for this provider.
+        </p>
       ) : (
         rules.map((rule) => (
           <div key={rule.id} class="flex items-start justify-between gap-3" data-rule={rule.id}>
             <div>
               <div class="text-sm font-semibold">{rule.name}</div>
-              <div class="text-xs text-slate-500">{rule.description}</div>
+              <div class="text-xs text-slate-500 dark:text-slate-400">{rule.description}</div>
             </div>
             <Switch
               checked={rule.enabled}
@@ -28,7 +30,7 @@ export function RulesTab({
           </div>
         ))
       )}
-      <p class="text-xs text-slate-500">
+      <p class="text-xs text-slate-500 dark:text-slate-400">
         Enabled rules will be applied during the next scan. Disabling a rule skips that check
         entirely for this account.
       </p>

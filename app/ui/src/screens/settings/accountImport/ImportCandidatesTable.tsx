@@ -17,7 +17,7 @@ export function ImportCandidatesTable({ list }: { list: ImportCandidates }) {
       <tbody>
         {list.candidates.length === 0 ? (
           <tr>
-            <td colSpan={5} class="py-2 text-slate-500">
+            <td colSpan={5} class="py-2 text-slate-500 dark:text-slate-400">
               {list.discovering
                 ? "Discovering importable accounts..."
                 : "No importable accounts loaded yet."}

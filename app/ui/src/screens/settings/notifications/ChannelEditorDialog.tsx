@@ -110,7 +110,7 @@ export function ChannelEditorDialog({ editor, proxies, feedback }: ChannelEditor
             <option value="scan_complete">Scan Complete</option>
             <option value="waste_only">Only When Waste Found</option>
           </select>
-          <p class="mt-1 text-xs text-slate-500">
+          <p class="mt-1 text-xs text-slate-500 dark:text-slate-400">
             Set this channel to notify after each scan or only when waste is detected.
           </p>
         </div>
@@ -160,7 +160,7 @@ export function ChannelEditorDialog({ editor, proxies, feedback }: ChannelEditor
           >
             <ProxyChoiceOptions proxies={proxies} />
           </select>
-          <p class="mt-1 text-xs text-slate-500">
+          <p class="mt-1 text-xs text-slate-500 dark:text-slate-400">
             Choose a dedicated proxy for this channel, or send directly.
           </p>
         </div>
@@ -190,7 +190,7 @@ export function ChannelEditorDialog({ editor, proxies, feedback }: ChannelEditor
               value={form.email_to}
               onInput={(e) => set({ email_to: value(e) })}
             />
-            <p class="mt-1 text-xs text-slate-500">
+            <p class="mt-1 text-xs text-slate-500 dark:text-slate-400">
               Enter one or multiple recipients, separated by commas or new lines.
             </p>
           </div>
@@ -220,7 +220,7 @@ export function ChannelEditorDialog({ editor, proxies, feedback }: ChannelEditor
             Save Channel
           </button>
         </div>
-        <p class="text-xs text-slate-500">
+        <p class="text-xs text-slate-500 dark:text-slate-400">
           Testing notification does not save the channel. Save the channel after a successful test.
         </p>
         {feedback}

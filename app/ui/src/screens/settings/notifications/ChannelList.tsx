@@ -36,7 +36,9 @@ interface ChannelListProps {
 export function ChannelList({ channels, proxies, actions, onEdit }: ChannelListProps) {
   if (channels.length === 0) {
     return (
-      <p class={`${cardClass} text-sm text-slate-500`}>No notification channels configured.</p>
+      <p class={`${cardClass} text-sm text-slate-500 dark:text-slate-400`}>
+        No notification channels configured.
+      </p>
     );
   }
   const { toggling, testingRow } = actions;
@@ -51,15 +53,17 @@ export function ChannelList({ channels, proxies, actions, onEdit }: ChannelListP
             class={`${cardClass} flex flex-wrap items-center justify-between gap-3`}
           >
             <div class="flex min-w-0 items-start gap-3">
-              <div class="mt-1 text-slate-500">{methodIcon(channel.method)}</div>
+              <div class="mt-1 text-slate-500 dark:text-slate-400">
+                {methodIcon(channel.method)}
+              </div>
               <div class="min-w-0 text-sm">
                 <div class="font-semibold text-slate-900 dark:text-white">{channel.name}</div>
-                <div class="text-xs text-slate-500">
+                <div class="text-xs text-slate-500 dark:text-slate-400">
                   {normalizeNotificationMethod(channel.method)} •{" "}
                   {channel.is_active ? "Enabled" : "Paused"} •{" "}
                   {proxySelectionLabel(channel.proxy_profile_id, proxies)}
                 </div>
-                <div class="text-xs text-slate-500">
+                <div class="text-xs text-slate-500 dark:text-slate-400">
                   Trigger: {triggerLabel(trigger)}
                   {trigger === "waste_only" && <> • Thresholds: {thresholdLabel(channel)}</>}
                 </div>

@@ -117,7 +117,7 @@ export function ProxyPolicyCard({ policy }: { policy: ProxyPolicy }) {
               titles={["Show password", "Hide password"]}
             />,
           )}
-          <div class="text-xs text-slate-500 md:col-span-2">
+          <div class="text-xs text-slate-500 dark:text-slate-400 md:col-span-2">
             <p>
               <b>SOCKS5H</b> resolves DNS on the proxy side and is safer for restricted networks.
             </p>
@@ -149,7 +149,7 @@ export function ProxyPolicyCard({ policy }: { policy: ProxyPolicy }) {
           Save Default Policy
         </button>
         {mode === "none" && (
-          <span class="text-xs text-slate-500">
+          <span class="text-xs text-slate-500 dark:text-slate-400">
             Test Proxy is disabled in No Proxy (Direct) mode.
           </span>
         )}

@@ -31,7 +31,7 @@ export function ProxyProfileList({
         }
       />
       {proxies.length === 0 ? (
-        <p class="text-sm text-slate-500">No named proxy profiles yet.</p>
+        <p class="text-sm text-slate-500 dark:text-slate-400">No named proxy profiles yet.</p>
       ) : (
         <ul class="divide-y divide-slate-100 dark:divide-slate-800">
           {proxies.map((profile) => (
@@ -42,11 +42,11 @@ export function ProxyProfileList({
             >
               <div class="text-sm">
                 <div class="font-semibold">{profile.name}</div>
-                <div class="font-mono text-xs text-slate-500">
+                <div class="font-mono text-xs text-slate-500 dark:text-slate-400">
                   {formatProxyUrl(profileParts(profile), false)}
                 </div>
                 {profile.auth_username && (
-                  <div class="text-xs text-slate-500">
+                  <div class="text-xs text-slate-500 dark:text-slate-400">
                     Authentication enabled ({profile.auth_username})
                   </div>
                 )}
