@@ -1,10 +1,18 @@
 // The scan results screen at a large account's scale, in Debian's Chromium against ui-harness:
 // the time from opening the screen to its first rows (and to the explanations of its top findings,
-// which follow the rows), and from one search keystroke to the rows it leaves. Figures only; goals:
-// first rows within 1 s, a keystroke within 300 ms.
+// which follow the rows), from one search keystroke to the rows it leaves, from select-all to the
+// selection bar's count, Chromium's memory (the summed proportional set size of its processes)
+// after them, and the time from opening the resource inventory to its first detail rows. Figures
+// only; goals: first rows within 1 s, a keystroke and select-all within 300 ms, Chromium within
+// 1 GB, the inventory's first rows within 1 s.
 //
 //   node bench/ui_results_bench.mjs --harness build/tests/ui-harness [--findings 100000] [--runs 3]
-import { mkdtempSync, rmSync } from "node:fs";
+//                                   [--dist DIR]
+//
+// --dist serves the page from a Vite build folder instead of the harness's embedded assets (the
+// commands still go to the harness), to compare a page change with the same back end.
+import { execFileSync } from "node:child_process";
+import { existsSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
@@ -26,6 +34,7 @@ const { values } = parseArgs({
     harness: { type: "string" },
     findings: { type: "string", default: "100000" },
     runs: { type: "string", default: "3" },
+    dist: { type: "string" },
   },
 });
 if (!values.harness) {
@@ -46,6 +55,60 @@ const { child: harness, url } = await startHarness(
   harnessEnvironment(home, {}),
 );
 
+// The summed proportional set size of every process under this one but the harness: the
+// browser's processes.
+function chromiumBytes() {
+  const children = new Map();
+  for (const line of execFileSync("ps", ["-e", "-o", "pid=,ppid="], {
+    encoding: "utf8",
+  })
+    .trim()
+    .split("\n")) {
+    const [pid, ppid] = line.trim().split(/\s+/).map(Number);
+    children.set(ppid, [...(children.get(ppid) ?? []), pid]);
+  }
+  let bytes = 0;
+  const walk = (pid) => {
+    for (const child of children.get(pid) ?? []) {
+      if (child === harness.pid) continue;
+      try {
+        const pss = /^Pss:\s+(\d+) kB/m.exec(
+          readFileSync(`/proc/${child}/smaps_rollup`, "utf8"),
+        );
+        if (pss) bytes += Number(pss[1]) * 1024;
+      } catch {
+        // The process ended while it was read.
+      }
+      walk(child);
+    }
+  };
+  walk(process.pid);
+  return bytes;
+}
+
+// A page of the benchmark, its assets from --dist when given.
+async function openPage() {
+  const page = await browser.newPage({
+    viewport: { width: 1440, height: 900 },
+  });
+  page.setDefaultTimeout(600_000);
+  if (values.dist) {
+    const dist = resolve(values.dist);
+    await page.route(`${url}/**`, (route) => {
+      const path = new URL(route.request().url()).pathname;
+      if (/^\/(ipc|events|version|test)(\/|$)/.test(path))
+        return route.continue();
+      const file = join(dist, path === "/" ? "index.html" : path);
+      return route.fulfill({
+        path: existsSync(file) ? file : join(dist, "index.html"),
+      });
+    });
+  }
+  await page.goto(url);
+  await page.locator('[data-screen="Dashboard"]').waitFor();
+  return page;
+}
+
 const median = (list) =>
   [...list].sort((a, b) => a - b)[Math.floor(list.length / 2)];
 const browser = await chromium.launch(chromiumOptions);
@@ -59,13 +122,11 @@ try {
   const firstRows = [];
   const explained = [];
   const keystrokes = [];
+  const selectAlls = [];
+  const memories = [];
+  const inventories = [];
   for (let run = 0; run < runs; run += 1) {
-    const page = await browser.newPage({
-      viewport: { width: 1440, height: 900 },
-    });
-    page.setDefaultTimeout(600_000);
-    await page.goto(url);
-    await page.locator('[data-screen="Dashboard"]').waitFor();
+    const page = await openPage();
     // From the navigation to the first row in the document, and to the first explanation of
     // the top findings.
     const [rowsAt, explainedAt] = await page.evaluate(
@@ -118,18 +179,81 @@ try {
         count,
       ),
     );
+    // Select-all over the narrowed set, timed to the paint of the selection bar's count.
+    await page.waitForTimeout(500);
+    selectAlls.push(
+      await page.evaluate(
+        () =>
+          new Promise((done) => {
+            const all = document.querySelector(
+              'input[aria-label="Select all visible"]',
+            );
+            const start = performance.now();
+            all.click();
+            const check = () => {
+              const bar = document.querySelector(
+                '[data-testid="selection-bar"]',
+              );
+              if (bar && /[1-9]\d* items selected/.test(bar.textContent))
+                done(performance.now() - start);
+              else requestAnimationFrame(check);
+            };
+            requestAnimationFrame(check);
+          }),
+      ),
+    );
+    memories.push(chromiumBytes());
     const rows = await page.locator("[data-finding-id]").count();
     console.log(
       `run ${run + 1}: first rows ${firstRows.at(-1).toFixed(0)} ms, ` +
         `top findings explained ${explained.at(-1).toFixed(0)} ms, ` +
-        `search keystroke ${keystrokes.at(-1).toFixed(0)} ms, ${rows} rows in the document`,
+        `search keystroke ${keystrokes.at(-1).toFixed(0)} ms, ` +
+        `select-all ${selectAlls.at(-1).toFixed(0)} ms, ` +
+        `Chromium ${(memories.at(-1) / 2 ** 20).toFixed(0)} MB, ${rows} rows in the document`,
     );
     await page.close();
+
+    // The inventory in a fresh page: from the navigation to its first detail row.
+    const inventory = await openPage();
+    inventories.push(
+      await inventory.evaluate(
+        () =>
+          new Promise((done) => {
+            const start = performance.now();
+            const check = () => {
+              if (
+                document.querySelector(
+                  "[data-detail-id], [data-testid=load-failed]",
+                ) ||
+                document.body.textContent.includes(
+                  "Failed to load provider summary",
+                )
+              )
+                done(performance.now() - start);
+              else requestAnimationFrame(check);
+            };
+            window.__veydrinTest.navigate("resource_inventory");
+            requestAnimationFrame(check);
+          }),
+      ),
+    );
+    const detailRows = await inventory.locator("[data-detail-id]").count();
+    console.log(
+      `run ${run + 1}: inventory first rows ${inventories.at(-1).toFixed(0)} ms, ` +
+        `${detailRows} detail rows in the document` +
+        ((await inventory.getByText("Failed to load provider summary").count())
+          ? " (the load failed)"
+          : ""),
+    );
+    await inventory.close();
   }
   console.log(
     `${count} findings: first rows median ${median(firstRows).toFixed(0)} ms (goal 1000), ` +
       `top findings explained median ${median(explained).toFixed(0)} ms, ` +
-      `search keystroke median ${median(keystrokes).toFixed(0)} ms (goal 300)`,
+      `search keystroke median ${median(keystrokes).toFixed(0)} ms (goal 300), ` +
+      `select-all median ${median(selectAlls).toFixed(0)} ms (goal 300), ` +
+      `Chromium largest ${(Math.max(...memories) / 2 ** 20).toFixed(0)} MB (goal 1024), ` +
+      `inventory first rows median ${median(inventories).toFixed(0)} ms (goal 1000)`,
   );
 } finally {
   await browser.close();

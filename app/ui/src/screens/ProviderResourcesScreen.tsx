@@ -1,5 +1,6 @@
 import { Database } from "lucide-preact";
 import { PageHeader } from "../components/PageHeader";
+import { LoadFailed } from "../components/LoadFailed";
 import { PageShell } from "../components/PageShell";
 import { useCurrency } from "../shared/useCurrency";
 import { AccountConcentration } from "./inventory/AccountConcentration";
@@ -55,59 +56,64 @@ export default function ProviderResourcesScreen() {
             {exports.status}
           </div>
         )}
-        {data.loadError && (
-          <div class="rounded-xl bg-rose-50 px-4 py-3 text-sm text-rose-800 dark:bg-rose-500/10 dark:text-rose-300">
-            Failed to load provider summary: {data.loadError}
-          </div>
+        {!data.loading && data.loadError ? (
+          <LoadFailed
+            message={`Failed to load provider summary: ${data.loadError}`}
+            onRetry={data.load}
+          />
+        ) : (
+          <>
+            <InventoryOverview
+              providersInScope={providersInScope}
+              findingsInView={findingsInView}
+              detailCount={details.length}
+              detailWaste={sumWaste(details)}
+              format={format}
+            />
+            <AccountConcentration
+              accounts={accounts}
+              accountFilter={accountFilter}
+              format={format}
+              onChoose={slice.chooseAccount}
+              onExport={exports.exportAccount}
+            />
+
+            <p class="text-sm text-slate-600 dark:text-slate-300" data-testid="slice-counts">
+              Selected providers: {providersInScope} · Selected findings: {findingsInView} · Account
+              rows: {accounts.length}
+              {accountFilter &&
+                ` · Active account filter: ${activeAccount?.label ?? accountFilter}`}
+            </p>
+
+            <ProviderTable
+              loading={data.loading}
+              rows={slice.sorted}
+              selected={selectedProviders}
+              allSelected={slice.allProvidersSelected}
+              sortKey={slice.sortKey}
+              direction={slice.direction}
+              format={format}
+              onSort={slice.sortBy}
+              onToggle={slice.toggleProvider}
+              onToggleAll={slice.toggleAllProviders}
+            />
+            <ProviderDetail
+              sectionRef={slice.detailSection}
+              title={slice.title}
+              search={slice.search}
+              columns={exports.columns}
+              rows={slice.keyed}
+              providers={providers}
+              selected={slice.selectedDetailSet}
+              allSelected={slice.allDetailsSelected}
+              format={format}
+              onSearch={slice.setSearch}
+              onToggleColumn={exports.toggleExportColumn}
+              onToggle={slice.toggleDetail}
+              onToggleAll={slice.toggleAllDetails}
+            />
+          </>
         )}
-        <InventoryOverview
-          providersInScope={providersInScope}
-          findingsInView={findingsInView}
-          detailCount={details.length}
-          detailWaste={sumWaste(details)}
-          format={format}
-        />
-        <AccountConcentration
-          accounts={accounts}
-          accountFilter={accountFilter}
-          format={format}
-          onChoose={slice.chooseAccount}
-          onExport={exports.exportAccount}
-        />
-
-        <p class="text-sm text-slate-600 dark:text-slate-300" data-testid="slice-counts">
-          Selected providers: {providersInScope} · Selected findings: {findingsInView} · Account
-          rows: {accounts.length}
-          {accountFilter && ` · Active account filter: ${activeAccount?.label ?? accountFilter}`}
-        </p>
-
-        <ProviderTable
-          loading={data.loading}
-          rows={slice.sorted}
-          selected={selectedProviders}
-          allSelected={slice.allProvidersSelected}
-          sortKey={slice.sortKey}
-          direction={slice.direction}
-          format={format}
-          onSort={slice.sortBy}
-          onToggle={slice.toggleProvider}
-          onToggleAll={slice.toggleAllProviders}
-        />
-        <ProviderDetail
-          sectionRef={slice.detailSection}
-          title={slice.title}
-          search={slice.search}
-          columns={exports.columns}
-          rows={slice.keyed}
-          providers={providers}
-          selected={selectedDetails}
-          allSelected={slice.allDetailsSelected}
-          format={format}
-          onSearch={slice.setSearch}
-          onToggleColumn={exports.toggleExportColumn}
-          onToggle={slice.toggleDetail}
-          onToggleAll={slice.toggleAllDetails}
-        />
       </div>
     </PageShell>
   );

@@ -1,4 +1,5 @@
 import { useEffect, useMemo, useState } from "preact/hooks";
+import { LoadFailed } from "../components/LoadFailed";
 import { LatestCheckFailures } from "../components/LatestCheckFailures";
 import { PageHeader } from "../components/PageHeader";
 import { PageShell } from "../components/PageShell";
@@ -40,7 +41,7 @@ const truthy = (value: unknown) =>
 /** The scan results: filters, figures, the findings in review order and what to do with them. */
 export default function ResourcesTable({ initialFilter }: { initialFilter?: InitialFilter }) {
   const { format } = useCurrency();
-  const { findings, loading, reload, remove, explained, explain } = useFindings();
+  const { findings, loading, loadError, reload, remove, explained, explain } = useFindings();
   const { governance, activeOwners, orgUnits, role, reload: reloadGovernance } = useGovernance();
   const [filters, setFilters] = useState<FindingFilters>(noFilters);
   const [aiContext, setAiContext] = useState("");
@@ -115,6 +116,19 @@ export default function ResourcesTable({ initialFilter }: { initialFilter?: Init
     showNotice,
   });
 
+  if (!loading && loadError) {
+    return (
+      <PageShell maxWidthClassName="max-w-[96rem]">
+        <div data-screen="ResourcesTable" class="space-y-6">
+          <PageHeader
+            title="Scan Results"
+            subtitle="Review actionable findings from the latest scan, then prepare cleanup or owner handoff."
+          />
+          <LoadFailed message={`Failed to load scan results: ${loadError}`} onRetry={reload} />
+        </div>
+      </PageShell>
+    );
+  }
   if (!loading && findings.length === 0) return <EmptyResults onRefresh={reload} />;
 
   const anySelected = selection.selection.length > 0;
@@ -193,14 +207,7 @@ export default function ResourcesTable({ initialFilter }: { initialFilter?: Init
           format={format}
         />
 
-        <Pager
-          index={page.index}
-          pages={page.pages}
-          first={page.first}
-          shown={page.rows.length}
-          total={ordered.length}
-          onShow={page.show}
-        />
+        <Pager page={page} total={ordered.length} />
         <FindingsTable
           loading={loading}
           rows={page.rows}

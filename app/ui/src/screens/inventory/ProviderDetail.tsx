@@ -1,4 +1,6 @@
 import type { Ref } from "preact";
+import { Pager } from "../results/Pager";
+import { usePage } from "../results/usePage";
 import {
   exportColumns,
   providerKeyOf,
@@ -14,7 +16,7 @@ interface ProviderDetailProps {
   columns: readonly ExportColumn[];
   rows: readonly { row: InventoryFinding; key: string }[];
   providers: readonly ProviderRow[];
-  selected: readonly string[];
+  selected: ReadonlySet<string>;
   allSelected: boolean;
   format: (usd: number) => string;
   onSearch: (text: string) => void;
@@ -23,7 +25,10 @@ interface ProviderDetailProps {
   onToggleAll: () => void;
 }
 
-/** The findings of the slice: the search, the export columns and one tickable row each. */
+/**
+ * The findings of the slice: the search, the export columns and one tickable row each, a page of
+ * rows at a time (a large inventory's rows are never all in the document).
+ */
 export function ProviderDetail({
   sectionRef,
   title,
@@ -39,6 +44,7 @@ export function ProviderDetail({
   onToggle,
   onToggleAll,
 }: ProviderDetailProps) {
+  const page = usePage(rows, rows);
   return (
     <section
       ref={sectionRef}
@@ -72,6 +78,7 @@ export function ProviderDetail({
           </label>
         ))}
       </fieldset>
+      <Pager label="Detail pages" page={page} total={rows.length} />
       <div class="overflow-x-auto">
         <table class="w-full text-sm" data-testid="detail-table">
           <thead class="text-left text-xs text-slate-500 dark:text-slate-400 uppercase">
@@ -102,8 +109,8 @@ export function ProviderDetail({
                 </td>
               </tr>
             ) : (
-              rows.map(({ row, key }) => {
-                const isSelected = selected.includes(key);
+              page.rows.map(({ row, key }) => {
+                const isSelected = selected.has(key);
                 return (
                   <tr
                     key={key}

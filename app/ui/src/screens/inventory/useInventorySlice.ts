@@ -94,8 +94,9 @@ export function useInventorySlice(
     setSelectedDetails([]);
   };
   const toggleDetail = (key: string) => setSelectedDetails((keys) => without(keys, key));
+  const selectedDetailSet = useMemo(() => new Set(selectedDetails), [selectedDetails]);
   const allDetailsSelected =
-    keyed.length > 0 && keyed.every((entry) => selectedDetails.includes(entry.key));
+    keyed.length > 0 && keyed.every((entry) => selectedDetailSet.has(entry.key));
   const toggleAllDetails = () =>
     setSelectedDetails(allDetailsSelected ? [] : keyed.map((e) => e.key));
   const chooseAccount = (key: string) => {
@@ -122,6 +123,7 @@ export function useInventorySlice(
     accounts,
     selectedProviders,
     selectedDetails,
+    selectedDetailSet,
     accountFilter,
     search,
     setSearch,

@@ -4,6 +4,7 @@ import {
   type EnrichedFinding,
   type ExplanationTexts,
 } from "../../bridge/commands/scan";
+import { errorText } from "../../bridge/ipc";
 import { fetchExplanations, type Explained } from "./explanations";
 import { findingKey, prepareSearch } from "./findings";
 
@@ -19,6 +20,8 @@ const whenIdle = (task: () => void) =>
 export function useFindings() {
   const [findings, setFindings] = useState<EnrichedFinding[]>([]);
   const [loading, setLoading] = useState(true);
+  // Why the last load failed: the screen shows it instead of an empty (clean-looking) list.
+  const [loadError, setLoadError] = useState("");
   const [explained, setExplained] = useState<Explained>(new Map());
   // The load the texts belong to: texts asked for before a reload are dropped when they come.
   const load = useRef(0);
@@ -27,6 +30,7 @@ export function useFindings() {
 
   const reload = useCallback(async () => {
     setLoading(true);
+    setLoadError("");
     try {
       const loaded = await getEnrichedScanRows();
       load.current += 1;
@@ -36,6 +40,7 @@ export function useFindings() {
       whenIdle(() => prepareSearch(loaded));
     } catch (error) {
       console.warn("Failed to load scan results:", error);
+      setLoadError(errorText(error));
     } finally {
       setLoading(false);
     }
@@ -62,5 +67,5 @@ export function useFindings() {
     }
   }, []);
 
-  return { findings, loading, reload, remove, explained, explain };
+  return { findings, loading, loadError, reload, remove, explained, explain };
 }

@@ -3,6 +3,15 @@ import { useState } from "preact/hooks";
 /** Rows per page of the findings table: a large scan's rows are never all in the document. */
 export const PAGE_SIZE = 100;
 
+/** A page of a list as the pager shows it. */
+export interface PageView {
+  index: number;
+  pages: number;
+  first: number;
+  rows: readonly unknown[];
+  show: (index: number) => void;
+}
+
 /**
  * The page of a list shown, starting on the first page whenever `resetOn` changes (new filters
  * or a new list), and kept within the list when it shrinks (rows ignored or deleted).
