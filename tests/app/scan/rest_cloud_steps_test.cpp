@@ -136,7 +136,8 @@ TEST_F(RestCloudStepsTest, HetznerStepsRunInOrderSkipDisabledRulesAndPassErrorsO
 TEST_F(RestCloudStepsTest, ScalewayBareTokenScansTheDefaultZonesInOrder) {
   api.on("GET", "*", [](const testing::FakeRequest& r) {
     if (r.header("X-Auth-Token") != "tok") return testing::FakeResponse::text(401, "denied");
-    return testing::FakeResponse::text(200, R"({"ips":[{"address":"203.0.113.3"}]})");
+    return testing::FakeResponse::text(
+        200, R"({"ips":[{"id":"i-1","address":"203.0.113.3","server":null,"state":"detached"}],"total_count":1})");
   });
   save_account("acc-1", "scaleway", "prod", "tok");
   set_all_rules("acc-1", "scaleway", false);
@@ -176,7 +177,9 @@ TEST_F(RestCloudStepsTest, ExoscaleStepsSignEachRequestAndRunInOrder) {
   api.on("GET", "*", [](const testing::FakeRequest& r) {
     if (!testing::exoscale_v2_signed_by(r, "key", "sec", std::time(nullptr))) return testing::exoscale_v2_refusal();
     if (r.path == "/block-storage") return testing::FakeResponse::text(500, R"({"message":"down"})");
-    return testing::json_answer("{}");
+    if (r.path == "/instance") return testing::json_answer(R"({"instances":[]})");
+    if (r.path == "/elastic-ip") return testing::json_answer(R"({"elastic-ips":[]})");
+    return testing::json_answer(R"({"snapshots":[]})");
   });
   save_account("acc-1", "exoscale", "prod", R"({"api_key":"key","secret_key":"sec"})");
   EXPECT_TRUE(scan({}, endpoints_).empty());
@@ -208,7 +211,8 @@ TEST_F(RestCloudStepsTest, ExoscaleAndOvhCredentialsThatAreNotJsonFailWithAPlain
 TEST_F(RestCloudStepsTest, OvhStepsRunInOrderOnTheEuropeanApi) {
   testing::serve_ovh_api(api, {}, [](const testing::FakeRequest& r) {
     if (r.path == "/1.0/cloud/project/p1/instance") return testing::FakeResponse::text(200, "[]");
-    if (r.path == "/1.0/cloud/project/p1/volume") return testing::FakeResponse::text(200, R"([{"id":"v1","size":20}])");
+    if (r.path == "/1.0/cloud/project/p1/volume")
+      return testing::FakeResponse::text(200, R"([{"id":"v1","size":20,"status":"available","attachedTo":[]}])");
     return testing::FakeResponse::text(500, "down");
   });
   save_account("acc-1", "ovh", "prod",
