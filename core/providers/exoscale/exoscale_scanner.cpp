@@ -139,7 +139,7 @@ CheckResult ExoscaleScanner::judge_instances() const {
   for (const auto& [zone, base] : zones()) {
     for (const auto& vm : list(request_json(base, "/instance"), "/instance", "instances")) {
       std::string id = str_field(vm, {"id"});
-      if (id.empty() || json::member(vm, "manager")) continue;
+      if (const auto* manager = json::member(vm, "manager"); id.empty() || (manager && !manager->is_null())) continue;
       if (state_of(vm, id, out) != "stopped") continue;
       std::string family = nested_text(vm, "instance-type.family"), size = nested_text(vm, "instance-type.size");
       std::string type = family.empty() || size.empty() ? "unknown" : family + "." + size;
