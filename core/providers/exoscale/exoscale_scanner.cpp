@@ -168,21 +168,25 @@ CheckResult ExoscaleScanner::judge_volumes() const {
   return out;
 }
 
-// An Elastic IP names no instance; the instances name theirs. Each instance's details are read,
-// so one that cannot be read fails the check rather than leave its addresses looking free.
+// An Elastic IP names no instance; the instances and instance pools name theirs (a pool holds
+// its addresses for every member it starts, also while it has none). Each instance's details are
+// read, so one that cannot be read fails the check rather than leave its addresses looking free.
 std::vector<WastedResource> ExoscaleScanner::scan_public_ips() const {
   std::vector<WastedResource> out;
   for (const auto& [zone, base] : zones()) {
     std::set<std::string> in_use;
+    // A holder without Elastic IPs leaves the member out.
+    auto add_held = [&](const json::Value& holder) {
+      if (const auto* ips = json::member(holder, "elastic-ips"); ips && ips->is_array())
+        for (const auto& ip : *ips) in_use.insert(str_field(ip, {"id"}));
+    };
     for (const auto& vm : list(request_json(base, "/instance"), "/instance", "instances")) {
       std::string id = str_field(vm, {"id"});
       if (id.empty()) continue;
-      const std::string path = "/instance/" + net::percent_encode(id);
-      // An instance without Elastic IPs leaves the member out.
-      const json::Value detail = request_json(base, path);
-      if (const auto* ips = json::member(detail, "elastic-ips"); ips && ips->is_array())
-        for (const auto& ip : *ips) in_use.insert(str_field(ip, {"id"}));
+      add_held(request_json(base, "/instance/" + net::percent_encode(id)));
     }
+    for (const auto& pool : list(request_json(base, "/instance-pool"), "/instance-pool", "instance-pools"))
+      add_held(pool);
     for (const auto& ip : list(request_json(base, "/elastic-ip"), "/elastic-ip", "elastic-ips")) {
       std::string id = str_field(ip, {"id"});
       if (id.empty() || in_use.contains(id)) continue;

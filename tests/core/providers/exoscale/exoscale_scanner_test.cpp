@@ -1,6 +1,7 @@
-// The fake follows Exoscale's API v2 OpenAPI description (egoscale v3's source.yaml, 2.0.0; one address per zone, GET
-// /zone, /instance, /instance/{id}, /block-storage, /elastic-ip, /snapshot; errors as {"message": ...}) and checks each
-// request's EXO2-HMAC-SHA256 signature with the independent verifier.
+// The fake follows Exoscale's API v2 OpenAPI description (egoscale v3's source.yaml, 2.0.0; one
+// address per zone, GET /zone, /instance, /instance/{id}, /instance-pool, /block-storage,
+// /elastic-ip, /snapshot; errors as {"message": ...}) and checks each request's EXO2-HMAC-SHA256
+// signature with the independent verifier.
 #include "core/providers/exoscale/exoscale_scanner.h"
 
 #include "tests/core/providers/shared/rest_fixture.h"
@@ -109,9 +110,16 @@ TEST(ExoscaleScanner, EachCheckFindsOnlyWhatNothingUses) {
             {"id":"v3","size":10,"state":"detaching","instance":{"id":"m1"}},
             {"id":"v4","size":10,"state":"creating"},{"id":"v5","size":10,"state":"snapshotting"},
             {"id":"v6","size":10,"state":"attaching"},{"id":"v7","size":10}]})");
+  // An Elastic IP is held by the instances and the instance pools that list it; a pool holds its
+  // addresses for the members it starts, also while it has none.
+  serve_signed(server, "/v2/instance-pool",
+               R"({"instance-pools":[{"id":"pool-1","name":"workers","size":0,"state":"running",
+                                      "elastic-ips":[{"id":"e3"}]},
+                                     {"id":"pool-2","name":"plain","size":2,"state":"running"}]})");
   serve_signed(server, "/v2/elastic-ip",
                R"({"elastic-ips":[{"id":"e1","ip":"194.182.160.1","addressfamily":"inet4"},
-                           {"id":"e2","ip":"194.182.160.2","addressfamily":"inet4","description":"spare"}]})");
+                           {"id":"e2","ip":"194.182.160.2","addressfamily":"inet4","description":"spare"},
+                           {"id":"e3","ip":"194.182.160.3","addressfamily":"inet4"}]})");
   // Snapshot states: snapshotting, deleted, exporting, ready, deleting, error, exported.
   serve_signed(
       server, "/v2/snapshot",
@@ -180,9 +188,14 @@ TEST(ExoscaleScanner, FailureTexts) {
   // An instance whose details cannot be read leaves its addresses unknown: the check fails.
   EXPECT_EQ(failure_of([&] { return one_zone(server).scan_public_ips(); }),
             R"(Exoscale API /instance/m1 failed (500): {"message":"Internal error"})");
-  // A success without its list is no empty zone.
-  serve_signed(server, "/v2/elastic-ip", R"({"message":"ok"})");
+  // Without the instance pools, which addresses they hold is unknown: the check fails.
   serve_signed(server, "/v2/instance/m1", R"({"id":"m1","state":"running"})");
+  server.on("GET", "/v2/instance-pool", json_answer(R"({"message":"Internal error"})", 500));
+  EXPECT_EQ(failure_of([&] { return one_zone(server).scan_public_ips(); }),
+            R"(Exoscale API /instance-pool failed (500): {"message":"Internal error"})");
+  // A success without its list is no empty zone.
+  serve_signed(server, "/v2/instance-pool", R"({"instance-pools":[]})");
+  serve_signed(server, "/v2/elastic-ip", R"({"message":"ok"})");
   EXPECT_EQ(failure_of([&] { return one_zone(server).scan_public_ips(); }),
             "Exoscale API /elastic-ip answered no elastic-ips list");
   std::string refused = failure_of([&] { return one_zone(server, "nope").scan_snapshots(); });

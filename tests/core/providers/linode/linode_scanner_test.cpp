@@ -1,4 +1,4 @@
-// The fake answers as linodego (v1.x) describes the Linode API v4: {"data", "page", "pages",
+// The fake answers as linodego (v2.5) describes the Linode API v4: {"data", "page", "pages",
 // "results"} pages and {"errors":[{"reason"}]} refusals.
 #include "core/providers/linode/linode_scanner.h"
 
