@@ -4,19 +4,19 @@
 #include <set>
 #include <stdexcept>
 
+#include "core/json/lenient.h"
 #include "core/json/number_format.h"
 #include "core/net/crypto.h"
 #include "core/net/provider_answer.h"
 #include "core/net/timestamp.h"
 #include "core/net/url.h"
 #include "core/providers/full_scan.h"
-#include "core/providers/rest_template/reply_probes.h"
 #include "core/text/utf8.h"
 
 namespace veydrin::exoscale {
 namespace {
 
-using rest_template::str_field;
+using json::lenient::str_field;
 
 // The list under `member`; an answer without it is no empty list: what it holds is unknown.
 std::vector<json::Value> list(const json::Value& reply, std::string_view path, std::string_view member) {
@@ -32,7 +32,7 @@ std::optional<std::string> state_of(const json::Value& item, const std::string& 
 }
 
 std::string nested_text(const json::Value& item, std::string_view path) {
-  const auto* value = rest_template::value_by_path(item, path);
+  const auto* value = json::lenient::value_by_path(item, path);
   return value && value->is_string() ? value->get<std::string>() : std::string();
 }
 
@@ -43,7 +43,7 @@ std::string label(const json::Value& item, const std::string& id) {
 
 // Sizes are GiB; nothing usable gives `fallback`.
 double size_gib(const json::Value& item, double fallback) {
-  double v = rest_template::parse_f64(item, {"size"}).value_or(0);
+  double v = json::lenient::parse_f64(item, {"size"}).value_or(0);
   return v > 0 ? v : fallback;
 }
 
@@ -206,7 +206,7 @@ CheckResult ExoscaleScanner::judge_snapshots() const {
     for (const auto& snapshot : list(request_json(base, "/snapshot"), "/snapshot", "snapshots")) {
       std::string id = str_field(snapshot, {"id"});
       if (id.empty()) continue;
-      auto created = rest_template::parse_time(str_field(snapshot, {"created-at"}));
+      auto created = net::parse_time_with_offset(str_field(snapshot, {"created-at"}));
       if (!created || !(*created < cutoff)) continue;
       auto state = state_of(snapshot, id, out);
       if (state != "ready" && state != "exported") continue;

@@ -5,21 +5,22 @@
 #include <chrono>
 #include <stdexcept>
 
+#include "core/json/lenient.h"
 #include "core/json/number_format.h"
 #include "core/net/bearer_api.h"
 #include "core/net/crypto.h"
 #include "core/net/provider_answer.h"
+#include "core/net/timestamp.h"
 #include "core/net/url.h"
 #include "core/providers/full_scan.h"
-#include "core/providers/rest_template/reply_probes.h"
 #include "core/text/number_text.h"
 #include "core/text/utf8.h"
 
 namespace veydrin::ovh {
 namespace {
 
-using rest_template::get_f64_field;
-using rest_template::get_string_field;
+using json::lenient::parse_f64;
+using json::lenient::str_field;
 
 constexpr std::string_view kVersionPath = "/1.0";
 constexpr double kGibibyte = 1024.0 * 1024.0 * 1024.0;
@@ -29,14 +30,14 @@ constexpr std::array<std::string_view, 7> kIdleStates = {"stopped", "shutoff",  
                                                          "shelved", "shelved_offloaded", "error"};
 
 std::string region(const json::Value& item) {
-  std::string name = get_string_field(item, {"region"});
+  std::string name = str_field(item, {"region"});
   return name.empty() ? "global" : name;
 }
 
 // Sizes are gigabytes, but some replies count bytes: 1 GiB or more is such a count (a 2 TB
 // volume is no 0 GB one); nothing usable gives `fallback`.
 double size_gb(const json::Value& item, double fallback) {
-  double raw = get_f64_field(item, {"size", "sizeGb"}).value_or(0);
+  double raw = parse_f64(item, {"size", "sizeGb"}).value_or(0);
   double size = raw >= kGibibyte ? raw / kGibibyte : raw;
   return size > 0 ? size : fallback;
 }
@@ -60,12 +61,12 @@ std::vector<json::Value> listed(json::Value reply, std::string_view path) {
   const auto* items = json::member(reply, "items");
   if (!reply.is_array() && !(items && items->is_array()))
     throw std::runtime_error("OVH API GET " + std::string(path) + " answered no list");
-  return rest_template::as_items(std::move(reply));
+  return json::lenient::as_items(std::move(reply));
 }
 
 // The lower-cased status; none (noted as unjudged) when the item gives none.
 std::optional<std::string> status_of(const json::Value& item, const std::string& id, CheckResult& out) {
-  auto status = given_or_unjudged(get_string_field(item, {"status", "state"}), out.unjudged, id, "status");
+  auto status = given_or_unjudged(str_field(item, {"status", "state"}), out.unjudged, id, "status");
   if (status) *status = text::to_lower_ascii(*status);
   return status;
 }
@@ -155,8 +156,8 @@ json::Value OvhScanner::signed_json_request(std::string_view method, std::string
 std::vector<std::string> OvhScanner::list_projects() const {
   std::vector<std::string> ids;
   for (const auto& element : listed(signed_json_request("GET", "/cloud/project"), "/cloud/project")) {
-    std::string id = element.is_string() ? element.get<std::string>()
-                                         : get_string_field(element, {"project_id", "serviceName", "id"});
+    std::string id =
+        element.is_string() ? element.get<std::string>() : str_field(element, {"project_id", "serviceName", "id"});
     if (!text::is_blank(id)) ids.push_back(std::move(id));
   }
   return ids;
@@ -195,12 +196,12 @@ CheckResult OvhScanner::judge_instances() const {
   // An instance with pending operations (operationIds) is on its way somewhere.
   CheckResult out;
   for (const auto& instance : project_items("instance")) {
-    std::string id = get_string_field(instance, {"id", "instanceId"});
+    std::string id = str_field(instance, {"id", "instanceId"});
     if (id.empty() || non_empty_list_or_text(instance, "operationIds")) continue;
     auto status = status_of(instance, id, out);
     if (!status || std::find(kIdleStates.begin(), kIdleStates.end(), *status) == kIdleStates.end()) continue;
-    std::string name = get_string_field(instance, {"name"});
-    std::string flavor = get_string_field(instance, {"flavorId", "flavor"});
+    std::string name = str_field(instance, {"name"});
+    std::string flavor = str_field(instance, {"flavorId", "flavor"});
     std::string details = "Idle OVH instance: " + (name.empty() ? id : name) + " (" + *status + ", flavor " +
                           (flavor.empty() ? "n/a" : flavor) + ")";
     out.found.push_back(finding(std::move(id), instance, "Instance", std::move(details), 10.0));
@@ -213,10 +214,10 @@ CheckResult OvhScanner::judge_volumes() const {
   // others are in use (in-use), on their way (attaching, creating, extending, ...) or failed.
   CheckResult out;
   for (const auto& volume : project_items("volume")) {
-    std::string id = get_string_field(volume, {"id", "volumeId"});
+    std::string id = str_field(volume, {"id", "volumeId"});
     if (id.empty() || non_empty_list_or_text(volume, "attachedTo")) continue;
     if (status_of(volume, id, out) != "available") continue;
-    std::string name = get_string_field(volume, {"name"});
+    std::string name = str_field(volume, {"name"});
     double size = size_gb(volume, 50.0);
     std::string details =
         "Unattached OVH volume: " + (name.empty() ? id : name) + " (" + json::format_fixed(size, 0) + " GB)";
@@ -231,7 +232,7 @@ CheckResult OvhScanner::judge_ips() const {
   // settled; "operationPending" is a move under way.
   CheckResult out;
   for (const auto& ip : project_items("ip/failover")) {
-    std::string id = get_string_field(ip, {"ip", "id"});
+    std::string id = str_field(ip, {"ip", "id"});
     if (id.empty() || non_empty_list_or_text(ip, "routedTo")) continue;
     if (status_of(ip, id, out) != "ok") continue;
     out.found.push_back(finding(std::move(id), ip, "Public IP", "Unrouted OVH Public IP", 2.0));
@@ -245,9 +246,9 @@ CheckResult OvhScanner::judge_snapshots() const {
   CheckResult out;
   const net::PreciseInstant cutoff{now_seconds() - 2'592'000, 0};
   for (const auto& snapshot : project_items("snapshot")) {
-    std::string id = get_string_field(snapshot, {"id", "snapshotId"});
-    auto created = rest_template::parse_time(
-        get_string_field(snapshot, {"creationDate", "createdAt", "created_at", "creation_date"}));
+    std::string id = str_field(snapshot, {"id", "snapshotId"});
+    auto created =
+        net::parse_time_with_offset(str_field(snapshot, {"creationDate", "createdAt", "created_at", "creation_date"}));
     if (id.empty() || !created || !(*created < cutoff)) continue;
     if (status_of(snapshot, id, out) != "active") continue;
     double size = size_gb(snapshot, 10.0);

@@ -195,7 +195,7 @@ CheckResult TemplateScanner::judge_snapshots() const {
     }
     std::string id = text(item, check.id);
     if (id.empty() || busy(item)) return;
-    auto created = parse_time(text(item, check.created));
+    auto created = net::parse_time_with_offset(text(item, check.created));
     if (!created || !older_than_30_days(*created)) return;
     if (!settled(check.settled, item, id, out.unjudged)) return;
     std::string label = text(item, check.name);

@@ -3,18 +3,18 @@
 #include <set>
 #include <stdexcept>
 
+#include "core/json/lenient.h"
 #include "core/json/number_format.h"
 #include "core/net/provider_answer.h"
 #include "core/net/timestamp.h"
 #include "core/net/url.h"
 #include "core/providers/full_scan.h"
-#include "core/providers/rest_template/reply_probes.h"
 #include "core/text/utf8.h"
 
 namespace veydrin::scaleway {
 namespace {
 
-using rest_template::str_field;
+using json::lenient::str_field;
 
 std::vector<std::string> split_zones(std::string_view text) {
   std::vector<std::string> zones;
@@ -31,7 +31,7 @@ std::vector<std::string> split_zones(std::string_view text) {
 
 // "server" is an object whose "id" is a non-empty string.
 bool attached(const json::Value& item) {
-  const auto* id = rest_template::value_by_path(item, "server.id");
+  const auto* id = json::lenient::value_by_path(item, "server.id");
   return id && id->is_string() && !id->get_ref<const std::string&>().empty();
 }
 
@@ -42,7 +42,7 @@ bool non_empty_array(const json::Value& item, std::string_view name) {
 
 // The "size" member in bytes as GiB; `fallback` when it is no positive number.
 double size_gib(const json::Value& item, double fallback) {
-  const auto* size = rest_template::value_by_path(item, "size");
+  const auto* size = json::lenient::value_by_path(item, "size");
   double gib = size && size->is_number() ? size->get<double>() / 1073741824.0 : 0.0;
   return gib > 0 ? gib : fallback;
 }
@@ -187,7 +187,7 @@ std::set<std::string> ScalewayScanner::image_snapshot_ids(std::string_view zone)
   // An image's root volume and extra volumes are the snapshots it is made of.
   std::set<std::string> ids;
   for (const auto& image : list_zone(zone_path("instance/v1", zone, "images"), "images", "per_page", "public=false")) {
-    if (auto id = rest_template::text_field_path(image, {"root_volume.id"}); !id.empty()) ids.insert(std::move(id));
+    if (auto id = json::lenient::text_field_path(image, {"root_volume.id"}); !id.empty()) ids.insert(std::move(id));
     if (const auto* extra = json::member(image, "extra_volumes"); extra && extra->is_object())
       for (const auto& volume : *extra)
         if (auto id = str_field(volume, {"id"}); !id.empty()) ids.insert(std::move(id));
