@@ -13,13 +13,13 @@ using scan::Step;
 
 constexpr Step<ExoscaleScanner> kExoscaleSteps[] = {
     {{"exo_instance_idle", "Exoscale {}: Scanning Instances..."},
-     [](const ExoscaleScanner& s) { return s.scan_instances(); }},
+     [](const ExoscaleScanner& s) { return s.judge_instances(); }},
     {{"exo_volume_orphan", "Exoscale {}: Scanning Volumes..."},
-     [](const ExoscaleScanner& s) { return s.scan_volumes(); }},
+     [](const ExoscaleScanner& s) { return s.judge_volumes(); }},
     {{"exo_ip_unused", "Exoscale {}: Checking Public IPs..."},
      [](const ExoscaleScanner& s) { return s.scan_public_ips(); }},
     {{"exo_snapshot_old", "Exoscale {}: Scanning Snapshots..."},
-     [](const ExoscaleScanner& s) { return s.scan_snapshots(); }},
+     [](const ExoscaleScanner& s) { return s.judge_snapshots(); }},
 };
 
 // The scanner over the account's fields, for a scan or a probe.

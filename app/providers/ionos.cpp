@@ -12,10 +12,10 @@ using scan::Step;
 
 constexpr Step<IonosScanner> kIonosSteps[] = {
     {{"ionos_instance_idle", "IONOS {}: Scanning Instances..."},
-     [](const IonosScanner& s) { return s.scan_servers(); }},
+     [](const IonosScanner& s) { return s.judge_servers(); }},
     {{"ionos_volume_orphan", "IONOS {}: Scanning Volumes..."}, [](const IonosScanner& s) { return s.scan_volumes(); }},
     {{"ionos_ipblock_unused", "IONOS {}: Checking IP Blocks..."},
-     [](const IonosScanner& s) { return s.scan_ipblocks(); }},
+     [](const IonosScanner& s) { return s.judge_ipblocks(); }},
     {{"ionos_snapshot_old", "IONOS {}: Scanning Snapshots..."},
      [](const IonosScanner& s) { return s.scan_snapshots(); }},
 };

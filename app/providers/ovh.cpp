@@ -14,11 +14,11 @@ using scan::Step;
 
 constexpr Step<OvhScanner> kOvhSteps[] = {
     {{"ovh_instance_idle", "OVHcloud {}: Scanning Instances..."},
-     [](const OvhScanner& s) { return s.scan_instances(); }},
-    {{"ovh_volume_orphan", "OVHcloud {}: Scanning Volumes..."}, [](const OvhScanner& s) { return s.scan_volumes(); }},
-    {{"ovh_ip_unused", "OVHcloud {}: Checking Public IPs..."}, [](const OvhScanner& s) { return s.scan_ips(); }},
+     [](const OvhScanner& s) { return s.judge_instances(); }},
+    {{"ovh_volume_orphan", "OVHcloud {}: Scanning Volumes..."}, [](const OvhScanner& s) { return s.judge_volumes(); }},
+    {{"ovh_ip_unused", "OVHcloud {}: Checking Public IPs..."}, [](const OvhScanner& s) { return s.judge_ips(); }},
     {{"ovh_snapshot_old", "OVHcloud {}: Scanning Snapshots..."},
-     [](const OvhScanner& s) { return s.scan_snapshots(); }},
+     [](const OvhScanner& s) { return s.judge_snapshots(); }},
 };
 
 template <class Context>

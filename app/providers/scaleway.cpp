@@ -12,12 +12,12 @@ using scan::Step;
 
 constexpr Step<ScalewayScanner> kScalewaySteps[] = {
     {{"scw_server_idle", "Scaleway {}: Scanning Instances..."},
-     [](const ScalewayScanner& s) { return s.scan_servers(); }},
+     [](const ScalewayScanner& s) { return s.judge_servers(); }},
     {{"scw_volume_orphan", "Scaleway {}: Scanning Volumes..."},
-     [](const ScalewayScanner& s) { return s.scan_volumes(); }},
-    {{"scw_ip_unused", "Scaleway {}: Checking Public IPs..."}, [](const ScalewayScanner& s) { return s.scan_ips(); }},
+     [](const ScalewayScanner& s) { return s.judge_volumes(); }},
+    {{"scw_ip_unused", "Scaleway {}: Checking Public IPs..."}, [](const ScalewayScanner& s) { return s.judge_ips(); }},
     {{"scw_snapshot_old", "Scaleway {}: Scanning Snapshots..."},
-     [](const ScalewayScanner& s) { return s.scan_snapshots(); }},
+     [](const ScalewayScanner& s) { return s.judge_snapshots(); }},
 };
 
 // The scanner over the account's fields, for a scan or a probe.

@@ -17,12 +17,11 @@ namespace {
 
 using rest_template::TemplateScanner;
 using scan::Step;
-using Findings = std::vector<WastedResource>;
 
-Findings instances(const TemplateScanner& s) { return s.scan_instances(); }
-Findings volumes(const TemplateScanner& s) { return s.scan_volumes(); }
-Findings ips(const TemplateScanner& s) { return s.scan_ips(); }
-Findings snapshots(const TemplateScanner& s) { return s.scan_snapshots(); }
+CheckResult instances(const TemplateScanner& s) { return s.judge_instances(); }
+CheckResult volumes(const TemplateScanner& s) { return s.judge_volumes(); }
+CheckResult ips(const TemplateScanner& s) { return s.judge_ips(); }
+CheckResult snapshots(const TemplateScanner& s) { return s.judge_snapshots(); }
 
 constexpr Step<TemplateScanner> kCivo[] = {
     {{"civo_instance_idle", "Civo {}: Scanning Instances..."}, instances},

@@ -36,4 +36,11 @@ void add_unjudged(std::vector<Unjudged>& unjudged, const std::string& resource, 
   unjudged.push_back({1, std::move(reason), resource.empty() ? std::string(what) : resource + " " + std::string(what)});
 }
 
+std::optional<std::string> given_or_unjudged(std::string value, std::vector<Unjudged>& unjudged,
+                                             const std::string& resource, std::string_view what) {
+  if (!value.empty()) return value;
+  add_unjudged(unjudged, resource, what, "not given");
+  return std::nullopt;
+}
+
 }  // namespace veydrin

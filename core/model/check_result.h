@@ -45,4 +45,9 @@ std::string unjudged_text(const std::vector<Unjudged>& unjudged);
 void add_unjudged(std::vector<Unjudged>& unjudged, const std::string& resource, std::string_view what,
                   std::string reason);
 
+// A member a judgement needs: `value` when the answer gave it (not empty); otherwise adds
+// "{resource} {what}: not given" and gives nullopt, so the resource is unjudged, never clean.
+std::optional<std::string> given_or_unjudged(std::string value, std::vector<Unjudged>& unjudged,
+                                             const std::string& resource, std::string_view what);
+
 }  // namespace veydrin

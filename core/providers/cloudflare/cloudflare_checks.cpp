@@ -1,4 +1,6 @@
-// Tunnels, Workers and Pages: what no route, schedule, domain or recent deployment uses.
+// Tunnels, Workers and Pages: what no connection, route, domain, binding, schedule or recent
+// deployment uses.
+#include <algorithm>
 #include <stdexcept>
 
 #include "core/json/codec.h"
@@ -29,17 +31,37 @@ std::optional<std::int64_t> latest_deploy_days(const json::Value& answer, const 
 
 bool stale(std::optional<std::int64_t> days) { return !days || *days >= kStaleDays; }
 
+// The `result` of an answer read as `Record`; an answer without one fails.
+template <class Record>
+Record result_of(const json::Value& answer) {
+  const auto* result = member(answer, "result");
+  if (!result || result->is_null()) throw std::runtime_error("the answer holds no result");
+  return json::from_value<Record>(*result);
+}
+
 }  // namespace
 
-std::vector<WastedResource> CloudflareScanner::scan_tunnels() const {
-  // Deleted tunnels stay listable (with deleted_at); they are asked away and passed over.
-  std::vector<WastedResource> out;
+CheckResult CloudflareScanner::scan_tunnels() const {
+  // Deleted tunnels stay listable (with deleted_at); they are asked away and passed over. A
+  // tunnel is down while it has no connection, also for a moment during a restart: it is judged
+  // by how long ago it lost its connections (one never run: since it was created).
+  CheckResult out;
+  const Instant now = clock();
   for (const auto& tunnel : fetch_items<Tunnel>(account_path() + "/tunnels?is_deleted=false")) {
     if (tunnel.deleted_at) continue;
-    std::string status = text::to_lower_ascii(tunnel.status.value_or(""));
+    const std::string status = text::to_lower_ascii(tunnel.status.value_or(""));
     if (status != "down" && status != "inactive") continue;
-    out.push_back({tunnel.id, "Cloudflare", "Global", "Argo Tunnel", "Inactive Tunnel: " + tunnel.name.value_or(""),
-                   0.0, "DELETE"});
+    if (tunnel.connections && tunnel.connections->is_array() && !tunnel.connections->empty()) continue;
+    std::optional<std::string> since = tunnel.conns_inactive_at;
+    if (!since && status == "inactive") since = tunnel.created_at;
+    const auto days = since ? age_days(*since, now) : std::nullopt;
+    if (!days) {
+      add_unjudged(out.unjudged, tunnel.id, "conns_inactive_at", "no time since when it has had no connection");
+      continue;
+    }
+    if (*days < kStaleDays) continue;
+    out.found.push_back({tunnel.id, "Cloudflare", "Global", "Argo Tunnel",
+                         "Inactive Tunnel: " + tunnel.name.value_or(""), 0.0, "DELETE"});
   }
   return out;
 }
@@ -75,27 +97,83 @@ std::optional<std::int64_t> CloudflareScanner::get_pages_latest_deploy_days(std:
       clock());
 }
 
+std::set<std::string> CloudflareScanner::list_worker_domain_services() const {
+  std::set<std::string> services;
+  for (auto& domain : fetch_items<WorkerDomain>(account_path() + "/workers/domains"))
+    services.insert(std::move(domain.service));
+  return services;
+}
+
+bool CloudflareScanner::get_worker_subdomain_enabled(std::string_view script_id) const {
+  return result_of<WorkerSubdomain>(
+             fetch_json(account_path() + "/workers/scripts/" + net::percent_encode(script_id) + "/subdomain"))
+      .enabled;
+}
+
+namespace {
+
+// Handlers that other products call: a queue's consumer, e-mail routing's target.
+bool has_outside_trigger(const WorkerScript& script) {
+  if (!script.handlers) return false;
+  return std::any_of(script.handlers->begin(), script.handlers->end(),
+                     [](const std::string& h) { return h == "queue" || h == "email"; });
+}
+
+void add_consumers(const std::optional<std::vector<ConsumerScript>>& consumers, std::set<std::string>& named) {
+  if (consumers)
+    for (const auto& c : *consumers) named.insert(c.service);
+}
+
+}  // namespace
+
+std::set<std::string> CloudflareScanner::list_named_workers(const std::vector<WorkerScript>& scripts) const {
+  // Without every name a script that serves could look unused: any failure fails the check.
+  std::set<std::string> named;
+  for (const auto& [script, routes] : list_worker_route_usage()) named.insert(script);
+  named.merge(list_worker_domain_services());
+  for (const auto& script : scripts) {
+    add_consumers(script.tail_consumers, named);
+    auto settings = result_of<WorkerSettings>(
+        fetch_json(account_path() + "/workers/scripts/" + net::percent_encode(script.id) + "/settings"));
+    add_consumers(settings.tail_consumers, named);
+    if (!settings.bindings) continue;
+    for (const auto& binding : *settings.bindings) {
+      // A Durable Object binding without a script name is the script's own class.
+      const auto& target = binding.type == "service" ? binding.service : binding.script_name;
+      if (target && *target != script.id) named.insert(*target);
+    }
+  }
+  return named;
+}
+
 CheckResult CloudflareScanner::scan_workers() const {
-  // Without the full route map a routed script could look unused: the check fails instead.
-  const auto usage = list_worker_route_usage();
   CheckResult out;
   const Instant now = clock();
-  for (const auto& script : fetch_items<WorkerScript>(account_path() + "/workers/scripts")) {
-    const bool in_use = usage.contains(script.id) || !is_older_than(script.modified_on, kStaleDays, now);
-    // A schedule or deployment that cannot be read is unknown: the script is unjudged unless
-    // its routes or its last change already show it in use.
-    std::size_t schedules = 0;
-    std::optional<std::int64_t> deployed;
-    std::string asked = script.id + " schedules";
-    try {
-      schedules = get_worker_schedule_count(script.id);
-      asked = script.id + " deployments";
-      deployed = get_worker_latest_deploy_days(script.id);
-    } catch (const std::exception& e) {
-      if (!in_use) out.unjudged.push_back({1, e.what(), std::move(asked)});
+  const auto scripts = fetch_items<WorkerScript>(account_path() + "/workers/scripts");
+  const auto named = list_named_workers(scripts);
+  for (const auto& script : scripts) {
+    if (!script.modified_on || !age_days(*script.modified_on, now)) {
+      add_unjudged(out.unjudged, script.id, "modified_on", "no time of its last change");
       continue;
     }
-    if (in_use || schedules != 0 || !stale(deployed)) continue;
+    const bool in_use = named.contains(script.id) || (script.routes && !script.routes->empty()) ||
+                        has_outside_trigger(script) || (script.migration_tag && !script.migration_tag->empty()) ||
+                        !is_older_than(script.modified_on, kStaleDays, now);
+    if (in_use) continue;
+    // Each further request can show use; one that cannot be read leaves the script unknown.
+    std::optional<std::int64_t> deployed;
+    std::string asked = "subdomain";
+    try {
+      if (get_worker_subdomain_enabled(script.id)) continue;
+      asked = "schedules";
+      if (get_worker_schedule_count(script.id) != 0) continue;
+      asked = "deployments";
+      deployed = get_worker_latest_deploy_days(script.id);
+    } catch (const std::exception& e) {
+      add_unjudged(out.unjudged, script.id, asked, e.what());
+      continue;
+    }
+    if (!stale(deployed)) continue;
     out.found.push_back({script.id, "Cloudflare", "Global", "Worker Script",
                          "No routes/schedules; stale worker (modified " +
                              days_text(age_days(*script.modified_on, now)) + ", latest deploy " + days_text(deployed) +
@@ -109,23 +187,26 @@ CheckResult CloudflareScanner::scan_pages() const {
   CheckResult out;
   const Instant now = clock();
   for (const auto& project : fetch_items<PageProject>(account_path() + "/pages/projects")) {
-    // Custom domains, or an age under the limit, show it in use; an undated project is never judged old.
-    const bool in_use = (project.domains && !project.domains->empty()) || !project.created_on ||
-                        age_days(*project.created_on, now).value_or(0) < kStaleDays;
+    // Custom domains, or an age under the limit, show it in use.
+    if (project.domains && !project.domains->empty()) continue;
+    const auto created = project.created_on ? age_days(*project.created_on, now) : std::nullopt;
+    if (!created) {
+      add_unjudged(out.unjudged, project.name, "created_on", "no time it was created");
+      continue;
+    }
+    if (*created < kStaleDays) continue;
     std::optional<std::int64_t> deployed;
     try {
       deployed = get_pages_latest_deploy_days(project.name);
     } catch (const std::exception& e) {
-      // Deployments unknown: the project is unjudged unless its domains or age already decide.
-      if (!in_use) out.unjudged.push_back({1, e.what(), project.name + " deployments"});
+      add_unjudged(out.unjudged, project.name, "deployments", e.what());
       continue;
     }
-    if (in_use || !stale(deployed)) continue;
-    const auto created = age_days(*project.created_on, now);
+    if (!stale(deployed)) continue;
     out.found.push_back({project.name, "Cloudflare", "Global", "Pages Project",
                          "No custom domains; stale project (created " + days_text(created) + ", latest deploy " +
                              days_text(deployed) + ")",
-                         0.0, "DELETE"});
+                         0.0, "REVIEW"});
   }
   return out;
 }

@@ -42,11 +42,43 @@ struct R2Buckets {
 struct Tunnel {
   std::string id;
   std::optional<std::string> name, status;
-  std::optional<std::string> deleted_at;  // set (not null) once the tunnel is deleted
+  std::optional<std::string> created_at;
+  std::optional<std::string> conns_inactive_at;  // since when it has had no connection; null while connected
+  std::optional<json::Value> connections;        // the live connections to the edge
+  std::optional<std::string> deleted_at;         // set (not null) once the tunnel is deleted
+};
+// A Worker that another Worker names: as a tail consumer, or through a binding in its settings.
+struct ConsumerScript {
+  std::string service;
+};
+struct ScriptRoute {
+  std::string pattern;
 };
 struct WorkerScript {
   std::string id;
   std::optional<std::string> modified_on;
+  std::optional<std::vector<ScriptRoute>> routes;  // the script's own routes
+  std::optional<std::vector<std::string>> handlers;
+  std::optional<std::string> migration_tag;  // set once Durable Object classes (and their storage) exist
+  std::optional<std::vector<ConsumerScript>> tail_consumers;
+};
+// A Custom Domain: a hostname that serves a Worker.
+struct WorkerDomain {
+  std::string hostname;
+  std::string service;
+};
+struct WorkerBinding {
+  std::string type;
+  std::optional<std::string> service;      // type "service": the Worker it calls
+  std::optional<std::string> script_name;  // type "durable_object_namespace": the Worker holding the class
+};
+struct WorkerSettings {
+  std::optional<std::vector<WorkerBinding>> bindings;
+  std::optional<std::vector<ConsumerScript>> tail_consumers;
+};
+// Whether the Worker is served on its workers.dev subdomain.
+struct WorkerSubdomain {
+  bool enabled = false;
 };
 struct WorkerRoute {
   std::optional<std::string> script;
@@ -74,8 +106,20 @@ VEYDRIN_JSON_RECORD(cloudflare, DnsRecord, required("id", &T::id), optional("nam
 VEYDRIN_JSON_RECORD(cloudflare, R2Bucket, required("name", &T::name), optional("creation_date", &T::creation_date))
 VEYDRIN_JSON_RECORD(cloudflare, R2Buckets, required("buckets", &T::buckets))
 VEYDRIN_JSON_RECORD(cloudflare, Tunnel, required("id", &T::id), optional("name", &T::name),
-                    optional("status", &T::status), optional("deleted_at", &T::deleted_at))
-VEYDRIN_JSON_RECORD(cloudflare, WorkerScript, required("id", &T::id), optional("modified_on", &T::modified_on))
+                    optional("status", &T::status), optional("created_at", &T::created_at),
+                    optional("conns_inactive_at", &T::conns_inactive_at), optional("connections", &T::connections),
+                    optional("deleted_at", &T::deleted_at))
+VEYDRIN_JSON_RECORD(cloudflare, ConsumerScript, required("service", &T::service))
+VEYDRIN_JSON_RECORD(cloudflare, ScriptRoute, required("pattern", &T::pattern))
+VEYDRIN_JSON_RECORD(cloudflare, WorkerScript, required("id", &T::id), optional("modified_on", &T::modified_on),
+                    optional("routes", &T::routes), optional("handlers", &T::handlers),
+                    optional("migration_tag", &T::migration_tag), optional("tail_consumers", &T::tail_consumers))
+VEYDRIN_JSON_RECORD(cloudflare, WorkerDomain, required("hostname", &T::hostname), required("service", &T::service))
+VEYDRIN_JSON_RECORD(cloudflare, WorkerBinding, required("type", &T::type), optional("service", &T::service),
+                    optional("script_name", &T::script_name))
+VEYDRIN_JSON_RECORD(cloudflare, WorkerSettings, optional("bindings", &T::bindings),
+                    optional("tail_consumers", &T::tail_consumers))
+VEYDRIN_JSON_RECORD(cloudflare, WorkerSubdomain, required("enabled", &T::enabled))
 VEYDRIN_JSON_RECORD(cloudflare, WorkerRoute, optional("script", &T::script))
 VEYDRIN_JSON_RECORD(cloudflare, PageProject, required("name", &T::name), optional("created_on", &T::created_on),
                     optional("domains", &T::domains))

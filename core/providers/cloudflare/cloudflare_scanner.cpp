@@ -129,5 +129,6 @@ template std::vector<Tunnel> CloudflareScanner::fetch_items<Tunnel>(std::string_
 template std::vector<WorkerRoute> CloudflareScanner::fetch_items<WorkerRoute>(std::string_view) const;
 template std::vector<WorkerScript> CloudflareScanner::fetch_items<WorkerScript>(std::string_view) const;
 template std::vector<PageProject> CloudflareScanner::fetch_items<PageProject>(std::string_view) const;
+template std::vector<WorkerDomain> CloudflareScanner::fetch_items<WorkerDomain>(std::string_view) const;
 
 }  // namespace veydrin::cloudflare

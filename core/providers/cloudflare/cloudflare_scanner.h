@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,8 @@
 #include "core/providers/cloudflare/cloudflare_time.h"
 
 namespace veydrin::cloudflare {
+
+struct WorkerScript;
 
 inline constexpr std::string_view kApiBaseUrl = "https://api.cloudflare.com";
 // A listing that announces more pages than this fails rather than run on.
@@ -46,16 +49,27 @@ class CloudflareScanner {
 
   std::vector<WastedResource> scan_dns() const;
   std::vector<WastedResource> scan_r2() const;
-  std::vector<WastedResource> scan_tunnels() const;
-  // A script or project whose schedules or deployments cannot be read is unjudged, unless what
-  // was read already shows it in use.
+  // A tunnel down or never run is judged by how long it has had no connection; one whose time
+  // is not given is unjudged.
+  CheckResult scan_tunnels() const;
+  // A Worker serves through zone routes, its own routes, Custom Domains, its workers.dev
+  // subdomain, cron schedules, queues and e-mail, other Workers' bindings and tail consumers,
+  // and keeps Durable Object storage once a migration ran; any of these, or a change or
+  // deployment within 30 days, shows it in use. A script whose subdomain, schedules or
+  // deployments cannot be read is unjudged, unless what was read already shows it in use.
   CheckResult scan_workers() const;
+  // A project always serves on its pages.dev subdomain and the API tells no traffic: a stale
+  // project without custom domains is for review, never for deletion.
   CheckResult scan_pages() const;
   // Every check in order; a failing check adds nothing and never fails the whole.
   std::vector<WastedResource> scan() const;
 
   // Script name -> number of zone routes that run it.
   std::map<std::string, std::uint32_t> list_worker_route_usage() const;
+  // The Workers that Custom Domains serve.
+  std::set<std::string> list_worker_domain_services() const;
+  // Whether the Worker is served on its workers.dev subdomain.
+  bool get_worker_subdomain_enabled(std::string_view script_id) const;
   std::size_t get_worker_schedule_count(std::string_view script_id) const;
   // Whole days since the newest time in the deployments answer; nullopt when it holds none.
   std::optional<std::int64_t> get_worker_latest_deploy_days(std::string_view script_id) const;
@@ -63,6 +77,9 @@ class CloudflareScanner {
 
  private:
   std::string account_path() const;  // "/client/v4/accounts/{account id}"
+  // Every Worker that a zone route, a Custom Domain, another Worker's binding or a tail consumer
+  // names; throws when any of them cannot be read.
+  std::set<std::string> list_named_workers(const std::vector<WorkerScript>& scripts) const;
   std::string account_id_;
   net::BearerApi api_;
 };

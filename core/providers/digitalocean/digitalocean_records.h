@@ -40,6 +40,7 @@ struct FloatingIp {
   std::string ip;
   std::optional<AnyValue> droplet;
   std::optional<Region> region;
+  std::optional<bool> locked;  // an action on the address is under way
 };
 
 struct LoadBalancer {
@@ -49,6 +50,7 @@ struct LoadBalancer {
   std::optional<std::string> type;  // REGIONAL, REGIONAL_NETWORK or GLOBAL
   std::optional<Region> region;     // none for a global load balancer
   std::optional<std::vector<std::uint64_t>> droplet_ids;
+  std::string status;  // new (no droplets yet), active, errored
 };
 
 struct Snapshot {
@@ -56,7 +58,7 @@ struct Snapshot {
   std::string id;
   std::string name;
   std::vector<std::string> regions;
-  std::uint64_t min_disk_size = 0;
+  double size_gigabytes = 0;  // what is billed; min_disk_size is the disk a restore needs
   std::string created_at;
 };
 
@@ -102,12 +104,12 @@ VEYDRIN_JSON_RECORD(digitalocean, Volume, required("id", &T::id), required("name
                     optional("region", &T::region), optional("droplet_ids", &T::droplet_ids),
                     required("size_gigabytes", &T::size_gigabytes))
 VEYDRIN_JSON_RECORD(digitalocean, FloatingIp, required("ip", &T::ip), optional("droplet", &T::droplet),
-                    optional("region", &T::region))
+                    optional("region", &T::region), optional("locked", &T::locked))
 VEYDRIN_JSON_RECORD(digitalocean, LoadBalancer, required("id", &T::id), required("name", &T::name),
                     optional("type", &T::type), optional("region", &T::region),
-                    optional("droplet_ids", &T::droplet_ids))
+                    optional("droplet_ids", &T::droplet_ids), required("status", &T::status))
 VEYDRIN_JSON_RECORD(digitalocean, Snapshot, required("id", &T::id), required("name", &T::name),
-                    required("regions", &T::regions), required("min_disk_size", &T::min_disk_size),
+                    required("regions", &T::regions), required("size_gigabytes", &T::size_gigabytes),
                     required("created_at", &T::created_at))
 VEYDRIN_JSON_RECORD(digitalocean, CdnEndpoint, required("id", &T::id), required("origin", &T::origin))
 VEYDRIN_JSON_RECORD(digitalocean, PageLinks, optional("next", &T::next))

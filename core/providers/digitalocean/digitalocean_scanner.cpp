@@ -1,5 +1,6 @@
 #include "core/providers/digitalocean/digitalocean_scanner.h"
 
+#include "core/json/number_format.h"
 #include "core/providers/digitalocean/digitalocean_records.h"
 #include "core/providers/full_scan.h"
 
@@ -49,8 +50,9 @@ std::vector<WastedResource> DigitalOceanScanner::scan_volumes() const {
 
 std::vector<WastedResource> DigitalOceanScanner::scan_ips() const {
   std::vector<WastedResource> out;
+  // A locked address has an assignment or another action under way.
   for (auto& ip : list_all<FloatingIp>(api_, "/v2/floating_ips"))
-    if (!ip.droplet)
+    if (!ip.droplet && ip.locked != true)
       out.push_back(
           finding(std::move(ip.ip), region_of(std::move(ip.region)), "Floating IP", "Unassigned Floating IP", 4.0));
   return out;
@@ -58,9 +60,10 @@ std::vector<WastedResource> DigitalOceanScanner::scan_ips() const {
 
 std::vector<WastedResource> DigitalOceanScanner::scan_load_balancers() const {
   std::vector<WastedResource> out;
-  // A global load balancer sends its traffic to other load balancers, never to droplets.
+  // A global load balancer sends its traffic to other load balancers, never to droplets; a new
+  // one has no droplets yet. Only an active regional one is judged.
   for (auto& lb : list_all<LoadBalancer>(api_, "/v2/load_balancers"))
-    if (lb.type != "GLOBAL" && no_droplets(lb.droplet_ids))
+    if (lb.status == "active" && lb.type != "GLOBAL" && no_droplets(lb.droplet_ids))
       out.push_back(finding(std::move(lb.id), region_of(std::move(lb.region)), "Load Balancer",
                             "No attached droplets: " + lb.name, 12.0));
   return out;
@@ -72,8 +75,8 @@ std::vector<WastedResource> DigitalOceanScanner::scan_snapshots() const {
     if (net::older_than_30_days(s.created_at) != true) continue;  // recent, or a time that does not parse
     std::string region = s.regions.empty() ? "global" : s.regions.front();
     out.push_back(finding(std::move(s.id), std::move(region), "Snapshot",
-                          "Old Snapshot (" + std::to_string(s.min_disk_size) + " GB)",
-                          static_cast<double>(s.min_disk_size) * 0.05));
+                          "Old Snapshot (" + json::format_plain_decimal(s.size_gigabytes) + " GB)",
+                          s.size_gigabytes * 0.05));
   }
   return out;
 }

@@ -18,10 +18,17 @@ namespace {
 
 using json::lenient::str_field;
 
-std::vector<json::Value> list(const json::Value& reply, std::string_view member) {
-  auto it = reply.is_object() ? reply.find(member) : reply.end();
-  if (it == reply.end() || !it->is_array()) return {};
-  return std::vector<json::Value>(it->begin(), it->end());
+// The list under `member`; an answer without it is no empty list: what it holds is unknown.
+std::vector<json::Value> list(const json::Value& reply, std::string_view path, std::string_view member) {
+  const auto* items = json::member(reply, member);
+  if (!items || !items->is_array())
+    throw std::runtime_error("Exoscale API " + std::string(path) + " answered no " + std::string(member) + " list");
+  return std::vector<json::Value>(items->begin(), items->end());
+}
+
+// The item's state; none (noted as unjudged) when it gives none.
+std::optional<std::string> state_of(const json::Value& item, const std::string& id, CheckResult& out) {
+  return given_or_unjudged(str_field(item, {"state"}), out.unjudged, id, "state");
 }
 
 std::string nested_text(const json::Value& item, std::string_view path) {
@@ -112,7 +119,7 @@ json::Value ExoscaleScanner::request_json(const std::string& base, std::string_v
 std::vector<std::pair<std::string, std::string>> ExoscaleScanner::zones() const {
   if (!all_zones) return {{zone_, base_url_}};
   std::vector<std::pair<std::string, std::string>> out;
-  for (const auto& zone : list(request_json(base_url_, "/zone"), "zones")) {
+  for (const auto& zone : list(request_json(base_url_, "/zone"), "/zone", "zones")) {
     std::string name = str_field(zone, {"name"});
     // A zone name is one DNS label of letters, digits and hyphens.
     bool plain = !name.empty() && std::all_of(name.begin(), name.end(), [](unsigned char c) {
@@ -126,31 +133,33 @@ std::vector<std::pair<std::string, std::string>> ExoscaleScanner::zones() const 
 
 void ExoscaleScanner::check_auth() const { request_json(base_url_, "/instance"); }
 
-std::vector<WastedResource> ExoscaleScanner::scan_instances() const {
-  std::vector<WastedResource> out;
+CheckResult ExoscaleScanner::judge_instances() const {
+  // A member of an instance pool or an SKS node pool names its manager, which keeps it.
+  CheckResult out;
   for (const auto& [zone, base] : zones()) {
-    for (const auto& vm : list(request_json(base, "/instance"), "instances")) {
+    for (const auto& vm : list(request_json(base, "/instance"), "/instance", "instances")) {
       std::string id = str_field(vm, {"id"});
-      if (str_field(vm, {"state"}) != "stopped" || id.empty()) continue;
+      if (const auto* manager = json::member(vm, "manager"); id.empty() || (manager && !manager->is_null())) continue;
+      if (state_of(vm, id, out) != "stopped") continue;
       std::string family = nested_text(vm, "instance-type.family"), size = nested_text(vm, "instance-type.size");
       std::string type = family.empty() || size.empty() ? "unknown" : family + "." + size;
-      out.push_back(finding(std::move(id), zone, "Instance",
-                            "Stopped Exoscale instance: " + label(vm, id) + " (" + type + ")", 10.0));
+      out.found.push_back(finding(std::move(id), zone, "Instance",
+                                  "Stopped Exoscale instance: " + label(vm, id) + " (" + type + ")", 10.0));
     }
   }
   return out;
 }
 
-std::vector<WastedResource> ExoscaleScanner::scan_volumes() const {
-  std::vector<WastedResource> out;
+CheckResult ExoscaleScanner::judge_volumes() const {
+  // Only a settled, detached volume with no instance is judged.
+  CheckResult out;
   for (const auto& [zone, base] : zones()) {
-    for (const auto& volume : list(request_json(base, "/block-storage"), "block-storage-volumes")) {
+    for (const auto& volume : list(request_json(base, "/block-storage"), "/block-storage", "block-storage-volumes")) {
       std::string id = str_field(volume, {"id"});
-      // Only a settled, detached volume with no instance is judged.
-      if (str_field(volume, {"state"}) != "detached" || !nested_text(volume, "instance.id").empty() || id.empty())
-        continue;
+      if (id.empty() || !nested_text(volume, "instance.id").empty()) continue;
+      if (state_of(volume, id, out) != "detached") continue;
       double size = size_gib(volume, 10.0);
-      out.push_back(
+      out.found.push_back(
           finding(std::move(id), zone, "Volume",
                   "Unattached Exoscale volume: " + label(volume, id) + " (" + json::format_fixed(size, 0) + " GB)",
                   size * 0.08));
@@ -159,19 +168,26 @@ std::vector<WastedResource> ExoscaleScanner::scan_volumes() const {
   return out;
 }
 
-// An Elastic IP names no instance; the instances name theirs. Each instance's details are read,
-// so one that cannot be read fails the check rather than leave its addresses looking free.
+// An Elastic IP names no instance; the instances and instance pools name theirs (a pool holds
+// its addresses for every member it starts, also while it has none). Each instance's details are
+// read, so one that cannot be read fails the check rather than leave its addresses looking free.
 std::vector<WastedResource> ExoscaleScanner::scan_public_ips() const {
   std::vector<WastedResource> out;
   for (const auto& [zone, base] : zones()) {
     std::set<std::string> in_use;
-    for (const auto& vm : list(request_json(base, "/instance"), "instances")) {
+    // A holder without Elastic IPs leaves the member out.
+    auto add_held = [&](const json::Value& holder) {
+      if (const auto* ips = json::member(holder, "elastic-ips"); ips && ips->is_array())
+        for (const auto& ip : *ips) in_use.insert(str_field(ip, {"id"}));
+    };
+    for (const auto& vm : list(request_json(base, "/instance"), "/instance", "instances")) {
       std::string id = str_field(vm, {"id"});
       if (id.empty()) continue;
-      for (const auto& ip : list(request_json(base, "/instance/" + net::percent_encode(id)), "elastic-ips"))
-        in_use.insert(str_field(ip, {"id"}));
+      add_held(request_json(base, "/instance/" + net::percent_encode(id)));
     }
-    for (const auto& ip : list(request_json(base, "/elastic-ip"), "elastic-ips")) {
+    for (const auto& pool : list(request_json(base, "/instance-pool"), "/instance-pool", "instance-pools"))
+      add_held(pool);
+    for (const auto& ip : list(request_json(base, "/elastic-ip"), "/elastic-ip", "elastic-ips")) {
       std::string id = str_field(ip, {"id"});
       if (id.empty() || in_use.contains(id)) continue;
       std::string address = str_field(ip, {"ip"});
@@ -181,18 +197,21 @@ std::vector<WastedResource> ExoscaleScanner::scan_public_ips() const {
   return out;
 }
 
-std::vector<WastedResource> ExoscaleScanner::scan_snapshots() const {
-  std::vector<WastedResource> out;
+CheckResult ExoscaleScanner::judge_snapshots() const {
+  // States: snapshotting, exporting and deleting are on their way; ready and exported are
+  // settled; error and deleted are not judged.
+  CheckResult out;
   const net::PreciseInstant cutoff{now_seconds() - 2'592'000, 0};
   for (const auto& [zone, base] : zones()) {
-    for (const auto& snapshot : list(request_json(base, "/snapshot"), "snapshots")) {
+    for (const auto& snapshot : list(request_json(base, "/snapshot"), "/snapshot", "snapshots")) {
       std::string id = str_field(snapshot, {"id"});
-      std::string state = str_field(snapshot, {"state"});
-      if (id.empty() || state == "deleting" || state == "deleted") continue;
+      if (id.empty()) continue;
       auto created = net::parse_time_with_offset(str_field(snapshot, {"created-at"}));
       if (!created || !(*created < cutoff)) continue;
+      auto state = state_of(snapshot, id, out);
+      if (state != "ready" && state != "exported") continue;
       double size = size_gib(snapshot, 10.0);
-      out.push_back(finding(
+      out.found.push_back(finding(
           std::move(id), zone, "Snapshot",
           "Old Exoscale snapshot: " + label(snapshot, id) + " (" + json::format_fixed(size, 0) + " GB)", size * 0.02));
     }
@@ -200,9 +219,13 @@ std::vector<WastedResource> ExoscaleScanner::scan_snapshots() const {
   return out;
 }
 
+std::vector<WastedResource> ExoscaleScanner::scan_instances() const { return judge_instances().found; }
+std::vector<WastedResource> ExoscaleScanner::scan_volumes() const { return judge_volumes().found; }
+std::vector<WastedResource> ExoscaleScanner::scan_snapshots() const { return judge_snapshots().found; }
+
 std::vector<WastedResource> ExoscaleScanner::scan() const {
-  return run_all_checks(*this, {&ExoscaleScanner::scan_instances, &ExoscaleScanner::scan_volumes,
-                                &ExoscaleScanner::scan_public_ips, &ExoscaleScanner::scan_snapshots});
+  return run_all_checks(*this, {&ExoscaleScanner::judge_instances, &ExoscaleScanner::judge_volumes,
+                                &ExoscaleScanner::scan_public_ips, &ExoscaleScanner::judge_snapshots});
 }
 
 }  // namespace veydrin::exoscale

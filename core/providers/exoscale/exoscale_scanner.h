@@ -3,8 +3,8 @@
 // https://api-{zone}.exoscale.com/v2; the legacy /compute API is retired) and four checks. Every
 // request carries an "EXO2-HMAC-SHA256" Authorization header that signs the method, path, body
 // and query with the secret and expires ten minutes on. Checks throw on failure: a transport
-// error (net::Error) or a runtime_error with the provider's failure text. The secret and the
-// signature never reach an error text.
+// error (net::Error) or a runtime_error with the provider's failure text, also for an answer
+// without its list. The secret and the signature never reach an error text.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/json/value.h"
+#include "core/model/check_result.h"
 #include "core/model/wasted_resource.h"
 #include "core/net/bearer_api.h"
 
@@ -64,9 +65,15 @@ class ExoscaleScanner {
   std::vector<std::pair<std::string, std::string>> zones() const;
   void check_auth() const;
 
+  // A resource whose state is not given is unjudged; one on its way (starting, attaching,
+  // snapshotting, exporting, ...) is passed over.
+  CheckResult judge_instances() const;
+  CheckResult judge_volumes() const;
+  std::vector<WastedResource> scan_public_ips() const;
+  CheckResult judge_snapshots() const;
+  // The same, the findings alone (the live monitor's checks).
   std::vector<WastedResource> scan_instances() const;
   std::vector<WastedResource> scan_volumes() const;
-  std::vector<WastedResource> scan_public_ips() const;
   std::vector<WastedResource> scan_snapshots() const;
   // Every check in order; a failing check adds nothing and never fails the whole.
   std::vector<WastedResource> scan() const;

@@ -111,7 +111,8 @@ CheckResult HetznerScanner::judge_servers() const {
   CheckResult out;
   for (const auto& server : list_collection("servers", "servers", out.unjudged)) {
     auto status = text::to_lower_ascii(str_field(server, {"status"}));
-    if (status != "off" && status != "stopped") continue;
+    // A locked server has an action under way.
+    if ((status != "off" && status != "stopped") || json::lenient::parse_bool(server, "locked") == true) continue;
     std::string id = id_text(server);
     if (id.empty()) id = str_field(server, {"name"});
     if (id.empty()) continue;
@@ -135,6 +136,8 @@ CheckResult HetznerScanner::judge_volumes() const {
     if (integer(member(volume, "server")) || (servers && servers->is_array() && !servers->empty())) continue;
     std::string id = id_text(volume);
     if (id.empty()) continue;
+    // Statuses: creating, available; only a settled volume is judged.
+    if (given_or_unjudged(str_field(volume, {"status"}), out.unjudged, id, "status") != "available") continue;
     std::string name = str_field(volume, {"name"});
     double size = positive_or(number(volume, "size"), 10.0);
     std::string details =
@@ -165,6 +168,8 @@ CheckResult HetznerScanner::judge_snapshots() const {
     if (!created || *created >= now_seconds() - 2'592'000) continue;
     std::string id = id_text(image);
     if (id.empty()) continue;
+    // Statuses: creating, available, unavailable; only an available snapshot is judged.
+    if (given_or_unjudged(str_field(image, {"status"}), out.unjudged, id, "status") != "available") continue;
     std::string label = str_field(image, {"description", "name"});
     if (label.empty()) label = "unnamed";
     double size = positive_or(number(image, "image_size"), 20.0);

@@ -15,7 +15,6 @@
 namespace veydrin::ionos {
 namespace {
 
-using json::lenient::items;
 using json::lenient::parse_f64;
 using json::lenient::str_field;
 
@@ -49,6 +48,20 @@ WastedResource finding(std::string id, std::string region, const char* type, std
 
 std::string segment(std::string_view id) { return net::percent_encode(id); }
 
+// The items of a collection answer; an answer without them is no empty collection.
+std::vector<json::Value> items_of(const json::Value& reply, std::string_view path) {
+  const auto* list = json::member(reply, "items");
+  if (!list || !list->is_array())
+    throw std::runtime_error("IONOS API " + std::string(path) + " answered no items list");
+  return std::vector<json::Value>(list->begin(), list->end());
+}
+
+// metadata.state: AVAILABLE, or BUSY while a change is queued; a busy resource is on its way.
+bool busy(const json::Value& item) {
+  const auto* state = json::lenient::value_by_path(item, "metadata.state");
+  return state && state->is_string() && state->get_ref<const std::string&>() == "BUSY";
+}
+
 }  // namespace
 
 std::string base_url_for(std::string_view endpoint) {
@@ -70,7 +83,7 @@ std::vector<json::Value> IonosScanner::collection(std::string_view path) const {
   net::for_each_offset_page(net::api_page_bound("IONOS", path), [&](std::int64_t offset) {
     json::Value page = request_json(std::string(path) + "?depth=1&offset=" + std::to_string(offset) +
                                     "&limit=" + std::to_string(kPageLimit));
-    auto page_items = items(page);
+    auto page_items = items_of(page, path);
     net::OffsetPage read{page_items.size(), false};
     for (auto& item : page_items) out.push_back(std::move(item));
     const auto* next = json::lenient::value_by_path(page, "_links.next");
@@ -91,29 +104,29 @@ void IonosScanner::check_auth() const {
   if (datacenter_ids().empty()) throw std::runtime_error("Authenticated, but no IONOS datacenter is visible");
 }
 
-std::vector<WastedResource> IonosScanner::scan_servers() const {
-  std::vector<WastedResource> out;
+CheckResult IonosScanner::judge_servers() const {
+  // vmState SHUTOFF is a server that was stopped and stays so; SHUTDOWN is one being shut down.
+  CheckResult out;
   for (const auto& dc : datacenter_ids()) {
     for (const auto& server : collection("/datacenters/" + segment(dc) + "/servers")) {
-      auto state = text::to_lower_ascii(str_field(properties(server), {"vmState", "status", "state"}));
-      bool stopped = false;
-      for (const char* word : {"shut", "off", "stop", "inactive"})
-        stopped = stopped || state.find(word) != std::string::npos;
       std::string id = str_field(server, {"id"});
-      if (!stopped || id.empty()) continue;
+      if (id.empty()) continue;
+      auto state = given_or_unjudged(str_field(properties(server), {"vmState"}), out.unjudged, id, "vmState");
+      if (state != "SHUTOFF" || busy(server)) continue;
       double cores = parse_f64(properties(server), {"cores"}).value_or(0);
       double ram = parse_f64(properties(server), {"ram"}).value_or(0);
       std::string details = "Stopped IONOS instance: " + label(server, id) + " (" + whole_text(cores) + " cores / " +
                             json::format_fixed(ram, 0) + " MB RAM)";
-      out.push_back(finding(std::move(id), dc, "Instance", std::move(details), 12.0));
+      out.found.push_back(finding(std::move(id), dc, "Instance", std::move(details), 12.0));
     }
   }
   return out;
 }
 
-// A volume counts as attached when a server of its datacenter lists it. When a server's volume
-// list cannot be read, which volumes are attached is unknown: the check fails rather than
-// offer volumes that may be in use for deletion.
+// A volume counts as attached when a server of its datacenter lists it, or when it names a
+// device number (its place on a server) or the server it boots. When a server's volume list
+// cannot be read, which volumes are attached is unknown: the check fails rather than offer
+// volumes that may be in use for deletion.
 std::vector<WastedResource> IonosScanner::scan_volumes() const {
   std::vector<WastedResource> out;
   for (const auto& dc : datacenter_ids()) {
@@ -127,7 +140,10 @@ std::vector<WastedResource> IonosScanner::scan_volumes() const {
     }
     for (const auto& volume : collection(datacenter + "/volumes")) {
       std::string id = str_field(volume, {"id"});
-      if (id.empty() || attached.contains(id)) continue;
+      if (id.empty() || attached.contains(id) || busy(volume)) continue;
+      const auto& props = properties(volume);
+      if (const auto* device = json::member(props, "deviceNumber"); device && !device->is_null()) continue;
+      if (!str_field(props, {"bootServer"}).empty()) continue;
       double size = size_or(volume, 10.0);
       std::string details =
           "Unattached IONOS volume: " + label(volume, id) + " (" + json::format_fixed(size, 0) + " GB)";
@@ -137,24 +153,33 @@ std::vector<WastedResource> IonosScanner::scan_volumes() const {
   return out;
 }
 
-std::vector<WastedResource> IonosScanner::scan_ipblocks() const {
-  std::vector<WastedResource> out;
+// A block always lists its addresses; what uses them (a NIC, a server, a Kubernetes node pool)
+// is listed under ipConsumers.
+CheckResult IonosScanner::judge_ipblocks() const {
+  CheckResult out;
   for (const auto& block : collection("/ipblocks")) {
     std::string id = str_field(block, {"id"});
-    if (id.empty()) continue;
+    if (id.empty() || busy(block)) continue;
     const auto& props = properties(block);
-    if (auto ips = props.find("ips"); ips != props.end() && ips->is_array() && !ips->empty()) continue;
+    const auto* consumers = json::member(props, "ipConsumers");
+    if (!consumers || !consumers->is_array()) {
+      add_unjudged(out.unjudged, id, "ipConsumers", "not given");
+      continue;
+    }
+    if (!consumers->empty()) continue;
     std::string name = str_field(props, {"name"});
     std::string region = str_field(props, {"location"});
-    out.push_back(finding(std::move(id), region.empty() ? "global" : region, "IP Block",
-                          name.empty() ? "Unused IONOS IP block" : "Unused IONOS IP block: " + name, 2.0));
+    out.found.push_back(finding(std::move(id), region.empty() ? "global" : region, "IP Block",
+                                name.empty() ? "Unused IONOS IP block" : "Unused IONOS IP block: " + name, 2.0));
   }
   return out;
 }
 
 std::vector<WastedResource> IonosScanner::scan_snapshots() const {
   std::vector<WastedResource> out;
-  for (const auto& snapshot : items(request_json("/snapshots?depth=1"))) {
+  // The snapshot collection is not paged.
+  for (const auto& snapshot : items_of(request_json("/snapshots?depth=1"), "/snapshots")) {
+    if (busy(snapshot)) continue;
     std::string id = str_field(snapshot, {"id"});
     const auto* created = json::lenient::value_by_path(snapshot, "metadata.createdDate");
     if (id.empty() || !created || !created->is_string()) continue;
@@ -166,9 +191,12 @@ std::vector<WastedResource> IonosScanner::scan_snapshots() const {
   return out;
 }
 
+std::vector<WastedResource> IonosScanner::scan_servers() const { return judge_servers().found; }
+std::vector<WastedResource> IonosScanner::scan_ipblocks() const { return judge_ipblocks().found; }
+
 std::vector<WastedResource> IonosScanner::scan() const {
-  return run_all_checks(*this, {&IonosScanner::scan_servers, &IonosScanner::scan_volumes, &IonosScanner::scan_ipblocks,
-                                &IonosScanner::scan_snapshots});
+  return run_all_checks(*this, {&IonosScanner::judge_servers, &IonosScanner::scan_volumes,
+                                &IonosScanner::judge_ipblocks, &IonosScanner::scan_snapshots});
 }
 
 }  // namespace veydrin::ionos

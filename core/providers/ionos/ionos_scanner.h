@@ -1,13 +1,15 @@
 #pragma once
 // The IONOS Cloud scanner: one API token, the Cloud API (version 6, or the version an endpoint
 // names) and four checks. Servers and volumes are read datacenter by datacenter; every list asks
-// depth=1, and the paged collections are read page by page. Checks throw on failure: a transport error (net::Error) or
-// a runtime_error with the provider's failure text.
+// depth=1, and the paged collections are read page by page; an answer without its items fails the
+// listing. Checks throw on failure: a transport error (net::Error) or a runtime_error with the
+// provider's failure text.
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/json/value.h"
+#include "core/model/check_result.h"
 #include "core/model/wasted_resource.h"
 #include "core/net/bearer_api.h"
 
@@ -39,9 +41,14 @@ class IonosScanner {
   // Fails unless the token lists at least one datacenter.
   void check_auth() const;
 
+  // A server whose vmState, or a block whose ipConsumers, is not given is unjudged. A resource
+  // that is BUSY (a change queued) is passed over.
+  CheckResult judge_servers() const;
+  CheckResult judge_ipblocks() const;
+  // The same, the findings alone (the live monitor's checks).
   std::vector<WastedResource> scan_servers() const;
-  std::vector<WastedResource> scan_volumes() const;
   std::vector<WastedResource> scan_ipblocks() const;
+  std::vector<WastedResource> scan_volumes() const;
   std::vector<WastedResource> scan_snapshots() const;
   // Every check in order; a failing check adds nothing and never fails the whole.
   std::vector<WastedResource> scan() const;

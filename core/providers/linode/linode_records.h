@@ -16,6 +16,7 @@ struct Bucket {
   std::string region;
   std::string created;
   std::uint64_t size = 0;
+  std::uint64_t objects = 0;
 };
 
 struct Volume {
@@ -24,6 +25,7 @@ struct Volume {
   std::uint64_t size = 0;  // gigabytes
   std::string region;
   std::optional<std::uint64_t> linode_id;
+  std::string status;  // creating, active, resizing, contact_support
 };
 
 struct Specs {
@@ -37,6 +39,7 @@ struct Instance {
   std::string status;
   std::string region;
   Specs specs;
+  std::optional<std::uint64_t> lke_cluster_id;  // a node of a Kubernetes cluster's pool
 };
 
 struct Image {
@@ -45,6 +48,13 @@ struct Image {
   std::uint64_t size = 0;  // megabytes
   std::string created;
   bool is_public = false;
+  std::string status;  // creating, pending_upload, available
+};
+
+// What holds an address besides an instance: a NodeBalancer or another service.
+struct AssignedEntity {
+  std::uint64_t id = 0;
+  std::string type;
 };
 
 struct Ip {
@@ -52,6 +62,8 @@ struct Ip {
   std::string region;
   std::optional<std::uint64_t> linode_id;
   std::string type;
+  std::optional<AssignedEntity> assigned_entity;
+  std::optional<std::uint64_t> interface_id;
 };
 
 struct NodeBalancer {
@@ -62,6 +74,7 @@ struct NodeBalancer {
 
 struct NodesStatus {
   std::uint64_t up = 0;
+  std::uint64_t down = 0;
 };
 
 struct NodeBalancerConfig {
@@ -89,19 +102,24 @@ struct Page {
 }  // namespace veydrin::linode
 
 VEYDRIN_JSON_RECORD(linode, Bucket, required("label", &T::label), required("region", &T::region),
-                    required("created", &T::created), required("size", &T::size))
+                    required("created", &T::created), required("size", &T::size), required("objects", &T::objects))
 VEYDRIN_JSON_RECORD(linode, Volume, required("id", &T::id), required("label", &T::label), required("size", &T::size),
-                    required("region", &T::region), optional("linode_id", &T::linode_id))
+                    required("region", &T::region), optional("linode_id", &T::linode_id),
+                    required("status", &T::status))
 VEYDRIN_JSON_RECORD(linode, Specs, required("disk", &T::disk), required("memory", &T::memory))
 VEYDRIN_JSON_RECORD(linode, Instance, required("id", &T::id), required("label", &T::label),
-                    required("status", &T::status), required("region", &T::region), required("specs", &T::specs))
+                    required("status", &T::status), required("region", &T::region), required("specs", &T::specs),
+                    optional("lke_cluster_id", &T::lke_cluster_id))
 VEYDRIN_JSON_RECORD(linode, Image, required("id", &T::id), required("label", &T::label), required("size", &T::size),
-                    required("created", &T::created), required("is_public", &T::is_public))
+                    required("created", &T::created), required("is_public", &T::is_public),
+                    required("status", &T::status))
+VEYDRIN_JSON_RECORD(linode, AssignedEntity, required("id", &T::id), required("type", &T::type))
 VEYDRIN_JSON_RECORD(linode, Ip, required("address", &T::address), required("region", &T::region),
-                    optional("linode_id", &T::linode_id), required("type", &T::type))
+                    optional("linode_id", &T::linode_id), required("type", &T::type),
+                    optional("assigned_entity", &T::assigned_entity), optional("interface_id", &T::interface_id))
 VEYDRIN_JSON_RECORD(linode, NodeBalancer, required("id", &T::id), required("label", &T::label),
                     required("region", &T::region))
-VEYDRIN_JSON_RECORD(linode, NodesStatus, required("up", &T::up))
+VEYDRIN_JSON_RECORD(linode, NodesStatus, required("up", &T::up), required("down", &T::down))
 VEYDRIN_JSON_RECORD(linode, NodeBalancerConfig, optional("nodes_status", &T::nodes_status))
 VEYDRIN_JSON_RECORD(linode, StatsData, required("cpu", &T::cpu))
 VEYDRIN_JSON_RECORD(linode, Stats, required("data", &T::data))

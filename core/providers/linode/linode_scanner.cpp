@@ -1,6 +1,7 @@
 #include "core/providers/linode/linode_scanner.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "core/json/number_format.h"
 #include "core/providers/full_scan.h"
@@ -21,11 +22,17 @@ WastedResource finding(std::string id, std::string region, const char* type, std
   return {std::move(id), "Linode", std::move(region), type, std::move(details), cost, action};
 }
 
-// True when a config reports a backend node up; throws when the configs cannot be read.
-bool has_active_backend(const net::BearerApi& api, std::uint64_t nodebalancer_id) {
-  auto configs = list_all<NodeBalancerConfig>(api, "/v4/nodebalancers/" + std::to_string(nodebalancer_id) + "/configs");
-  return std::any_of(configs.begin(), configs.end(),
-                     [](const NodeBalancerConfig& c) { return c.nodes_status && c.nodes_status->up > 0; });
+// The backend nodes of every config, up and down summed; throws when the configs cannot be read
+// or one of them does not count its nodes.
+NodesStatus backend_nodes(const net::BearerApi& api, std::uint64_t nodebalancer_id) {
+  NodesStatus total;
+  for (const auto& c :
+       list_all<NodeBalancerConfig>(api, "/v4/nodebalancers/" + std::to_string(nodebalancer_id) + "/configs")) {
+    if (!c.nodes_status) throw std::runtime_error("a config gives no nodes_status");
+    total.up += c.nodes_status->up;
+    total.down += c.nodes_status->down;
+  }
+  return total;
 }
 
 // The mean CPU use in per cent over the stats points; nullopt when there are none, and throws
@@ -50,8 +57,9 @@ LinodeScanner::LinodeScanner(std::string token, const net::ApiOptions& options)
 
 std::vector<WastedResource> LinodeScanner::scan_instances() const {
   std::vector<WastedResource> out;
+  // A node of a Kubernetes cluster's pool belongs to the pool, which brings it back.
   for (auto& i : list_all<Instance>(api_, "/v4/linode/instances"))
-    if (i.status == "offline")
+    if (i.status == "offline" && !i.lke_cluster_id.value_or(0))
       out.push_back(finding(std::to_string(i.id), std::move(i.region), "Linode Instance", "Stopped: " + i.label,
                             static_cast<double>(i.specs.memory) / 1024.0 * 5.0));
   return out;
@@ -59,8 +67,9 @@ std::vector<WastedResource> LinodeScanner::scan_instances() const {
 
 std::vector<WastedResource> LinodeScanner::scan_volumes() const {
   std::vector<WastedResource> out;
+  // Only a settled volume: one being created or resized is on its way somewhere.
   for (auto& v : list_all<Volume>(api_, "/v4/volumes"))
-    if (!v.linode_id)
+    if (!v.linode_id && v.status == "active")
       out.push_back(finding(std::to_string(v.id), std::move(v.region), "Volume",
                             "Unattached: " + v.label + " (" + std::to_string(v.size) + "GB)",
                             static_cast<double>(v.size) * 0.1));
@@ -69,8 +78,10 @@ std::vector<WastedResource> LinodeScanner::scan_volumes() const {
 
 std::vector<WastedResource> LinodeScanner::scan_ips() const {
   std::vector<WastedResource> out;
+  // An address may be held by an instance, by an interface, or by a NodeBalancer or another
+  // service (assigned_entity).
   for (auto& ip : list_all<Ip>(api_, "/v4/networking/ips"))
-    if (!ip.linode_id && ip.type == "ipv4")
+    if (ip.type == "ipv4" && !ip.linode_id && !ip.assigned_entity && !ip.interface_id)
       out.push_back(finding(std::move(ip.address), std::move(ip.region), "Reserved IP", "Unassigned Public IP", 2.0));
   return out;
 }
@@ -78,7 +89,7 @@ std::vector<WastedResource> LinodeScanner::scan_ips() const {
 std::vector<WastedResource> LinodeScanner::scan_snapshots() const {
   std::vector<WastedResource> out;
   for (auto& image : list_all<Image>(api_, "/v4/images?is_public=false")) {
-    if (image.is_public || net::older_than_30_days(image.created) != true) continue;
+    if (image.is_public || image.status != "available" || net::older_than_30_days(image.created) != true) continue;
     double gigabytes = std::max(static_cast<double>(image.size) / 1024.0, 1.0);
     out.push_back(
         finding(std::move(image.id), "global", "Snapshot", "Old private image: " + image.label, gigabytes * 0.1));
@@ -87,24 +98,33 @@ std::vector<WastedResource> LinodeScanner::scan_snapshots() const {
 }
 
 std::vector<WastedResource> LinodeScanner::scan_buckets() const {
+  // The counts say nothing of earlier versions, delete markers or uploads in progress, which this
+  // API cannot list: an empty-looking bucket is for review.
   std::vector<WastedResource> out;
   for (auto& b : list_all<Bucket>(api_, "/v4/object-storage/buckets"))
-    if (b.size == 0)
-      out.push_back(finding(std::move(b.label), std::move(b.region), "Object Storage", "Empty Bucket", 5.0));
+    if (b.size == 0 && b.objects == 0)
+      out.push_back(finding(std::move(b.label), std::move(b.region), "Object Storage", "Empty Bucket", 5.0, "REVIEW"));
   return out;
 }
 
 CheckResult LinodeScanner::scan_nodebalancers() const {
   CheckResult out;
   for (auto& nb : list_all<NodeBalancer>(api_, "/v4/nodebalancers")) {
+    NodesStatus nodes;
     try {
-      if (has_active_backend(api_, nb.id)) continue;
+      nodes = backend_nodes(api_, nb.id);
     } catch (const std::exception& e) {
       out.unjudged.push_back({1, e.what(), std::to_string(nb.id) + " configs"});  // unknown, not idle
       continue;
     }
-    out.found.push_back(
-        finding(std::to_string(nb.id), std::move(nb.region), "NodeBalancer", "No active backends: " + nb.label, 20.0));
+    if (nodes.up > 0) continue;
+    // Nodes that are all down may be restarting: only a balancer without any node is unused.
+    if (nodes.down > 0)
+      out.found.push_back(finding(std::to_string(nb.id), std::move(nb.region), "NodeBalancer",
+                                  "No active backends: " + nb.label, 20.0, "REVIEW"));
+    else
+      out.found.push_back(
+          finding(std::to_string(nb.id), std::move(nb.region), "NodeBalancer", "No backend nodes: " + nb.label, 20.0));
   }
   return out;
 }

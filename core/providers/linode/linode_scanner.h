@@ -25,8 +25,11 @@ class LinodeScanner {
   std::vector<WastedResource> scan_volumes() const;
   std::vector<WastedResource> scan_ips() const;
   std::vector<WastedResource> scan_snapshots() const;
+  // A bucket empty by its counts, which say nothing of earlier versions or uploads in progress,
+  // is for review.
   std::vector<WastedResource> scan_buckets() const;
-  // A NodeBalancer whose configs or an instance whose stats cannot be read is unjudged, not idle.
+  // A NodeBalancer without nodes is unused; one whose nodes are all down is for review (they may
+  // be restarting). One whose configs, or an instance whose stats, cannot be read is unjudged.
   CheckResult scan_nodebalancers() const;
   CheckResult scan_oversized_instances() const;
   // Every check in order; a failing check adds nothing and never fails the whole.

@@ -55,6 +55,22 @@ WastedResource finding(std::string id, const json::Value& item, const char* type
 
 std::string read_body(const net::Response& response) { return text::to_valid_utf8(response.body); }
 
+// The items of a listing answer: the array the API sends (or an "items" array); an answer
+// without one is no empty listing.
+std::vector<json::Value> listed(json::Value reply, std::string_view path) {
+  const auto* items = json::member(reply, "items");
+  if (!reply.is_array() && !(items && items->is_array()))
+    throw std::runtime_error("OVH API GET " + std::string(path) + " answered no list");
+  return json::lenient::as_items(std::move(reply));
+}
+
+// The lower-cased status; none (noted as unjudged) when the item gives none.
+std::optional<std::string> status_of(const json::Value& item, const std::string& id, CheckResult& out) {
+  auto status = given_or_unjudged(str_field(item, {"status", "state"}), out.unjudged, id, "status");
+  if (status) *status = text::to_lower_ascii(*status);
+  return status;
+}
+
 }  // namespace
 
 OvhSettings OvhSettings::with_endpoints(const net::EndpointOverrides& endpoints) {
@@ -139,7 +155,7 @@ json::Value OvhScanner::signed_json_request(std::string_view method, std::string
 
 std::vector<std::string> OvhScanner::list_projects() const {
   std::vector<std::string> ids;
-  for (const auto& element : json::lenient::as_items(signed_json_request("GET", "/cloud/project"))) {
+  for (const auto& element : listed(signed_json_request("GET", "/cloud/project"), "/cloud/project")) {
     std::string id =
         element.is_string() ? element.get<std::string>() : str_field(element, {"project_id", "serviceName", "id"});
     if (!text::is_blank(id)) ids.push_back(std::move(id));
@@ -167,8 +183,8 @@ std::string OvhScanner::check_connection() const {
 std::vector<json::Value> OvhScanner::project_items(std::string_view collection) const {
   // The id goes into the path trimmed (as check_connection compares it) and as one segment.
   std::string project = net::percent_encode(text::trim(resolve_project_id()));
-  return json::lenient::as_items(
-      signed_json_request("GET", "/cloud/project/" + project + "/" + std::string(collection)));
+  const std::string path = "/cloud/project/" + project + "/" + std::string(collection);
+  return listed(signed_json_request("GET", path), path);
 }
 
 std::int64_t OvhScanner::now_seconds() const {
@@ -176,67 +192,78 @@ std::int64_t OvhScanner::now_seconds() const {
   return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
-std::vector<WastedResource> OvhScanner::scan_instances() const {
-  std::vector<WastedResource> out;
+CheckResult OvhScanner::judge_instances() const {
+  // An instance with pending operations (operationIds) is on its way somewhere.
+  CheckResult out;
   for (const auto& instance : project_items("instance")) {
-    std::string status = text::to_lower_ascii(str_field(instance, {"status", "state"}));
-    bool idle = std::find(kIdleStates.begin(), kIdleStates.end(), status) != kIdleStates.end();
     std::string id = str_field(instance, {"id", "instanceId"});
-    if (!idle || id.empty()) continue;
+    if (id.empty() || non_empty_list_or_text(instance, "operationIds")) continue;
+    auto status = status_of(instance, id, out);
+    if (!status || std::find(kIdleStates.begin(), kIdleStates.end(), *status) == kIdleStates.end()) continue;
     std::string name = str_field(instance, {"name"});
     std::string flavor = str_field(instance, {"flavorId", "flavor"});
-    std::string details = "Idle OVH instance: " + (name.empty() ? id : name) + " (" + status + ", flavor " +
+    std::string details = "Idle OVH instance: " + (name.empty() ? id : name) + " (" + *status + ", flavor " +
                           (flavor.empty() ? "n/a" : flavor) + ")";
-    out.push_back(finding(std::move(id), instance, "Instance", std::move(details), 10.0));
+    out.found.push_back(finding(std::move(id), instance, "Instance", std::move(details), 10.0));
   }
   return out;
 }
 
-std::vector<WastedResource> OvhScanner::scan_volumes() const {
-  std::vector<WastedResource> out;
+CheckResult OvhScanner::judge_volumes() const {
+  // Statuses (cloud.volume.VolumeStatusEnum): only "available" is settled and unattached; the
+  // others are in use (in-use), on their way (attaching, creating, extending, ...) or failed.
+  CheckResult out;
   for (const auto& volume : project_items("volume")) {
-    const auto* attached = json::lenient::value_by_path(volume, "attachedTo");
     std::string id = str_field(volume, {"id", "volumeId"});
-    if ((attached && attached->is_array() && !attached->empty()) || id.empty()) continue;
+    if (id.empty() || non_empty_list_or_text(volume, "attachedTo")) continue;
+    if (status_of(volume, id, out) != "available") continue;
     std::string name = str_field(volume, {"name"});
     double size = size_gb(volume, 50.0);
     std::string details =
         "Unattached OVH volume: " + (name.empty() ? id : name) + " (" + json::format_fixed(size, 0) + " GB)";
-    out.push_back(finding(std::move(id), volume, "Volume", std::move(details), size * 0.08));
+    out.found.push_back(finding(std::move(id), volume, "Volume", std::move(details), size * 0.08));
   }
   return out;
 }
 
-std::vector<WastedResource> OvhScanner::scan_ips() const {
-  std::vector<WastedResource> out;
+CheckResult OvhScanner::judge_ips() const {
   // Only additional (failover) IPs are routed to an instance and billed on their own; the
-  // project's other IPs belong to their instances and carry no `routedTo`.
+  // project's other IPs belong to their instances and carry no `routedTo`. Status "ok" is
+  // settled; "operationPending" is a move under way.
+  CheckResult out;
   for (const auto& ip : project_items("ip/failover")) {
     std::string id = str_field(ip, {"ip", "id"});
-    if (non_empty_list_or_text(ip, "routedTo") || id.empty()) continue;
-    out.push_back(finding(std::move(id), ip, "Public IP", "Unrouted OVH Public IP", 2.0));
+    if (id.empty() || non_empty_list_or_text(ip, "routedTo")) continue;
+    if (status_of(ip, id, out) != "ok") continue;
+    out.found.push_back(finding(std::move(id), ip, "Public IP", "Unrouted OVH Public IP", 2.0));
   }
   return out;
 }
 
-std::vector<WastedResource> OvhScanner::scan_snapshots() const {
-  std::vector<WastedResource> out;
+CheckResult OvhScanner::judge_snapshots() const {
+  // Instance snapshots are images: only an active one is settled (queued, saving, importing and
+  // the like are on their way).
+  CheckResult out;
   const net::PreciseInstant cutoff{now_seconds() - 2'592'000, 0};
   for (const auto& snapshot : project_items("snapshot")) {
     std::string id = str_field(snapshot, {"id", "snapshotId"});
     auto created =
         net::parse_time_with_offset(str_field(snapshot, {"creationDate", "createdAt", "created_at", "creation_date"}));
     if (id.empty() || !created || !(*created < cutoff)) continue;
+    if (status_of(snapshot, id, out) != "active") continue;
     double size = size_gb(snapshot, 10.0);
-    out.push_back(finding(std::move(id), snapshot, "Snapshot",
-                          "Old OVH snapshot (" + json::format_fixed(size, 0) + " GB)", size * 0.03));
+    out.found.push_back(finding(std::move(id), snapshot, "Snapshot",
+                                "Old OVH snapshot (" + json::format_fixed(size, 0) + " GB)", size * 0.03));
   }
   return out;
 }
 
+std::vector<WastedResource> OvhScanner::scan_instances() const { return judge_instances().found; }
+std::vector<WastedResource> OvhScanner::scan_volumes() const { return judge_volumes().found; }
+
 std::vector<WastedResource> OvhScanner::scan() const {
-  return run_all_checks(*this, {&OvhScanner::scan_instances, &OvhScanner::scan_volumes, &OvhScanner::scan_ips,
-                                &OvhScanner::scan_snapshots});
+  return run_all_checks(*this, {&OvhScanner::judge_instances, &OvhScanner::judge_volumes, &OvhScanner::judge_ips,
+                                &OvhScanner::judge_snapshots});
 }
 
 }  // namespace veydrin::ovh

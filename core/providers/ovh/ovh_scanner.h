@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/json/value.h"
+#include "core/model/check_result.h"
 #include "core/model/wasted_resource.h"
 #include "core/net/endpoint_overrides.h"
 #include "core/net/http_client.h"
@@ -68,10 +69,15 @@ class OvhScanner {
   // Lists the projects (proving keys, signature and clock) and gives the project the test shows.
   std::string check_connection() const;
 
+  // A resource whose status is not given is unjudged; one on its way is passed over. A listing
+  // answer that holds no list fails the check.
+  CheckResult judge_instances() const;
+  CheckResult judge_volumes() const;
+  CheckResult judge_ips() const;
+  CheckResult judge_snapshots() const;
+  // The same, the findings alone (the live monitor's checks).
   std::vector<WastedResource> scan_instances() const;
   std::vector<WastedResource> scan_volumes() const;
-  std::vector<WastedResource> scan_ips() const;
-  std::vector<WastedResource> scan_snapshots() const;
   // Every check in order; a failing check adds nothing and never fails the whole.
   std::vector<WastedResource> scan() const;
 

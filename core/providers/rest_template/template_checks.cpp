@@ -1,5 +1,6 @@
 // The four checks of the template and its connection test, read off the member's row: each item
-// of a listing is examined on its own and skipped, silently, at the first probe that rejects it.
+// of a listing is examined on its own and skipped at the first probe that shows it in use or on
+// its way; one that gives no id is passed over, one that gives no state it needs is unjudged.
 #include <algorithm>
 #include <cmath>
 
@@ -14,6 +15,7 @@
 namespace veydrin::rest_template {
 namespace {
 
+using json::member;
 using json::Value;
 
 constexpr double kBytesPerGib = 1'073'741'824.0;
@@ -27,6 +29,30 @@ bool contains_any(std::string_view text, const Names& words) {
 bool contains(std::string_view text, std::string_view word) { return text.find(word) != std::string_view::npos; }
 
 bool non_empty_array(const Value* v) { return v && v->is_array() && !v->empty(); }
+
+// Whether a value shows something held: true, a non-empty text or list, an object, a number.
+bool set(const Value* v) {
+  if (!v || v->is_null()) return false;
+  if (v->is_boolean()) return v->get<bool>();
+  if (v->is_string()) return !text::is_blank(v->get_ref<const std::string&>());
+  if (v->is_array()) return !v->empty();
+  return true;
+}
+
+bool any_set(const Value& item, const Names& paths) {
+  return std::any_of(paths.begin(), paths.end(), [&](std::string_view p) { return set(value_by_path(item, p)); });
+}
+
+// An element of "attachments" that is an object naming no server is no attachment.
+bool attachment_names_something(const Value& element) {
+  if (!element.is_object()) return true;
+  return set(member(element, "serverId")) || set(member(element, "server_id"));
+}
+
+bool attached_by_attachments(const Value& item) {
+  const Value* list = value_by_path(item, "attachments");
+  return list && list->is_array() && std::any_of(list->begin(), list->end(), attachment_names_something);
+}
 
 // Sizes in GB. A non-finite number counts as missing: an infinite cost has no JSON form.
 double size_in_gb(std::optional<double> read, const SizeRule& rule) {
@@ -53,38 +79,53 @@ bool instance_stopped(const InstanceCheck& check, const std::string& status) {
 
 }  // namespace
 
-std::vector<WastedResource> TemplateScanner::scan_instances() const {
+bool TemplateScanner::settled(const Settled& rule, const Value& item, const std::string& id,
+                              std::vector<Unjudged>& unjudged) const {
+  if (rule.state.empty()) return true;
+  std::string state = text::to_lower_unicode(text(item, rule.state));
+  if (state.empty()) {
+    if (rule.required) add_unjudged(unjudged, id, rule.state.front(), "not given");
+    return !rule.required;
+  }
+  return std::find(rule.values.begin(), rule.values.end(), state) != rule.values.end();
+}
+
+bool TemplateScanner::busy(const Value& item) const { return any_set(item, member_->busy); }
+
+CheckResult TemplateScanner::judge_instances() const {
   const InstanceCheck& check = member_->instances;
-  std::vector<WastedResource> out;
-  for_each_item(check.listing, [&](const Value& item) {
-    std::string status = text::to_lower_unicode(text(item, check.status));
-    if (!instance_stopped(check, status)) return;
+  CheckResult out;
+  for_each_item(check.listing, "instances", [&](const Value& item) {
     std::string id = text(item, check.id);
-    if (id.empty()) return;
+    if (id.empty() || busy(item)) return;
+    std::string status = text::to_lower_unicode(text(item, check.status));
+    if (status.empty()) {
+      add_unjudged(out.unjudged, id, check.status.front(), "not given");
+      return;
+    }
+    if (!instance_stopped(check, status)) return;
     std::string label = text(item, check.name);
     std::string region = text(item, check.region);
     std::string type = text(item, check.type);
     std::string details =
         std::string(check.details) + (label.empty() ? id : label) + " (" + (type.empty() ? "unknown" : type) + ")";
-    out.push_back({std::move(id), std::string(member_->name), region.empty() ? "global" : std::move(region),
-                   std::string(check.resource_type), std::move(details), check.monthly_cost, "DELETE"});
+    out.found.push_back({std::move(id), std::string(member_->name), region.empty() ? "global" : std::move(region),
+                         std::string(check.resource_type), std::move(details), check.monthly_cost, "DELETE"});
   });
   return out;
 }
 
-std::vector<WastedResource> TemplateScanner::scan_volumes() const {
+CheckResult TemplateScanner::judge_volumes() const {
   const VolumeCheck& check = member_->volumes;
-  std::vector<WastedResource> out;
-  for_each_item(check.listing, [&](const Value& item) {
+  CheckResult out;
+  for_each_item(check.listing, "volumes", [&](const Value& item) {
     std::string kind = text::to_lower_unicode(text(item, check.kind_names));
     if (check.kind == VolumeCheck::Kind::not_backup && (contains(kind, "backup") || contains(kind, "snapshot"))) return;
-    if (check.kind == VolumeCheck::Kind::available_status && !contains_any(kind, {"available", "detached", "unused"}))
-      return;
     if (!text(item, check.attached).empty()) return;
-    if (check.attachments_array && non_empty_array(value_by_path(item, "attachments"))) return;
+    if (check.attachments_array && attached_by_attachments(item)) return;
     if (check.attached_flag && parse_bool(item, "attached") == true) return;
     std::string id = text(item, check.id);
-    if (id.empty()) return;
+    if (id.empty() || busy(item) || !settled(check.settled, item, id, out.unjudged)) return;
     if (!check.detail_path.empty()) {
       std::string path(check.detail_path);
       path.replace(path.find("{}"), 2, net::percent_encode(id));
@@ -95,17 +136,17 @@ std::vector<WastedResource> TemplateScanner::scan_volumes() const {
     double size = size_in_gb(number(item, check.size), check.size_rule);
     std::string details =
         std::string(check.details) + (label.empty() ? id : label) + " (" + json::format_fixed(size, 0) + " GB)";
-    out.push_back({std::move(id), std::string(member_->name), region.empty() ? "global" : std::move(region), "Volume",
-                   std::move(details), size * check.price_per_gb, "DELETE"});
+    out.found.push_back({std::move(id), std::string(member_->name), region.empty() ? "global" : std::move(region),
+                         "Volume", std::move(details), size * check.price_per_gb, "DELETE"});
   });
   return out;
 }
 
-std::vector<WastedResource> TemplateScanner::scan_ips() const {
+CheckResult TemplateScanner::judge_ips() const {
   const AddressCheck& check = member_->addresses;
-  std::vector<WastedResource> out;
-  for_each_item(check.listing, [&](const Value& item) {
-    if (!text(item, check.attached).empty()) return;
+  CheckResult out;
+  for_each_item(check.listing, "public addresses", [&](const Value& item) {
+    if (!text(item, check.attached).empty() || any_set(item, check.kept_by) || busy(item)) return;
     switch (check.extra) {
       case AddressCheck::Extra::instance_member:
         if (value_by_path(item, "instance")) return;
@@ -134,17 +175,18 @@ std::vector<WastedResource> TemplateScanner::scan_ips() const {
       std::string access = str_field(item, {"access"});
       if (!access.empty() && text::to_lower_unicode(access) != "public") return;
     }
+    if (!settled(check.settled, item, address, out.unjudged)) return;
     std::string region = text(item, check.region);
-    out.push_back({std::move(address), std::string(member_->name), region.empty() ? "global" : std::move(region),
-                   std::string(check.resource_type), std::string(check.details), check.monthly_cost, "DELETE"});
+    out.found.push_back({std::move(address), std::string(member_->name), region.empty() ? "global" : std::move(region),
+                         std::string(check.resource_type), std::string(check.details), check.monthly_cost, "DELETE"});
   });
   return out;
 }
 
-std::vector<WastedResource> TemplateScanner::scan_snapshots() const {
+CheckResult TemplateScanner::judge_snapshots() const {
   const SnapshotCheck& check = member_->snapshots;
-  std::vector<WastedResource> out;
-  for_each_item(check.listing, [&](const Value& item) {
+  CheckResult out;
+  for_each_item(check.listing, "snapshots", [&](const Value& item) {
     if (check.kind != SnapshotCheck::Kind::any) {
       std::string kind = text::to_lower_unicode(text(item, check.kind_names));
       bool marked = contains(kind, "snapshot") || contains(kind, "backup");
@@ -152,23 +194,29 @@ std::vector<WastedResource> TemplateScanner::scan_snapshots() const {
       if (check.kind == SnapshotCheck::Kind::backup_storage && !marked && !value_by_path(item, "backup_of")) return;
     }
     std::string id = text(item, check.id);
-    if (id.empty()) return;
+    if (id.empty() || busy(item)) return;
     auto created = net::parse_time_with_offset(text(item, check.created));
     if (!created || !older_than_30_days(*created)) return;
+    if (!settled(check.settled, item, id, out.unjudged)) return;
     std::string label = text(item, check.name);
     std::string region = text(item, check.region);
     double size = size_in_gb(number(item, check.size), check.size_rule);
     std::string details = std::string(check.details) + (label.empty() ? id : label) + " (" +
                           json::format_fixed(size, check.decimals) + " GB)";
-    out.push_back({std::move(id), std::string(member_->name), region.empty() ? "global" : std::move(region), "Snapshot",
-                   std::move(details), size * check.price_per_gb, "DELETE"});
+    out.found.push_back({std::move(id), std::string(member_->name), region.empty() ? "global" : std::move(region),
+                         "Snapshot", std::move(details), size * check.price_per_gb, "DELETE"});
   });
   return out;
 }
 
+std::vector<WastedResource> TemplateScanner::scan_instances() const { return judge_instances().found; }
+std::vector<WastedResource> TemplateScanner::scan_volumes() const { return judge_volumes().found; }
+std::vector<WastedResource> TemplateScanner::scan_ips() const { return judge_ips().found; }
+std::vector<WastedResource> TemplateScanner::scan_snapshots() const { return judge_snapshots().found; }
+
 std::vector<WastedResource> TemplateScanner::scan() const {
-  return run_all_checks<TemplateScanner>(*this, {&TemplateScanner::scan_instances, &TemplateScanner::scan_volumes,
-                                                 &TemplateScanner::scan_ips, &TemplateScanner::scan_snapshots});
+  return run_all_checks<TemplateScanner>(*this, {&TemplateScanner::judge_instances, &TemplateScanner::judge_volumes,
+                                                 &TemplateScanner::judge_ips, &TemplateScanner::judge_snapshots});
 }
 
 void TemplateScanner::check_auth() const {

@@ -3,6 +3,7 @@
 // its credentials, its texts, how its replies page, and for each of the four checks the candidate
 // paths, the member names probed on each item, the rule that selects waste and the prices. One
 // row per cloud in template_members.cpp; the scanner and its checks read nothing else.
+#include <optional>
 #include <string_view>
 
 #include "core/json/lenient.h"
@@ -59,13 +60,25 @@ enum class PageKind {
 struct Paging {
   PageKind kind = PageKind::none;
   std::string_view param;
-  std::string_view total;  // dotted path of the total of pages or of items
+  std::string_view total;  // dotted path of the total of pages or of items; offset: none reads to an empty page
 };
 
+// Where a check's resources are listed. No paths: the cloud's API offers no such list, and the
+// check fails with "{name} {what}: not offered by this API" rather than pass as clean.
 struct Listing {
   Names paths;  // Equinix per project: "{}" takes the project id
   Names wrappers;
   Names list_keys;
+  std::optional<Paging> paging = std::nullopt;  // this listing's own paging, when it differs from the member's
+};
+
+// The states in which a resource is settled and may be judged; in any other it is in use or on
+// its way, and is left alone. With `required`, a resource that gives no state is unjudged;
+// otherwise it is judged by its other members.
+struct Settled {
+  Names state;   // the member (dotted path in the path form) that holds it; empty: no such rule
+  Names values;  // lower case
+  bool required = true;
 };
 
 // Sizes in GB: a fallback for no number, byte counts turned into GB, and a floor.
@@ -75,6 +88,10 @@ struct SizeRule {
   bool bytes = false;  // 1 GiB (1,073,741,824) or more is a byte count
   Floor floor = Floor::none;
 };
+
+// A member whose value is set (true, a non-empty text or list, an object) shows the resource
+// held by something: a task under way, a cluster, a gateway.
+using Holders = Names;
 
 struct InstanceCheck {
   enum class Stopped {
@@ -92,13 +109,16 @@ struct InstanceCheck {
 };
 
 struct VolumeCheck {
-  enum class Kind { any, not_backup, available_status };
+  enum class Kind { any, not_backup };
   Listing listing;
   Kind kind = Kind::any;
-  Names kind_names;  // the type or status probed by `kind`
+  Names kind_names;  // the type probed by `kind`
+  Settled settled;
   Names attached;
-  bool attachments_array = true;  // a non-empty "attachments" array means attached
-  bool attached_flag = false;     // "attached" read as a boolean
+  // An "attachments" element means attached unless it is an object that names no server (the
+  // OpenStack compute API answers an unattached volume with [{}]).
+  bool attachments_array = true;
+  bool attached_flag = false;  // "attached" read as a boolean
   Names id, name, region, size;
   SizeRule size_rule;
   double price_per_gb;
@@ -115,6 +135,8 @@ struct AddressCheck {
   Listing listing;
   Names attached;
   Extra extra = Extra::none;
+  Holders kept_by;  // the address belongs to something else (a management block, a gateway, a VRF)
+  Settled settled;
   Names address;
   bool address_text_only = false;  // whole numbers (a prefix length) are no address
   Names region;
@@ -128,6 +150,7 @@ struct SnapshotCheck {
   Listing listing;
   Kind kind = Kind::any;
   Names kind_names;
+  Settled settled;
   Names id, created, name, region, size;
   SizeRule size_rule;
   double price_per_gb;
@@ -153,6 +176,7 @@ struct Member {
   ItemForm item_form = ItemForm::collecting;
   Scoping scoping = Scoping::none;
   Paging paging;
+  Holders busy;  // members that show any resource of this cloud held by a task under way
   Names auth_probe_paths;
   InstanceCheck instances;
   VolumeCheck volumes;

@@ -36,10 +36,11 @@ Member civo() {
       .monthly_cost = 9.0,
       .resource_type = "Instance",
       .details = "Stopped Civo instance: "};
+  // A volume of a Kubernetes cluster names the cluster instead of an instance.
   m.volumes = {.listing = {{"/volumes?per_page=200", "/volumes", "/storage/volumes?per_page=200"},
                            {"volumes", "result", "data"},
                            {"volumes", "items"}},
-               .attached = {"instance_id", "server_id", "attached_to"},
+               .attached = {"instance_id", "cluster_id", "server_id", "attached_to"},
                .id = {"id", "volume_id"},
                .name = {"name"},
                .region = {"region", "zone"},
@@ -59,14 +60,17 @@ Member civo() {
                  .monthly_cost = 1.5,
                  .resource_type = "Public IP",
                  .details = "Unassigned Civo reserved/public IP"};
-  m.snapshots = {.listing = {{"/snapshots?per_page=200", "/volume_snapshots?per_page=200", "/backups?per_page=200"},
+  // Volume snapshots are listed as a bare array at /snapshots?resource_type=volume and tell
+  // their time as creation_time.
+  m.snapshots = {.listing = {{"/snapshots?resource_type=volume", "/snapshots?per_page=200",
+                              "/volume_snapshots?per_page=200", "/backups?per_page=200"},
                              {"snapshots", "result", "data"},
                              {"snapshots", "items"}},
                  .id = {"id", "snapshot_id"},
-                 .created = {"created_at", "created", "creation_date", "timestamp"},
+                 .created = {"creation_time", "created_at", "created", "creation_date", "timestamp"},
                  .name = {"name"},
                  .region = {"region", "zone"},
-                 .size = {"size_gb", "size", "capacity"},
+                 .size = {"size_gb", "restore_size", "size", "capacity"},
                  .size_rule = at_least_positive(20),
                  .price_per_gb = 0.02,
                  .details = "Old Civo snapshot: "};
@@ -161,15 +165,25 @@ Member gcore() {
                          .old = "Old Gcore snapshot: "});
   m.scoping = Scoping::project_region;
   m.scope_error = "Gcore project_id and region_id are required";
+  // A resource locked by a task names it; an instance in a transition names its task state.
+  m.busy = {"task_id", "task_state"};
+  // Volume statuses: attaching, available, creating, detaching, in-use, reserved, extending,
+  // restoring-backup, ...: only an available volume is settled and free.
+  m.volumes.settled = {{"status"}, {"available"}};
+  // A floating IP is DOWN while unassigned, ACTIVE on a port, ERROR when broken; the status may
+  // be absent, and then the port decides.
   m.addresses.attached = {"port_id", "fixed_ip_address", "instance_id"};
+  m.addresses.settled = {{"status"}, {"down"}, false};
   m.addresses.address = {"floating_ip_address", "address", "id"};
+  m.snapshots.settled = {{"status"}, {"available"}};
   return m;
 }
 
 // Contabo's API (https://api.contabo.com/v1): tokens come from its separate login host, every
 // request carries a fresh x-request-id, lists hold their items in "data" and page by "page" up
 // to "_pagination.totalPages"; ids are numbers. Additional IPs are listed at /vips and name the
-// resource that uses them. There is no volume collection, and snapshots exist per instance only.
+// resource that uses them. There is no volume collection, and snapshots exist per instance only:
+// those two checks are not offered.
 Member contabo() {
   Member m = gcore_like(
       {.key = "contabo",
@@ -182,9 +196,9 @@ Member contabo() {
        .paging = {PageKind::page_number, "page", "_pagination.totalPages"},
        .auth_probe_paths = {"/compute/instances?size=1"},
        .instance_paths = {"/compute/instances?size=100"},
-       .volume_paths = {"/compute/volumes?size=100"},
+       .volume_paths = {},
        .address_paths = {"/vips?size=100"},
-       .snapshot_paths = {"/compute/snapshots?size=100"},
+       .snapshot_paths = {},
        .volume_wrappers = {},
        .address_wrappers = {},
        .address_keys = {"data"},
@@ -365,42 +379,21 @@ Member equinix() {
                  .monthly_cost = 45.0,
                  .resource_type = "Device",
                  .details = "Inactive device: "};
-  m.volumes = {
-      .listing = {{"/projects/{}/storage?per_page=200", "/projects/{}/volumes?per_page=200", "/projects/{}/storage"},
-                  {"volumes", "storage", "data", "result"},
-                  {"volumes", "storage", "items"}},
-      .attached = {"attached_to", "device.id", "device_id", "instance_id"},
-      .id = {"id", "volume_id"},
-      .name = {"name", "description"},
-      .region = region,
-      .size = {"size", "size_gib", "capacity"},
-      .size_rule = {100},
-      .price_per_gb = 0.1,
-      .details = "Unattached volume: "};
-  m.addresses = {.listing = {{"/projects/{}/reserved-ips?per_page=200", "/projects/{}/ips?per_page=200",
-                              "/projects/{}/reserved-ips"},
-                             {"reserved_ips", "ips", "data", "result"},
-                             {"reserved_ips", "ips", "items"}},
+  // The API has no volumes or volume snapshots: those checks are not offered.
+  // A project's IP reservations are listed under ip_addresses. A reservation assigned to a device
+  // lists its assignments; the management block of a device, a Metal Gateway's block and a VRF's
+  // block belong to them; one being requested or removed is in a state other than created.
+  m.addresses = {.listing = {{"/projects/{}/ips?per_page=1000"}, {"ip_addresses"}, {"ip_addresses"}},
                  .attached = {"assigned_to", "instance_id", "device_id"},
                  .extra = AddressCheck::Extra::assignments_array,
+                 .kept_by = {"management", "metal_gateway", "vrf"},
+                 .settled = {{"state"}, {"created"}},
                  .address = {"cidr", "address", "id"},
                  .address_text_only = true,
                  .region = region,
                  .monthly_cost = 2.0,
                  .resource_type = "Reserved IP",
                  .details = "Unassigned reserved IP block"};
-  m.snapshots = {.listing = {{"/projects/{}/volume-snapshots?per_page=200", "/projects/{}/snapshots?per_page=200",
-                              "/projects/{}/volume-snapshots"},
-                             {"snapshots", "volume_snapshots", "data", "result"},
-                             {"snapshots", "volume_snapshots", "items"}},
-                 .id = {"id", "snapshot_id"},
-                 .created = {"created_at", "created", "creation_date", "timestamp"},
-                 .name = {"name", "description"},
-                 .region = region,
-                 .size = {"size", "size_gib", "capacity"},
-                 .size_rule = {50},
-                 .price_per_gb = 0.03,
-                 .details = "Old snapshot: "};
   return m;
 }
 
@@ -423,6 +416,8 @@ Member openstack_like(const ComputeTexts& t) {
            .probing = Probing::path,
            .scoping = Scoping::project_prefix};
   m.paging = {PageKind::marker, "marker", {}};
+  // A server in a transition (powering-on, shelving, ...) names its task state.
+  m.busy = {"OS-EXT-STS:task_state"};
   m.auth_probe_paths = {"/servers/detail?limit=1", "/servers?limit=1", "/servers/detail", "/servers"};
   m.instances = {.listing = {{"/servers/detail?limit=200", "/servers?limit=200", "/servers/detail", "/servers"},
                              {"servers", "data", "result"},
@@ -436,12 +431,15 @@ Member openstack_like(const ComputeTexts& t) {
                  .monthly_cost = 18.0,
                  .resource_type = "Instance",
                  .details = t.stopped};
+  // The compute API pages its volumes by offset and limit, and names no total: the listing reads
+  // on to an empty page. Only an available volume is settled and free (in-use, attaching,
+  // reserved, creating, ... are not); an unattached one lists its attachments as [{}].
   m.volumes = {.listing = {{"/os-volumes/detail?limit=200", "/os-volumes?limit=200", "/volumes/detail?limit=200",
                             "/volumes?limit=200"},
                            {"volumes", "data", "result"},
-                           {"volumes", "items"}},
-               .kind = VolumeCheck::Kind::available_status,
-               .kind_names = {"status", "state", "volume.status"},
+                           {"volumes", "items"},
+                           Paging{PageKind::offset, "offset", {}}},
+               .settled = {{"status", "state", "volume.status"}, {"available"}},
                .id = {"id", "volume_id"},
                .name = {"name", "display_name"},
                .region = {"availability_zone", "os-vol-host-attr:host", "region"},
@@ -465,6 +463,7 @@ Member openstack_like(const ComputeTexts& t) {
                   {"images", "items"}},
       .kind = SnapshotCheck::Kind::snapshot_image,
       .kind_names = {"metadata.image_type", "image_type", "type"},
+      .settled = {{"status"}, {"active"}},  // SAVING is under way; DELETED, ERROR and UNKNOWN are not judged
       .id = {"id"},
       .created = {"created", "created_at", "updated"},
       .name = {"name"},

@@ -168,13 +168,13 @@ void TemplateScanner::require_list(const std::string& path, const Value& reply, 
 }
 
 std::vector<Value> TemplateScanner::read_pages(const std::vector<std::string>& paths, const Names& wrappers,
-                                               const Names& list_keys) const {
+                                               const Names& list_keys, const std::optional<Paging>& own) const {
   std::vector<Value> pages;
   // A page without a list is an error the API answered with success, or a shape not known here;
   // read as empty it would pass the account as clean.
   auto accept = [&](const std::string& path, const Value& reply) { require_list(path, reply, wrappers, list_keys); };
   Answer first = first_answer(paths, accept);
-  const Paging& paging = member_->paging;
+  const Paging& paging = own ? *own : member_->paging;
   const std::string path = first.path;
   pages.push_back(std::move(first.value));
   if (paging.kind == PageKind::none) return pages;
@@ -199,8 +199,12 @@ std::vector<Value> TemplateScanner::read_pages(const std::vector<std::string>& p
         break;
       }
       case PageKind::offset: {
-        auto total = reply_total(reply, paging.total);
-        if (!total || static_cast<double>(items_read) >= *total) return false;
+        // Without a total the listing reads on until a page brings nothing: a server may cap
+        // the page below what was asked.
+        if (!paging.total.empty()) {
+          auto total = reply_total(reply, paging.total);
+          if (!total || static_cast<double>(items_read) >= *total) return false;
+        }
         next = std::to_string(items_read);
         break;
       }
@@ -232,9 +236,12 @@ std::vector<const Value*> TemplateScanner::item_refs(const Value& reply, const N
                                                     : collect_item_refs(reply, wrappers, list_keys);
 }
 
-void TemplateScanner::for_each_item(const Listing& listing, const std::function<void(const Value&)>& visit) const {
+void TemplateScanner::for_each_item(const Listing& listing, std::string_view what,
+                                    const std::function<void(const Value&)>& visit) const {
+  if (listing.paths.empty())
+    throw std::runtime_error(std::string(member_->name) + " " + std::string(what) + ": not offered by this API");
   auto visit_pages = [&](const std::vector<std::string>& paths) {
-    for (const auto& page : read_pages(paths, listing.wrappers, listing.list_keys))
+    for (const auto& page : read_pages(paths, listing.wrappers, listing.list_keys, listing.paging))
       for (const Value* item : item_refs(page, listing.wrappers, listing.list_keys)) visit(*item);
   };
   switch (member_->scoping) {

@@ -2,7 +2,8 @@
 // The scanner of the clouds that share one template (Civo, Gcore, UpCloud, Leaseweb, Contabo,
 // Equinix Metal, OpenStack, Rackspace): it tries candidate paths in order, reads whatever list a
 // reply holds, probes several member names per field, and runs four checks (stopped instances,
-// unattached volumes, unassigned public addresses, old snapshots) from its member's row.
+// unattached volumes, unassigned public addresses, old snapshots) from its member's row; a check
+// whose resources the cloud's API does not list fails as not offered.
 //
 // Requests are GETs of the base address plus a path, one after another on the caller's thread,
 // with the member's credentials in headers only (a value holding a line break sends nothing),
@@ -15,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/model/check_result.h"
 #include "core/model/wasted_resource.h"
 #include "core/net/bearer_api.h"
 #include "core/providers/contabo/contabo_login.h"
@@ -49,13 +51,20 @@ class TemplateScanner {
   // The first of the paths that answers with JSON; else the last path's error.
   json::Value request_any_json(const std::vector<std::string>& paths) const;
   // Every page of the listing whose first page is the first candidate that answers with a list;
-  // a page without one fails the listing.
+  // a page without one fails the listing. `paging` stands in for the member's own.
   std::vector<json::Value> read_pages(const std::vector<std::string>& paths, const Names& wrappers,
-                                      const Names& list_keys) const;
+                                      const Names& list_keys, const std::optional<Paging>& paging = std::nullopt) const;
 
   // Proves the credentials with one cheap listing; throws the error.
   void check_auth() const;
 
+  // A resource that gives no state a check needs is unjudged; one in use or on its way is left
+  // alone. A check whose listing the cloud does not offer fails.
+  CheckResult judge_instances() const;
+  CheckResult judge_volumes() const;
+  CheckResult judge_ips() const;
+  CheckResult judge_snapshots() const;
+  // The same, the findings alone (the live monitor's checks).
   std::vector<WastedResource> scan_instances() const;
   std::vector<WastedResource> scan_volumes() const;
   std::vector<WastedResource> scan_ips() const;
@@ -84,8 +93,14 @@ class TemplateScanner {
                     const Names& list_keys) const;
   net::Headers auth_headers() const;
   // Calls `visit` for every item of a check's listing: every page, and for per-project members
-  // every project.
-  void for_each_item(const Listing& listing, const std::function<void(const json::Value&)>& visit) const;
+  // every project. Throws "{name} {what}: not offered by this API" for a listing without paths.
+  void for_each_item(const Listing& listing, std::string_view what,
+                     const std::function<void(const json::Value&)>& visit) const;
+  // Whether the item is in a state the rule judges; a missing required state is noted unjudged.
+  bool settled(const Settled& rule, const json::Value& item, const std::string& id,
+               std::vector<Unjudged>& unjudged) const;
+  // Whether one of the member's `busy` members shows a task under way on the item.
+  bool busy(const json::Value& item) const;
   bool older_than_30_days(const Instant& created) const;
   // Scoping::project_region: the paths for the account's project and region; throws the
   // member's scope text when either is missing.

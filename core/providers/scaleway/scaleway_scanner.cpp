@@ -1,5 +1,6 @@
 #include "core/providers/scaleway/scaleway_scanner.h"
 
+#include <set>
 #include <stdexcept>
 
 #include "core/json/lenient.h"
@@ -34,6 +35,11 @@ bool attached(const json::Value& item) {
   return id && id->is_string() && !id->get_ref<const std::string&>().empty();
 }
 
+bool non_empty_array(const json::Value& item, std::string_view name) {
+  const auto* list = json::member(item, name);
+  return list && list->is_array() && !list->empty();
+}
+
 // The "size" member in bytes as GiB; `fallback` when it is no positive number.
 double size_gib(const json::Value& item, double fallback) {
   const auto* size = json::lenient::value_by_path(item, "size");
@@ -41,26 +47,23 @@ double size_gib(const json::Value& item, double fallback) {
   return gib > 0 ? gib : fallback;
 }
 
-// Every zone in order; the first failing zone fails the whole.
-template <class Match>
-std::vector<WastedResource> per_zone(const ScalewayScanner& scanner, std::string_view resource, Match match) {
-  std::vector<WastedResource> out;
-  for (const auto& zone : scanner.zones())
-    for (const auto& item : scanner.list_zone_resource(zone, resource))
-      if (auto finding = match(item)) {
-        finding->region = zone;
-        out.push_back(std::move(*finding));
-      }
-  return out;
-}
-
-std::optional<WastedResource> finding(std::string id, const char* type, std::string details, double cost) {
-  return WastedResource{std::move(id), "Scaleway", "", type, std::move(details), cost, "DELETE"};
+WastedResource finding(std::string id, std::string zone, const char* type, std::string details, double cost) {
+  return {std::move(id), "Scaleway", std::move(zone), type, std::move(details), cost, "DELETE"};
 }
 
 std::string label(const json::Value& item, const std::string& id) {
   std::string name = str_field(item, {"name"});
   return name.empty() ? id : name;
+}
+
+std::string zone_path(std::string_view api, std::string_view zone, std::string_view resource) {
+  return "/" + std::string(api) + "/zones/" + net::percent_encode(zone) + "/" + std::string(resource);
+}
+
+// The item's state under `member`; none (noted as unjudged) when it gives none.
+std::optional<std::string> state_of(const json::Value& item, const std::string& id, std::string_view member,
+                                    CheckResult& out) {
+  return given_or_unjudged(str_field(item, {member}), out.unjudged, id, member);
 }
 
 }  // namespace
@@ -85,21 +88,25 @@ json::Value ScalewayScanner::request_json(std::string_view target) const {
 }
 
 std::vector<json::Value> ScalewayScanner::list_zone_resource(std::string_view zone, std::string_view resource) const {
-  // A short page, or reaching the announced total_count, ends the listing; a failing page fails it.
+  return list_zone(zone_path("instance/v1", zone, resource), resource, "per_page");
+}
+
+std::vector<json::Value> ScalewayScanner::list_zone(const std::string& path, std::string_view key,
+                                                    std::string_view size_param, std::string_view filter) const {
+  // A short page, or reaching the announced total_count, ends the listing; a failing page fails
+  // it, and so does an answer without its list: what it holds is unknown.
   std::vector<json::Value> items;
-  const std::string path = "/instance/v1/zones/" + net::percent_encode(zone) + "/" + std::string(resource);
+  const std::string query_start = filter.empty() ? "?" : "?" + std::string(filter) + "&";
   net::for_each_numbered_page(net::api_page_bound("Scaleway", path), [&](std::int64_t page) {
-    json::Value reply = request_json(path + "?page=" + std::to_string(page) + "&per_page=" + std::to_string(kPageSize));
-    if (!reply.is_object()) return false;
-    std::size_t on_page = 0;
-    if (auto it = reply.find(resource); it != reply.end() && it->is_array())
-      for (auto& item : *it) {
-        items.push_back(std::move(item));
-        ++on_page;
-      }
-    auto total = reply.find("total_count");
-    bool total_reached =
-        total != reply.end() && total->is_number_unsigned() && items.size() >= total->get<std::uint64_t>();
+    json::Value reply = request_json(path + query_start + "page=" + std::to_string(page) + "&" +
+                                     std::string(size_param) + "=" + std::to_string(kPageSize));
+    auto* list = json::member(reply, key);
+    if (!list || !list->is_array())
+      throw std::runtime_error("Scaleway API " + path + " answered no " + std::string(key) + " list");
+    const std::size_t on_page = list->size();
+    for (auto& item : *list) items.push_back(std::move(item));
+    auto* total = json::member(reply, "total_count");
+    bool total_reached = total && total->is_number_unsigned() && items.size() >= total->get<std::uint64_t>();
     return on_page == static_cast<std::size_t>(kPageSize) && !total_reached;
   });
   return items;
@@ -117,53 +124,108 @@ void ScalewayScanner::check_auth() const {
   throw std::runtime_error("Scaleway token validation failed for configured zones");
 }
 
-std::vector<WastedResource> ScalewayScanner::scan_servers() const {
-  return per_zone(*this, "servers", [](const json::Value& server) -> std::optional<WastedResource> {
-    auto state = text::to_lower_ascii(str_field(server, {"state", "status"}));
-    std::string id = str_field(server, {"id"});
-    // "stopped in place" keeps the server on its hypervisor, still billed, as stopped.
-    if ((state != "stopped" && state != "stopped in place" && state != "stopping") || id.empty()) return std::nullopt;
-    std::string type = str_field(server, {"commercial_type", "commercialType"});
-    std::string details =
-        "Stopped Scaleway instance: " + label(server, id) + " (" + (type.empty() ? "unknown" : type) + ")";
-    return finding(std::move(id), "Instance", std::move(details), 8.0);
-  });
+CheckResult ScalewayScanner::judge_servers() const {
+  // "stopped in place" keeps the server on its hypervisor, still billed, as stopped; "stopping"
+  // and "starting" are on their way.
+  CheckResult out;
+  for (const auto& zone : zones_)
+    for (const auto& server : list_zone_resource(zone, "servers")) {
+      std::string id = str_field(server, {"id"});
+      if (id.empty()) continue;
+      auto state = state_of(server, id, "state", out);
+      if (state != "stopped" && state != "stopped in place") continue;
+      std::string type = str_field(server, {"commercial_type"});
+      std::string details =
+          "Stopped Scaleway instance: " + label(server, id) + " (" + (type.empty() ? "unknown" : type) + ")";
+      out.found.push_back(finding(std::move(id), zone, "Instance", std::move(details), 8.0));
+    }
+  return out;
 }
 
-std::vector<WastedResource> ScalewayScanner::scan_volumes() const {
-  return per_zone(*this, "volumes", [](const json::Value& volume) -> std::optional<WastedResource> {
-    std::string id = str_field(volume, {"id"});
-    if (attached(volume) || id.empty()) return std::nullopt;
+CheckResult ScalewayScanner::judge_volumes() const {
+  // Instance volumes (local and b_ssd) name their server; Block Storage volumes (sbs_*) list what
+  // references them. Only an available one is settled.
+  CheckResult out;
+  auto add = [&](std::string id, const json::Value& volume, const std::string& zone) {
     double gib = size_gib(volume, 10.0);
-    std::string details =
-        "Unattached Scaleway volume: " + label(volume, id) + " (" + json::format_fixed(gib, 0) + " GB)";
-    return finding(std::move(id), "Volume", std::move(details), gib * 0.08);
-  });
+    out.found.push_back(finding(
+        id, zone, "Volume",
+        "Unattached Scaleway volume: " + label(volume, id) + " (" + json::format_fixed(gib, 0) + " GB)", gib * 0.08));
+  };
+  for (const auto& zone : zones_) {
+    for (const auto& volume : list_zone_resource(zone, "volumes")) {
+      std::string id = str_field(volume, {"id"});
+      if (id.empty() || attached(volume)) continue;
+      auto state = state_of(volume, id, "state", out);
+      if (state == "available") add(std::move(id), volume, zone);
+    }
+    for (const auto& volume : list_zone(zone_path("block/v1", zone, "volumes"), "volumes", "page_size")) {
+      std::string id = str_field(volume, {"id"});
+      if (id.empty() || non_empty_array(volume, "references")) continue;
+      auto status = state_of(volume, id, "status", out);
+      if (status == "available") add(std::move(id), volume, zone);
+    }
+  }
+  return out;
 }
 
-std::vector<WastedResource> ScalewayScanner::scan_ips() const {
-  return per_zone(*this, "ips", [](const json::Value& ip) -> std::optional<WastedResource> {
-    std::string id = str_field(ip, {"address", "id"});
-    if (attached(ip) || id.empty()) return std::nullopt;
-    return finding(std::move(id), "Public IP", "Unassigned Scaleway Public IP", 1.5);
-  });
+CheckResult ScalewayScanner::judge_ips() const {
+  // States: detached, attached, pending (on its way), error, unknown_state.
+  CheckResult out;
+  for (const auto& zone : zones_)
+    for (const auto& ip : list_zone_resource(zone, "ips")) {
+      std::string id = str_field(ip, {"address", "id"});
+      if (id.empty() || attached(ip)) continue;
+      auto state = state_of(ip, id, "state", out);
+      if (state == "detached")
+        out.found.push_back(finding(std::move(id), zone, "Public IP", "Unassigned Scaleway Public IP", 1.5));
+    }
+  return out;
 }
 
-std::vector<WastedResource> ScalewayScanner::scan_snapshots() const {
+std::set<std::string> ScalewayScanner::image_snapshot_ids(std::string_view zone) const {
+  // An image's root volume and extra volumes are the snapshots it is made of.
+  std::set<std::string> ids;
+  for (const auto& image : list_zone(zone_path("instance/v1", zone, "images"), "images", "per_page", "public=false")) {
+    if (auto id = json::lenient::text_field_path(image, {"root_volume.id"}); !id.empty()) ids.insert(std::move(id));
+    if (const auto* extra = json::member(image, "extra_volumes"); extra && extra->is_object())
+      for (const auto& volume : *extra)
+        if (auto id = str_field(volume, {"id"}); !id.empty()) ids.insert(std::move(id));
+  }
+  return ids;
+}
+
+CheckResult ScalewayScanner::judge_snapshots() const {
+  CheckResult out;
   const std::int64_t now = now_seconds();
-  return per_zone(*this, "snapshots", [now](const json::Value& snapshot) -> std::optional<WastedResource> {
+  auto judge = [&](const json::Value& snapshot, const std::string& zone, std::string_view state_member,
+                   const std::set<std::string>& backing) {
     std::string id = str_field(snapshot, {"id"});
-    if (id.empty() || net::older_than_30_days(str_field(snapshot, {"creation_date", "created_at"}), now) != true)
-      return std::nullopt;
+    if (id.empty() || backing.contains(id) || non_empty_array(snapshot, "references")) return;
+    if (net::older_than_30_days(str_field(snapshot, {"creation_date", "created_at"}), now) != true) return;
+    if (state_of(snapshot, id, state_member, out) != "available") return;
     double gib = size_gib(snapshot, 20.0);
-    std::string details = "Old Scaleway snapshot: " + label(snapshot, id) + " (" + json::format_fixed(gib, 1) + " GB)";
-    return finding(std::move(id), "Snapshot", std::move(details), gib * 0.02);
-  });
+    out.found.push_back(finding(
+        id, zone, "Snapshot",
+        "Old Scaleway snapshot: " + label(snapshot, id) + " (" + json::format_fixed(gib, 1) + " GB)", gib * 0.02));
+  };
+  for (const auto& zone : zones_) {
+    const auto backing = image_snapshot_ids(zone);
+    for (const auto& snapshot : list_zone_resource(zone, "snapshots")) judge(snapshot, zone, "state", backing);
+    for (const auto& snapshot : list_zone(zone_path("block/v1", zone, "snapshots"), "snapshots", "page_size"))
+      judge(snapshot, zone, "status", backing);
+  }
+  return out;
 }
+
+std::vector<WastedResource> ScalewayScanner::scan_servers() const { return judge_servers().found; }
+std::vector<WastedResource> ScalewayScanner::scan_volumes() const { return judge_volumes().found; }
+std::vector<WastedResource> ScalewayScanner::scan_ips() const { return judge_ips().found; }
+std::vector<WastedResource> ScalewayScanner::scan_snapshots() const { return judge_snapshots().found; }
 
 std::vector<WastedResource> ScalewayScanner::scan() const {
-  return run_all_checks(*this, {&ScalewayScanner::scan_servers, &ScalewayScanner::scan_volumes,
-                                &ScalewayScanner::scan_ips, &ScalewayScanner::scan_snapshots});
+  return run_all_checks(*this, {&ScalewayScanner::judge_servers, &ScalewayScanner::judge_volumes,
+                                &ScalewayScanner::judge_ips, &ScalewayScanner::judge_snapshots});
 }
 
 }  // namespace veydrin::scaleway

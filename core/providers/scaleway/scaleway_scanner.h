@@ -1,13 +1,16 @@
 #pragma once
-// The Scaleway scanner: one API token, the Instance API (version 1) read zone by zone, and four
-// checks. Each listing reads one zone page by page (100 items a page, at most net::kMaxApiPages);
-// the first zone that fails fails the whole check. Checks throw on failure: a transport error (net::Error) or a
-// runtime_error with the provider's failure text.
+// The Scaleway scanner: one API token, the Instance API (version 1) and the Block Storage API
+// (version 1) read zone by zone, and four checks. Each listing reads one zone page by page (100
+// items a page, at most net::kMaxApiPages); the first zone that fails, or an answer without its
+// list, fails the whole check. Checks throw on failure: a transport error (net::Error) or a
+// runtime_error with the provider's failure text. A resource whose state is not given is unjudged.
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/json/value.h"
+#include "core/model/check_result.h"
 #include "core/model/wasted_resource.h"
 #include "core/net/bearer_api.h"
 
@@ -28,6 +31,13 @@ class ScalewayScanner {
 
   // Succeeds at the first zone that answers a one-server listing.
   void check_auth() const;
+  CheckResult judge_servers() const;
+  // Instance and Block Storage volumes that nothing references and that are available.
+  CheckResult judge_volumes() const;
+  CheckResult judge_ips() const;
+  // Instance and Block Storage snapshots that no image is made of and nothing references.
+  CheckResult judge_snapshots() const;
+  // The same, the findings alone (the live monitor's checks).
   std::vector<WastedResource> scan_servers() const;
   std::vector<WastedResource> scan_volumes() const;
   std::vector<WastedResource> scan_ips() const;
@@ -36,9 +46,17 @@ class ScalewayScanner {
   std::vector<WastedResource> scan() const;
 
   json::Value request_json(std::string_view target) const;
+  // Every item of an Instance API listing of one zone.
   std::vector<json::Value> list_zone_resource(std::string_view zone, std::string_view resource) const;
 
  private:
+  // Every item under `key` of the listing at `path`, `size_param` naming the page size and
+  // `filter` any further query.
+  std::vector<json::Value> list_zone(const std::string& path, std::string_view key, std::string_view size_param,
+                                     std::string_view filter = {}) const;
+  // The snapshots the zone's own images are made of.
+  std::set<std::string> image_snapshot_ids(std::string_view zone) const;
+
   std::string token_;
   std::vector<std::string> zones_;
   std::string base_url_;

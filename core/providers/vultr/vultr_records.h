@@ -26,6 +26,7 @@ struct Block {
   std::string label;
   std::uint64_t size_gb = 0;
   std::string attached_to_instance;  // empty: attached to no instance
+  std::string status;                // active, pending
 };
 
 struct Snapshot {
@@ -50,6 +51,7 @@ struct LoadBalancer {
   std::string label;
   std::string region;
   std::vector<std::string> instances;
+  std::string status;  // active, pending
 };
 
 struct ObjectStorage {
@@ -84,14 +86,16 @@ VEYDRIN_JSON_RECORD(vultr, Instance, required("id", &T::id), required("label", &
                     required("status", &T::status), optional("power_status", &T::power_status),
                     required("region", &T::region))
 VEYDRIN_JSON_RECORD(vultr, Block, required("id", &T::id), required("label", &T::label),
-                    required("size_gb", &T::size_gb), required("attached_to_instance", &T::attached_to_instance))
+                    required("size_gb", &T::size_gb), required("attached_to_instance", &T::attached_to_instance),
+                    required("status", &T::status))
 VEYDRIN_JSON_RECORD(vultr, Snapshot, required("id", &T::id), required("description", &T::description),
                     required("size", &T::size), required("status", &T::status),
                     optional("date_created", &T::date_created))
 VEYDRIN_JSON_RECORD(vultr, ReservedIp, required("id", &T::id), required("ip_type", &T::ip_type),
                     required("instance_id", &T::instance_id))
 VEYDRIN_JSON_RECORD(vultr, LoadBalancer, required("id", &T::id), required("label", &T::label),
-                    required("region", &T::region), required("instances", &T::instances))
+                    required("region", &T::region), required("instances", &T::instances),
+                    required("status", &T::status))
 VEYDRIN_JSON_RECORD(vultr, ObjectStorage, required("id", &T::id), required("label", &T::label),
                     required("s3_hostname", &T::s3_hostname))
 VEYDRIN_JSON_RECORD(vultr, Links, optional("next", &T::next))

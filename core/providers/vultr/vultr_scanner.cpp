@@ -34,8 +34,9 @@ std::vector<WastedResource> VultrScanner::scan_instances() const {
 
 std::vector<WastedResource> VultrScanner::scan_blocks() const {
   std::vector<WastedResource> out;
+  // A pending block is being made or moved; only an active one is judged.
   for (auto& b : list_all<Block>(api_, "/v2/blocks"))
-    if (b.attached_to_instance.empty())
+    if (b.status == "active" && b.attached_to_instance.empty())
       out.push_back(finding(std::move(b.id), "Global", "Block Storage",
                             "Unattached: " + b.label + " (" + std::to_string(b.size_gb) + "GB)",
                             static_cast<double>(b.size_gb) * 0.1));
@@ -65,7 +66,7 @@ std::vector<WastedResource> VultrScanner::scan_reserved_ips() const {
 std::vector<WastedResource> VultrScanner::scan_load_balancers() const {
   std::vector<WastedResource> out;
   for (auto& lb : list_all<LoadBalancer>(api_, "/v2/load-balancers"))
-    if (lb.instances.empty())
+    if (lb.status == "active" && lb.instances.empty())
       out.push_back(
           finding(std::move(lb.id), std::move(lb.region), "Load Balancer", "No attached instances: " + lb.label, 10.0));
   return out;

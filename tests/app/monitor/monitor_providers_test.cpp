@@ -104,7 +104,8 @@ TEST_F(MonitorProvidersTest, TemplateCloudsReadTheirMembersAndRunInstancesThenVo
     if (path.find("instance") != std::string::npos || path.find("server") != std::string::npos)
       return FakeResponse::text(
           200, R"({"instances":[{"id":"i-1","status":"stopped","state":"STOPPED","name":"web"}]})", "application/json");
-    return FakeResponse::text(200, R"({"volumes":[{"id":"v-1","name":"data","size_gb":20}]})", "application/json");
+    return FakeResponse::text(200, R"({"volumes":[{"id":"v-1","name":"data","size_gb":20,"status":"available"}]})",
+                              "application/json");
   });
   const std::string endpoint = api.base_url();
   struct Case {
@@ -148,9 +149,10 @@ TEST_F(MonitorProvidersTest, SignedAndPagedRestCloudsRunServersThenVolumes) {
   context_.endpoints.set("ovh", ovh::kEuropeService, ovh_api.base_url());
   const std::map<std::string, std::string> answers = {
       {"/v1/servers", R"({"servers":[{"id":1,"status":"off"}]})"},
-      {"/v1/volumes", R"({"volumes":[{"id":2}]})"},
+      {"/v1/volumes", R"({"volumes":[{"id":2,"status":"available"}]})"},
       {"/instance/v1/zones/z1/servers", R"({"servers":[{"id":"s-1","state":"stopped"}]})"},
-      {"/instance/v1/zones/z1/volumes", R"({"volumes":[{"id":"v-1"}]})"},
+      {"/instance/v1/zones/z1/volumes", R"({"volumes":[{"id":"v-1","server":null,"state":"available"}]})"},
+      {"/block/v1/zones/z1/volumes", R"({"volumes":[],"total_count":0})"},
       {"/datacenters", R"({"items":[{"id":"dc"}]})"},
       {"/datacenters/dc/servers", R"({"items":[{"id":"s-2","properties":{"vmState":"SHUTOFF"}}]})"},
       {"/datacenters/dc/servers/s-2/volumes", R"({"items":[]})"},
@@ -173,7 +175,7 @@ TEST_F(MonitorProvidersTest, SignedAndPagedRestCloudsRunServersThenVolumes) {
     if (r.path == "/1.0/cloud/project") return FakeResponse::text(200, R"(["p1"])", "application/json");
     if (r.path == "/1.0/cloud/project/p1/instance")
       return FakeResponse::text(200, R"([{"id":"i-1","status":"STOPPED"}])", "application/json");
-    return FakeResponse::text(200, R"([{"id":"v-3"}])", "application/json");
+    return FakeResponse::text(200, R"([{"id":"v-3","status":"available","attachedTo":[]}])", "application/json");
   });
   const std::string ovh_keys = R"("application_key":"app","consumer_key":"con")";
   const struct {

@@ -13,7 +13,8 @@ using ::testing::HasSubstr;
 TEST_F(RestApiStepsTest, OvhStepsRunInOrderOnTheEuropeanApi) {
   testing::serve_ovh_api(api, {}, [](const testing::FakeRequest& r) {
     if (r.path == "/1.0/cloud/project/p1/instance") return testing::FakeResponse::text(200, "[]");
-    if (r.path == "/1.0/cloud/project/p1/volume") return testing::FakeResponse::text(200, R"([{"id":"v1","size":20}])");
+    if (r.path == "/1.0/cloud/project/p1/volume")
+      return testing::FakeResponse::text(200, R"([{"id":"v1","size":20,"status":"available","attachedTo":[]}])");
     return testing::FakeResponse::text(500, "down");
   });
   save_account("acc-1", "ovh", "prod",

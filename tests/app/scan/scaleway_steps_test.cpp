@@ -9,7 +9,8 @@ namespace {
 TEST_F(RestApiStepsTest, ScalewayBareTokenScansTheDefaultZonesInOrder) {
   api.on("GET", "*", [](const testing::FakeRequest& r) {
     if (r.header("X-Auth-Token") != "tok") return testing::FakeResponse::text(401, "denied");
-    return testing::FakeResponse::text(200, R"({"ips":[{"address":"203.0.113.3"}]})");
+    return testing::FakeResponse::text(
+        200, R"({"ips":[{"id":"i-1","address":"203.0.113.3","server":null,"state":"detached"}],"total_count":1})");
   });
   save_account("acc-1", "scaleway", "prod", "tok");
   set_all_rules("acc-1", "scaleway", false);

@@ -76,21 +76,20 @@ TEST_F(TemplateCloudStepsTest, ACivoListingThatAnswersAnErrorWithSuccessFailsIts
   EXPECT_THAT(log_text(), HasSubstr("Civo API /instances answered no list: " + refused));
 }
 
-TEST_F(TemplateCloudStepsTest, OneEnabledRuleRunsOnlyTheEquinixSnapshotStep) {
+// Equinix Metal's API has no snapshots: the step keeps its rule and fails with its record,
+// never passing as clean, and asks the API nothing.
+TEST_F(TemplateCloudStepsTest, TheEquinixSnapshotStepIsNotOfferedAndFailsWithItsRecord) {
   replies["/metal/v1/projects/p1/devices?per_page=1"] = "[]";
-  replies["/metal/v1/projects/p1/volume-snapshots?per_page=200"] =
-      R"({"snapshots":[{"id":"s-1","created_at":"2020-01-01T00:00:00Z","size":"12.4"}]})";
   save_account("acc-1", "equinix", "prod",
                R"({"token":"tok","project_id":"p1","endpoint":")" + api.base_url() + R"("})");
   set_all_rules("acc-1", "equinix", false);
   set_rule("acc-1", "equinix_snapshot_old", true);
-  auto findings = scan({});
-  ASSERT_EQ(findings.size(), 1u);
-  EXPECT_EQ(findings[0].details, "Old snapshot: s-1 (12 GB)");
-  EXPECT_DOUBLE_EQ(findings[0].estimated_monthly_cost, 12.4 * 0.03);
+  EXPECT_TRUE(scan({}).empty());
   EXPECT_EQ(step_messages(), Texts{"Equinix prod: Scanning Snapshots..."});
-  EXPECT_EQ(targets(),
-            (Texts{"/metal/v1/projects/p1/devices?per_page=1", "/metal/v1/projects/p1/volume-snapshots?per_page=200"}));
+  EXPECT_EQ(targets(), Texts{"/metal/v1/projects/p1/devices?per_page=1"});
+  const auto failure = failure_of_the_one_step();
+  EXPECT_EQ(failure["check"], "equinix_snapshot_old");
+  EXPECT_THAT(failure.dump(), HasSubstr("Equinix Metal snapshots: not offered by this API"));
 }
 
 TEST(TemplateCloudScanner, BuiltFromTheAccountsTexts) {

@@ -1,3 +1,4 @@
+// The fake answers as linodego (v2.5) describes the Linode API v4 that serves Akamai accounts.
 #include "core/providers/akamai/akamai_scanner.h"
 
 #include "tests/core/providers/shared/rest_fixture.h"

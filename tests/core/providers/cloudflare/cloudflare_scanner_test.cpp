@@ -1,5 +1,6 @@
 // The Cloudflare scanner against a fake version 4 API on 127.0.0.1, on a fixed clock.
-// Follows Cloudflare's OpenAPI document (cloudflare/api-schemas): zones, dns_records, r2/buckets, tunnels.
+// Follows Cloudflare's API as cloudflare-go v6 describes it: zones, dns_records, r2/buckets, tunnels,
+// workers scripts, settings, subdomain, domains and schedules, pages projects.
 #include "core/providers/cloudflare/cloudflare_scanner.h"
 
 #include <gtest/gtest.h>
@@ -158,105 +159,172 @@ TEST(CloudflareR2, OldBucketsOnAFixedClock) {
   EXPECT_THROW(fake.scanner().scan_r2(), std::exception);
 }
 
+std::vector<std::string> ids_of(const std::vector<WastedResource>& findings) {
+  std::vector<std::string> ids;
+  for (const auto& f : findings) ids.push_back(f.id);
+  return ids;
+}
+
+std::vector<std::string> requests_of(const std::vector<Unjudged>& unjudged) {
+  std::vector<std::string> out;
+  for (const auto& u : unjudged) out.push_back(u.request);
+  return out;
+}
+
 TEST(CloudflareTunnels, DeletedTunnelsAreGoneAndEveryPageIsRead) {
   // cloudflare-tunnel-list-all-tunnels: page/per_page, is_deleted filter; a deleted tunnel carries
   // deleted_at (null while it exists).
   CloudflareFake fake;
   fake.server.on("GET", "/client/v4/accounts/acc%2F1/tunnels", [](const FakeRequest& r) {
     if (r.query == "is_deleted=false&page=1&per_page=50")
-      return page(R"([{"id":"t1","name":"a","status":"down","deleted_at":null,"tun_type":"cfd_tunnel"},
-                      {"id":"t2","name":"b","status":"inactive","deleted_at":"2025-12-01T00:00:00Z"}])",
+      return page(R"([{"id":"t1","name":"a","status":"down","conns_inactive_at":"2025-10-01T00:00:00Z",
+                       "deleted_at":null,"tun_type":"cfd_tunnel","connections":[]},
+                      {"id":"t2","name":"b","status":"inactive","conns_inactive_at":"2025-10-01T00:00:00Z",
+                       "deleted_at":"2025-12-01T00:00:00Z"}])",
                   2);
     if (r.query == "is_deleted=false&page=2&per_page=50")
-      return page(R"([{"id":"t3","name":"c","status":"inactive","created_at":"2025-01-01T00:00:00Z"}])", 2);
+      return page(R"([{"id":"t3","name":"c","status":"inactive","created_at":"2025-01-01T00:00:00Z",
+                       "conns_active_at":null,"conns_inactive_at":null}])",
+                  2);
     return json(R"({"success":false,"errors":[{"code":1001,"message":"bad query"}],"messages":[],"result":null})", 400);
   });
-  std::vector<std::string> ids;
-  for (const auto& f : fake.scanner().scan_tunnels()) ids.push_back(f.id);
-  EXPECT_EQ(ids, (std::vector<std::string>{"t1", "t3"}));
+  EXPECT_EQ(ids_of(fake.scanner().scan_tunnels().found), (std::vector<std::string>{"t1", "t3"}));
 }
 
-TEST(CloudflareTunnels, DownOrInactiveInAnyCase) {
+// status: inactive (never run), degraded, healthy or down (no connection to the edge);
+// conns_inactive_at: when it lost its connections, null while connected.
+TEST(CloudflareTunnels, OnlyTunnelsWithoutAConnectionForThirtyDays) {
   CloudflareFake fake;
   fake.server.on("GET", "/client/v4/accounts/acc%2F1/tunnels", page(R"([
-      {"id":"t1","name":"edge","status":"INACTIVE"},{"id":"t2","status":"Down"},{"id":"t3","status":"inactive "},
-      {"id":"t4","status":"healthy"},{"id":"t5"}])"));
-  auto findings = fake.scanner().scan_tunnels();
-  ASSERT_EQ(findings.size(), 2u);
-  EXPECT_EQ(findings[0],
-            (WastedResource{"t1", "Cloudflare", "Global", "Argo Tunnel", "Inactive Tunnel: edge", 0.0, "DELETE"}));
-  EXPECT_EQ(findings[1].details, "Inactive Tunnel: ");
+      {"id":"healthy","status":"healthy","conns_inactive_at":null,"connections":[{"colo_name":"DFW"}]},
+      {"id":"degraded","status":"degraded","conns_inactive_at":"2025-01-01T00:00:00Z"},
+      {"id":"restarting","status":"down","conns_inactive_at":"2025-12-31T00:00:00Z"},
+      {"id":"connected","status":"down","conns_inactive_at":"2025-01-01T00:00:00Z","connections":[{"colo_name":"DFW"}]},
+      {"id":"new","status":"inactive","created_at":"2025-12-29T00:00:00Z","conns_inactive_at":null},
+      {"id":"undated","status":"down","conns_inactive_at":null},
+      {"id":"gone","name":"edge","status":"DOWN","conns_inactive_at":"2025-12-02T00:00:00Z"},
+      {"id":"never-run","status":"inactive","created_at":"2025-06-01T00:00:00Z"},
+      {"id":"other","status":"inactive ","conns_inactive_at":"2025-01-01T00:00:00Z"}])"));
+  auto result = fake.scanner().scan_tunnels();
+  EXPECT_EQ(ids_of(result.found), (std::vector<std::string>{"gone", "never-run"}));
+  EXPECT_EQ(result.found[0],
+            (WastedResource{"gone", "Cloudflare", "Global", "Argo Tunnel", "Inactive Tunnel: edge", 0.0, "DELETE"}));
+  EXPECT_EQ(result.found[1].details, "Inactive Tunnel: ");
+  EXPECT_EQ(requests_of(result.unjudged), (std::vector<std::string>{"undated conns_inactive_at"}));
+
   fake.server.on("GET", "/client/v4/accounts/acc%2F1/tunnels", json(R"({"success":false})", 403));
   EXPECT_THROW(fake.scanner().scan_tunnels(), std::exception);
   fake.server.on("GET", "/client/v4/accounts/acc%2F1/tunnels", FakeResponse::text(200, "nope"));
   EXPECT_THROW(fake.scanner().scan_tunnels(), std::exception);
 }
 
-// Scripts: "old" is stale and unused; "routed" has a route; " old" is stale and routed only
-// under a spaced name; "scheduled" has a schedule; "fresh" was deployed 10 days ago; "recent" was
-// changed 29 days ago; "unknown" has a schedules answer that fails.
+// One script per way a Worker serves or is kept, beside the one that is unused ("old"):
+// zone routes, its own routes, a Custom Domain, workers.dev, a cron schedule, another Worker's
+// service or Durable Object binding, a tail consumer, a queue or e-mail handler, Durable Object
+// storage, a change or a deployment within 30 days.
 void serve_workers(FakeHttpServer& server) {
-  const std::string account = "/client/v4/accounts/acc%2F1/workers/scripts";
-  server.on("GET", "*", json(R"({"success":true,"result":[]})"));
+  const std::string account = "/client/v4/accounts/acc%2F1/workers";
+  const std::string old = R"("modified_on":"2025-11-01T00:00:00Z")";
+  server.on("GET", "*", [](const FakeRequest& r) {
+    if (r.path.ends_with("/subdomain"))
+      return json(R"({"success":true,"result":{"enabled":false,"previews_enabled":false}})");
+    if (r.path.ends_with("/settings")) return json(R"({"success":true,"result":{"bindings":[],"logpush":false}})");
+    return json(R"({"success":true,"errors":[],"messages":[],"result":[]})");
+  });
   server.on("GET", "/client/v4/zones", page(R"([{"id":"z1","name":"a.example"}])"));
   server.on("GET", "/client/v4/zones/z1/workers/routes",
-            page(R"([{"script":"routed"},{"script":"  "},{"script":"old "},{"pattern":"x"}])"));
-  server.on("GET", account, page(R"([{"id":"old","modified_on":"2025-11-01T00:00:00Z"},
-      {"id":"routed","modified_on":"2025-01-01T00:00:00Z"},
-      {"id":"scheduled","modified_on":"2025-01-01T00:00:00Z"},
-      {"id":"fresh","modified_on":"2025-01-01T00:00:00Z"},
-      {"id":"recent","modified_on":"2025-12-03T00:00:00Z"},
-      {"id":"unknown","modified_on":"2025-01-01T00:00:00Z"},{"id":"never"}])"));
-  server.on("GET", account + "/scheduled/schedules", json(R"({"result":{"schedules":[{"cron":"* * * * *"}]}})"));
-  server.on("GET", account + "/unknown/schedules", json("{}", 500));
-  server.on("GET", account + "/fresh/deployments",
-            json(R"({"result":{"deployments":[{"created_on":"2025-12-22T00:00:00Z"}]}})"));
-  server.on("GET", account + "/old/deployments", json(R"({"result":[{"created_on":"2025-11-01T00:00:00Z","n":3}]})"));
+            page(R"([{"id":"r1","pattern":"a.example/*","script":"zone-routed"},{"id":"r2","pattern":"x","script":"  "},
+                     {"id":"r3","pattern":"y","script":"old "},{"id":"r4","pattern":"z"}])"));
+  server.on(
+      "GET", account + "/domains",
+      json(
+          R"({"success":true,"result":[{"id":"d1","hostname":"app.a.example","service":"domain","zone_id":"z1","zone_name":"a.example"}]})"));
+  server.on("GET", account + "/scripts",
+            page(R"([{"id":"old",)" + old + R"(,"handlers":["fetch"]},
+      {"id":"zone-routed",)" +
+                 old + R"(},
+      {"id":"own-route",)" +
+                 old + R"(,"routes":[{"id":"r9","pattern":"b.example/*"}]},
+      {"id":"domain",)" +
+                 old + R"(},{"id":"dev",)" + old + R"(},{"id":"scheduled",)" + old + R"(},
+      {"id":"called",)" +
+                 old + R"(},{"id":"object-host",)" + old + R"(},{"id":"tail",)" + old + R"(},
+      {"id":"listed-tail",)" +
+                 old + R"(},
+      {"id":"consumer",)" +
+                 old + R"(,"handlers":["queue"]},{"id":"mail",)" + old + R"(,"handlers":["email"]},
+      {"id":"stateful",)" +
+                 old + R"(,"migration_tag":"v2"},
+      {"id":"caller","modified_on":"2025-12-20T00:00:00Z","tail_consumers":[{"service":"listed-tail"}]},
+      {"id":"recent","modified_on":"2025-12-03T00:00:00Z"},{"id":"deployed",)" +
+                 old + R"(},
+      {"id":"unknown",)" +
+                 old + R"(},{"id":"undated"}])"));
+  server.on("GET", account + "/scripts/caller/settings", json(R"({"success":true,"result":{"bindings":[
+      {"name":"API","type":"service","service":"called","environment":"production"},
+      {"name":"OBJ","type":"durable_object_namespace","class_name":"Room","script_name":"object-host"},
+      {"name":"OWN","type":"durable_object_namespace","class_name":"Own"},
+      {"name":"KV","type":"kv_namespace","namespace_id":"k1"}],
+      "tail_consumers":[{"service":"tail"}]}})"));
+  server.on("GET", account + "/scripts/dev/subdomain",
+            json(R"({"success":true,"result":{"enabled":true,"previews_enabled":true}})"));
+  server.on("GET", account + "/scripts/scheduled/schedules",
+            json(R"({"success":true,"result":{"schedules":[{"cron":"*/30 * * * *"}]}})"));
+  server.on("GET", account + "/scripts/unknown/subdomain", json(R"({"success":false,"errors":[{"code":10000}]})", 500));
+  server.on("GET", account + "/scripts/deployed/deployments",
+            json(R"({"success":true,"result":{"deployments":[{"created_on":"2025-12-22T00:00:00Z"}]}})"));
+  server.on("GET", account + "/scripts/old/deployments",
+            json(R"({"success":true,"result":[{"created_on":"2025-11-01T00:00:00Z","id":"dep-1"}]})"));
 }
 
-TEST(CloudflareWorkers, StaleUnroutedUnscheduledScripts) {
+TEST(CloudflareWorkers, OnlyAWorkerNothingServesOrKeeps) {
   CloudflareFake fake;
   serve_workers(fake.server);
   auto result = fake.scanner().scan_workers();
-  const auto& findings = result.found;
-  // The script whose schedules were refused is unknown, never unused.
-  ASSERT_EQ(result.unjudged.size(), 1u);
-  EXPECT_EQ(result.unjudged[0].request, "unknown schedules");
-  EXPECT_EQ(result.unjudged[0].count, 1u);
-  ASSERT_EQ(findings.size(), 1u);
-  EXPECT_EQ(findings[0], (WastedResource{"old", "Cloudflare", "Global", "Worker Script",
-                                         "No routes/schedules; stale worker (modified 61 days, latest deploy 61 days)",
-                                         0.5, "DELETE"}));
+  ASSERT_EQ(result.found.size(), 1u);
+  EXPECT_EQ(
+      result.found[0],
+      (WastedResource{"old", "Cloudflare", "Global", "Worker Script",
+                      "No routes/schedules; stale worker (modified 61 days, latest deploy 61 days)", 0.5, "DELETE"}));
+  // A script whose subdomain is refused, or whose last change is not given, is unknown, never unused.
+  EXPECT_EQ(requests_of(result.unjudged), (std::vector<std::string>{"unknown subdomain", "undated modified_on"}));
   EXPECT_EQ(fake.scanner().list_worker_route_usage(),
-            (std::map<std::string, std::uint32_t>{{"old ", 1}, {"routed", 1}}));
+            (std::map<std::string, std::uint32_t>{{"old ", 1}, {"zone-routed", 1}}));
 
-  // Without the route map nothing is judged.
-  fake.server.on("GET", "/client/v4/zones/z1/workers/routes", json(R"({"success":false})", 403));
-  EXPECT_THROW(fake.scanner().scan_workers(), std::exception);
-  fake.server.on("GET", "/client/v4/zones", json("{}", 500));
-  EXPECT_THROW(fake.scanner().scan_workers(), std::exception);
+  // Without every route, domain and binding nothing is judged.
+  for (std::string path :
+       {"/client/v4/zones/z1/workers/routes", "/client/v4/zones", "/client/v4/accounts/acc%2F1/workers/domains",
+        "/client/v4/accounts/acc%2F1/workers/scripts/caller/settings"}) {
+    CloudflareFake refused;
+    serve_workers(refused.server);
+    refused.server.on("GET", path,
+                      json(R"({"success":false,"errors":[{"code":10000,"message":"Authentication error"}]})", 403));
+    EXPECT_THROW(refused.scanner().scan_workers(), std::exception) << path;
+  }
 }
 
-TEST(CloudflarePages, ProjectsWithoutDomainsOrDeploys) {
+TEST(CloudflarePages, StaleProjectsWithoutCustomDomainsAreForReview) {
+  // A project serves on its pages.dev subdomain whatever its domains: no traffic figure proves it unused.
   CloudflareFake fake;
   const std::string projects = "/client/v4/accounts/acc%2F1/pages/projects";
-  fake.server.on("GET", "*", json(R"({"result":[]})"));
-  fake.server.on("GET", projects, page(R"([{"name":"idle","created_on":"2025-11-17T00:00:00Z"},
-      {"name":"domain","created_on":"2025-01-01T00:00:00Z","domains":[""]},
+  fake.server.on("GET", "*", json(R"({"success":true,"result":[]})"));
+  fake.server.on(
+      "GET", projects,
+      page(
+          R"([{"name":"idle","subdomain":"idle.pages.dev","created_on":"2025-11-17T00:00:00Z","latest_deployment":null},
+      {"name":"domain","subdomain":"domain.pages.dev","created_on":"2025-01-01T00:00:00Z","domains":["domain.pages.dev","www.example.com"]},
       {"name":"young","created_on":"2025-12-20T00:00:00Z"},{"name":"undated"},
       {"name":"deployed","created_on":"2025-01-01T00:00:00Z"},
       {"name":"broken","created_on":"2025-01-01T00:00:00Z"}])"));
   fake.server.on("GET", projects + "/deployed/deployments",
-                 json(R"({"result":[{"created_on":"2025-12-31T00:00:00Z"}]})"));
-  fake.server.on("GET", projects + "/broken/deployments", json("{}", 502));
+                 json(R"({"success":true,"result":[{"created_on":"2025-12-31T00:00:00Z"}]})"));
+  fake.server.on("GET", projects + "/broken/deployments", json(R"({"success":false})", 502));
   auto result = fake.scanner().scan_pages();
-  const auto& findings = result.found;
-  ASSERT_EQ(result.unjudged.size(), 1u);
-  EXPECT_EQ(result.unjudged[0].request, "broken deployments");
-  ASSERT_EQ(findings.size(), 1u);
-  EXPECT_EQ(findings[0],
+  EXPECT_EQ(requests_of(result.unjudged), (std::vector<std::string>{"undated created_on", "broken deployments"}));
+  ASSERT_EQ(result.found.size(), 1u);
+  EXPECT_EQ(result.found[0],
             (WastedResource{"idle", "Cloudflare", "Global", "Pages Project",
-                            "No custom domains; stale project (created 45 days, latest deploy none)", 0.0, "DELETE"}));
+                            "No custom domains; stale project (created 45 days, latest deploy none)", 0.0, "REVIEW"}));
   fake.server.on("GET", projects, json(R"({"success":false})", 403));
   EXPECT_THROW(fake.scanner().scan_pages(), std::exception);
 }
@@ -265,7 +333,8 @@ TEST(CloudflareScan, AFailingCheckLeavesTheOthers) {
   CloudflareFake fake;
   serve_workers(fake.server);
   fake.server.on("GET", "/client/v4/accounts/acc%2F1/r2/buckets", json("{}", 500));
-  fake.server.on("GET", "/client/v4/accounts/acc%2F1/tunnels", json(R"({"result":[{"id":"t","status":"down"}]})"));
+  fake.server.on("GET", "/client/v4/accounts/acc%2F1/tunnels",
+                 json(R"({"result":[{"id":"t","status":"down","conns_inactive_at":"2025-01-01T00:00:00Z"}]})"));
   auto findings = fake.scanner().scan();
   ASSERT_EQ(findings.size(), 2u);
   EXPECT_EQ(findings[0].id, "t");

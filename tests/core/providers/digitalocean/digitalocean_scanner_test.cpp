@@ -15,16 +15,31 @@ using testing::serve;
 using testing::targets;
 using Findings = std::vector<WastedResource>;
 
-TEST(DigitalOceanScanner, EachCheckReportsExactlyItsWaste) {
+// Each check, fed one resource per member and state that shows use or a passing moment, beside
+// the resources that are unused: only those are found.
+TEST(DigitalOceanScanner, EachCheckFindsOnlyWhatNothingUses) {
   const std::string old = days_ago(31), recent = days_ago(29);
+  auto snapshot = [](const char* id, const char* regions, const char* size, int min_disk, const std::string& created) {
+    return std::string(R"({"id":")") + id + R"(","name":"n","regions":)" + regions + R"(,"size_gigabytes":)" + size +
+           R"(,"min_disk_size":)" + std::to_string(min_disk) + R"(,"created_at":")" + created +
+           R"(","resource_id":"200776916","resource_type":"droplet","tags":null})";
+  };
+  auto balancer = [](const char* id, const char* name, const char* status, const char* droplets) {
+    return std::string(R"({"id":")") + id + R"(","name":")" + name + R"(","ip":"104.131.186.241","status":")" + status +
+           R"(","type":"REGIONAL","region":{"slug":"sfo2","name":"San Francisco 2"},"droplet_ids":)" + droplets +
+           R"(,"forwarding_rules":[],"created_at":"2017-02-01T22:22:58Z"})";
+  };
   const std::vector<testing::CheckCase<DigitalOceanScanner>> cases = {
+      // Droplet statuses: new, active, off, archive.
       {"droplets",
        &DigitalOceanScanner::scan_droplets,
        "/v2/droplets",
        R"({"droplets":[
          {"id":101,"name":"web","status":"off","size_slug":"s-1vcpu-1gb","region":{"slug":"nyc1"},"extra":[1]},
          {"id":102,"name":"api","status":"OFF","size_slug":"s","region":{"slug":"nyc1"}},
-         {"id":103,"name":"db","status":"active","size_slug":"s","region":{"slug":"nyc1"}}],"meta":{"total":3}})",
+         {"id":103,"name":"db","status":"active","size_slug":"s","region":{"slug":"nyc1"}},
+         {"id":104,"name":"new","status":"new","size_slug":"s","region":{"slug":"nyc1"}},
+         {"id":105,"name":"old","status":"archive","size_slug":"s","region":{"slug":"nyc1"}}],"meta":{"total":5}})",
        {{"101", "DigitalOcean", "nyc1", "Droplet", "Stopped Droplet: web (s-1vcpu-1gb)", 5.0, "DELETE"}}},
       {"volumes",
        &DigitalOceanScanner::scan_volumes,
@@ -35,37 +50,36 @@ TEST(DigitalOceanScanner, EachCheckReportsExactlyItsWaste) {
          {"id":"v3","name":"c","region":{"slug":"fra1"},"droplet_ids":[7],"size_gigabytes":5}]})",
        {{"v1", "DigitalOcean", "fra1", "Volume", "Unattached Volume (100 GB)", 100 * 0.1, "DELETE"},
         {"v2", "DigitalOcean", "fra1", "Volume", "Unattached Volume (0 GB)", 0.0, "DELETE"}}},
+      // An assigned address names its droplet; a locked one has an action under way.
       {"floating ips",
        &DigitalOceanScanner::scan_ips,
        "/v2/floating_ips",
        R"({"floating_ips":[
-         {"ip":"203.0.113.1","droplet":null,"region":{"slug":"ams3"}},
+         {"ip":"203.0.113.1","droplet":null,"region":{"slug":"ams3"},"locked":false,"project_id":"p"},
          {"ip":"203.0.113.2","region":{"slug":"ams3"}},
-         {"ip":"203.0.113.3","droplet":{"id":1},"region":{"slug":"ams3"}}]})",
+         {"ip":"203.0.113.3","droplet":{"id":1},"region":{"slug":"ams3"},"locked":false},
+         {"ip":"203.0.113.4","droplet":null,"region":{"slug":"ams3"},"locked":true}]})",
        {{"203.0.113.1", "DigitalOcean", "ams3", "Floating IP", "Unassigned Floating IP", 4.0, "DELETE"},
         {"203.0.113.2", "DigitalOcean", "ams3", "Floating IP", "Unassigned Floating IP", 4.0, "DELETE"}}},
+      // Statuses: new (no droplets yet), active, errored.
       {"load balancers",
        &DigitalOceanScanner::scan_load_balancers,
        "/v2/load_balancers",
-       R"({"load_balancers":[
-         {"id":"lb1","name":"edge","region":{"slug":"sfo2"},"droplet_ids":[]},
-         {"id":"lb2","name":"busy","region":{"slug":"sfo2"},"droplet_ids":[1,2]}]})",
+       R"({"load_balancers":[)" + balancer("lb1", "edge", "active", "[]") + "," +
+           balancer("lb2", "busy", "active", "[1,2]") + "," + balancer("lb3", "fresh", "new", "[]") + "," +
+           balancer("lb4", "broken", "errored", "[]") + R"(],"links":{},"meta":{"total":4}})",
        {{"lb1", "DigitalOcean", "sfo2", "Load Balancer", "No attached droplets: edge", 12.0, "DELETE"}}},
+      // The billed size is size_gigabytes; min_disk_size is the disk a restore needs.
       {"snapshots",
        &DigitalOceanScanner::scan_snapshots,
        "/v2/snapshots",
-       R"({"snapshots":[
-         {"id":"s1","name":"a","regions":["nyc3","sfo3"],"min_disk_size":25,"created_at":")" +
-           old + R"("},
-         {"id":"s2","name":"b","regions":[],"min_disk_size":10,"created_at":")" +
-           old + R"("},
-         {"id":"s3","name":"c","regions":["nyc3"],"min_disk_size":10,"created_at":")" +
-           recent + R"("},
-         {"id":"s4","name":"d","regions":["nyc3"],"min_disk_size":10,"created_at":"2020-01-01"},
-         {"id":"s5","name":"e","regions":["lon1"],"min_disk_size":1,"created_at":"2020-01-01T00:00:00+02:00"}]})",
-       {{"s1", "DigitalOcean", "nyc3", "Snapshot", "Old Snapshot (25 GB)", 25 * 0.05, "DELETE"},
+       R"({"snapshots":[)" + snapshot("s1", R"(["nyc3","sfo3"])", "2.34", 25, old) + "," +
+           snapshot("s2", "[]", "10", 10, old) + "," + snapshot("s3", R"(["nyc3"])", "1", 10, recent) + "," +
+           snapshot("s4", R"(["nyc3"])", "1", 10, "2020-01-01") + "," +
+           snapshot("s5", R"(["lon1"])", "0.1008", 1, "2020-01-01T00:00:00+02:00") + "]}",
+       {{"s1", "DigitalOcean", "nyc3", "Snapshot", "Old Snapshot (2.34 GB)", 2.34 * 0.05, "DELETE"},
         {"s2", "DigitalOcean", "global", "Snapshot", "Old Snapshot (10 GB)", 10 * 0.05, "DELETE"},
-        {"s5", "DigitalOcean", "lon1", "Snapshot", "Old Snapshot (1 GB)", 0.05, "DELETE"}}},
+        {"s5", "DigitalOcean", "lon1", "Snapshot", "Old Snapshot (0.1008 GB)", 0.1008 * 0.05, "DELETE"}}},
       {"cdn endpoints",
        &DigitalOceanScanner::scan_cdn_endpoints,
        "/v2/cdn/endpoints",
@@ -102,7 +116,7 @@ TEST(DigitalOceanScanner, FollowsPagesByNumberOnItsOwnAddress) {
   FakeHttpServer server;
   server.on("GET", "/v2/snapshots", [](const testing::FakeRequest& r) {
     std::string item =
-        R"({"id":")" + r.query + R"(","name":"n","regions":[],"min_disk_size":1,"created_at":"2020-01-01T00:00:00Z"})";
+        R"({"id":")" + r.query + R"(","name":"n","regions":[],"size_gigabytes":1,"created_at":"2020-01-01T00:00:00Z"})";
     // The next link points elsewhere: only its presence counts.
     std::string links = r.query.starts_with("page=3") ? "{}" : R"({"pages":{"next":"http://elsewhere.invalid/x"}})";
     return testing::json_answer(R"({"snapshots":[)" + item + R"(],"links":)" + links + "}");
@@ -141,9 +155,9 @@ TEST(DigitalOceanScanner, ReadsOptionalMembersAndLeavesGlobalLoadBalancersAlone)
   });
   serve(server, "/v2/load_balancers",
         R"({"load_balancers":[
-             {"id":"g1","name":"world","type":"GLOBAL","droplet_ids":[],"target_load_balancer_ids":["r1"]},
-             {"id":"r1","name":"edge","type":"REGIONAL","region":{"slug":"sfo2"},"droplet_ids":null},
-             {"id":"r2","name":"busy","type":"REGIONAL_NETWORK","region":{"slug":"sfo2"},"droplet_ids":[3]}],
+             {"id":"g1","name":"world","status":"active","type":"GLOBAL","droplet_ids":[],"target_load_balancer_ids":["r1"]},
+             {"id":"r1","name":"edge","status":"active","type":"REGIONAL","region":{"slug":"sfo2"},"droplet_ids":null},
+             {"id":"r2","name":"busy","status":"active","type":"REGIONAL_NETWORK","region":{"slug":"sfo2"},"droplet_ids":[3]}],
             "links":{},"meta":{"total":3}})");
   DigitalOceanScanner scanner("tok", api_options(server));
   EXPECT_EQ(scanner.scan_volumes(),

@@ -1,6 +1,7 @@
-// The fake follows Exoscale's API v2 OpenAPI description (one address per zone, GET /zone,
-// /instance, /instance/{id}, /block-storage, /elastic-ip, /snapshot; errors as {"message": ...})
-// and checks each request's EXO2-HMAC-SHA256 signature with the independent verifier.
+// The fake follows Exoscale's API v2 OpenAPI description (egoscale v3's source.yaml, 2.0.0; one
+// address per zone, GET /zone, /instance, /instance/{id}, /instance-pool, /block-storage,
+// /elastic-ip, /snapshot; errors as {"message": ...}) and checks each request's EXO2-HMAC-SHA256
+// signature with the independent verifier.
 #include "core/providers/exoscale/exoscale_scanner.h"
 
 #include "tests/core/providers/shared/rest_fixture.h"
@@ -80,54 +81,73 @@ TEST(ExoscaleScanner, EndpointTextsGiveTheZoneAddress) {
   EXPECT_EQ(zone_base_url("ch-dk-2"), "https://api-ch-dk-2.exoscale.com/v2");
 }
 
-TEST(ExoscaleScanner, EachCheckReportsExactlyItsWaste) {
+// Each check, fed one resource per member and state that shows use or a passing moment, beside
+// the resources that are unused: only those are found, and what gives no state is unjudged.
+TEST(ExoscaleScanner, EachCheckFindsOnlyWhatNothingUses) {
   FakeHttpServer server;
+  const std::string type = R"("instance-type":{"id":"t1","family":"standard","size":"small"})";
+  // Instance states: expunging, starting, destroying, running, stopping, stopped, migrating,
+  // error, destroyed; a pool member names its manager.
   serve_signed(server, "/v2/instance",
                R"({"instances":[
-            {"id":"m1","name":"web","state":"stopped","instance-type":{"id":"t1","family":"standard","size":"small"}},
-            {"id":"m2","name":"api","state":"running","instance-type":{"id":"t1","family":"standard","size":"small"}},
-            {"id":"m3","state":"stopping"}]})");
-  serve_signed(server, "/v2/instance/m1", R"({"id":"m1","name":"web","state":"stopped","elastic-ips":[]})");
+            {"id":"m1","name":"web","state":"stopped",)" +
+                   type + R"(},
+            {"id":"m2","name":"api","state":"running",)" +
+                   type + R"(},
+            {"id":"m3","state":"stopping",)" +
+                   type + R"(},{"id":"m4","state":"starting"},
+            {"id":"m5","state":"stopped","manager":{"id":"pool-1","type":"instance-pool"}},
+            {"id":"m6","state":"migrating"},{"id":"m7","name":"nostate"}]})");
+  serve_signed(server, "/v2/instance/m1", R"({"id":"m1","name":"web","state":"stopped"})");
   serve_signed(server, "/v2/instance/m2", R"({"id":"m2","name":"api","state":"running","elastic-ips":[{"id":"e1"}]})");
-  serve_signed(server, "/v2/instance/m3", R"({"id":"m3","state":"stopping"})");
+  for (const char* id : {"m3", "m4", "m5", "m6", "m7"})
+    serve_signed(server, std::string("/v2/instance/") + id, std::string(R"({"id":")") + id + R"("})");
+  // Volume states: snapshotting, deleted, creating, detached, deleting, attaching, error, attached, detaching.
   serve_signed(server, "/v2/block-storage",
                R"({"block-storage-volumes":[
-            {"id":"v1","name":"data","size":20,"state":"detached","created-at":"2024-01-01T00:00:00Z"},
+            {"id":"v1","name":"data","size":20,"blocksize":4096,"state":"detached","created-at":"2024-01-01T00:00:00Z"},
             {"id":"v2","name":"boot","size":50,"state":"attached","instance":{"id":"m2"}},
             {"id":"v3","size":10,"state":"detaching","instance":{"id":"m1"}},
-            {"id":"v4","size":10,"state":"creating"}]})");
+            {"id":"v4","size":10,"state":"creating"},{"id":"v5","size":10,"state":"snapshotting"},
+            {"id":"v6","size":10,"state":"attaching"},{"id":"v7","size":10}]})");
+  // An Elastic IP is held by the instances and the instance pools that list it; a pool holds its
+  // addresses for the members it starts, also while it has none.
+  serve_signed(server, "/v2/instance-pool",
+               R"({"instance-pools":[{"id":"pool-1","name":"workers","size":0,"state":"running",
+                                      "elastic-ips":[{"id":"e3"}]},
+                                     {"id":"pool-2","name":"plain","size":2,"state":"running"}]})");
   serve_signed(server, "/v2/elastic-ip",
                R"({"elastic-ips":[{"id":"e1","ip":"194.182.160.1","addressfamily":"inet4"},
-                           {"id":"e2","ip":"194.182.160.2","addressfamily":"inet4","description":"spare"}]})");
+                           {"id":"e2","ip":"194.182.160.2","addressfamily":"inet4","description":"spare"},
+                           {"id":"e3","ip":"194.182.160.3","addressfamily":"inet4"}]})");
+  // Snapshot states: snapshotting, deleted, exporting, ready, deleting, error, exported.
   serve_signed(
       server, "/v2/snapshot",
       R"({"snapshots":[{"id":"s1","name":"nightly","created-at":"2024-01-01T00:00:00Z","size":15,"state":"exported","instance":{"id":"m1"}},
                          {"id":"s2","created-at":"2024-02-20T00:00:00Z","size":15,"state":"ready"},
-                         {"id":"s3","created-at":"2024-01-01T00:00:00Z","size":15,"state":"deleting"}]})");
+                         {"id":"s3","created-at":"2024-01-01T00:00:00Z","size":15,"state":"deleting"},
+                         {"id":"s4","created-at":"2024-01-01T00:00:00Z","size":15,"state":"snapshotting"},
+                         {"id":"s5","created-at":"2024-01-01T00:00:00Z","size":15,"state":"exporting"},
+                         {"id":"s6","created-at":"2024-01-01T00:00:00Z","size":15,"state":"ready"},
+                         {"id":"s7","created-at":"2024-01-01T00:00:00Z","size":15}]})");
   auto scanner = one_zone(server);
-  struct Case {
-    const char* name;
-    Findings (ExoscaleScanner::*check)() const;
-    Findings expected;
-  };
-  const std::vector<Case> cases = {
-      {"instances",
-       &ExoscaleScanner::scan_instances,
-       {{"m1", "Exoscale", "ch-gva-2", "Instance", "Stopped Exoscale instance: web (standard.small)", 10.0, "DELETE"}}},
-      {"volumes",
-       &ExoscaleScanner::scan_volumes,
-       {{"v1", "Exoscale", "ch-gva-2", "Volume", "Unattached Exoscale volume: data (20 GB)", 20 * 0.08, "DELETE"}}},
-      {"elastic ips",
-       &ExoscaleScanner::scan_public_ips,
-       {{"194.182.160.2", "Exoscale", "ch-gva-2", "Public IP", "Unassigned Exoscale Elastic IP", 2.0, "DELETE"}}},
-      {"snapshots",
-       &ExoscaleScanner::scan_snapshots,
-       {{"s1", "Exoscale", "ch-gva-2", "Snapshot", "Old Exoscale snapshot: nightly (15 GB)", 15 * 0.02, "DELETE"}}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ((scanner.*c.check)(), c.expected);
-  }
+  auto instances = scanner.judge_instances();
+  EXPECT_EQ(instances.found, (Findings{{"m1", "Exoscale", "ch-gva-2", "Instance",
+                                        "Stopped Exoscale instance: web (standard.small)", 10.0, "DELETE"}}));
+  EXPECT_EQ(unjudged_text(instances.unjudged), "1 resource(s) could not be checked: m7 state: not given");
+  auto volumes = scanner.judge_volumes();
+  EXPECT_EQ(volumes.found, (Findings{{"v1", "Exoscale", "ch-gva-2", "Volume",
+                                      "Unattached Exoscale volume: data (20 GB)", 20 * 0.08, "DELETE"}}));
+  EXPECT_EQ(unjudged_text(volumes.unjudged), "1 resource(s) could not be checked: v7 state: not given");
+  EXPECT_EQ(scanner.scan_public_ips(), (Findings{{"194.182.160.2", "Exoscale", "ch-gva-2", "Public IP",
+                                                  "Unassigned Exoscale Elastic IP", 2.0, "DELETE"}}));
+  auto snapshots = scanner.judge_snapshots();
+  EXPECT_EQ(
+      snapshots.found,
+      (Findings{
+          {"s1", "Exoscale", "ch-gva-2", "Snapshot", "Old Exoscale snapshot: nightly (15 GB)", 15 * 0.02, "DELETE"},
+          {"s6", "Exoscale", "ch-gva-2", "Snapshot", "Old Exoscale snapshot: s6 (15 GB)", 15 * 0.02, "DELETE"}}));
+  EXPECT_EQ(unjudged_text(snapshots.unjudged), "1 resource(s) could not be checked: s7 state: not given");
   for (const auto& r : server.requests()) EXPECT_TRUE(testing::exoscale_v2_signed_by(r, "key", "sec", kNow)) << r.path;
 }
 
@@ -168,6 +188,16 @@ TEST(ExoscaleScanner, FailureTexts) {
   // An instance whose details cannot be read leaves its addresses unknown: the check fails.
   EXPECT_EQ(failure_of([&] { return one_zone(server).scan_public_ips(); }),
             R"(Exoscale API /instance/m1 failed (500): {"message":"Internal error"})");
+  // Without the instance pools, which addresses they hold is unknown: the check fails.
+  serve_signed(server, "/v2/instance/m1", R"({"id":"m1","state":"running"})");
+  server.on("GET", "/v2/instance-pool", json_answer(R"({"message":"Internal error"})", 500));
+  EXPECT_EQ(failure_of([&] { return one_zone(server).scan_public_ips(); }),
+            R"(Exoscale API /instance-pool failed (500): {"message":"Internal error"})");
+  // A success without its list is no empty zone.
+  serve_signed(server, "/v2/instance-pool", R"({"instance-pools":[]})");
+  serve_signed(server, "/v2/elastic-ip", R"({"message":"ok"})");
+  EXPECT_EQ(failure_of([&] { return one_zone(server).scan_public_ips(); }),
+            "Exoscale API /elastic-ip answered no elastic-ips list");
   std::string refused = failure_of([&] { return one_zone(server, "nope").scan_snapshots(); });
   EXPECT_EQ(refused.find("sec"), std::string::npos) << refused;
   EXPECT_EQ(refused.find("signature="), std::string::npos) << refused;

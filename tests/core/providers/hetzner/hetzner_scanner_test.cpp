@@ -1,4 +1,4 @@
-// The fake follows the Hetzner Cloud API v1 OpenAPI description (servers with `location`, the
+// The fake follows the Hetzner Cloud API v1 as hcloud-go's schema describes it (servers with `location`, the
 // deprecated `datacenter` left out; meta.pagination paging; errors as {"error": {"code", "message"}}).
 #include "core/providers/hetzner/hetzner_scanner.h"
 
@@ -16,7 +16,9 @@ using testing::serve;
 using testing::targets;
 using Findings = std::vector<WastedResource>;
 
-TEST(HetznerScanner, EachCheckReportsExactlyItsWaste) {
+// Each check, fed one resource per member and state that shows use or a passing moment, beside
+// the resources that are unused: only those are found.
+TEST(HetznerScanner, EachCheckFindsOnlyWhatNothingUses) {
   const std::vector<testing::CheckCase<HetznerScanner>> cases = {
       {"servers",
        &HetznerScanner::scan_servers,
@@ -29,6 +31,8 @@ TEST(HetznerScanner, EachCheckReportsExactlyItsWaste) {
            {"id":1.5,"name":"byname","status":"off","server_type":{"name":""}},
            {"id":18446744073709551615,"name":"","status":"off"},
            {"id":2,"name":"run","status":"running"},
+           {"id":5,"name":"busy","status":"off","locked":true},
+           {"id":6,"name":"stopping","status":"stopping"},
            {"id":4,"name":"old","status":"off","datacenter":{"location":{"name":"hel1"}}},
            {"id":3,"status":""}]})",
        {{"1", "Hetzner", "fsn1", "Server", "Stopped Hetzner server: web (cx22)", 4.5, "DELETE"},
@@ -39,12 +43,13 @@ TEST(HetznerScanner, EachCheckReportsExactlyItsWaste) {
        &HetznerScanner::scan_volumes,
        "/v1/volumes",
        R"({"volumes":[
-           {"id":10,"name":"data","size":40,"location":{"name":"nbg1"},"server":null,"servers":[]},
-           {"id":11,"name":"","size":0},
-           {"id":12,"name":"a","server":0},
-           {"id":13,"name":"b","servers":[5]},
-           {"id":14,"name":"c","server":"5","servers":{}},
-           {"id":"15","name":"textid"}]})",
+           {"id":10,"name":"data","size":40,"location":{"name":"nbg1"},"server":null,"servers":[],"status":"available"},
+           {"id":11,"name":"","size":0,"status":"available"},
+           {"id":12,"name":"a","server":0,"status":"available"},
+           {"id":13,"name":"b","servers":[5],"status":"available"},
+           {"id":14,"name":"c","server":"5","servers":{},"status":"available"},
+           {"id":"15","name":"textid","status":"available"},
+           {"id":16,"name":"new","server":null,"status":"creating"}]})",
        {{"10", "Hetzner", "nbg1", "Volume", "Unattached Hetzner volume: data (40 GB)", 40 * 0.05, "DELETE"},
         {"11", "Hetzner", "global", "Volume", "Unattached Hetzner volume: 11 (10 GB)", 10 * 0.05, "DELETE"},
         {"14", "Hetzner", "global", "Volume", "Unattached Hetzner volume: c (10 GB)", 10 * 0.05, "DELETE"}}},
@@ -58,15 +63,19 @@ TEST(HetznerScanner, EachCheckReportsExactlyItsWaste) {
       {"snapshots",
        &HetznerScanner::scan_snapshots,
        "/v1/images",
-       R"({"images":[{"id":20,"type":"snapshot","created":")" + days_ago(31) +
+       R"({"images":[{"id":20,"type":"snapshot","status":"available","created":")" + days_ago(31) +
            R"(","description":"","name":"nightly","image_size":2.34},
-           {"id":21,"type":"Snapshot","created":")" +
+           {"id":21,"type":"Snapshot","status":"available","created":")" +
            days_ago(40) + R"("},
-           {"id":22,"type":"snapshot","created":")" +
+           {"id":22,"type":"snapshot","status":"available","created":")" +
            days_ago(29) + R"("},
-           {"id":23,"type":"backup","created":")" +
+           {"id":23,"type":"backup","status":"available","created":")" +
            days_ago(40) + R"("},
-           {"id":24,"type":"snapshot","created":"yesterday"}]})",
+           {"id":24,"type":"snapshot","status":"available","created":"yesterday"},
+           {"id":25,"type":"snapshot","status":"creating","created":")" +
+           days_ago(40) + R"("},
+           {"id":26,"type":"snapshot","status":"unavailable","created":")" +
+           days_ago(40) + R"("}]})",
        {{"20", "Hetzner", "global", "Snapshot", "Old Hetzner snapshot: nightly (2.3 GB)", 2.34 * 0.01, "DELETE"},
         {"21", "Hetzner", "global", "Snapshot", "Old Hetzner snapshot: unnamed (20.0 GB)", 20 * 0.01, "DELETE"}}},
   };
@@ -76,15 +85,19 @@ TEST(HetznerScanner, EachCheckReportsExactlyItsWaste) {
 TEST(HetznerScanner, SnapshotAgeIsStrictlyMoreThanThirtyDaysByTheClock) {
   FakeHttpServer server;
   serve(server, "/v1/images",
-        R"({"images":[{"id":1,"type":"snapshot","created":"2024-01-31T00:00:00Z"},
-                      {"id":2,"type":"snapshot","created":"2024-01-31T01:59:59+02:00"},
-                      {"id":3,"type":"snapshot","created":"2024-01-30T23:59:59Z"}]})");
+        R"({"images":[{"id":1,"type":"snapshot","status":"available","created":"2024-01-31T00:00:00Z"},
+                      {"id":2,"type":"snapshot","status":"available","created":"2024-01-31T01:59:59+02:00"},
+                      {"id":3,"type":"snapshot","status":"available","created":"2024-01-30T23:59:59Z"},
+                      {"id":4,"type":"snapshot","created":"2024-01-30T23:59:59Z"}]})");
   HetznerScanner scanner("tok", api_options(server));
   scanner.now_seconds = [] { return std::int64_t{1'709'251'200}; };  // 2024-03-01T00:00:00Z
-  auto findings = scanner.scan_snapshots();
+  auto result = scanner.judge_snapshots();
+  const auto& findings = result.found;
   ASSERT_EQ(findings.size(), 2u);
   EXPECT_EQ(findings[0].id, "2");
   EXPECT_EQ(findings[1].id, "3");
+  // A snapshot whose status is not given is unknown, not unused.
+  EXPECT_EQ(unjudged_text(result.unjudged), "1 resource(s) could not be checked: 4 status: not given");
   EXPECT_EQ(targets(server), std::vector<std::string>{"/v1/images?type=snapshot&page=1&per_page=50"});
 }
 
@@ -114,8 +127,8 @@ TEST(HetznerScanner, PagesFollowTheAnnouncedNumberWhileItMovesForwardUpTo200) {
     server.on("GET", "/v1/volumes", [&](const testing::FakeRequest&) {
       std::string next = served < c.next.size() ? c.next[served] : "null";
       ++served;
-      return json_answer(R"({"volumes":[{"id":)" + std::to_string(served) + R"(}],"meta":{"pagination":{"next_page":)" +
-                         next + "}}}");
+      return json_answer(R"({"volumes":[{"id":)" + std::to_string(served) +
+                         R"(,"status":"available"}],"meta":{"pagination":{"next_page":)" + next + "}}}");
     });
     auto result = HetznerScanner("tok", api_options(server)).judge_volumes();
     std::vector<std::string> expected_targets;

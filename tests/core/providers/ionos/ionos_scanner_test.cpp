@@ -1,5 +1,6 @@
-// The fake follows the IONOS Cloud API v6 description (offset/limit paging with _links.next,
-// the {httpStatus, messages[{errorCode, message}]} error body).
+// The fake follows the IONOS Cloud API v6 as the IONOS SDK models (sdk-go v6.3) describe it:
+// resources as {id, type, href, metadata{state, createdDate}, properties}, collections with
+// items, offset, limit and _links.next, refusals as {httpStatus, messages[{errorCode, message}]}.
 #include "core/providers/ionos/ionos_scanner.h"
 
 #include <map>
@@ -17,12 +18,51 @@ using testing::json_answer;
 using testing::targets;
 using Findings = std::vector<WastedResource>;
 
-// Answers `body` at `path` (query ignored) to the bearer token "tok", 401 to any other.
-void serve_bearer(FakeHttpServer& server, const std::string& path, std::string body, int status = 200) {
-  server.on("GET", path, [body = std::move(body), status](const testing::FakeRequest& r) {
+const std::string kBase = "https://api.ionos.com/cloudapi/v6";
+
+std::string refusal(int status, const char* code, const char* message) {
+  return R"({"httpStatus":)" + std::to_string(status) + R"(,"messages":[{"errorCode":")" + code + R"(","message":")" +
+         message + R"("}]})";
+}
+
+// One resource as the API answers it with depth=1.
+std::string resource(const std::string& type, const std::string& id, const std::string& properties,
+                     const std::string& state = "AVAILABLE", const std::string& created = "2024-01-01T00:00:00Z") {
+  return R"({"id":")" + id + R"(","type":")" + type + R"(","href":")" + kBase + "/" + type + "s/" + id +
+         R"(","metadata":{"etag":"45480eb3fbfc31f1d916c1eaa4abdcc3","createdDate":")" + created +
+         R"(","createdBy":"user@example.com","lastModifiedDate":")" + created + R"(","state":")" + state +
+         R"("},"properties":{)" + properties + "}}";
+}
+
+std::string server_item(const std::string& id, const std::string& vm_state, const std::string& state = "AVAILABLE") {
+  return resource("server", id,
+                  R"("name":")" + id + R"(","cores":2,"ram":4096,"availabilityZone":"AUTO","type":"ENTERPRISE")" +
+                      (vm_state.empty() ? "" : R"(,"vmState":")" + vm_state + R"(")"),
+                  state);
+}
+
+std::string volume(const std::string& id, const std::string& extra = "", const std::string& state = "AVAILABLE") {
+  return resource("volume", id, R"("name":")" + id + R"(","type":"HDD","size":50,"bus":"VIRTIO")" + extra, state);
+}
+
+std::string block(const std::string& id, const std::string& consumers, const std::string& state = "AVAILABLE") {
+  return resource("ipblock", id,
+                  R"("ips":["203.0.113.10"],"location":"de/fra","size":1,"name":")" + id + R"(")" + consumers, state);
+}
+
+std::string snapshot(const std::string& id, const std::string& created, const std::string& state = "AVAILABLE") {
+  return resource("snapshot", id, R"("name":")" + id + R"(","location":"de/fra","size":7)", state, created);
+}
+
+// Answers `path` (query ignored) to the bearer token "tok" with a collection of `items`.
+void serve_items(FakeHttpServer& server, const std::string& path, const std::vector<std::string>& items) {
+  std::string body = R"({"id":"collection","type":"collection","href":")" + kBase + path + R"(","items":[)";
+  for (std::size_t i = 0; i < items.size(); ++i) body += (i ? "," : "") + items[i];
+  body += "]}";
+  server.on("GET", path, [body](const testing::FakeRequest& r) {
     if (r.header("Authorization") != "Bearer tok" || r.header("Accept") != "application/json")
-      return json_answer("denied", 401);
-    return json_answer(body, status);
+      return json_answer(refusal(401, "315", "Unauthorized"), 401);
+    return json_answer(body);
   });
 }
 
@@ -30,8 +70,7 @@ void serve_bearer(FakeHttpServer& server, const std::string& path, std::string b
 // `max_limit` items a page whatever was asked, and `_links.next` while items remain.
 void serve_paged(FakeHttpServer& server, const std::string& path, std::vector<std::string> all, std::size_t max_limit) {
   server.on("GET", path, [path, all = std::move(all), max_limit](const testing::FakeRequest& r) {
-    if (r.header("Authorization") != "Bearer tok")
-      return json_answer(R"({"httpStatus":401,"messages":[{"errorCode":"315","message":"Unauthorized"}]})", 401);
+    if (r.header("Authorization") != "Bearer tok") return json_answer(refusal(401, "315", "Unauthorized"), 401);
     std::map<std::string, std::string> query;
     for (std::size_t at = 0; at <= r.query.size();) {
       auto end = std::min(r.query.find('&', at), r.query.size());
@@ -42,15 +81,14 @@ void serve_paged(FakeHttpServer& server, const std::string& path, std::vector<st
     }
     std::size_t offset = query.contains("offset") ? std::stoul(query["offset"]) : 0;
     std::size_t limit = std::min<std::size_t>(query.contains("limit") ? std::stoul(query["limit"]) : 1000, max_limit);
-    std::string body =
-        R"({"id":"x","type":"collection","href":"https://api.ionos.com/cloudapi/v6)" + path + R"(","items":[)";
+    std::string body = R"({"id":"x","type":"collection","href":")" + kBase + path + R"(","items":[)";
     for (std::size_t i = offset; i < std::min(all.size(), offset + limit); ++i)
       body += (i > offset ? "," : "") + all[i];
     body += R"(],"offset":)" + std::to_string(offset) + R"(,"limit":)" + std::to_string(limit) + R"(,"_links":{)";
     if (offset + limit < all.size())
-      body += R"("next":"https://api.ionos.com/cloudapi/v6)" + path + "?offset=" + std::to_string(offset + limit) +
+      body += R"("next":")" + kBase + path + "?offset=" + std::to_string(offset + limit) +
               "&limit=" + std::to_string(limit) + R"(",)";
-    body += R"("self":"https://api.ionos.com/cloudapi/v6)" + path + R"("}})";
+    body += R"("self":")" + kBase + path + R"("}})";
     return json_answer(body);
   });
 }
@@ -60,23 +98,21 @@ void serve_paged(FakeHttpServer& server, const std::string& path, std::vector<st
 // than asked, so each next page starts where the last one ended.
 TEST(IonosScanner, CollectionsAreReadAcrossAllTheirPages) {
   FakeHttpServer server;
-  serve_paged(server, "/datacenters", {R"({"id":"dc-1"})"}, 2);
+  serve_paged(server, "/datacenters", {resource("datacenter", "dc-1", R"("name":"dc","location":"de/fra")")}, 2);
   serve_paged(server, "/datacenters/dc-1/servers",
-              {R"({"id":"s1","properties":{"vmState":"RUNNING"}})", R"({"id":"s2","properties":{"vmState":"RUNNING"}})",
-               R"({"id":"s3","properties":{"vmState":"SHUTOFF"}})"},
-              2);
+              {server_item("s1", "RUNNING"), server_item("s2", "RUNNING"), server_item("s3", "SHUTOFF")}, 2);
   for (const char* s : {"s1", "s2"})
     serve_paged(server, std::string("/datacenters/dc-1/servers/") + s + "/volumes", {}, 2);
-  serve_paged(server, "/datacenters/dc-1/servers/s3/volumes",
-              {R"({"id":"v-boot"})", R"({"id":"v-1"})", R"({"id":"v-2"})"}, 2);
-  serve_paged(
-      server, "/datacenters/dc-1/volumes",
-      {R"({"id":"v-boot"})", R"({"id":"v-1"})", R"({"id":"v-2"})", R"({"id":"v-free","properties":{"size":5}})"}, 2);
-  serve_paged(
-      server, "/ipblocks",
-      {R"({"id":"b1","properties":{"ips":["203.0.113.1"]}})", R"({"id":"b2","properties":{"ips":["203.0.113.2"]}})",
-       R"({"id":"b3","properties":{"ips":[],"location":"de/fra"}})"},
-      2);
+  serve_paged(server, "/datacenters/dc-1/servers/s3/volumes", {volume("v-boot"), volume("v-1"), volume("v-2")}, 2);
+  serve_paged(server, "/datacenters/dc-1/volumes",
+              {volume("v-boot"), volume("v-1"), volume("v-2"),
+               resource("volume", "v-free", R"("name":"v-free","type":"HDD","size":5)")},
+              2);
+  serve_paged(server, "/ipblocks",
+              {block("b1", R"(,"ipConsumers":[{"ip":"203.0.113.10","nicId":"n","serverId":"s1"}])"),
+               block("b2", R"(,"ipConsumers":[{"ip":"203.0.113.10","k8sClusterUuid":"k"}])"),
+               block("b3", R"(,"ipConsumers":[])")},
+              2);
   IonosScanner scanner("tok", "", api_options(server));
   EXPECT_EQ(
       scanner.scan_volumes(),
@@ -111,90 +147,92 @@ TEST(IonosScanner, EndpointTextsGiveTheBaseAddress) {
   for (const auto& [endpoint, base] : cases) EXPECT_EQ(base_url_for(endpoint), base) << endpoint;
 }
 
-TEST(IonosScanner, EachCheckReportsExactlyItsWaste) {
+// Each check, fed one resource per member and state that shows use or a passing moment, beside
+// the resources that are unused: only those are found, and what is not given is unjudged.
+TEST(IonosScanner, EachCheckFindsOnlyWhatNothingUses) {
   FakeHttpServer server;
-  serve_bearer(server, "/datacenters",
-               R"({"items":[{"id":"dc-1"},{"id":""},{"properties":{"name":"x"}},{"id":5},{"id":"dc 2"}]})");
-  serve_bearer(server, "/datacenters/dc-1/servers",
-               R"({"items":[{"id":"s1","properties":{"name":"web","vmState":"SHUTOFF","cores":2,"ram":4096}},
-                     {"id":"s2","properties":{"vmState":"RUNNING"}},
-                     {"id":"s3","properties":{"vmState":"","status":"STOPPED","cores":2.7,"ram":2047.6}},
-                     {"id":"s4","properties":{"state":"OFFLINE","cores":"4"}},
-                     {"properties":{"vmState":"SHUTOFF"}}]})");
-  serve_bearer(server, "/datacenters/dc%202/servers", R"({"items":[{"id":"s5","properties":{"vmState":"INACTIVE"}}]})");
-  serve_bearer(server, "/datacenters/dc-1/servers/s1/volumes", R"({"items":[{"id":"v-used"}]})");
-  serve_bearer(server, "/datacenters/dc-1/servers/s2/volumes", R"({"items":[]})");
-  serve_bearer(server, "/datacenters/dc-1/servers/s3/volumes", "{}");
-  serve_bearer(server, "/datacenters/dc-1/servers/s4/volumes", R"({"items":[{"id":"v-elsewhere"}]})");
-  serve_bearer(server, "/datacenters/dc%202/servers/s5/volumes", "{}");
-  serve(
-      server, "/datacenters/dc-1/volumes",
-      R"({"items":[{"id":"v-used"},{"id":"v1","properties":{"name":"data","size":50}},{"id":"v2","properties":{"size":-5}}]})");
-  serve_bearer(server, "/datacenters/dc%202/volumes", R"({"items":[{"id":"v-elsewhere","properties":{"size":"0"}}]})");
-  serve_bearer(server, "/ipblocks",
-               R"({"items":[{"id":"b1","properties":{"name":"reserved-a","location":"de/fra","ips":[]}},{"id":"b2"},
-                     {"id":"b3","properties":{"ips":["203.0.113.1"]}}]})");
-  serve_bearer(server, "/snapshots",
-               R"({"items":[{"id":"n1","properties":{"name":"nightly","size":7},"metadata":{"createdDate":")" +
-                   days_ago(31) + R"("}},{"id":"n2","metadata":{"createdDate":")" + days_ago(40) + R"("}},
-                     {"id":"n3","metadata":{"createdDate":")" +
-                   days_ago(29) + R"("}},
-                     {"id":"n4","metadata":{"createdDate":"not a date"}},{"id":"n5"}]})");
+  serve_items(server, "/datacenters",
+              {resource("datacenter", "dc-1", R"("name":"one","location":"de/fra")"),
+               resource("datacenter", "dc 2", R"("name":"two","location":"de/txl")")});
+  // vmState: NOSTATE, RUNNING, BLOCKED, PAUSED, SHUTDOWN (being shut down), SHUTOFF, CRASHED, SUSPENDED.
+  serve_items(server, "/datacenters/dc-1/servers",
+              {resource("server", "s1", R"("name":"web","cores":2,"ram":4096,"vmState":"SHUTOFF","type":"ENTERPRISE")"),
+               server_item("s2", "RUNNING"), server_item("s3", "SHUTDOWN"), server_item("s4", "SHUTOFF", "BUSY"),
+               server_item("s5", "PAUSED"), server_item("s6", "")});
+  serve_items(server, "/datacenters/dc%202/servers",
+              {resource("server", "s7", R"("cores":4,"ram":2048,"vmState":"SHUTOFF","type":"VCPU")", "INACTIVE")});
+  serve_items(server, "/datacenters/dc-1/servers/s1/volumes", {volume("v-used")});
+  for (const char* s : {"s2", "s3", "s4", "s5", "s6"})
+    serve_items(server, std::string("/datacenters/dc-1/servers/") + s + "/volumes", {});
+  serve_items(server, "/datacenters/dc%202/servers/s7/volumes", {});
+  // A volume on a server is listed by it, and names its device number and boot server.
+  serve_items(server, "/datacenters/dc-1/volumes",
+              {volume("v-used", R"(,"deviceNumber":1)"), volume("v1"), volume("v-device", R"(,"deviceNumber":2)"),
+               volume("v-boot", R"(,"bootServer":"s9")"), volume("v-busy", "", "BUSY"),
+               volume("v-null", R"(,"deviceNumber":null)")});
+  serve_items(server, "/datacenters/dc%202/volumes", {resource("volume", "v-elsewhere", R"("type":"SSD","size":0)")});
+  serve_items(
+      server, "/ipblocks",
+      {block("b1", R"(,"ipConsumers":[])"),
+       block(
+           "b2",
+           R"(,"ipConsumers":[{"ip":"203.0.113.10","mac":"02:01:ab:cd:ef:01","nicId":"n1","serverId":"s1","serverName":"web","datacenterId":"dc-1","datacenterName":"one"}])"),
+       block("b3", R"(,"ipConsumers":[{"ip":"203.0.113.10","k8sNodePoolUuid":"np","k8sClusterUuid":"k"}])"),
+       block("b4", R"(,"ipConsumers":[])", "BUSY"), block("b5", "")});
+  serve_items(server, "/snapshots",
+              {snapshot("n1", days_ago(31)), snapshot("n2", days_ago(40), "BUSY"), snapshot("n3", days_ago(29)),
+               resource("snapshot", "n4", R"("location":"de/fra")", "AVAILABLE", "not a date")});
   IonosScanner scanner("tok", "", api_options(server));
-  struct Case {
-    const char* name;
-    Findings (IonosScanner::*check)() const;
-    Findings expected;
-  };
-  const std::vector<Case> cases = {
-      {"servers",
-       &IonosScanner::scan_servers,
-       {{"s1", "IONOS", "dc-1", "Instance", "Stopped IONOS instance: web (2 cores / 4096 MB RAM)", 12.0, "DELETE"},
-        {"s3", "IONOS", "dc-1", "Instance", "Stopped IONOS instance: s3 (2 cores / 2048 MB RAM)", 12.0, "DELETE"},
-        {"s4", "IONOS", "dc-1", "Instance", "Stopped IONOS instance: s4 (4 cores / 0 MB RAM)", 12.0, "DELETE"},
-        {"s5", "IONOS", "dc 2", "Instance", "Stopped IONOS instance: s5 (0 cores / 0 MB RAM)", 12.0, "DELETE"}}},
-      {"volumes",
-       &IonosScanner::scan_volumes,
-       {{"v1", "IONOS", "dc-1", "Volume", "Unattached IONOS volume: data (50 GB)", 50 * 0.06, "DELETE"},
-        {"v2", "IONOS", "dc-1", "Volume", "Unattached IONOS volume: v2 (10 GB)", 10 * 0.06, "DELETE"},
-        {"v-elsewhere", "IONOS", "dc 2", "Volume", "Unattached IONOS volume: v-elsewhere (10 GB)", 10 * 0.06,
-         "DELETE"}}},
-      {"ip blocks",
-       &IonosScanner::scan_ipblocks,
-       {{"b1", "IONOS", "de/fra", "IP Block", "Unused IONOS IP block: reserved-a", 2.0, "DELETE"},
-        {"b2", "IONOS", "global", "IP Block", "Unused IONOS IP block", 2.0, "DELETE"}}},
-      {"snapshots",
-       &IonosScanner::scan_snapshots,
-       {{"n1", "IONOS", "global", "Snapshot", "Old IONOS snapshot: nightly (7 GB)", 7 * 0.02, "DELETE"},
-        {"n2", "IONOS", "global", "Snapshot", "Old IONOS snapshot: n2 (20 GB)", 20 * 0.02, "DELETE"}}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ((scanner.*c.check)(), c.expected);
-  }
+
+  auto servers = scanner.judge_servers();
+  EXPECT_EQ(
+      servers.found,
+      (Findings{
+          {"s1", "IONOS", "dc-1", "Instance", "Stopped IONOS instance: web (2 cores / 4096 MB RAM)", 12.0, "DELETE"},
+          {"s7", "IONOS", "dc 2", "Instance", "Stopped IONOS instance: s7 (4 cores / 2048 MB RAM)", 12.0, "DELETE"}}));
+  EXPECT_EQ(unjudged_text(servers.unjudged), "1 resource(s) could not be checked: s6 vmState: not given");
+  EXPECT_EQ(
+      scanner.scan_volumes(),
+      (Findings{{"v1", "IONOS", "dc-1", "Volume", "Unattached IONOS volume: v1 (50 GB)", 50 * 0.06, "DELETE"},
+                {"v-null", "IONOS", "dc-1", "Volume", "Unattached IONOS volume: v-null (50 GB)", 50 * 0.06, "DELETE"},
+                {"v-elsewhere", "IONOS", "dc 2", "Volume", "Unattached IONOS volume: v-elsewhere (10 GB)", 10 * 0.06,
+                 "DELETE"}}));
+  auto blocks = scanner.judge_ipblocks();
+  EXPECT_EQ(blocks.found,
+            (Findings{{"b1", "IONOS", "de/fra", "IP Block", "Unused IONOS IP block: b1", 2.0, "DELETE"}}));
+  EXPECT_EQ(unjudged_text(blocks.unjudged), "1 resource(s) could not be checked: b5 ipConsumers: not given");
+  EXPECT_EQ(scanner.scan_snapshots(),
+            (Findings{{"n1", "IONOS", "global", "Snapshot", "Old IONOS snapshot: n1 (7 GB)", 7 * 0.02, "DELETE"}}));
   EXPECT_EQ(targets(server).front(), "/datacenters?depth=1&offset=0&limit=1000");
 }
 
 TEST(IonosScanner, AnUnreadableServerVolumeListFailsTheVolumeCheck) {
   FakeHttpServer server;
-  serve_bearer(server, "/datacenters", R"({"items":[{"id":"dc-1"}]})");
-  serve_bearer(server, "/datacenters/dc-1/servers", R"({"items":[{"id":"s1"}]})");
-  serve_bearer(server, "/datacenters/dc-1/servers/s1/volumes", "down", 500);
-  serve_bearer(server, "/datacenters/dc-1/volumes", R"({"items":[{"id":"v-maybe-used"}]})");
+  serve_items(server, "/datacenters", {resource("datacenter", "dc-1", R"("name":"one")")});
+  serve_items(server, "/datacenters/dc-1/servers", {server_item("s1", "RUNNING")});
+  server.on("GET", "/datacenters/dc-1/servers/s1/volumes", json_answer(refusal(500, "100", "Internal error"), 500));
+  serve_items(server, "/datacenters/dc-1/volumes", {volume("v-maybe-used")});
   IonosScanner scanner("tok", "", api_options(server));
   EXPECT_EQ(failure_of([&] { return scanner.scan_volumes(); }),
-            "IONOS API /datacenters/dc-1/servers/s1/volumes?depth=1&offset=0&limit=1000 failed (500): down");
+            "IONOS API /datacenters/dc-1/servers/s1/volumes?depth=1&offset=0&limit=1000 failed (500): " +
+                refusal(500, "100", "Internal error"));
 }
 
-TEST(IonosScanner, FailuresAndCheckAuth) {
+TEST(IonosScanner, FailuresAnswersWithoutItemsAndCheckAuth) {
   FakeHttpServer server;
-  serve_bearer(server, "/datacenters", R"({"items":[]})");
-  serve_bearer(server, "/ipblocks", std::string(500, 'e'), 403);
-  serve_bearer(server, "/snapshots", "");
+  serve_items(server, "/datacenters", {});
+  server.on("GET", "/ipblocks", json_answer(refusal(403, "317", "Access denied"), 403));
+  server.on("GET", "/snapshots", json_answer(""));
   IonosScanner scanner("tok", "", api_options(server));
   EXPECT_EQ(failure_of([&] { return scanner.scan_ipblocks(); }),
-            "IONOS API /ipblocks?depth=1&offset=0&limit=1000 failed (403): " + std::string(300, 'e'));
+            "IONOS API /ipblocks?depth=1&offset=0&limit=1000 failed (403): " + refusal(403, "317", "Access denied"));
   EXPECT_TRUE(failure_of([&] { return scanner.scan_snapshots(); }).starts_with("Invalid IONOS JSON: "));
+  // A success without its items is no empty collection.
+  server.on("GET", "/snapshots",
+            json_answer(R"({"id":"snapshots","type":"collection","href":")" + kBase + R"(/snapshots"})"));
+  EXPECT_EQ(failure_of([&] { return scanner.scan_snapshots(); }), "IONOS API /snapshots answered no items list");
+  server.on("GET", "/ipblocks", json_answer(R"({"id":"ipblocks","type":"collection"})"));
+  EXPECT_EQ(failure_of([&] { return scanner.scan_ipblocks(); }), "IONOS API /ipblocks answered no items list");
   EXPECT_EQ(failure_of([&] {
               scanner.check_auth();
               return Findings{};
@@ -204,16 +242,15 @@ TEST(IonosScanner, FailuresAndCheckAuth) {
               IonosScanner(" tok", "", api_options(server)).check_auth();
               return Findings{};
             }),
-            "IONOS API /datacenters?depth=1&offset=0&limit=1000 failed (401): denied");
+            "IONOS API /datacenters?depth=1&offset=0&limit=1000 failed (401): " + refusal(401, "315", "Unauthorized"));
   EXPECT_EQ(scanner.scan(), Findings{});
 }
 
 TEST(IonosScanner, SnapshotsAreOldOnlyStrictlyBeforeThirtyDaysUnderAPinnedClock) {
   FakeHttpServer server;
-  serve_bearer(server, "/snapshots",
-               R"({"items":[{"id":"at","metadata":{"createdDate":"2024-01-31T00:00:00Z"}},
-                            {"id":"before","metadata":{"createdDate":"2024-01-30T23:59:59Z"}},
-                            {"id":"offset","metadata":{"createdDate":"2024-01-31T01:59:59+02:00"}}]})");
+  serve_items(server, "/snapshots",
+              {snapshot("at", "2024-01-31T00:00:00Z"), snapshot("before", "2024-01-30T23:59:59Z"),
+               snapshot("offset", "2024-01-31T01:59:59+02:00")});
   IonosScanner scanner("tok", "", api_options(server));
   // 2024-03-01T00:00:00Z: thirty days earlier is 2024-01-31T00:00:00Z, which is not yet old.
   scanner.now_seconds = [] { return std::int64_t{1'709'251'200}; };

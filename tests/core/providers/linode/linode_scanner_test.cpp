@@ -1,3 +1,5 @@
+// The fake answers as linodego (v2.5) describes the Linode API v4: {"data", "page", "pages",
+// "results"} pages and {"errors":[{"reason"}]} refusals.
 #include "core/providers/linode/linode_scanner.h"
 
 #include "tests/core/providers/shared/rest_fixture.h"
@@ -14,94 +16,143 @@ using testing::serve;
 using testing::targets;
 using Findings = std::vector<WastedResource>;
 
-std::string instance(int id, const std::string& status, int memory) {
+std::string instance(int id, const std::string& status, int memory, const std::string& lke_cluster = "null") {
   return R"({"id":)" + std::to_string(id) + R"(,"label":"i)" + std::to_string(id) + R"(","status":")" + status +
-         R"(","region":"us-east","specs":{"disk":81920,"memory":)" + std::to_string(memory) + "}}";
+         R"(","region":"us-east","type":"g6-standard-2","image":"linode/debian12","group":"","tags":[],)" +
+         R"("specs":{"disk":81920,"memory":)" + std::to_string(memory) +
+         R"(,"vcpus":2,"transfer":4000,"gpus":0},"lke_cluster_id":)" + lke_cluster + "}";
 }
 
-TEST(LinodeScanner, EachSingleListingCheckReportsExactlyItsWaste) {
+std::string volume(int id, const std::string& status, const std::string& linode_id, int size = 20) {
+  return R"({"id":)" + std::to_string(id) + R"(,"label":"v)" + std::to_string(id) + R"(","status":")" + status +
+         R"(","region":"eu-west","size":)" + std::to_string(size) + R"(,"linode_id":)" + linode_id +
+         R"(,"linode_label":null,"filesystem_path":"/dev/disk/by-id/scsi-0Linode_Volume_v)" + std::to_string(id) +
+         R"(","tags":[],"hardware_type":"nvme","encryption":"enabled"})";
+}
+
+std::string address(const std::string& ip, const std::string& type, const std::string& holders) {
+  return R"({"address":")" + ip + R"(","gateway":null,"subnet_mask":"255.255.255.0","prefix":24,"type":")" + type +
+         R"(","public":true,"rdns":null,"region":"ap-south","vpc_nat_1_1":null,"reserved":true,)" + holders + "}";
+}
+
+std::string image(const std::string& id, int size, const std::string& created, bool is_public,
+                  const std::string& status = "available") {
+  return R"({"id":")" + id + R"(","label":"img-)" + id + R"(","description":"","type":"manual","vendor":null,)" +
+         R"("created_by":"alice","size":)" + std::to_string(size) + R"(,"total_size":)" + std::to_string(size) +
+         R"(,"created":")" + created + R"(","is_public":)" + (is_public ? "true" : "false") + R"(,"status":")" +
+         status + R"(","deprecated":false,"expiry":null,"capabilities":[],"tags":[]})";
+}
+
+std::string bucket(const std::string& label, int size, int objects) {
+  return R"({"label":")" + label +
+         R"(","region":"us-east","cluster":"us-east-1","created":"2020-01-01T00:00:00","hostname":")" + label +
+         R"(.us-east-1.linodeobjects.com","s3_endpoint":"us-east-1.linodeobjects.com","endpoint_type":"E1","size":)" +
+         std::to_string(size) + R"(,"objects":)" + std::to_string(objects) + "}";
+}
+
+std::string list(const std::vector<std::string>& items) {
+  std::string out = R"({"data":[)";
+  for (std::size_t i = 0; i < items.size(); ++i) out += (i ? "," : "") + items[i];
+  return out + R"(],"page":1,"pages":1,"results":)" + std::to_string(items.size()) + "}";
+}
+
+// Each check, fed one resource per member and state that shows use or a passing moment, beside
+// the resources that are unused: only those are found.
+TEST(LinodeScanner, EachSingleListingCheckFindsOnlyWhatNothingUses) {
   const std::string old = days_ago(31), recent = days_ago(29);
-  auto image = [&](const char* id, int size, const std::string& created, bool is_public) {
-    return std::string(R"({"id":")") + id + R"(","label":"img-)" + id + R"(","size":)" + std::to_string(size) +
-           R"(,"created":")" + created + R"(","is_public":)" + (is_public ? "true" : "false") + "}";
-  };
+  const std::string unheld = R"("linode_id":null,"interface_id":null,"assigned_entity":null)";
   const std::vector<testing::CheckCase<LinodeScanner>> cases = {
+      // Statuses: running, offline, booting, rebooting, shutting_down, provisioning, deleting,
+      // migrating, rebuilding, cloning, restoring, resizing; a node of a Kubernetes pool names its cluster.
       {"instances",
        &LinodeScanner::scan_instances,
        "/v4/linode/instances",
-       R"({"data":[)" + instance(1, "offline", 2048) + "," + instance(2, "Offline", 2048) + "," +
-           instance(3, "running", 2048) + "," + instance(4, "offline", 0) + R"(],"page":1,"pages":1,"results":4})",
+       list({instance(1, "offline", 2048), instance(2, "Offline", 2048), instance(3, "running", 2048),
+             instance(4, "offline", 0), instance(5, "shutting_down", 2048), instance(6, "offline", 2048, "4321")}),
        {{"1", "Linode", "us-east", "Linode Instance", "Stopped: i1", 2048 / 1024.0 * 5.0, "DELETE"},
         {"4", "Linode", "us-east", "Linode Instance", "Stopped: i4", 0.0, "DELETE"}}},
       {"volumes",
        &LinodeScanner::scan_volumes,
        "/v4/volumes",
-       R"({"data":[{"id":5,"label":"data","size":20,"region":"eu-west","linode_id":null},
-                   {"id":6,"label":"zero","size":0,"region":"eu-west"},
-                   {"id":7,"label":"used","size":9,"region":"eu-west","linode_id":12}]})",
-       {{"5", "Linode", "eu-west", "Volume", "Unattached: data (20GB)", 20 * 0.1, "DELETE"},
-        {"6", "Linode", "eu-west", "Volume", "Unattached: zero (0GB)", 0.0, "DELETE"}}},
+       list({volume(5, "active", "null"), volume(6, "active", "null", 0), volume(7, "active", "12"),
+             volume(8, "creating", "null"), volume(9, "resizing", "null"), volume(10, "contact_support", "null")}),
+       {{"5", "Linode", "eu-west", "Volume", "Unattached: v5 (20GB)", 20 * 0.1, "DELETE"},
+        {"6", "Linode", "eu-west", "Volume", "Unattached: v6 (0GB)", 0.0, "DELETE"}}},
       {"ips",
        &LinodeScanner::scan_ips,
        "/v4/networking/ips",
-       R"({"data":[{"address":"192.0.2.1","region":"ap-south","type":"ipv4","public":false},
-                   {"address":"2001:db8::1","region":"ap-south","type":"ipv6"},
-                   {"address":"192.0.2.2","region":"ap-south","type":"ipv4","linode_id":3}]})",
+       list(
+           {address("192.0.2.1", "ipv4", unheld), address("2001:db8::1", "ipv6", unheld),
+            address(
+                "192.0.2.2", "ipv4",
+                R"("linode_id":3,"interface_id":null,"assigned_entity":{"id":3,"type":"linode","label":"web","url":"/v4/linode/instances/3"})"),
+            address(
+                "192.0.2.3", "ipv4",
+                R"("linode_id":null,"interface_id":null,"assigned_entity":{"id":77,"type":"nodebalancer","label":"lb","url":"/v4/nodebalancers/77"})"),
+            address("192.0.2.4", "ipv4", R"("linode_id":null,"interface_id":123,"assigned_entity":null)")}),
        {{"192.0.2.1", "Linode", "ap-south", "Reserved IP", "Unassigned Public IP", 2.0, "DELETE"}}},
+      // Image statuses: creating, pending_upload, available.
       {"snapshots",
        &LinodeScanner::scan_snapshots,
        "/v4/images",
-       R"({"data":[)" + image("a", 2560, old, false) + "," + image("b", 512, old, false) + "," +
-           image("c", 10240, old, false) + "," + image("d", 2560, recent, false) + "," +
-           image("e", 2560, "2020-01-01T00:00:00", false) + "," + image("f", 2560, "2020-01-01T00:00:00Z", true) + "]}",
+       list({image("a", 2560, old, false), image("b", 512, old, false), image("c", 10240, old, false),
+             image("d", 2560, recent, false), image("e", 2560, "2020-01-01T00:00:00", false),
+             image("f", 2560, "2020-01-01T00:00:00Z", true), image("g", 2560, old, false, "creating"),
+             image("h", 2560, old, false, "pending_upload")}),
        {{"a", "Linode", "global", "Snapshot", "Old private image: img-a", 2560 / 1024.0 * 0.1, "DELETE"},
         {"b", "Linode", "global", "Snapshot", "Old private image: img-b", 1.0 * 0.1, "DELETE"},
         {"c", "Linode", "global", "Snapshot", "Old private image: img-c", 10240 / 1024.0 * 0.1, "DELETE"}}},
+      // Empty by its counts, which say nothing of versions or uploads in progress: for review.
       {"buckets",
        &LinodeScanner::scan_buckets,
        "/v4/object-storage/buckets",
-       R"({"data":[{"label":"empty","region":"us-east","created":"2020-01-01T00:00:00","size":0},
-                   {"label":"full","region":"us-east","created":"2020-01-01T00:00:00","size":1}]})",
-       {{"empty", "Linode", "us-east", "Object Storage", "Empty Bucket", 5.0, "DELETE"}}},
+       list({bucket("empty", 0, 0), bucket("full", 1, 1), bucket("empty-files", 0, 3)}),
+       {{"empty", "Linode", "us-east", "Object Storage", "Empty Bucket", 5.0, "REVIEW"}}},
   };
   testing::expect_findings(cases);
 }
 
-TEST(LinodeScanner, NodeBalancersAreReportedOnlyWhenTheirConfigsShowNoBackendUp) {
+TEST(LinodeScanner, NodeBalancersWithoutNodesAreUnusedAndAllDownAreForReview) {
   FakeHttpServer server;
+  auto balancer = [](int id, const char* label) {
+    return R"({"id":)" + std::to_string(id) + R"(,"label":")" + label +
+           R"(","region":"r","hostname":"nb.linode.com","ipv4":"203.0.113.9","client_conn_throttle":0,"tags":[]})";
+  };
+  auto config = [](int up, int down) {
+    return R"({"id":4,"port":80,"protocol":"http","algorithm":"roundrobin","check":"none","nodes_status":{"up":)" +
+           std::to_string(up) + R"(,"down":)" + std::to_string(down) + "}}";
+  };
   serve(server, "/v4/nodebalancers",
-        R"({"data":[{"id":1,"label":"one-up","region":"r"},{"id":2,"label":"all-down","region":"r"},
-                    {"id":3,"label":"no-configs","region":"r"},{"id":4,"label":"no-status","region":"r"},
-                    {"id":5,"label":"unreadable","region":"r"},{"id":6,"label":"undecodable","region":"r"},
-                    {"id":7,"label":"up-on-page-2","region":"r"}]})");
-  serve(server, "/v4/nodebalancers/1/configs",
-        R"({"data":[{"nodes_status":{"up":0,"down":1}},{"nodes_status":{"up":3}}]})");
-  serve(server, "/v4/nodebalancers/2/configs", R"({"data":[{"nodes_status":{"up":0}},{"nodes_status":{"up":0}}]})");
-  serve(server, "/v4/nodebalancers/3/configs", R"({"data":[]})");
-  serve(server, "/v4/nodebalancers/4/configs", R"({"data":[{"nodes_status":null},{"port":80}]})");
-  server.on("GET", "/v4/nodebalancers/5/configs", json_answer("{}", 500));
-  serve(server, "/v4/nodebalancers/6/configs", R"({"data":[{"nodes_status":{"up":-1}}]})");
-  server.on("GET", "/v4/nodebalancers/7/configs", [](const testing::FakeRequest& r) {
-    if (r.query == "page=2") return json_answer(R"({"data":[{"nodes_status":{"up":1}}],"page":2,"pages":2})");
-    return json_answer(R"({"data":[{"nodes_status":{"up":0}}],"page":1,"pages":2})");
+        list({balancer(1, "one-up"), balancer(2, "all-down"), balancer(3, "no-configs"), balancer(4, "no-status"),
+              balancer(5, "unreadable"), balancer(6, "undecodable"), balancer(7, "up-on-page-2"),
+              balancer(8, "no-nodes")}));
+  serve(server, "/v4/nodebalancers/1/configs", list({config(0, 1), config(3, 0)}));
+  serve(server, "/v4/nodebalancers/2/configs", list({config(0, 2), config(0, 1)}));
+  serve(server, "/v4/nodebalancers/3/configs", list({}));
+  serve(server, "/v4/nodebalancers/4/configs", list({R"({"id":4,"port":80,"nodes_status":null})"}));
+  server.on("GET", "/v4/nodebalancers/5/configs", json_answer(R"({"errors":[{"reason":"Internal error"}]})", 500));
+  serve(server, "/v4/nodebalancers/6/configs", list({R"({"id":4,"nodes_status":{"up":-1,"down":0}})"}));
+  server.on("GET", "/v4/nodebalancers/7/configs", [&](const testing::FakeRequest& r) {
+    if (r.query == "page=2") return json_answer(R"({"data":[)" + config(1, 0) + R"(],"page":2,"pages":2})");
+    return json_answer(R"({"data":[)" + config(0, 1) + R"(],"page":1,"pages":2})");
   });
+  serve(server, "/v4/nodebalancers/8/configs", list({config(0, 0), config(0, 0)}));
   auto result = LinodeScanner("tok", api_options(server)).scan_nodebalancers();
-  const auto& findings = result.found;
-  // The balancer whose configs were refused or unreadable is unknown, never idle.
-  ASSERT_EQ(result.unjudged.size(), 2u);
-  EXPECT_EQ(result.unjudged[0].request, "5 configs");
-  EXPECT_EQ(result.unjudged[0].count, 1u);
-  EXPECT_EQ(result.unjudged[1].request, "6 configs");
-  Findings expected = {{"2", "Linode", "r", "NodeBalancer", "No active backends: all-down", 20.0, "DELETE"},
-                       {"3", "Linode", "r", "NodeBalancer", "No active backends: no-configs", 20.0, "DELETE"},
-                       {"4", "Linode", "r", "NodeBalancer", "No active backends: no-status", 20.0, "DELETE"}};
-  EXPECT_EQ(findings, expected);
-  EXPECT_EQ(targets(server).back(), "/v4/nodebalancers/7/configs?page=2");
+  // The balancer whose configs were refused, unreadable or uncounted is unknown, never idle.
+  EXPECT_EQ(unjudged_text(result.unjudged),
+            "3 resource(s) could not be checked: 4 configs: a config gives no nodes_status; 5 configs: Linode API "
+            "/v4/nodebalancers/5/configs failed (500): {\"errors\":[{\"reason\":\"Internal error\"}]}; 6 configs: "
+            "invalid value: integer `-1`, expected u64 at line 1 column 40");
+  Findings expected = {{"2", "Linode", "r", "NodeBalancer", "No active backends: all-down", 20.0, "REVIEW"},
+                       {"3", "Linode", "r", "NodeBalancer", "No backend nodes: no-configs", 20.0, "DELETE"},
+                       {"8", "Linode", "r", "NodeBalancer", "No backend nodes: no-nodes", 20.0, "DELETE"}};
+  EXPECT_EQ(result.found, expected);
+  EXPECT_EQ(targets(server).back(), "/v4/nodebalancers/8/configs");
 
   FakeHttpServer refused;
-  refused.on("GET", "/v4/nodebalancers", json_answer("{}", 403));
+  refused.on("GET", "/v4/nodebalancers", json_answer(R"({"errors":[{"reason":"Unauthorized"}]})", 403));
   EXPECT_EQ(failure_of([&] { return LinodeScanner("tok", api_options(refused)).scan_nodebalancers().found; }),
-            "Linode API /v4/nodebalancers failed (403): {}");
+            R"(Linode API /v4/nodebalancers failed (403): {"errors":[{"reason":"Unauthorized"}]})");
   EXPECT_EQ(refused.request_count(), 1u);
 }
 
@@ -145,8 +196,9 @@ TEST(LinodeScanner, OversizedInstancesAreRunningLargeAndIdleByTheirStats) {
 TEST(LinodeScanner, ListingsFailOnBadAnswersAndFollowTheirPages) {
   const std::vector<testing::FailureCase> cases = {
       {R"({"page":1})", 200, "missing field `data`"},
-      {R"({"data":[{"label":"b","region":"r","size":0}]})", 200, "missing field `created`"},
-      {R"({"data":[{"label":"b","region":"r","created":"x","size":0,"size":1}]})", 200, "duplicate field `size`"},
+      {R"({"data":[{"label":"b","region":"r","size":0,"objects":0}]})", 200, "missing field `created`"},
+      {R"({"data":[{"label":"b","region":"r","created":"x","size":0,"objects":0,"size":1}]})", 200,
+       "duplicate field `size`"},
       {R"({"errors":[{"reason":"Invalid Token"}]})", 401,
        R"(Linode API /v4/object-storage/buckets failed (401): {"errors":[{"reason":"Invalid Token"}]})"},
   };
@@ -155,9 +207,8 @@ TEST(LinodeScanner, ListingsFailOnBadAnswersAndFollowTheirPages) {
   FakeHttpServer server;
   server.on("GET", "/v4/images", [](const testing::FakeRequest& r) {
     std::string page = r.query.ends_with("page=2") ? "2" : r.query.ends_with("page=3") ? "3" : "1";
-    return json_answer(R"({"data":[{"id":"p)" + page +
-                       R"(","label":"l","size":0,"created":"2020-01-01T00:00:00Z","is_public":false}],"page":)" + page +
-                       R"(,"pages":3})");
+    return json_answer(R"({"data":[)" + image("p" + page, 0, "2020-01-01T00:00:00Z", false) + R"(],"page":)" + page +
+                       R"(,"pages":3,"results":3})");
   });
   EXPECT_EQ(LinodeScanner("tok", api_options(server)).scan_snapshots().size(), 3u);
   EXPECT_EQ(targets(server),
@@ -168,8 +219,7 @@ TEST(LinodeScanner, ListingsFailOnBadAnswersAndFollowTheirPages) {
 TEST(LinodeScanner, ScanRunsEveryCheckAndDropsFailures) {
   FakeHttpServer server;
   serve(server, "/v4/linode/instances", R"({"data":[)" + instance(1, "offline", 1024) + "]}");
-  serve(server, "/v4/object-storage/buckets",
-        R"({"data":[{"label":"e","region":"r","created":"2020-01-01T00:00:00","size":0}]})");
+  serve(server, "/v4/object-storage/buckets", list({bucket("e", 0, 0)}));
   auto findings = LinodeScanner("tok", api_options(server)).scan();
   ASSERT_EQ(findings.size(), 2u);
   EXPECT_EQ(findings[0].id, "1");

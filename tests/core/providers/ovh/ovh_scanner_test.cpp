@@ -1,9 +1,11 @@
-// The fake follows the OVHcloud API 1.0 cloud schema (/cloud/project/{serviceName}/instance, /volume,
+// The fake follows the OVHcloud API 1.0 cloud schema (cloud.json as imported in 2024-07:
+// /cloud/project/{serviceName}/instance, /volume,
 // /ip/failover with cloud.ip.FailoverIp, /snapshot; errors as {"message": ...}).
 #include "core/providers/ovh/ovh_scanner.h"
 
 #include <gmock/gmock.h>
 
+#include "core/json/number_format.h"
 #include "tests/core/providers/shared/rest_fixture.h"
 #include "tests/support/cloud_signature_verifiers.h"
 
@@ -171,7 +173,7 @@ TEST(OvhScanner, ProjectListsAndTheChosenProject) {
       {"configured with blanks", R"(["a","p 1"])", " p 1 ", {"a", "p 1"}, " p 1 "},
       {"configured elsewhere", R"(["a"])", "zz", {"a"}, "Configured project_id 'zz' not found in account"},
       {"case counts", R"(["abc"])", "ABC", {"abc"}, "Configured project_id 'ABC' not found in account"},
-      {"none visible", R"({"projects":["a"]})", "", {}, "Authenticated, but no OVH Public Cloud project is visible"},
+      {"none visible", "[]", "", {}, "Authenticated, but no OVH Public Cloud project is visible"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -187,6 +189,16 @@ TEST(OvhScanner, ProjectListsAndTheChosenProject) {
     }
     EXPECT_EQ(connection, c.connection);
   }
+  // An answer without a list is no empty account.
+  {
+    FakeHttpServer server;
+    serve(server, {{"/cloud/project", R"({"projects":["a"]})"}});
+    EXPECT_EQ(failure_of([&] {
+                scanner_at(server).list_projects();
+                return Findings{};
+              }),
+              "OVH API GET /cloud/project answered no list");
+  }
   // A configured project is used as given without asking; none listed and none configured fails.
   FakeHttpServer server;
   serve(server, {{"/cloud/project", "[]"}});
@@ -198,9 +210,9 @@ TEST(OvhScanner, ProjectListsAndTheChosenProject) {
 
 TEST(OvhScanner, TheProjectIdIsOneTrimmedSegmentOfTheSignedPath) {
   FakeHttpServer server;
-  serve(server, {{"/cloud/project/a%2Fb%3F/ip/failover", R"([{"ip":"203.0.113.9","routedTo":null}])"}});
+  serve(server, {{"/cloud/project/a%2Fb%3F/ip/failover", R"([{"ip":"203.0.113.9","routedTo":null,"status":"ok"}])"}});
   Findings expected = {{"203.0.113.9", "OVHcloud", "global", "Public IP", "Unrouted OVH Public IP", 2.0, "DELETE"}};
-  EXPECT_EQ(scanner_at(server, " a/b? ").scan_ips(), expected);
+  EXPECT_EQ(scanner_at(server, " a/b? ").judge_ips().found, expected);
   EXPECT_EQ(targets(server), (std::vector<std::string>{"/1.0/auth/time", "/1.0/cloud/project/a%2Fb%3F/ip/failover"}));
 }
 
@@ -215,97 +227,138 @@ TEST(OvhScanner, OnlyAdditionalIpsWithoutARouteAreUnrouted) {
                       {"block":"203.0.113.8/32","id":"f2","ip":"203.0.113.8","progress":0,"routedTo":null,
                        "status":"ok","subType":"cloud"}])"}});
   Findings expected = {{"203.0.113.8", "OVHcloud", "global", "Public IP", "Unrouted OVH Public IP", 2.0, "DELETE"}};
-  EXPECT_EQ(scanner_at(server, "p1").scan_ips(), expected);
+  EXPECT_EQ(scanner_at(server, "p1").judge_ips().found, expected);
 }
 
-TEST(OvhScanner, EachCheckReportsExactlyItsWaste) {
+// Each check, fed one resource per member and state that shows use or a passing moment, beside
+// the resources that are unused: only those are found, and what gives no status is unjudged.
+TEST(OvhScanner, EachCheckFindsOnlyWhatNothingUses) {
+  auto instance = [](const char* id, const char* status, const char* operations = "[]") {
+    return std::string(R"({"id":")") + id + R"(","name":")" + id + R"(","status":")" + status +
+           R"(","flavorId":"b2-7","imageId":"img","region":"GRA11","created":"2024-01-01T00:00:00Z","ipAddresses":[],"operationIds":)" +
+           operations + R"(,"monthlyBilling":null,"planCode":"b2-7.consumption","sshKeyId":null})";
+  };
+  auto volume = [](const char* id, const char* status, const char* attached, int size = 100) {
+    return std::string(R"({"id":")") + id + R"(","name":")" + id + R"(","description":"","size":)" +
+           std::to_string(size) + R"(,"status":")" + status + R"(","attachedTo":)" + attached +
+           R"(,"bootable":false,"creationDate":"2024-01-01T00:00:00Z","region":"GRA11","type":"classic","planCode":null})";
+  };
+  auto failover = [](const char* ip, const char* status, const char* routed) {
+    return std::string(R"({"block":")") + ip + R"(/32","continentCode":"EU","geoloc":"FR","id":"f-)" + ip +
+           R"(","ip":")" + ip + R"(","progress":0,"routedTo":)" + routed + R"(,"status":")" + status +
+           R"(","subType":"cloud"})";
+  };
+  auto image = [](const char* id, const char* status, const std::string& when, double size = 40) {
+    return std::string(R"({"id":")") + id + R"(","name":")" + id + R"(","creationDate":")" + when +
+           R"(","minDisk":25,"minRam":0,"region":"BHS5","size":)" + json::format_number(size) + R"(,"status":")" +
+           status +
+           R"(","type":"linux","user":"debian","visibility":"private","planCode":null,"flavorType":null,"tags":null})";
+  };
+  const std::string old = created(31 * 86'400);
   struct Case {
     const char* name;
-    Findings (OvhScanner::*check)() const;
+    CheckResult (OvhScanner::*check)() const;
     std::string collection;
     std::string body;
-    Findings expected;
+    std::vector<std::string> found;
+    std::string unjudged;
   };
+  // Instance statuses (cloud.instance.InstanceStatusEnum): the settled idle ones are judged; the
+  // others are running or on their way.
   const std::vector<Case> cases = {
       {"instances",
-       &OvhScanner::scan_instances,
+       &OvhScanner::judge_instances,
        "instance",
-       R"([{"id":"i1","name":"web","status":"STOPPED","flavorId":"b2-7","region":"GRA11"},
-           {"id":"i2","state":"SHELVED_OFFLOADED"},{"id":"i3","status":"ACTIVE"},{"id":"i4","status":"shutoff"},
-           {"instanceId":"i5","status":"Paused","flavor":"d2"},{"status":"ERROR"},{"id":"i6","status":"error"},
-           {"id":"i7","status":"SUSPENDED"},{"id":"i8","status":"SHELVING"},{"id":"i9","status":"UNSHELVING"},
-           {"id":"i10","status":"SHUTOFF"}])",
-       {{"i1", "OVHcloud", "GRA11", "Instance", "Idle OVH instance: web (stopped, flavor b2-7)", 10.0, "DELETE"},
-        {"i2", "OVHcloud", "global", "Instance", "Idle OVH instance: i2 (shelved_offloaded, flavor n/a)", 10.0,
-         "DELETE"},
-        {"i4", "OVHcloud", "global", "Instance", "Idle OVH instance: i4 (shutoff, flavor n/a)", 10.0, "DELETE"},
-        {"i5", "OVHcloud", "global", "Instance", "Idle OVH instance: i5 (paused, flavor d2)", 10.0, "DELETE"},
-        {"i6", "OVHcloud", "global", "Instance", "Idle OVH instance: i6 (error, flavor n/a)", 10.0, "DELETE"},
-        {"i7", "OVHcloud", "global", "Instance", "Idle OVH instance: i7 (suspended, flavor n/a)", 10.0, "DELETE"},
-        {"i10", "OVHcloud", "global", "Instance", "Idle OVH instance: i10 (shutoff, flavor n/a)", 10.0, "DELETE"}}},
-      {"volumes and their sizes",
-       &OvhScanner::scan_volumes,
+       "[" + instance("i1", "STOPPED") + "," + instance("i2", "SHELVED_OFFLOADED") + "," + instance("i3", "ACTIVE") +
+           "," + instance("i4", "SHUTOFF") + "," + instance("i5", "PAUSED") + "," + instance("i6", "ERROR") + "," +
+           instance("i7", "SUSPENDED") + "," + instance("i8", "SHELVING") + "," + instance("i9", "UNSHELVING") + "," +
+           instance("i10", "SHUTOFF", R"(["op-1"])") + "," + instance("i11", "REBOOT") + "," +
+           instance("i12", "RESIZE") + R"(,{"id":"i13","name":"x"}])",
+       {"i1", "i2", "i4", "i5", "i6", "i7"},
+       "1 resource(s) could not be checked: i13 status: not given"},
+      // Volume statuses (cloud.volume.VolumeStatusEnum): attaching, available, awaiting-transfer,
+      // backing-up, creating, deleting, detaching, downloading, error, ..., in-use, maintenance,
+      // reserved, restoring-backup, retyping, uploading.
+      {"volumes",
+       &OvhScanner::judge_volumes,
        "volume",
-       R"([{"id":"v1","name":"data","size":100,"attachedTo":[]},{"id":"v2","attachedTo":["i1"]},
-           {"id":"v3","attachedTo":null},{"id":"v4","size":2147483648,"attachedTo":"i1"},{"id":"v5","size":1024},
-           {"volumeId":"v6","sizeGb":"30"},{"id":"v7","size":2199023255552},{"id":"v8","size":1025},
-           {"id":"v9","size":1073741823},{"id":"v10","size":-3}])",
-       {{"v1", "OVHcloud", "global", "Volume", "Unattached OVH volume: data (100 GB)", 8.0, "DELETE"},
-        {"v3", "OVHcloud", "global", "Volume", "Unattached OVH volume: v3 (50 GB)", 4.0, "DELETE"},
-        {"v4", "OVHcloud", "global", "Volume", "Unattached OVH volume: v4 (2 GB)", 0.16, "DELETE"},
-        {"v5", "OVHcloud", "global", "Volume", "Unattached OVH volume: v5 (1024 GB)", 81.92, "DELETE"},
-        {"v6", "OVHcloud", "global", "Volume", "Unattached OVH volume: v6 (30 GB)", 2.4, "DELETE"},
-        {"v7", "OVHcloud", "global", "Volume", "Unattached OVH volume: v7 (2048 GB)", 163.84, "DELETE"},
-        {"v8", "OVHcloud", "global", "Volume", "Unattached OVH volume: v8 (1025 GB)", 82.0, "DELETE"},
-        {"v9", "OVHcloud", "global", "Volume", "Unattached OVH volume: v9 (1073741823 GB)", 1073741823 * 0.08,
-         "DELETE"},
-        {"v10", "OVHcloud", "global", "Volume", "Unattached OVH volume: v10 (50 GB)", 4.0, "DELETE"}}},
+       "[" + volume("v1", "available", "[]") + "," + volume("v2", "in-use", R"(["i1"])") + "," +
+           volume("v3", "available", R"(["i1"])") + "," + volume("v4", "attaching", "[]") + "," +
+           volume("v5", "detaching", "[]") + "," + volume("v6", "creating", "[]") + "," +
+           volume("v7", "reserved", "[]") + "," + volume("v8", "restoring-backup", "[]") + "," +
+           volume("v9", "extending", "[]") + "," + volume("v10", "backing-up", "[]") + "," +
+           volume("v11", "uploading", "[]") + "," + volume("v12", "available", "[]", 2048) +
+           R"(,{"id":"v13","attachedTo":[]}])",
+       {"v1", "v12"},
+       "1 resource(s) could not be checked: v13 status: not given"},
+      // Failover IPs: routedTo names the instance; status ok, or operationPending while it moves.
       {"public ips",
-       &OvhScanner::scan_ips,
+       &OvhScanner::judge_ips,
        "ip/failover",
-       R"({"items":[{"ip":"203.0.113.1","id":"x","routedTo":null},{"id":"ip2","routedTo":["i1"]},
-           {"id":"ip3","routedTo":"i1"},{"id":"ip4","routedTo":""},{"id":"ip5","routedTo":{"id":"i1"}},{}]})",
-       {{"203.0.113.1", "OVHcloud", "global", "Public IP", "Unrouted OVH Public IP", 2.0, "DELETE"},
-        {"ip4", "OVHcloud", "global", "Public IP", "Unrouted OVH Public IP", 2.0, "DELETE"},
-        {"ip5", "OVHcloud", "global", "Public IP", "Unrouted OVH Public IP", 2.0, "DELETE"}}},
-      {"snapshots at the 30-day boundary",
-       &OvhScanner::scan_snapshots,
+       "[" + failover("203.0.113.1", "ok", "null") + "," + failover("203.0.113.2", "ok", R"("i1")") + "," +
+           failover("203.0.113.3", "operationPending", "null") + "," + failover("203.0.113.4", "ok", R"("")") +
+           R"(,{"ip":"203.0.113.5","routedTo":null}])",
+       {"203.0.113.1", "203.0.113.4"},
+       "1 resource(s) could not be checked: 203.0.113.5 status: not given"},
+      // Instance snapshots are images (cloud.image.Image): active is settled.
+      {"snapshots",
+       &OvhScanner::judge_snapshots,
        "snapshot",
-       R"([{"id":"s1","creationDate":")" + created(31 * 86'400) + R"(","size":40,"region":"BHS5"},
-           {"id":"s2","createdAt":")" +
-           created(30 * 86'400 - 1) + R"("},
-           {"id":"s3","created_at":")" +
-           created(30 * 86'400 + 1) + R"("},
-           {"id":"s4","creation_date":"2020-01-01"},{"snapshotId":"s5","creationDate":"2020-01-01T00:00:00+01:00"}])",
-       {{"s1", "OVHcloud", "BHS5", "Snapshot", "Old OVH snapshot (40 GB)", 40 * 0.03, "DELETE"},
-        {"s3", "OVHcloud", "global", "Snapshot", "Old OVH snapshot (10 GB)", 10 * 0.03, "DELETE"},
-        {"s5", "OVHcloud", "global", "Snapshot", "Old OVH snapshot (10 GB)", 10 * 0.03, "DELETE"}}},
-      {"object without items", &OvhScanner::scan_volumes, "volume", R"({"volumes":[{"id":"v"}]})", {}},
+       "[" + image("s1", "active", old) + "," + image("s2", "active", created(30 * 86'400 - 1)) + "," +
+           image("s3", "active", created(30 * 86'400 + 1), 0.5) + "," + image("s4", "queued", old) + "," +
+           image("s5", "saving", old) + "," + image("s6", "active", "2020-01-01") + R"(,{"id":"s7","creationDate":")" +
+           old + R"("}])",
+       {"s1", "s3"},
+       "1 resource(s) could not be checked: s7 status: not given"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     FakeHttpServer server;
     serve(server, {{"/cloud/project/p1/" + c.collection, c.body}});
-    const Findings found = (scanner_at(server, "p1").*c.check)();
-    ASSERT_EQ(found.size(), c.expected.size());
-    for (std::size_t i = 0; i < found.size(); ++i) {
-      EXPECT_EQ(found[i].id, c.expected[i].id);
-      EXPECT_EQ(found[i].region, c.expected[i].region);
-      EXPECT_EQ(found[i].details, c.expected[i].details);
-      EXPECT_DOUBLE_EQ(found[i].estimated_monthly_cost, c.expected[i].estimated_monthly_cost);
-      EXPECT_EQ(found[i].resource_type, c.expected[i].resource_type);
-      EXPECT_EQ(found[i].provider, "OVHcloud");
-      EXPECT_EQ(found[i].action_type, "DELETE");
+    const CheckResult result = (scanner_at(server, "p1").*c.check)();
+    std::vector<std::string> ids;
+    for (const auto& f : result.found) {
+      ids.push_back(f.id);
+      EXPECT_EQ(f.action_type, "DELETE");
+      EXPECT_EQ(f.provider, "OVHcloud");
     }
+    EXPECT_EQ(ids, c.found);
+    EXPECT_EQ(unjudged_text(result.unjudged), c.unjudged);
   }
+}
+
+// The texts, regions and prices of what is found, and an answer that holds no list.
+TEST(OvhScanner, FindingsAndAnswersWithoutAList) {
+  FakeHttpServer server;
+  serve(server,
+        {{"/cloud/project/p1/instance",
+          R"([{"id":"i1","name":"web","status":"STOPPED","flavorId":"b2-7","region":"GRA11","operationIds":[]}])"},
+         {"/cloud/project/p1/volume",
+          R"([{"id":"v1","name":"data","size":100,"status":"available","attachedTo":[],"region":"GRA11"},
+                      {"id":"v2","size":2147483648,"status":"available","attachedTo":[]}])"},
+         {"/cloud/project/p1/snapshot",
+          R"([{"id":"s1","creationDate":"2020-01-01T00:00:00Z","size":40,"region":"BHS5","status":"active"}])"},
+         {"/cloud/project/p1/ip/failover", R"({"ips":[]})"}});
+  auto scanner = scanner_at(server, "p1");
+  EXPECT_EQ(scanner.judge_instances().found,
+            (Findings{{"i1", "OVHcloud", "GRA11", "Instance", "Idle OVH instance: web (stopped, flavor b2-7)", 10.0,
+                       "DELETE"}}));
+  EXPECT_EQ(scanner.judge_volumes().found,
+            (Findings{{"v1", "OVHcloud", "GRA11", "Volume", "Unattached OVH volume: data (100 GB)", 8.0, "DELETE"},
+                      {"v2", "OVHcloud", "global", "Volume", "Unattached OVH volume: v2 (2 GB)", 0.16, "DELETE"}}));
+  EXPECT_EQ(scanner.judge_snapshots().found,
+            (Findings{{"s1", "OVHcloud", "BHS5", "Snapshot", "Old OVH snapshot (40 GB)", 40 * 0.03, "DELETE"}}));
+  EXPECT_EQ(failure_of([&] { return scanner.judge_ips().found; }),
+            "OVH API GET /cloud/project/p1/ip/failover answered no list");
 }
 
 TEST(OvhScanner, ScanKeepsTheChecksThatSucceedInOrder) {
   FakeHttpServer server;
-  serve(server, {{"/cloud/project", R"(["p1"])"},
-                 {"/cloud/project/p1/instance", R"([{"id":"i","status":"stopped"}])"},
-                 {"/cloud/project/p1/ip/failover", R"([{"ip":"203.0.113.5","routedTo":null}])"},
-                 {"/cloud/project/p1/snapshot", R"([{"id":"s","creationDate":"2001-01-01T00:00:00Z"}])"}});
+  serve(server,
+        {{"/cloud/project", R"(["p1"])"},
+         {"/cloud/project/p1/instance", R"([{"id":"i","status":"stopped"}])"},
+         {"/cloud/project/p1/ip/failover", R"([{"ip":"203.0.113.5","routedTo":null,"status":"ok"}])"},
+         {"/cloud/project/p1/snapshot", R"([{"id":"s","creationDate":"2001-01-01T00:00:00Z","status":"active"}])"}});
   std::vector<std::string> ids;
   for (const auto& finding : scanner_at(server).scan()) ids.push_back(finding.id);
   EXPECT_EQ(ids, (std::vector<std::string>{"i", "203.0.113.5", "s"}));  // the volumes answer 404

@@ -145,9 +145,9 @@ TEST(TemplateChecks, UnattachedVolumes) {
                {"id":"v-1","name":"data","size":100,"status":"available","bootable":false,"attachments":[],"region":"Luxembourg"},
                {"id":"v-2","name":"boot","size":50,"status":"in-use","bootable":true,"region":"Luxembourg",
                 "attachments":[{"attachment_id":"a-1","volume_id":"v-2","server_id":"s-1","device":"/dev/vda"}]},
-               {"id":"v-3","size":0,"size_gb":100,"resource_id":""}]})",
+               {"id":"v-3","size":0,"status":"available","bootable":false,"region":"Luxembourg"}]})",
            {F("v-1", "Gcore", "Luxembourg", "Volume", "Unattached Gcore volume: data (100 GB)", 100 * 0.08),
-            F("v-3", "Gcore", "global", "Volume", "Unattached Gcore volume: v-3 (20 GB)", 20 * 0.08)}},
+            F("v-3", "Gcore", "Luxembourg", "Volume", "Unattached Gcore volume: v-3 (20 GB)", 20 * 0.08)}},
           {"leaseweb",
            kToken,
            "/volumes?limit=200",
@@ -157,29 +157,6 @@ TEST(TemplateChecks, UnattachedVolumes) {
             F("v-2", "Leaseweb", "global", "Volume", "Unattached Leaseweb volume: v-2 (1 GB)", 1 * 0.07),
             F("v-4", "Leaseweb", "AMS-01", "Volume", "Unattached Leaseweb volume: v-4 (50 GB)", 50 * 0.07),
             F("v-6", "Leaseweb", "global", "Volume", "Unattached Leaseweb volume: v-6 (20 GB)", 20 * 0.07)}},
-          {"contabo",
-           kToken,
-           "/compute/volumes?size=100",
-           R"({"volumes":[{"id":"v-1","size_gb":"30"}]})",
-           {F("v-1", "Contabo", "global", "Volume", "Unattached Contabo volume: v-1 (30 GB)", 30 * 0.08)}},
-          {"equinix",
-           kProject,
-           "/projects/p1/storage?per_page=200",
-           R"({"volumes":[{"id":"v-1"},{"id":"v-2","size":0,"metro":"da"},{"id":"v-3","device":{"id":"d"}},{"id":"v-4","device_id":7}]})",
-           {F("v-1", "Equinix Metal", "global", "Volume", "Unattached volume: v-1 (100 GB)", 100 * 0.1),
-            F("v-2", "Equinix Metal", "da", "Volume", "Unattached volume: v-2 (0 GB)", 0.0)}},
-          {"openstack",
-           kToken,
-           "/os-volumes/detail?limit=200",
-           R"({"volumes":[{"id":"v-1","status":"in-use","attachments":[]},{"id":"v-2","status":"Available","availability_zone":"nova"},
-               {"id":"v-3","status":"available","attachments":[{"server_id":"s"}]},{"id":"v-4"},{"id":"v-5","volume":{"status":"detached","size":8}}]})",
-           {F("v-2", "OpenStack", "nova", "Volume", "Unattached OpenStack volume: v-2 (50 GB)", 50 * 0.08),
-            F("v-5", "OpenStack", "global", "Volume", "Unattached OpenStack volume: v-5 (8 GB)", 8 * 0.08)}},
-          {"rackspace",
-           kToken,
-           "/os-volumes/detail?limit=200",
-           R"([{"id":"v-1","status":"available","size":-3}])",
-           {F("v-1", "Rackspace", "global", "Volume", "Unattached Rackspace volume: v-1 (50 GB)", 50 * 0.08)}},
       });
 }
 
@@ -227,9 +204,10 @@ TEST(TemplateChecks, UnassignedAddresses) {
               1.5)}},
           {"equinix",
            kProject,
-           "/projects/p1/reserved-ips?per_page=200",
-           R"({"ip_addresses":[],"reserved_ips":[{"id":"r-1","address":"a1","assignments":[{"href":"x"}]},
-               {"id":"r-2","address":"a2","cidr":29,"assignments":[],"facility":{"code":"ams1"}},{"id":"r-3","cidr":29}]})",
+           "/projects/p1/ips?per_page=1000",
+           R"({"ip_addresses":[{"id":"r-1","address":"a1","state":"created","assignments":[{"href":"/metal/v1/ips/x"}]},
+               {"id":"r-2","address":"a2","cidr":29,"state":"created","assignments":[],"facility":{"code":"ams1"}},
+               {"id":"r-3","cidr":29,"state":"created"}],"meta":{"current_page":1,"last_page":1,"total":3}})",
            {F("a2", "Equinix Metal", "ams1", "Reserved IP", "Unassigned reserved IP block", 2.0),
             F("r-3", "Equinix Metal", "global", "Reserved IP", "Unassigned reserved IP block", 2.0)}},
           {"openstack",
@@ -302,21 +280,25 @@ TEST(TemplateChecks, OldSnapshots) {
   expect_check(
       &TemplateScanner::scan_snapshots,
       {
+          // Volume snapshots (civogo's VolumeSnapshot), a bare array.
           {"civo",
            kToken,
-           "/snapshots?per_page=200",
-           R"({"snapshots":[{"id":"s-1","created_at":")" + old + R"(","size_gb":-4},{"id":"s-2","created_at":")" +
+           "/snapshots?resource_type=volume",
+           R"([{"name":"s-1","snapshot_id":"s-1","volume_id":"v","restore_size":-4,"state":"Ready","creation_time":")" +
+               old + R"("},{"name":"","snapshot_id":"s-2","volume_id":"v","state":"Ready","creation_time":")" +
                boundary +
-               R"("},{"id":"s-3"},{"id":"s-4","name":"nightly","created":"2020-01-01T00:00:00+00:00","size":"8"},
-               {"id":"s-5","created_at":"yesterday","created":")" +
-               d40 + R"("}]})",
+               R"("},{"snapshot_id":"s-3","state":"Ready"},
+               {"name":"nightly","snapshot_id":"s-4","volume_id":"v","restore_size":8,"state":"Ready","creation_time":"2020-01-01T00:00:00Z"},
+               {"snapshot_id":"s-5","creation_time":"yesterday","created_at":")" +
+               d40 + R"("}])",
            {F("s-1", "Civo", "global", "Snapshot", "Old Civo snapshot: s-1 (20 GB)", 20 * 0.02),
             F("s-4", "Civo", "global", "Snapshot", "Old Civo snapshot: nightly (8 GB)", 8 * 0.02)}},
           {"gcore",
            kGcore,
            "/snapshots/1/76?limit=200",
-           R"({"results":[{"backup_id":"b-1","created":"2020-01-01T00:00:00+00:00"}]})",
-           {F("b-1", "Gcore", "global", "Snapshot", "Old Gcore snapshot: b-1 (20 GB)", 20 * 0.02)}},
+           R"({"count":1,"results":[{"id":"b-1","name":"nightly","status":"available","size":10,"volume_id":"v-1",
+               "created_at":"2020-01-01T00:00:00+00:00","creator_task_id":"t-0","project_id":1,"region":"Luxembourg","region_id":76}]})",
+           {F("b-1", "Gcore", "Luxembourg", "Snapshot", "Old Gcore snapshot: nightly (10 GB)", 10 * 0.02)}},
           {"upcloud",
            kUpcloud,
            "/storage",
@@ -336,27 +318,15 @@ TEST(TemplateChecks, OldSnapshots) {
                young + R"("},{"id":"l-4","size":2147483648,"date":")" + d31 + R"("}]})",
            {F("l-1", "Leaseweb", "global", "Snapshot", "Old Leaseweb snapshot: l-1 (20 GB)", 20 * 0.02),
             F("l-4", "Leaseweb", "global", "Snapshot", "Old Leaseweb snapshot: l-4 (2 GB)", 2 * 0.02)}},
-          {"contabo",
-           kToken,
-           "/compute/snapshots?size=100",
-           R"({"snapshots":[{"id":"c-1","created_at":")" + d31 + R"("}]})",
-           {F("c-1", "Contabo", "global", "Snapshot", "Old Contabo snapshot: c-1 (20 GB)", 20 * 0.02)}},
-          {"equinix",
-           kProject,
-           "/projects/p1/volume-snapshots?per_page=200",
-           R"({"snapshots":[{"id":"e-1","created_at":")" + d31 + R"(","size":0},{"id":"e-2","created_at":")" + d31 +
-               R"("},{"id":"e-3","name":"","description":"before upgrade","size":"12.4","created_at":")" + d31 +
-               R"("},{"id":"e-4","created_at":")" + young + R"("}]})",
-           {F("e-1", "Equinix Metal", "global", "Snapshot", "Old snapshot: e-1 (0 GB)", 0.0),
-            F("e-2", "Equinix Metal", "global", "Snapshot", "Old snapshot: e-2 (50 GB)", 50 * 0.03),
-            F("e-3", "Equinix Metal", "global", "Snapshot", "Old snapshot: before upgrade (12 GB)", 12.4 * 0.03)}},
           {"openstack",
            kToken,
            "/images/detail?limit=200&type=snapshot",
-           R"({"images":[{"id":"o-1","created":")" + d40 +
-               R"(","OS-EXT-IMG-SIZE:size":5368709120},{"id":"o-2","created":")" + d40 +
-               R"("},{"id":"o-3","created":")" + d40 + R"(","size":0.4},{"id":"o-4","type":"image","created":")" + d40 +
-               R"("},{"id":"o-5","metadata":{"image_type":"backup"},"minDisk":40,"created_at":")" + d40 + R"("}]})",
+           R"({"images":[{"id":"o-1","status":"ACTIVE","created":")" + d40 +
+               R"(","OS-EXT-IMG-SIZE:size":5368709120},{"id":"o-2","status":"ACTIVE","created":")" + d40 +
+               R"("},{"id":"o-3","status":"ACTIVE","created":")" + d40 +
+               R"(","size":0.4},{"id":"o-4","status":"ACTIVE","type":"image","created":")" + d40 +
+               R"("},{"id":"o-5","status":"ACTIVE","metadata":{"image_type":"backup"},"minDisk":40,"created_at":")" +
+               d40 + R"("}]})",
            {F("o-1", "OpenStack", "global", "Snapshot", "Old OpenStack snapshot: o-1 (5.0 GB)", 5 * 0.03),
             F("o-2", "OpenStack", "global", "Snapshot", "Old OpenStack snapshot: o-2 (10.0 GB)", 10 * 0.03),
             F("o-3", "OpenStack", "global", "Snapshot", "Old OpenStack snapshot: o-3 (1.0 GB)", 1 * 0.03),
@@ -364,10 +334,291 @@ TEST(TemplateChecks, OldSnapshots) {
           {"rackspace",
            kToken,
            "/images/detail?limit=200&type=snapshot",
-           R"([{"id":"r-1","type":"base","created":")" + d40 + R"("},{"id":"r-2","size":2147483648,"created":")" + d40 +
-               R"("}])",
+           R"([{"id":"r-1","status":"ACTIVE","type":"base","created":")" + d40 +
+               R"("},{"id":"r-2","status":"ACTIVE","size":2147483648,"created":")" + d40 + R"("}])",
            {F("r-2", "Rackspace", "global", "Snapshot", "Old Rackspace snapshot: r-2 (2.0 GB)", 2 * 0.03)}},
       });
+}
+
+// Each DELETE rule, fed one resource per member and state its cloud's description gives to show
+// use or a passing moment, beside the resources nothing uses: only those are found, and one that
+// gives no state the rule needs is unjudged.
+TEST(TemplateChecks, EveryDeleteRuleLeavesWhatIsInUseOrOnItsWayAlone) {
+  using Judge = CheckResult (TemplateScanner::*)() const;
+  struct Case {
+    const char* name;
+    const char* key;
+    TemplateCredentials credentials;
+    Judge judge;
+    std::string target;
+    std::string body;
+    std::vector<std::string> found;
+    std::string unjudged;
+  };
+  const std::string old = days_before_now(40), young = days_before_now(10);
+  const std::vector<Case> cases = {
+      {"civo instances",
+       "civo",
+       kToken,
+       &TemplateScanner::judge_instances,
+       "/instances?per_page=200",
+       R"({"page":1,"per_page":200,"pages":1,"items":[{"id":"i-1","hostname":"a","status":"SHUTOFF"},
+           {"id":"i-2","status":"ACTIVE"},{"id":"i-3","status":"BUILDING"},{"id":"i-4","status":"REBOOTING"},
+           {"id":"i-5","hostname":"nostatus"}]})",
+       {"i-1"},
+       "1 resource(s) could not be checked: i-5 status: not given"},
+      // An attached volume names its instance; a Kubernetes cluster's volume names its cluster.
+      {"civo volumes",
+       "civo",
+       kToken,
+       &TemplateScanner::judge_volumes,
+       "/volumes?per_page=200",
+       R"([{"id":"v-1","name":"free","instance_id":"","cluster_id":"","size_gb":10,"status":"available"},
+           {"id":"v-2","name":"disk","instance_id":"i-1","size_gb":10,"status":"attached","mountpoint":"/dev/sdb"},
+           {"id":"v-3","name":"pvc-1","instance_id":"","cluster_id":"69a23478-a89e-41d2-97b1-6f4c341cee70","size_gb":25}])",
+       {"v-1"},
+       ""},
+      {"civo ips",
+       "civo",
+       kToken,
+       &TemplateScanner::judge_ips,
+       "/ips?per_page=200",
+       R"({"page":1,"per_page":200,"pages":1,"items":[
+           {"id":"a1","ip":"198.51.100.1","assigned_to":{"id":"i-1","type":"instance","name":"web"}},
+           {"id":"a2","ip":"198.51.100.2","assigned_to":{"id":"lb-1","type":"loadbalancer","name":"lb"}},
+           {"id":"a3","ip":"198.51.100.3","assigned_to":{"id":"","type":"","name":""}}]})",
+       {"198.51.100.3"},
+       ""},
+      {"civo snapshots",
+       "civo",
+       kToken,
+       &TemplateScanner::judge_snapshots,
+       "/snapshots?resource_type=volume",
+       R"([{"snapshot_id":"s-1","name":"old","state":"Ready","creation_time":")" + old +
+           R"("},{"snapshot_id":"s-2","name":"new","state":"Ready","creation_time":")" + young + R"("}])",
+       {"s-1"},
+       ""},
+      // A server in a transition names its task state; one locked by a task names the task.
+      {"gcore instances",
+       "gcore",
+       kGcore,
+       &TemplateScanner::judge_instances,
+       "/instances/1/76?limit=200",
+       R"({"count":5,"results":[{"id":"s-1","name":"a","status":"SHUTOFF","vm_state":"stopped","task_state":null},
+           {"id":"s-2","status":"SHUTOFF","vm_state":"stopped","task_state":"powering-on"},
+           {"id":"s-3","status":"SHUTOFF","vm_state":"stopped","task_id":"t-1"},
+           {"id":"s-4","status":"ACTIVE","vm_state":"active"},{"id":"s-5","status":"BUILD","vm_state":"building"}]})",
+       {"s-1"},
+       ""},
+      {"gcore volumes",
+       "gcore",
+       kGcore,
+       &TemplateScanner::judge_volumes,
+       "/volumes/1/76?limit=200",
+       R"({"count":11,"results":[{"id":"v-1","status":"available","attachments":[]},
+           {"id":"v-2","status":"in-use","attachments":[{"attachment_id":"a","volume_id":"v-2","server_id":"s-1"}]},
+           {"id":"v-3","status":"available","attachments":[{"attachment_id":"a","volume_id":"v-3","server_id":"s-1"}]},
+           {"id":"v-4","status":"attaching"},{"id":"v-5","status":"creating"},{"id":"v-6","status":"reserved"},
+           {"id":"v-7","status":"restoring-backup"},{"id":"v-8","status":"extending"},{"id":"v-9","status":"detaching"},
+           {"id":"v-10","status":"available","task_id":"t-9"},{"id":"v-11","name":"nostatus"}]})",
+       {"v-1"},
+       "1 resource(s) could not be checked: v-11 status: not given"},
+      // DOWN: unassigned; ACTIVE: on a port; the status may be left out, and the port decides.
+      {"gcore floating ips",
+       "gcore",
+       kGcore,
+       &TemplateScanner::judge_ips,
+       "/floatingips/1/76?limit=200",
+       R"({"count":5,"results":[{"id":"f-1","floating_ip_address":"203.0.113.1","port_id":null,"status":"DOWN"},
+           {"id":"f-2","floating_ip_address":"203.0.113.2","port_id":"p-1","fixed_ip_address":"10.0.0.2","status":"ACTIVE"},
+           {"id":"f-3","floating_ip_address":"203.0.113.3","port_id":null,"status":"ERROR"},
+           {"id":"f-4","floating_ip_address":"203.0.113.4","port_id":null,"status":"DOWN","task_id":"t-2"},
+           {"id":"f-5","floating_ip_address":"203.0.113.5","port_id":null}]})",
+       {"203.0.113.1", "203.0.113.5"},
+       ""},
+      {"gcore snapshots",
+       "gcore",
+       kGcore,
+       &TemplateScanner::judge_snapshots,
+       "/snapshots/1/76?limit=200",
+       R"({"count":7,"results":[{"id":"n-1","status":"available","created_at":")" + old +
+           R"("},{"id":"n-2","status":"creating","created_at":")" + old +
+           R"("},{"id":"n-3","status":"backing-up","created_at":")" + old +
+           R"("},{"id":"n-4","status":"restoring","created_at":")" + old +
+           R"("},{"id":"n-5","status":"available","task_id":"t-3","created_at":")" + old +
+           R"("},{"id":"n-6","status":"available","created_at":")" + young + R"("},{"id":"n-7","created_at":")" + old +
+           R"("}]})",
+       {"n-1"},
+       "1 resource(s) could not be checked: n-7 status: not given"},
+      {"openstack servers",
+       "openstack",
+       kToken,
+       &TemplateScanner::judge_instances,
+       "/servers/detail?limit=200",
+       R"({"servers":[{"id":"o-1","status":"SHUTOFF","OS-EXT-STS:vm_state":"stopped","OS-EXT-STS:task_state":null},
+           {"id":"o-2","status":"SHUTOFF","OS-EXT-STS:vm_state":"stopped","OS-EXT-STS:task_state":"powering-on"},
+           {"id":"o-3","status":"ACTIVE","OS-EXT-STS:task_state":"powering-off"},{"id":"o-4","status":"RESIZE"},
+           {"id":"o-5","name":"nostatus"}]})",
+       {"o-1"},
+       "1 resource(s) could not be checked: o-5 status: not given"},
+      {"openstack floating ips",
+       "openstack",
+       kToken,
+       &TemplateScanner::judge_ips,
+       "/os-floating-ips",
+       R"({"floating_ips":[{"id":"1","ip":"a1","fixed_ip":null,"instance_id":null,"pool":"public"},
+           {"id":"2","ip":"a2","fixed_ip":"10.0.0.3","instance_id":"o-1","pool":"public"}]})",
+       {"a1"},
+       ""},
+      // Image statuses: ACTIVE, SAVING, DELETED, ERROR, UNKNOWN.
+      {"openstack snapshots",
+       "openstack",
+       kToken,
+       &TemplateScanner::judge_snapshots,
+       "/images/detail?limit=200&type=snapshot",
+       R"({"images":[{"id":"g-1","status":"ACTIVE","created":")" + old + R"(","metadata":{"image_type":"snapshot"}},
+           {"id":"g-2","status":"SAVING","created":")" +
+           old + R"("},{"id":"g-3","status":"ERROR","created":")" + old +
+           R"("},{"id":"g-4","status":"ACTIVE","created":")" + young + R"("},{"id":"g-5","created":")" + old +
+           R"("}]})",
+       {"g-1"},
+       "1 resource(s) could not be checked: g-5 status: not given"},
+      // A reservation assigned to a device lists its assignments; a device's management block, a
+      // Metal Gateway's block and a VRF's block belong to them; one requested or being removed is
+      // in another state than created.
+      {"equinix ip reservations",
+       "equinix",
+       kProject,
+       &TemplateScanner::judge_ips,
+       "/projects/p1/ips?per_page=1000",
+       R"({"ip_addresses":[
+           {"id":"r-1","address":"147.75.1.1","cidr":31,"type":"public_ipv4","state":"created","management":false,"assignments":[]},
+           {"id":"r-2","address":"147.75.1.2","cidr":31,"type":"public_ipv4","state":"created","assignments":[{"href":"/metal/v1/ips/a"}]},
+           {"id":"r-3","address":"147.75.1.3","cidr":31,"type":"public_ipv4","state":"created","management":true,"assignments":[]},
+           {"id":"r-4","address":"147.75.1.4","cidr":29,"type":"public_ipv4","state":"created","metal_gateway":{"id":"g","href":"/metal/v1/metal-gateways/g"}},
+           {"id":"r-5","address":"10.0.0.0","cidr":24,"type":"vrf","state":"created","vrf":{"id":"v","href":"/metal/v1/vrfs/v"}},
+           {"id":"r-6","address":"147.75.1.6","cidr":31,"type":"public_ipv4","state":"pending","assignments":[]},
+           {"id":"r-7","address":"147.75.1.7","cidr":31,"type":"public_ipv4","assignments":[]}],
+           "meta":{"current_page":1,"last_page":1,"total":7}})",
+       {"147.75.1.1"},
+       "1 resource(s) could not be checked: 147.75.1.7 state: not given"},
+      // Server states: started, stopped, maintenance, error.
+      {"upcloud servers",
+       "upcloud",
+       kUpcloud,
+       &TemplateScanner::judge_instances,
+       "/server",
+       R"({"servers":{"server":[{"uuid":"u-1","state":"stopped"},{"uuid":"u-2","state":"started"},
+           {"uuid":"u-3","state":"maintenance"},{"uuid":"u-4","state":"error"}]}})",
+       {"u-1"},
+       ""},
+      {"upcloud addresses",
+       "upcloud",
+       kUpcloud,
+       &TemplateScanner::judge_ips,
+       "/ip_address",
+       R"({"ip_addresses":{"ip_address":[{"address":"a1","access":"public","family":"IPv4","server":"s-1"},
+           {"address":"a2","access":"utility","family":"IPv4"},{"address":"a3","access":"public","family":"IPv4"}]}})",
+       {"a3"},
+       ""},
+      // Instance states: CREATING, DESTROYED, DESTROYING, FAILED, RUNNING, STARTING, STOPPED,
+      // STOPPING, UNKNOWN.
+      {"leaseweb instances",
+       "leaseweb",
+       kToken,
+       &TemplateScanner::judge_instances,
+       "/instances?limit=50",
+       R"({"_metadata":{"limit":50,"offset":0,"totalCount":4},"instances":[{"id":"l-1","state":"STOPPED"},
+           {"id":"l-2","state":"STOPPING"},{"id":"l-3","state":"STARTING"},{"id":"l-4","state":"CREATING"}]})",
+       {"l-1"},
+       ""},
+      {"contabo instances",
+       "contabo",
+       kToken,
+       &TemplateScanner::judge_instances,
+       "/compute/instances?size=100",
+       R"({"_pagination":{"size":100,"totalElements":4,"totalPages":1,"page":1},"data":[
+           {"instanceId":1,"status":"stopped"},{"instanceId":2,"status":"installing"},
+           {"instanceId":3,"status":"rescue"},{"instanceId":4,"status":"pending_payment"}]})",
+       {"1"},
+       ""},
+      {"contabo additional ips",
+       "contabo",
+       kToken,
+       &TemplateScanner::judge_ips,
+       "/vips?size=100",
+       R"({"_pagination":{"size":100,"totalElements":2,"totalPages":1,"page":1},"data":[
+           {"vipId":"x1","resourceId":"101","resourceType":"instances","ipVersion":"v4","type":"additional","v4":{"ip":"195.0.0.1"}},
+           {"vipId":"x2","resourceId":"","ipVersion":"v4","type":"additional","v4":{"ip":"195.0.0.2"}}]})",
+       {"195.0.0.2"},
+       ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeApi api;
+    auto scanner = api.scanner(c.key, c.credentials);
+    api.reply(c.target, c.body);
+    const CheckResult result = (scanner.*c.judge)();
+    std::vector<std::string> found;
+    for (const auto& f : result.found) {
+      found.push_back(f.id);
+      EXPECT_EQ(f.action_type, "DELETE");
+    }
+    EXPECT_EQ(found, c.found);
+    EXPECT_EQ(result.unjudged.empty() ? "" : unjudged_text(result.unjudged), c.unjudged);
+  }
+}
+
+// The compute API answers an unattached volume with attachments [{}], and pages its volumes by
+// offset without naming a total: the listing reads on to an empty page.
+TEST(TemplateChecks, OpenstackVolumesAreAttachedOnlyWhenAnAttachmentNamesAServer) {
+  auto volume = [](const char* id, const char* status, const char* attachments) {
+    return std::string(R"({"id":")") + id + R"(","displayName":")" + id + R"(","status":")" + status +
+           R"(","size":8,"availabilityZone":"nova","createdAt":"2024-01-01T00:00:00.000000","attachments":)" +
+           attachments + R"(,"metadata":{},"snapshotId":null,"volumeType":"lvmdriver-1"})";
+  };
+  FakeApi api;
+  auto scanner = api.scanner("openstack", kToken);
+  api.reply("/os-volumes/detail?limit=200",
+            R"({"volumes":[)" + volume("v-1", "available", "[{}]") + "," +
+                volume("v-2", "in-use", R"([{"id":"v-2","volumeId":"v-2","serverId":"s-1","device":"/dev/vdb"}])") +
+                "," + volume("v-3", "available", R"([{"id":"v-3","volumeId":"v-3","serverId":"s-1"}])") + "]}");
+  api.reply("/os-volumes/detail?limit=200&offset=3",
+            R"({"volumes":[)" + volume("v-4", "attaching", "[{}]") + "," + volume("v-5", "reserved", "[{}]") + "," +
+                volume("v-6", "creating", "[{}]") + "," + volume("v-7", "detaching", "[{}]") + "," +
+                volume("v-8", "available", "[{}]") + R"(,{"id":"v-9","size":1,"attachments":[{}]}]})");
+  api.reply("/os-volumes/detail?limit=200&offset=9", R"({"volumes":[]})");
+  auto result = scanner.judge_volumes();
+  EXPECT_EQ(result.found,
+            (Findings{F("v-1", "OpenStack", "global", "Volume", "Unattached OpenStack volume: v-1 (8 GB)", 8 * 0.08),
+                      F("v-8", "OpenStack", "global", "Volume", "Unattached OpenStack volume: v-8 (8 GB)", 8 * 0.08)}));
+  EXPECT_EQ(unjudged_text(result.unjudged), "1 resource(s) could not be checked: v-9 status: not given");
+  EXPECT_EQ(api.requests(),
+            (std::vector<std::string>{"/os-volumes/detail?limit=200", "/os-volumes/detail?limit=200&offset=3",
+                                      "/os-volumes/detail?limit=200&offset=9"}));
+}
+
+// Equinix Metal's API has no volumes or snapshots and Contabo's no volume collection and no
+// account-wide snapshots: those checks fail with their reason and send nothing.
+TEST(TemplateChecks, ChecksTheApiDoesNotServeFailAsNotOffered) {
+  struct Case {
+    const char* key;
+    TemplateCredentials credentials;
+    CheckResult (TemplateScanner::*judge)() const;
+    const char* error;
+  } cases[] = {
+      {"equinix", kProject, &TemplateScanner::judge_volumes, "Equinix Metal volumes: not offered by this API"},
+      {"equinix", kProject, &TemplateScanner::judge_snapshots, "Equinix Metal snapshots: not offered by this API"},
+      {"contabo", kToken, &TemplateScanner::judge_volumes, "Contabo volumes: not offered by this API"},
+      {"contabo", kToken, &TemplateScanner::judge_snapshots, "Contabo snapshots: not offered by this API"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.error);
+    FakeApi api;
+    auto scanner = api.scanner(c.key, c.credentials);
+    EXPECT_EQ(failure_of([&] { (scanner.*c.judge)(); }), c.error);
+    EXPECT_TRUE(api.requests().empty());
+  }
 }
 
 // Every project's listing must be read: one that is refused fails the check, since what that
@@ -395,7 +646,7 @@ TEST(TemplateChecks, ScanRunsTheFourChecksInOrderAndDropsFailures) {
   FakeApi api;
   auto scanner = api.scanner("openstack", good_credentials("openstack"));
   api.reply("/os-floating-ips", R"({"floating_ips":[{"ip":"a1"}]})");
-  api.reply("/images?limit=200", R"({"images":[{"id":"i-1","created":"2020-01-01T00:00:00Z"}]})");
+  api.reply("/images?limit=200", R"({"images":[{"id":"i-1","status":"ACTIVE","created":"2020-01-01T00:00:00Z"}]})");
   auto findings = scanner.scan();
   ASSERT_EQ(findings.size(), 2u);
   EXPECT_EQ(findings[0].resource_type, "Public IP");

@@ -85,7 +85,7 @@ TEST(TemplateRequests, MissingCredentialsSendNothing) {
     FakeApi api;
     auto scanner = api.scanner(c.key, c.credentials);
     EXPECT_EQ(failure_of([&] { scanner.check_auth(); }), c.error);
-    EXPECT_EQ(failure_of([&] { scanner.scan_volumes(); }), c.error);
+    EXPECT_EQ(failure_of([&] { scanner.scan_instances(); }), c.error);
     EXPECT_TRUE(scanner.scan().empty());
     EXPECT_TRUE(api.requests().empty());
   }

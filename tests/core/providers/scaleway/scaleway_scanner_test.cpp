@@ -1,5 +1,5 @@
-// The fake follows Scaleway's Instance API v1 OpenAPI description (server states running, stopped,
-// stopped in place, starting, stopping, locked; page/per_page paging; errors as {"message", "type"}).
+// The fake follows Scaleway's Instance API v1 and Block Storage API v1 as scaleway-sdk-go describes
+// them (page/per_page and page/page_size paging with total_count; errors as {"message", "type"}).
 #include "core/providers/scaleway/scaleway_scanner.h"
 
 #include "tests/core/providers/shared/rest_fixture.h"
@@ -14,16 +14,37 @@ using testing::FakeHttpServer;
 using testing::json_answer;
 using testing::targets;
 using Findings = std::vector<WastedResource>;
-using Check = Findings (ScalewayScanner::*)() const;
 
-// Answers `body` at every listing of zone `zone` to the token "tok", 401 to any other.
+// Answers `body` at `path` to the token "tok", the API's refusal to any other.
+void serve_path(FakeHttpServer& server, const std::string& path, std::string body, int status = 200) {
+  server.on("GET", path, [body = std::move(body), status](const testing::FakeRequest& r) {
+    if (r.header("X-Auth-Token") != "tok")
+      return json_answer(
+          R"({"message":"authentication is denied","method":"api_key","reason":"invalid_argument","type":"denied_authentication"})",
+          401);
+    return json_answer(body, status);
+  });
+}
+
+// Answers `body` at the Instance API listing of `resource` in zone `zone`.
 void serve_zone(FakeHttpServer& server, const std::string& zone, const std::string& resource, std::string body,
                 int status = 200) {
-  server.on("GET", "/instance/v1/zones/" + zone + "/" + resource,
-            [body = std::move(body), status](const testing::FakeRequest& r) {
-              if (r.header("X-Auth-Token") != "tok") return json_answer(R"({"message":"denied"})", 401);
-              return json_answer(body, status);
-            });
+  serve_path(server, "/instance/v1/zones/" + zone + "/" + resource, std::move(body), status);
+}
+
+// Empty listings everywhere in the zone, for checks that read several.
+void serve_empty_zone(FakeHttpServer& server, const std::string& zone) {
+  for (const char* resource : {"servers", "volumes", "ips", "snapshots", "images"})
+    serve_zone(server, zone, resource, std::string(R"({"total_count":0,")") + resource + R"(":[]})");
+  for (const char* resource : {"volumes", "snapshots"})
+    serve_path(server, "/block/v1/zones/" + zone + "/" + resource,
+               std::string(R"({")") + resource + R"(":[],"total_count":0})");
+}
+
+std::string list(const char* key, const std::vector<std::string>& items) {
+  std::string out = std::string(R"({")") + key + R"(":[)";
+  for (std::size_t i = 0; i < items.size(); ++i) out += (i ? "," : "") + items[i];
+  return out + R"(],"total_count":)" + std::to_string(items.size()) + "}";
 }
 
 TEST(ScalewayScanner, ZoneTextsSplitAtCommasAndFallBackToTheDefaults) {
@@ -36,73 +57,141 @@ TEST(ScalewayScanner, ZoneTextsSplitAtCommasAndFallBackToTheDefaults) {
   for (const auto& [text, zones] : cases) EXPECT_EQ(ScalewayScanner("tok", text).zones(), zones) << text;
 }
 
-TEST(ScalewayScanner, EachCheckReportsExactlyItsWaste) {
-  const std::uint64_t gib = 1ull << 30;
-  struct Case {
-    const char* name;
-    Check check;
-    std::string resource;
-    std::string body;
-    Findings expected;
+// Each check, fed one resource per member and state that shows use or a passing moment, beside
+// the resources that are unused: only those are found, and what gives no state is unjudged.
+TEST(ScalewayScanner, EachCheckFindsOnlyWhatNothingUses) {
+  const std::string gib = std::to_string(1ull << 30), old = days_ago(31), recent = days_ago(29);
+  auto server = [](const char* id, const char* state) {
+    return std::string(R"({"id":")") + id + R"(","name":")" + id + R"(","commercial_type":"DEV1-S","state":")" + state +
+           R"(","zone":"par-2","tags":[]})";
   };
-  const std::vector<Case> cases = {
-      {"servers",
-       &ScalewayScanner::scan_servers,
-       "servers",
-       R"({"servers":[{"id":"s1","name":"web","state":"Stopped","commercial_type":"DEV1-S"},
-                      {"id":"s2","name":"","status":"stopping"},
-                      {"id":"s3","state":"running"},{"id":"s4","state":"stopped in place"},{"state":"stopped"}]})",
-       {{"s1", "Scaleway", "par-2", "Instance", "Stopped Scaleway instance: web (DEV1-S)", 8.0, "DELETE"},
-        {"s2", "Scaleway", "par-2", "Instance", "Stopped Scaleway instance: s2 (unknown)", 8.0, "DELETE"},
-        {"s4", "Scaleway", "par-2", "Instance", "Stopped Scaleway instance: s4 (unknown)", 8.0, "DELETE"}}},
-      {"volumes",
-       &ScalewayScanner::scan_volumes,
-       "volumes",
-       R"({"volumes":[{"id":"v1","name":"data","size":53687091200,"server":null},
-                      {"id":"v2","server":{"id":""},"size":"5"},
-                      {"id":"v3","server":{"id":"s1"}},{"name":"noid"}]})",
-       {{"v1", "Scaleway", "par-2", "Volume", "Unattached Scaleway volume: data (50 GB)", 50 * 0.08, "DELETE"},
-        {"v2", "Scaleway", "par-2", "Volume", "Unattached Scaleway volume: v2 (10 GB)", 10 * 0.08, "DELETE"}}},
-      {"ips",
-       &ScalewayScanner::scan_ips,
-       "ips",
-       R"({"ips":[{"id":"i1","address":"203.0.113.8"},{"id":"i2"},{"id":"i3","address":"203.0.113.9","server":{"id":"s"}},{}]})",
-       {{"203.0.113.8", "Scaleway", "par-2", "Public IP", "Unassigned Scaleway Public IP", 1.5, "DELETE"},
-        {"i2", "Scaleway", "par-2", "Public IP", "Unassigned Scaleway Public IP", 1.5, "DELETE"}}},
-      {"snapshots",
-       &ScalewayScanner::scan_snapshots,
-       "snapshots",
-       R"({"snapshots":[{"id":"n1","name":"old","creation_date":")" + days_ago(31) + R"(","size":)" +
-           std::to_string(3 * gib / 2) + R"(},
-           {"id":"n2","created_at":")" +
-           days_ago(40) + R"("},
-           {"id":"n3","creation_date":")" +
-           days_ago(29) + R"("},{"id":"n4","creation_date":"2020-01-01"}]})",
-       {{"n1", "Scaleway", "par-2", "Snapshot", "Old Scaleway snapshot: old (1.5 GB)", 1.5 * 0.02, "DELETE"},
-        {"n2", "Scaleway", "par-2", "Snapshot", "Old Scaleway snapshot: n2 (20.0 GB)", 20 * 0.02, "DELETE"}}},
-      {"no list member", &ScalewayScanner::scan_ips, "ips", R"({"ips":{"id":"i1"}})", {}},
+  auto volume = [&](const char* id, const char* state, const char* server_ref) {
+    return std::string(R"({"id":")") + id + R"(","name":")" + id + R"(","size":)" + gib +
+           R"(,"volume_type":"l_ssd","server":)" + server_ref + R"(,"state":")" + state + R"(","zone":"par-2"})";
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    FakeHttpServer server;
-    serve_zone(server, "par-2", c.resource, c.body);
-    EXPECT_EQ((ScalewayScanner("tok", "par-2", api_options(server)).*c.check)(), c.expected);
-    EXPECT_EQ(targets(server),
-              std::vector<std::string>{"/instance/v1/zones/par-2/" + c.resource + "?page=1&per_page=100"});
-  }
+  auto block_volume = [&](const char* id, const char* status, const char* references) {
+    return std::string(R"({"id":")") + id + R"(","name":")" + id + R"(","type":"sbs_5k","size":)" + gib +
+           R"(,"project_id":"p","references":)" + references + R"(,"status":")" + status +
+           R"(","tags":[],"zone":"par-2"})";
+  };
+  auto ip = [](const char* id, const char* state, const char* server_ref) {
+    return std::string(R"({"id":")") + id + R"(","address":"203.0.113.)" + id + R"(","server":)" + server_ref +
+           R"(,"state":")" + state + R"(","type":"routed_ipv4","tags":[],"zone":"par-2"})";
+  };
+  auto snapshot = [&](const char* id, const char* state, const std::string& created) {
+    return std::string(R"({"id":")") + id + R"(","name":")" + id + R"(","volume_type":"l_ssd","size":)" + gib +
+           R"(,"state":")" + state + R"(","base_volume":{"id":"v","name":"v"},"creation_date":")" + created +
+           R"(","zone":"par-2"})";
+  };
+  auto block_snapshot = [&](const char* id, const char* status, const char* references) {
+    return std::string(R"({"id":")") + id + R"(","name":")" + id + R"(","size":)" + gib +
+           R"(,"project_id":"p","references":)" + references + R"(,"status":")" + status + R"(","created_at":")" + old +
+           R"(","class":"sbs","zone":"par-2"})";
+  };
+  const std::string attachment =
+      R"([{"id":"ref","product_resource_type":"instance_server","product_resource_id":"s1","type":"exclusive","status":"attached"}])";
+  FakeHttpServer fake;
+  serve_empty_zone(fake, "par-2");
+  // Server states: running, stopped, stopped in place, starting, stopping, locked.
+  serve_zone(fake, "par-2", "servers",
+             list("servers", {server("s1", "stopped"), server("s2", "stopping"), server("s3", "running"),
+                              server("s4", "stopped in place"), server("s5", "starting"), server("s6", "locked")}));
+  // Volume states: available, snapshotting, fetching, saving, attaching, resizing, hotsyncing, error.
+  serve_zone(
+      fake, "par-2", "volumes",
+      list("volumes",
+           {volume("v1", "available", "null"), volume("v2", "available", R"({"id":"s1","name":"s1"})"),
+            volume("v3", "snapshotting", "null"), volume("v4", "fetching", "null"), volume("v5", "saving", "null"),
+            volume("v6", "resizing", "null"), volume("v7", "hotsyncing", "null"), volume("v8", "attaching", "null"),
+            R"({"id":"v9","name":"v9","size":1,"server":null,"zone":"par-2"})"}));
+  // Block Storage statuses: creating, available, in_use, deleting, resizing, error, snapshotting, updating.
+  serve_path(fake, "/block/v1/zones/par-2/volumes",
+             list("volumes", {block_volume("b1", "available", "[]"), block_volume("b2", "in_use", attachment.c_str()),
+                              block_volume("b3", "creating", "[]"), block_volume("b4", "resizing", "[]"),
+                              block_volume("b5", "snapshotting", "[]"), block_volume("b6", "updating", "[]")}));
+  // IP states: detached, attached, pending, error, unknown_state.
+  serve_zone(fake, "par-2", "ips",
+             list("ips", {ip("1", "detached", "null"), ip("2", "attached", R"({"id":"s1","name":"s1"})"),
+                          ip("3", "pending", "null"), ip("4", "detached", R"({"id":"s1","name":"s1"})"),
+                          R"({"id":"5","address":"203.0.113.5","server":null,"type":"routed_ipv4"})"}));
+  // Snapshot states: available, snapshotting, error, invalid_data, importing, exporting; an image
+  // is made of the snapshots its root_volume and extra_volumes name.
+  serve_zone(fake, "par-2", "images",
+             list("images", {R"({"id":"img","name":"golden","arch":"x86_64","public":false,"state":"available",
+                                 "root_volume":{"id":"n-root","name":"n-root","size":10000000000,"volume_type":"l_ssd"},
+                                 "extra_volumes":{"1":{"id":"n-extra","name":"n-extra","size":1,"volume_type":"l_ssd"}},
+                                 "zone":"par-2"})"}));
+  serve_zone(fake, "par-2", "snapshots",
+             list("snapshots", {snapshot("n1", "available", old), snapshot("n2", "available", recent),
+                                snapshot("n-root", "available", old), snapshot("n-extra", "available", old),
+                                snapshot("n3", "snapshotting", old), snapshot("n4", "exporting", old),
+                                snapshot("n5", "importing", old),
+                                R"({"id":"n6","name":"n6","size":1,"creation_date":")" + old + R"("})"}));
+  serve_path(
+      fake, "/block/v1/zones/par-2/snapshots",
+      list(
+          "snapshots",
+          {block_snapshot("bs1", "available", "[]"),
+           block_snapshot(
+               "bs2", "available",
+               R"([{"id":"r","product_resource_type":"instance_image","product_resource_id":"img2","type":"link","status":"attached"}])"),
+           block_snapshot("bs3", "creating", "[]"), block_snapshot("bs4", "exporting", "[]"),
+           block_snapshot("bs5", "deleting", "[]")}));
+  ScalewayScanner scanner("tok", "par-2", api_options(fake));
+
+  EXPECT_EQ(
+      scanner.scan_servers(),
+      (Findings{{"s1", "Scaleway", "par-2", "Instance", "Stopped Scaleway instance: s1 (DEV1-S)", 8.0, "DELETE"},
+                {"s4", "Scaleway", "par-2", "Instance", "Stopped Scaleway instance: s4 (DEV1-S)", 8.0, "DELETE"}}));
+  auto volumes = scanner.judge_volumes();
+  EXPECT_EQ(volumes.found,
+            (Findings{{"v1", "Scaleway", "par-2", "Volume", "Unattached Scaleway volume: v1 (1 GB)", 0.08, "DELETE"},
+                      {"b1", "Scaleway", "par-2", "Volume", "Unattached Scaleway volume: b1 (1 GB)", 0.08, "DELETE"}}));
+  EXPECT_EQ(unjudged_text(volumes.unjudged), "1 resource(s) could not be checked: v9 state: not given");
+  auto ips = scanner.judge_ips();
+  EXPECT_EQ(
+      ips.found,
+      (Findings{{"203.0.113.1", "Scaleway", "par-2", "Public IP", "Unassigned Scaleway Public IP", 1.5, "DELETE"}}));
+  EXPECT_EQ(unjudged_text(ips.unjudged), "1 resource(s) could not be checked: 203.0.113.5 state: not given");
+  auto snapshots = scanner.judge_snapshots();
+  EXPECT_EQ(
+      snapshots.found,
+      (Findings{{"n1", "Scaleway", "par-2", "Snapshot", "Old Scaleway snapshot: n1 (1.0 GB)", 0.02, "DELETE"},
+                {"bs1", "Scaleway", "par-2", "Snapshot", "Old Scaleway snapshot: bs1 (1.0 GB)", 0.02, "DELETE"}}));
+  EXPECT_EQ(unjudged_text(snapshots.unjudged), "1 resource(s) could not be checked: n6 state: not given");
+  auto asked = targets(fake);
+  for (const char* target : {"/block/v1/zones/par-2/volumes?page=1&page_size=100",
+                             "/instance/v1/zones/par-2/images?public=false&page=1&per_page=100"})
+    EXPECT_NE(std::find(asked.begin(), asked.end(), target), asked.end()) << target;
+}
+
+// An answer without its list is no empty zone; a refused image listing leaves the snapshots
+// unknown, since any of them may make an image.
+TEST(ScalewayScanner, AnAnswerWithoutItsListFailsTheListing) {
+  FakeHttpServer server;
+  serve_empty_zone(server, "par-2");
+  serve_zone(server, "par-2", "ips", R"({"ips":{"id":"i1"}})");
+  serve_path(server, "/block/v1/zones/par-2/volumes", R"({"total_count":0})");
+  serve_zone(server, "par-2", "images", R"({"message":"Permission denied","type":"permissions_denied"})", 403);
+  ScalewayScanner scanner("tok", "par-2", api_options(server));
+  EXPECT_EQ(failure_of([&] { return scanner.scan_ips(); }),
+            "Scaleway API /instance/v1/zones/par-2/ips answered no ips list");
+  EXPECT_EQ(failure_of([&] { return scanner.scan_volumes(); }),
+            "Scaleway API /block/v1/zones/par-2/volumes answered no volumes list");
+  EXPECT_EQ(failure_of([&] { return scanner.scan_snapshots(); }),
+            R"(Scaleway API failed (403): {"message":"Permission denied","type":"permissions_denied"})");
 }
 
 TEST(ScalewayScanner, AFailingZoneDiscardsEarlierZonesInItsCheckOnly) {
   FakeHttpServer server;
   const std::string stopped = R"({"servers":[{"id":"s","state":"stopped"}]})";
+  for (const char* zone : {"a", "b", "c"}) {
+    serve_empty_zone(server, zone);
+    serve_zone(server, zone, "volumes", R"({"volumes":[{"id":"v","server":null,"state":"available"}]})");
+  }
   serve_zone(server, "a", "servers", stopped);
   serve_zone(server, "b", "servers", std::string(400, 'x'), 500);
   serve_zone(server, "c", "servers", stopped);
-  for (const char* zone : {"a", "b", "c"}) {
-    serve_zone(server, zone, "volumes", R"({"volumes":[{"id":"v"}]})");
-    serve_zone(server, zone, "ips", "{}");
-    serve_zone(server, zone, "snapshots", "{}");
-  }
   ScalewayScanner scanner("tok", "a,b,c", api_options(server));
   EXPECT_EQ(failure_of([&] { return scanner.scan_servers(); }), "Scaleway API failed (500): " + std::string(300, 'x'));
   EXPECT_EQ(targets(server), (std::vector<std::string>{"/instance/v1/zones/a/servers?page=1&per_page=100",
@@ -119,7 +208,9 @@ TEST(ScalewayScanner, AFailingZoneDiscardsEarlierZonesInItsCheckOnly) {
 TEST(ScalewayScanner, ListingsFollowThePagesOfAZone) {
   auto page_of = [](int first, int count, const std::string& total) {
     std::string body = R"({"total_count":)" + total + R"(,"volumes":[)";
-    for (int i = 0; i < count; ++i) body += (i ? ",{\"id\":\"v" : "{\"id\":\"v") + std::to_string(first + i) + "\"}";
+    for (int i = 0; i < count; ++i)
+      body += (i ? "," : "") + std::string(R"({"id":"v)") + std::to_string(first + i) +
+              R"(","server":null,"state":"available","size":10737418240})";
     return body + "]}";
   };
   for (int failing_status : {200, 503}) {
@@ -130,6 +221,7 @@ TEST(ScalewayScanner, ListingsFollowThePagesOfAZone) {
       if (r.query == "page=2&per_page=100") return json_answer(page_of(100, 2, "102"), failing_status);
       return json_answer(R"({"volumes":[]})", 404);
     });
+    serve_path(server, "/block/v1/zones/par-2/volumes", R"({"volumes":[],"total_count":0})");
     ScalewayScanner scanner("tok", "par-2", api_options(server));
     if (failing_status == 200) {
       auto findings = scanner.scan_volumes();
@@ -138,14 +230,16 @@ TEST(ScalewayScanner, ListingsFollowThePagesOfAZone) {
     } else {
       EXPECT_TRUE(failure_of([&] { return scanner.scan_volumes(); }).starts_with("Scaleway API failed (503)"));
     }
-    EXPECT_EQ(targets(server), (std::vector<std::string>{"/instance/v1/zones/par-2/volumes?page=1&per_page=100",
-                                                         "/instance/v1/zones/par-2/volumes?page=2&per_page=100"}));
+    auto asked = targets(server);
+    asked.resize(2);
+    EXPECT_EQ(asked, (std::vector<std::string>{"/instance/v1/zones/par-2/volumes?page=1&per_page=100",
+                                               "/instance/v1/zones/par-2/volumes?page=2&per_page=100"}));
   }
 }
 
 TEST(ScalewayScanner, CheckAuthTriesZonesUntilOneAccepts) {
   FakeHttpServer server;
-  serve_zone(server, "b", "servers", "{}");
+  serve_zone(server, "b", "servers", R"({"servers":[],"total_count":0})");
   server.on("GET", "/instance/v1/zones/c/servers", json_answer("not json"));
   EXPECT_NO_THROW(ScalewayScanner("tok", "a,b,c", api_options(server)).check_auth());
   EXPECT_EQ(targets(server), (std::vector<std::string>{"/instance/v1/zones/a/servers?page=1&per_page=1",
@@ -162,10 +256,11 @@ TEST(ScalewayScanner, CheckAuthTriesZonesUntilOneAccepts) {
 
 TEST(ScalewayScanner, SnapshotsAreOldOnlyStrictlyBeforeThirtyDaysUnderAPinnedClock) {
   FakeHttpServer server;
+  serve_empty_zone(server, "par-2");
   serve_zone(server, "par-2", "snapshots",
-             R"({"snapshots":[{"id":"at","creation_date":"2024-01-31T00:00:00Z"},
-                              {"id":"before","creation_date":"2024-01-30T23:59:59Z"},
-                              {"id":"offset","created_at":"2024-01-31T01:59:59+02:00"}]})");
+             R"({"snapshots":[{"id":"at","state":"available","creation_date":"2024-01-31T00:00:00Z"},
+                              {"id":"before","state":"available","creation_date":"2024-01-30T23:59:59Z"},
+                              {"id":"offset","state":"available","creation_date":"2024-01-31T01:59:59+02:00"}]})");
   ScalewayScanner scanner("tok", "par-2", api_options(server));
   // 2024-03-01T00:00:00Z: thirty days earlier is 2024-01-31T00:00:00Z, which is not yet old.
   scanner.now_seconds = [] { return std::int64_t{1'709'251'200}; };

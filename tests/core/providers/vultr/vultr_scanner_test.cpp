@@ -16,7 +16,9 @@ using testing::serve;
 using testing::targets;
 using Findings = std::vector<WastedResource>;
 
-TEST(VultrScanner, EachCheckReportsExactlyItsWaste) {
+// Each check, fed one resource per member and state that shows use or a passing moment, beside
+// the resources that are unused: only those are found.
+TEST(VultrScanner, EachCheckFindsOnlyWhatNothingUses) {
   const std::uint64_t gib = 1ull << 30;
   const std::vector<testing::CheckCase<VultrScanner>> cases = {
       {"instances",
@@ -33,9 +35,11 @@ TEST(VultrScanner, EachCheckReportsExactlyItsWaste) {
       {"blocks",
        &VultrScanner::scan_blocks,
        "/v2/blocks",
-       R"({"blocks":[{"id":"b1","label":"data","size_gb":40,"attached_to_instance":""},
-                     {"id":"b2","label":"zero","size_gb":0,"attached_to_instance":""},
-                     {"id":"b3","label":"used","size_gb":40,"attached_to_instance":" "}]})",
+       // Block statuses: active, pending.
+       R"({"blocks":[{"id":"b1","label":"data","size_gb":40,"attached_to_instance":"","status":"active","region":"ewr","mount_id":"ewr-1"},
+                     {"id":"b2","label":"zero","size_gb":0,"attached_to_instance":"","status":"active"},
+                     {"id":"b3","label":"used","size_gb":40,"attached_to_instance":" ","status":"active"},
+                     {"id":"b4","label":"new","size_gb":40,"attached_to_instance":"","status":"pending"}]})",
        {{"b1", "Vultr", "Global", "Block Storage", "Unattached: data (40GB)", 40 * 0.1, "DELETE"},
         {"b2", "Vultr", "Global", "Block Storage", "Unattached: zero (0GB)", 0.0, "DELETE"}}},
       {"snapshots",
@@ -59,8 +63,10 @@ TEST(VultrScanner, EachCheckReportsExactlyItsWaste) {
       {"load balancers",
        &VultrScanner::scan_load_balancers,
        "/v2/load-balancers",
-       R"({"load_balancers":[{"id":"l1","label":"lb","region":"ams","instances":[]},
-                             {"id":"l2","label":"lb","region":"ams","instances":["i"]}]})",
+       // Statuses: pending while it is built, then active.
+       R"({"load_balancers":[{"id":"l1","label":"lb","region":"ams","instances":[],"status":"active"},
+                             {"id":"l2","label":"lb","region":"ams","instances":["i"],"status":"active"},
+                             {"id":"l3","label":"lb","region":"ams","instances":[],"status":"pending"}]})",
        {{"l1", "Vultr", "ams", "Load Balancer", "No attached instances: lb", 10.0, "DELETE"}}},
       {"object storage",
        &VultrScanner::scan_object_storage,
@@ -73,12 +79,13 @@ TEST(VultrScanner, EachCheckReportsExactlyItsWaste) {
 
 TEST(VultrScanner, BadAnswersFailTheWholeCheck) {
   const std::vector<testing::FailureCase> cases = {
-      {R"({"blocks":[{"id":"a","label":"l","size_gb":1,"attached_to_instance":""},{"id":"b","label":"l","size_gb":1}]})",
+      {R"({"blocks":[{"id":"a","label":"l","size_gb":1,"attached_to_instance":"","status":"active"},{"id":"b","label":"l","size_gb":1}]})",
        200, "missing field `attached_to_instance`"},
-      {R"({"blocks":[{"id":"a","label":"l","size_gb":1,"attached_to_instance":null}]})", 200,
+      {R"({"blocks":[{"id":"a","label":"l","size_gb":1,"attached_to_instance":null,"status":"active"}]})", 200,
        "invalid type: null, expected a string"},
-      {R"({"blocks":[{"id":"a","label":"l","size_gb":-4,"attached_to_instance":""}]})", 200,
+      {R"({"blocks":[{"id":"a","label":"l","size_gb":-4,"attached_to_instance":"","status":"active"}]})", 200,
        "invalid value: integer `-4`, expected u64"},
+      {R"({"blocks":[{"id":"a","label":"l","size_gb":4,"attached_to_instance":""}]})", 200, "missing field `status`"},
       {R"({"error":"Invalid API token."})", 401,
        R"(Vultr API /v2/blocks failed (401): {"error":"Invalid API token."})"},
   };
