@@ -2,11 +2,12 @@
 
 Usage: moto_fixture.py ENDPOINT. Every client targets ENDPOINT (a 127.0.0.1 address) with
 dummy credentials. Prints the ids of what it made as JSON."""
-import datetime
 import json
 import sys
 
 import boto3
+
+from moto_cloudwatch import put_datapoint
 
 endpoint = sys.argv[1]
 assert endpoint.startswith("http://127.0.0.1:"), endpoint
@@ -34,15 +35,10 @@ attached = ec2.create_volume(Size=50, AvailabilityZone="us-east-1a", VolumeType=
 ec2.attach_volume(VolumeId=attached, InstanceId=idle, Device="/dev/sdf")
 snapshot = ec2.create_snapshot(VolumeId=loose_gp2)["SnapshotId"]
 
-an_hour_ago = datetime.datetime.now(datetime.timezone.utc) - datetime.timedelta(hours=1)
 
 
 def put(namespace, name, dimension, value, figure):
-    cloudwatch.put_metric_data(
-        Namespace=namespace,
-        MetricData=[{"MetricName": name, "Dimensions": [{"Name": dimension, "Value": value}],
-                     "Timestamp": an_hour_ago, "Value": figure}],
-    )
+    put_datapoint(cloudwatch, namespace, name, dimension, value, figure)
 
 
 put("AWS/EC2", "CPUUtilization", "InstanceId", idle, 1.0)
