@@ -14,9 +14,8 @@ namespace {
 // The largest daily Maximum of one EC2 metric of an instance over the look-back window.
 std::optional<double> instance_peak(const Scanner& scanner, const std::string& metric, const std::string& instance_id,
                                     std::vector<Unjudged>& unjudged) {
-  return scanner.read_metric(
-      {"AWS/EC2", metric, {{"InstanceId", instance_id}}, scanner.scan_policy.lookback_days}, Statistic::maximum,
-      unjudged);
+  return scanner.read_metric({"AWS/EC2", metric, {{"InstanceId", instance_id}}, scanner.scan_policy.lookback_days},
+                             Statistic::maximum, unjudged);
 }
 
 }  // namespace
@@ -34,7 +33,10 @@ std::vector<Ec2Instance> describe_running_instances(const Scanner& scanner) {
   add_ec2_filter(params, 1, "instance-state-name", {"running"});
   std::vector<Ec2Instance> instances;
   list_instances(scanner, params, [&](const pugi::xml_node& item) {
-    Ec2Instance instance{item.child("instanceId").text().as_string(), "unknown", std::nullopt};
+    // The filter asks for running instances; one that is starting, stopping or ending is left alone.
+    if (auto state = net::child_text(item.child("instanceState"), "name"); state && *state != "running") return;
+    Ec2Instance instance{item.child("instanceId").text().as_string(), "unknown", std::nullopt,
+                         std::string_view(item.child("operator").child("managed").text().as_string()) == "true"};
     if (auto type = item.child("instanceType")) instance.type = type.text().as_string();
     for (auto tag : item.child("tagSet").children("item")) {
       if (std::string_view(tag.child("key").text().as_string()) == "Name") {
@@ -55,12 +57,12 @@ CheckResult scan_idle_instances(const Scanner& scanner) {
   const bool policy_mode = !scanner.policies.empty();
   CheckResult out;
   for (const auto& instance : describe_running_instances(scanner)) {
+    if (instance.managed) continue;  // its service decides when it goes, not the account
     auto cpu = instance_peak(scanner, "CPUUtilization", instance.id, out.unjudged);
     auto network = instance_peak(scanner, "NetworkIn", instance.id, out.unjudged);
     if (!cpu || !network) continue;  // unknown figures never make an instance idle
-    ResourceMetric sample{instance.id,  "AWS",     scanner.region, "EC2 Instance",
-                          std::nullopt, "running", *cpu,           *network / 1'000'000.0,
-                          std::nullopt};
+    ResourceMetric sample{instance.id, "AWS", scanner.region,         "EC2 Instance", std::nullopt,
+                          "running",   *cpu,  *network / 1'000'000.0, std::nullopt};
     bool idle = policy_mode ? evaluate(sample, scanner.policies) : (*cpu < cpu_limit && *network < network_limit);
     if (!idle) continue;
     std::string details = std::string(policy_mode ? "Violates Custom Policy" : "Idle (Low CPU/Network)") +
@@ -104,8 +106,8 @@ std::vector<ResourceMetric> collect_ec2_metrics(const Scanner& scanner) {
     auto network = instance_peak(scanner, "NetworkIn", instance.id, unread);
     std::optional<double> network_mb;
     if (network) network_mb = *network / 1'000'000.0;
-    out.push_back({instance.id, "AWS", scanner.region, "EC2 Instance", instance.name, "running", cpu, network_mb,
-                   std::nullopt});
+    out.push_back(
+        {instance.id, "AWS", scanner.region, "EC2 Instance", instance.name, "running", cpu, network_mb, std::nullopt});
   }
   return out;
 }

@@ -134,7 +134,7 @@ class MotoScan : public ::testing::Test {
 TEST_F(MotoScan, FindsTheResourcesBoto3Made) {
   Scanner s = scanner();
 
-  auto volumes = scan_ebs_volumes(s);
+  auto volumes = judged(scan_ebs_volumes(s));
   ASSERT_TRUE(find(volumes, id("loose_gp2")));
   EXPECT_EQ(find(volumes, id("loose_gp2"))->details, "100 GB (gp2)");
   EXPECT_DOUBLE_EQ(find(volumes, id("loose_gp2"))->estimated_monthly_cost, 10.0);
@@ -142,12 +142,19 @@ TEST_F(MotoScan, FindsTheResourcesBoto3Made) {
   EXPECT_DOUBLE_EQ(find(volumes, id("loose_st1"))->estimated_monthly_cost, 40.0);
   EXPECT_FALSE(find(volumes, id("attached")));
 
-  EXPECT_FALSE(find(scan_snapshots(s, 7), id("snapshot")));  // made just now
-  auto all_snapshots = scan_snapshots(s, -1);
+  EXPECT_FALSE(find(judged(scan_snapshots(s, 7)), id("snapshot")));  // made just now
+  auto all_snapshots = judged(scan_snapshots(s, -1));
   ASSERT_TRUE(find(all_snapshots, id("snapshot")));
   EXPECT_EQ(find(all_snapshots, id("snapshot"))->details, "Old Snapshot (100 GB)");
 
-  auto quiet = judged(scan_underutilized_ebs(s));
+  auto quiet_or_unmeasured = scan_underutilized_ebs(s);
+  // The instances' root volumes have no datapoint at the peer: unknown, never idle.
+  EXPECT_EQ(quiet_or_unmeasured.unjudged.size(), 4u);
+  for (const auto& u : quiet_or_unmeasured.unjudged) {
+    EXPECT_EQ(u.reason, "no datapoint in the last 7 day(s)");
+    EXPECT_FALSE(u.request.starts_with(id("attached"))) << u.request;
+  }
+  const auto& quiet = quiet_or_unmeasured.found;
   ASSERT_TRUE(find(quiet, id("attached")));
   EXPECT_EQ(find(quiet, id("attached"))->details, "Low IOPS (Attached but Idle, 50GB)");
 
