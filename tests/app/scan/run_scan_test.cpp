@@ -192,7 +192,7 @@ TEST_F(RunScanTest, ARefusedDetailFailsItsCheckWithARecordAndKeepsTheJudgedFindi
          fake.on_action("monitoring", "GetMetricStatistics", [](const testing::FakeAwsCall& call) {
            for (const auto& [key, value] : call.params)
              if (value == "i-refused") return testing::FakeAws::error(403, "AccessDenied", "not allowed", true);
-           return testing::FakeResponse::text(200, testing::metric_statistics_xml({}), "text/xml");
+           return testing::FakeResponse::text(200, testing::metric_statistics_xml({0.5}), "text/xml");
          });
        },
        "i-quiet", "1 resource(s) could not be checked: i-refused CPUUtilization, NetworkIn: ", "AccessDenied"},
@@ -205,6 +205,11 @@ TEST_F(RunScanTest, ARefusedDetailFailsItsCheckWithARecordAndKeepsTheJudgedFindi
          fake.on_s3("GET", "/empty", [](const testing::FakeAwsCall& call) {
            if (call.request.query.find("versions") != std::string::npos)
              return testing::xml_answer(testing::s3_versions_xml({}, {}));
+           if (call.request.query.find("uploads") != std::string::npos)
+             return testing::xml_answer(testing::s3_uploads_xml({}));
+           if (call.request.query.find("website") != std::string::npos)
+             return testing::FakeResponse::text(404, testing::s3_error_xml("NoSuchWebsiteConfiguration", "none"),
+                                                "application/xml");
            return testing::xml_answer(testing::s3_objects_xml(0, {}));
          });
          fake.on_s3("GET", "/locked", [](const testing::FakeAwsCall& call) {
@@ -270,6 +275,29 @@ TEST_F(RunScanTest, ScanMetaIsCompactWithKeysInByteOrder) {
             R"j("scan_checks_attempted":3,"scan_checks_failed":1,"scan_checks_succeeded":2,)j"
             R"j("scan_error_buckets":{"unknown":1},"scan_error_taxonomy_version":"v1",)j"
             R"j("scanned_accounts":["AWS (dev)","AI Runtime (local GPU)"]})j");
+}
+
+TEST_F(RunScanTest, AVolumeBothVolumeRulesFindIsOneDeletion) {
+  auto endpoints = aws_endpoints();
+  regions_answer();
+  fake_.on_action("ec2", "DescribeVolumes",
+                  testing::ec2_set_xml("DescribeVolumes", "volumeSet",
+                                       {testing::ec2_volume("vol-pv", "available", "",
+                                                            "<tagSet><item><key>kubernetes.io/created-for/pv/name"
+                                                            "</key><value>pv-1</value></item></tagSet>")}));
+  const std::pair<bool, std::vector<std::string>> cases[] = {
+      {true, {"EBS Volume vol-pv"}},
+      // With the unattached-volume rule off, the orphan-volume rule still reports it.
+      {false, {"K8s Orphan PV (EKS) vol-pv"}},
+  };
+  for (const auto& [unattached_rule, expected] : cases) {
+    set_all_rules("aws_local:dev", "aws", false);
+    set_rule("aws_local:dev", "aws_ebs_unattached", unattached_rule);
+    set_rule("aws_local:dev", "aws_eks_orphan_pv", true);
+    std::vector<std::string> found;
+    for (const auto& f : scan(profile("dev"), endpoints)) found.push_back(f.resource_type + " " + f.id);
+    EXPECT_EQ(found, expected) << unattached_rule;
+  }
 }
 
 TEST_F(RunScanTest, EksStepsAreGatedByTheirWholeRuleIds) {
