@@ -50,6 +50,12 @@ put("AWS/EC2", "NetworkIn", "InstanceId", nano, 90_000_000.0)
 put("AWS/EBS", "VolumeReadOps", "VolumeId", attached, 5.0)
 put("AWS/EBS", "VolumeWriteOps", "VolumeId", attached, 7.0)
 
+# Two images of the account: one that nothing uses, one that a launch template's default version names.
+unused_image = ec2.create_image(InstanceId=idle, Name="unused")["ImageId"]
+template_image = ec2.create_image(InstanceId=idle, Name="golden")["ImageId"]
+ec2.create_launch_template(LaunchTemplateName="web", LaunchTemplateData={"ImageId": template_image,
+                                                                          "InstanceType": "t3.micro"})
+
 json.dump({"idle": idle, "oversized": oversized, "nano": nano, "stopped": stopped,
            "loose_gp2": loose_gp2, "loose_st1": loose_st1, "attached": attached,
-           "snapshot": snapshot}, sys.stdout)
+           "snapshot": snapshot, "unused_image": unused_image, "template_image": template_image}, sys.stdout)
