@@ -6,7 +6,7 @@
 namespace veydrin::aws {
 
 CleanupOperation cleanup_operation(std::string_view resource_type) {
-  static constexpr std::array kinds{&kEbsVolume,  &kElasticIp,  &kEbsSnapshot, &kLoadBalancer,
+  static constexpr std::array kinds{&kEbsVolume,   &kElasticIp,  &kEbsSnapshot, &kLoadBalancer,
                                     &kRdsInstance, &kNatGateway, &kOldImage};
   for (const CleanableKind* kind : kinds)
     if (kind->resource_type == resource_type) return kind->clean;

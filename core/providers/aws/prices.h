@@ -4,6 +4,9 @@
 
 namespace veydrin::aws {
 
+// Bytes in a gigabyte, as sizes are priced.
+inline constexpr double kBytesPerGb = 1024.0 * 1024.0 * 1024.0;
+
 // Per GB-month of an EBS volume type.
 double ebs_price_per_gb(std::string_view volume_type);
 // Per month of an instance type, by its first letter.

@@ -6,7 +6,6 @@
 namespace veydrin::aws {
 namespace {
 
-constexpr double kBytesPerGb = 1024.0 * 1024.0 * 1024.0;
 constexpr double kLogGbMonthlyPrice = 0.03;
 constexpr double kLogMinimumMonthlyCost = 0.1;
 constexpr double kLargeLogGroupGb = 5.0;

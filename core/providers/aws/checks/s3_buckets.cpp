@@ -9,7 +9,6 @@
 namespace veydrin::aws {
 namespace {
 
-constexpr double kBytesPerGb = 1024.0 * 1024.0 * 1024.0;
 constexpr double kS3GbMonthlyPrice = 0.022;
 constexpr double kS3UnknownSizeMonthlyCost = 5.0;
 constexpr std::int64_t kBucketSizeDays = 3;  // the size is published once a day
