@@ -2,6 +2,7 @@
 // readers of its answers.
 #include <string>
 
+#include "core/json/lenient.h"
 #include "core/net/url.h"
 #include "core/providers/signed_api/answer_reading.h"
 #include "core/providers/tianyi/tianyi_scanner.h"
@@ -52,17 +53,9 @@ TianyiSettings TianyiScanner::settings_with_endpoints(const net::EndpointOverrid
 }
 
 const json::Value* pick_array(const json::Value& value, std::initializer_list<std::string_view> dotted_paths) {
-  for (std::string_view dotted : dotted_paths) {
-    const json::Value* current = &value;
-    for (std::size_t start = 0; current && start <= dotted.size();) {
-      std::size_t end = std::min(dotted.find('.', start), dotted.size());
-      std::string_view name = dotted.substr(start, end - start);
-      auto it = current->is_object() ? current->find(name) : current->end();
-      current = current->is_object() && it != current->end() ? &*it : nullptr;
-      start = end + 1;
-    }
-    if (current && current->is_array()) return current;
-  }
+  for (std::string_view dotted : dotted_paths)
+    if (const json::Value* found = json::lenient::value_by_path(value, dotted); found && found->is_array())
+      return found;
   return nullptr;
 }
 

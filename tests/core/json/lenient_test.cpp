@@ -1,14 +1,12 @@
-// The reply probes as tables over small JSON literals.
-#include "core/providers/rest_template/reply_probes.h"
+// The lenient reader as tables over small JSON literals.
+#include "core/json/lenient.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-namespace veydrin::rest_template {
+namespace veydrin::json::lenient {
 namespace {
-
-using json::Value;
 
 Value j(std::string_view text) { return json::parse(text); }
 
@@ -16,24 +14,6 @@ std::string dump_all(const std::vector<Value>& items) {
   std::string out;
   for (const auto& v : items) out += json::dump(v) + ";";
   return out;
-}
-
-TEST(ParseTime, OffsetsFractionsAndRfc3339GiveOneInstant) {
-  const Instant eight_utc = *parse_time("2024-03-01T08:00:00Z");
-  EXPECT_EQ(parse_time("2024-03-01T10:00:00+02:00"), eight_utc);
-  EXPECT_EQ(parse_time("2024-03-01T10:00:00+0200"), eight_utc);
-  EXPECT_EQ(parse_time("2024-03-01T02:30:00-0530"), eight_utc);
-  EXPECT_EQ(parse_time("2024-03-01t08:00:00z"), eight_utc);
-  Instant with_fraction = *parse_time("2024-03-01T10:00:00.123456+02:00");
-  EXPECT_EQ(with_fraction.seconds, eight_utc.seconds);
-  EXPECT_EQ(with_fraction.nanos, 123'456'000);
-  EXPECT_EQ(parse_time("2024-03-01T08:00:00.5Z")->nanos, 500'000'000);
-  EXPECT_EQ(parse_time("1970-01-01T00:00:00Z"), (Instant{0, 0}));
-  EXPECT_EQ(parse_time("2000-02-29T00:00:00Z")->seconds, 951'782'400);
-  for (const char* none :
-       {"", "   ", "yesterday", "2024-03-01", "2024-03-01 08:00:00", "2024-03-01T08:00:00", "2024-02-30T00:00:00Z",
-        "2024-03-01T08:00:00+02", " 2024-03-01T08:00:00Z", "2024-03-01T24:00:00Z", "2024-03-01T08:00:00.Z"})
-    EXPECT_FALSE(parse_time(none)) << none;
 }
 
 TEST(ParseF64, NumbersAndWholeNumericTexts) {
@@ -90,6 +70,24 @@ TEST(ValueByPath, WalksObjectsOnly) {
   EXPECT_TRUE(value_by_path(v, "instance")->is_null());
   EXPECT_EQ(*value_by_path(v, "a..b"), 1);
   EXPECT_EQ(value_by_path(v, "missing"), nullptr);
+}
+
+TEST(MemberPath, ValuesListsTextsAndNumbers) {
+  const Value v = j(R"({"Result":{"Items":[1],"Name":"n","Size":4.5,"Big":18446744073709551615,"Neg":-3},"Top":7})");
+  EXPECT_EQ(at(v, {"Result", "Name"}), "n");
+  EXPECT_TRUE(at(v, {"Result", "Missing"}).is_null());
+  EXPECT_TRUE(at(v, {"Top", "Below"}).is_null());  // walks objects only
+  EXPECT_EQ(&at(v, {}), &v);
+  EXPECT_EQ(list_at(v, {"Result", "Items"}).size(), 1u);
+  EXPECT_TRUE(list_at(v, {"Result", "Name"}).is_array());
+  EXPECT_TRUE(list_at(v, {"Result", "Name"}).empty());
+  EXPECT_EQ(text_at(v, {"Result", "Size"}, "none"), "none");
+  EXPECT_EQ(text_at(v, {"Result", "Name"}, "none"), "n");
+  EXPECT_EQ(number_at(v, {"Result", "Size"}), 4.5);
+  EXPECT_EQ(number_at(v, {"Result", "Name"}), std::nullopt);
+  EXPECT_EQ(integer_at(v, {"Result", "Neg"}), -3);
+  EXPECT_EQ(integer_at(v, {"Result", "Size"}), std::nullopt);
+  EXPECT_EQ(integer_at(v, {"Result", "Big"}), std::nullopt);  // above the signed range
 }
 
 TEST(ParseBool, FlagsAndWords) {
@@ -156,4 +154,4 @@ TEST(ExtractItems, ItemsAndAsItems) {
 }
 
 }  // namespace
-}  // namespace veydrin::rest_template
+}  // namespace veydrin::json::lenient

@@ -1,18 +1,13 @@
-#include "core/providers/rest_template/reply_probes.h"
+#include "core/json/lenient.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "core/net/timestamp.h"
 #include "core/text/number_text.h"
 #include "core/text/utf8.h"
 
-namespace veydrin::rest_template {
+namespace veydrin::json::lenient {
 namespace {
-
-using json::Value;
-
-using json::member;
 
 std::optional<double> number_of(const Value* v) {
   if (!v) return std::nullopt;
@@ -56,13 +51,6 @@ std::vector<Value> copies(const std::vector<const Value*>& refs) {
 
 }  // namespace
 
-std::optional<Instant> parse_time(std::string_view text) {
-  if (text::is_blank(text)) return std::nullopt;
-  for (auto fraction : {net::Fraction::none, net::Fraction::three_digits, net::Fraction::any_or_none})
-    if (auto instant = net::parse_numeric_offset_time(text, fraction)) return instant;
-  return net::parse_rfc3339_precise(text);
-}
-
 std::optional<double> parse_f64(const Value& value, const Names& names) {
   for (auto name : names)
     if (auto n = number_of(member(value, name))) return n;
@@ -103,6 +91,44 @@ std::optional<bool> parse_bool(const Value& value, std::string_view name) {
   if (!v->is_string()) return std::nullopt;
   std::string word = text::to_lower_unicode(text::trim(v->get_ref<const std::string&>()));
   return word == "1" || word == "yes" || word == "true";
+}
+
+const Value& at(const Value& value, Path path) {
+  static const Value null;
+  const Value* current = &value;
+  for (std::string_view name : path) {
+    current = member(*current, name);
+    if (!current) return null;
+  }
+  return *current;
+}
+
+const Value& list_at(const Value& value, Path path) {
+  static const Value empty = Value::array();
+  const Value& found = at(value, path);
+  return found.is_array() ? found : empty;
+}
+
+std::string text_at(const Value& value, Path path, std::string_view fallback) {
+  const Value& found = at(value, path);
+  return found.is_string() ? found.get<std::string>() : std::string(fallback);
+}
+
+std::optional<double> number_at(const Value& value, Path path) {
+  const Value& found = at(value, path);
+  if (!found.is_number()) return std::nullopt;
+  return found.get<double>();
+}
+
+std::optional<std::int64_t> integer_at(const Value& value, Path path) {
+  const Value& found = at(value, path);
+  // nlohmann counts unsigned values as integers too: one above the signed range is no such value.
+  if (found.is_number_unsigned())
+    return found.get<std::uint64_t>() <= static_cast<std::uint64_t>(INT64_MAX)
+               ? std::optional(static_cast<std::int64_t>(found.get<std::uint64_t>()))
+               : std::nullopt;
+  if (found.is_number_integer()) return found.get<std::int64_t>();
+  return std::nullopt;
 }
 
 namespace {
@@ -195,4 +221,4 @@ std::vector<Value> items(const Value& reply) {
   return std::vector<Value>(list->begin(), list->end());
 }
 
-}  // namespace veydrin::rest_template
+}  // namespace veydrin::json::lenient
