@@ -335,14 +335,12 @@ TEST_F(RunScanTest, RefusedEksInterfaceListingFailsOnlyItsStep) {
   for (const char* rule : {"aws_ec2_idle", "aws_eks_node_idle", "aws_eks_orphan_eni", "aws_eks_owner_gap",
                            "aws_eks_requests_limits_drift"})
     set_rule("aws_local:dev", rule, true);
-  // One untagged-by-owner EKS node with no CPU datapoints: idle for both idle checks, an ownership gap.
+  // One untagged-by-owner EKS node with a quiet CPU: idle for both idle checks, an ownership gap.
   fake_.on_action("ec2", "DescribeInstances",
                   "<DescribeInstancesResponse><reservationSet><item><instancesSet><item><instanceId>i-node</instanceId>"
                   "<instanceType>m5.large</instanceType><tagSet><item><key>eks:cluster-name</key><value>prod</value>"
                   "</item></tagSet></item></instancesSet></item></reservationSet></DescribeInstancesResponse>");
-  fake_.on_action("monitoring", "GetMetricStatistics",
-                  "<GetMetricStatisticsResponse><GetMetricStatisticsResult><Datapoints/></GetMetricStatisticsResult>"
-                  "</GetMetricStatisticsResponse>");
+  fake_.on_action("monitoring", "GetMetricStatistics", testing::metric_statistics_xml({0.5}));
   fake_.on_action("ec2", "DescribeNetworkInterfaces", [](const testing::FakeAwsCall&) {
     return testing::FakeAws::error(403, "UnauthorizedOperation", "You are not authorized", true);
   });
