@@ -10,6 +10,7 @@
 #include "core/json/value.h"
 #include "core/net/error.h"
 #include "core/providers/aws/aws_config.h"
+#include "core/providers/aws/checks.h"
 #include "core/text/utf8.h"
 
 namespace veydrin::scan {
@@ -81,6 +82,7 @@ void scan_aws_profile(ScanState& scan, const std::string& name) {
 
   AccountRun run{scan, "aws", name, std::move(rules), route, true};
   run_steps(run, providers::aws_steps(), *scanner);
+  aws::drop_orphan_volumes_reported_unattached(scan.totals.findings, start);
   jobs::attribute_results_for_account(scan.totals.findings, start, account_id, account_label, scan.attribution);
 }
 

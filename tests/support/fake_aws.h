@@ -1,5 +1,5 @@
 #pragma once
-// Follows botocore's service models (ec2 2016-11-15, s3 2006-03-01, monitoring 2010-08-01, rds 2014-10-31).
+// Follows botocore's models: ec2 2016-11-15, s3 2006-03-01, monitoring 2010-08-01, rds 2014-10-31, logs 2014-03-28.
 // A fake AWS endpoint on the fake HTTP server: it checks every request's SigV4 signature with a
 // verifier of its own (sigv4_verifier.h) against the test secret (a bad one is answered 403
 // SignatureDoesNotMatch, as AWS does) and

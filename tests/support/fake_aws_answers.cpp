@@ -61,6 +61,99 @@ std::string ec2_set_xml(const std::string& action, const std::string& set, const
   return xml + "</" + set + ">" + element("nextToken", next_token) + "</" + action + "Response>";
 }
 
+std::string ec2_volume(const std::string& id, const std::string& status, const std::string& attachments,
+                       const std::string& more) {
+  return "<volumeId>" + id +
+         "</volumeId><size>100</size><snapshotId/><availabilityZone>us-east-1a</availabilityZone>"
+         "<availabilityZoneId>use1-az1</availabilityZoneId><status>" +
+         status + "</status><createTime>2024-01-01T00:00:00.000Z</createTime><attachmentSet>" + attachments +
+         "</attachmentSet><volumeType>gp3</volumeType><iops>3000</iops><encrypted>false</encrypted>"
+         "<multiAttachEnabled>false</multiAttachEnabled><throughput>125</throughput>" +
+         more;
+}
+
+std::string ec2_volume_attachment(const std::string& volume_id, const std::string& instance_id,
+                                  const std::string& status, const std::string& more) {
+  return "<item><volumeId>" + volume_id + "</volumeId>" + element("instanceId", instance_id) +
+         (instance_id.empty() ? "" : "<device>/dev/sdf</device>") + "<status>" + status +
+         "</status><attachTime>2024-01-02T00:00:00.000Z</attachTime><deleteOnTermination>false</deleteOnTermination>" +
+         more + "</item>";
+}
+
+std::string ec2_snapshot(const std::string& id, const std::string& start_time, const std::string& status,
+                         const std::string& more) {
+  return "<snapshotId>" + id + "</snapshotId><volumeId>vol-ffffffff</volumeId><status>" + status + "</status>" +
+         element("startTime", start_time) +
+         "<progress>100%</progress><ownerId>111122223333</ownerId><volumeSize>8</volumeSize>"
+         "<description/><encrypted>false</encrypted><storageTier>standard</storageTier>" +
+         more;
+}
+
+std::string ec2_network_interface(const std::string& id, const std::string& description, const std::string& more,
+                                  const std::string& status, bool requester_managed,
+                                  const std::string& interface_type) {
+  return "<networkInterfaceId>" + id +
+         "</networkInterfaceId><subnetId>subnet-1</subnetId><vpcId>vpc-1</vpcId>"
+         "<availabilityZone>us-east-1a</availabilityZone><description>" +
+         description + "</description><ownerId>111122223333</ownerId><requesterManaged>" +
+         (requester_managed ? "true" : "false") + "</requesterManaged><status>" + status +
+         "</status><macAddress>02:00:00:00:00:01</macAddress><privateIpAddress>10.0.1.5</privateIpAddress>"
+         "<sourceDestCheck>true</sourceDestCheck><groupSet/><interfaceType>" +
+         interface_type + "</interfaceType>" + more;
+}
+
+std::string ec2_address(const std::string& public_ip, const std::string& more) {
+  return element("publicIp", public_ip) + "<allocationId>eipalloc-" + public_ip +
+         "</allocationId><domain>vpc</domain><publicIpv4Pool>amazon</publicIpv4Pool>"
+         "<networkBorderGroup>us-east-1</networkBorderGroup>" +
+         more;
+}
+
+std::string ec2_nat_gateway(const std::string& id, const std::string& state, const std::string& address_status,
+                            const std::string& more) {
+  return "<createTime>2024-01-01T00:00:00.000Z</createTime><natGatewayAddressSet><item>"
+         "<allocationId>eipalloc-n</allocationId><networkInterfaceId>eni-n</networkInterfaceId>"
+         "<privateIp>10.0.1.9</privateIp><publicIp>198.51.100.9</publicIp><associationId>eipassoc-n</associationId>"
+         "<isPrimary>true</isPrimary><status>" +
+         address_status + "</status></item></natGatewayAddressSet><natGatewayId>" + id + "</natGatewayId><state>" +
+         state +
+         "</state><subnetId>subnet-1</subnetId><vpcId>vpc-1</vpcId><connectivityType>public</connectivityType>"
+         "<availabilityMode>zonal</availabilityMode>" +
+         more;
+}
+
+std::string ec2_image(const std::string& id, const std::string& created, const std::string& state, bool is_public,
+                      const std::string& more) {
+  return "<imageId>" + id + "</imageId><imageLocation>111122223333/" + id + "</imageLocation><imageState>" + state +
+         "</imageState><imageOwnerId>111122223333</imageOwnerId>" + element("creationDate", created) + "<isPublic>" +
+         (is_public ? "true" : "false") +
+         "</isPublic><architecture>x86_64</architecture><imageType>machine</imageType>"
+         "<rootDeviceType>ebs</rootDeviceType><rootDeviceName>/dev/xvda</rootDeviceName>"
+         "<virtualizationType>hvm</virtualizationType><hypervisor>xen</hypervisor>" +
+         more;
+}
+
+std::string ec2_launch_template_versions_xml(const std::vector<std::string>& image_ids, const std::string& next_token) {
+  std::vector<std::string> items;
+  int n = 0;
+  for (const auto& image : image_ids) {
+    std::string id = "lt-" + std::to_string(++n);
+    items.push_back("<launchTemplateId>" + id + "</launchTemplateId><launchTemplateName>t" + std::to_string(n) +
+                    "</launchTemplateName><versionNumber>1</versionNumber>"
+                    "<createTime>2024-01-01T00:00:00.000Z</createTime><createdBy>arn:aws:iam::111122223333:root"
+                    "</createdBy><defaultVersion>true</defaultVersion><launchTemplateData>" +
+                    element("imageId", image) + "<instanceType>t3.micro</instanceType></launchTemplateData>");
+  }
+  return ec2_set_xml("DescribeLaunchTemplateVersions", "launchTemplateVersionSet", items, next_token);
+}
+
+std::string ec2_launch_permissions_xml(const std::string& image_id, const std::vector<std::string>& account_ids) {
+  std::string xml =
+      "<DescribeImageAttributeResponse><requestId>r</requestId><imageId>" + image_id + "</imageId><launchPermission>";
+  for (const auto& account : account_ids) xml += "<item><userId>" + account + "</userId></item>";
+  return xml + "</launchPermission></DescribeImageAttributeResponse>";
+}
+
 std::string rds_instances_xml(const std::vector<std::string>& instances, const std::string& marker) {
   std::string xml = "<DescribeDBInstancesResponse><DescribeDBInstancesResult><DBInstances>";
   for (const auto& i : instances) xml += "<DBInstance>" + i + "</DBInstance>";
@@ -123,6 +216,24 @@ std::string s3_lifecycle_xml(int rules) {
            "</ID><Status>Enabled</Status><Filter/>"
            "<Expiration><Days>30</Days></Expiration></Rule>";
   return xml + "</LifecycleConfiguration>";
+}
+
+std::string s3_uploads_xml(const std::vector<std::string>& keys) {
+  std::string xml =
+      "<ListMultipartUploadsResult xmlns=\"http://s3.amazonaws.com/doc/2006-03-01/\"><Bucket>b</Bucket>"
+      "<KeyMarker></KeyMarker><UploadIdMarker></UploadIdMarker><MaxUploads>1</MaxUploads>"
+      "<IsTruncated>false</IsTruncated>";
+  for (const auto& key : keys)
+    xml += "<Upload><Key>" + key +
+           "</Key><UploadId>VXBsb2FkIElEIGZvciBlbHZpbmcncyBteS1tb3ZpZS5tMnRzIHVwbG9hZA</UploadId>"
+           "<Initiator><ID>i</ID><DisplayName>d</DisplayName></Initiator><Owner><ID>o</ID></Owner>"
+           "<StorageClass>STANDARD</StorageClass><Initiated>2024-02-28T00:00:00.000Z</Initiated></Upload>";
+  return xml + "</ListMultipartUploadsResult>";
+}
+
+std::string s3_website_redirect_xml(const std::string& host) {
+  return "<WebsiteConfiguration xmlns=\"http://s3.amazonaws.com/doc/2006-03-01/\"><RedirectAllRequestsTo><HostName>" +
+         host + "</HostName></RedirectAllRequestsTo></WebsiteConfiguration>";
 }
 
 std::string s3_error_xml(const std::string& code, const std::string& message) {

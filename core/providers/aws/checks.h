@@ -35,13 +35,21 @@ CleanupOperation cleanup_operation(std::string_view resource_type);
 // EBS volumes (checks/ebs_volumes.cpp): attached to nothing, or attached but without I/O.
 void delete_volume(const Scanner& scanner, const std::string& volume_id);
 inline constexpr CleanableKind kEbsVolume{"EBS Volume", &delete_volume};
-std::vector<WastedResource> scan_ebs_volumes(const Scanner& scanner);
+CheckResult scan_ebs_volumes(const Scanner& scanner);
 CheckResult scan_underutilized_ebs(const Scanner& scanner);
+// What a DescribeVolumes entry shows of the volume's use. Only an unattached volume (state
+// "available", no attachment in place or under way, managed by no service) may be advised for
+// deletion; an attached one is settled on the account's own instances; anything else (a state or
+// attachment changing, a volume a service manages or attached to a resource a service owns) is
+// left alone; a volume without a state cannot be judged.
+enum class VolumeUse { unattached, attached, other, unknown };
+VolumeUse volume_use(const pugi::xml_node& volume);
 
-// EBS snapshots (checks/ebs_snapshots.cpp): own snapshots older than `days` that back no image.
+// EBS snapshots (checks/ebs_snapshots.cpp): own completed snapshots older than `days` that back no
+// image and are not restored from the archive for a while.
 void delete_snapshot(const Scanner& scanner, const std::string& snapshot_id);
 inline constexpr CleanableKind kEbsSnapshot{"EBS Snapshot", &delete_snapshot};
-std::vector<WastedResource> scan_snapshots(const Scanner& scanner, std::int64_t days);
+CheckResult scan_snapshots(const Scanner& scanner, std::int64_t days);
 
 // EC2 instances (checks/ec2_instances.cpp): idle and oversized running instances, and the
 // figures of the resource monitor.
@@ -49,6 +57,7 @@ struct Ec2Instance {
   std::string id;
   std::string type;                 // "unknown" when the answer gives none
   std::optional<std::string> name;  // value of the first "Name" tag
+  bool managed = false;             // a service runs it for the account (its operator says so)
 };
 // Every instance DescribeInstances lists for `params`, all pages, reservations flattened.
 void list_instances(const Scanner& scanner, const net::QueryParams& params,
@@ -66,11 +75,12 @@ void release_eip(const Scanner& scanner, const std::string& public_ip);
 inline constexpr CleanableKind kElasticIp{"Elastic IP", &release_eip};
 std::vector<WastedResource> scan_elastic_ips(const Scanner& scanner);
 
-// Machine images (checks/machine_images.cpp): own images older than 180 days that no instance
-// of the region was launched from. The cleanup keeps the image's snapshots.
+// Machine images (checks/machine_images.cpp): own images older than 180 days that no instance,
+// launch template or recent launch of the region uses; images others may launch are for review.
+// The cleanup keeps the image's snapshots.
 void deregister_image(const Scanner& scanner, const std::string& image_id);
 inline constexpr CleanableKind kOldImage{"Old AMI", &deregister_image};
-std::vector<WastedResource> scan_old_amis(const Scanner& scanner);
+CheckResult scan_old_amis(const Scanner& scanner);
 
 // NAT gateways (checks/nat_gateways.cpp): available gateways with almost no traffic.
 void delete_nat_gateway(const Scanner& scanner, const std::string& nat_gateway_id);
@@ -103,10 +113,14 @@ CheckResult scan_s3_buckets(const Scanner& scanner);
 // and a node group holding such a node is not judged.
 CheckResult scan_eks_idle_nodes(const Scanner& scanner);
 CheckResult scan_eks_nodegroup_floor_risk(const Scanner& scanner);
-std::vector<WastedResource> scan_eks_orphan_pv_volumes(const Scanner& scanner);
-std::vector<WastedResource> scan_eks_orphan_enis(const Scanner& scanner);
+CheckResult scan_eks_orphan_pv_volumes(const Scanner& scanner);
+CheckResult scan_eks_orphan_enis(const Scanner& scanner);
 std::vector<WastedResource> scan_eks_missing_owner_tags(const Scanner& scanner);
 CheckResult scan_eks_requests_limits_drift_proxy(const Scanner& scanner);
+// Drops, from `findings[from..]` (one account's findings of one scan), the orphan-volume findings of
+// volumes the unattached-volume check reported there as well: one volume, one deletion, its cost
+// counted once. Without that check's findings the orphan-volume findings all stay.
+void drop_orphan_volumes_reported_unattached(std::vector<WastedResource>& findings, std::size_t from);
 // Tag keys Kubernetes writes on the volumes it provisions and on cluster-owned resources.
 bool is_k8s_pv_tag_key(std::string_view key);
 // Tag keys naming an owner, team, service, application or cost centre (ASCII case ignored).

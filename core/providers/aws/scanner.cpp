@@ -51,6 +51,12 @@ std::int64_t Scanner::window_start(std::int64_t days) const {
 std::optional<double> Scanner::read_metric(const MetricQuery& query, Statistic statistic,
                                            std::vector<Unjudged>& unjudged) const {
   const std::string name = statistic_name(statistic);
+  const auto unknown = [&](std::string why) {
+    add_unjudged(unjudged, query.dimensions.empty() ? "" : query.dimensions.front().second, query.metric_name,
+                 std::move(why));
+    return std::nullopt;
+  };
+  std::optional<double> figure;
   try {
     const std::int64_t start = window_start(query.days);
     const std::int64_t end = now_seconds();
@@ -65,7 +71,6 @@ std::optional<double> Scanner::read_metric(const MetricQuery& query, Statistic s
                                  {"Period", std::to_string(query.period_seconds)},
                                  {"Statistics.member.1", name}});
     net::XmlDoc doc = cloudwatch.call("GetMetricStatistics", params);
-    double figure = 0.0;
     for (auto point : result_child(doc->document_element(), "Datapoints").children("member")) {
       auto element = point.child(name.c_str());
       if (!element) continue;  // a datapoint of another statistic
@@ -73,14 +78,15 @@ std::optional<double> Scanner::read_metric(const MetricQuery& query, Statistic s
       // A datapoint that is there but cannot be read leaves the metric unknown, never lower.
       if (!value) throw net::Error(net::ErrorKind::response, "CloudWatch " + name + " is not a number");
       if (std::isnan(*value)) continue;
-      figure = statistic == Statistic::maximum ? std::max(figure, *value) : figure + *value;
+      const double sofar = figure.value_or(0.0);
+      figure = statistic == Statistic::maximum ? std::max(sofar, *value) : sofar + *value;
     }
-    return figure;
   } catch (const net::Error& e) {
-    add_unjudged(unjudged, query.dimensions.empty() ? "" : query.dimensions.front().second, query.metric_name,
-                 e.what());
-    return std::nullopt;
+    return unknown(e.what());
   }
+  if (figure) return figure;
+  if (query.when_empty == NoDatapoints::zero) return 0.0;
+  return unknown("no datapoint in the last " + std::to_string(query.days) + " day(s)");
 }
 
 }  // namespace veydrin::aws

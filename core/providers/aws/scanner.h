@@ -24,6 +24,12 @@ namespace veydrin::aws {
 // The CloudWatch statistics the checks ask for, by their API names.
 enum class Statistic { maximum, sum };
 
+// What a window without datapoints means. CloudWatch publishes the metrics of every running
+// instance, volume, gateway and database: none at all means the figure is unknown (a resource
+// launched minutes ago has none yet). Some metrics are published only when something happens
+// (bytes a log group takes in), or price a finding without deciding it: there none reads 0.
+enum class NoDatapoints { unjudged, zero };
+
 // A CloudWatch metric over the last `days` days, one datapoint per `period_seconds`.
 struct MetricQuery {
   std::string namespace_;
@@ -31,6 +37,7 @@ struct MetricQuery {
   std::vector<std::pair<std::string, std::string>> dimensions;  // name, value
   std::int64_t days = 0;
   std::int64_t period_seconds = 86'400;
+  NoDatapoints when_empty = NoDatapoints::unjudged;
 };
 
 struct Scanner {
@@ -59,10 +66,10 @@ struct Scanner {
   std::int64_t window_start(std::int64_t days) const;
 
   // One GetMetricStatistics request over the query's window: the largest Maximum (never below
-  // 0.0) or the total of the Sums of its datapoints; 0.0 when CloudWatch holds no datapoint.
-  // When the request fails, the window cannot be represented or a datapoint is not a number, the
-  // figure is unknown: nullopt, after adding to `unjudged` why, under the first dimension's value
-  // ("{value} {metric}: {error}").
+  // 0.0) or the total of the Sums of its datapoints; without a datapoint, as the query's
+  // `when_empty` says. When the request fails, the window cannot be represented, a datapoint is
+  // not a number or there is none to judge by, the figure is unknown: nullopt, after adding to
+  // `unjudged` why, under the first dimension's value ("{value} {metric}: {why}").
   std::optional<double> read_metric(const MetricQuery& query, Statistic statistic,
                                     std::vector<Unjudged>& unjudged) const;
 

@@ -27,12 +27,17 @@ def create():
     nat = ec2.create_nat_gateway(SubnetId=subnet_a, AllocationId=nat_ip)["NatGateway"]["NatGatewayId"]
     instance = ec2.run_instances(ImageId="ami-12345678", MinCount=1, MaxCount=1)["Instances"][0]["InstanceId"]
     image = ec2.create_image(InstanceId=instance, Name="old-image")["ImageId"]
+    # An address left on an instance that was stopped: released only after it is detached.
+    parked = ec2.run_instances(ImageId="ami-12345678", MinCount=1, MaxCount=1)["Instances"][0]["InstanceId"]
+    parked_address = ec2.allocate_address(Domain="vpc")
+    ec2.associate_address(InstanceId=parked, AllocationId=parked_address["AllocationId"])
+    ec2.stop_instances(InstanceIds=[parked])
     lb = elbv2.create_load_balancer(Name="quiet-lb", Subnets=[subnet_a, subnet_b])["LoadBalancers"][0]["LoadBalancerArn"]
     rds.create_db_instance(DBInstanceIdentifier="db-old", DBInstanceClass="db.t3.micro", Engine="postgres",
                            AllocatedStorage=20, MasterUsername="admin", MasterUserPassword="password123")
     rds.stop_db_instance(DBInstanceIdentifier="db-old")
     print(json.dumps({"volume": volume, "snapshot": snapshot, "address": address, "nat": nat, "image": image,
-                      "lb": lb, "db": "db-old"}))
+                      "lb": lb, "db": "db-old", "parked_address": parked_address["PublicIp"]}))
 
 
 def check(ids):
@@ -41,8 +46,9 @@ def check(ids):
         left.append("volume")
     if any(s["SnapshotId"] == ids["snapshot"] for s in ec2.describe_snapshots(OwnerIds=["self"])["Snapshots"]):
         left.append("snapshot")
-    if any(a["PublicIp"] == ids["address"] for a in ec2.describe_addresses()["Addresses"]):
-        left.append("address")
+    for kind in ("address", "parked_address"):
+        if any(a["PublicIp"] == ids[kind] for a in ec2.describe_addresses()["Addresses"]):
+            left.append(kind)
     if any(n["NatGatewayId"] == ids["nat"] and n["State"] not in ("deleting", "deleted")
            for n in ec2.describe_nat_gateways()["NatGateways"]):
         left.append("nat")

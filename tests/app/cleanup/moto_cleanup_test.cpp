@@ -23,11 +23,11 @@ TEST_F(CleanupTest, MotoResourcesAreScannedDeletedAndGone) {
   auto scanner = moto.scanner();
   std::vector<WastedResource> findings;
   for (auto found :
-       {aws::scan_ebs_volumes(scanner), aws::scan_elastic_ips(scanner), aws::scan_stopped_rds_instances(scanner)})
+       {aws::scan_ebs_volumes(scanner).found, aws::scan_elastic_ips(scanner), aws::scan_stopped_rds_instances(scanner)})
     findings.insert(findings.end(), found.begin(), found.end());
   std::vector<std::string> found_ids;
   for (const auto& f : findings) found_ids.push_back(f.id);
-  for (const char* key : {"volume", "address", "db"})
+  for (const char* key : {"volume", "address", "parked_address", "db"})
     EXPECT_NE(std::find(found_ids.begin(), found_ids.end(), moto.id(key)), found_ids.end()) << key;
   findings.push_back(finding("AWS", "EBS Snapshot", moto.id("snapshot"), 1, "us-east-1"));
   findings.push_back(finding("AWS", "NAT Gateway", moto.id("nat"), 32.4, "us-east-1"));
@@ -39,7 +39,8 @@ TEST_F(CleanupTest, MotoResourcesAreScannedDeletedAndGone) {
   EXPECT_EQ(rows("SELECT COUNT(*) AS v FROM cleanup_history"), std::to_string(findings.size()));
 
   json::Value ids = json::Value::object();
-  for (const char* key : {"volume", "snapshot", "address", "nat", "image", "lb", "db"}) ids[key] = moto.id(key);
+  for (const char* key : {"volume", "snapshot", "address", "parked_address", "nat", "image", "lb", "db"})
+    ids[key] = moto.id(key);
   auto left = veydrin::testing::run_program({"python3", std::string(VEYDRIN_AWS_TEST_DIR) + "/moto_cleanup_fixture.py",
                                              moto.endpoint(), "check", ids.dump()});
   ASSERT_EQ(left.exit_code, 0) << left.err;

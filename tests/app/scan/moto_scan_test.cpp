@@ -60,7 +60,13 @@ TEST_F(MotoScanTest, ScansOneProfileWithEveryStep) {
               HasSubstr(R"j("provider_count":1,"resource_count":)j" + std::to_string(findings.size()) +
                         R"j(,"selected_subset":false)j"));
   EXPECT_THAT(log_text(), HasSubstr("scan started: accounts_total=1 aws_local=1 cloud_profiles=0 estimated_steps=21"));
-  EXPECT_TRUE(audit("TELEMETRY", "app_scan_error").empty()) << audit("TELEMETRY", "app_scan_error").at(0);
+  // The instances' root volumes have no datapoint at the peer: the underused-volume step alone
+  // cannot judge them, and says so; nothing else fails.
+  auto errors = audit("TELEMETRY", "app_scan_error");
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_THAT(errors[0], HasSubstr(R"j("api":"ec2:DescribeVolumes+cloudwatch:GetMetricStatistics")j"));
+  EXPECT_THAT(errors[0], HasSubstr("4 resource(s) could not be checked: "));
+  EXPECT_THAT(errors[0], HasSubstr("VolumeReadOps, VolumeWriteOps: no datapoint in the last 7 day(s)"));
 }
 
 }  // namespace

@@ -192,7 +192,7 @@ TEST_F(RunScanTest, ARefusedDetailFailsItsCheckWithARecordAndKeepsTheJudgedFindi
          fake.on_action("monitoring", "GetMetricStatistics", [](const testing::FakeAwsCall& call) {
            for (const auto& [key, value] : call.params)
              if (value == "i-refused") return testing::FakeAws::error(403, "AccessDenied", "not allowed", true);
-           return testing::FakeResponse::text(200, testing::metric_statistics_xml({}), "text/xml");
+           return testing::FakeResponse::text(200, testing::metric_statistics_xml({0.5}), "text/xml");
          });
        },
        "i-quiet", "1 resource(s) could not be checked: i-refused CPUUtilization, NetworkIn: ", "AccessDenied"},
@@ -205,6 +205,11 @@ TEST_F(RunScanTest, ARefusedDetailFailsItsCheckWithARecordAndKeepsTheJudgedFindi
          fake.on_s3("GET", "/empty", [](const testing::FakeAwsCall& call) {
            if (call.request.query.find("versions") != std::string::npos)
              return testing::xml_answer(testing::s3_versions_xml({}, {}));
+           if (call.request.query.find("uploads") != std::string::npos)
+             return testing::xml_answer(testing::s3_uploads_xml({}));
+           if (call.request.query.find("website") != std::string::npos)
+             return testing::FakeResponse::text(404, testing::s3_error_xml("NoSuchWebsiteConfiguration", "none"),
+                                                "application/xml");
            return testing::xml_answer(testing::s3_objects_xml(0, {}));
          });
          fake.on_s3("GET", "/locked", [](const testing::FakeAwsCall& call) {
@@ -272,6 +277,29 @@ TEST_F(RunScanTest, ScanMetaIsCompactWithKeysInByteOrder) {
             R"j("scanned_accounts":["AWS (dev)","AI Runtime (local GPU)"]})j");
 }
 
+TEST_F(RunScanTest, AVolumeBothVolumeRulesFindIsOneDeletion) {
+  auto endpoints = aws_endpoints();
+  regions_answer();
+  fake_.on_action("ec2", "DescribeVolumes",
+                  testing::ec2_set_xml("DescribeVolumes", "volumeSet",
+                                       {testing::ec2_volume("vol-pv", "available", "",
+                                                            "<tagSet><item><key>kubernetes.io/created-for/pv/name"
+                                                            "</key><value>pv-1</value></item></tagSet>")}));
+  const std::pair<bool, std::vector<std::string>> cases[] = {
+      {true, {"EBS Volume vol-pv"}},
+      // With the unattached-volume rule off, the orphan-volume rule still reports it.
+      {false, {"K8s Orphan PV (EKS) vol-pv"}},
+  };
+  for (const auto& [unattached_rule, expected] : cases) {
+    set_all_rules("aws_local:dev", "aws", false);
+    set_rule("aws_local:dev", "aws_ebs_unattached", unattached_rule);
+    set_rule("aws_local:dev", "aws_eks_orphan_pv", true);
+    std::vector<std::string> found;
+    for (const auto& f : scan(profile("dev"), endpoints)) found.push_back(f.resource_type + " " + f.id);
+    EXPECT_EQ(found, expected) << unattached_rule;
+  }
+}
+
 TEST_F(RunScanTest, EksStepsAreGatedByTheirWholeRuleIds) {
   auto endpoints = aws_endpoints();
   regions_answer();
@@ -307,14 +335,12 @@ TEST_F(RunScanTest, RefusedEksInterfaceListingFailsOnlyItsStep) {
   for (const char* rule : {"aws_ec2_idle", "aws_eks_node_idle", "aws_eks_orphan_eni", "aws_eks_owner_gap",
                            "aws_eks_requests_limits_drift"})
     set_rule("aws_local:dev", rule, true);
-  // One untagged-by-owner EKS node with no CPU datapoints: idle for both idle checks, an ownership gap.
+  // One untagged-by-owner EKS node with a quiet CPU: idle for both idle checks, an ownership gap.
   fake_.on_action("ec2", "DescribeInstances",
                   "<DescribeInstancesResponse><reservationSet><item><instancesSet><item><instanceId>i-node</instanceId>"
                   "<instanceType>m5.large</instanceType><tagSet><item><key>eks:cluster-name</key><value>prod</value>"
                   "</item></tagSet></item></instancesSet></item></reservationSet></DescribeInstancesResponse>");
-  fake_.on_action("monitoring", "GetMetricStatistics",
-                  "<GetMetricStatisticsResponse><GetMetricStatisticsResult><Datapoints/></GetMetricStatisticsResult>"
-                  "</GetMetricStatisticsResponse>");
+  fake_.on_action("monitoring", "GetMetricStatistics", testing::metric_statistics_xml({0.5}));
   fake_.on_action("ec2", "DescribeNetworkInterfaces", [](const testing::FakeAwsCall&) {
     return testing::FakeAws::error(403, "UnauthorizedOperation", "You are not authorized", true);
   });

@@ -1,5 +1,6 @@
-// EBS snapshots: own snapshots whose start lies further back than the window, unless a registered
-// image stands on them. The cleanup deletes one snapshot.
+// EBS snapshots: own completed snapshots whose start lies further back than the window, unless a
+// registered image stands on them or they are restored from the archive for a while. The cleanup
+// deletes one snapshot.
 #include <set>
 
 #include "core/net/timestamp.h"
@@ -27,20 +28,34 @@ void delete_snapshot(const Scanner& scanner, const std::string& snapshot_id) {
   scanner.ec2.call("DeleteSnapshot", {{"SnapshotId", snapshot_id}});
 }
 
-std::vector<WastedResource> scan_snapshots(const Scanner& scanner, std::int64_t days) {
-  std::int64_t cutoff = scanner.window_start(days);
-  std::vector<WastedResource> out;
+CheckResult scan_snapshots(const Scanner& scanner, std::int64_t days) {
+  const std::int64_t cutoff = scanner.window_start(days);
+  const std::int64_t now = scanner.now_seconds();
+  CheckResult out;
   const std::set<std::string> backing = snapshots_of_images(scanner);
   scanner.ec2.list_all(
       "DescribeSnapshots", {{"Owner.1", "self"}}, kEc2Paging, "snapshotSet", "item", [&](const pugi::xml_node& item) {
         auto start =
             item.child("startTime") ? net::parse_rfc3339(item.child("startTime").text().as_string()) : std::nullopt;
         if (!start || *start >= cutoff) return;
-        if (backing.contains(item.child("snapshotId").text().as_string())) return;
+        std::string id = item.child("snapshotId").text().as_string();
+        if (backing.contains(id)) return;
+        auto state = net::child_text(item, "status");
+        if (!state) {
+          add_unjudged(out.unjudged, id, "status", "the answer gives none");
+          return;
+        }
+        // Only a completed snapshot is settled: one still being taken, or being recovered, is
+        // left alone.
+        if (*state != "completed") return;
+        // An archived snapshot restored for a while is being used until it returns to the archive.
+        if (auto restored = net::child_text(item, "restoreExpiryTime")) {
+          auto until = net::parse_rfc3339(*restored);
+          if (!until || *until > now) return;
+        }
         std::int32_t size = item.child("volumeSize").text().as_int(0);
-        out.push_back({item.child("snapshotId").text().as_string(), "AWS", scanner.region,
-                       std::string(kEbsSnapshot.resource_type), "Old Snapshot (" + std::to_string(size) + " GB)",
-                       size * 0.05, "DELETE"});
+        out.found.push_back({std::move(id), "AWS", scanner.region, std::string(kEbsSnapshot.resource_type),
+                             "Old Snapshot (" + std::to_string(size) + " GB)", size * 0.05, "DELETE"});
       });
   return out;
 }

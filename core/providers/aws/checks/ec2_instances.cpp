@@ -33,7 +33,10 @@ std::vector<Ec2Instance> describe_running_instances(const Scanner& scanner) {
   add_ec2_filter(params, 1, "instance-state-name", {"running"});
   std::vector<Ec2Instance> instances;
   list_instances(scanner, params, [&](const pugi::xml_node& item) {
-    Ec2Instance instance{item.child("instanceId").text().as_string(), "unknown", std::nullopt};
+    // The filter asks for running instances; one that is starting, stopping or ending is left alone.
+    if (auto state = net::child_text(item.child("instanceState"), "name"); state && *state != "running") return;
+    Ec2Instance instance{item.child("instanceId").text().as_string(), "unknown", std::nullopt,
+                         std::string_view(item.child("operator").child("managed").text().as_string()) == "true"};
     if (auto type = item.child("instanceType")) instance.type = type.text().as_string();
     for (auto tag : item.child("tagSet").children("item")) {
       if (std::string_view(tag.child("key").text().as_string()) == "Name") {
@@ -54,6 +57,7 @@ CheckResult scan_idle_instances(const Scanner& scanner) {
   const bool policy_mode = !scanner.policies.empty();
   CheckResult out;
   for (const auto& instance : describe_running_instances(scanner)) {
+    if (instance.managed) continue;  // its service decides when it goes, not the account
     auto cpu = instance_peak(scanner, "CPUUtilization", instance.id, out.unjudged);
     auto network = instance_peak(scanner, "NetworkIn", instance.id, out.unjudged);
     if (!cpu || !network) continue;  // unknown figures never make an instance idle

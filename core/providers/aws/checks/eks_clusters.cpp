@@ -1,10 +1,12 @@
 // EKS clusters. Nodes are the running instances EKS tags with their cluster
 // name; volumes and network interfaces are recognised by Kubernetes tags. No EKS or Kubernetes
 // API is called. Tag values and descriptions are quoted as stored.
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 
 #include "core/json/number_format.h"
 #include "core/k8s/pool_fields.h"
@@ -16,6 +18,7 @@ namespace {
 
 constexpr std::string_view kClusterTag = "eks:cluster-name";
 constexpr std::string_view kNodeGroupTag = "eks:nodegroup-name";
+constexpr std::string_view kEksOrphanVolume = "K8s Orphan PV (EKS)";
 
 struct Tag {
   std::optional<std::string> key;
@@ -132,6 +135,27 @@ bool has_k8s_tag(const std::vector<Tag>& tags) {
   return false;
 }
 
+// Whether an available network interface is free: no attachment in place or under way, no address
+// associated with it, and neither made for an AWS service (requester-managed, or of a service's own
+// interface type) nor managed by one. Only a free interface may be advised for deletion; one whose
+// answer leaves out its status or who made it cannot be judged.
+enum class InterfaceUse { free, held, unknown };
+
+InterfaceUse interface_use(const pugi::xml_node& item) {
+  if (!item.child("status") || !item.child("requesterManaged")) return InterfaceUse::unknown;
+  if (std::string_view(item.child("status").text().as_string()) != "available") return InterfaceUse::held;
+  if (auto attachment = item.child("attachment");
+      attachment && std::string_view(attachment.child("status").text().as_string()) != "detached")
+    return InterfaceUse::held;
+  if (item.child("association").child("associationId") || item.child("association").child("publicIp"))
+    return InterfaceUse::held;
+  if (std::string_view(item.child("requesterManaged").text().as_string()) != "false") return InterfaceUse::held;
+  std::string_view type = item.child("interfaceType").text().as_string();
+  if (!type.empty() && type != "interface") return InterfaceUse::held;
+  if (std::string_view(item.child("operator").child("managed").text().as_string()) == "true") return InterfaceUse::held;
+  return InterfaceUse::free;
+}
+
 // Every item of an EC2 listing of resources with the status "available", all pages.
 void for_each_available(const Scanner& scanner, const char* action, const char* set,
                         const std::function<void(const pugi::xml_node& item)>& on_item) {
@@ -204,22 +228,26 @@ CheckResult scan_eks_requests_limits_drift_proxy(const Scanner& scanner) {
   return out;
 }
 
-std::vector<WastedResource> scan_eks_orphan_pv_volumes(const Scanner& scanner) {
-  std::vector<WastedResource> out;
+CheckResult scan_eks_orphan_pv_volumes(const Scanner& scanner) {
+  CheckResult out;
   for_each_available(scanner, "DescribeVolumes", "volumeSet", [&](const pugi::xml_node& item) {
     if (!has_k8s_tag(read_tags(item))) return;
+    std::string id = item.child("volumeId").text().as_string();
+    const VolumeUse use = volume_use(item);
+    if (use == VolumeUse::unknown) add_unjudged(out.unjudged, id, "status", "the answer gives none");
+    if (use != VolumeUse::unattached) return;
     std::int32_t size = item.child("size").text().as_int(0);
     std::string type = item.child("volumeType") ? item.child("volumeType").text().as_string() : "standard";
-    out.push_back({item.child("volumeId").text().as_string(), "AWS", scanner.region, "K8s Orphan PV (EKS)",
-                   "Unattached Kubernetes-tagged volume (" + std::to_string(size) + " GB, " + type +
-                       "). Review stale PVC/PV cleanup.",
-                   ebs_price_per_gb(type) * static_cast<double>(size), "DELETE"});
+    out.found.push_back({std::move(id), "AWS", scanner.region, std::string(kEksOrphanVolume),
+                         "Unattached Kubernetes-tagged volume (" + std::to_string(size) + " GB, " + type +
+                             "). Review stale PVC/PV cleanup.",
+                         ebs_price_per_gb(type) * static_cast<double>(size), "DELETE"});
   });
   return out;
 }
 
-std::vector<WastedResource> scan_eks_orphan_enis(const Scanner& scanner) {
-  std::vector<WastedResource> out;
+CheckResult scan_eks_orphan_enis(const Scanner& scanner) {
+  CheckResult out;
   for_each_available(scanner, "DescribeNetworkInterfaces", "networkInterfaceSet", [&](const pugi::xml_node& item) {
     std::string id = item.child("networkInterfaceId").text().as_string();
     if (id.empty()) return;
@@ -228,12 +256,29 @@ std::vector<WastedResource> scan_eks_orphan_enis(const Scanner& scanner) {
     bool described = lower.find("eks") != std::string::npos || lower.find("kubernetes") != std::string::npos ||
                      lower.find("aws-k8s") != std::string::npos;
     if (!described && !has_k8s_tag(read_tags(item))) return;
-    out.push_back({std::move(id), "AWS", scanner.region, "K8s Orphan ENI (EKS)",
-                   "Available network interface with Kubernetes/EKS footprint ('" + description +
-                       "'). Review stale CNI attachment lifecycle.",
-                   3.0, "DELETE"});
+    const InterfaceUse use = interface_use(item);
+    if (use == InterfaceUse::unknown)
+      add_unjudged(out.unjudged, id, "status", "the answer does not say whether it is in use");
+    if (use != InterfaceUse::free) return;
+    out.found.push_back({std::move(id), "AWS", scanner.region, "K8s Orphan ENI (EKS)",
+                         "Available network interface with Kubernetes/EKS footprint ('" + description +
+                             "'). Review stale CNI attachment lifecycle.",
+                         3.0, "DELETE"});
   });
   return out;
+}
+
+void drop_orphan_volumes_reported_unattached(std::vector<WastedResource>& findings, std::size_t from) {
+  std::set<std::string> unattached;
+  for (std::size_t i = from; i < findings.size(); ++i)
+    if (findings[i].resource_type == kEbsVolume.resource_type) unattached.insert(findings[i].id);
+  if (unattached.empty()) return;
+  auto first = findings.begin() + static_cast<std::ptrdiff_t>(from);
+  findings.erase(std::remove_if(first, findings.end(),
+                                [&](const WastedResource& f) {
+                                  return f.resource_type == kEksOrphanVolume && unattached.contains(f.id);
+                                }),
+                 findings.end());
 }
 
 std::vector<WastedResource> scan_eks_missing_owner_tags(const Scanner& scanner) {

@@ -1,4 +1,5 @@
-// Elastic IPs: addresses on nothing at all or on a stopped instance. The cleanup releases one.
+// Elastic IPs: addresses on nothing at all or on a stopped instance. The cleanup releases one,
+// detaching it first from the stopped instance it was reported for.
 #include <algorithm>
 #include <stdexcept>
 
@@ -30,6 +31,25 @@ void release_eip(const Scanner& scanner, const std::string& public_ip) {
   // Without an allocation id nothing can be released; calling it done would hide a billed address.
   if (!allocation_id || allocation_id->empty())
     throw std::runtime_error("Elastic IP " + public_ip + " has no allocation id in " + scanner.region);
+  // Outside the default VPC an associated address cannot be released (InvalidIPAddress.InUse); inside
+  // it, releasing would silently detach it. Only an address still on the stopped instance it was
+  // reported for is detached first: one that serves anything else now is refused.
+  if (auto association = net::child_text(first, "associationId"); association && !association->empty()) {
+    auto instance = net::child_text(first, "instanceId");
+    std::string state;
+    if (instance && !instance->empty() && !has_text(first, "serviceManaged"))
+      list_instances(scanner, {{"InstanceId.1", *instance}}, [&](const pugi::xml_node& item) {
+        state = item.child("instanceState").child("name").text().as_string();
+      });
+    if (state != "stopped") {
+      std::string holder =
+          instance && !instance->empty() ? *instance : net::child_text(first, "networkInterfaceId").value_or("");
+      throw std::runtime_error("Elastic IP " + public_ip + " is attached to " +
+                               (holder.empty() ? std::string("a resource") : holder) + " that is not stopped in " +
+                               scanner.region + ": scan again before cleaning it up");
+    }
+    scanner.ec2.call("DisassociateAddress", {{"AssociationId", *association}});
+  }
   scanner.ec2.call("ReleaseAddress", {{"AllocationId", *allocation_id}});
 }
 
@@ -40,8 +60,10 @@ std::vector<WastedResource> scan_elastic_ips(const Scanner& scanner) {
     auto instance = net::child_text(item, "instanceId");
     if (instance && instance->empty()) instance.reset();
     // Addresses on a NAT gateway, a load balancer or a bare interface carry no instanceId, only an
-    // associationId and the networkInterfaceId: they are in use.
-    bool associated = instance || has_text(item, "associationId") || has_text(item, "networkInterfaceId");
+    // associationId and the networkInterfaceId; a service that manages an address names itself
+    // in serviceManaged: all of these are in use.
+    bool associated = instance || has_text(item, "associationId") || has_text(item, "networkInterfaceId") ||
+                      has_text(item, "serviceManaged");
     addresses.push_back({item.child("publicIp").text().as_string(), std::move(instance), associated});
   }
   if (addresses.empty()) return {};

@@ -42,8 +42,10 @@ CheckResult scan_cloudwatch_logs(const Scanner& scanner) {
   for (const auto& group : describe_log_groups(scanner)) {
     const double stored = group.stored_bytes;
     const double gb = stored / kBytesPerGb;
-    auto ingest = scanner.read_metric({"AWS/Logs", "IncomingBytes", {{"LogGroupName", group.name}}, log_days},
-                                      Statistic::sum, out.unjudged);
+    // CloudWatch Logs publishes IncomingBytes only while events arrive: no datapoint, no ingest.
+    auto ingest = scanner.read_metric(
+        {"AWS/Logs", "IncomingBytes", {{"LogGroupName", group.name}}, log_days, 86'400, NoDatapoints::zero},
+        Statistic::sum, out.unjudged);
     if (ingest && *ingest <= 0 && stored <= 0) continue;  // nothing fed, nothing kept
     // An unknown ingest never makes a group unfed; its size alone can still make it large.
     const bool unfed = ingest && *ingest < 1.0;

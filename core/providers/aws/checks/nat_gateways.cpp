@@ -9,6 +9,20 @@ namespace {
 constexpr double kNatGatewayMonthlyCost = 32.85;
 constexpr double kIdleNatBytes = 10'000'000.0;
 
+// Only a gateway that is available, whose addresses are neither being assigned nor taken away,
+// and that no inspection appliance is attached to (or being attached to) can be judged by its
+// traffic.
+bool is_settled_and_unattached(const pugi::xml_node& gateway) {
+  if (std::string_view(gateway.child("state").text().as_string()) != "available") return false;
+  for (auto appliance : gateway.child("attachedApplianceSet").children("item"))
+    if (std::string_view(appliance.child("attachmentState").text().as_string()) != "detached") return false;
+  for (auto address : gateway.child("natGatewayAddressSet").children("item")) {
+    std::string_view status = address.child("status").text().as_string();
+    if (status != "succeeded" && status != "failed" && !status.empty()) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 void delete_nat_gateway(const Scanner& scanner, const std::string& nat_gateway_id) {
@@ -21,9 +35,11 @@ CheckResult scan_idle_nat_gateways(const Scanner& scanner) {
   net::QueryParams params;
   add_ec2_filter(params, 1, "state", {"available"});
   std::vector<std::string> gateways;
-  scanner.ec2.list_all(
-      "DescribeNatGateways", params, kEc2Paging, "natGatewaySet", "item",
-      [&](const pugi::xml_node& item) { gateways.push_back(item.child("natGatewayId").text().as_string()); });
+  scanner.ec2.list_all("DescribeNatGateways", params, kEc2Paging, "natGatewaySet", "item",
+                       [&](const pugi::xml_node& item) {
+                         if (is_settled_and_unattached(item))
+                           gateways.push_back(item.child("natGatewayId").text().as_string());
+                       });
   CheckResult out;
   for (const auto& id : gateways) {
     auto traffic = scanner.read_metric({"AWS/NATGateway", "BytesOutToDestination", {{"NatGatewayId", id}}, days},

@@ -1,5 +1,6 @@
 // RDS instances: stopped ones, and available ones without a connection over the look-back
-// window. The cleanup deletes one instance.
+// window, neither tied to other databases by replication or a cluster. The cleanup deletes one
+// instance.
 #include "core/providers/aws/checks.h"
 
 namespace veydrin::aws {
@@ -15,7 +16,18 @@ struct DbInstance {
   std::optional<std::string> status;
   std::string instance_class;
   std::int32_t storage_gb = kRdsDefaultStorageGb;
+  bool replicating = false;  // a replica, a replication source or a cluster member
 };
+
+// The members that tie an instance to other databases: deleting it would promote or break its
+// replicas, cut a replica from its source, or take an instance out of its cluster.
+bool is_replicating(const pugi::xml_node& item) {
+  for (const char* member :
+       {"ReadReplicaSourceDBInstanceIdentifier", "ReadReplicaSourceDBClusterIdentifier", "DBClusterIdentifier"})
+    if (!std::string_view(item.child(member).text().as_string()).empty()) return true;
+  return item.child("ReadReplicaDBInstanceIdentifiers").child("ReadReplicaDBInstanceIdentifier") ||
+         item.child("ReadReplicaDBClusterIdentifiers").child("ReadReplicaDBClusterIdentifier");
+}
 
 std::vector<DbInstance> describe_db_instances(const Scanner& scanner) {
   std::vector<DbInstance> instances;
@@ -26,6 +38,7 @@ std::vector<DbInstance> describe_db_instances(const Scanner& scanner) {
                                              item.child("DBInstanceClass").text().as_string()};
                          if (auto storage = item.child("AllocatedStorage"))
                            instance.storage_gb = storage.text().as_int(kRdsDefaultStorageGb);
+                         instance.replicating = is_replicating(item);
                          instances.push_back(std::move(instance));
                        });
   return instances;
@@ -42,7 +55,7 @@ void terminate_rds_instance(const Scanner& scanner, const std::string& db_instan
 std::vector<WastedResource> scan_stopped_rds_instances(const Scanner& scanner) {
   std::vector<WastedResource> out;
   for (const auto& db : describe_db_instances(scanner)) {
-    if (db.status != "stopped") continue;
+    if (db.status != "stopped" || db.replicating) continue;
     out.push_back({db.id, "AWS", scanner.region, std::string(kRdsInstance.resource_type),
                    "Stopped Instance (" + std::to_string(db.storage_gb) + " GB)", db.storage_gb * kRdsStoragePricePerGb,
                    "DELETE"});
@@ -55,7 +68,7 @@ CheckResult scan_idle_rds(const Scanner& scanner) {
   scanner.window_start(days);  // refuse an impossible window before any request
   CheckResult out;
   for (const auto& db : describe_db_instances(scanner)) {
-    if (db.status != "available") continue;
+    if (db.status != "available" || db.replicating) continue;
     auto connections = scanner.read_metric({"AWS/RDS", "DatabaseConnections", {{"DBInstanceIdentifier", db.id}}, days},
                                            Statistic::maximum, out.unjudged);
     if (!connections || *connections != 0.0) continue;  // an unknown figure never makes a database idle

@@ -1,6 +1,6 @@
-// S3 buckets: empty buckets, and buckets with data but no lifecycle rules. Buckets are listed account-wide; each is
-// judged in its own region, where its requests and its size metric are answered. A bucket whose answers cannot decide
-// it is unjudged, never clean.
+// S3 buckets: empty buckets, and buckets with data but no lifecycle rules. Buckets are listed
+// account-wide; each is judged in its own region, where its requests and its size metric are
+// answered. A bucket whose answers cannot decide it is unjudged, never clean.
 #include <map>
 
 #include "core/json/number_format.h"
@@ -40,14 +40,33 @@ Holding bucket_contents(const net::S3Client& s3, const std::string& bucket) {
   if (listed) return {Contents::objects, {}};
   // A versioned bucket with only noncurrent versions or delete markers lists no object, yet it
   // holds billed data and cannot be deleted as empty.
+  // Parts of an upload in progress are billed data too, and the upload fails if the bucket goes.
   net::S3VersionsRequest one_version;
   one_version.max_keys = 1;
+  net::S3UploadsRequest one_upload;
+  one_upload.max_uploads = 1;
   try {
     auto versions = s3.list_object_versions(bucket, one_version);
-    if (versions.versions.empty() && versions.delete_markers.empty()) return {Contents::empty, {}};
-    return {Contents::objects, {}};
+    if (!versions.versions.empty() || !versions.delete_markers.empty()) return {Contents::objects, {}};
+    if (!s3.list_multipart_uploads(bucket, one_upload).uploads.empty()) return {Contents::objects, {}};
+    return {Contents::empty, {}};
   } catch (const net::Error& e) {
     return {Contents::unknown, e.what()};
+  }
+}
+
+enum class Website { none, configured, unknown };
+
+// An empty bucket configured as a website (often only to redirect a domain) still serves that
+// domain, and deleting it frees its name for anyone to take.
+Website bucket_website(const net::S3Client& s3, const std::string& bucket, std::string& unknown_because) {
+  try {
+    s3.call("GetBucketWebsite", "GET", bucket, {}, {{"website", ""}});
+    return Website::configured;
+  } catch (const net::Error& e) {
+    if (e.kind() == net::ErrorKind::service && e.code() == "NoSuchWebsiteConfiguration") return Website::none;
+    unknown_because = e.what();
+    return Website::unknown;
   }
 }
 
@@ -70,14 +89,30 @@ Lifecycle bucket_lifecycle(const net::S3Client& s3, const std::string& bucket, s
 std::optional<WastedResource> judge_bucket(const Scanner& scanner, const std::string& name,
                                            std::vector<Unjudged>& unjudged) {
   const Holding holding = bucket_contents(scanner.s3, name);
-  if (holding.contents == Contents::empty)
+  if (holding.contents == Contents::empty) {
+    std::string unread;
+    switch (bucket_website(scanner.s3, name, unread)) {
+      case Website::configured:
+        return std::nullopt;
+      case Website::unknown:
+        add_unjudged(unjudged, name, "website", std::move(unread));
+        return std::nullopt;
+      case Website::none:
+        break;
+    }
     return WastedResource{
         name, "AWS",   scanner.region, "S3 Bucket", "Empty bucket (0 objects). Suggest deletion if no longer needed.",
         0.0,  "DELETE"};
+  }
   // The size is published per storage class; without StorageType there is no datapoint.
-  auto bytes = scanner.read_metric(
-      {"AWS/S3", "BucketSizeBytes", {{"BucketName", name}, {"StorageType", "StandardStorage"}}, kBucketSizeDays},
-      Statistic::maximum, unjudged);
+  // The size only prices the finding: a bucket without a datapoint is costed at the flat rate.
+  auto bytes = scanner.read_metric({"AWS/S3",
+                                    "BucketSizeBytes",
+                                    {{"BucketName", name}, {"StorageType", "StandardStorage"}},
+                                    kBucketSizeDays,
+                                    86'400,
+                                    NoDatapoints::zero},
+                                   Statistic::maximum, unjudged);
   const double gb = bytes.value_or(0.0) / kBytesPerGb;
   std::string unread;
   const Lifecycle lifecycle = bucket_lifecycle(scanner.s3, name, unread);

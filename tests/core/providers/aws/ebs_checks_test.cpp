@@ -11,12 +11,20 @@ using testing::FakeAws;
 using testing::FakeAwsCall;
 using testing::FakeResponse;
 
+const std::string kAvailable = "<status>available</status><attachmentSet/>";
+
+// The state and attachment of a volume attached to an instance, as DescribeVolumes writes them.
+std::string in_use(const std::string& volume) {
+  return "<status>in-use</status><attachmentSet>" + testing::ec2_volume_attachment(volume, "i-1", "attached") +
+         "</attachmentSet>";
+}
+
 std::string volumes_xml(const std::string& items) {
   return "<DescribeVolumesResponse><volumeSet>" + items + "</volumeSet></DescribeVolumesResponse>";
 }
 
 std::string snapshot_item(const std::string& id, const std::string& start, const std::string& size) {
-  std::string xml = "<item><snapshotId>" + id + "</snapshotId>";
+  std::string xml = "<item><snapshotId>" + id + "</snapshotId><status>completed</status>";
   if (!start.empty()) xml += "<startTime>" + start + "</startTime>";
   if (!size.empty()) xml += "<volumeSize>" + size + "</volumeSize>";
   return xml + "</item>";
@@ -25,11 +33,12 @@ std::string snapshot_item(const std::string& id, const std::string& start, const
 TEST(ScanEbsVolumes, PricesEveryAvailableVolume) {
   FakeAws fake;
   fake.on_action("ec2", "DescribeVolumes",
-                 volumes_xml("<item><volumeId>vol-a</volumeId><size>20</size></item>"
-                             "<item><volumeId>vol-b</volumeId><volumeType>gp3</volumeType></item>"
-                             "<item><volumeId>vol-c</volumeId><size>1000</size><volumeType>sc1</volumeType></item>"
-                             "<item><volumeId>vol-d</volumeId><size>100</size><volumeType>gp2</volumeType></item>"));
-  auto findings = scan_ebs_volumes(fake_scanner(fake));
+                 volumes_xml("<item><volumeId>vol-a</volumeId><size>20</size>" + kAvailable + "</item>" +
+                             "<item><volumeId>vol-b</volumeId><volumeType>gp3</volumeType>" + kAvailable + "</item>" +
+                             "<item><volumeId>vol-c</volumeId><size>1000</size><volumeType>sc1</volumeType>" +
+                             kAvailable + "</item><item><volumeId>vol-d</volumeId><size>100</size>" +
+                             "<volumeType>gp2</volumeType>" + kAvailable + "</item>"));
+  auto findings = scan_ebs_volumes(fake_scanner(fake)).found;
   std::vector<WastedResource> expected{
       {"vol-a", "AWS", "us-east-1", "EBS Volume", "20 GB (standard)", 1.0, "DELETE"},
       {"vol-b", "AWS", "us-east-1", "EBS Volume", "0 GB (gp3)", 0.0, "DELETE"},
@@ -53,7 +62,7 @@ TEST(ScanEbsVolumes, PricesEveryAvailableVolume) {
 TEST(ScanEbsVolumes, EmptyAnswerIsEmptyAndAnErrorIsAFailure) {
   FakeAws fake;
   fake.on_action("ec2", "DescribeVolumes", volumes_xml(""));
-  EXPECT_TRUE(scan_ebs_volumes(fake_scanner(fake)).empty());
+  EXPECT_TRUE(scan_ebs_volumes(fake_scanner(fake)).found.empty());
   fake.on_action("ec2", "DescribeVolumes",
                  [](const FakeAwsCall&) { return FakeAws::error(503, "Unavailable", "down", true); });
   EXPECT_THROW(scan_ebs_volumes(fake_scanner(fake)), net::Error);
@@ -88,7 +97,7 @@ TEST(ScanSnapshots, ReportsSnapshotsStartedStrictlyBeforeTheCutoff) {
                      snapshot_item("snap-none", "", "8") + snapshot_item("snap-frac", "2020-01-01T00:00:00.999Z", "") +
                      snapshot_item("snap-new", net::format_iso8601(kFixedNow - 10), "5") +
                      "</snapshotSet></DescribeSnapshotsResponse>");
-  auto old = scan_snapshots(fake_scanner(fake), 30);
+  auto old = scan_snapshots(fake_scanner(fake), 30).found;
   ASSERT_EQ(old.size(), 2u);
   EXPECT_EQ(old[0].id, "snap-before");
   EXPECT_EQ(old[0].details, "Old Snapshot (8 GB)");
@@ -99,8 +108,8 @@ TEST(ScanSnapshots, ReportsSnapshotsStartedStrictlyBeforeTheCutoff) {
   EXPECT_EQ(param(call, "Owner.1"), "self");
   EXPECT_EQ(call.params.size(), 3u);
 
-  EXPECT_EQ(scan_snapshots(fake_scanner(fake), 0).size(), 4u);   // all that started before now
-  EXPECT_EQ(scan_snapshots(fake_scanner(fake), -1).size(), 4u);  // cutoff in the future
+  EXPECT_EQ(scan_snapshots(fake_scanner(fake), 0).found.size(), 4u);   // all that started before now
+  EXPECT_EQ(scan_snapshots(fake_scanner(fake), -1).found.size(), 4u);  // cutoff in the future
   std::size_t requests = fake.calls().size();
   EXPECT_THROW(scan_snapshots(fake_scanner(fake), INT64_MAX), net::Error);
   EXPECT_EQ(fake.calls().size(), requests);
@@ -119,7 +128,7 @@ TEST(ScanSnapshots, ASnapshotBehindARegisteredImageGetsNoAdvice) {
     if (param(call, "NextToken") == "<absent>") return FakeResponse::text(200, images_xml({{"snap-ami", ""}}, "p2"));
     return FakeResponse::text(200, images_xml({{"snap-disabled-ami"}}));
   });
-  auto old = scan_snapshots(fake_scanner(fake), 30);
+  auto old = scan_snapshots(fake_scanner(fake), 30).found;
   ASSERT_EQ(old.size(), 1u);
   EXPECT_EQ(old[0].id, "snap-free");
   auto images = fake.calls("DescribeImages");
@@ -136,10 +145,11 @@ TEST(ScanSnapshots, ASnapshotBehindARegisteredImageGetsNoAdvice) {
 TEST(ScanUnderutilizedEbs, ReportsVolumesBelowOneHundredOpsAndNeverOnUnreadableFigures) {
   FakeAws fake;
   fake.on_action("ec2", "DescribeVolumes",
-                 volumes_xml("<item><volumeId>vol-quiet</volumeId><size>50</size><volumeType>io2</volumeType></item>"
-                             "<item><volumeId>vol-busy</volumeId><size>50</size></item>"
-                             "<item><volumeId>vol-empty</volumeId><size>10</size></item>"
-                             "<item><volumeId>vol-unknown</volumeId><size>10</size></item>"));
+                 volumes_xml("<item><volumeId>vol-quiet</volumeId><size>50</size><volumeType>io2</volumeType>" +
+                             in_use("vol-quiet") + "</item><item><volumeId>vol-busy</volumeId><size>50</size>" +
+                             in_use("vol-busy") + "</item><item><volumeId>vol-empty</volumeId><size>10</size>" +
+                             in_use("vol-empty") + "</item><item><volumeId>vol-unknown</volumeId><size>10</size>" +
+                             in_use("vol-unknown") + "</item>"));
   fake.on_action("monitoring", "GetMetricStatistics", [](const FakeAwsCall& call) {
     std::string volume = param(call, "Dimensions.member.1.Value");
     bool reads = param(call, "MetricName") == "VolumeReadOps";
@@ -151,15 +161,17 @@ TEST(ScanUnderutilizedEbs, ReportsVolumesBelowOneHundredOpsAndNeverOnUnreadableF
   Scanner scanner = fake_scanner(fake);
   const auto result = scan_underutilized_ebs(scanner);
   const auto& findings = result.found;
-  ASSERT_EQ(findings.size(), 2u);
+  ASSERT_EQ(findings.size(), 1u);
   EXPECT_EQ(findings[0].id, "vol-quiet");
   EXPECT_EQ(findings[0].details, "Low IOPS (Attached but Idle, 50GB)");
   EXPECT_DOUBLE_EQ(findings[0].estimated_monthly_cost, 4.0);
   EXPECT_EQ(findings[0].resource_type, "Underutilized EBS");
-  EXPECT_EQ(findings[1].id, "vol-empty");
-  // Both figures of the unread volume fail; it counts once.
-  ASSERT_EQ(result.unjudged.size(), 1u);
-  EXPECT_EQ(result.unjudged[0].request, "vol-unknown VolumeReadOps, VolumeWriteOps");
+  // A volume without any datapoint is unknown, not idle; both figures of the unread volume fail,
+  // and it counts once.
+  ASSERT_EQ(result.unjudged.size(), 2u);
+  EXPECT_EQ(result.unjudged[0].request, "vol-empty VolumeReadOps, VolumeWriteOps");
+  EXPECT_EQ(result.unjudged[0].reason, "no datapoint in the last 7 day(s)");
+  EXPECT_EQ(result.unjudged[1].request, "vol-unknown VolumeReadOps, VolumeWriteOps");
   auto metric_calls = fake.calls("GetMetricStatistics");
   ASSERT_EQ(metric_calls.size(), 8u);
   EXPECT_EQ(param(metric_calls[0], "MetricName"), "VolumeReadOps");

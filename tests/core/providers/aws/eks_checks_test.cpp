@@ -28,13 +28,14 @@ struct Cpu {
 };
 Cpu peak(double v) { return {{v}}; }
 const Cpu kNoData{};
+const Cpu kZero = peak(0.0);
 const Cpu kRefused{{}, true};
 
 struct Node {
   std::string id;    // "" leaves the id out
   std::string type;  // "" leaves the type out
   std::string tags;  // tagSet items as XML
-  Cpu cpu = kNoData;
+  Cpu cpu = kZero;
 };
 
 std::string instance_xml(const Node& n) {
@@ -116,11 +117,13 @@ TEST(EksIdleNodes, ReportsNodesStrictlyUnderTheCpuThreshold) {
                          {"i-c", "c5.large", cluster("prod"), peak(1.99)},
                          {"i-at", "m5.large", cluster("prod"), peak(2.0)},
                          // blank first cluster tag: "unknown", the later one is not looked at
-                         {"i-blank", "", cluster(" \t") + cluster("later"), kNoData},
+                         {"i-blank", "", cluster(" \t") + cluster("later"), kZero},
                          {"i-refused", "m5.large", cluster("prod"), kRefused},
                          {"", "m5.large", cluster("prod"), peak(0.0)},
                          {"i-pad", "r5.large", tag("Name", "x") + cluster(" prod "), peak(0.25)},
                          {"i-case", "t3.small", tag("EKS:cluster-name", "x"), peak(0.5)},
+                         // launched minutes ago: no datapoint yet
+                         {"i-new", "m5.large", cluster("prod"), kNoData},
                      });
   Scanner scanner = fake_scanner(fake);
   const std::string tail = " over 7d). Review node-group rightsize/drain plan.";
@@ -136,11 +139,13 @@ TEST(EksIdleNodes, ReportsNodesStrictlyUnderTheCpuThreshold) {
                 eks("i-case", "K8s Node (EKS)", "EKS cluster 'unknown' node with low utilization (Max CPU 0.5%" + tail,
                     0.35 * 10.0, "RIGHTSIZE"),
             }));
-  // One reading per node with an id; the refused one is noted, not taken as idle.
-  EXPECT_EQ(fake.calls("GetMetricStatistics").size(), 6u);
+  // One reading per node with an id; the refused one and the one without a datapoint are noted,
+  // not taken as idle.
+  EXPECT_EQ(fake.calls("GetMetricStatistics").size(), 7u);
   EXPECT_EQ(fake.calls("DescribeInstances").size(), 2u);
-  ASSERT_EQ(result.unjudged.size(), 1u);
+  ASSERT_EQ(result.unjudged.size(), 2u);
   EXPECT_EQ(result.unjudged[0].request, "i-refused CPUUtilization");
+  EXPECT_EQ(result.unjudged[1].request, "i-new CPUUtilization");
   EXPECT_TRUE(scan_eks_idle_nodes(fake_scanner(fake, {NAN, 5.0, 7})).found.empty());
 }
 
@@ -151,7 +156,7 @@ TEST(EksNodeGroupFloorRisk, ReportsGroupsOfThreeOrMoreUnderTheirThreshold) {
                          {"i-a1", "m5.large", ng_a, peak(1.0)},
                          {"i-a2", "m5.large", ng_a, peak(2.0)},
                          {"i-a3", "m5.large", ng_a, peak(3.0)},
-                         {"i-a4", "t3.medium", ng_a, kNoData},
+                         {"i-a4", "t3.medium", ng_a, kZero},
                          // two nodes are too few; the later node-group tag decides
                          {"i-t1", "m5.large", cluster("prod") + group("two"), peak(0.0)},
                          {"i-t2", "m5.large", cluster("prod") + group("x") + group("two") + group("  "), peak(0.0)},
@@ -217,20 +222,20 @@ TEST(EksRequestsLimitsDrift, ReportsMixedGroupsAveragingTwelvePercentOrLess) {
                          {"i-e2", "m5.large", in("at12"), peak(14.0)},
                          {"i-o1", "m5.large", in("over"), peak(10.0)},
                          {"i-o2", "m5.large", in("over"), peak(14.2)},
-                         {"i-one", "c5.large", in("one"), kNoData},
-                         {"i-s1", "t3.large", in("small"), kNoData},
-                         {"i-s2", "g5.xlarge", in("small"), kNoData},
+                         {"i-one", "c5.large", in("one"), kZero},
+                         {"i-s1", "t3.large", in("small"), kZero},
+                         {"i-s2", "g5.xlarge", in("small"), kZero},
                          {"i-x1", "x2idn.large", in("x"), peak(4.0)},
                          {"i-x2", "z1d.large", in("x"), peak(6.0)},
-                         {"i-c1", "M5.large", in("caps"), kNoData},
-                         {"i-c2", "", in("caps"), kNoData},
-                         {"i-n1", "m5.large", in("noid"), kNoData},
-                         {"", "m5.large", in("noid"), kNoData},
+                         {"i-c1", "M5.large", in("caps"), kZero},
+                         {"i-c2", "", in("caps"), kZero},
+                         {"i-n1", "m5.large", in("noid"), kZero},
+                         {"", "m5.large", in("noid"), kZero},
                          {"i-r1", "m5.large", in("refused"), peak(20.0)},
                          {"i-r2", "m5.large", in("refused"), kRefused},
                          // a key differing only in case is no node-group tag
-                         {"i-k1", "r5.large", cluster("p") + tag("EKS:nodegroup-name", "k"), kNoData},
-                         {"i-k2", "t3.large", cluster("p"), kNoData},
+                         {"i-k1", "r5.large", cluster("p") + tag("EKS:nodegroup-name", "k"), kZero},
+                         {"i-k2", "t3.large", cluster("p"), kZero},
                      });
   auto findings = sorted(scan_eks_requests_limits_drift_proxy(fake_scanner(fake)).found);
   const std::string tail = " over 7d. Review pod requests/limits and binpack policy.";
@@ -324,7 +329,9 @@ TEST(EksTagKeys, PersistentVolumeAndIdentityKeys) {
 
 TEST(EksOrphanPvVolumes, ReportsAvailableKubernetesTaggedVolumes) {
   FakeAws fake;
-  auto volume = [](std::string fields, std::string tags) { return fields + "<tagSet>" + tags + "</tagSet>"; };
+  auto volume = [](std::string fields, std::string tags) {
+    return fields + "<status>available</status><attachmentSet/><tagSet>" + tags + "</tagSet>";
+  };
   script_available(
       fake, "DescribeVolumes", "volumeSet",
       {
@@ -348,7 +355,7 @@ TEST(EksOrphanPvVolumes, ReportsAvailableKubernetesTaggedVolumes) {
                "Unattached Kubernetes-tagged volume (" + size_and_type + "). Review stale PVC/PV cleanup.", cost,
                "DELETE");
   };
-  EXPECT_EQ(scan_eks_orphan_pv_volumes(fake_scanner(fake)),
+  EXPECT_EQ(scan_eks_orphan_pv_volumes(fake_scanner(fake)).found,
             (std::vector<WastedResource>{pv("vol-gp3", "100 GB, gp3", 8.0), pv("vol-gp2", "100 GB, gp2", 10.0),
                                          pv("vol-io2", "100 GB, io2", 12.5), pv("vol-nosize", "0 GB, st1", 0.0),
                                          pv("vol-notype", "10 GB, standard", 0.5), pv("", "1 GB, sc1", 0.08)}));
@@ -360,7 +367,10 @@ TEST(EksOrphanEnis, ReportsAvailableInterfacesWithAClusterFootprint) {
   auto eni = [](std::string id, std::string description, std::string tags) {
     std::string xml = id.empty() ? "" : "<networkInterfaceId>" + id + "</networkInterfaceId>";
     if (!description.empty()) xml += "<description>" + description + "</description>";
-    return xml + "<tagSet>" + tags + "</tagSet>";
+    return xml +
+           "<requesterManaged>false</requesterManaged><status>available</status>"
+           "<interfaceType>interface</interfaceType><tagSet>" +
+           tags + "</tagSet>";
   };
   script_available(
       fake, "DescribeNetworkInterfaces", "networkInterfaceSet",
@@ -381,7 +391,7 @@ TEST(EksOrphanEnis, ReportsAvailableInterfacesWithAClusterFootprint) {
                3.0, "DELETE");
   };
   EXPECT_EQ(
-      scan_eks_orphan_enis(fake_scanner(fake)),
+      scan_eks_orphan_enis(fake_scanner(fake)).found,
       (std::vector<WastedResource>{footprint("eni-eks", "Amazon EKS prod-cluster"), footprint("eni-cni", "aws-K8S-cni"),
                                    footprint("eni-weeks", "kept for two weeks"), footprint("eni-tag", ""),
                                    footprint("eni-k8s", "KUBERNETES & friends")}));
@@ -396,8 +406,9 @@ TEST(EksChecks, EmptyAccountsAndRefusedListings) {
   const std::vector<Case> cases{
       {"idle nodes", "DescribeInstances", [](const Scanner& s) { return scan_eks_idle_nodes(s).found; }},
       {"floor risk", "DescribeInstances", [](const Scanner& s) { return scan_eks_nodegroup_floor_risk(s).found; }},
-      {"orphan volumes", "DescribeVolumes", [](const Scanner& s) { return scan_eks_orphan_pv_volumes(s); }},
-      {"orphan interfaces", "DescribeNetworkInterfaces", [](const Scanner& s) { return scan_eks_orphan_enis(s); }},
+      {"orphan volumes", "DescribeVolumes", [](const Scanner& s) { return scan_eks_orphan_pv_volumes(s).found; }},
+      {"orphan interfaces", "DescribeNetworkInterfaces",
+       [](const Scanner& s) { return scan_eks_orphan_enis(s).found; }},
       {"owner gap", "DescribeInstances", [](const Scanner& s) { return scan_eks_missing_owner_tags(s); }},
       {"drift", "DescribeInstances", [](const Scanner& s) { return scan_eks_requests_limits_drift_proxy(s).found; }},
   };
@@ -413,6 +424,38 @@ TEST(EksChecks, EmptyAccountsAndRefusedListings) {
     fake.on_action("ec2", c.listing,
                    [](const FakeAwsCall&) { return FakeAws::error(403, "UnauthorizedOperation", "denied", true); });
     EXPECT_THROW(c.check(fake_scanner(fake)), net::Error) << c.name;
+  }
+}
+
+TEST(EksOrphanPvVolumes, AVolumeTheUnattachedVolumeCheckReportedStaysOneFinding) {
+  const auto volume = [](std::string id, const char* type) {
+    return WastedResource{std::move(id), "AWS", "us-east-1", type, "d", 8.0, "DELETE"};
+  };
+  struct Case {
+    const char* what;
+    std::vector<WastedResource> findings;
+    std::size_t from;
+    std::vector<std::string> kept;  // "{type} {id}"
+  };
+  const Case cases[] = {
+      {"both rules found it",
+       {volume("vol-1", "EBS Volume"), volume("vol-2", "EBS Volume"), volume("vol-1", "K8s Orphan PV (EKS)"),
+        volume("vol-3", "K8s Orphan PV (EKS)")},
+       0,
+       {"EBS Volume vol-1", "EBS Volume vol-2", "K8s Orphan PV (EKS) vol-3"}},
+      {"the unattached-volume rule is off", {volume("vol-1", "K8s Orphan PV (EKS)")}, 0, {"K8s Orphan PV (EKS) vol-1"}},
+      // Findings before `from` belong to another account: the same id there is another volume.
+      {"another account's volume",
+       {volume("vol-1", "EBS Volume"), volume("vol-1", "K8s Orphan PV (EKS)")},
+       1,
+       {"EBS Volume vol-1", "K8s Orphan PV (EKS) vol-1"}},
+  };
+  for (const auto& c : cases) {
+    auto findings = c.findings;
+    drop_orphan_volumes_reported_unattached(findings, c.from);
+    std::vector<std::string> kept;
+    for (const auto& f : findings) kept.push_back(f.resource_type + " " + f.id);
+    EXPECT_EQ(kept, c.kept) << c.what;
   }
 }
 

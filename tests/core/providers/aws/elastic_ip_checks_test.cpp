@@ -107,5 +107,73 @@ TEST(ScanElasticIps, EitherFailedRequestFailsTheWholeCheck) {
   EXPECT_THROW(scan_elastic_ips(fake_scanner(fake)), net::Error);
 }
 
+// The requests a release sent after its lookup, as "Action Param=value".
+std::vector<std::string> changes(const FakeAws& fake) {
+  std::vector<std::string> out;
+  for (const auto& call : fake.calls()) {
+    if (call.action == "DescribeAddresses") continue;
+    std::string line = call.action;
+    for (const auto& [key, value] : call.params)
+      if (key != "Action" && key != "Version") line += " " + key + "=" + value;
+    out.push_back(line);
+  }
+  return out;
+}
+
+TEST(ReleaseEip, DetachesAnAddressFromItsStoppedInstanceFirstAndRefusesOneInUse) {
+  struct Case {
+    const char* what;
+    std::string address;         // the DescribeAddresses item
+    const char* instance_state;  // of i-1
+    std::vector<std::string> requests;
+    const char* refusal;  // "" when released
+  };
+  const std::string on_instance =
+      "<instanceId>i-1</instanceId><associationId>eipassoc-1</associationId><networkInterfaceId>eni-1"
+      "</networkInterfaceId><privateIpAddress>10.0.0.5</privateIpAddress>";
+  const Case cases[] = {
+      {"unattached", testing::ec2_address("192.0.2.1"), "", {"ReleaseAddress AllocationId=eipalloc-192.0.2.1"}, ""},
+      // Outside the default VPC EC2 refuses to release an associated address; inside it, it would
+      // detach it silently.
+      {"on a stopped instance",
+       testing::ec2_address("192.0.2.1", on_instance),
+       "stopped",
+       {"DescribeInstances InstanceId.1=i-1", "DisassociateAddress AssociationId=eipassoc-1",
+        "ReleaseAddress AllocationId=eipalloc-192.0.2.1"},
+       ""},
+      {"on an instance started since the scan",
+       testing::ec2_address("192.0.2.1", on_instance),
+       "running",
+       {"DescribeInstances InstanceId.1=i-1"},
+       "Elastic IP 192.0.2.1 is attached to i-1 that is not stopped in us-east-1: scan again before cleaning it up"},
+      {"on a NAT gateway's interface",
+       testing::ec2_address("192.0.2.1",
+                            "<associationId>eipassoc-1</associationId><networkInterfaceId>eni-nat"
+                            "</networkInterfaceId>"),
+       "",
+       {},
+       "Elastic IP 192.0.2.1 is attached to eni-nat that is not stopped in us-east-1: scan again before cleaning it "
+       "up"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeAws fake;
+    fake.on_action("ec2", "DescribeAddresses", addresses_xml({c.address}));
+    fake.on_action("ec2", "DescribeInstances", testing::ec2_instance_states_xml({{"i-1", c.instance_state, "ami-1"}}));
+    fake.on_action("ec2", "DisassociateAddress",
+                   "<DisassociateAddressResponse><return>true</return></DisassociateAddressResponse>");
+    fake.on_action("ec2", "ReleaseAddress", "<ReleaseAddressResponse><return>true</return></ReleaseAddressResponse>");
+    std::string refusal;
+    try {
+      release_eip(fake_scanner(fake), "192.0.2.1");
+    } catch (const std::runtime_error& e) {
+      refusal = e.what();
+    }
+    EXPECT_EQ(refusal, c.refusal);
+    EXPECT_EQ(changes(fake), c.requests);
+    EXPECT_EQ(param(fake.calls("DescribeAddresses").at(0), "PublicIp.1"), "192.0.2.1");
+  }
+}
+
 }  // namespace
 }  // namespace veydrin::aws

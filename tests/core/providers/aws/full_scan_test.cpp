@@ -23,18 +23,20 @@ void script_account(FakeAws& fake) {
     bool available = param(call, "Filter.1.Value.1") == "available";
     return FakeResponse::text(
         200,
-        testing::ec2_set_xml("DescribeVolumes", "volumeSet",
-                             {available ? "<volumeId>vol-loose</volumeId><size>10</size><volumeType>gp2</volumeType>"
-                                          "<tagSet><item><key>kubernetes.io/cluster/prod</key></item></tagSet>"
-                                        : "<volumeId>vol-quiet</volumeId><size>10</size>"}));
+        testing::ec2_set_xml(
+            "DescribeVolumes", "volumeSet",
+            {available ? "<volumeId>vol-loose</volumeId><size>10</size><volumeType>gp2</volumeType>"
+                         "<status>available</status><attachmentSet/>"
+                         "<tagSet><item><key>kubernetes.io/cluster/prod</key></item></tagSet>"
+                       : "<volumeId>vol-quiet</volumeId><size>10</size><status>in-use</status>"
+                         "<attachmentSet>" +
+                             testing::ec2_volume_attachment("vol-quiet", "i-1", "attached") + "</attachmentSet>"}));
   });
   fake.on_action("ec2", "DescribeAddresses",
                  testing::ec2_set_xml("DescribeAddresses", "addressesSet", {"<publicIp>1.2.3.4</publicIp>"}));
-  fake.on_action(
-      "ec2", "DescribeSnapshots",
-      testing::ec2_set_xml("DescribeSnapshots", "snapshotSet",
-                           {"<snapshotId>snap-old</snapshotId><startTime>2020-01-01T00:00:00.000Z</startTime>"
-                            "<volumeSize>8</volumeSize>"}));
+  fake.on_action("ec2", "DescribeSnapshots",
+                 testing::ec2_set_xml("DescribeSnapshots", "snapshotSet",
+                                      {testing::ec2_snapshot("snap-old", "2020-01-01T00:00:00.000Z", "completed")}));
   fake.on_action("elasticloadbalancing", "DescribeLoadBalancers",
                  "<DescribeLoadBalancersResponse><DescribeLoadBalancersResult><LoadBalancers/>"
                  "</DescribeLoadBalancersResult></DescribeLoadBalancersResponse>");
@@ -52,20 +54,26 @@ void script_account(FakeAws& fake) {
           "</item></tagSet></item></instancesSet></item></reservationSet></DescribeInstancesResponse>");
     return FakeResponse::text(200, testing::ec2_instances_xml({{"i-idle", "m5.large"}, {"i-big", "c5.xlarge"}}));
   });
-  fake.on_action(
-      "ec2", "DescribeNetworkInterfaces",
-      testing::ec2_set_xml("DescribeNetworkInterfaces", "networkInterfaceSet",
-                           {"<networkInterfaceId>eni-1</networkInterfaceId><description>Amazon EKS</description>"}));
+  fake.on_action("ec2", "DescribeNetworkInterfaces",
+                 testing::ec2_set_xml("DescribeNetworkInterfaces", "networkInterfaceSet",
+                                      {testing::ec2_network_interface("eni-1", "Amazon EKS")}));
   fake.on_action("ec2", "DescribeNatGateways",
-                 testing::ec2_set_xml("DescribeNatGateways", "natGatewaySet", {"<natGatewayId>nat-1</natGatewayId>"}));
+                 testing::ec2_set_xml("DescribeNatGateways", "natGatewaySet",
+                                      {testing::ec2_nat_gateway("nat-1", "available", "succeeded")}));
   fake.on_action(
       "ec2", "DescribeImages",
-      testing::ec2_set_xml("DescribeImages", "imagesSet",
-                           {"<imageId>ami-old</imageId><creationDate>2020-01-01T00:00:00.000Z</creationDate>"}));
+      testing::ec2_set_xml("DescribeImages", "imagesSet", {testing::ec2_image("ami-old", "2020-01-01T00:00:00.000Z")}));
+  fake.on_action("ec2", "DescribeLaunchTemplateVersions", testing::ec2_launch_template_versions_xml({}));
+  fake.on_action("ec2", "DescribeImageAttribute", testing::ec2_launch_permissions_xml("ami-old", {}));
   fake.on_s3("GET", "/", [](const FakeAwsCall&) {
     return FakeResponse::text(200, testing::s3_buckets_xml({"bucket-empty"}), "application/xml");
   });
-  fake.on_s3("GET", "/bucket-empty", [](const FakeAwsCall&) {
+  fake.on_s3("GET", "/bucket-empty", [](const FakeAwsCall& call) {
+    const auto& query = call.request.query;
+    if (query.find("versions") != std::string::npos) return testing::xml_answer(testing::s3_versions_xml({}, {}));
+    if (query.find("uploads") != std::string::npos) return testing::xml_answer(testing::s3_uploads_xml({}));
+    if (query.find("website") != std::string::npos)
+      return FakeResponse::text(404, testing::s3_error_xml("NoSuchWebsiteConfiguration", "none"), "application/xml");
     return FakeResponse::text(200, testing::s3_objects_xml(0, {}), "application/xml");
   });
   fake.on_action("monitoring", "GetMetricStatistics", [](const FakeAwsCall& call) {
@@ -73,7 +81,7 @@ void script_account(FakeAws& fake) {
     bool cpu = param(call, "MetricName") == "CPUUtilization";
     if (id == "i-idle") return FakeResponse::text(200, testing::metric_statistics_xml({cpu ? 1.0 : 1000.0}));
     if (id == "i-big") return FakeResponse::text(200, testing::metric_statistics_xml({cpu ? 10.0 : 1e9}));
-    return FakeResponse::text(200, testing::metric_statistics_xml({}));
+    return FakeResponse::text(200, testing::metric_statistics_xml({0.0}));
   });
 }
 

@@ -13,8 +13,16 @@ using testing::FakeResponse;
 
 constexpr std::int64_t kCutoff = kFixedNow - 15'552'000;  // 2023-09-03T00:00:00Z
 
+// No launch template and no image shared with another account.
+void script_no_other_use(FakeAws& fake) {
+  fake.on_action("ec2", "DescribeLaunchTemplateVersions", testing::ec2_launch_template_versions_xml({}));
+  fake.on_action("ec2", "DescribeImageAttribute", [](const FakeAwsCall& call) {
+    return FakeResponse::text(200, testing::ec2_launch_permissions_xml(param(call, "ImageId"), {}));
+  });
+}
+
 std::string image(const std::string& id, const std::string& created) {
-  std::string xml = "<imageId>" + id + "</imageId><imageState>available</imageState><isPublic>true</isPublic>";
+  std::string xml = "<imageId>" + id + "</imageId><imageState>available</imageState><isPublic>false</isPublic>";
   if (!created.empty()) xml += "<creationDate>" + created + "</creationDate>";
   return xml;
 }
@@ -42,7 +50,8 @@ TEST(ScanOldAmis, ReportsOwnImagesOlderThan180DaysThatNoInstanceUses) {
                                                         {image("ami-no-date", ""), image("ami-bare-date", "2023-06-01"),
                                                          image("ami-new", "2024-02-01T00:00:00Z")}));
   });
-  auto findings = scan_old_amis(fake_scanner(fake));
+  script_no_other_use(fake);
+  auto findings = scan_old_amis(fake_scanner(fake)).found;
   std::vector<WastedResource> expected{
       {"ami-just-before", "AWS", "us-east-1", "Old AMI", "Created: 2023-09-02", 5.0, "DELETE"},
       {"ami-offset", "AWS", "us-east-1", "Old AMI", "Created: 2023-06-01", 5.0, "DELETE"},
@@ -50,7 +59,10 @@ TEST(ScanOldAmis, ReportsOwnImagesOlderThan180DaysThatNoInstanceUses) {
   EXPECT_EQ(findings, expected);
   auto instances = fake.calls("DescribeInstances");
   ASSERT_EQ(instances.size(), 2u);
-  EXPECT_EQ(instances[0].params.size(), 2u);  // no filter: every state counts
+  // No filter: every state counts, and instances a service runs for the account too.
+  EXPECT_EQ(instances[0].params,
+            (net::QueryParams{
+                {"Action", "DescribeInstances"}, {"Version", "2016-11-15"}, {"IncludeManagedResources", "true"}}));
   auto images = fake.calls("DescribeImages");
   ASSERT_EQ(images.size(), 2u);
   EXPECT_EQ(images[0].params,
@@ -64,7 +76,8 @@ TEST(ScanOldAmis, WithoutInstancesEveryOldImageIsReported) {
       "ec2", "DescribeImages",
       testing::ec2_set_xml("DescribeImages", "imagesSet",
                            {image("ami-a", "2021-01-01T00:00:00Z"), image("ami-b", "2022-05-05T10:00:00Z")}));
-  EXPECT_EQ(scan_old_amis(fake_scanner(fake)).size(), 2u);
+  script_no_other_use(fake);
+  EXPECT_EQ(scan_old_amis(fake_scanner(fake)).found.size(), 2u);
 }
 
 TEST(ScanOldAmis, AFailedInstanceListingFailsBeforeTheImagesAreAskedFor) {
@@ -73,6 +86,7 @@ TEST(ScanOldAmis, AFailedInstanceListingFailsBeforeTheImagesAreAskedFor) {
                  [](const FakeAwsCall&) { return FakeAws::error(403, "UnauthorizedOperation", "denied", true); });
   fake.on_action("ec2", "DescribeImages",
                  testing::ec2_set_xml("DescribeImages", "imagesSet", {image("ami-a", "2021-01-01T00:00:00Z")}));
+  script_no_other_use(fake);
   EXPECT_THROW(scan_old_amis(fake_scanner(fake)), net::Error);
   EXPECT_TRUE(fake.calls("DescribeImages").empty());
 

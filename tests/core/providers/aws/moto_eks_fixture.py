@@ -3,11 +3,12 @@ interfaces in a local moto server through boto3. No EKS API is used: the checks 
 
 Usage: moto_eks_fixture.py ENDPOINT. Every client targets ENDPOINT (a 127.0.0.1 address) with
 dummy credentials. Prints the ids of what it made as JSON."""
-import datetime
 import json
 import sys
 
 import boto3
+
+from moto_cloudwatch import put_datapoint
 
 endpoint = sys.argv[1]
 assert endpoint.startswith("http://127.0.0.1:"), endpoint
@@ -16,7 +17,6 @@ session = boto3.session.Session(
 )
 ec2 = session.client("ec2", endpoint_url=endpoint)
 cloudwatch = session.client("cloudwatch", endpoint_url=endpoint)
-an_hour_ago = datetime.datetime.now(datetime.timezone.utc) - datetime.timedelta(hours=1)
 
 
 def node(instance_type, tags, cpu=None):
@@ -25,19 +25,19 @@ def node(instance_type, tags, cpu=None):
                                  TagSpecifications=[{"ResourceType": "instance", "Tags": tag_list}])
     instance_id = instance["Instances"][0]["InstanceId"]
     if cpu is not None:
-        cloudwatch.put_metric_data(Namespace="AWS/EC2", MetricData=[{
-            "MetricName": "CPUUtilization", "Dimensions": [{"Name": "InstanceId", "Value": instance_id}],
-            "Timestamp": an_hour_ago, "Value": cpu}])
+        put_datapoint(cloudwatch, "AWS/EC2", "CPUUtilization", "InstanceId", instance_id, cpu)
     return instance_id
 
 
 web = {"eks:cluster-name": "prod", "eks:nodegroup-name": "web"}
 ids = {
     "web_m": node("m5.large", web, 1.0),
-    "web_c": node("c5.large", web),
+    "web_c": node("c5.large", web, 0.0),
     "web_t": node("t3.medium", web, 3.0),
     "api": node("m5.large", {"eks:cluster-name": "prod", "eks:nodegroup-name": "api", "Team": "core"}, 50.0),
     "plain": node("m5.large", {"Name": "not-a-node"}, 0.0),
+    # Launched just now: CloudWatch holds no datapoint for it yet.
+    "fresh": node("m5.large", {"eks:cluster-name": "prod", "eks:nodegroup-name": "batch", "Team": "data"}),
 }
 
 ids["pv"] = ec2.create_volume(Size=20, AvailabilityZone="us-east-1a", VolumeType="gp3", TagSpecifications=[

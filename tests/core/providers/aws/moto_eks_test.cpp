@@ -27,17 +27,26 @@ TEST(MotoEks, ChecksFindWhatBoto3Made) {
   if (std::string why = moto.start("moto_eks_fixture.py"); !why.empty()) GTEST_SKIP() << "skipped: " << why;
   Scanner s = moto.scanner();
 
+  // The node without a datapoint is unknown to every node check, never idle.
+  const auto fresh_unjudged = [&](const CheckResult& result) {
+    ASSERT_EQ(result.unjudged.size(), 1u);
+    EXPECT_EQ(result.unjudged[0].request, moto.id("fresh") + " CPUUtilization");
+  };
+  const auto judged_but_fresh = [&](CheckResult result) {
+    fresh_unjudged(result);
+    return std::move(result.found);
+  };
   const std::string idle = " node with low utilization (Max CPU ";
-  EXPECT_EQ(found(judged(scan_eks_idle_nodes(s))),
+  EXPECT_EQ(found(judged_but_fresh(scan_eks_idle_nodes(s))),
             sorted({moto.id("web_m") + " EKS cluster 'prod'" + idle +
                         "1.0% over 7d). Review node-group rightsize/drain plan.",
                     moto.id("web_c") + " EKS cluster 'prod'" + idle +
                         "0.0% over 7d). Review node-group rightsize/drain plan."}));
   EXPECT_EQ(
-      found(judged(scan_eks_nodegroup_floor_risk(s))),
+      found(judged_but_fresh(scan_eks_nodegroup_floor_risk(s))),
       std::vector<std::string>{"prod/web Node group 'prod/web' has 3 running nodes with low average CPU (1.3% over "
                                "7d). Review baseline node-group floor."});
-  EXPECT_EQ(found(judged(scan_eks_requests_limits_drift_proxy(s))),
+  EXPECT_EQ(found(judged_but_fresh(scan_eks_requests_limits_drift_proxy(s))),
             std::vector<std::string>{"prod/web Node group 'prod/web' runs 3 node(s) (2 large class) with low avg CPU "
                                      "1.3% over 7d. Review pod requests/limits and binpack policy."});
   const std::string gap =
@@ -45,12 +54,12 @@ TEST(MotoEks, ChecksFindWhatBoto3Made) {
       "namespace/team chargeback.";
   EXPECT_EQ(found(scan_eks_missing_owner_tags(s)),
             sorted({moto.id("web_m") + gap, moto.id("web_c") + gap, moto.id("web_t") + gap}));
-  EXPECT_EQ(found(scan_eks_orphan_pv_volumes(s)),
+  EXPECT_EQ(found(judged(scan_eks_orphan_pv_volumes(s))),
             std::vector<std::string>{
                 moto.id("pv") + " Unattached Kubernetes-tagged volume (20 GB, gp3). Review stale PVC/PV cleanup."});
   const std::string eni = ". Review stale CNI attachment lifecycle.";
   EXPECT_EQ(
-      found(scan_eks_orphan_enis(s)),
+      found(judged(scan_eks_orphan_enis(s))),
       sorted({moto.id("eni_described") +
                   " Available network interface with Kubernetes/EKS footprint ('Amazon "
                   "EKS prod')" +

@@ -2,11 +2,12 @@
 
 Usage: moto_fixture.py ENDPOINT. Every client targets ENDPOINT (a 127.0.0.1 address) with
 dummy credentials. Prints the ids of what it made as JSON."""
-import datetime
 import json
 import sys
 
 import boto3
+
+from moto_cloudwatch import put_datapoint
 
 endpoint = sys.argv[1]
 assert endpoint.startswith("http://127.0.0.1:"), endpoint
@@ -34,15 +35,10 @@ attached = ec2.create_volume(Size=50, AvailabilityZone="us-east-1a", VolumeType=
 ec2.attach_volume(VolumeId=attached, InstanceId=idle, Device="/dev/sdf")
 snapshot = ec2.create_snapshot(VolumeId=loose_gp2)["SnapshotId"]
 
-an_hour_ago = datetime.datetime.now(datetime.timezone.utc) - datetime.timedelta(hours=1)
 
 
 def put(namespace, name, dimension, value, figure):
-    cloudwatch.put_metric_data(
-        Namespace=namespace,
-        MetricData=[{"MetricName": name, "Dimensions": [{"Name": dimension, "Value": value}],
-                     "Timestamp": an_hour_ago, "Value": figure}],
-    )
+    put_datapoint(cloudwatch, namespace, name, dimension, value, figure)
 
 
 put("AWS/EC2", "CPUUtilization", "InstanceId", idle, 1.0)
@@ -54,6 +50,12 @@ put("AWS/EC2", "NetworkIn", "InstanceId", nano, 90_000_000.0)
 put("AWS/EBS", "VolumeReadOps", "VolumeId", attached, 5.0)
 put("AWS/EBS", "VolumeWriteOps", "VolumeId", attached, 7.0)
 
+# Two images of the account: one that nothing uses, one that a launch template's default version names.
+unused_image = ec2.create_image(InstanceId=idle, Name="unused")["ImageId"]
+template_image = ec2.create_image(InstanceId=idle, Name="golden")["ImageId"]
+ec2.create_launch_template(LaunchTemplateName="web", LaunchTemplateData={"ImageId": template_image,
+                                                                          "InstanceType": "t3.micro"})
+
 json.dump({"idle": idle, "oversized": oversized, "nano": nano, "stopped": stopped,
            "loose_gp2": loose_gp2, "loose_st1": loose_st1, "attached": attached,
-           "snapshot": snapshot}, sys.stdout)
+           "snapshot": snapshot, "unused_image": unused_image, "template_image": template_image}, sys.stdout)

@@ -8,6 +8,8 @@ import sys
 
 import boto3
 
+from moto_cloudwatch import put_datapoint
+
 endpoint = sys.argv[1]
 assert endpoint.startswith("http://127.0.0.1:"), endpoint
 session = boto3.session.Session(
@@ -19,7 +21,8 @@ def client(name):
     return session.client(name, endpoint_url=endpoint)
 
 
-ec2, elbv2, rds, s3, logs = (client(n) for n in ("ec2", "elbv2", "rds", "s3", "logs"))
+ec2, elbv2, rds, s3, logs, cloudwatch = (client(n) for n in ("ec2", "elbv2", "rds", "s3", "logs", "cloudwatch"))
+
 
 
 def launch():
@@ -51,6 +54,11 @@ rds.create_db_instance(DBInstanceIdentifier="db-stopped", DBInstanceClass="db.m5
 rds.stop_db_instance(DBInstanceIdentifier="db-stopped")
 rds.create_db_instance(DBInstanceIdentifier="db-idle", DBInstanceClass="db.t3.micro", Engine="postgres",
                        AllocatedStorage=20, MasterUsername="admin", MasterUserPassword="password123")
+# Created just now: CloudWatch holds no datapoint for it yet.
+rds.create_db_instance(DBInstanceIdentifier="db-new", DBInstanceClass="db.t3.micro", Engine="postgres",
+                       AllocatedStorage=20, MasterUsername="admin", MasterUserPassword="password123")
+put_datapoint(cloudwatch, "AWS/NATGateway", "BytesOutToDestination", "NatGatewayId", nat, 0.0)
+put_datapoint(cloudwatch, "AWS/RDS", "DatabaseConnections", "DBInstanceIdentifier", "db-idle", 0.0)
 
 s3.create_bucket(Bucket="bucket-empty")
 s3.create_bucket(Bucket="bucket-unmanaged")

@@ -44,7 +44,10 @@ TEST_F(MotoNetwork, ChecksFindWhatBoto3Made) {
   EXPECT_TRUE(scan_load_balancers(s).empty());
 
   EXPECT_EQ(ids(scan_stopped_rds_instances(s)), std::vector<std::string>{"db-stopped Stopped Instance (50 GB)"});
-  auto idle = judged(scan_idle_rds(s));
+  auto idle_or_new = scan_idle_rds(s);
+  ASSERT_EQ(idle_or_new.unjudged.size(), 1u);  // no datapoint yet: unknown, not idle
+  EXPECT_EQ(idle_or_new.unjudged[0].request, "db-new DatabaseConnections");
+  const auto& idle = idle_or_new.found;
   ASSERT_EQ(idle.size(), 1u);
   EXPECT_EQ(idle[0].details, "Zero Connections (7 days), Class: db.t3.micro");
   EXPECT_DOUBLE_EQ(idle[0].estimated_monthly_cost, 15.0);

@@ -115,12 +115,15 @@ class MotoScan : public ::testing::Test {
     ids_ = json::parse(fixture.out);
   }
 
-  Scanner scanner(ScanPolicy policy = {2.0, 5.0, 7}) {
+  // `days_later`: the scanner's clock runs that many days ahead, so what the fixture made is old.
+  Scanner scanner(ScanPolicy policy = {2.0, 5.0, 7}, int days_later = 0) {
     AwsSettings settings;
     settings.credentials = net::sign::Credentials{"testing", "testing", ""};
     settings.region = "us-east-1";
     for (const char* prefix : {"ec2", "monitoring", "rds", "elasticloadbalancing", "s3"})
       settings.endpoints[prefix] = endpoint_;
+    if (days_later != 0)
+      settings.clock = [days_later] { return std::chrono::system_clock::now() + std::chrono::days(days_later); };
     return Scanner::create(load_aws_config(settings, env::Environment{}), {}, policy);
   }
   std::string id(const char* key) { return ids_[key].get<std::string>(); }
@@ -134,7 +137,7 @@ class MotoScan : public ::testing::Test {
 TEST_F(MotoScan, FindsTheResourcesBoto3Made) {
   Scanner s = scanner();
 
-  auto volumes = scan_ebs_volumes(s);
+  auto volumes = judged(scan_ebs_volumes(s));
   ASSERT_TRUE(find(volumes, id("loose_gp2")));
   EXPECT_EQ(find(volumes, id("loose_gp2"))->details, "100 GB (gp2)");
   EXPECT_DOUBLE_EQ(find(volumes, id("loose_gp2"))->estimated_monthly_cost, 10.0);
@@ -142,12 +145,19 @@ TEST_F(MotoScan, FindsTheResourcesBoto3Made) {
   EXPECT_DOUBLE_EQ(find(volumes, id("loose_st1"))->estimated_monthly_cost, 40.0);
   EXPECT_FALSE(find(volumes, id("attached")));
 
-  EXPECT_FALSE(find(scan_snapshots(s, 7), id("snapshot")));  // made just now
-  auto all_snapshots = scan_snapshots(s, -1);
+  EXPECT_FALSE(find(judged(scan_snapshots(s, 7)), id("snapshot")));  // made just now
+  auto all_snapshots = judged(scan_snapshots(s, -1));
   ASSERT_TRUE(find(all_snapshots, id("snapshot")));
   EXPECT_EQ(find(all_snapshots, id("snapshot"))->details, "Old Snapshot (100 GB)");
 
-  auto quiet = judged(scan_underutilized_ebs(s));
+  auto quiet_or_unmeasured = scan_underutilized_ebs(s);
+  // The instances' root volumes have no datapoint at the peer: unknown, never idle.
+  EXPECT_EQ(quiet_or_unmeasured.unjudged.size(), 4u);
+  for (const auto& u : quiet_or_unmeasured.unjudged) {
+    EXPECT_EQ(u.reason, "no datapoint in the last 7 day(s)");
+    EXPECT_FALSE(u.request.starts_with(id("attached"))) << u.request;
+  }
+  const auto& quiet = quiet_or_unmeasured.found;
   ASSERT_TRUE(find(quiet, id("attached")));
   EXPECT_EQ(find(quiet, id("attached"))->details, "Low IOPS (Attached but Idle, 50GB)");
 
@@ -164,6 +174,12 @@ TEST_F(MotoScan, FindsTheResourcesBoto3Made) {
   EXPECT_EQ(oversized[0].id, id("oversized"));
   EXPECT_EQ(oversized[0].details, "Low Utilization (Max CPU: 10.0%, idle threshold: 2.0%). Suggest Downgrade.");
   EXPECT_DOUBLE_EQ(oversized[0].estimated_monthly_cost, 75.0);
+
+  // Half a year on, the image a launch template names is still in use; the other one is old.
+  auto images = judged(scan_old_amis(scanner({2.0, 5.0, 7}, 200)));
+  ASSERT_TRUE(find(images, id("unused_image")));
+  EXPECT_EQ(find(images, id("unused_image"))->action_type, "DELETE");
+  EXPECT_FALSE(find(images, id("template_image")));
 
   auto metrics = collect_ec2_metrics(s);
   EXPECT_EQ(metrics.size(), 3u);  // the stopped instance is not listed

@@ -40,14 +40,15 @@ TEST(ScanIdleNatGateways, ReportsGatewaysBelowTenMillionBytesOverEveryPage) {
   Scanner scanner = fake_scanner(fake, {2.0, 5.0, 14});
   const auto result = scan_idle_nat_gateways(scanner);
   const auto& findings = result.found;
-  ASSERT_EQ(findings.size(), 2u);
+  ASSERT_EQ(findings.size(), 1u);
   EXPECT_EQ(findings[0], (WastedResource{"nat-below", "AWS", "us-east-1", "NAT Gateway", "Idle Traffic (Max 10.00 MB)",
                                          32.85, "DELETE"}));
-  EXPECT_EQ(findings[1].id, "nat-silent");
-  EXPECT_EQ(findings[1].details, "Idle Traffic (Max 0.00 MB)");
-  // A gateway whose traffic cannot be read is not called idle; it is unjudged.
-  ASSERT_EQ(result.unjudged.size(), 1u);
-  EXPECT_EQ(result.unjudged[0].request, "nat-unknown BytesOutToDestination");
+  // A gateway without a datapoint in the window, or whose traffic cannot be read, is not called
+  // idle; it is unjudged.
+  ASSERT_EQ(result.unjudged.size(), 2u);
+  EXPECT_EQ(result.unjudged[0].request, "nat-silent BytesOutToDestination");
+  EXPECT_EQ(result.unjudged[0].reason, "no datapoint in the last 14 day(s)");
+  EXPECT_EQ(result.unjudged[1].request, "nat-unknown BytesOutToDestination");
 
   auto listing = fake.calls("DescribeNatGateways");
   ASSERT_EQ(listing.size(), 2u);

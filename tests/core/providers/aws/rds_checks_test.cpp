@@ -38,7 +38,7 @@ void script_instances(FakeAws& fake) {
     std::string id = param(call, "Dimensions.member.1.Value");
     if (id == "busy") return FakeResponse::text(200, testing::metric_statistics_xml({0.0, 1.0}));
     if (id == "unknown") return FakeAws::error(400, "Throttling", "Rate exceeded");
-    return FakeResponse::text(200, testing::metric_statistics_xml({}));
+    return FakeResponse::text(200, testing::metric_statistics_xml({0.0}));
   });
 }
 

@@ -17,19 +17,22 @@ constexpr double kGb = 1024.0 * 1024.0 * 1024.0;
 
 bool has_param(const FakeAwsCall& call, const std::string& name) { return param(call, name) != "<absent>"; }
 
+FakeResponse s3_error(int status, const std::string& code) {
+  return FakeResponse::text(status, testing::s3_error_xml(code, "m"), "application/xml");
+}
+const FakeResponse kNoLifecycle = s3_error(404, "NoSuchLifecycleConfiguration");
+
 // One bucket's scripted answers: its listing, its size (nullopt: the reading fails), its
-// lifecycle answer and its version listing (by default none: not versioned and empty).
+// lifecycle answer, its version and upload listings (by default none) and its website
+// configuration (by default none).
 struct FakeBucket {
   FakeResponse listing;
   std::optional<double> size_bytes;
   FakeResponse lifecycle;
   FakeResponse versions = xml_answer(testing::s3_versions_xml({}, {}));
+  FakeResponse uploads = xml_answer(testing::s3_uploads_xml({}));
+  FakeResponse website = s3_error(404, "NoSuchWebsiteConfiguration");
 };
-
-FakeResponse s3_error(int status, const std::string& code) {
-  return FakeResponse::text(status, testing::s3_error_xml(code, "m"), "application/xml");
-}
-const FakeResponse kNoLifecycle = s3_error(404, "NoSuchLifecycleConfiguration");
 
 void script(FakeAws& fake, const std::vector<std::pair<std::string, FakeBucket>>& buckets) {
   std::vector<std::string> names;
@@ -38,6 +41,8 @@ void script(FakeAws& fake, const std::vector<std::pair<std::string, FakeBucket>>
     fake.on_s3("GET", "/" + name, [bucket](const FakeAwsCall& call) {
       if (has_param(call, "lifecycle")) return bucket.lifecycle;
       if (has_param(call, "versions")) return bucket.versions;
+      if (has_param(call, "uploads")) return bucket.uploads;
+      if (has_param(call, "website")) return bucket.website;
       return bucket.listing;
     });
   }

@@ -71,7 +71,7 @@ TEST(CloudWatchReader, SendsOneExactRequestAndTakesTheLargestMaximum) {
   EXPECT_TRUE(fake.signature_failures().empty());
 }
 
-TEST(CloudWatchReader, NoDatapointsOrOnlyNegativesGiveZeroAndFailuresAreRecorded) {
+TEST(CloudWatchReader, NoDatapointIsUnknownOrZeroAsAskedOnlyNegativesGiveZeroAndFailuresAreRecorded) {
   FakeAws fake;
   int call = 0;
   fake.on_action("monitoring", "GetMetricStatistics", [&](const FakeAwsCall&) {
@@ -86,7 +86,16 @@ TEST(CloudWatchReader, NoDatapointsOrOnlyNegativesGiveZeroAndFailuresAreRecorded
   });
   Scanner scanner = fake_scanner(fake);
   std::vector<Unjudged> unjudged;
-  EXPECT_EQ(daily_max(scanner, "AWS/EBS", "VolumeReadOps", "VolumeId", "v", 7, unjudged), 0.0);
+  // CloudWatch measures a volume that exists: no datapoint in the window is unknown, never 0.
+  EXPECT_EQ(daily_max(scanner, "AWS/EBS", "VolumeReadOps", "VolumeId", "v", 7, unjudged), std::nullopt);
+  ASSERT_EQ(unjudged.size(), 1u);
+  EXPECT_EQ(unjudged[0].request, "v VolumeReadOps");
+  EXPECT_EQ(unjudged[0].reason, "no datapoint in the last 7 day(s)");
+  unjudged.clear();
+  call = 0;
+  EXPECT_EQ(scanner.read_metric({"AWS/EBS", "VolumeReadOps", {{"VolumeId", "v"}}, 7, 86'400, NoDatapoints::zero},
+                                Statistic::maximum, unjudged),
+            0.0);
   EXPECT_EQ(daily_max(scanner, "AWS/EBS", "VolumeReadOps", "VolumeId", "v", 7, unjudged), 0.0);
   EXPECT_TRUE(unjudged.empty());
   EXPECT_EQ(daily_max(scanner, "AWS/EBS", "VolumeReadOps", "VolumeId", "v", 7, unjudged), std::nullopt);
@@ -117,13 +126,21 @@ TEST(CloudWatchReader, KeepsWhatEachFormerReaderGave) {
   };
   const auto sums = [](std::vector<double> values) { return testing::metric_sums_xml(values); };
   const Case cases[] = {
-      // The daily Maximum of one dimension over a window given in days; no datapoint reads 0.
+      // The daily Maximum of one dimension over a window given in days; no datapoint reads 0 where
+      // the caller says so (a bucket's size, which only prices its finding) ...
       {"get_max_metric",
-       {"AWS/EBS", "VolumeReadOps", {{"VolumeId", "vol-1"}}, 3},
+       {"AWS/EBS", "VolumeReadOps", {{"VolumeId", "vol-1"}}, 3, 86'400, NoDatapoints::zero},
        Statistic::maximum,
        FakeResponse::text(200, testing::metric_statistics_xml({})),
        0.0,
        ""},
+      // ... and is unknown everywhere else.
+      {"get_max_metric, where CloudWatch always measures",
+       {"AWS/EBS", "VolumeReadOps", {{"VolumeId", "vol-1"}}, 3},
+       Statistic::maximum,
+       FakeResponse::text(200, testing::metric_statistics_xml({})),
+       std::nullopt,
+       "vol-1 VolumeReadOps"},
       // The same over the scan's look-back window; a refused reading is recorded under the resource.
       {"read_metric",
        {"AWS/EC2", "CPUUtilization", {{"InstanceId", "i-1"}}, 7},
