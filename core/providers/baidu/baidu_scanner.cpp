@@ -5,6 +5,7 @@
 #include "core/net/url.h"
 #include "core/providers/baidu/bce_signer.h"
 #include "core/providers/full_scan.h"
+#include "core/providers/object_storage/bucket_emptiness.h"
 #include "core/providers/object_storage/storage_request.h"
 #include "core/providers/signed_api/answer_reading.h"
 #include "core/text/utf8.h"
@@ -137,19 +138,13 @@ CheckResult BaiduScanner::scan_blb() const {
   return out;
 }
 
-object_storage::Emptiness BaiduScanner::emptiness_at(const std::string& host) const {
-  // BOS lists objects in JSON: {"name", "maxKeys", "isTruncated", "contents": [...]}.
-  auto answer = bos_get_text(host, "/", "maxKeys=1");
-  if (!answer || answer->status < 200 || answer->status >= 300) return object_storage::Emptiness::undecided;
-  json::Value listing;
-  try {
-    listing = json::parse(answer->body);
-  } catch (const std::exception&) {
-    return object_storage::Emptiness::undecided;
-  }
-  const json::Value& contents = signed_api::at(listing, {"contents"});
-  if (!contents.is_array()) return object_storage::Emptiness::undecided;
-  return contents.empty() ? object_storage::Emptiness::empty : object_storage::Emptiness::not_empty;
+object_storage::EmptinessVerdict BaiduScanner::emptiness_at(const std::string& host) const {
+  // BOS lists objects, versions and uploads in JSON: "contents" and "uploads" arrays.
+  constexpr auto kDialect = object_storage::ListingDialect::bos_json;
+  return object_storage::judge_bucket_emptiness(kDialect, [&](object_storage::ListingKind kind) {
+    return object_storage::storage_answer(client_,
+                                          signed_get(host, "/", object_storage::listing_query(kDialect, kind)));
+  });
 }
 
 object_storage::Lifecycle BaiduScanner::lifecycle_at(const std::string& host) const {
@@ -193,8 +188,7 @@ CheckResult BaiduScanner::scan_bos() const {
     if (auto finding = object_storage::bucket_finding(object_storage::kBos, bucket.name,
                                                       object_storage::bucket_region(bucket.location, region_), facts))
       out.found.push_back(std::move(*finding));
-    else
-      object_storage::add_undecided(out.unjudged, bucket.name, facts);
+    object_storage::add_undecided(out.unjudged, bucket.name, facts);
   }
   return out;
 }

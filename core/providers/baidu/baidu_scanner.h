@@ -62,7 +62,7 @@ class BaiduScanner {
   net::Request signed_get(std::string_view host, std::string_view path, std::string_view query) const;
   // Every element of the list member, page after page.
   std::vector<json::Value> list(std::string_view service, std::string_view path, std::string_view member) const;
-  object_storage::Emptiness emptiness_at(const std::string& host) const;
+  object_storage::EmptinessVerdict emptiness_at(const std::string& host) const;
   object_storage::Lifecycle lifecycle_at(const std::string& host) const;
 
   std::string access_key_;

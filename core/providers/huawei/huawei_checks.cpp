@@ -3,11 +3,14 @@
 #include "core/net/xml_answer.h"
 #include "core/providers/full_scan.h"
 #include "core/providers/huawei/huawei_scanner.h"
+#include "core/providers/object_storage/bucket_emptiness.h"
 #include "core/providers/signed_api/answer_reading.h"
 #include "core/text/utf8.h"
 
 namespace veydrin::huawei {
 namespace {
+
+constexpr auto kDialect = object_storage::ListingDialect::s3_xml;
 
 using signed_api::text_at;
 
@@ -159,12 +162,16 @@ CheckResult HuaweiScanner::scan_obs() const {
         add_unjudged(out.unjudged, bucket.name, "lifecycle", "no such bucket");
       return object_storage::lifecycle_of(a);
     };
+    // OBS signs a listing's sub-resource ("/bucket/?versions"), never its max-keys.
+    auto emptiness_at = [&](const std::string& host) {
+      return object_storage::judge_bucket_emptiness(kDialect, [&](object_storage::ListingKind kind) {
+        std::string resource = "/" + bucket.name + "/";
+        if (auto sub = object_storage::listing_subresource(kind); !sub.empty()) resource += "?" + std::string(sub);
+        return obs_get(host, "/?" + object_storage::listing_query(kDialect, kind), resource);
+      });
+    };
     auto facts = object_storage::learn_bucket_facts(
-        obs_bucket_hosts(bucket.name, location, settings_.api_domain),
-        [&](const std::string& host) {
-          return object_storage::emptiness_of(answer(host, "/?max-keys=1", "/" + bucket.name + "/"));
-        },
-        [&](const std::string& host) {
+        obs_bucket_hosts(bucket.name, location, settings_.api_domain), emptiness_at, [&](const std::string& host) {
           return lifecycle_at(answer(host, "/?lifecycle", "/" + bucket.name + "/?lifecycle"));
         });
     object_storage::add_undecided(out.unjudged, bucket.name, facts);

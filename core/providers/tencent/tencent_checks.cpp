@@ -2,12 +2,15 @@
 #include "core/net/url.h"
 #include "core/net/xml_answer.h"
 #include "core/providers/full_scan.h"
+#include "core/providers/object_storage/bucket_emptiness.h"
 #include "core/providers/signed_api/answer_reading.h"
 #include "core/providers/tencent/tencent_scanner.h"
 #include "core/text/utf8.h"
 
 namespace veydrin::tencent {
 namespace {
+
+constexpr auto kDialect = object_storage::ListingDialect::s3_xml;
 
 using signed_api::at;
 using signed_api::text_at;
@@ -168,9 +171,13 @@ CheckResult TencentScanner::scan_cos() const {
         add_unjudged(out.unjudged, bucket.name, "lifecycle", "no such bucket");
       return object_storage::lifecycle_of(a);
     };
+    auto emptiness_at = [&](const std::string& host) {
+      return object_storage::judge_bucket_emptiness(kDialect, [&](object_storage::ListingKind kind) {
+        return cos_get(host, "/?" + object_storage::listing_query(kDialect, kind), "/");
+      });
+    };
     auto facts = object_storage::learn_bucket_facts(
-        hosts, [&](const std::string& host) { return object_storage::emptiness_of(answer(host, "/?max-keys=1")); },
-        [&](const std::string& host) { return lifecycle_at(answer(host, "/?lifecycle")); });
+        hosts, emptiness_at, [&](const std::string& host) { return lifecycle_at(answer(host, "/?lifecycle")); });
     object_storage::add_undecided(out.unjudged, bucket.name, facts);
     if (auto found = object_storage::bucket_finding(object_storage::kCos, bucket.name, region, facts))
       out.found.push_back(std::move(*found));

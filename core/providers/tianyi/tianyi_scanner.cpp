@@ -5,6 +5,7 @@
 
 #include "core/net/url.h"
 #include "core/providers/full_scan.h"
+#include "core/providers/object_storage/bucket_emptiness.h"
 #include "core/providers/object_storage/storage_request.h"
 #include "core/providers/signed_api/answer_reading.h"
 #include "core/providers/tianyi/tianyi_signers.h"
@@ -182,14 +183,19 @@ CheckResult TianyiScanner::scan_oos() const {
       continue;
     }
     const std::string host = name + "." + oos_host;
-    auto facts = object_storage::learn_bucket_facts(
-        std::span(&host, 1),
-        [&](const std::string& at) { return object_storage::emptiness_of(oos_get_text(at, name, "/?max-keys=1")); },
-        [&](const std::string& at) { return object_storage::lifecycle_of(oos_get_text(at, name, "/?lifecycle")); });
+    constexpr auto kDialect = object_storage::ListingDialect::s3_xml;
+    auto emptiness_at = [&](const std::string& at) {
+      return object_storage::judge_bucket_emptiness(kDialect, [&](object_storage::ListingKind kind) {
+        return object_storage::storage_answer(
+            client_, oos_request(at, name, "/?" + object_storage::listing_query(kDialect, kind)));
+      });
+    };
+    auto facts = object_storage::learn_bucket_facts(std::span(&host, 1), emptiness_at, [&](const std::string& at) {
+      return object_storage::lifecycle_of(oos_get_text(at, name, "/?lifecycle"));
+    });
     if (auto found = object_storage::bucket_finding(object_storage::kOos, name, region_, facts))
       out.found.push_back(std::move(*found));
-    else
-      object_storage::add_undecided(out.unjudged, name, facts);
+    object_storage::add_undecided(out.unjudged, name, facts);
   }
   return out;
 }

@@ -1,5 +1,8 @@
 #include "core/providers/tianyi/tianyi_signers.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "core/net/crypto.h"
 #include "core/text/utf8.h"
 
@@ -18,11 +21,27 @@ std::string eop_signature(std::string_view secret_key, std::string_view method, 
 }
 
 std::string oos_resource(std::string_view bucket, std::string_view path_and_query) {
+  // The sub-resources of the S3 signature version 2; any other parameter is sent unsigned.
+  static constexpr std::string_view kSubResources[] = {"acl",        "lifecycle", "location", "logging",
+                                                       "policy",     "uploadId",  "uploads",  "versionId",
+                                                       "versioning", "versions",  "website"};
   std::size_t mark = path_and_query.find('?');
   std::string_view path = path_and_query.substr(0, mark);
   std::string out = bucket.empty() ? "" : "/" + std::string(bucket);
   out.append(path.empty() ? "/" : path);
-  if (mark != std::string_view::npos && path_and_query.substr(mark + 1) == "lifecycle") out.append("?lifecycle");
+  if (mark == std::string_view::npos) return out;
+  std::vector<std::string_view> kept;
+  std::string_view query = path_and_query.substr(mark + 1);
+  for (std::size_t start = 0; start < query.size();) {
+    std::size_t end = std::min(query.find('&', start), query.size());
+    std::string_view pair = query.substr(start, end - start);
+    if (std::find(std::begin(kSubResources), std::end(kSubResources), pair.substr(0, pair.find('='))) !=
+        std::end(kSubResources))
+      kept.push_back(pair);
+    start = end + 1;
+  }
+  std::sort(kept.begin(), kept.end());
+  for (std::size_t i = 0; i < kept.size(); ++i) out.append(i == 0 ? "?" : "&").append(kept[i]);
   return out;
 }
 

@@ -16,8 +16,8 @@ std::string eop_string_to_sign(std::string_view method, std::string_view path, s
 std::string eop_signature(std::string_view secret_key, std::string_view method, std::string_view path,
                           std::int64_t timestamp, std::string_view request_id);
 
-// "/", the bucket (when there is one), the path without its query, and "?lifecycle" when that is
-// the query: other queries are sent but not signed.
+// "/", the bucket (when there is one), the path without its query, and the query's sub-resources
+// ("lifecycle", "versions", "uploads", ...) sorted: other parameters are sent but not signed.
 std::string oos_resource(std::string_view bucket, std::string_view path_and_query);
 // "{method}\n\n\n{date}\n{resource}".
 std::string s3v2_string_to_sign(std::string_view method, std::string_view date, std::string_view resource);

@@ -7,7 +7,7 @@
 #include "core/net/s3/s3_client.h"
 #include "core/net/url.h"
 #include "core/providers/full_scan.h"
-#include "core/providers/object_storage/bucket_family.h"
+#include "core/providers/object_storage/bucket_emptiness.h"
 #include "core/providers/signed_api/answer_reading.h"
 #include "core/text/number_text.h"
 #include "core/text/utf8.h"
@@ -197,13 +197,13 @@ CheckResult VolcengineScanner::scan_tos() const {
   const std::string endpoint = store->config().endpoint;
   for (const auto& bucket : buckets) {
     if (bucket.name.empty()) continue;
+    constexpr auto kDialect = object_storage::ListingDialect::s3_xml;
     auto emptiness_at = [&](const std::string&) {
-      try {
-        auto page = store->list_objects_v2(bucket.name, {.max_keys = 1});
-        return page.key_count.value_or(0) == 0 && !page.has_contents ? Emptiness::empty : Emptiness::not_empty;
-      } catch (const net::Error&) {
-        return Emptiness::undecided;  // the lifecycle is still asked
-      }
+      return object_storage::judge_bucket_emptiness(kDialect, [&](object_storage::ListingKind kind) {
+        net::Response answer =
+            store->send("GET", bucket.name, "", object_storage::listing_params(kDialect, kind, true));
+        return object_storage::StorageAnswer{static_cast<std::uint16_t>(answer.status), std::move(answer.body)};
+      });
     };
     std::string unread;  // why the lifecycle is undecided
     auto lifecycle_at = [&](const std::string&) {
@@ -216,10 +216,8 @@ CheckResult VolcengineScanner::scan_tos() const {
       }
     };
     auto facts = object_storage::learn_bucket_facts(std::span(&endpoint, 1), emptiness_at, lifecycle_at);
-    if (auto found = object_storage::bucket_finding(object_storage::kTos, bucket.name, region_, facts)) {
+    if (auto found = object_storage::bucket_finding(object_storage::kTos, bucket.name, region_, facts))
       out.found.push_back(std::move(*found));
-      continue;
-    }
     // The store's own refusal names the reason; the family's note stands for anything else.
     if (!unread.empty()) add_unjudged(out.unjudged, bucket.name, "lifecycle", std::move(unread));
     object_storage::add_undecided(out.unjudged, bucket.name, facts);

@@ -131,7 +131,7 @@ constexpr const char* kListing = R"({"owner":{"id":"o","displayName":"o"},"bucke
   {"name":"full","location":" ","creationDate":"2024-01-01T00:00:00Z"},
   {"name":"managed"},{"name":"   "},{"name":"Bad_Name"},
   {"name":"south","location":"gz","creationDate":"2024-01-01T00:00:00Z"},
-  {"name":"retry"},{"name":"gone"}]})";
+  {"name":"retry"},{"name":"gone"},{"name":"history"}]})";
 
 TEST(BaiduScanner, BucketsAreJudgedAtTheirOwnHosts) {
   BaiduFake baidu;
@@ -146,12 +146,17 @@ TEST(BaiduScanner, BucketsAreJudgedAtTheirOwnHosts) {
                              "]}");
         };
         if (host == "bos.bj.baidubce.com") return json_answer(kListing);
+        // ListMultipartUploadsResult: no upload in progress anywhere.
+        if (r.query == "maxUploads=1&uploads" || r.query == "uploads&maxUploads=1")
+          return json_answer(R"({"bucket":"b","keyMarker":"","maxUploads":1,"isTruncated":false,"uploads":[]})");
+        // Versions list like objects; "history" holds only an old version.
+        if (r.query == "versions&maxKeys=1") return listing(host.starts_with("history.") ? 1 : 0);
         if (r.query == "lifecycle") {
           if (host.starts_with("managed.")) return json_answer(R"({"rule":[{"id":"r"}]})");
           if (host.starts_with("gone.")) return json_answer(R"({"code":"NoSuchBucket","message":"gone"})", 404);
           return json_answer(R"({"code":"NoSuchLifecycleConfiguration","message":"none"})", 404);
         }
-        if (host.starts_with("empty-one.")) return listing(0);
+        if (host.starts_with("empty-one.") || host.starts_with("history.")) return listing(0);
         if (host.starts_with("retry.bos.bj.") && r.query == "maxKeys=1") return json_answer(kDenied, 403);
         return listing(1);
       },
@@ -162,17 +167,22 @@ TEST(BaiduScanner, BucketsAreJudgedAtTheirOwnHosts) {
   EXPECT_EQ(ids(findings), (V{"empty-one|bj|Empty bucket (0 objects).",
                               "full|bj|No lifecycle policy configured. Suggest archiving cold data.",
                               "south|gz|No lifecycle policy configured. Suggest archiving cold data.",
-                              "retry|bj|No lifecycle policy configured. Suggest archiving cold data."}));
+                              "retry|bj|No lifecycle policy configured. Suggest archiving cold data.",
+                              "history|bj|No lifecycle policy configured. Suggest archiving cold data."}));
   EXPECT_EQ(findings[0].resource_type, "BOS Bucket");
   EXPECT_DOUBLE_EQ(findings[0].estimated_monthly_cost, 1.0);
   EXPECT_EQ(findings[1].action_type, "ARCHIVE");
   EXPECT_EQ(testing::unjudged_lines(result.unjudged),
-            (V{"bucket skipped: its name cannot be part of a host name", "gone lifecycle: no readable answer"}));
+            (V{"bucket skipped: its name cannot be part of a host name", "retry objects: HTTP 403 AccessDenied",
+               "gone lifecycle: no readable answer"}));
   EXPECT_TRUE(baidu.fake.refusals().empty()) << baidu.fake.refusals().front();
   std::vector<std::string> targets = baidu.fake.targets();
   // An empty bucket is never asked for its lifecycle; a bucket in gz is asked in gz.
   EXPECT_EQ(std::count(targets.begin(), targets.end(), "empty-one.bos.bj.baidubce.com /?lifecycle"), 0);
   EXPECT_EQ(std::count(targets.begin(), targets.end(), "south.bos.gz.baidubce.com /?maxKeys=1"), 1);
+  // Called empty only after its versions and uploads list nothing.
+  EXPECT_EQ(std::count(targets.begin(), targets.end(), "empty-one.bos.bj.baidubce.com /?versions&maxKeys=1"), 1);
+  EXPECT_EQ(std::count(targets.begin(), targets.end(), "empty-one.bos.bj.baidubce.com /?uploads&maxUploads=1"), 1);
   for (const auto& target : targets) EXPECT_EQ(target.find("Bad_Name"), std::string::npos) << target;
 }
 

@@ -3,6 +3,7 @@
 #include "core/providers/huawei/huawei_scanner.h"
 
 #include "core/net/crypto.h"
+#include "tests/core/providers/shared/bucket_listings.h"
 #include "tests/core/providers/shared/signed_api_fixture.h"
 
 namespace veydrin::huawei {
@@ -152,9 +153,12 @@ TEST(HuaweiObs, AsksRegionalThenGlobalHostsUntilBothFactsAreKnown) {
       <Bucket><Name> </Name></Bucket>
       <Bucket><Name>refused</Name></Bucket>
       <Bucket><Name>ruled</Name><Location></Location></Bucket>
+      <Bucket><Name>history</Name></Bucket>
       </Buckets></ListAllMyBucketsResult>)");
-  cloud.fake.xml("empty.obs.cn-east-3.myhuaweicloud.com /?max-keys=1",
-                 "<ListBucketResult><KeyCount>0</KeyCount></ListBucketResult>");
+  const std::string empty = "empty.obs.cn-east-3.myhuaweicloud.com /?";
+  cloud.fake.xml(empty + "max-keys=1", "<ListBucketResult><KeyCount>0</KeyCount></ListBucketResult>");
+  cloud.fake.xml(empty + "versions&max-keys=1", testing::kNoVersions);
+  cloud.fake.xml(empty + "uploads&max-uploads=1", testing::kNoUploads);
   for (const char* host : {"refused.obs.cn-north-4.myhuaweicloud.com", "refused.obs.myhuaweicloud.com"})
     cloud.fake.xml(std::string(host) + " /?max-keys=1", "<Error><Code>AccessDenied</Code></Error>", 403);
   cloud.fake.xml("refused.obs.cn-north-4.myhuaweicloud.com /?lifecycle", "", 500);
@@ -162,23 +166,39 @@ TEST(HuaweiObs, AsksRegionalThenGlobalHostsUntilBothFactsAreKnown) {
   cloud.fake.xml("ruled.obs.cn-north-4.myhuaweicloud.com /?max-keys=1",
                  "<ListBucketResult><KeyCount>2</KeyCount></ListBucketResult>");
   cloud.fake.xml("ruled.obs.cn-north-4.myhuaweicloud.com /?lifecycle", "<LifecycleConfiguration/>");
+  // Only noncurrent versions: the object listing is empty, the bucket is not.
+  const std::string history = "history.obs.cn-north-4.myhuaweicloud.com /?";
+  cloud.fake.xml(history + "max-keys=1", testing::kNoObjects);
+  cloud.fake.xml(history + "versions&max-keys=1", testing::kOneNoncurrentVersion);
+  cloud.fake.xml(history + "lifecycle", "<LifecycleConfiguration/>");
   const auto result = cloud.scanner().scan_obs();
   const auto& found = result.found;
   ASSERT_EQ(testing::ids_of(found), (std::vector<std::string>{"empty", "refused"}));
-  EXPECT_TRUE(result.unjudged.empty()) << unjudged_text(result.unjudged);
   EXPECT_EQ(found[0], (WastedResource{"empty", "Huawei", "cn-east-3", "OBS Bucket", "Empty OBS bucket (0 objects).",
                                       1.0, "DELETE"}));
   EXPECT_EQ(found[1].region, "cn-north-4");
   EXPECT_EQ(found[1].details, "No lifecycle policy configured. Suggest archiving cold data.");
+  // The refused bucket's emptiness is unknown: a lifecycle finding, and a record that it was not
+  // judged empty or not.
+  EXPECT_EQ(testing::unjudged_lines(result.unjudged),
+            std::vector<std::string>{"refused objects: HTTP 403 AccessDenied"});
   auto routes = cloud.fake.routes();
-  EXPECT_EQ(
-      routes,
-      (std::vector<std::string>{
-          "obs.cn-north-4.myhuaweicloud.com /", "obs.myhuaweicloud.com /",
-          "empty.obs.cn-east-3.myhuaweicloud.com /?max-keys=1", "refused.obs.cn-north-4.myhuaweicloud.com /?max-keys=1",
-          "refused.obs.cn-north-4.myhuaweicloud.com /?lifecycle", "refused.obs.myhuaweicloud.com /?max-keys=1",
-          "refused.obs.myhuaweicloud.com /?lifecycle", "ruled.obs.cn-north-4.myhuaweicloud.com /?max-keys=1",
-          "ruled.obs.cn-north-4.myhuaweicloud.com /?lifecycle"}));
+  EXPECT_EQ(routes, (std::vector<std::string>{
+                        "obs.cn-north-4.myhuaweicloud.com /",
+                        "obs.myhuaweicloud.com /",
+                        empty + "max-keys=1",
+                        empty + "versions&max-keys=1",
+                        empty + "uploads&max-uploads=1",
+                        "refused.obs.cn-north-4.myhuaweicloud.com /?max-keys=1",
+                        "refused.obs.cn-north-4.myhuaweicloud.com /?lifecycle",
+                        "refused.obs.myhuaweicloud.com /?max-keys=1",
+                        "refused.obs.myhuaweicloud.com /?lifecycle",
+                        "ruled.obs.cn-north-4.myhuaweicloud.com /?max-keys=1",
+                        "ruled.obs.cn-north-4.myhuaweicloud.com /?lifecycle",
+                        history + "max-keys=1",
+                        history + "versions&max-keys=1",
+                        history + "lifecycle",
+                    }));
 }
 
 TEST(HuaweiObs, ABlankRegionListsAtTheGlobalHostOnlyAndNoListingFailsTheCheck) {

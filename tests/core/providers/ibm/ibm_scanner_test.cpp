@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "core/net/url.h"
+#include "tests/core/providers/shared/bucket_listings.h"
 #include "tests/core/providers/shared/signed_fixture.h"
 #include "tests/support/child_process.h"
 #include "tests/support/fake_http_server.h"
@@ -229,6 +230,8 @@ TEST(IbmCos, BucketRegionsComeFromTheExtendedListingAcrossPages) {
                                          "</ListAllMyBucketsResult>");
     if (r.query == "max-keys=1")
       return FakeResponse::text(200, "<ListBucketResult><KeyCount>0</KeyCount></ListBucketResult>");
+    if (r.query == "versions&max-keys=1") return FakeResponse::text(200, testing::kNoVersions);
+    if (r.query == "uploads&max-uploads=1") return FakeResponse::text(200, testing::kNoUploads);
     return FakeResponse::text(400, "<Error><Code>InvalidArgument</Code></Error>");
   });
   auto scanner = fake.scanner("eu-de", fake.server.base_url() + "/cos");
@@ -275,8 +278,13 @@ void serve_cos(FakeHttpServer& server, std::string good) {
     if (path == "/locked" && r.query == "max-keys=1")
       return FakeResponse::text(403, "<Error><Code>AccessDenied</Code></Error>");
     if (r.query == "max-keys=1")
-      return FakeResponse::text(200, path == "/empty" ? "<ListBucketResult><KeyCount>0</KeyCount></ListBucketResult>"
-                                                      : "<ListBucketResult><KeyCount>1</KeyCount></ListBucketResult>");
+      return FakeResponse::text(200, path == "/empty" || path == "/kept"
+                                         ? "<ListBucketResult><KeyCount>0</KeyCount></ListBucketResult>"
+                                         : "<ListBucketResult><KeyCount>1</KeyCount></ListBucketResult>");
+    // "kept" lists no current object but keeps a noncurrent version: not empty.
+    if (r.query == "versions&max-keys=1")
+      return FakeResponse::text(200, path == "/kept" ? testing::kOneNoncurrentVersion : testing::kNoVersions);
+    if (r.query == "uploads&max-uploads=1") return FakeResponse::text(200, testing::kNoUploads);
     if (r.query == "lifecycle")
       return path == "/full" ? FakeResponse::text(404, "<Code>NoSuchLifecycleConfiguration</Code>")
                              : FakeResponse::text(200, "<LifecycleConfiguration/>");
@@ -294,7 +302,8 @@ TEST(IbmCos, ScanTriesCandidatesAndPutsTheWorkingOneFirst) {
   auto result = scanner.scan_cos();
   const auto& findings = result.found;
   // The bucket whose objects were refused is unjudged, though its lifecycle rule was read.
-  EXPECT_EQ(unjudged_text(result.unjudged), "1 resource(s) could not be checked: locked objects: HTTP 403");
+  EXPECT_EQ(unjudged_text(result.unjudged),
+            "1 resource(s) could not be checked: locked objects: HTTP 403 AccessDenied");
   ASSERT_EQ(findings.size(), 2u);
   EXPECT_EQ(findings[0],
             (WastedResource{"empty", "IBM", "eu-de", "COS Bucket", "Empty bucket (0 objects).", 1.0, "DELETE"}));

@@ -5,6 +5,7 @@
 
 #include "core/json/value.h"
 #include "core/net/crypto.h"
+#include "tests/core/providers/shared/bucket_listings.h"
 #include "tests/core/providers/shared/signed_api_fixture.h"
 
 namespace veydrin::tencent {
@@ -197,9 +198,12 @@ TEST(TencentCos, JudgesEachBucketAtItsRegionsHost) {
       <Bucket><Name>refused-1250000000</Name><Location> </Location></Bucket>
       <Bucket><Name>ruled-1250000000</Name></Bucket>
       <Bucket><Name>locked-1250000000</Name></Bucket>
+      <Bucket><Name>markers-1250000000</Name></Bucket>
       </Buckets></ListAllMyBucketsResult>)");
-  cloud.fake.xml("empty-1250000000.cos.ap-beijing.myqcloud.com /?max-keys=1",
-                 "<ListBucketResult><Name>empty</Name></ListBucketResult>");
+  const std::string empty = "empty-1250000000.cos.ap-beijing.myqcloud.com /?";
+  cloud.fake.xml(empty + "max-keys=1", "<ListBucketResult><Name>empty</Name></ListBucketResult>");
+  cloud.fake.xml(empty + "versions&max-keys=1", testing::kNoVersions);
+  cloud.fake.xml(empty + "uploads&max-uploads=1", testing::kNoUploads);
   cloud.fake.xml("refused-1250000000.cos.ap-guangzhou.myqcloud.com /?max-keys=1",
                  "<Error><Code>AccessDenied</Code></Error>", 403);
   cloud.fake.xml("refused-1250000000.cos.ap-guangzhou.myqcloud.com /?lifecycle",
@@ -211,6 +215,11 @@ TEST(TencentCos, JudgesEachBucketAtItsRegionsHost) {
                  "<ListBucketResult><Contents><Key>k</Key></Contents></ListBucketResult>");
   cloud.fake.xml("locked-1250000000.cos.ap-guangzhou.myqcloud.com /?lifecycle",
                  "<Error><Code>AccessDenied</Code><Message>m</Message></Error>", 403);
+  // Deleted objects leave delete markers: no object is listed, yet the bucket is not empty.
+  const std::string markers = "markers-1250000000.cos.ap-guangzhou.myqcloud.com /?";
+  cloud.fake.xml(markers + "max-keys=1", testing::kNoObjects);
+  cloud.fake.xml(markers + "versions&max-keys=1", testing::kOneDeleteMarker);
+  cloud.fake.xml(markers + "lifecycle", "<LifecycleConfiguration/>");
   const auto result = cloud.scanner().scan_cos();
   const auto& found = result.found;
   ASSERT_EQ(testing::ids_of(found), (std::vector<std::string>{"empty-1250000000", "refused-1250000000"}));
@@ -219,11 +228,14 @@ TEST(TencentCos, JudgesEachBucketAtItsRegionsHost) {
   EXPECT_EQ(found[1].region, "ap-guangzhou");
   EXPECT_EQ(found[1].action_type, "ARCHIVE");
   auto routes = cloud.fake.routes();
-  EXPECT_EQ(std::count(routes.begin(), routes.end(), "empty-1250000000.cos.ap-beijing.myqcloud.com /?lifecycle"), 0);
-  EXPECT_EQ(routes.size(), 8u);  // listing, one for the empty bucket, two each for the others
-  // A bucket with objects whose lifecycle is refused is unjudged, not clean.
-  ASSERT_EQ(result.unjudged.size(), 1u);
-  EXPECT_EQ(result.unjudged[0].request, "locked-1250000000 lifecycle");
+  EXPECT_EQ(std::count(routes.begin(), routes.end(), empty + "lifecycle"), 0);
+  // listing; three for the empty bucket; two each for refused, ruled and locked; three for markers
+  EXPECT_EQ(routes.size(), 13u);
+  // A bucket with objects whose lifecycle is refused is unjudged, not clean; so is one whose
+  // emptiness could not be read.
+  EXPECT_EQ(testing::unjudged_lines(result.unjudged),
+            (std::vector<std::string>{"refused-1250000000 objects: HTTP 403 AccessDenied",
+                                      "locked-1250000000 lifecycle: no readable answer"}));
 }
 
 TEST(TencentCos, ARefusedListingFailsWithoutTheSignedUrl) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/core/providers/shared/bucket_listings.h"
 #include "tests/core/providers/shared/unjudged_lines.h"
 #include "tests/support/signed_fake.h"
 
@@ -187,6 +188,8 @@ TEST(TianyiOos, BucketsAreSignedAndJudgedWithTheFamily) {
   tianyi.answer({
       {key(kOos, "/"), testing::xml_answer(listing)},
       {"empty." + std::string(kOos) + " /?max-keys=1", one(0)},
+      {"empty." + std::string(kOos) + " /?versions&max-keys=1", testing::xml_answer(testing::kNoVersions)},
+      {"empty." + std::string(kOos) + " /?uploads&max-uploads=1", testing::xml_answer(testing::kNoUploads)},
       {"full." + std::string(kOos) + " /?max-keys=1", one(1)},
       {"full." + std::string(kOos) + " /?lifecycle",
        testing::xml_answer("<Error><Code>NoSuchLifecycleConfiguration</Code></Error>", 404)},

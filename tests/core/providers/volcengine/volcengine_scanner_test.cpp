@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/core/providers/shared/bucket_listings.h"
 #include "tests/support/child_process.h"
 #include "tests/support/fake_aws.h"
 #include "tests/support/fake_aws_answers.h"
@@ -141,8 +142,11 @@ TEST(VolcengineTos, FallsBackToTheNativeEndpointAndJudgesEachBucket) {
   });
   auto bucket = [&](std::string name, std::optional<std::int64_t> keys, std::function<FakeResponse()> lifecycle) {
     aws.on_s3("GET", "/" + name, [=](const testing::FakeAwsCall& c) {
-      for (const auto& [k, v] : c.params)
+      for (const auto& [k, v] : c.params) {
         if (k == "lifecycle") return lifecycle();
+        if (k == "versions") return FakeResponse::text(200, testing::s3_versions_xml({}, {}), "application/xml");
+        if (k == "uploads") return FakeResponse::text(200, testing::kNoUploads, "application/xml");
+      }
       if (name == "unlisted") return FakeResponse::text(500, testing::s3_error_xml("InternalError", "x"));
       return FakeResponse::text(200, testing::s3_objects_xml(keys, keys && *keys ? std::vector<std::string>{"k"}
                                                                                  : std::vector<std::string>{}));
@@ -165,15 +169,19 @@ TEST(VolcengineTos, FallsBackToTheNativeEndpointAndJudgesEachBucket) {
                                 "full|TOS Bucket|No lifecycle policy configured. Suggest archiving cold data.",
                                 "unlisted|TOS Bucket|No lifecycle policy configured. Suggest archiving cold data."}));
   EXPECT_EQ(findings[0].region, "cn-beijing");
-  // The bucket that went away is unjudged, with the store's own reason.
-  ASSERT_EQ(result.unjudged.size(), 1u);
-  EXPECT_EQ(result.unjudged[0].request, "gone lifecycle");
-  EXPECT_NE(result.unjudged[0].reason.find("NoSuchBucket"), std::string::npos) << result.unjudged[0].reason;
+  // The bucket whose objects cannot be listed is unjudged for its emptiness; the bucket that went
+  // away is unjudged, with the store's own reason.
+  ASSERT_EQ(result.unjudged.size(), 2u);
+  EXPECT_EQ(result.unjudged[0].request, "unlisted objects");
+  EXPECT_EQ(result.unjudged[0].reason, "HTTP 500 InternalError");
+  EXPECT_EQ(result.unjudged[1].request, "gone lifecycle");
+  EXPECT_NE(result.unjudged[1].reason.find("NoSuchBucket"), std::string::npos) << result.unjudged[1].reason;
   EXPECT_TRUE(aws.signature_failures().empty());
   // After the first endpoint refused the listing, every request went to the second.
   auto calls = aws.calls();
   for (std::size_t i = 1; i < calls.size(); ++i) EXPECT_EQ(host_of(calls[i]), "tos-cn-beijing.volces.com");
-  EXPECT_TRUE(aws.calls("GET /empty").size() == 1);  // no lifecycle request for an empty bucket
+  // Objects, versions and uploads, and no lifecycle request, for an empty bucket.
+  EXPECT_EQ(aws.calls("GET /empty").size(), 3u);
 
   // Both endpoints refusing fails the check with the last refusal.
   aws.on_s3("GET", "/", [](const testing::FakeAwsCall&) {
@@ -203,11 +211,11 @@ TEST(VolcengineTos, ReadsWhatBoto3MadeOnMotoServer) {
   settings.tos_endpoints = {"http://127.0.0.1:1", endpoint};  // the first refuses to connect
   VolcengineScanner scanner("testing", "testing", "us-east-1", settings);
   using V = std::vector<std::string>;
-  // The versioned bucket's only object is deleted: it lists no key.
+  // The versioned bucket's only object is deleted: it lists no key, but its versions remain.
   EXPECT_EQ(lines(scanner.scan_tos().found),
             (V{"empty-bucket|TOS Bucket|Empty bucket (0 objects).",
                "uploads|TOS Bucket|No lifecycle policy configured. Suggest archiving cold data.",
-               "versioned|TOS Bucket|Empty bucket (0 objects)."}));
+               "versioned|TOS Bucket|No lifecycle policy configured. Suggest archiving cold data."}));
 }
 
 }  // namespace
