@@ -24,6 +24,13 @@ const signed_api::RefusalShape kRefusal{{"code"}, {"message"}};
 // Exact comparison, letter case included, with the SDK's words ("Stopped", "Available").
 bool status_is(const json::Value& item, std::string_view word) { return text_at(item, {"status"}) == word; }
 
+// A member that names something (a non-empty text or list), or a flag that is set.
+bool names(const json::Value& item, std::string_view member) {
+  const json::Value& found = signed_api::at(item, {member});
+  return (found.is_string() && !found.get_ref<const std::string&>().empty()) || (found.is_array() && !found.empty()) ||
+         found == true;
+}
+
 }  // namespace
 
 BaiduSettings BaiduScanner::settings_with_endpoints(const net::EndpointOverrides& endpoints) {
@@ -92,8 +99,12 @@ std::vector<WastedResource> BaiduScanner::scan_bcc() const {
 
 std::vector<WastedResource> BaiduScanner::scan_cds() const {
   std::vector<WastedResource> out;
-  for (const auto& item : list("cds", "/v2/volume", "volumes")) {
-    if (!status_is(item, "Available")) continue;
+  // Volumes are a BCC resource: the BCC host lists them. Only an Available volume that lists no
+  // attachment, is no system volume and is not protected from deletion is unused.
+  for (const auto& item : list("bcc", "/v2/volume", "volumes")) {
+    if (!status_is(item, "Available") || names(item, "attachments") || names(item, "isSystemVolume") ||
+        names(item, "enableDeleteProtection"))
+      continue;
     std::int64_t size = integer_at(item, {"diskSizeInGB"}).value_or(0);
     out.push_back({text_at(item, {"id"}), std::string(kProvider), region_, "CDS Disk",
                    "Unattached " + std::to_string(size) + "GB", static_cast<double>(size) * 0.4, "DELETE"});
@@ -104,7 +115,8 @@ std::vector<WastedResource> BaiduScanner::scan_cds() const {
 std::vector<WastedResource> BaiduScanner::scan_eips() const {
   std::vector<WastedResource> out;
   for (const auto& item : list("eip", "/v1/eip", "eipList")) {
-    if (!status_is(item, "available")) continue;
+    // "available" is unbound; an address that names an instance, or is protected, is kept.
+    if (!status_is(item, "available") || names(item, "instanceId") || names(item, "deleteProtect")) continue;
     std::string eip = text_at(item, {"eip"});
     out.push_back({eip, std::string(kProvider), region_, "EIP", "Unbound: " + eip, 25.0, "DELETE"});
   }

@@ -23,6 +23,13 @@ std::int64_t integer(const json::Value& item, std::string_view name) {
   return signed_api::integer_at(item, {name}).value_or(0);
 }
 
+// A member that names something: a non-empty text or list, or a flag that is set.
+bool names(const json::Value& item, std::string_view member) {
+  const json::Value& found = at(item, {member});
+  return (found.is_string() && !found.get_ref<const std::string&>().empty()) || (found.is_array() && !found.empty()) ||
+         found == true;
+}
+
 json::Value filter(const char* name, const char* value) {
   return json::Value{{"Filters", json::Value::array({json::Value{{"Name", name}, {"Values", {value}}}})}};
 }
@@ -34,7 +41,7 @@ std::size_t count_tencent_backend_targets(const json::Value& value) {
   if (value.is_array()) {
     for (const auto& element : value) total += count_tencent_backend_targets(element);
   } else if (value.is_object()) {
-    for (std::string_view name : {"Targets", "TargetSet", "BackendSet", "RealServerSet"})
+    for (std::string_view name : {"Targets", "TargetSet", "BackendSet", "RealServerSet", "FunctionTargets"})
       if (const auto& list = at(value, {name}); list.is_array()) total += list.size();
     for (std::string_view name : {"Listeners", "ListenerSet", "Rules", "RuleSet", "LocationSet", "Locations"})
       if (const auto& list = at(value, {name}); list.is_array()) total += count_tencent_backend_targets(list);
@@ -42,18 +49,40 @@ std::size_t count_tencent_backend_targets(const json::Value& value) {
   return total;
 }
 
+std::vector<std::string> tencent_target_groups(const json::Value& value) {
+  std::vector<std::string> groups;
+  auto add = [&](const json::Value& group) {
+    if (auto id = text_at(group, {"TargetGroupId"}); !id.empty()) groups.push_back(id);
+  };
+  if (value.is_array()) {
+    for (const auto& element : value)
+      for (auto& id : tencent_target_groups(element)) groups.push_back(std::move(id));
+  } else if (value.is_object()) {
+    add(at(value, {"TargetGroup"}));
+    for (const auto& group : signed_api::list_at(value, {"TargetGroupList"})) add(group);
+    for (std::string_view name : {"Listeners", "ListenerSet", "Rules", "RuleSet"})
+      if (const auto& list = at(value, {name}); list.is_array())
+        for (auto& id : tencent_target_groups(list)) groups.push_back(std::move(id));
+  }
+  return groups;
+}
+
 std::vector<WastedResource> TencentScanner::scan_cvm() const {
   std::vector<WastedResource> out;
-  for_each_page("cvm", "DescribeInstances", "2017-03-12", filter("instance-state", "STOPPED"), "InstanceSet",
-                [&](const json::Value& items) {
-                  for (const auto& vm : items) {
-                    std::int64_t cpu = integer(vm, "CPU"), memory = integer(vm, "Memory");
-                    out.push_back(finding(text_at(vm, {"InstanceId"}), region_, "CVM Instance",
-                                          "Stopped: " + text_at(vm, {"InstanceName"}) + " (" + std::to_string(cpu) +
-                                              "C/" + std::to_string(memory) + "G)",
-                                          static_cast<double>(cpu) * 30.0));
-                  }
-                });
+  for_each_page(
+      "cvm", "DescribeInstances", "2017-03-12", filter("instance-state", "STOPPED"), "InstanceSet",
+      [&](const json::Value& items) {
+        for (const auto& vm : items) {
+          // Stopped by its user: an expired or protectively isolated one is not settled.
+          if (text_at(vm, {"InstanceState"}) != "STOPPED" || text_at(vm, {"RestrictState"}, "NORMAL") != "NORMAL")
+            continue;
+          std::int64_t cpu = integer(vm, "CPU"), memory = integer(vm, "Memory");
+          out.push_back(finding(text_at(vm, {"InstanceId"}), region_, "CVM Instance",
+                                "Stopped: " + text_at(vm, {"InstanceName"}) + " (" + std::to_string(cpu) + "C/" +
+                                    std::to_string(memory) + "G)",
+                                static_cast<double>(cpu) * 30.0));
+        }
+      });
   return out;
 }
 
@@ -63,6 +92,10 @@ std::vector<WastedResource> TencentScanner::scan_cbs() const {
       "cbs", "DescribeDisks", "2017-03-12", filter("disk-state", "UNATTACHED"), "DiskSet",
       [&](const json::Value& items) {
         for (const auto& disk : items) {
+          // Unattached and naming no instance, not rolling back or migrating.
+          if (text_at(disk, {"DiskState"}) != "UNATTACHED" || names(disk, "Attached") || names(disk, "InstanceId") ||
+              names(disk, "InstanceIdList") || names(disk, "Rollbacking") || names(disk, "Migrating"))
+            continue;
           std::int64_t size = integer(disk, "DiskSize");
           out.push_back(finding(text_at(disk, {"DiskId"}), region_, "CBS Disk",
                                 "Unattached (" + std::to_string(size) + " GB)", static_cast<double>(size) * 0.35));
@@ -73,10 +106,12 @@ std::vector<WastedResource> TencentScanner::scan_cbs() const {
 
 std::vector<WastedResource> TencentScanner::scan_cdb() const {
   std::vector<WastedResource> out;
-  for_each_page("cdb", "DescribeDBInstances", "2017-03-20", json::Value{{"StatusCodes", {4, 5}}}, "Items",
+  // Status 5 is isolated (in the recycle bin); 4 is an isolation still in progress.
+  for_each_page("cdb", "DescribeDBInstances", "2017-03-20", json::Value{{"Status", {5}}}, "Items",
                 [&](const json::Value& items) {
                   for (const auto& db : items)
-                    out.push_back(finding(text_at(db, {"InstanceId"}), region_, "CDB", "Isolated DB", 100.0));
+                    if (signed_api::integer_at(db, {"Status"}) == 5)
+                      out.push_back(finding(text_at(db, {"InstanceId"}), region_, "CDB", "Isolated DB", 100.0));
                 });
   return out;
 }
@@ -85,9 +120,13 @@ std::vector<WastedResource> TencentScanner::scan_eips() const {
   std::vector<WastedResource> out;
   for_each_page("vpc", "DescribeAddresses", "2017-03-12", filter("address-status", "UNBIND"), "AddressSet",
                 [&](const json::Value& items) {
-                  for (const auto& eip : items)
+                  for (const auto& eip : items) {
+                    if (text_at(eip, {"AddressStatus"}) != "UNBIND" || names(eip, "InstanceId") ||
+                        names(eip, "NetworkInterfaceId"))
+                      continue;
                     out.push_back(finding(text_at(eip, {"AddressId"}), region_, "EIP",
                                           "Unbound: " + text_at(eip, {"AddressIp"}), 20.0));
+                  }
                 });
   return out;
 }
@@ -101,6 +140,8 @@ CheckResult TencentScanner::scan_clb() const {
         for (const auto& lb : items) {
           std::string id = text_at(lb, {"LoadBalancerId"});
           if (id.empty()) continue;
+          // 0 is still being created; only a balancer in normal running (1) is judged.
+          if (signed_api::integer_at(lb, {"Status"}) != 1) continue;
           std::string name = text_at(lb, {"LoadBalancerName"});
           json::Value answer;
           try {
@@ -116,6 +157,8 @@ CheckResult TencentScanner::scan_clb() const {
             out.found.push_back(finding(id, region_, "CLB", "Idle (no listeners): " + name, 60.0));
             continue;
           }
+          // Backends are instances, cloud functions (FunctionTargets) or the members of target
+          // groups bound to listeners and rules; any one of them serves.
           std::size_t targets = count_tencent_backend_targets(response);
           bool refused = false;
           for (const auto& listener : *listeners) {
@@ -129,6 +172,22 @@ CheckResult TencentScanner::scan_clb() const {
             } catch (const std::exception& e) {
               refused = true;
               add_unjudged(out.unjudged, id, "targets of " + listener_id, e.what());
+            }
+          }
+          for (const auto& group : tencent_target_groups(*listeners)) {
+            if (targets > 0 || refused) break;
+            try {
+              auto reply = post(
+                  "clb", "DescribeTargetGroupInstances", kVersion,
+                  json::Value{
+                      {"Filters", json::Value::array({json::Value{{"Name", "TargetGroupId"}, {"Values", {group}}}})}});
+              const json::Value& members = at(reply, {"Response"});
+              targets += static_cast<std::size_t>(std::max<std::int64_t>(
+                  integer(members, "TotalCount"),
+                  static_cast<std::int64_t>(signed_api::list_at(members, {"TargetGroupInstanceSet"}).size())));
+            } catch (const std::exception& e) {
+              refused = true;
+              add_unjudged(out.unjudged, id, "target group " + group, e.what());
             }
           }
           // A refused target list leaves the count unknown: no finding rests on it.

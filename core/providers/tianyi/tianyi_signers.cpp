@@ -4,20 +4,34 @@
 #include <vector>
 
 #include "core/net/crypto.h"
-#include "core/text/utf8.h"
+#include "core/net/sign/signing_seams.h"
 
 namespace veydrin::tianyi {
 
-std::string eop_string_to_sign(std::string_view method, std::string_view path, std::int64_t timestamp,
-                               std::string_view request_id) {
-  std::string out = text::to_upper_unicode(method);
-  out.append("\n").append(path).append("\n").append(std::to_string(timestamp)).append("\n").append(request_id);
-  return out;
+std::string eop_date(std::int64_t seconds) {
+  constexpr std::int64_t kUtcPlus8 = 8 * 3600;
+  return net::sign::basic_utc_time(seconds + kUtcPlus8);
 }
 
-std::string eop_signature(std::string_view secret_key, std::string_view method, std::string_view path,
-                          std::int64_t timestamp, std::string_view request_id) {
-  return net::base64(net::hmac_sha256(secret_key, eop_string_to_sign(method, path, timestamp, request_id)));
+std::string eop_string_to_sign(std::string_view request_id, std::string_view date, std::string_view sorted_query,
+                               std::string_view body) {
+  std::string out = "ctyun-eop-request-id:";
+  out.append(request_id).append("\neop-date:").append(date).append("\n\n").append(sorted_query).append("\n");
+  return out + net::sha256_hex(body);
+}
+
+std::string eop_signature(std::string_view access_key, std::string_view secret_key, std::string_view request_id,
+                          std::string_view date, std::string_view sorted_query, std::string_view body) {
+  std::string key = net::hmac_sha256(secret_key, date);
+  key = net::hmac_sha256(key, access_key);
+  key = net::hmac_sha256(key, date.substr(0, 8));
+  return net::base64(net::hmac_sha256(key, eop_string_to_sign(request_id, date, sorted_query, body)));
+}
+
+std::string eop_authorization(std::string_view access_key, std::string_view secret_key, std::string_view request_id,
+                              std::string_view date, std::string_view sorted_query, std::string_view body) {
+  return std::string(access_key) + " Headers=ctyun-eop-request-id;eop-date Signature=" +
+         eop_signature(access_key, secret_key, request_id, date, sorted_query, body);
 }
 
 std::string oos_resource(std::string_view bucket, std::string_view path_and_query) {

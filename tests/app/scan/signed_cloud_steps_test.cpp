@@ -38,9 +38,9 @@ class SignedCloudStepsTest : public ScanFixture {
 TEST_F(SignedCloudStepsTest, AnAlibabaAccountRunsItsSixStepsAndRecordsARefusedOne) {
   SignedCloud cloud(FakeCloud::alibaba, "cn-hangzhou");
   point_at("alibaba", cloud);
-  cloud.json("DescribeDisks", R"({"Disks":{"Disk":[{"DiskId":"d-1","Size":10}]}})");
-  cloud.json("DescribeEipAddresses",
-             R"({"EipAddresses":{"EipAddress":[{"AllocationId":"eip-1","IpAddress":"203.0.113.9"}]}})");
+  cloud.json("DescribeDisks", R"({"Disks":{"Disk":[{"DiskId":"d-1","Size":10,"Status":"Available"}]}})");
+  cloud.json("DescribeEipAddresses", R"({"EipAddresses":{"EipAddress":[{"AllocationId":"eip-1",)"
+                                     R"("IpAddress":"203.0.113.9","Status":"Available"}]}})");
   cloud.xml("oss-cn-hangzhou.aliyuncs.com /", "<Error><Code>AccessDenied</Code><Message>no</Message></Error>", 403);
   cloud.json("DescribeSnapshots", R"({"Snapshots":{"Snapshot":[]}})");
   cloud.json("DescribeLoadBalancers", R"({"LoadBalancers":{"LoadBalancer":[]}})");
@@ -131,7 +131,8 @@ TEST_F(SignedCloudStepsTest, AnUnreadableDetailFailsItsCheckWithARecordAndKeepsT
              </Buckets></ListAllMyBucketsResult>)");
          for (const char* bucket : {"unruled", "locked"})
            c.xml(std::string(bucket) + ".oss-cn-hangzhou.aliyuncs.com /?stat",
-                 "<BucketStat><Storage>5368709120</Storage><ObjectCount>3</ObjectCount></BucketStat>");
+                 "<BucketStat><Storage>5368709120</Storage><ObjectCount>3</ObjectCount>"
+                 "<MultipartUploadCount>0</MultipartUploadCount></BucketStat>");
          c.xml("unruled.oss-cn-hangzhou.aliyuncs.com /?lifecycle",
                "<Error><Code>NoSuchLifecycle</Code><Message>none</Message></Error>", 404);
          c.xml("locked.oss-cn-hangzhou.aliyuncs.com /?lifecycle",
@@ -149,8 +150,9 @@ TEST_F(SignedCloudStepsTest, AnUnreadableDetailFailsItsCheckWithARecordAndKeepsT
        [](SignedCloud& c) {
          c.json("DescribeAddresses", R"({"Response":{"TotalCount":0,"AddressSet":[],"RequestId":"r"}})");
          c.json("DescribeLoadBalancers", R"({"Response":{"TotalCount":2,"LoadBalancerSet":[)"
-                                         R"({"LoadBalancerId":"lb-bare","LoadBalancerName":"a"},)"
-                                         R"({"LoadBalancerId":"lb-denied","LoadBalancerName":"b"}],"RequestId":"r"}})");
+                                         R"({"LoadBalancerId":"lb-bare","LoadBalancerName":"a","Status":1},)"
+                                         R"({"LoadBalancerId":"lb-denied","LoadBalancerName":"b","Status":1}],)"
+                                         R"("RequestId":"r"}})");
          c.on("DescribeListeners", [](const FakeRequest& r) {
            if (r.body.find("lb-denied") != std::string::npos)
              return testing::json_answer(
@@ -206,7 +208,8 @@ TEST_F(SignedCloudStepsTest, ATencentRegionThatIsNoTextTakesTheDefaultAndDisable
   SignedCloud cloud(FakeCloud::tencent, "ap-guangzhou");
   point_at("tencent", cloud);
   cloud.json("DescribeAddresses", R"({"Response":{"TotalCount":0,"AddressSet":[]}})");
-  cloud.json("DescribeDisks", R"({"Response":{"TotalCount":1,"DiskSet":[{"DiskId":"disk-1","DiskSize":10}]}})");
+  cloud.json("DescribeDisks", R"({"Response":{"TotalCount":1,"DiskSet":[{"DiskId":"disk-1","DiskSize":10,)"
+                              R"("DiskState":"UNATTACHED"}]}})");
   save_account("tc-1", "tencent", "prod", keys(cloud, "secret_id", "secret_key") + R"(,"region":1})");
   set_all_rules("tc-1", "tencent", false);
   set_rule("tc-1", "tc_cbs_orphan", true);

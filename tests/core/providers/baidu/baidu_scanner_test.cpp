@@ -46,7 +46,7 @@ TEST(BaiduScanner, ListChecksReadEveryPageAndJudgeByExactStatus) {
             {"id":"i-2","status":"STOPPED"}],"isTruncated":true,"nextMarker":"i-2"})");
         if (host == "bcc.bj.baidubce.com" && r.path == "/v2/instance" && r.query == "marker=i-2")
           return json_answer(R"({"instances":[{"name":"no-id","status":"Stopped"}],"isTruncated":false})");
-        if (host == "cds.bj.baidubce.com" && r.path == "/v2/volume")
+        if (host == "bcc.bj.baidubce.com" && r.path == "/v2/volume")
           return json_answer(R"({"volumes":[{"id":"v-1","diskSizeInGB":100,"status":"Available"},
             {"id":"v-2","diskSizeInGB":100.5,"status":"Available"},{"id":"v-3","diskSizeInGB":"7","status":"Available"},
             {"id":"v-4","diskSizeInGB":5,"status":"AVAILABLE"},7],"isTruncated":false})");
@@ -93,6 +93,61 @@ TEST(BaiduScanner, ListChecksReadEveryPageAndJudgeByExactStatus) {
   auto targets = baidu.fake.targets();
   EXPECT_EQ(targets[0], "bcc.bj.baidubce.com /v2/instance");
   EXPECT_EQ(targets[1], "bcc.bj.baidubce.com /v2/instance?marker=i-2");
+}
+
+// One resource per state and member bce-sdk-go's models name for use or passage (VolumeStatus,
+// attachments, isSystemVolume, enableDeleteProtection; InstanceStatus; the EIP's status,
+// instanceId and deleteProtect; BLBStatus): none is advised for deletion, beside the one that is
+// truly unused in each list.
+TEST(BaiduScanner, OnlyProvenUnusedResourcesAreAdvisedForDeletion) {
+  BaiduFake baidu;
+  baidu.fake.serve(
+      [](const FakeRequest& r) {
+        std::string host = r.header("Host").value_or("");
+        if (host == "bcc.bj.baidubce.com" && r.path == "/v2/instance") {
+          std::string list;
+          for (const char* status : {"Running", "Starting", "Stopping", "Scaling", "Expired", "Error",
+                                     "SnapshotProcessing", "ImageProcessing", "Recycled", "Deleted"})
+            list += std::string(R"({"id":"i-)") + status + R"(","status":")" + status + R"("},)";
+          return json_answer(R"({"instances":[)" + list + R"({"id":"i-off","name":"n","status":"Stopped"}]})");
+        }
+        if (host == "bcc.bj.baidubce.com" && r.path == "/v2/volume") {
+          std::string list;
+          for (const char* status : {"InUse", "Attaching", "Detaching", "Creating", "Scaling", "SnapshotProcessing",
+                                     "ImageProcessing", "Recharging", "Expired", "NotAvailable", "Error", "Deleting"})
+            list += std::string(R"({"id":"v-)") + status + R"(","diskSizeInGB":5,"status":")" + status + R"("},)";
+          return json_answer(R"({"volumes":[)" + list + R"(
+            {"id":"v-attached","status":"Available","attachments":[{"volumeId":"v","instanceId":"i-1","device":"/dev/vdb"}]},
+            {"id":"v-system","status":"Available","isSystemVolume":true},
+            {"id":"v-protected","status":"Available","enableDeleteProtection":true},
+            {"id":"v-free","diskSizeInGB":5,"status":"Available","attachments":[],"isSystemVolume":false}]})");
+        }
+        if (host == "eip.bj.baidubce.com")
+          return json_answer(R"({"eipList":[
+            {"eip":"e-binded","status":"binded","instanceType":"BCC","instanceId":"i-1"},
+            {"eip":"e-binding","status":"binding"},{"eip":"e-unbinding","status":"unbinding"},
+            {"eip":"e-creating","status":"creating"},{"eip":"e-updating","status":"updating"},
+            {"eip":"e-paused","status":"paused"},{"eip":"e-unavailable","status":"unavailable"},
+            {"eip":"e-named","status":"available","instanceId":"i-2"},
+            {"eip":"e-protected","status":"available","deleteProtect":true},
+            {"eip":"e-free","status":"available","instanceId":"","deleteProtect":false}]})");
+        if (host == "blb.bj.baidubce.com" && r.path == "/v1/blb")
+          return json_answer(R"({"blbList":[{"blbId":"lb-creating","status":"creating"},
+            {"blbId":"lb-updating","status":"updating"},{"blbId":"lb-paused","status":"paused"},
+            {"blbId":"lb-unavailable","status":"unavailable"},{"blbId":"lb-free","name":"f","status":"available"}]})");
+        if (host == "blb.bj.baidubce.com" && r.path.ends_with("/listener"))
+          return json_answer(R"({"listenerList":[],"isTruncated":false})");
+        if (host == "blb.bj.baidubce.com" && r.path.ends_with("/backendserver"))
+          return json_answer(R"({"backendServerList":[],"isTruncated":false})");
+        return json_answer("{}", 404);
+      },
+      kDenied);
+  auto scanner = baidu.scanner();
+  using V = std::vector<std::string>;
+  EXPECT_EQ(ids(scanner.scan_bcc()), V{"i-off|bj|Stopped: n"});
+  EXPECT_EQ(ids(scanner.scan_cds()), V{"v-free|bj|Unattached 5GB"});
+  EXPECT_EQ(ids(scanner.scan_eips()), V{"e-free|bj|Unbound: e-free"});
+  EXPECT_EQ(ids(scanner.scan_blb().found), V{"lb-free|bj|Idle Load Balancer: f"});
 }
 
 TEST(BaiduScanner, RefusalsFailTheCheckWithTheProvidersCode) {

@@ -30,7 +30,8 @@ struct Script {
   }
 };
 
-Script s3(StorageAnswer objects, StorageAnswer versions = {200, kNoVersions}, StorageAnswer uploads = {200, kNoUploads}) {
+Script s3(StorageAnswer objects, StorageAnswer versions = {200, kNoVersions},
+          StorageAnswer uploads = {200, kNoUploads}) {
   return {{{ListingKind::objects, objects}, {ListingKind::versions, versions}, {ListingKind::uploads, uploads}}, {}};
 }
 
@@ -42,28 +43,40 @@ TEST(BucketEmptiness, EmptyOnlyWhenObjectsVersionsAndUploadsListNothing) {
     std::vector<std::string> asked;
   } cases[] = {
       {"nothing anywhere", s3({200, kNoObjects}), Emptiness::empty, {"objects", "versions", "uploads"}},
-      {"an object", s3({200, "<ListBucketResult><Contents><Key>k</Key></Contents></ListBucketResult>"}),
-       Emptiness::not_empty, {"objects"}},
+      {"an object",
+       s3({200, "<ListBucketResult><Contents><Key>k</Key></Contents></ListBucketResult>"}),
+       Emptiness::not_empty,
+       {"objects"}},
       {"a noncurrent version",
        s3({200, kNoObjects}, {200, "<ListVersionsResult><Version><Key>k</Key></Version></ListVersionsResult>"}),
-       Emptiness::not_empty, {"objects", "versions"}},
+       Emptiness::not_empty,
+       {"objects", "versions"}},
       {"a delete marker",
        s3({200, kNoObjects},
-          {200, "<ListVersionsResult xmlns=\"http://s3.amazonaws.com/doc/2006-03-01/\"><DeleteMarker><Key>k</Key>"
-                "</DeleteMarker></ListVersionsResult>"}),
-       Emptiness::not_empty, {"objects", "versions"}},
+          {200,
+           "<ListVersionsResult xmlns=\"http://s3.amazonaws.com/doc/2006-03-01/\"><DeleteMarker><Key>k</Key>"
+           "</DeleteMarker></ListVersionsResult>"}),
+       Emptiness::not_empty,
+       {"objects", "versions"}},
       {"an upload in progress",
        s3({200, kNoObjects}, {200, kNoVersions},
           {200, "<ListMultipartUploadsResult><Upload><Key>k</Key></Upload></ListMultipartUploadsResult>"}),
-       Emptiness::not_empty, {"objects", "versions", "uploads"}},
-      {"versions refused", s3({200, kNoObjects}, {403, "<Error><Code>AccessDenied</Code></Error>"}),
-       Emptiness::undecided, {"objects", "versions"}},
+       Emptiness::not_empty,
+       {"objects", "versions", "uploads"}},
+      {"versions refused",
+       s3({200, kNoObjects}, {403, "<Error><Code>AccessDenied</Code></Error>"}),
+       Emptiness::undecided,
+       {"objects", "versions"}},
       {"versions not offered", s3({200, kNoObjects}, {501, ""}), Emptiness::undecided, {"objects", "versions"}},
-      {"versions answered by another document", s3({200, kNoObjects}, {200, kNoObjects}), Emptiness::undecided,
+      {"versions answered by another document",
+       s3({200, kNoObjects}, {200, kNoObjects}),
+       Emptiness::undecided,
        {"objects", "versions"}},
       {"objects unreadable", s3({200, "<html/>"}), Emptiness::undecided, {"objects"}},
-      {"uploads unanswered", Script{{{ListingKind::objects, {200, kNoObjects}}, {ListingKind::versions, {200, kNoVersions}}}},
-       Emptiness::undecided, {"objects", "versions", "uploads"}},
+      {"uploads unanswered",
+       Script{{{ListingKind::objects, {200, kNoObjects}}, {ListingKind::versions, {200, kNoVersions}}}},
+       Emptiness::undecided,
+       {"objects", "versions", "uploads"}},
   };
   for (auto& c : cases) {
     EXPECT_EQ(c.script.judge().emptiness, c.expected) << c.name;
