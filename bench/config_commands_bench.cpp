@@ -11,11 +11,11 @@
 
 #include "app/base/app_handle.h"
 #include "app/base/store_access.h"
-#include "app/commands/audit_log_commands.h"
-#include "app/commands/cloud_account_commands.h"
 #include "app/store/audit_log.h"
 #include "app/store/cloud_profiles.h"
 #include "app/store/row_decoder.h"
+#include "app/store_commands/audit_log_commands.h"
+#include "app/store_commands/cloud_account_commands.h"
 #include "bench/bench_dir.h"
 
 namespace {
@@ -54,7 +54,7 @@ Installation& accounts() {
 
 void ListCloudProfilesCommand(benchmark::State& state) {
   auto& i = accounts();
-  for (auto _ : state) benchmark::DoNotOptimize(commands::list_cloud_profiles_body(i.app));
+  for (auto _ : state) benchmark::DoNotOptimize(store_commands::list_cloud_profiles_body(i.app));
 }
 BENCHMARK(ListCloudProfilesCommand)->Unit(benchmark::kMillisecond);
 
@@ -98,7 +98,7 @@ constexpr std::int64_t kFrom = 1'700'400'000, kTo = kFrom + 86'399, kPage = 3;
 
 void AuditWindowCommand(benchmark::State& state) {
   auto& i = audit_rows();
-  for (auto _ : state) benchmark::DoNotOptimize(commands::get_audit_logs_body(i.app, kFrom, kTo, kPage));
+  for (auto _ : state) benchmark::DoNotOptimize(store_commands::get_audit_logs_body(i.app, kFrom, kTo, kPage));
 }
 BENCHMARK(AuditWindowCommand)->Unit(benchmark::kMicrosecond);
 
@@ -107,8 +107,8 @@ void AuditWindowStoreOpen(benchmark::State& state) {
   auto& i = audit_rows();
   auto pool = base::open_store(i.db);
   for (auto _ : state)
-    benchmark::DoNotOptimize(
-        store::get_audit_logs(pool, kFrom, kTo, commands::kAuditPageSize, commands::audit_page_offset(kPage)));
+    benchmark::DoNotOptimize(store::get_audit_logs(pool, kFrom, kTo, store_commands::kAuditPageSize,
+                                                   store_commands::audit_page_offset(kPage)));
 }
 BENCHMARK(AuditWindowStoreOpen)->Unit(benchmark::kMicrosecond);
 
@@ -130,8 +130,8 @@ void AuditWindowPlainSqlite(benchmark::State& state) {
     std::vector<Row> rows;
     sqlite3_bind_int64(select, 1, kFrom);
     sqlite3_bind_int64(select, 2, kTo);
-    sqlite3_bind_int64(select, 3, commands::kAuditPageSize);
-    sqlite3_bind_int64(select, 4, commands::audit_page_offset(kPage));
+    sqlite3_bind_int64(select, 3, store_commands::kAuditPageSize);
+    sqlite3_bind_int64(select, 4, store_commands::audit_page_offset(kPage));
     while (sqlite3_step(select) == SQLITE_ROW) {
       auto text = [&](int column) {
         return std::string(reinterpret_cast<const char*>(sqlite3_column_text(select, column)));

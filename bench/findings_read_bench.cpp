@@ -9,11 +9,11 @@
 #include <memory>
 #include <string>
 
-#include "app/commands/enriched_scan_results.h"
 #include "app/jobs/attribution.h"
 #include "app/store/monitor_records.h"
 #include "app/store/scan_results.h"
 #include "app/store/store_pool.h"
+#include "app/store_commands/enriched_scan_results.h"
 #include "platform/secret_protector.h"
 
 namespace {
@@ -83,7 +83,7 @@ BENCHMARK(ReadFindings)->Unit(benchmark::kMillisecond);
 
 void EnrichedFindings(benchmark::State& state) {
   const auto& bench = findings_store();
-  for (auto _ : state) benchmark::DoNotOptimize(commands::current_enriched_scan_results(*bench.pool, now));
+  for (auto _ : state) benchmark::DoNotOptimize(store_commands::current_enriched_scan_results(*bench.pool, now));
   state.SetItemsProcessed(state.iterations() * 100'000);
 }
 BENCHMARK(EnrichedFindings)->Unit(benchmark::kMillisecond);
@@ -105,7 +105,7 @@ void time_answer(benchmark::State& state, Answer answer) {
 
 void EnrichedFindingsAnswer(benchmark::State& state) {
   time_answer(state, [](const store::StorePool& pool) {
-    return std::move(commands::current_enriched_scan_results_json(pool, now).text);
+    return std::move(store_commands::current_enriched_scan_results_json(pool, now).text);
   });
 }
 BENCHMARK(EnrichedFindingsAnswer)->Unit(benchmark::kMillisecond);
@@ -113,14 +113,14 @@ BENCHMARK(EnrichedFindingsAnswer)->Unit(benchmark::kMillisecond);
 // The results table's rows: the same answer without the four explanation texts.
 void EnrichedRowsAnswer(benchmark::State& state) {
   time_answer(state, [](const store::StorePool& pool) {
-    return std::move(commands::current_enriched_scan_rows_json(pool, now).text);
+    return std::move(store_commands::current_enriched_scan_rows_json(pool, now).text);
   });
 }
 BENCHMARK(EnrichedRowsAnswer)->Unit(benchmark::kMillisecond);
 
 void EnrichedFindingsListThenText(benchmark::State& state) {
   time_answer(state, [](const store::StorePool& pool) {
-    return json::to_json(commands::current_enriched_scan_results(pool, now));
+    return json::to_json(store_commands::current_enriched_scan_results(pool, now));
   });
 }
 BENCHMARK(EnrichedFindingsListThenText)->Unit(benchmark::kMillisecond);
@@ -136,7 +136,7 @@ BENCHMARK(ReadAttribution)->Unit(benchmark::kMillisecond);
 
 void WriteEnrichedFindings(benchmark::State& state) {
   const auto& bench = findings_store();
-  const auto results = commands::current_enriched_scan_results(*bench.pool, now);
+  const auto results = store_commands::current_enriched_scan_results(*bench.pool, now);
   for (auto _ : state) benchmark::DoNotOptimize(json::to_json(results));
   state.SetItemsProcessed(state.iterations() * 100'000);
 }

@@ -1,13 +1,13 @@
 #include "app/analyst/analyst_commands.h"
 
-#include "app/commands/store_command.h"
 #include "app/store/unix_time.h"
+#include "app/store_commands/store_command.h"
 
 namespace veydrin::analyst {
 
 AiAnalystSummary get_ai_analyst_summary_body(const base::AppHandle& app, std::optional<std::int64_t> window_days) {
   const std::int64_t days = clamp_window_days(window_days);
-  return commands::with_store(
+  return store_commands::with_store(
       app, [&](const store::StorePool& pool) { return summary_from_store(pool, days, store::unix_now()); });
 }
 
@@ -15,7 +15,7 @@ AiAnalystDrilldownResponse get_ai_analyst_drilldown_body(const base::AppHandle& 
                                                          std::optional<std::int64_t> window_days, std::string dimension,
                                                          std::string key) {
   const std::int64_t days = clamp_window_days(window_days);
-  return commands::with_store(app, [&](const store::StorePool& pool) {
+  return store_commands::with_store(app, [&](const store::StorePool& pool) {
     return drilldown_from_store(pool, days, dimension, key, store::unix_now());
   });
 }

@@ -8,10 +8,10 @@
 #include "app/api/list_paging.h"
 #include "app/api/query_reader.h"
 #include "app/base/runtime.h"
-#include "app/commands/scan_history_commands.h"
 #include "app/jobs/check_failure_records.h"
 #include "app/store/audit_log.h"
 #include "app/store/scan_results.h"
+#include "app/store_commands/scan_history_commands.h"
 #include "core/json/value.h"
 #include "core/json/writer.h"
 #include "core/text/utf8.h"
@@ -107,7 +107,7 @@ ApiResponse handle_api_list_scan_history(const RouteContext& context) {
   std::vector<std::string> items;
   items.reserve(rows.size());
   for (store::ScanHistoryItem& row : rows) {
-    items.push_back(json::dump(json::to_value(commands::map_scan_history_summary(std::move(row)))));
+    items.push_back(json::dump(json::to_value(store_commands::map_scan_history_summary(std::move(row)))));
   }
   return json_answer(page_answer(items, page_of(query), max_list_page));
 }

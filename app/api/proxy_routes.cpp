@@ -6,8 +6,8 @@
 #include "app/accounts/proxy_url.h"
 #include "app/api/json_body.h"
 #include "app/api/route_refusal.h"
-#include "app/commands/proxy_profile_commands.h"
 #include "app/store/proxy_profiles.h"
+#include "app/store_commands/proxy_profile_commands.h"
 #include "core/json/value.h"
 #include "core/text/utf8.h"
 
@@ -91,7 +91,7 @@ std::optional<std::string> trimmed_text(const std::optional<std::string>& value)
 }
 
 ApiResponse proxy_answer(store::ProxyProfile profile) {
-  return json_answer(json::to_json(commands::proxy_profile_listing(std::move(profile))));
+  return json_answer(json::to_json(store_commands::proxy_profile_listing(std::move(profile))));
 }
 
 ApiResponse reloaded_answer(const store::StorePool& pool, std::string_view id, std::string_view missing) {
@@ -103,9 +103,9 @@ ApiResponse reloaded_answer(const store::StorePool& pool, std::string_view id, s
 }  // namespace
 
 ApiResponse handle_api_list_proxies(const RouteContext& context) {
-  std::vector<commands::ProxyProfileListing> records;
+  std::vector<store_commands::ProxyProfileListing> records;
   for (store::ProxyProfile& profile : store::list_proxy_profiles(open_request_store(context)))
-    records.push_back(commands::proxy_profile_listing(std::move(profile)));
+    records.push_back(store_commands::proxy_profile_listing(std::move(profile)));
   return json_answer(json::to_json(records));
 }
 
@@ -168,7 +168,7 @@ ApiResponse handle_api_delete_proxy(const RouteContext& context) {
   const std::string& id = context.params["proxy_id"];
   return answer_refusals([&] {
     // Clears the profile from every account and channel that used it, in the same transaction.
-    refuse_failure(400, [&] { commands::delete_proxy_profile_body(*context.state.app_handle, id); });
+    refuse_failure(400, [&] { store_commands::delete_proxy_profile_body(*context.state.app_handle, id); });
     return deletion_answer(id);
   });
 }

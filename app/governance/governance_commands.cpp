@@ -2,10 +2,10 @@
 
 #include "app/base/runtime.h"
 #include "app/base/startup_log.h"
-#include "app/commands/store_command.h"
 #include "app/governance/demo_history.h"
 #include "app/governance/finding_lifecycle.h"
 #include "app/store/unix_time.h"
+#include "app/store_commands/store_command.h"
 #include "core/text/utf8.h"
 
 namespace veydrin::governance {
@@ -37,7 +37,7 @@ GovernanceStatsResponse get_governance_stats_body(const base::AppHandle& app, st
     const std::int64_t now = store::unix_now();
     return compute_governance_stats(generate_demo_governance_history(window_days, now), {}, window_days, now);
   }
-  return commands::with_store(
+  return store_commands::with_store(
       app, [&](const store::StorePool& pool) { return governance_stats_from_store(pool, window_days); });
 }
 
@@ -49,11 +49,12 @@ store::FindingLifecycleRecord assign_finding_owner_record_body(const base::AppHa
 }
 
 std::vector<store::FindingLifecycleRecord> list_finding_lifecycle_records_body(const base::AppHandle& app) {
-  return commands::with_store(app, [](const store::StorePool& pool) { return store::list_finding_lifecycle(pool); });
+  return store_commands::with_store(app,
+                                    [](const store::StorePool& pool) { return store::list_finding_lifecycle(pool); });
 }
 
 std::vector<store::FindingOwnerRecord> list_finding_owner_records_body(const base::AppHandle& app) {
-  return commands::with_store(app, [](const store::StorePool& pool) { return store::list_finding_owners(pool); });
+  return store_commands::with_store(app, [](const store::StorePool& pool) { return store::list_finding_owners(pool); });
 }
 
 store::FindingOwnerRecord upsert_finding_owner_record_body(const base::AppHandle& app, std::string id,
@@ -75,7 +76,7 @@ OwnerDeactivation deactivate_finding_owner_record_body(const base::AppHandle& ap
 }
 
 std::vector<store::OrgUnitRecord> list_org_unit_records_body(const base::AppHandle& app) {
-  return commands::with_store(app, [](const store::StorePool& pool) { return store::list_org_units(pool); });
+  return store_commands::with_store(app, [](const store::StorePool& pool) { return store::list_org_units(pool); });
 }
 
 store::OrgUnitRecord upsert_org_unit_record_body(const base::AppHandle& app, std::string id, std::string name,
@@ -85,16 +86,17 @@ store::OrgUnitRecord upsert_org_unit_record_body(const base::AppHandle& app, std
 }
 
 std::vector<ApiOrgUnitLifecycleRow> get_org_unit_lifecycle_summary_body(const base::AppHandle& app) {
-  return commands::with_store(app, [](const store::StorePool& pool) { return org_unit_lifecycle_summary(pool); });
+  return store_commands::with_store(app, [](const store::StorePool& pool) { return org_unit_lifecycle_summary(pool); });
 }
 
 ApiHandoffPackageSummary create_handoff_package_record_body(const base::AppHandle& app, json::Value payload) {
   const auto request = json::from_value<ApiHandoffPackageCreateRequest>(payload);
-  return commands::with_store(app, [&](const store::StorePool& pool) { return create_handoff_package(pool, request); });
+  return store_commands::with_store(
+      app, [&](const store::StorePool& pool) { return create_handoff_package(pool, request); });
 }
 
 std::vector<ApiHandoffPackageSummary> list_handoff_package_records_body(const base::AppHandle& app) {
-  return commands::with_store(app, [](const store::StorePool& pool) {
+  return store_commands::with_store(app, [](const store::StorePool& pool) {
     std::vector<ApiHandoffPackageSummary> out;
     for (store::HandoffPackageRecord& record : store::list_handoff_packages(pool)) {
       out.push_back(map_handoff_package_summary(std::move(record)));
@@ -104,7 +106,7 @@ std::vector<ApiHandoffPackageSummary> list_handoff_package_records_body(const ba
 }
 
 ApiHandoffPackageDetail get_handoff_package_record_body(const base::AppHandle& app, std::string package_id) {
-  return commands::with_store(app, [&](const store::StorePool& pool) {
+  return store_commands::with_store(app, [&](const store::StorePool& pool) {
     auto record = store::get_handoff_package(pool, text::trim(package_id));
     if (!record) throw Refusal(404, "handoff package id not found");
     return map_handoff_package_detail(std::move(*record));

@@ -4,16 +4,12 @@
 // wrong: while the estimate holds the page sees 1/N .. (N-1)/N, then N/(N+1), (N+1)/(N+2), ...
 #include <atomic>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <tuple>
-#include <vector>
 
 #include "app/base/app_handle.h"
-#include "app/jobs/rule_gating.h"
-#include "app/store/cloud_profiles.h"
 #include "core/json/codec.h"
 
 namespace veydrin::jobs {
@@ -46,15 +42,6 @@ class ScanProgressEmitter {
   std::shared_ptr<std::atomic<std::uint64_t>> counter_;
   std::uint64_t total_;
 };
-
-// Progress steps one account is expected to take by its provider key and enabled rules.
-std::uint64_t estimate_rule_step_count(std::string_view provider, const EnabledRules& rules);
-
-// The step estimate of a scan: every account's checks plus its two own steps, at least two
-// per account, and 2 with no account. Enabled rules are looked up by account id.
-std::uint64_t estimate_scan_steps(const std::vector<std::string>& aws_profile_names,
-                                  const std::vector<store::CloudProfile>& cloud_accounts,
-                                  const std::map<std::string, EnabledRules, std::less<>>& rules_by_account);
 
 }  // namespace veydrin::jobs
 

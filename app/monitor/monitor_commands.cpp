@@ -2,10 +2,10 @@
 
 #include "app/base/outside_endpoints.h"
 #include "app/base/startup_log.h"
-#include "app/commands/store_command.h"
 #include "app/monitor/demo_metrics.h"
 #include "app/monitor/monitor_storage.h"
 #include "app/store/unix_time.h"
+#include "app/store_commands/store_command.h"
 
 namespace veydrin::monitor {
 
@@ -28,7 +28,7 @@ std::vector<store::MonitorMetric> demo_monitor_rows(std::int64_t now) {
 
 std::vector<store::MonitorMetric> get_resource_metrics_body(const base::AppHandle& app, bool demo_mode) {
   if (demo_mode) return demo_monitor_rows(store::unix_now());
-  return commands::with_store(app, [](const store::StorePool& pool) { return get_all_metrics(pool); });
+  return store_commands::with_store(app, [](const store::StorePool& pool) { return get_all_metrics(pool); });
 }
 
 void start_post_scan_refresh(const base::AppHandle& app, MonitorEndpoints endpoints) {

@@ -7,7 +7,6 @@
 #include "app/base/startup_log.h"
 #include "app/base/store_access.h"
 #include "app/base/telemetry.h"
-#include "app/commands/audit_log_commands.h"
 #include "app/jobs/scan_selection.h"
 #include "app/notifications/channel_rules.h"
 #include "app/notifications/channel_secrets.h"
@@ -16,6 +15,7 @@
 #include "app/notifications/probe_targets.h"
 #include "app/notifications/report_email.h"
 #include "app/store/unix_time.h"
+#include "app/store_commands/audit_log_commands.h"
 #include "core/notify/channel_senders.h"
 #include "core/notify/socks5_probe.h"
 #include "core/text/utf8.h"
@@ -212,7 +212,7 @@ NotificationTestDiagnostics test_notification_channel(const NotificationChannel&
       outcome = classified(failure.what(), route.mode);
     }
     auto record = test.record(std::move(outcome));
-    commands::record_notification_test_audit(*pool, channel, record);
+    store_commands::record_notification_test_audit(*pool, channel, record);
     return record;
   }
 }

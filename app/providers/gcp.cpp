@@ -24,7 +24,7 @@ using scan::Step;
 // reported as one check. Findings of the locations that answered stay even when others fail.
 void run_idle_vm_step(AccountRun& account, const StepSpec& spec, const GcpScanner& scanner) {
   ScanState& scan = account.scan;
-  if (!jobs::rule_enabled(account.rules, spec.rule_id)) return;
+  if (!scan::rule_enabled(account.rules, spec.rule_id)) return;
   scan.announce(accounts::fill_placeholder(spec.progress, account.account_name));
   scan.totals.attempted += 1;
   jobs::FailureContext context{account.provider_key, account.account_name, "vm_idle_regions",

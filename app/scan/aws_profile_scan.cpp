@@ -50,7 +50,7 @@ void scan_aws_profile(ScanState& scan, const std::string& name) {
                                                       key, secret, region);
 
   const ScanPolicy policy = scan.thresholds.resolve_account_scan_policy("aws", std::nullopt);
-  jobs::EnabledRules rules = scan.rules_of(account_id);
+  EnabledRules rules = scan.rules_of(account_id);
   scan.announce("AWS " + name + ": Validating credentials...");
   scan.totals.attempted += 1;
 

@@ -11,6 +11,7 @@
 #include "app/jobs/demo_data.h"
 #include "app/scan/after_scan.h"
 #include "app/scan/scan_phases.h"
+#include "app/scan/step_estimate.h"
 #include "app/store/policies.h"
 #include "app/store/scan_results.h"
 #include "app/store/settings.h"
@@ -66,15 +67,15 @@ void set_up(ScanState& scan) {
   scan.aws_proxy_assignments = accounts::load_account_proxy_assignments(pool);
   for (const auto& name : scan.aws_profiles) {
     std::string id = std::string(jobs::aws_local_prefix) + name;
-    scan.enabled_rules[id] = jobs::load_account_enabled_rules(pool, id);
+    scan.enabled_rules[id] = load_account_enabled_rules(pool, id);
   }
   for (const auto& account : scan.accounts)
-    scan.enabled_rules[account.id] = jobs::load_account_enabled_rules(pool, account.id);
+    scan.enabled_rules[account.id] = load_account_enabled_rules(pool, account.id);
 
   std::int64_t timeout_secs = static_cast<std::int64_t>(std::min<std::uint64_t>(scan.request_timeout, INT64_MAX));
   for (const auto& account : scan.accounts)
     if (account.timeout_seconds) timeout_secs = std::max(timeout_secs, *account.timeout_seconds);
-  const std::uint64_t estimated = jobs::estimate_scan_steps(scan.aws_profiles, scan.accounts, scan.enabled_rules);
+  const std::uint64_t estimated = estimate_scan_steps(scan.aws_profiles, scan.accounts, scan.enabled_rules);
   scan.progress.emplace(scan.app, estimated);
   base::log_startup_event(
       "scan started: accounts_total=" + std::to_string(scan.aws_profiles.size() + scan.accounts.size()) +

@@ -46,7 +46,7 @@ void scan_saved_account(ScanState& scan, const store::CloudProfile& account) {
   const std::string account_label = label + " (" + account.name + ")";
   scan.announce("Scanning " + account.provider + " account '" + account.name + "'...");
   const ScanPolicy policy = scan.thresholds.resolve_account_scan_policy(account.provider, account.policy_custom);
-  jobs::EnabledRules rules = scan.rules_of(account.id);
+  EnabledRules rules = scan.rules_of(account.id);
 
   scan.announce(label + " " + account.name + ": Validating credentials...");
   scan.totals.attempted += 1;

@@ -12,8 +12,8 @@ void ScanState::announce(const std::string& message) const {
   }
 }
 
-const jobs::EnabledRules& ScanState::rules_of(const std::string& account_id) const {
-  static const jobs::EnabledRules every_rule;
+const EnabledRules& ScanState::rules_of(const std::string& account_id) const {
+  static const EnabledRules every_rule;
   auto found = enabled_rules.find(account_id);
   return found == enabled_rules.end() ? every_rule : found->second;
 }

@@ -16,11 +16,11 @@
 #include "app/base/local_tools.h"
 #include "app/jobs/attribution.h"
 #include "app/jobs/check_results.h"
-#include "app/jobs/rule_gating.h"
 #include "app/jobs/scan_entry.h"
 #include "app/jobs/scan_progress.h"
 #include "app/jobs/scan_selection.h"
 #include "app/jobs/scan_thresholds.h"
+#include "app/scan/rule_gating.h"
 #include "app/scan/step_protocol.h"
 #include "app/store/cloud_profiles.h"
 #include "app/store/store_pool.h"
@@ -59,7 +59,7 @@ struct ScanState {
   std::map<std::string, jobs::AwsLocalProfile> aws_profile_index;
   std::vector<store::CloudProfile> accounts;
   std::map<std::string, std::string> aws_proxy_assignments;
-  std::map<std::string, jobs::EnabledRules, std::less<>> enabled_rules;
+  std::map<std::string, EnabledRules, std::less<>> enabled_rules;
 
   jobs::ScanTotals totals;  // the findings and the three check counters
   jobs::AttributionMap attribution;
@@ -68,7 +68,7 @@ struct ScanState {
 
   // Sends one "scan-progress" event; a delivery failure is dropped.
   void announce(const std::string& message) const;
-  const jobs::EnabledRules& rules_of(const std::string& account_id) const;
+  const EnabledRules& rules_of(const std::string& account_id) const;
   jobs::FailureSink failure_sink() const { return {store, app.runtime()}; }
   // An account or inspection that could not be scanned: one failed check, reported plainly as
   // "{label}: {reason}", and a credential failure entry.

@@ -42,7 +42,7 @@ std::string cause_chain_text(const std::exception& error) {
 
 void run_step(AccountRun& account, const StepSpec& spec, const std::function<CheckResult()>& judge) {
   ScanState& scan = account.scan;
-  if (!jobs::rule_enabled(account.rules, spec.rule_id)) return;
+  if (!rule_enabled(account.rules, spec.rule_id)) return;
   // What the check could not judge, or that it could not run, is kept with the scan's history,
   // naming where it was.
   auto check = [&]() -> CheckResult {

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "app/accounts/proxy_route.h"
-#include "app/jobs/rule_gating.h"
+#include "app/scan/rule_gating.h"
 #include "core/model/check_result.h"
 #include "core/model/scan_policy.h"
 #include "core/model/wasted_resource.h"
@@ -87,7 +87,7 @@ struct AccountRun {
   ScanState& scan;
   std::string provider_key;  // as stored
   std::string account_name;  // the saved account's name, or the AWS profile name
-  jobs::EnabledRules rules;
+  EnabledRules rules;
   accounts::ProxyRoute proxy;
   // AWS profiles: the raw text of a failure record is the whole cause chain, and its usage event
   // is stored before the next step rather than on the side.

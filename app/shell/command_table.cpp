@@ -5,19 +5,6 @@
 #include "app/accounts/account_commands.h"
 #include "app/analyst/analyst_commands.h"
 #include "app/cleanup/confirm_cleanup.h"
-#include "app/commands/audit_log_commands.h"
-#include "app/commands/channel_commands.h"
-#include "app/commands/cloud_account_commands.h"
-#include "app/commands/dashboard_stats.h"
-#include "app/commands/enriched_scan_results.h"
-#include "app/commands/monitor_snapshots.h"
-#include "app/commands/operator_roles.h"
-#include "app/commands/policy_commands.h"
-#include "app/commands/proxy_profile_commands.h"
-#include "app/commands/rule_config_commands.h"
-#include "app/commands/scan_history_commands.h"
-#include "app/commands/scan_results_commands.h"
-#include "app/commands/settings_commands.h"
 #include "app/governance/governance_commands.h"
 #include "app/jobs/scan_entry.h"
 #include "app/monitor/monitor_commands.h"
@@ -30,6 +17,19 @@
 #include "app/shell/support_snapshot.h"
 #include "app/shell/update_download.h"
 #include "app/shell/update_progress.h"
+#include "app/store_commands/audit_log_commands.h"
+#include "app/store_commands/channel_commands.h"
+#include "app/store_commands/cloud_account_commands.h"
+#include "app/store_commands/dashboard_stats.h"
+#include "app/store_commands/enriched_scan_results.h"
+#include "app/store_commands/monitor_snapshots.h"
+#include "app/store_commands/operator_roles.h"
+#include "app/store_commands/policy_commands.h"
+#include "app/store_commands/proxy_profile_commands.h"
+#include "app/store_commands/rule_config_commands.h"
+#include "app/store_commands/scan_history_commands.h"
+#include "app/store_commands/scan_results_commands.h"
+#include "app/store_commands/settings_commands.h"
 #include "core/model/notification_channel.h"
 #include "core/model/policy.h"
 #include "core/model/wasted_resource.h"
@@ -48,18 +48,18 @@ std::span<const Command> command_table() {
       command("run_scan", Scan, jobs::run_scan_body, optional_text("awsProfile"), optional_text("awsRegion"),
               optional_texts("selectedAccounts"), flag("demoMode"), flag("includeKubernetes"),
               optional_text("kubeconfigPath"), optional_text("kubeContext"), flag("includeAiRuntime")),
-      command("get_scan_results", Async, commands::get_scan_results_body),
-      command("get_enriched_scan_results", Async, commands::get_enriched_scan_results_body),
-      command("get_enriched_scan_rows", Async, commands::get_enriched_scan_rows_body),
-      command("get_finding_explanations", Async, commands::get_finding_explanations_body,
+      command("get_scan_results", Async, store_commands::get_scan_results_body),
+      command("get_enriched_scan_results", Async, store_commands::get_enriched_scan_results_body),
+      command("get_enriched_scan_rows", Async, store_commands::get_enriched_scan_rows_body),
+      command("get_finding_explanations", Async, store_commands::get_finding_explanations_body,
               record<std::vector<std::string>>("ids")),
-      command("replace_scan_results", Async, commands::replace_scan_results_body, record<Findings>("resources")),
-      command("clear_scan_results", Async, commands::clear_scan_results_body),
-      command("get_audit_logs", Async, commands::get_audit_logs_body, optional_whole("dateFrom"),
+      command("replace_scan_results", Async, store_commands::replace_scan_results_body, record<Findings>("resources")),
+      command("clear_scan_results", Async, store_commands::clear_scan_results_body),
+      command("get_audit_logs", Async, store_commands::get_audit_logs_body, optional_whole("dateFrom"),
               optional_whole("dateTo"), whole("page")),
-      command("clear_audit_logs", Async, commands::clear_audit_logs_body),
+      command("clear_audit_logs", Async, store_commands::clear_audit_logs_body),
       command("confirm_cleanup", Async, cleanup::confirm_cleanup_body, record<Findings>("resources"), flag("demoMode")),
-      command("get_dashboard_stats", Async, commands::get_dashboard_stats_body, flag("demoMode")),
+      command("get_dashboard_stats", Async, store_commands::get_dashboard_stats_body, flag("demoMode")),
       command("get_governance_stats", Async, governance::get_governance_stats_body, optional_whole("windowDays"),
               optional_flag("demoMode")),
       command("list_aws_profiles", Sync, accounts::list_aws_profiles_body),
@@ -69,28 +69,28 @@ std::span<const Command> command_table() {
       command("save_aws_profile_reference", Sync, accounts::save_aws_profile_reference_body, text("name"),
               optional_text("region")),
       command("delete_aws_profile", Sync, accounts::delete_aws_profile_body, text("name")),
-      command("save_cloud_profile", Async, commands::save_cloud_profile_body, text("provider"), text("name"),
+      command("save_cloud_profile", Async, store_commands::save_cloud_profile_body, text("provider"), text("name"),
               text("credentials"), optional_whole("timeout"), optional_text("policy"), optional_text("proxyProfileId")),
-      command("update_cloud_profile", Async, commands::update_cloud_profile_body, text("id"), text("provider"),
+      command("update_cloud_profile", Async, store_commands::update_cloud_profile_body, text("id"), text("provider"),
               text("name"), text("credentials"), optional_whole("timeout"), optional_text("policy"),
               optional_text("proxyProfileId")),
-      command("list_cloud_profiles", Async, commands::list_cloud_profiles_body),
-      command("list_proxy_profiles", Async, commands::list_proxy_profiles_body),
+      command("list_cloud_profiles", Async, store_commands::list_cloud_profiles_body),
+      command("list_proxy_profiles", Async, store_commands::list_proxy_profiles_body),
       command("save_proxy_profile", Async, accounts::save_proxy_profile_body, optional_text("id"), text("name"),
               text("protocol"), text("host"), whole("port"), optional_text("authUsername"),
               optional_text("authPassword")),
-      command("delete_proxy_profile", Async, commands::delete_proxy_profile_body, text("id")),
-      command("delete_cloud_profile", Async, commands::delete_cloud_profile_body, text("id")),
+      command("delete_proxy_profile", Async, store_commands::delete_proxy_profile_body, text("id")),
+      command("delete_cloud_profile", Async, store_commands::delete_cloud_profile_body, text("id")),
       command("download_and_install_update", Async, download_and_install_update_body, text("url"),
               optional_texts("candidateUrls"), optional_text("proxyChoice")),
       command("cancel_update_download", Sync, cancel_update_download_body),
       command("save_export_file", Sync, save_export_file_body, text("filename"), text("base64Data"),
               optional_flag("openAfterSave")),
       command("reveal_export_file", Sync, reveal_export_file_body, text("path")),
-      command("save_setting", Async, commands::save_setting_body, text("key"), text("value")),
-      command("get_setting", Async, commands::get_setting_body, text("key")),
-      command("get_runtime_operator_role", Async, commands::get_runtime_operator_role_body),
-      command("get_runtime_role_admin_guard", Async, commands::get_runtime_role_admin_guard_body),
+      command("save_setting", Async, store_commands::save_setting_body, text("key"), text("value")),
+      command("get_setting", Async, store_commands::get_setting_body, text("key")),
+      command("get_runtime_operator_role", Async, store_commands::get_runtime_operator_role_body),
+      command("get_runtime_role_admin_guard", Async, store_commands::get_runtime_role_admin_guard_body),
       command("get_system_log_overview", Async, get_system_log_overview_body),
       command("read_system_logs", Async, read_system_logs_body),
       command("get_support_snapshot", Async, get_support_snapshot_body),
@@ -103,30 +103,30 @@ std::span<const Command> command_table() {
       command("collect_metrics", Scan, monitor::collect_metrics_body, optional_text("awsProfile"),
               optional_text("awsRegion")),
       command("get_resource_metrics", Async, monitor::get_resource_metrics_body, flag("demoMode")),
-      command("get_monitor_snapshots", Async, commands::get_monitor_snapshots_body, flag("demoMode"),
+      command("get_monitor_snapshots", Async, store_commands::get_monitor_snapshots_body, flag("demoMode"),
               optional_whole("windowDays")),
       command("test_connection", Async, accounts::test_connection_body, text("provider"), text("credentials"),
               optional_text("region"), optional_flag("silent"), optional_text("proxyProfileId"),
               optional_text("accountId")),
       command("track_event", Async, track_event_body, text("event"), value("meta")),
-      command("list_policies", Async, commands::list_policies_body),
-      command("save_policy_cmd", Async, commands::save_policy_body, record<Policy>("policy")),
-      command("delete_policy_cmd", Async, commands::delete_policy_body, text("id")),
-      command("list_notification_channels", Async, commands::list_notification_channels_body),
+      command("list_policies", Async, store_commands::list_policies_body),
+      command("save_policy_cmd", Async, store_commands::save_policy_body, record<Policy>("policy")),
+      command("delete_policy_cmd", Async, store_commands::delete_policy_body, text("id")),
+      command("list_notification_channels", Async, store_commands::list_notification_channels_body),
       command("save_notification_channel", Async, notifications::save_notification_channel_body,
               record<NotificationChannel>("channel")),
-      command("delete_notification_channel", Async, commands::delete_notification_channel_body, text("id")),
+      command("delete_notification_channel", Async, store_commands::delete_notification_channel_body, text("id")),
       command("test_notification_channel", Async, notifications::test_notification_channel_body,
               record<NotificationChannel>("channel")),
-      command("get_scan_history", Async, commands::get_scan_history_body),
-      command("get_latest_scan_check_failures", Async, commands::get_latest_scan_check_failures_body),
+      command("get_scan_history", Async, store_commands::get_scan_history_body),
+      command("get_latest_scan_check_failures", Async, store_commands::get_latest_scan_check_failures_body),
       command("get_ai_analyst_summary", Async, analyst::get_ai_analyst_summary_body, optional_whole("windowDays")),
       command("get_ai_analyst_drilldown", Async, analyst::get_ai_analyst_drilldown_body, optional_whole("windowDays"),
               text("dimension"), text("key")),
       command("ask_ai_analyst_local", Async, analyst::ask_ai_analyst_local_body, text("question"),
               optional_whole("windowDays")),
-      command("delete_scan_history", Async, commands::delete_scan_history_body, whole("id")),
-      command("mark_resource_handled", Async, commands::mark_resource_handled_body, text("id"), text("provider"),
+      command("delete_scan_history", Async, store_commands::delete_scan_history_body, whole("id")),
+      command("mark_resource_handled", Async, store_commands::mark_resource_handled_body, text("id"), text("provider"),
               optional_text("note")),
       command("list_finding_lifecycle_records", Async, governance::list_finding_lifecycle_records_body),
       command("list_finding_owner_records", Async, governance::list_finding_owner_records_body),
@@ -144,9 +144,9 @@ std::span<const Command> command_table() {
       command("deactivate_finding_owner_record", Async, governance::deactivate_finding_owner_record_body,
               text("ownerId"), optional_text("transferToOwnerId")),
       command("get_org_unit_lifecycle_summary", Async, governance::get_org_unit_lifecycle_summary_body),
-      command("get_account_rules_config", Async, commands::get_account_rules_config_body, text("accountId")),
-      command("get_provider_rules_config", Async, commands::get_provider_rules_config_body, text("provider")),
-      command("update_account_rule_config", Async, commands::update_account_rule_config_body, text("accountId"),
+      command("get_account_rules_config", Async, store_commands::get_account_rules_config_body, text("accountId")),
+      command("get_provider_rules_config", Async, store_commands::get_provider_rules_config_body, text("provider")),
+      command("update_account_rule_config", Async, store_commands::update_account_rule_config_body, text("accountId"),
               text("ruleId"), flag("enabled"), optional_text("params")),
   };
   return table;

@@ -6,15 +6,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
-#include <condition_variable>
 #include <cstdio>
-#include <deque>
 #include <limits>
-#include <memory>
-#include <mutex>
 #include <stdexcept>
 #include <system_error>
-#include <thread>
 
 #include "app/accounts/proxy_environment.h"
 #include "app/accounts/proxy_route.h"
@@ -24,8 +19,8 @@
 #include "app/shell/update_progress.h"
 #include "core/env/environment.h"
 #include "core/json/number_format.h"
+#include "core/net/body_stream.h"
 #include "core/net/status_text.h"
-#include "core/net/url.h"
 #include "core/text/number_text.h"
 #include "core/text/utf8.h"
 #include "platform/installer_trust.h"
@@ -37,9 +32,9 @@ namespace veydrin::shell {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using net::BodyStream;
 
 constexpr std::uint64_t probe_enough_bytes = 65'536;
-constexpr int max_redirects = 5;
 
 // An attempt's error text, kept apart from programming errors.
 struct AttemptError : std::runtime_error {
@@ -54,105 +49,11 @@ std::uint64_t content_length(const net::Headers& headers) {
   return text::parse_uint64(*value).value_or(0);
 }
 
-// One GET whose answer arrives as events: first the head, then chunks, then the end or an
-// error. The transfer runs on its own thread and hands over at most one chunk at a time, so
-// memory holds one chunk of the body. Giving the stream up stops the transfer and joins its
-// thread: the transfer notices within about a second (the client asks for progress at least that
-// often), and no transfer outlives the attempt that started it.
-class BodyStream {
- public:
-  struct Event {
-    enum class Kind { head, chunk, end, error, none } kind = Kind::none;
-    long status = 0;
-    net::Headers headers;
-    std::string data;  // a chunk, or the error text
-  };
-
-  BodyStream(const net::HttpClient& client, net::Request request) : state_(std::make_shared<State>()) {
-    auto state = state_;
-    request.on_head = [state](long status, const net::Headers& headers) {
-      std::lock_guard lock(state->mutex);
-      state->events.push_back({Event::Kind::head, status, headers, {}});
-      state->changed.notify_all();
-      return !state->aborted;
-    };
-    request.on_body = [state](std::string_view chunk) {
-      std::unique_lock lock(state->mutex);
-      state->changed.wait(lock, [&] { return state->aborted || !state->chunk_pending; });
-      if (state->aborted) return false;
-      state->chunk_pending = true;
-      state->events.push_back({Event::Kind::chunk, 0, {}, std::string(chunk)});
-      state->changed.notify_all();
-      return true;
-    };
-    request.on_progress = [state](std::uint64_t, std::optional<std::uint64_t>) {
-      std::lock_guard lock(state->mutex);
-      return !state->aborted;
-    };
-    transfer_ = std::thread([state, client, request = std::move(request)] {
-      Event last;
-      try {
-        const net::Response response = client.send(request);
-        last = {Event::Kind::end, response.status, response.headers, {}};
-      } catch (const std::exception& e) {
-        last = {Event::Kind::error, 0, {}, e.what()};
-      } catch (...) {
-        last = {Event::Kind::error, 0, {}, "unknown transfer failure"};
-      }
-      std::lock_guard lock(state->mutex);
-      state->events.push_back(std::move(last));
-      state->changed.notify_all();
-    });
-  }
-  ~BodyStream() {
-    {
-      std::lock_guard lock(state_->mutex);
-      state_->aborted = true;
-      state_->changed.notify_all();
-    }
-    transfer_.join();
-  }
-  BodyStream(const BodyStream&) = delete;
-  BodyStream& operator=(const BodyStream&) = delete;
-
-  // The next event, or one of kind none when `limit` passed without one.
-  Event next(std::chrono::milliseconds limit) {
-    std::unique_lock lock(state_->mutex);
-    if (!state_->changed.wait_for(lock, std::max(limit, std::chrono::milliseconds(0)),
-                                  [&] { return !state_->events.empty(); }))
-      return {};
-    Event event = std::move(state_->events.front());
-    state_->events.pop_front();
-    if (event.kind == Event::Kind::chunk) {
-      state_->chunk_pending = false;
-      state_->changed.notify_all();
-    }
-    return event;
-  }
-
- private:
-  struct State {
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::deque<Event> events;
-    bool chunk_pending = false;
-    bool aborted = false;
-  };
-  std::shared_ptr<State> state_;
-  std::thread transfer_;
-};
-
-bool is_https(std::string_view url) {
-  const auto parsed = net::parse_url(url);
-  return parsed && parsed->scheme == "https";
-}
-
-std::string redirect_target(const std::string& from, const std::string& location) {
-  if (net::parse_url(location)) return location;
-  if (location.starts_with("/") && !location.starts_with("//")) {
-    if (const auto base = net::parse_url(from)) return base->origin() + location;
-  }
-  throw AttemptError{"redirect to an unsupported location"};
+// Update addresses and their redirects are https only unless a test allows plain http.
+net::RedirectPolicy redirect_policy(const UpdateDownloadOptions& options) {
+  net::RedirectPolicy policy;
+  if (options.https_only) policy.https_only_refusal = "only https addresses are accepted for updates";
+  return policy;
 }
 
 net::Request get_request(const std::string& url, const net::Route& route, const UpdateTimings& t,
@@ -163,27 +64,6 @@ net::Request get_request(const std::string& url, const net::Route& route, const 
   request.limits.connect = t.second * t.connect;
   request.limits.total = total;
   return request;
-}
-
-// Sends the GET and waits for its head, following redirects to https addresses only. `wait`
-// waits for one event of a stream and throws when the caller's patience ends.
-template <class Wait>
-std::pair<std::unique_ptr<BodyStream>, BodyStream::Event> open_stream(const net::HttpClient& client,
-                                                                      net::Request request,
-                                                                      const UpdateDownloadOptions& options,
-                                                                      Wait&& wait) {
-  for (int hop = 0;; ++hop) {
-    if (options.https_only && !is_https(request.url))
-      throw AttemptError{"only https addresses are accepted for updates"};
-    auto stream = std::make_unique<BodyStream>(client, request);
-    BodyStream::Event head = wait(*stream);
-    if (head.kind == BodyStream::Event::Kind::error) throw AttemptError{head.data};
-    const bool redirect = head.status >= 300 && head.status < 400 && head.status != 304;
-    const auto location = net::find_header(head.headers, "Location");
-    if (!redirect || !location) return {std::move(stream), std::move(head)};
-    if (hop >= max_redirects) throw AttemptError{"too many redirects"};
-    request.url = redirect_target(request.url, *location);
-  }
 }
 
 void remove_file(const std::filesystem::path& path) { ::unlink(path.c_str()); }
@@ -318,10 +198,9 @@ ProbeOutcome probe_update_candidate(const net::HttpClient& client, const net::Ro
   auto left = [&] { return std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()); };
   net::Request request = get_request(url, route, t, t.second * (t.probe_window + 1));
   request.headers.push_back({"Range", "bytes=0-262143"});
-  std::unique_ptr<BodyStream> stream;
-  BodyStream::Event head;
+  BodyStream::Opened opened;
   try {
-    std::tie(stream, head) = open_stream(client, request, options, [&](BodyStream& s) {
+    opened = BodyStream::open(client, request, redirect_policy(options), [&](BodyStream& s) {
       BodyStream::Event e = s.next(left());
       if (e.kind == BodyStream::Event::Kind::none) throw AttemptError{"probe timeout while connecting"};
       return e;
@@ -330,10 +209,11 @@ ProbeOutcome probe_update_candidate(const net::HttpClient& client, const net::Ro
     if (std::string_view(e.what()) == "probe timeout while connecting") return std::string(e.what());
     return "probe request failed: " + std::string(e.what());
   }
-  if (head.status < 200 || head.status > 299) return "probe returned HTTP " + net::status_text(head.status);
+  const long status = opened.head.status;
+  if (status < 200 || status > 299) return "probe returned HTTP " + net::status_text(status);
   std::uint64_t bytes = 0;
   while (bytes < probe_enough_bytes && Clock::now() < deadline) {
-    BodyStream::Event e = stream->next(left());
+    BodyStream::Event e = opened.stream->next(left());
     if (e.kind == BodyStream::Event::Kind::none) return std::string("probe timeout while reading");
     if (e.kind == BodyStream::Event::Kind::error) return "probe stream read failed: " + e.data;
     if (e.kind == BodyStream::Event::Kind::end) break;
@@ -385,10 +265,9 @@ std::filesystem::path download_update_from_url(const base::AppHandle& app, const
   // end hung transfers, so the client's own limit is only a far backstop.
   const net::Request request = get_request(url, route, t, std::chrono::hours(24));
   const auto sent_at = Clock::now();
-  std::unique_ptr<BodyStream> stream;
-  BodyStream::Event head;
+  BodyStream::Opened opened;
   try {
-    std::tie(stream, head) = open_stream(client, request, options, [&](BodyStream& s) {
+    opened = BodyStream::open(client, request, redirect_policy(options), [&](BodyStream& s) {
       // The answer's head is awaited under the same cancel and stall rules as its body.
       while (true) {
         if (is_update_cancel_requested()) throw AttemptError{make_update_canceled_error()};
@@ -402,6 +281,7 @@ std::filesystem::path download_update_from_url(const base::AppHandle& app, const
     if (is_update_canceled_error(e.what())) throw;
     throw AttemptError{"Request failed: " + std::string(e.what())};
   }
+  const BodyStream::Event& head = opened.head;
   if (head.status < 200 || head.status > 299) {
     base::log_startup_event("update download http failure: endpoint=" + shown_url(url) +
                             " status=" + net::status_text(head.status));
@@ -413,7 +293,7 @@ std::filesystem::path download_update_from_url(const base::AppHandle& app, const
     net::Request size_request = get_request(url, route, t, t.second * t.stall_failover);
     size_request.method = "HEAD";
     try {
-      if (!options.https_only || is_https(url)) total = content_length(client.send(size_request).headers);
+      if (!options.https_only || net::is_https_url(url)) total = content_length(client.send(size_request).headers);
     } catch (...) {
       // Without a size the progress follows the unsized scale.
     }
@@ -435,7 +315,7 @@ std::filesystem::path download_update_from_url(const base::AppHandle& app, const
                                   "Download canceled.");
       throw AttemptError{make_update_canceled_error()};
     }
-    BodyStream::Event e = stream->next(t.second * t.poll);
+    BodyStream::Event e = opened.stream->next(t.second * t.poll);
     switch (e.kind) {
       case BodyStream::Event::Kind::chunk: {
         last_data = Clock::now();

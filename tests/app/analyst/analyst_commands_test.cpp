@@ -6,9 +6,9 @@
 #include "app/store/scan_results.h"
 #include "core/json/value.h"
 #include "tests/app/analyst/analyst_findings.h"
-#include "tests/app/commands/command_fixture.h"
+#include "tests/app/store_commands/command_fixture.h"
 
-namespace veydrin::commands::testing {
+namespace veydrin::store_commands::testing {
 namespace {
 
 constexpr std::int64_t day = 86'400;
@@ -155,4 +155,4 @@ TEST_F(AnalystCommandTest, StoreFailureIsTheCommandsError) {
 }
 
 }  // namespace
-}  // namespace veydrin::commands::testing
+}  // namespace veydrin::store_commands::testing

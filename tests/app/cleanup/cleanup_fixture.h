@@ -6,12 +6,12 @@
 
 #include "app/cleanup/confirm_cleanup.h"
 #include "core/json/codec.h"
-#include "tests/app/commands/command_fixture.h"
+#include "tests/app/store_commands/command_fixture.h"
 #include "tests/support/fake_aws.h"
 
 namespace veydrin::cleanup::testing {
 
-class CleanupTest : public commands::testing::CommandTest {
+class CleanupTest : public store_commands::testing::CommandTest {
  protected:
   void SetUp() override {
     create_store();

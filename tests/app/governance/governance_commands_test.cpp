@@ -8,9 +8,9 @@
 #include "app/base/store_access.h"
 #include "app/governance/finding_lifecycle.h"
 #include "core/json/value.h"
-#include "tests/app/commands/command_fixture.h"
+#include "tests/app/store_commands/command_fixture.h"
 
-namespace veydrin::commands::testing {
+namespace veydrin::store_commands::testing {
 namespace {
 
 using ::testing::HasSubstr;
@@ -372,4 +372,4 @@ TEST_F(CommandTest, DemonstrationStatsNeverOpenTheStore) {
 }
 
 }  // namespace
-}  // namespace veydrin::commands::testing
+}  // namespace veydrin::store_commands::testing

@@ -7,12 +7,12 @@
 
 #include "core/env/environment.h"
 #include "core/notify/notify_transport.h"
-#include "tests/app/commands/config_command_fixture.h"
+#include "tests/app/store_commands/config_command_fixture.h"
 #include "tests/support/fake_http_server.h"
 
 namespace veydrin::notifications::testing {
 
-class NotifyStoreTest : public commands::testing::ConfigCommandTest {
+class NotifyStoreTest : public store_commands::testing::ConfigCommandTest {
  protected:
   NotifyStoreTest() { create_store(); }
 
@@ -23,7 +23,7 @@ class NotifyStoreTest : public commands::testing::ConfigCommandTest {
                               .extra_ca_file = report.ca_file().string(),
                               .send_limits = {std::chrono::seconds(1), std::chrono::seconds(2)}}};
   std::filesystem::path log = test_env / "vdn.log";
-  commands::testing::ScopedVariable log_path{"VDN_LOG_PATH", log.string()};
+  store_commands::testing::ScopedVariable log_path{"VDN_LOG_PATH", log.string()};
   env::Environment overlay;
 };
 

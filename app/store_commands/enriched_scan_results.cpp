@@ -1,0 +1,197 @@
+#include "app/store_commands/enriched_scan_results.h"
+
+#include <string_view>
+#include <type_traits>
+#include <unordered_map>
+
+#include "app/jobs/attribution.h"
+#include "app/reports/finding_explanation.h"
+#include "app/store/governance_records.h"
+#include "app/store/scan_results.h"
+#include "app/store/unix_time.h"
+#include "app/store_commands/store_command.h"
+#include "core/text/utf8.h"
+
+namespace veydrin::store_commands {
+
+namespace {
+
+std::optional<std::string> unless_empty(const std::string& text) {
+  return text.empty() ? std::nullopt : std::optional<std::string>(text);
+}
+
+bool present(const std::optional<std::string>& text) { return text && !text::is_blank(*text); }
+
+// Which parts of an enriched finding are made: the table's rows go without the explanation texts.
+enum class Texts { With, Without };
+
+// Reads the current findings with their attribution and lifecycle records, calls `begin` with
+// their number, then `each` with every enriched finding in the order of the findings.
+template <class Begin, class Each>
+void enrich_current_findings(const store::StorePool& pool, std::int64_t now, Texts texts, Begin begin, Each each) {
+  std::vector<WastedResource> findings = store::get_scan_results(pool);
+  const std::vector<store::FindingLifecycleRecord> lifecycles = store::list_finding_lifecycle(pool);
+  const jobs::AttributionMap attribution = jobs::extract_scan_meta_attribution(store::latest_completed_scan_meta(pool));
+
+  // Looked up by the finding's id exactly as stored: no trimming, case counts.
+  std::unordered_map<std::string_view, const store::FindingLifecycleRecord*> lifecycle_by_id;
+  lifecycle_by_id.reserve(lifecycles.size());
+  for (const auto& record : lifecycles) lifecycle_by_id.emplace(record.resource_id, &record);
+
+  begin(findings.size());
+  for (WastedResource& finding : findings) {
+    EnrichedScanResult result;
+    if (auto found = attribution.find(jobs::resource_attribution_key(finding)); found != attribution.end()) {
+      result.account_id = unless_empty(found->second.account_id);
+      result.account_name = unless_empty(found->second.account_name);
+    }
+    reports::LifecycleFacts facts;
+    if (auto found = lifecycle_by_id.find(finding.id); found != lifecycle_by_id.end()) {
+      const store::FindingLifecycleRecord& record = *found->second;
+      // A past due date counts whatever the status, so a closed finding can still be overdue.
+      facts = {.status = record.status,
+               .owner_assigned = present(record.owner_id),
+               .overdue = record.due_at && *record.due_at < now,
+               .reopened = present(record.reopen_reason)};
+      result.lifecycle_status = record.status;
+    }
+    if (texts == Texts::With) {
+      reports::FindingExplanation explanation = reports::build_finding_explanation(finding, facts);
+      result.detection_reason = std::move(explanation.detection_reason);
+      result.evidence_summary = std::move(explanation.evidence_summary);
+      result.action_caution = std::move(explanation.action_caution);
+      result.estimation_rationale = std::move(explanation.estimation_rationale);
+      result.confidence_level = std::move(explanation.confidence_level);
+      result.review_priority = std::move(explanation.review_priority);
+    } else {
+      reports::FindingRanks ranks = reports::rank_finding(finding, facts);
+      result.confidence_level = std::move(ranks.confidence_level);
+      result.review_priority = std::move(ranks.review_priority);
+    }
+    result.owner_assigned = facts.owner_assigned;
+    result.is_overdue = facts.overdue;
+    result.was_reopened = facts.reopened;
+    result.id = std::move(finding.id);
+    result.provider = std::move(finding.provider);
+    result.region = std::move(finding.region);
+    result.resource_type = std::move(finding.resource_type);
+    result.details = std::move(finding.details);
+    result.estimated_monthly_cost = finding.estimated_monthly_cost;
+    result.action_type = std::move(finding.action_type);
+    each(std::move(result));
+  }
+}
+
+}  // namespace
+
+std::vector<EnrichedScanResult> current_enriched_scan_results(const store::StorePool& pool, std::int64_t now) {
+  std::vector<EnrichedScanResult> out;
+  enrich_current_findings(
+      pool, now, Texts::With, [&](std::size_t count) { out.reserve(count); },
+      [&](EnrichedScanResult&& result) { out.push_back(std::move(result)); });
+  return out;
+}
+
+namespace {
+
+// Writes the enriched findings as one JSON array, each written by `write_record` as it is read:
+// at a large account's scale the records are never all held at once. The text is reserved for a
+// typical record's size up front, so a large answer is not copied as it grows; the pages a
+// smaller answer leaves unused are never touched.
+template <class WriteRecord>
+void write_enriched(json::Prewritten& out, json::Writer& writer, const store::StorePool& pool, std::int64_t now,
+                    Texts texts, std::size_t typical_record_bytes, WriteRecord write_record) {
+  enrich_current_findings(
+      pool, now, texts,
+      [&](std::size_t count) {
+        out.text.reserve(out.text.size() + count * typical_record_bytes + 2);
+        writer.begin_array();
+      },
+      [&](const EnrichedScanResult& result) { write_record(writer, result); });
+  writer.end_array();
+}
+
+bool is_explanation_text(std::string EnrichedScanResult::*member) {
+  using T = EnrichedScanResult;
+  return member == &T::detection_reason || member == &T::evidence_summary || member == &T::action_caution ||
+         member == &T::estimation_rationale;
+}
+
+// Calls `each` with every field of an enriched record but the explanation texts, in record order.
+template <class Each>
+void for_each_row_field(Each each) {
+  json::for_each_field<EnrichedScanResult>([&](auto, const auto& field) {
+    using M = typename std::remove_cvref_t<decltype(field)>::Member;
+    if constexpr (std::is_same_v<M, std::string>) {
+      if (is_explanation_text(field.member)) return;
+    }
+    each(field);
+  });
+}
+
+// One row: the values of those fields, in that order.
+void write_row(json::Writer& w, const EnrichedScanResult& result) {
+  w.begin_array();
+  for_each_row_field([&](const auto& field) {
+    using M = typename std::remove_cvref_t<decltype(field)>::Member;
+    json::Codec<M>::write(w, result.*field.member);
+  });
+  w.end_array();
+}
+
+}  // namespace
+
+json::Prewritten current_enriched_scan_results_json(const store::StorePool& pool, std::int64_t now) {
+  json::Prewritten out;
+  json::Writer writer(out.text);
+  write_enriched(out, writer, pool, now, Texts::With, 1024, [](json::Writer& w, const EnrichedScanResult& result) {
+    json::Codec<EnrichedScanResult>::write(w, result);
+  });
+  return out;
+}
+
+json::Prewritten current_enriched_scan_rows_json(const store::StorePool& pool, std::int64_t now) {
+  json::Prewritten out;
+  json::Writer writer(out.text);
+  writer.begin_object();
+  writer.key("keys");
+  writer.begin_array();
+  for_each_row_field([&](const auto& field) { writer.string(field.key); });
+  writer.end_array();
+  writer.key("rows");
+  write_enriched(out, writer, pool, now, Texts::Without, 192, write_row);
+  writer.end_object();
+  return out;
+}
+
+std::vector<FindingExplanationTexts> current_finding_explanations(const store::StorePool& pool,
+                                                                  const std::vector<std::string>& ids) {
+  std::vector<FindingExplanationTexts> out;
+  for (WastedResource& finding : store::get_scan_results_with_ids(pool, ids)) {
+    // The texts read the finding alone: its lifecycle moves its priority, never its texts.
+    reports::FindingExplanation explanation = reports::build_finding_explanation(finding, {});
+    out.push_back({.id = std::move(finding.id),
+                   .detection_reason = std::move(explanation.detection_reason),
+                   .evidence_summary = std::move(explanation.evidence_summary),
+                   .action_caution = std::move(explanation.action_caution),
+                   .estimation_rationale = std::move(explanation.estimation_rationale)});
+  }
+  return out;
+}
+
+json::Prewritten get_enriched_scan_results_body(const base::AppHandle& app) {
+  return with_store(
+      app, [](const store::StorePool& pool) { return current_enriched_scan_results_json(pool, store::unix_now()); });
+}
+
+json::Prewritten get_enriched_scan_rows_body(const base::AppHandle& app) {
+  return with_store(
+      app, [](const store::StorePool& pool) { return current_enriched_scan_rows_json(pool, store::unix_now()); });
+}
+
+std::vector<FindingExplanationTexts> get_finding_explanations_body(const base::AppHandle& app,
+                                                                   std::vector<std::string> ids) {
+  return with_store(app, [&](const store::StorePool& pool) { return current_finding_explanations(pool, ids); });
+}
+
+}  // namespace veydrin::store_commands

@@ -1,0 +1,115 @@
+#pragma once
+// The current findings as the results page shows them: each with the account that found it in
+// the latest completed scan, its explanation and the state of its lifecycle record. Only reads.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "app/base/app_handle.h"
+#include "app/store/store_pool.h"
+#include "core/json/codec.h"
+#include "core/json/prewritten.h"
+
+namespace veydrin::store_commands {
+
+struct EnrichedScanResult {
+  std::string id;
+  std::string provider;
+  std::string region;
+  std::string resource_type;
+  std::string details;
+  double estimated_monthly_cost = 0;
+  std::string action_type;
+  std::optional<std::string> account_id;  // absent when not attributed or empty
+  std::optional<std::string> account_name;
+  std::string detection_reason;
+  std::string evidence_summary;
+  std::string action_caution;
+  std::string estimation_rationale;
+  std::string confidence_level;
+  std::string review_priority;
+  std::optional<std::string> lifecycle_status;  // absent without a lifecycle record
+  bool owner_assigned = false;
+  bool is_overdue = false;
+  bool was_reopened = false;
+
+  bool operator==(const EnrichedScanResult&) const = default;
+};
+
+// In the order of the current findings; `now` decides which due dates have passed.
+std::vector<EnrichedScanResult> current_enriched_scan_results(const store::StorePool& pool, std::int64_t now);
+// The same list as JSON text, written record by record as the findings are read: at a large
+// account's scale the records are never all held at once.
+json::Prewritten current_enriched_scan_results_json(const store::StorePool& pool, std::int64_t now);
+
+json::Prewritten get_enriched_scan_results_body(const base::AppHandle& app);
+
+// The results table's rows: the same records without their four explanation texts, which make
+// up most of each record, as one table {"keys": [the record's other keys in order], "rows": [one
+// array of values per finding]} rather than objects that repeat every key. A large account's
+// rows then reach the page in a fraction of the time, and the page asks for the texts of the
+// findings it shows them for.
+json::Prewritten current_enriched_scan_rows_json(const store::StorePool& pool, std::int64_t now);
+json::Prewritten get_enriched_scan_rows_body(const base::AppHandle& app);
+
+// The four explanation texts of one finding, as in its enriched record.
+struct FindingExplanationTexts {
+  std::string id;
+  std::string detection_reason;
+  std::string evidence_summary;
+  std::string action_caution;
+  std::string estimation_rationale;
+
+  bool operator==(const FindingExplanationTexts&) const = default;
+};
+
+// The texts of the current findings whose ids are asked for, in the order of the findings; an id
+// that is no current finding is left out.
+std::vector<FindingExplanationTexts> current_finding_explanations(const store::StorePool& pool,
+                                                                  const std::vector<std::string>& ids);
+std::vector<FindingExplanationTexts> get_finding_explanations_body(const base::AppHandle& app,
+                                                                   std::vector<std::string> ids);
+
+}  // namespace veydrin::store_commands
+
+template <>
+struct veydrin::json::Record<veydrin::store_commands::EnrichedScanResult> {
+  using T = store_commands::EnrichedScanResult;
+  static constexpr std::string_view name = "EnrichedScanResult";
+  static constexpr auto fields = std::tuple{
+      required("id", &T::id),
+      required("provider", &T::provider),
+      required("region", &T::region),
+      required("resource_type", &T::resource_type),
+      required("details", &T::details),
+      required("estimated_monthly_cost", &T::estimated_monthly_cost),
+      required("action_type", &T::action_type),
+      optional("account_id", &T::account_id),
+      optional("account_name", &T::account_name),
+      required("detection_reason", &T::detection_reason),
+      required("evidence_summary", &T::evidence_summary),
+      required("action_caution", &T::action_caution),
+      required("estimation_rationale", &T::estimation_rationale),
+      required("confidence_level", &T::confidence_level),
+      required("review_priority", &T::review_priority),
+      optional("lifecycle_status", &T::lifecycle_status),
+      required("owner_assigned", &T::owner_assigned),
+      required("is_overdue", &T::is_overdue),
+      required("was_reopened", &T::was_reopened),
+  };
+};
+
+template <>
+struct veydrin::json::Record<veydrin::store_commands::FindingExplanationTexts> {
+  using T = store_commands::FindingExplanationTexts;
+  static constexpr std::string_view name = "FindingExplanationTexts";
+  static constexpr auto fields = std::tuple{
+      required("id", &T::id),
+      required("detection_reason", &T::detection_reason),
+      required("evidence_summary", &T::evidence_summary),
+      required("action_caution", &T::action_caution),
+      required("estimation_rationale", &T::estimation_rationale),
+  };
+};
