@@ -14,8 +14,15 @@ constexpr auto kDialect = object_storage::ListingDialect::s3_xml;
 
 using signed_api::text_at;
 
-WastedResource finding(std::string id, const std::string& region, const char* type, std::string details, double cost) {
-  return {std::move(id), "Huawei", region, type, std::move(details), cost, "DELETE"};
+WastedResource finding(std::string id, const std::string& region, const char* type, std::string details, double cost,
+                       const char* action = "DELETE") {
+  return {std::move(id), "Huawei", region, type, std::move(details), cost, action};
+}
+
+// A member that names something: a non-empty text or list.
+bool names(const json::Value& item, std::string_view member) {
+  const json::Value& found = signed_api::at(item, {member});
+  return (found.is_string() && !found.get_ref<const std::string&>().empty()) || (found.is_array() && !found.empty());
 }
 
 bool contains(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
@@ -27,8 +34,11 @@ std::vector<WastedResource> HuaweiScanner::scan_ecs() const {
   for_each_page(
       "ecs", "/v1/", "/cloudservers/detail", {{"status", "SHUTOFF"}}, "servers", Paging::page_number,
       [&](const json::Value& items) {
-        for (const auto& server : items)
+        for (const auto& server : items) {
+          // Shut off and at rest: a server with a task under way (powering-on, ...) is passing.
+          if (text_at(server, {"status"}) != "SHUTOFF" || names(server, "OS-EXT-STS:task_state")) continue;
           out.push_back(finding(text_at(server, {"id"}), region_, "ECS Instance", text_at(server, {"name"}), 0.0));
+        }
       });
   return out;
 }
@@ -38,8 +48,10 @@ std::vector<WastedResource> HuaweiScanner::scan_evs() const {
   for_each_page(
       "evs", "/v2/", "/cloudvolumes/detail", {{"status", "available"}}, "volumes", Paging::item_offset,
       [&](const json::Value& items) {
-        for (const auto& volume : items)
+        for (const auto& volume : items) {
+          if (text_at(volume, {"status"}) != "available" || names(volume, "attachments")) continue;
           out.push_back(finding(text_at(volume, {"id"}), region_, "EVS Disk", text_at(volume, {"name"}), 10.0));
+        }
       });
   return out;
 }
@@ -48,7 +60,8 @@ std::vector<WastedResource> HuaweiScanner::scan_eips() const {
   std::vector<WastedResource> out;
   for_each_page("vpc", "/v1/", "/publicips", {}, "publicips", Paging::marker, [&](const json::Value& items) {
     for (const auto& ip : items)
-      if (text_at(ip, {"status"}) == "DOWN")
+      // DOWN is unbound; an address that names its port is still in use.
+      if (text_at(ip, {"status"}) == "DOWN" && !names(ip, "port_id"))
         out.push_back(finding(text_at(ip, {"id"}), region_, "EIP", "Unbound", 20.0));
   });
   return out;
@@ -59,13 +72,17 @@ std::vector<WastedResource> HuaweiScanner::scan_rds() const {
   for_each_page("rds", "/v3/", "/instances", {}, "instances", Paging::item_offset, [&](const json::Value& items) {
     for (const auto& db : items) {
       std::string status = text::to_lower_unicode(text_at(db, {"status"}));
-      bool idle = false;
-      for (std::string_view word : {"shutdown", "stopped", "paused", "frozen", "abnormal"})
-        idle |= contains(status, word);
-      if (!idle) continue;
+      // A stopped instance is settled out of service; a failed ("abnormal") or frozen one still
+      // holds its data and is only worth a look; every other status is running or passing.
+      const char* action = nullptr;
+      for (std::string_view word : {"shutdown", "stopped", "paused"})
+        if (contains(status, word)) action = "DELETE";
+      for (std::string_view word : {"failed", "abnormal", "frozen"})
+        if (!action && contains(status, word)) action = "REVIEW";
+      if (!action) continue;
       out.push_back(finding(text_at(db, {"id"}), region_, "RDS Instance",
                             "Potentially idle RDS: " + text_at(db, {"name"}, "Unnamed") + " (status: " + status + ")",
-                            30.0));
+                            30.0, action));
     }
   });
   return out;
@@ -85,6 +102,8 @@ CheckResult HuaweiScanner::scan_load_balancers() const {
       "elb", "/v2/", "/elb/loadbalancers", {}, "loadbalancers", Paging::marker, [&](const json::Value& items) {
         for (const auto& lb : items) {
           std::string id = text_at(lb, {"id"});
+          // Being created, updated or deleted, or in error: not settled.
+          if (text_at(lb, {"provisioning_status"}) != "ACTIVE") continue;
           std::string status = text::to_lower_unicode(text_at(lb, {"operating_status"}));
           // A refused count is unknown, not zero; the status alone can still mark the balancer.
           auto count = [&](std::string_view suffix, std::string_view member) -> std::optional<std::size_t> {

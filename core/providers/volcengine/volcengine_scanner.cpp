@@ -33,14 +33,25 @@ std::string action_of(std::string_view query) {
 }
 
 WastedResource finding(const json::Value& item, std::string_view id_member, const std::string& region, std::string type,
-                       std::string details, double cost) {
+                       std::string details, double cost, const char* action = "DELETE") {
   return {text_at(item, {id_member}, "unknown"),
           std::string(kProvider),
           region,
           std::move(type),
           std::move(details),
           cost,
-          "DELETE"};
+          action};
+}
+
+// A member that names something: a non-empty text, or a flag that is set.
+bool names(const json::Value& item, std::string_view member) {
+  const json::Value& found = signed_api::at(item, {member});
+  return (found.is_string() && !found.get_ref<const std::string&>().empty()) || found == true;
+}
+
+// Locked for an overdue payment or a security matter: not the user's to judge.
+bool locked(const json::Value& item) {
+  return names(item, "LockReason") || text_at(item, {"BusinessStatus"}, "Normal") != "Normal";
 }
 
 }  // namespace
@@ -112,9 +123,11 @@ std::vector<json::Value> VolcengineScanner::list(std::string_view service, const
 std::vector<WastedResource> VolcengineScanner::scan_instances() const {
   std::vector<WastedResource> out;
   // Instance states are upper case: RUNNING, STOPPING, STOPPED, ...
-  for (const auto& item : list("ecs", "Action=DescribeInstances&Version=2020-04-01&Status=STOPPED", "Instances"))
+  for (const auto& item : list("ecs", "Action=DescribeInstances&Version=2020-04-01&Status=STOPPED", "Instances")) {
+    if (text_at(item, {"Status"}) != "STOPPED" || names(item, "DeletionProtection")) continue;
     out.push_back(finding(item, "InstanceId", region_, "ECS Instance",
                           "Stopped Instance: " + text_at(item, {"InstanceName"}), 50.0));
+  }
   return out;
 }
 
@@ -124,6 +137,7 @@ std::vector<WastedResource> VolcengineScanner::scan_ebs() const {
   // a JSON number that may come as a numeric text.
   for (const auto& item :
        list("storage_ebs", "Action=DescribeVolumes&Version=2020-04-01&VolumeStatus=available", "Volumes")) {
+    if (text_at(item, {"Status"}) != "available" || names(item, "InstanceId")) continue;
     std::int64_t size = integer_at(item, {"Size"}).value_or(0);
     if (const auto& text = signed_api::at(item, {"Size"}); text.is_string())
       size = text::parse_int64(text.get_ref<const std::string&>()).value_or(0);
@@ -137,28 +151,41 @@ std::vector<WastedResource> VolcengineScanner::scan_ebs() const {
 std::vector<WastedResource> VolcengineScanner::scan_eips() const {
   std::vector<WastedResource> out;
   for (const auto& item :
-       list("vpc", "Action=DescribeEipAddresses&Version=2020-04-01&Status=Available", "EipAddresses"))
+       list("vpc", "Action=DescribeEipAddresses&Version=2020-04-01&Status=Available", "EipAddresses")) {
+    if (text_at(item, {"Status"}) != "Available" || names(item, "InstanceId") || locked(item)) continue;
     out.push_back(finding(item, "AllocationId", region_, "EIP", "Unbound EIP: " + text_at(item, {"EipAddress"}), 20.0));
+  }
   return out;
 }
 
 std::vector<WastedResource> VolcengineScanner::scan_clb() const {
   std::vector<WastedResource> out;
   for (const auto& item : list("clb", "Action=DescribeLoadBalancers&Version=2020-04-01", "LoadBalancers"))
-    if (text_at(item, {"Status"}) == "Inactive")
+    if (text_at(item, {"Status"}) == "Inactive" && !locked(item))
       out.push_back(finding(item, "LoadBalancerId", region_, "CLB",
                             "Inactive Load Balancer: " + text_at(item, {"LoadBalancerName"}), 60.0));
   return out;
 }
 
-std::vector<WastedResource> VolcengineScanner::scan_redis() const {
-  std::vector<WastedResource> out;
+CheckResult VolcengineScanner::scan_redis() const {
+  CheckResult out;
   const std::string query = "Action=DescribeDBInstances&Version=2020-12-07&RegionId=" + net::percent_encode(region_);
-  for (const auto& item : list(kRedisService, query, "DBInstances"))
-    if (text::equals_ignore_ascii_case(text_at(item, {"Status"}), "running") &&
-        integer_at(item, {"Connections"}).value_or(0) == 0)
-      out.push_back(finding(item, "InstanceId", region_, "Redis Instance",
-                            "No active connections: " + text_at(item, {"InstanceName"}), 80.0));
+  for (const auto& item : list(kRedisService, query, "DBInstances")) {
+    if (!text::equals_ignore_ascii_case(text_at(item, {"Status"}), "running") ||
+        text_at(item, {"DeletionProtection"}) == "enabled")
+      continue;
+    // The listing describes no connection count: a count that is not given is unknown, never
+    // zero. A moment without connections is a sign, not proof, that the cache is unused.
+    auto connections = integer_at(item, {"Connections"});
+    if (!connections) {
+      add_unjudged(out.unjudged, text_at(item, {"InstanceId"}, "unknown"), "connections",
+                   "the listing names no connection count");
+      continue;
+    }
+    if (*connections == 0)
+      out.found.push_back(finding(item, "InstanceId", region_, "Redis Instance",
+                                  "No active connections: " + text_at(item, {"InstanceName"}), 80.0, "REVIEW"));
+  }
   return out;
 }
 

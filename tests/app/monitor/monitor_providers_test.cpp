@@ -203,23 +203,23 @@ TEST_F(MonitorProvidersTest, SignedAndPagedRestCloudsRunServersThenVolumes) {
 TEST_F(MonitorProvidersTest, IbmOracleAndCloudflareRunTheirTwoChecks) {
   auto key = testing::RsaTestKey::create();
   for (const char* service : {"iam", "vpc"}) context_.endpoints.set("ibm", service, cloud_.base_url());
-  context_.endpoints.set("oracle", "iaas", cloud_.base_url());
+  for (const char* service : {"iaas", "identity"}) context_.endpoints.set("oracle", service, cloud_.base_url());
   context_.base_url = cloud_.base_url();
   cloud_.on("POST", "/identity/token", FakeResponse::text(200, R"({"access_token":"tok"})", "application/json"));
   answer("/v1/instances", R"({"instances":[{"id":"ibm-i","name":"a","status":"stopped"}]})");
   answer("/v1/volumes", R"({"volumes":[{"id":"ibm-v","name":"b","status":"available"}]})");
   cloud_.on("GET", "/20160918/instances",
             testing::oracle_signed({"t/u/f", key.public_pem}, [](const testing::FakeRequest&) {
-              return FakeResponse::text(200, R"([{"id":"oci-i"}])", "application/json");
+              return FakeResponse::text(200, R"([{"id":"oci-i","lifecycleState":"STOPPED"}])", "application/json");
             }));
   cloud_.on("GET", "/20160918/volumes",
             testing::oracle_signed({"t/u/f", key.public_pem}, [](const testing::FakeRequest&) {
               return FakeResponse::text(200, R"([{"id":"oci-v","lifecycleState":"AVAILABLE"}])", "application/json");
             }));
-  cloud_.on("GET", "/20160918/volumeAttachments",
-            testing::oracle_signed({"t/u/f", key.public_pem}, [](const testing::FakeRequest&) {
-              return FakeResponse::text(200, "[]", "application/json");
-            }));
+  for (const char* path : {"/20160918/volumeAttachments", "/20160918/compartments"})
+    cloud_.on("GET", path, testing::oracle_signed({"t/u/f", key.public_pem}, [](const testing::FakeRequest&) {
+                return FakeResponse::text(200, "[]", "application/json");
+              }));
   answer("/client/v4/zones", R"({"result":[{"id":"z","name":"a.example"}]})");
   answer("/client/v4/zones/z/dns_records", R"({"result":[{"id":"cf-r","type":"A","content":"10.0.0.1"}]})");
   answer("/client/v4/accounts/a/r2/buckets",
@@ -254,9 +254,9 @@ TEST_F(MonitorProvidersTest, BaiduVolcengineAndTianyiRunTheirTwoSignedChecks) {
         if (host == "bcc.bj.baidubce.com" && r.path == "/v2/volume")
           return json(R"({"volumes":[{"id":"bd-v","diskSizeInGB":5,"status":"Available"}]})");
         if (r.query.find("DescribeInstances") != std::string::npos)
-          return json(R"({"Result":{"Instances":[{"InstanceId":"vo-i"}]}})");
+          return json(R"({"Result":{"Instances":[{"InstanceId":"vo-i","Status":"STOPPED"}]}})");
         if (r.query.find("DescribeVolumes") != std::string::npos)
-          return json(R"({"Result":{"Volumes":[{"VolumeId":"vo-v","Size":5}]}})");
+          return json(R"({"Result":{"Volumes":[{"VolumeId":"vo-v","Size":5,"Status":"available"}]}})");
         if (r.path == "/v4/ecs/list-instances")
           return json(R"({"statusCode":800,"returnObj":{"totalPage":1,"results":[
               {"instanceID":"ty-i","instanceStatus":"stopped"}]}})");

@@ -26,7 +26,7 @@ class IbmOracleCloudflareStepsTest : public ScanFixture {
     endpoints_.extra_ca_file = cloud.ca_file().string();
     for (const char* service : {"iam", "resource_controller", "vpc"})
       endpoints_.endpoints.set("ibm", service, cloud.base_url());
-    for (const char* service : {"iaas", "loadbalancer", "objectstorage"})
+    for (const char* service : {"iaas", "identity", "objectstorage"})
       endpoints_.endpoints.set("oracle", service, cloud.base_url());
     endpoints_.endpoints.set("cloudflare", net::kApiService, cloud.base_url());
   }
@@ -78,7 +78,8 @@ TEST_F(IbmOracleCloudflareStepsTest, AnOracleAccountCountsAFailingStepAndGoesOn)
   auto key = testing::RsaTestKey::create();
   testing::FakeOracleUser user{"ten/usr/fp", key.public_pem};
   cloud.on("GET", "*", testing::oracle_signed(user, [](const FakeRequest& r) {
-             if (r.path == "/20160918/instances") return json_answer(R"([{"id":"i1","displayName":"db"}])");
+             if (r.path == "/20160918/instances")
+               return json_answer(R"([{"id":"i1","displayName":"db","lifecycleState":"STOPPED"}])");
              if (r.path == "/20170115/loadBalancers") return json_answer(R"({"code":"InternalError"})", 500);
              if (r.path == "/n/") return json_answer(R"("ns")");
              return json_answer("[]");

@@ -40,7 +40,7 @@ TEST(HuaweiSignature, TheCanonicalUriEndsInASlashThatTheUrlLacks) {
   EXPECT_EQ(sdk_canonical_request("GET", "/v1/", "", "h", "d").substr(0, 10), "GET\n/v1/\n\n");
   Cloud cloud;
   cloud.fake.json("ecs.cn-north-4.myhuaweicloud.com " + kApi + "/cloudservers/detail?limit=100&offset=1&status=SHUTOFF",
-                  R"({"servers":[{"id":"s-1"},{"name":"n"}]})");
+                  R"({"servers":[{"id":"s-1","status":"SHUTOFF"},{"name":"n","status":"SHUTOFF"}]})");
   auto found = cloud.scanner().scan_ecs();
   ASSERT_EQ(found.size(), 2u);
   EXPECT_EQ(found[0], (WastedResource{"s-1", "Huawei", "cn-north-4", "ECS Instance", "", 0.0, "DELETE"}));
@@ -84,13 +84,14 @@ TEST(HuaweiErrors, RefusalsFailTheChecksAndTheProbe) {
 TEST(HuaweiLists, FiltersAndPagesEachListing) {
   Cloud cloud;
   std::string hundred;
-  for (int i = 0; i < 100; ++i) hundred += std::string(hundred.empty() ? "" : ",") + R"({"id":"v","name":"n"})";
+  for (int i = 0; i < 100; ++i)
+    hundred += std::string(hundred.empty() ? "" : ",") + R"({"id":"v","name":"n","status":"available"})";
   cloud.fake.json("evs.cn-north-4.myhuaweicloud.com /v2/" + std::string(kProject) +
                       "/cloudvolumes/detail?limit=100&offset=0&status=available",
                   R"({"volumes":[)" + hundred + "]}");
   cloud.fake.json("evs.cn-north-4.myhuaweicloud.com /v2/" + std::string(kProject) +
                       "/cloudvolumes/detail?limit=100&offset=100&status=available",
-                  R"({"volumes":[{"name":"last"}]})");
+                  R"({"volumes":[{"name":"last","status":"available","attachments":[]}]})");
   auto volumes = cloud.scanner().scan_evs();
   ASSERT_EQ(volumes.size(), 101u);
   EXPECT_EQ(volumes[100].id, "");
@@ -109,16 +110,65 @@ TEST(HuaweiLists, FiltersAndPagesEachListing) {
   auto dbs = cloud.scanner().scan_rds();
   ASSERT_EQ(testing::ids_of(dbs), (std::vector<std::string>{"r1", "r3"}));
   EXPECT_EQ(dbs[0].details, "Potentially idle RDS: Unnamed (status: shutdown)");
+  // A frozen database still holds its data: worth a look, never a deletion.
+  EXPECT_EQ(dbs[1].action_type, "REVIEW");
+}
+
+// One resource per state and member the SDK models name for use or passage (ServerDetail's status
+// and OS-EXT-STS:task_state, VolumeDetail's status and attachments, the public IP's status and
+// port_id, the RDS instance status list, the load balancer's provisioning_status); only the truly
+// unused one of each list is advised for deletion.
+TEST(HuaweiInUse, OnlyProvenUnusedResourcesAreAdvisedForDeletion) {
+  Cloud cloud;
+  cloud.fake.json("ecs.cn-north-4.myhuaweicloud.com " + kApi + "/cloudservers/detail?limit=100&offset=1&status=SHUTOFF",
+                  R"({"servers":[{"id":"s-active","status":"ACTIVE"},{"id":"s-reboot","status":"REBOOT"},
+                      {"id":"s-powering-on","status":"SHUTOFF","OS-EXT-STS:task_state":"powering-on"},
+                      {"id":"s-free","status":"SHUTOFF","OS-EXT-STS:task_state":"","OS-EXT-STS:vm_state":"stopped"}]})");
+  EXPECT_EQ(testing::ids_of(cloud.scanner().scan_ecs()), std::vector<std::string>{"s-free"});
+  cloud.fake.json("evs.cn-north-4.myhuaweicloud.com /v2/" + std::string(kProject) +
+                      "/cloudvolumes/detail?limit=100&offset=0&status=available",
+                  R"({"volumes":[{"id":"v-in-use","status":"in-use","attachments":[{"server_id":"s-1"}]},
+                      {"id":"v-attaching","status":"attaching"},{"id":"v-detaching","status":"detaching"},
+                      {"id":"v-creating","status":"creating"},{"id":"v-backing-up","status":"backing-up"},
+                      {"id":"v-shared","status":"available","multiattach":true,"attachments":[{"server_id":"s-2"}]},
+                      {"id":"v-free","status":"available","attachments":[]}]})");
+  EXPECT_EQ(testing::ids_of(cloud.scanner().scan_evs()), std::vector<std::string>{"v-free"});
+  cloud.fake.json("vpc.cn-north-4.myhuaweicloud.com " + kApi + "/publicips?limit=100",
+                  R"({"publicips":[{"id":"ip-active","status":"ACTIVE","port_id":"p-1"},
+                      {"id":"ip-pending","status":"PENDING_UPDATE"},{"id":"ip-binding","status":"BINDING"},
+                      {"id":"ip-elb","status":"ELB","port_id":"p-2"},{"id":"ip-freezed","status":"FREEZED"},
+                      {"id":"ip-port","status":"DOWN","port_id":"p-3"},{"id":"ip-free","status":"DOWN"}]})");
+  EXPECT_EQ(testing::ids_of(cloud.scanner().scan_eips()), std::vector<std::string>{"ip-free"});
+  std::string dbs;
+  for (const char* status :
+       {"BUILD", "ACTIVE", "FAILED", "FROZEN", "MODIFYING", "REBOOTING", "RESTORING", "MODIFYING INSTANCE TYPE",
+        "SWITCHOVER", "MIGRATING", "BACKING UP", "MODIFYING DATABASE PORT", "STORAGE FULL", "SHUTDOWN"})
+    dbs += std::string(dbs.empty() ? "" : ",") + R"({"id":")" + status + R"(","status":")" + status + R"("})";
+  cloud.fake.json("rds.cn-north-4.myhuaweicloud.com /v3/" + std::string(kProject) + "/instances?limit=100&offset=0",
+                  R"({"instances":[)" + dbs + "]}");
+  std::vector<std::string> advice;
+  for (const auto& f : cloud.scanner().scan_rds()) advice.push_back(f.id + " " + f.action_type);
+  EXPECT_EQ(advice, (std::vector<std::string>{"FAILED REVIEW", "FROZEN REVIEW", "SHUTDOWN DELETE"}));
+  const std::string elb = "elb.cn-north-4.myhuaweicloud.com /v2/" + std::string(kProject) + "/elb/";
+  cloud.fake.json(elb + "loadbalancers?limit=100", R"({"loadbalancers":[
+      {"id":"lb-creating","operating_status":"OFFLINE","provisioning_status":"PENDING_CREATE"},
+      {"id":"lb-error","operating_status":"OFFLINE","provisioning_status":"ERROR"},
+      {"id":"lb-free","operating_status":"ONLINE","provisioning_status":"ACTIVE"}]})");
+  for (const char* id : {"lb-creating", "lb-error", "lb-free"}) {
+    cloud.fake.json(elb + "listeners?limit=100&loadbalancer_id=" + id, R"({"listeners":[]})");
+    cloud.fake.json(elb + "pools?limit=100&loadbalancer_id=" + id, R"({"pools":[]})");
+  }
+  EXPECT_EQ(testing::ids_of(cloud.scanner().scan_load_balancers().found), std::vector<std::string>{"lb-free"});
 }
 
 TEST(HuaweiLoadBalancers, CountsListenersAndPoolsAndKeepsRefusedCountsUnknown) {
   Cloud cloud;
   const std::string elb = "elb.cn-north-4.myhuaweicloud.com /v2/" + std::string(kProject) + "/elb/";
   cloud.fake.json(elb + "loadbalancers?limit=100", R"({"loadbalancers":[
-      {"id":"lb-nopool","name":"web","operating_status":"ONLINE"},
-      {"id":"lb-used","operating_status":"ONLINE"},
-      {"id":"lb-off","operating_status":"OFFLINE"},
-      {"id":"lb/refused","operating_status":"ONLINE"}]})");
+      {"id":"lb-nopool","name":"web","operating_status":"ONLINE","provisioning_status":"ACTIVE"},
+      {"id":"lb-used","operating_status":"ONLINE","provisioning_status":"ACTIVE"},
+      {"id":"lb-off","operating_status":"OFFLINE","provisioning_status":"ACTIVE"},
+      {"id":"lb/refused","operating_status":"ONLINE","provisioning_status":"ACTIVE"}]})");
   auto listeners = [&](const std::string& id, const std::string& body) {
     cloud.fake.json(elb + "listeners?limit=100&loadbalancer_id=" + id, body);
   };

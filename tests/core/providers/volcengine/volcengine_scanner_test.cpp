@@ -58,17 +58,19 @@ TEST(VolcengineScanner, OpenApiChecksFollowPagesAndReadLeniently) {
             (has(r, "DescribeVolumes") && !has(r, "&VolumeStatus=available")))
           return json_answer(R"({"Result":{"Instances":[],"Volumes":[],"TotalCount":0}})");
         if (has(r, "DescribeInstances") && !has(r, "NextToken"))
-          return json_answer(
-              R"({"Result":{"Instances":[{"InstanceId":"i-1","InstanceName":"web"}],"NextToken":"t2"}})");
-        if (has(r, "DescribeInstances")) return json_answer(R"({"Result":{"Instances":[{}],"NextToken":""}})");
+          return json_answer(R"({"Result":{"Instances":[{"InstanceId":"i-1","InstanceName":"web","Status":"STOPPED"}],)"
+                             R"("NextToken":"t2"}})");
+        if (has(r, "DescribeInstances"))
+          return json_answer(R"({"Result":{"Instances":[{"Status":"STOPPED"}],"NextToken":""}})");
         if (has(r, "DescribeVolumes") && !has(r, "PageNumber"))
           return json_answer(R"({"Result":{"Volumes":[{"VolumeId":"v-1","VolumeName":"data","Size":"40",
             "Status":"available","Kind":"data"}],"TotalCount":3,"PageNumber":1,"PageSize":20}})");
         if (has(r, "DescribeVolumes"))
-          return json_answer(R"({"Result":{"Volumes":[{"VolumeId":"v-2","Size":40.0},{"VolumeId":"v-3","Size":-2}],
-            "TotalCount":3}})");
+          return json_answer(R"({"Result":{"Volumes":[{"VolumeId":"v-2","Size":40.0,"Status":"available"},
+            {"VolumeId":"v-3","Size":-2,"Status":"available"}],"TotalCount":3}})");
         if (has(r, "DescribeEipAddresses"))
-          return json_answer(R"({"Result":{"EipAddresses":[{"AllocationId":"eip-1","EipAddress":"198.51.100.2"}]}})");
+          return json_answer(R"({"Result":{"EipAddresses":[{"AllocationId":"eip-1","EipAddress":"198.51.100.2",)"
+                             R"("Status":"Available"}]}})");
         if (has(r, "DescribeLoadBalancers"))
           return json_answer(R"({"Result":{"LoadBalancers":[{"LoadBalancerId":"clb-1","LoadBalancerName":"a",
             "Status":"Inactive"},{"LoadBalancerId":"clb-2","Status":"inactive"},{"LoadBalancerId":"clb-3",
@@ -92,8 +94,13 @@ TEST(VolcengineScanner, OpenApiChecksFollowPagesAndReadLeniently) {
   EXPECT_DOUBLE_EQ(volumes[2].estimated_monthly_cost, -0.6);
   EXPECT_EQ(lines(scanner.scan_eips()), (V{"eip-1|EIP|Unbound EIP: 198.51.100.2"}));
   EXPECT_EQ(lines(scanner.scan_clb()), (V{"clb-1|CLB|Inactive Load Balancer: a"}));
-  EXPECT_EQ(lines(scanner.scan_redis()),
-            (V{"r-1|Redis Instance|No active connections: cache", "r-3|Redis Instance|No active connections: "}));
+  // A cache without a connection count is unknown, never idle; none without connections is proof
+  // of disuse, so it is only worth a look.
+  auto caches = scanner.scan_redis();
+  EXPECT_EQ(lines(caches.found), (V{"r-1|Redis Instance|No active connections: cache"}));
+  EXPECT_EQ(caches.found[0].action_type, "REVIEW");
+  EXPECT_EQ(caches.unjudged.size(), 1u);
+  EXPECT_EQ(caches.unjudged[0].request, "r-3 connections");
   EXPECT_TRUE(volc.fake.refusals().empty()) << volc.fake.refusals().front();
   // The query goes out in the table's order, page parameters after it.
   auto targets = volc.fake.targets();
@@ -104,6 +111,48 @@ TEST(VolcengineScanner, OpenApiChecksFollowPagesAndReadLeniently) {
             "open.volcengineapi.com /?Action=DescribeVolumes&Version=2020-04-01&VolumeStatus=available&PageNumber=2");
   EXPECT_EQ(targets.back(),
             "open.volcengineapi.com /?Action=DescribeDBInstances&Version=2020-12-07&RegionId=cn-beijing");
+}
+
+// One resource per state and member the SDK's models name for use or passage (Status,
+// DeletionProtection, InstanceId, LockReason, BusinessStatus); only the truly unused one of each
+// list is advised for deletion.
+TEST(VolcengineScanner, OnlyProvenUnusedResourcesAreAdvisedForDeletion) {
+  VolcFake volc;
+  volc.fake.serve(
+      [](const FakeRequest& r) {
+        if (has(r, "DescribeInstances"))
+          return json_answer(R"({"Result":{"Instances":[{"InstanceId":"i-stopping","Status":"STOPPING"},
+            {"InstanceId":"i-protected","Status":"STOPPED","DeletionProtection":true},
+            {"InstanceId":"i-free","Status":"STOPPED","DeletionProtection":false,"StoppedMode":"KeepCharging"}]}})");
+        if (has(r, "DescribeVolumes"))
+          return json_answer(R"({"Result":{"Volumes":[{"VolumeId":"v-attached","Status":"attached","InstanceId":"i-1"},
+            {"VolumeId":"v-attaching","Status":"attaching"},{"VolumeId":"v-extending","Status":"extending"},
+            {"VolumeId":"v-named","Status":"available","InstanceId":"i-2"},
+            {"VolumeId":"v-free","Status":"available","InstanceId":"","Size":10}],"TotalCount":5}})");
+        if (has(r, "DescribeEipAddresses"))
+          return json_answer(R"({"Result":{"EipAddresses":[
+            {"AllocationId":"eip-attached","Status":"Attached","InstanceId":"i-1","InstanceType":"EcsInstance"},
+            {"AllocationId":"eip-detaching","Status":"Detaching"},
+            {"AllocationId":"eip-named","Status":"Available","InstanceId":"ngw-1","InstanceType":"Nat"},
+            {"AllocationId":"eip-locked","Status":"Available","LockReason":"financial","BusinessStatus":"FinancialLocked"},
+            {"AllocationId":"eip-free","Status":"Available","InstanceId":"","LockReason":"","BusinessStatus":"Normal"}]}})");
+        return json_answer(R"({"Result":{"LoadBalancers":[{"LoadBalancerId":"clb-active","Status":"Active"},
+            {"LoadBalancerId":"clb-configuring","Status":"Configuring"},
+            {"LoadBalancerId":"clb-locked","Status":"Inactive","LockReason":"financial","BusinessStatus":"FinancialLocked"},
+            {"LoadBalancerId":"clb-free","Status":"Inactive","BusinessStatus":"Normal"}]}})");
+      },
+      kDenied);
+  auto scanner = volc.scanner();
+  using V = std::vector<std::string>;
+  auto ids = [](const std::vector<WastedResource>& found) {
+    V out;
+    for (const auto& f : found) out.push_back(f.id);
+    return out;
+  };
+  EXPECT_EQ(ids(scanner.scan_instances()), V{"i-free"});
+  EXPECT_EQ(ids(scanner.scan_ebs()), V{"v-free"});
+  EXPECT_EQ(ids(scanner.scan_eips()), V{"eip-free"});
+  EXPECT_EQ(ids(scanner.scan_clb()), V{"clb-free"});
 }
 
 TEST(VolcengineScanner, RefusalsFailTheCheckWithTheProvidersCode) {
