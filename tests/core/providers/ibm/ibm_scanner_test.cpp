@@ -58,6 +58,45 @@ struct IbmFake {
 using testing::id_costs;
 using testing::IdCosts;
 
+// One resource per state and member the VPC API names for use or passage; only the truly unused
+// one of each list is advised for deletion.
+TEST(IbmScanner, OnlyProvenUnusedResourcesAreAdvisedForDeletion) {
+  IbmFake fake;
+  std::string instances;
+  for (const char* status : {"deleting", "failed", "pending", "restarting", "running", "starting", "stopping"})
+    instances += std::string(R"({"id":"i-)") + status + R"(","name":"n","status":")" + status + R"("},)";
+  fake.server.on("GET", "/v1/instances",
+                 json(R"({"instances":[)" + instances + R"({"id":"i-free","name":"n","status":"stopped"}]})"));
+  fake.server.on("GET", "/v1/floating_ips", json(R"({"floating_ips":[
+      {"id":"f-deleting","address":"a","status":"deleting"},{"id":"f-failed","address":"a","status":"failed"},
+      {"id":"f-target","address":"a","status":"available","target":{"id":"nic","resource_type":"network_interface"}},
+      {"id":"f-free","address":"a","status":"available"}]})"));
+  fake.server.on("GET", "/v1/volumes", json(R"({"volumes":[
+      {"id":"v-pending","name":"n","status":"pending"},{"id":"v-updating","name":"n","status":"updating"},
+      {"id":"v-pending-deletion","name":"n","status":"pending_deletion"},
+      {"id":"v-attached","name":"n","status":"available","volume_attachments":[{"id":"att"}]},
+      {"id":"v-state","name":"n","status":"available","attachment_state":"attached"},
+      {"id":"v-busy","name":"n","status":"available","busy":true},
+      {"id":"v-free","name":"n","status":"available","attachment_state":"unattached","busy":false,
+       "volume_attachments":[]}]})"));
+  fake.server.on("GET", "/v1/load_balancers", json(R"({"load_balancers":[
+      {"id":"l-create","name":"n","pools":[],"provisioning_status":"create_pending"},
+      {"id":"l-update","name":"n","pools":[],"provisioning_status":"update_pending"},
+      {"id":"l-pools","name":"n","pools":[{"id":"p"}],"provisioning_status":"active"},
+      {"id":"l-free","name":"n","pools":[],"provisioning_status":"active"}]})"));
+  fake.server.on("GET", "/v1/snapshots", json(R"({"snapshots":[
+      {"id":"s-pending","name":"n","created_at":"2020-01-01T00:00:00Z","lifecycle_state":"pending"},
+      {"id":"s-deleting","name":"n","created_at":"2020-01-01T00:00:00Z","lifecycle_state":"deleting"},
+      {"id":"s-free","name":"n","created_at":"2020-01-01T00:00:00Z","lifecycle_state":"stable"}]})"));
+  auto scanner = fake.scanner();
+  using V = std::vector<std::string>;
+  EXPECT_EQ(testing::ids_of_findings(scanner.scan_instances()), V{"i-free"});
+  EXPECT_EQ(testing::ids_of_findings(scanner.scan_floating_ips()), V{"f-free"});
+  EXPECT_EQ(testing::ids_of_findings(scanner.scan_block_storage()), V{"v-free"});
+  EXPECT_EQ(testing::ids_of_findings(scanner.scan_load_balancers()), V{"l-free"});
+  EXPECT_EQ(testing::ids_of_findings(scanner.scan_snapshots()), V{"s-free"});
+}
+
 TEST(IbmScanner, NormalisesRegionEndpointAndInstanceId) {
   struct Case {
     std::string_view region, cos, id;
