@@ -4,6 +4,7 @@
 
 #include "app/providers/registry.h"
 #include "app/providers/s3_compatible.h"
+#include "app/store/cloud_profiles.h"
 #include "app/store/scan_results.h"
 #include "tests/app/scan/scan_fixture.h"
 #include "tests/support/fake_s3_store.h"
@@ -101,6 +102,20 @@ TEST_F(StoreStepsTest, ARefusedBucketRequestFailsItsStepAndKeepsTheJudgedBuckets
   EXPECT_THAT(meta["scan_check_failures"][0]["text"].get<std::string>(),
               ::testing::StartsWith("1 resource(s) could not be checked: locked GetBucketLifecycleConfiguration: "));
   EXPECT_THAT(log_text(), HasSubstr("scan check failed: 1 resource(s) could not be checked: locked"));
+}
+
+// IDrive e2 and Cloudian endpoints are each user's own: a stored account without one still reads,
+// and its scan ends with the record of why, having contacted no host.
+TEST_F(StoreStepsTest, AnAccountWithoutItsOwnEndpointFailsWithARecordAndSendsNothing) {
+  for (const char* key : {"idrive", "cloudian"}) {
+    SCOPED_TRACE(key);
+    save_account("acc-1", key, "prod",
+                 json::dump(json::Value{{"access_key", testing::kFakeAwsAccessKey},
+                                        {"secret_key", testing::kFakeAwsSecretKey}}));
+    const std::string display(find_store_member(key)->display_name);
+    EXPECT_THAT(scan_error({}), HasSubstr(display + " endpoint is required"));
+    store::delete_cloud_profile(pool(), "acc-1");
+  }
 }
 
 TEST(StoreSteps, EveryMemberHasFourStepsUnderItsKey) {
