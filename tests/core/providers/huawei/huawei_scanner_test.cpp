@@ -1,5 +1,7 @@
 // The Huawei Cloud scanner: SDK-HMAC-SHA256 and OBS signatures against the independent verifier,
 // the strict region and project id, and each check's cases against the fake cloud.
+// Follows huaweicloud-sdk-go-v3's models (ecs v2 ServerDetail, evs v2 VolumeDetail, eip v2 publicips,
+// rds v3 instances, elb v2 loadbalancers) and the OBS API reference.
 #include "core/providers/huawei/huawei_scanner.h"
 
 #include "core/net/crypto.h"
