@@ -18,6 +18,7 @@ namespace {
 
 using signed_api::at;
 using signed_api::list_at;
+using signed_api::names_something;
 using signed_api::text_at;
 
 constexpr std::string_view kEcsVersion = "2014-05-26";
@@ -33,8 +34,6 @@ WastedResource finding(std::string id, const std::string& region, const char* ty
 }
 
 std::size_t array_length(const json::Value& value, signed_api::Path path) { return list_at(value, path).size(); }
-
-bool names_text(const json::Value& value, std::string_view member) { return !text_at(value, {member}).empty(); }
 
 std::optional<std::uint64_t> xml_u64(const pugi::xml_node& node, const char* name) {
   auto text = net::child_text(node, name);
@@ -109,7 +108,7 @@ std::vector<WastedResource> AlibabaScanner::scan_disks() const {
                 "TotalCount", "PageSize", [&](const json::Value& disks) {
                   for (const auto& disk : disks) {
                     // Only an Available disk that names no instance, attachment, mount or lock.
-                    if (text_at(disk, {"Status"}) != "Available" || names_text(disk, "InstanceId") ||
+                    if (text_at(disk, {"Status"}) != "Available" || names_something(disk, {"InstanceId"}) ||
                         array_length(disk, {"Attachments", "Attachment"}) > 0 ||
                         array_length(disk, {"MountInstances", "MountInstance"}) > 0 ||
                         array_length(disk, {"OperationLocks", "OperationLock"}) > 0)
@@ -131,7 +130,7 @@ std::vector<WastedResource> AlibabaScanner::scan_eips() const {
                 {"EipAddresses", "EipAddress"}, "TotalCount", "PageSize", [&](const json::Value& eips) {
                   for (const auto& eip : eips) {
                     // Only an Available address that names no instance and carries no lock.
-                    if (text_at(eip, {"Status"}) != "Available" || names_text(eip, "InstanceId") ||
+                    if (text_at(eip, {"Status"}) != "Available" || names_something(eip, {"InstanceId"}) ||
                         array_length(eip, {"OperationLocks", "LockReason"}) > 0)
                       continue;
                     out.push_back(finding(text_at(eip, {"AllocationId"}, "unknown"), region_id_, "EIP",

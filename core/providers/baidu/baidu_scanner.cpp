@@ -15,6 +15,7 @@ namespace {
 
 using signed_api::integer_at;
 using signed_api::list_at;
+using signed_api::names_something;
 using signed_api::text_at;
 
 constexpr std::string_view kProvider = "Baidu";
@@ -23,13 +24,6 @@ const signed_api::RefusalShape kRefusal{{"code"}, {"message"}};
 
 // Exact comparison, letter case included, with the SDK's words ("Stopped", "Available").
 bool status_is(const json::Value& item, std::string_view word) { return text_at(item, {"status"}) == word; }
-
-// A member that names something (a non-empty text or list), or a flag that is set.
-bool names(const json::Value& item, std::string_view member) {
-  const json::Value& found = signed_api::at(item, {member});
-  return (found.is_string() && !found.get_ref<const std::string&>().empty()) || (found.is_array() && !found.empty()) ||
-         found == true;
-}
 
 }  // namespace
 
@@ -102,8 +96,8 @@ std::vector<WastedResource> BaiduScanner::scan_cds() const {
   // Volumes are a BCC resource: the BCC host lists them. Only an Available volume that lists no
   // attachment, is no system volume and is not protected from deletion is unused.
   for (const auto& item : list("bcc", "/v2/volume", "volumes")) {
-    if (!status_is(item, "Available") || names(item, "attachments") || names(item, "isSystemVolume") ||
-        names(item, "enableDeleteProtection"))
+    if (!status_is(item, "Available") || names_something(item, {"attachments"}) ||
+        names_something(item, {"isSystemVolume"}) || names_something(item, {"enableDeleteProtection"}))
       continue;
     std::int64_t size = integer_at(item, {"diskSizeInGB"}).value_or(0);
     out.push_back({text_at(item, {"id"}), std::string(kProvider), region_, "CDS Disk",
@@ -116,7 +110,9 @@ std::vector<WastedResource> BaiduScanner::scan_eips() const {
   std::vector<WastedResource> out;
   for (const auto& item : list("eip", "/v1/eip", "eipList")) {
     // "available" is unbound; an address that names an instance, or is protected, is kept.
-    if (!status_is(item, "available") || names(item, "instanceId") || names(item, "deleteProtect")) continue;
+    if (!status_is(item, "available") || names_something(item, {"instanceId"}) ||
+        names_something(item, {"deleteProtect"}))
+      continue;
     std::string eip = text_at(item, {"eip"});
     out.push_back({eip, std::string(kProvider), region_, "EIP", "Unbound: " + eip, 25.0, "DELETE"});
   }

@@ -12,17 +12,12 @@ namespace {
 
 constexpr auto kDialect = object_storage::ListingDialect::s3_xml;
 
+using signed_api::names_something;
 using signed_api::text_at;
 
 WastedResource finding(std::string id, const std::string& region, const char* type, std::string details, double cost,
                        const char* action = "DELETE") {
   return {std::move(id), "Huawei", region, type, std::move(details), cost, action};
-}
-
-// A member that names something: a non-empty text or list.
-bool names(const json::Value& item, std::string_view member) {
-  const json::Value& found = signed_api::at(item, {member});
-  return (found.is_string() && !found.get_ref<const std::string&>().empty()) || (found.is_array() && !found.empty());
 }
 
 bool contains(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
@@ -36,7 +31,7 @@ std::vector<WastedResource> HuaweiScanner::scan_ecs() const {
       [&](const json::Value& items) {
         for (const auto& server : items) {
           // Shut off and at rest: a server with a task under way (powering-on, ...) is passing.
-          if (text_at(server, {"status"}) != "SHUTOFF" || names(server, "OS-EXT-STS:task_state")) continue;
+          if (text_at(server, {"status"}) != "SHUTOFF" || names_something(server, {"OS-EXT-STS:task_state"})) continue;
           out.push_back(finding(text_at(server, {"id"}), region_, "ECS Instance", text_at(server, {"name"}), 0.0));
         }
       });
@@ -49,7 +44,7 @@ std::vector<WastedResource> HuaweiScanner::scan_evs() const {
       "evs", "/v2/", "/cloudvolumes/detail", {{"status", "available"}}, "volumes", Paging::item_offset,
       [&](const json::Value& items) {
         for (const auto& volume : items) {
-          if (text_at(volume, {"status"}) != "available" || names(volume, "attachments")) continue;
+          if (text_at(volume, {"status"}) != "available" || names_something(volume, {"attachments"})) continue;
           out.push_back(finding(text_at(volume, {"id"}), region_, "EVS Disk", text_at(volume, {"name"}), 10.0));
         }
       });
@@ -61,7 +56,7 @@ std::vector<WastedResource> HuaweiScanner::scan_eips() const {
   for_each_page("vpc", "/v1/", "/publicips", {}, "publicips", Paging::marker, [&](const json::Value& items) {
     for (const auto& ip : items)
       // DOWN is unbound; an address that names its port is still in use.
-      if (text_at(ip, {"status"}) == "DOWN" && !names(ip, "port_id"))
+      if (text_at(ip, {"status"}) == "DOWN" && !names_something(ip, {"port_id"}))
         out.push_back(finding(text_at(ip, {"id"}), region_, "EIP", "Unbound", 20.0));
   });
   return out;

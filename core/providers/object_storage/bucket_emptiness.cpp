@@ -16,12 +16,6 @@ struct Read {
   std::string why;  // when unreadable
 };
 
-std::string_view local_name(const pugi::xml_node& node) {
-  std::string_view name = node.name();
-  auto colon = name.rfind(':');
-  return colon == std::string_view::npos ? name : name.substr(colon + 1);
-}
-
 // "HTTP 403 AccessDenied": the status and the store's own error code, when its body names one.
 std::string refusal_text(ListingDialect dialect, const StorageAnswer& answer) {
   std::string text = "HTTP " + std::to_string(answer.status);

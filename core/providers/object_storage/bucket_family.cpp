@@ -6,13 +6,14 @@
 #include "core/text/utf8.h"
 
 namespace veydrin::object_storage {
-namespace {
 
 std::string_view local_name(const pugi::xml_node& node) {
   std::string_view name = node.name();
   auto colon = name.rfind(':');
   return colon == std::string_view::npos ? name : name.substr(colon + 1);
 }
+
+namespace {
 
 // Sets `slot` from a single-valued element; false when it was set already.
 bool take_once(std::optional<std::string>& slot, const pugi::xml_node& node) {

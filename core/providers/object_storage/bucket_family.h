@@ -15,6 +15,10 @@
 #include "core/model/check_result.h"
 #include "core/model/wasted_resource.h"
 
+namespace pugi {
+class xml_node;
+}
+
 namespace veydrin::object_storage {
 
 // One member of the family: what its findings carry.
@@ -56,6 +60,9 @@ enum class ListingShape {
 // when a single-valued element repeats (Bucket elements must stand together) or when a required
 // one is missing (a Bucket without Name, an Owner without ID).
 std::optional<BucketListing> decode_bucket_listing(std::string_view body, ListingShape shape);
+
+// The name of an element without its namespace prefix: stores prefix or not as they please.
+std::string_view local_name(const pugi::xml_node& node);
 
 // ---- The two tests on raw answer text ----
 

@@ -28,6 +28,9 @@ std::string text_at(const json::Value& value, Path path, std::string_view fallba
 std::optional<double> number_at(const json::Value& value, Path path);
 // A JSON integer that fits a signed 64-bit value (no fraction, no exponent).
 std::optional<std::int64_t> integer_at(const json::Value& value, Path path);
+// Whether the member at the path names something: a non-empty text or list, or true. A member
+// that names what a resource is bound to, or a flag that protects it, keeps it from deletion.
+bool names_something(const json::Value& value, Path path);
 
 // Size in the shortest decimal form, without ".0" when whole ("40", "40.5").
 std::string shortest_decimal(double value);

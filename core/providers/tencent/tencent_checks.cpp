@@ -13,6 +13,7 @@ namespace {
 constexpr auto kDialect = object_storage::ListingDialect::s3_xml;
 
 using signed_api::at;
+using signed_api::names_something;
 using signed_api::text_at;
 
 WastedResource finding(std::string id, const std::string& region, const char* type, std::string details, double cost) {
@@ -21,13 +22,6 @@ WastedResource finding(std::string id, const std::string& region, const char* ty
 
 std::int64_t integer(const json::Value& item, std::string_view name) {
   return signed_api::integer_at(item, {name}).value_or(0);
-}
-
-// A member that names something: a non-empty text or list, or a flag that is set.
-bool names(const json::Value& item, std::string_view member) {
-  const json::Value& found = at(item, {member});
-  return (found.is_string() && !found.get_ref<const std::string&>().empty()) || (found.is_array() && !found.empty()) ||
-         found == true;
 }
 
 json::Value filter(const char* name, const char* value) {
@@ -93,8 +87,9 @@ std::vector<WastedResource> TencentScanner::scan_cbs() const {
       [&](const json::Value& items) {
         for (const auto& disk : items) {
           // Unattached and naming no instance, not rolling back or migrating.
-          if (text_at(disk, {"DiskState"}) != "UNATTACHED" || names(disk, "Attached") || names(disk, "InstanceId") ||
-              names(disk, "InstanceIdList") || names(disk, "Rollbacking") || names(disk, "Migrating"))
+          if (text_at(disk, {"DiskState"}) != "UNATTACHED" || names_something(disk, {"Attached"}) ||
+              names_something(disk, {"InstanceId"}) || names_something(disk, {"InstanceIdList"}) ||
+              names_something(disk, {"Rollbacking"}) || names_something(disk, {"Migrating"}))
             continue;
           std::int64_t size = integer(disk, "DiskSize");
           out.push_back(finding(text_at(disk, {"DiskId"}), region_, "CBS Disk",
@@ -121,8 +116,8 @@ std::vector<WastedResource> TencentScanner::scan_eips() const {
   for_each_page("vpc", "DescribeAddresses", "2017-03-12", filter("address-status", "UNBIND"), "AddressSet",
                 [&](const json::Value& items) {
                   for (const auto& eip : items) {
-                    if (text_at(eip, {"AddressStatus"}) != "UNBIND" || names(eip, "InstanceId") ||
-                        names(eip, "NetworkInterfaceId"))
+                    if (text_at(eip, {"AddressStatus"}) != "UNBIND" || names_something(eip, {"InstanceId"}) ||
+                        names_something(eip, {"NetworkInterfaceId"}))
                       continue;
                     out.push_back(finding(text_at(eip, {"AddressId"}), region_, "EIP",
                                           "Unbound: " + text_at(eip, {"AddressIp"}), 20.0));

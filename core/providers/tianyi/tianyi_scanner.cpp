@@ -31,11 +31,6 @@ std::string name_of(const json::Value& item, std::initializer_list<std::string_v
   return "Unnamed";
 }
 
-bool names_something(const json::Value& item, std::string_view member) {
-  const json::Value& found = signed_api::at(item, {member});
-  return (found.is_string() && !found.get_ref<const std::string&>().empty()) || (found.is_array() && !found.empty());
-}
-
 WastedResource finding(std::string id, const std::string& region, std::string type, std::string details, double cost) {
   return {std::move(id), std::string(kProvider), region, std::move(type), std::move(details), cost, "DELETE"};
 }
@@ -115,8 +110,8 @@ CheckResult TianyiScanner::judge_disk() const {
     }
     // A disk that names its instance or an attachment is in use whatever its status says; a frozen
     // one waits on its payment.
-    if (*status != "unattached" || names_something(disk, "instanceID") || names_something(disk, "attachments") ||
-        signed_api::at(disk, {"diskFreeze"}) == true)
+    if (*status != "unattached" || signed_api::names_something(disk, {"instanceID"}) ||
+        signed_api::names_something(disk, {"attachments"}) || signed_api::at(disk, {"diskFreeze"}) == true)
       continue;
     const std::int64_t size = signed_api::integer_at(disk, {"diskSize"}).value_or(0);
     out.found.push_back(
@@ -138,7 +133,9 @@ CheckResult TianyiScanner::scan_eip() const {
     }
     // DOWN is unbound; ACTIVE, FREEZING, EXPIRED and the passing states are not judged. An address
     // that names what it is bound to is in use.
-    if (*status != "DOWN" || names_something(eip, "associationID") || names_something(eip, "portID")) continue;
+    if (*status != "DOWN" || signed_api::names_something(eip, {"associationID"}) ||
+        signed_api::names_something(eip, {"portID"}))
+      continue;
     out.found.push_back(
         finding(*id, region_, "EIP", "Unbound EIP: " + text_of(eip, "eipAddress").value_or("unknown"), 20.0));
   }

@@ -17,6 +17,7 @@ namespace {
 
 using signed_api::integer_at;
 using signed_api::list_at;
+using signed_api::names_something;
 using signed_api::text_at;
 
 constexpr std::string_view kProvider = "Volcengine";
@@ -43,15 +44,9 @@ WastedResource finding(const json::Value& item, std::string_view id_member, cons
           action};
 }
 
-// A member that names something: a non-empty text, or a flag that is set.
-bool names(const json::Value& item, std::string_view member) {
-  const json::Value& found = signed_api::at(item, {member});
-  return (found.is_string() && !found.get_ref<const std::string&>().empty()) || found == true;
-}
-
 // Locked for an overdue payment or a security matter: not the user's to judge.
 bool locked(const json::Value& item) {
-  return names(item, "LockReason") || text_at(item, {"BusinessStatus"}, "Normal") != "Normal";
+  return names_something(item, {"LockReason"}) || text_at(item, {"BusinessStatus"}, "Normal") != "Normal";
 }
 
 }  // namespace
@@ -124,7 +119,7 @@ std::vector<WastedResource> VolcengineScanner::scan_instances() const {
   std::vector<WastedResource> out;
   // Instance states are upper case: RUNNING, STOPPING, STOPPED, ...
   for (const auto& item : list("ecs", "Action=DescribeInstances&Version=2020-04-01&Status=STOPPED", "Instances")) {
-    if (text_at(item, {"Status"}) != "STOPPED" || names(item, "DeletionProtection")) continue;
+    if (text_at(item, {"Status"}) != "STOPPED" || names_something(item, {"DeletionProtection"})) continue;
     out.push_back(finding(item, "InstanceId", region_, "ECS Instance",
                           "Stopped Instance: " + text_at(item, {"InstanceName"}), 50.0));
   }
@@ -137,7 +132,7 @@ std::vector<WastedResource> VolcengineScanner::scan_ebs() const {
   // a JSON number that may come as a numeric text.
   for (const auto& item :
        list("storage_ebs", "Action=DescribeVolumes&Version=2020-04-01&VolumeStatus=available", "Volumes")) {
-    if (text_at(item, {"Status"}) != "available" || names(item, "InstanceId")) continue;
+    if (text_at(item, {"Status"}) != "available" || names_something(item, {"InstanceId"})) continue;
     std::int64_t size = integer_at(item, {"Size"}).value_or(0);
     if (const auto& text = signed_api::at(item, {"Size"}); text.is_string())
       size = text::parse_int64(text.get_ref<const std::string&>()).value_or(0);
@@ -152,7 +147,7 @@ std::vector<WastedResource> VolcengineScanner::scan_eips() const {
   std::vector<WastedResource> out;
   for (const auto& item :
        list("vpc", "Action=DescribeEipAddresses&Version=2020-04-01&Status=Available", "EipAddresses")) {
-    if (text_at(item, {"Status"}) != "Available" || names(item, "InstanceId") || locked(item)) continue;
+    if (text_at(item, {"Status"}) != "Available" || names_something(item, {"InstanceId"}) || locked(item)) continue;
     out.push_back(finding(item, "AllocationId", region_, "EIP", "Unbound EIP: " + text_at(item, {"EipAddress"}), 20.0));
   }
   return out;
