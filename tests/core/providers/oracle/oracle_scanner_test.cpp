@@ -319,9 +319,11 @@ TEST(OracleScanner, AttachmentsInAnyCompartmentKeepTheirVolumes) {
   EXPECT_EQ(testing::ids_of_findings(scanner.scan_block_volumes()), std::vector<std::string>{"v-free"});
   EXPECT_EQ(testing::ids_of_findings(scanner.scan_boot_volumes()), std::vector<std::string>{"b-free"});
   // The other lists keep the tenancy's scope.
-  for (const auto& r : fake.server.requests())
-    if (r.path == "/20160918/volumes")
+  for (const auto& r : fake.server.requests()) {
+    if (r.path == "/20160918/volumes") {
       EXPECT_EQ(r.query, std::string("compartmentId=") + kTenancyEncoded + "&lifecycleState=AVAILABLE");
+    }
+  }
 }
 
 // One resource per state and member oci-go-sdk names for use or passage; only the truly unused
@@ -360,8 +362,11 @@ TEST(OracleScanner, OnlyProvenUnusedResourcesAreAdvisedForDeletion) {
   EXPECT_EQ(testing::ids_of_findings(scanner.scan_load_balancers()), V{"lb-free"});
   EXPECT_EQ(testing::ids_of_findings(scanner.scan_reserved_ips()), V{"p-free"});
   // Load balancers answer on the iaas host.
-  for (const auto& r : fake.server.requests())
-    if (r.path == "/20170115/loadBalancers") EXPECT_EQ(r.header("Host"), "iaas.us-ashburn-1.test-cloud.example");
+  for (const auto& r : fake.server.requests()) {
+    if (r.path == "/20170115/loadBalancers") {
+      EXPECT_EQ(r.header("Host"), "iaas.us-ashburn-1.test-cloud.example");
+    }
+  }
 }
 
 TEST(OracleScanner, RefusedOrUnusableCredentialsFailBeforeOrAtTheProvider) {
