@@ -15,12 +15,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::vector<std::string> ids(const std::vector<WastedResource>& findings) {
-  std::vector<std::string> out;
-  for (const auto& f : findings) out.push_back(f.id);
-  return out;
-}
-
 TEST(S3rverStore, ChecksReadItsAnswersAndPassOverWhatItLacks) {
   const std::filesystem::path program = std::string(VEYDRIN_PEERS_DIR) + "/node_modules/.bin/s3rver";
   if (!std::filesystem::exists(program) || testing::run_program({"node", "--version"}).exit_code != 0)
