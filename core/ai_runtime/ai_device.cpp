@@ -1,5 +1,6 @@
 #include "core/ai_runtime/ai_device.h"
 
+#include <initializer_list>
 #include <optional>
 
 #include "core/json/value.h"
@@ -46,6 +47,15 @@ std::optional<double> number_member(const json::Value& device, std::string_view 
   auto value = string_member(device, key);
   if (!value) return std::nullopt;
   return text::parse_double(text::trim(*value));
+}
+
+// The first of the names rocm-smi has used for one figure that the document carries.
+template <class Read>
+auto first_of(const json::Value& device, std::initializer_list<std::string_view> keys, Read read)
+    -> decltype(read(device, std::string_view())) {
+  for (auto key : keys)
+    if (device.contains(key)) return read(device, key);
+  return std::nullopt;
 }
 
 }  // namespace
@@ -95,11 +105,15 @@ std::vector<AiDeviceSnapshot> parse_rocm_smi_json(std::string_view text) {
     d.memory_total_mib = rocm_memory_total_mib;
     d.known = {false, false, false};
     if (value.is_object()) {
-      if (auto name = string_member(value, "Card series")) d.name = *name;
+      // ROCm 6.1.2 renamed "Card series" to "Card Series" and "GPU memory use (%)" to "GPU
+      // Memory Allocated (VRAM%)", and labels power by the kind the card reports: "Average" or
+      // "Current Socket". Both generations are read.
+      if (auto name = first_of(value, {"Card Series", "Card series"}, string_member)) d.name = *name;
       const auto utilization = percent_member(value, "GPU use (%)");
-      const auto memory_pct = percent_member(value, "GPU memory use (%)");
+      const auto memory_pct = first_of(value, {"GPU Memory Allocated (VRAM%)", "GPU memory use (%)"}, percent_member);
       const auto temperature = number_member(value, "Temperature (Sensor edge) (C)");
-      const auto power = number_member(value, "Average Graphics Package Power (W)");
+      const auto power = first_of(
+          value, {"Average Graphics Package Power (W)", "Current Socket Graphics Package Power (W)"}, number_member);
       d.utilization_gpu_pct = utilization.value_or(0);
       d.temperature_c = temperature.value_or(0);
       d.power_draw_w = power.value_or(0);

@@ -49,7 +49,9 @@ std::optional<std::int64_t> read_memory_mib(std::string_view quantity) {
     std::string_view text;
     double mib;  // one unit in MiB
   };
-  // Binary suffixes first, so "Mi" is never read as "M" after an "i".
+  // Binary suffixes first, so "Mi" is never read as "M" after an "i". The sub-unit ones matter:
+  // the API server writes a fractional byte count in its canonical form with one, such as
+  // 107374182400m for 0.1Gi.
   static constexpr Suffix suffixes[] = {
       {"Ki", 1.0 / 1024.0},    {"Mi", 1.0},
       {"Gi", 1024.0},          {"Ti", 1048576.0},
@@ -57,7 +59,8 @@ std::optional<std::int64_t> read_memory_mib(std::string_view quantity) {
       {"k", 1e3 / 1048576.0},  {"K", 1e3 / 1048576.0},
       {"M", 1e6 / 1048576.0},  {"G", 1e9 / 1048576.0},
       {"T", 1e12 / 1048576.0}, {"P", 1e15 / 1048576.0},
-      {"E", 1e18 / 1048576.0},
+      {"E", 1e18 / 1048576.0}, {"m", 1e-3 / 1048576.0},
+      {"u", 1e-6 / 1048576.0}, {"n", 1e-9 / 1048576.0},
   };
   std::string_view number = q;
   double factor = 1.0 / 1048576.0;  // plain bytes

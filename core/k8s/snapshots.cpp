@@ -1,5 +1,6 @@
 #include "core/k8s/snapshots.h"
 
+#include <algorithm>
 #include <initializer_list>
 #include <limits>
 #include <stdexcept>
@@ -33,6 +34,12 @@ std::optional<std::string> text_at(const Value& item, std::initializer_list<std:
   return v->get<std::string>();
 }
 
+const Value* at_value(const Value* object, std::string_view key) { return object ? at(*object, {key}) : nullptr; }
+
+std::optional<std::string> text_at_value(const Value* object, std::string_view key) {
+  return object ? text_at(*object, {key}) : std::nullopt;
+}
+
 std::string text_or(const Value& item, std::initializer_list<std::string_view> path, std::string_view fallback) {
   auto t = text_at(item, path);
   return t ? std::move(*t) : std::string(fallback);
@@ -62,7 +69,7 @@ std::optional<std::string> metadata_owner_hint(const Value& item) {
 }
 
 // Plain 64-bit sums that wrap instead of overflowing.
-std::int64_t add(std::int64_t a, std::int64_t b) {
+std::int64_t wrapping_add(std::int64_t a, std::int64_t b) {
   return static_cast<std::int64_t>(static_cast<std::uint64_t>(a) + static_cast<std::uint64_t>(b));
 }
 
@@ -70,24 +77,82 @@ struct Requests {
   std::int64_t cpu = 0;
   std::int64_t memory = 0;
   bool known = true;  // every request given read as a quantity
+
+  void add(const Requests& other) {
+    cpu = wrapping_add(cpu, other.cpu);
+    memory = wrapping_add(memory, other.memory);
+    known = known && other.known;
+  }
+  // The larger of each figure.
+  void raise_to(const Requests& other) {
+    cpu = std::max(cpu, other.cpu);
+    memory = std::max(memory, other.memory);
+    known = known && other.known;
+  }
 };
 
-Requests container_requests(const Value* containers) {
+// A resource list (a container's resources.requests, a pod's overhead).
+Requests resource_list(const Value* list) {
   Requests sum;
-  if (!containers || !containers->is_array()) return sum;
-  for (const auto& c : *containers) {
-    if (auto cpu = text_at(c, {"resources", "requests", "cpu"})) {
-      const auto millicores = read_cpu_millicores(*cpu);
-      sum.cpu = add(sum.cpu, millicores.value_or(0));
-      sum.known = sum.known && millicores.has_value();
-    }
-    if (auto mem = text_at(c, {"resources", "requests", "memory"})) {
-      const auto mib = read_memory_mib(*mem);
-      sum.memory = add(sum.memory, mib.value_or(0));
-      sum.known = sum.known && mib.has_value();
-    }
+  if (auto cpu = text_at_value(list, "cpu")) {
+    const auto millicores = read_cpu_millicores(*cpu);
+    sum.cpu = millicores.value_or(0);
+    sum.known = millicores.has_value();
+  }
+  if (auto mem = text_at_value(list, "memory")) {
+    const auto mib = read_memory_mib(*mem);
+    sum.memory = mib.value_or(0);
+    sum.known = sum.known && mib.has_value();
   }
   return sum;
+}
+
+Requests container_requests(const Value& container) { return resource_list(at(container, {"resources", "requests"})); }
+
+// What a pod (or a pod template) holds on its node, as the scheduler counts it: the larger of
+// its run (every app container beside every sidecar, an init container whose restartPolicy is
+// Always) and its start (each regular init container beside the sidecars listed before it), plus
+// the runtime class's spec.overhead.
+Requests pod_requests(const Value* spec) {
+  Requests running;
+  if (const Value* containers = at_value(spec, "containers"); containers && containers->is_array())
+    for (const auto& c : *containers) running.add(container_requests(c));
+  Requests sidecars;
+  Requests starting;
+  if (const Value* inits = at_value(spec, "initContainers"); inits && inits->is_array())
+    for (const auto& c : *inits) {
+      const Requests own = container_requests(c);
+      if (text_at(c, {"restartPolicy"}) == "Always") {
+        sidecars.add(own);
+        continue;
+      }
+      Requests step = own;
+      step.add(sidecars);
+      starting.raise_to(step);
+    }
+  running.add(sidecars);
+  running.raise_to(starting);
+  running.add(resource_list(at_value(spec, "overhead")));
+  return running;
+}
+
+// A pod holds its requests on its node from binding until it ends: Pending once bound, Running,
+// and Unknown while its node does not report. Succeeded and Failed pods hold nothing.
+bool holds_requests(const K8sPodSnapshot& pod) {
+  return pod.node_name && !text::equals_ignore_ascii_case(pod.phase, "succeeded") &&
+         !text::equals_ignore_ascii_case(pod.phase, "failed");
+}
+
+// Whether a node takes pods and reports Ready: a cordoned node is draining, one whose Ready
+// condition is False or Unknown (or missing) is not working, and neither is judged.
+bool node_in_service(const Value& item) {
+  if (const Value* unschedulable = at(item, {"spec", "unschedulable"});
+      unschedulable && unschedulable->is_boolean() && unschedulable->get<bool>())
+    return false;
+  if (const Value* conditions = at(item, {"status", "conditions"}); conditions && conditions->is_array())
+    for (const auto& condition : *conditions)
+      if (text_at(condition, {"type"}) == "Ready") return text_at(condition, {"status"}) == "True";
+  return false;
 }
 
 // The common frame: the document's `items`, each handed to `make` in order.
@@ -112,7 +177,7 @@ std::vector<Record> parse_items(std::string_view text, std::string_view kind, Ma
 
 std::vector<K8sPodSnapshot> parse_kubectl_pods_json(std::string_view text) {
   return parse_items<K8sPodSnapshot>(text, "pods", [](const Value& item) {
-    const auto requests = container_requests(at(item, {"spec", "containers"}));
+    const auto requests = pod_requests(at(item, {"spec"}));
     return K8sPodSnapshot{text_or(item, {"metadata", "namespace"}, "default"),
                           text_or(item, {"metadata", "name"}, "unknown"),
                           text_at(item, {"spec", "nodeName"}),
@@ -125,13 +190,9 @@ std::vector<K8sPodSnapshot> parse_kubectl_pods_json(std::string_view text) {
 
 std::vector<K8sNodeSnapshot> parse_kubectl_nodes_json(std::string_view text, const std::vector<K8sPodSnapshot>& pods) {
   std::unordered_map<std::string, Requests> per_node;
-  for (const auto& pod : pods) {
-    if (!pod.node_name || !text::equals_ignore_ascii_case(pod.phase, "running")) continue;
-    auto& sum = per_node[*pod.node_name];
-    sum.cpu = add(sum.cpu, pod.requested_cpu_millicores);
-    sum.memory = add(sum.memory, pod.requested_memory_mib);
-    sum.known = sum.known && pod.requests_known;
-  }
+  for (const auto& pod : pods)
+    if (holds_requests(pod))
+      per_node[*pod.node_name].add({pod.requested_cpu_millicores, pod.requested_memory_mib, pod.requests_known});
   return parse_items<K8sNodeSnapshot>(text, "nodes", [&](const Value& item) {
     K8sNodeSnapshot node;
     node.name = text_or(item, {"metadata", "name"}, "unknown");
@@ -143,6 +204,7 @@ std::vector<K8sNodeSnapshot> parse_kubectl_nodes_json(std::string_view text, con
     node.allocatable_cpu_millicores = cpu.value_or(0);
     node.allocatable_memory_mib = mem.value_or(0);
     node.allocatable_known = cpu && mem;
+    node.in_service = node_in_service(item);
     if (auto it = per_node.find(node.name); it != per_node.end()) {
       node.requested_cpu_millicores = it->second.cpu;
       node.requested_memory_mib = it->second.memory;
@@ -175,7 +237,7 @@ std::vector<K8sWorkloadSnapshot> parse_kubectl_workloads_json(std::string_view t
     workload.kind = text_or(item, {"kind"}, "Workload");
     workload.replicas = integer_at(item, {"spec", "replicas"}).value_or(1);
     workload.ready_replicas = integer_at(item, {"status", "readyReplicas"}).value_or(0);
-    const auto requests = container_requests(at(item, {"spec", "template", "spec", "containers"}));
+    const auto requests = pod_requests(at(item, {"spec", "template", "spec"}));
     workload.requested_cpu_millicores = requests.cpu;
     workload.requested_memory_mib = requests.memory;
     workload.owner_hint = metadata_owner_hint(item);
@@ -196,6 +258,8 @@ std::vector<K8sPersistentVolumeSnapshot> parse_kubectl_persistent_volumes_json(s
     volume.claim_namespace = text_at(item, {"spec", "claimRef", "namespace"});
     volume.claim_name = text_at(item, {"spec", "claimRef", "name"});
     volume.storage_class = text_at(item, {"spec", "storageClassName"});
+    volume.reclaim_policy = text_at(item, {"spec", "persistentVolumeReclaimPolicy"});
+    volume.deleting = at(item, {"metadata", "deletionTimestamp"}) != nullptr;
     volume.volume_handle = text_at(item, {"spec", "csi", "volumeHandle"});
     if (!volume.volume_handle) volume.volume_handle = text_at(item, {"spec", "awsElasticBlockStore", "volumeID"});
     if (!volume.volume_handle) volume.volume_handle = text_at(item, {"spec", "gcePersistentDisk", "pdName"});

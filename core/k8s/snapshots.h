@@ -13,6 +13,8 @@
 
 namespace veydrin::k8s {
 
+// A pod's requests are what it holds on its node: its app containers, its sidecars (init
+// containers that keep running) or its largest init step, whichever is more, and its overhead.
 struct K8sPodSnapshot {
   std::string namespace_;
   std::string name;
@@ -30,12 +32,14 @@ struct K8sNodeSnapshot {
   std::optional<std::string> instance_type;
   std::int64_t allocatable_cpu_millicores = 0;
   std::int64_t allocatable_memory_mib = 0;
-  std::int64_t requested_cpu_millicores = 0;  // running pods on this node
+  std::int64_t requested_cpu_millicores = 0;  // pods bound to this node that have not ended
   std::int64_t requested_memory_mib = 0;
-  // Whether the allocatable CPU and memory, and the requests of every running pod on the node,
-  // read as quantities (not in the JSON form): a figure that cannot be read is unknown, not 0.
+  // Whether the allocatable CPU and memory, and the requests of every pod the node holds, read
+  // as quantities (not in the JSON form): a figure that cannot be read is unknown, not 0.
   bool allocatable_known = true;
   bool requests_known = true;
+  // Schedulable and Ready (not in the JSON form): a cordoned or NotReady node is between states.
+  bool in_service = true;
   bool operator==(const K8sNodeSnapshot&) const = default;
 };
 
@@ -70,6 +74,10 @@ struct K8sPersistentVolumeSnapshot {
   std::optional<std::string> storage_class;
   std::optional<std::string> volume_handle;
   bool capacity_known = true;  // the capacity reads as a quantity (not in the JSON form)
+  // Not in the JSON form: spec.persistentVolumeReclaimPolicy (Retain when not given) and whether
+  // the volume is being deleted (metadata.deletionTimestamp).
+  std::optional<std::string> reclaim_policy;
+  bool deleting = false;
   bool operator==(const K8sPersistentVolumeSnapshot&) const = default;
 };
 
@@ -84,7 +92,7 @@ struct K8sPersistentVolumeClaimSnapshot {
 };
 
 std::vector<K8sPodSnapshot> parse_kubectl_pods_json(std::string_view text);
-// Each node takes the summed requests of the running pods scheduled on it.
+// Each node takes the summed requests of the pods bound to it that have not ended.
 std::vector<K8sNodeSnapshot> parse_kubectl_nodes_json(std::string_view text, const std::vector<K8sPodSnapshot>& pods);
 std::vector<K8sServiceSnapshot> parse_kubectl_services_json(std::string_view text);
 std::vector<K8sWorkloadSnapshot> parse_kubectl_workloads_json(std::string_view text);

@@ -27,9 +27,13 @@ std::int64_t saturating_mul(std::int64_t a, std::int64_t b) {  // both at least 
   return a * b;
 }
 
+// Failed (its reclaim failed), Released and kept (Retain: a Delete or Recycle policy is still
+// reclaiming it), or Available and reserved for no claim; never one being deleted.
 bool orphan_candidate(const K8sPersistentVolumeSnapshot& volume) {
+  if (volume.deleting) return false;
   const auto phase = text::to_lower_ascii(volume.phase);
-  return phase == "failed" || phase == "released" || (phase == "available" && !volume.claim_name);
+  const bool retained = !volume.reclaim_policy || *volume.reclaim_policy == "Retain";
+  return phase == "failed" || (phase == "released" && retained) || (phase == "available" && !volume.claim_name);
 }
 
 }  // namespace
@@ -54,6 +58,7 @@ double estimate_k8s_node_monthly_cost(const std::optional<std::string>& instance
 std::vector<WastedResource> analyze_k8s_nodes(std::string_view cluster, const std::vector<K8sNodeSnapshot>& nodes) {
   std::vector<WastedResource> out;
   for (const auto& node : nodes) {
+    if (!node.in_service) continue;                                 // cordoned or NotReady: between states
     if (!node.allocatable_known || !node.requests_known) continue;  // unknown, not idle
     const double ratio = node_request_utilization_ratio(node);
     const bool large_baseline = node.allocatable_cpu_millicores >= 4000 || node.allocatable_memory_mib >= 16384;
@@ -135,11 +140,11 @@ CheckResult judge_k8s_snapshot(std::string_view cluster, const std::vector<K8sNo
   CheckResult out(analyze_k8s_snapshot(cluster, nodes, volumes, workloads, services));
   constexpr std::string_view unreadable = "not a readable quantity";
   for (const auto& node : nodes) {
+    if (!node.in_service) continue;
     if (!node.allocatable_known)
       out.unjudged.push_back({1, "not given or " + std::string(unreadable), "node '" + node.name + "' allocatable"});
     else if (!node.requests_known)
-      out.unjudged.push_back(
-          {1, "a running pod's request is " + std::string(unreadable), "node '" + node.name + "' requests"});
+      out.unjudged.push_back({1, "a pod's request is " + std::string(unreadable), "node '" + node.name + "' requests"});
   }
   for (const auto& volume : volumes)
     if (orphan_candidate(volume) && !volume.capacity_known)

@@ -27,7 +27,8 @@ CheckResult judge_k8s_snapshot(std::string_view cluster, const std::vector<K8sNo
                                const std::vector<K8sWorkloadSnapshot>& workloads,
                                const std::vector<K8sServiceSnapshot>& services);
 
-// A node whose allocatable or requested figures are unknown makes no finding.
+// A node whose allocatable or requested figures are unknown, or that is cordoned or NotReady,
+// makes no finding.
 std::vector<WastedResource> analyze_k8s_nodes(std::string_view cluster, const std::vector<K8sNodeSnapshot>& nodes);
 std::vector<WastedResource> analyze_k8s_persistent_volumes(std::string_view cluster,
                                                            const std::vector<K8sPersistentVolumeSnapshot>& volumes);

@@ -6,6 +6,7 @@
 #include "core/json/codec.h"
 #include "core/k8s/pool_fields.h"
 #include "core/providers/azure/azure_lists.h"
+#include "core/providers/azure/resource_use.h"
 #include "core/providers/full_scan.h"
 #include "core/text/utf8.h"
 
@@ -134,7 +135,7 @@ std::vector<WastedResource> AzureScanner::scan_aks_orphan_pv_disks() const {
   std::string token = get_token();
   std::vector<WastedResource> out;
   for (auto& disk : list_collection<AzureDisk>(*this, token, "/providers/Microsoft.Compute/disks", "2023-04-02")) {
-    if (disk.properties.diskState != "Unattached") continue;
+    if (!disk_shown_unused(disk)) continue;
     std::string lower = text::to_lower_unicode(disk.name);
     if (lower.find("kubernetes") == std::string::npos && lower.find("aks-") == std::string::npos &&
         lower.find("pvc") == std::string::npos)
@@ -148,11 +149,12 @@ std::vector<WastedResource> AzureScanner::scan_aks_orphan_pv_disks() const {
   return out;
 }
 
-std::vector<WastedResource> AzureScanner::scan_aks_orphan_public_ips() const {
-  std::vector<WastedResource> out;
+CheckResult AzureScanner::scan_aks_orphan_public_ips() const {
+  CheckResult out;
   for (const auto& address : list_values(*this, "/providers/Microsoft.Network/publicIPAddresses", "2023-04-01")) {
+    const json::Value* properties = member(&address, "properties");
     // Any ipConfiguration, null included, counts as attached.
-    if (member(member(&address, "properties"), "ipConfiguration")) continue;
+    if (member(properties, "ipConfiguration")) continue;
     std::string name = text_or(&address, "name", "");
     std::string lower_name = text::to_lower_ascii(name);
     std::string lower_id = text::to_lower_ascii(text_or(&address, "id", ""));
@@ -160,9 +162,19 @@ std::vector<WastedResource> AzureScanner::scan_aks_orphan_public_ips() const {
         lower_id.find("microsoft.containerservice") == std::string::npos &&
         lower_id.find("/managedclusters/") == std::string::npos)
       continue;
-    out.push_back(finding(std::move(name), text_or(&address, "location", "global"), "K8s Orphan IP (AKS)",
-                          "Unattached AKS/Kubernetes-like Public IP. Review stale Service LoadBalancer lifecycle.",
-                          3.65, "DELETE"));
+    // The members that bind an address (a NAT gateway, a linked address) and its states, read
+    // as the public IP check reads them: an address whose properties do not read is unjudged.
+    AzurePublicIpProperties bound;
+    try {
+      if (properties) bound = json::from_value<AzurePublicIpProperties>(*properties);
+    } catch (const std::exception& e) {
+      add_unjudged(out.unjudged, name, "properties", e.what());
+      continue;
+    }
+    if (!public_ip_shown_unused(bound)) continue;
+    out.found.push_back(finding(
+        std::move(name), text_or(&address, "location", "global"), "K8s Orphan IP (AKS)",
+        "Unattached AKS/Kubernetes-like Public IP. Review stale Service LoadBalancer lifecycle.", 3.65, "DELETE"));
   }
   return out;
 }

@@ -6,6 +6,7 @@
 #include "core/json/number_format.h"
 #include "core/net/error_answer.h"
 #include "core/providers/azure/azure_lists.h"
+#include "core/providers/azure/resource_use.h"
 
 namespace veydrin::azure {
 namespace {
@@ -23,7 +24,7 @@ std::vector<WastedResource> AzureScanner::scan_disks() const {
   std::string token = get_token();
   std::vector<WastedResource> out;
   for (auto& disk : list_collection<AzureDisk>(*this, token, "/providers/Microsoft.Compute/disks", "2023-04-02"))
-    if (disk.properties.diskState == "Unattached")
+    if (disk_shown_unused(disk))
       out.push_back(finding(std::move(disk.name), std::move(disk.location), "Managed Disk",
                             "Unattached " + std::to_string(disk.properties.diskSizeGB.value_or(0)) + "GB",
                             static_cast<double>(disk.properties.diskSizeGB.value_or(0)) * 0.15));
@@ -35,7 +36,7 @@ std::vector<WastedResource> AzureScanner::scan_public_ips() const {
   std::vector<WastedResource> out;
   for (auto& ip :
        list_collection<AzurePublicIp>(*this, token, "/providers/Microsoft.Network/publicIPAddresses", "2023-04-01"))
-    if (!ip.properties.ipConfiguration)
+    if (public_ip_shown_unused(ip.properties))
       out.push_back(finding(std::move(ip.name), std::move(ip.location), "Public IP", "Unattached Public IP", 3.65));
   return out;
 }
@@ -44,7 +45,7 @@ std::vector<WastedResource> AzureScanner::scan_app_service_plans() const {
   std::string token = get_token();
   std::vector<WastedResource> out;
   for (auto& plan : list_collection<AzureAsp>(*this, token, "/providers/Microsoft.Web/serverfarms", "2022-03-01")) {
-    if (plan.properties.numberOfSites != 0) continue;
+    if (!plan_shown_unused(plan.properties)) continue;
     const std::string& tier = plan.sku.tier;
     if (tier == "Free" || tier == "Shared") continue;
     double cost = tier == "Basic" ? 54.75 : tier == "PremiumV2" ? 146.0 : 73.0;
@@ -59,7 +60,7 @@ std::vector<WastedResource> AzureScanner::scan_nics() const {
   std::vector<WastedResource> out;
   for (auto& nic :
        list_collection<AzureNic>(*this, token, "/providers/Microsoft.Network/networkInterfaces", "2023-04-01"))
-    if (!nic.properties.virtualMachine)
+    if (nic_shown_unused(nic.properties))
       out.push_back(
           finding(std::move(nic.id), std::move(nic.location), "Network Interface", "Orphaned NIC: " + nic.name, 0.5));
   return out;
@@ -71,16 +72,16 @@ CheckResult AzureScanner::scan_idle_sql() const {
   CheckResult out;
   for (const auto& server :
        list_collection<AzureResource>(*this, token, "/providers/Microsoft.Sql/servers", "2021-11-01")) {
-    std::vector<AzureResource> databases;
+    std::vector<AzureSqlDatabase> databases;
     try {
       databases =
-          list_all<AzureResource>(*this, token, checked_arm_id(server.id) + "/databases?api-version=2021-11-01");
+          list_all<AzureSqlDatabase>(*this, token, checked_arm_id(server.id) + "/databases?api-version=2021-11-01");
     } catch (const std::exception& e) {  // this server's databases are unknown; the other servers are judged
       add_unjudged(out.unjudged, server.name, "databases", e.what());
       continue;
     }
     for (auto& db : databases) {
-      if (db.name == "master") continue;
+      if (db.name == "master" || !database_shown_settled(db.properties)) continue;
       // vCore databases publish no DTU metric: Azure refuses the request, and such a database is
       // left unjudged while the others are.
       auto load = read_metric_max(db.name, db.id, "dtu_consumption_percent", out.unjudged);
@@ -101,7 +102,7 @@ CheckResult AzureScanner::scan_idle_vms() const {
       *this, token,
       subscription_target("/providers/Microsoft.Compute/virtualMachines", "2023-03-01") + "&$expand=instanceView");
   for (auto& vm : vms) {
-    if (!is_running_instance_view(vm.properties.instanceView)) continue;
+    if (!is_running_instance_view(vm.properties.instanceView) || !vm_shown_settled(vm.properties)) continue;
     auto read = read_metric_max(vm.name, vm.id, "Percentage CPU", out.unjudged);
     if (!read) continue;
     const double max = *read;
@@ -122,8 +123,10 @@ CheckResult AzureScanner::scan_storage_containers() const {
   for (auto& account : list_collection<AzureStorageAccount>(
            *this, token, "/providers/Microsoft.Storage/storageAccounts", "2023-01-01")) {
     const std::string& id = checked_arm_id(account.id);
-    // A capacity that cannot be read is unknown: it never makes an account look empty.
-    auto used_bytes = read_metric_max(account.name, id, "UsedCapacity", out.unjudged);
+    if (!storage_account_shown_settled(account.properties)) continue;
+    // Capacity is published as an hourly Average only. A capacity that cannot be read, or has no
+    // value yet, is unknown: it never makes an account look empty.
+    auto used_bytes = read_metric_max(account.name, id, "UsedCapacity", out.unjudged, MetricAggregation::average);
     if (!used_bytes) continue;
     const double used_gb = *used_bytes / 1024 / 1024 / 1024;
     if (used_gb == 0.0) {
@@ -153,7 +156,8 @@ std::vector<WastedResource> AzureScanner::scan_snapshots() const {
   const std::int64_t cutoff = now() - kSnapshotMaxAgeSeconds;
   std::vector<WastedResource> out;
   for (auto& snapshot : snapshots)
-    if (should_flag_snapshot(snapshot.properties.timeCreated.value_or(""), cutoff)) {
+    if (should_flag_snapshot(snapshot.properties.timeCreated.value_or(""), cutoff) &&
+        snapshot_shown_settled(snapshot.properties)) {
       const std::int32_t size = snapshot.properties.diskSizeGB.value_or(0);
       out.push_back(finding(std::move(snapshot.name), std::move(snapshot.location), "Snapshot",
                             "Old Snapshot (>180 days). Size: " + std::to_string(size) + "GB",

@@ -16,7 +16,10 @@ struct AzureTokenResponse {
   std::string access_token;
 };
 
+// Monitor's MetricValue carries only the aggregations asked for, and only those the metric
+// publishes: a point may carry none.
 struct AzureMetricData {
+  std::optional<double> average;
   std::optional<double> maximum;
 };
 struct AzureMetricTimeseries {
@@ -33,15 +36,24 @@ struct AzureMetricResponse {
 struct AzureDiskProperties {
   std::optional<std::string> diskState;
   std::optional<std::int32_t> diskSizeGB;
+  std::optional<std::string> provisioningState;
 };
 struct AzureDisk {
   std::string name;
   std::string location;
+  std::optional<std::string> managedBy;                       // the VM the disk is attached to
+  std::optional<std::vector<std::string>> managedByExtended;  // the VMs a shared disk is attached to
   AzureDiskProperties properties;
 };
 
+// The members that bind a public IP to what uses it (absent or null: not bound), and its states.
 struct AzurePublicIpProperties {
-  std::optional<json::Value> ipConfiguration;  // absent or null: not attached
+  std::optional<json::Value> ipConfiguration;  // a NIC, load balancer, gateway, firewall or bastion
+  std::optional<json::Value> natGateway;
+  std::optional<json::Value> linkedPublicIPAddress;
+  std::optional<json::Value> servicePublicIPAddress;
+  std::optional<std::string> provisioningState;
+  std::optional<std::string> migrationPhase;
 };
 struct AzurePublicIp {
   std::string name;
@@ -51,7 +63,8 @@ struct AzurePublicIp {
 
 struct AzureAspProperties {
   std::int32_t numberOfSites = 0;
-  std::string status;
+  std::optional<std::string> status;  // Ready, Pending, Creating
+  std::optional<std::string> provisioningState;
 };
 struct AzureAspSku {
   std::string name;
@@ -65,8 +78,15 @@ struct AzureAsp {
   AzureAspSku sku;
 };
 
+// The members that bind a network interface to what uses it (absent or null: not bound), and its
+// states.
 struct AzureNicProperties {
-  std::optional<json::Value> virtualMachine;  // absent or null: orphaned
+  std::optional<json::Value> virtualMachine;
+  std::optional<json::Value> privateEndpoint;
+  std::optional<json::Value> privateLinkService;
+  std::optional<std::vector<std::string>> hostedWorkloads;  // BareMetal resources
+  std::optional<std::string> provisioningState;
+  std::optional<std::string> migrationPhase;
 };
 struct AzureNic {
   std::string id;
@@ -82,6 +102,17 @@ struct AzureResource {
   std::string location;
 };
 
+struct AzureSqlDatabaseProperties {
+  std::optional<std::string> status;         // Online, Paused, Creating, Copying, Scaling, ...
+  std::optional<std::string> secondaryType;  // Geo, Named, Standby: a replica of another database
+};
+struct AzureSqlDatabase {
+  std::string id;
+  std::string name;
+  std::string location;
+  std::optional<AzureSqlDatabaseProperties> properties;
+};
+
 struct AzureVmStatus {
   std::string code;
 };
@@ -90,6 +121,7 @@ struct AzureVmInstanceView {
 };
 struct AzureVmProperties {
   std::optional<AzureVmInstanceView> instanceView;
+  std::optional<json::Value> virtualMachineScaleSet;  // the scale set that owns the machine
 };
 struct AzureVm {
   std::string id;
@@ -101,16 +133,23 @@ struct AzureVm {
 struct AzureSku {
   std::string name;
 };
+struct AzureStorageAccountProperties {
+  std::optional<std::string> provisioningState;  // Creating, ResolvingDNS, Succeeded
+};
 struct AzureStorageAccount {
   std::string id;
   std::string name;
   std::string location;
   AzureSku sku;
+  std::optional<AzureStorageAccountProperties> properties;
 };
 
 struct AzureSnapshotProperties {
   std::optional<std::string> timeCreated;
   std::optional<std::int32_t> diskSizeGB;
+  std::optional<std::string> diskState;  // ActiveSAS while exported, ReadyToUpload/ActiveUpload while uploaded
+  std::optional<std::string> provisioningState;
+  std::optional<double> completionPercent;  // a CopyStart copy still filling it
 };
 struct AzureSnapshot {
   std::string id;
@@ -129,38 +168,58 @@ struct AzureList {
 }  // namespace veydrin::azure
 
 VEYDRIN_JSON_RECORD(azure, AzureTokenResponse, required("access_token", &T::access_token))
-VEYDRIN_JSON_RECORD(azure, AzureMetricData, optional("maximum", &T::maximum))
+VEYDRIN_JSON_RECORD(azure, AzureMetricData, optional("average", &T::average), optional("maximum", &T::maximum))
 VEYDRIN_JSON_RECORD(azure, AzureMetricTimeseries, required("data", &T::data))
 VEYDRIN_JSON_RECORD(azure, AzureMetricValue, required("timeseries", &T::timeseries))
 VEYDRIN_JSON_RECORD(azure, AzureMetricResponse, required("value", &T::value))
 VEYDRIN_JSON_RECORD(azure, AzureDiskProperties, optional("diskState", &T::diskState),
-                    optional("diskSizeGB", &T::diskSizeGB))
+                    optional("diskSizeGB", &T::diskSizeGB), optional("provisioningState", &T::provisioningState))
 VEYDRIN_JSON_RECORD(azure, AzureDisk, required("name", &T::name), required("location", &T::location),
+                    optional("managedBy", &T::managedBy), optional("managedByExtended", &T::managedByExtended),
                     required("properties", &T::properties))
-VEYDRIN_JSON_RECORD(azure, AzurePublicIpProperties, optional("ipConfiguration", &T::ipConfiguration))
+VEYDRIN_JSON_RECORD(azure, AzurePublicIpProperties, optional("ipConfiguration", &T::ipConfiguration),
+                    optional("natGateway", &T::natGateway),
+                    optional("linkedPublicIPAddress", &T::linkedPublicIPAddress),
+                    optional("servicePublicIPAddress", &T::servicePublicIPAddress),
+                    optional("provisioningState", &T::provisioningState),
+                    optional("migrationPhase", &T::migrationPhase))
 VEYDRIN_JSON_RECORD(azure, AzurePublicIp, required("name", &T::name), required("location", &T::location),
                     required("properties", &T::properties))
 VEYDRIN_JSON_RECORD(azure, AzureAspProperties, required("numberOfSites", &T::numberOfSites),
-                    required("status", &T::status))
+                    optional("status", &T::status), optional("provisioningState", &T::provisioningState))
 VEYDRIN_JSON_RECORD(azure, AzureAspSku, required("name", &T::name), required("tier", &T::tier))
 VEYDRIN_JSON_RECORD(azure, AzureAsp, required("id", &T::id), required("name", &T::name),
                     required("location", &T::location), required("properties", &T::properties),
                     required("sku", &T::sku))
-VEYDRIN_JSON_RECORD(azure, AzureNicProperties, optional("virtualMachine", &T::virtualMachine))
+VEYDRIN_JSON_RECORD(azure, AzureNicProperties, optional("virtualMachine", &T::virtualMachine),
+                    optional("privateEndpoint", &T::privateEndpoint),
+                    optional("privateLinkService", &T::privateLinkService),
+                    optional("hostedWorkloads", &T::hostedWorkloads),
+                    optional("provisioningState", &T::provisioningState),
+                    optional("migrationPhase", &T::migrationPhase))
 VEYDRIN_JSON_RECORD(azure, AzureNic, required("id", &T::id), required("name", &T::name),
                     required("location", &T::location), required("properties", &T::properties))
 VEYDRIN_JSON_RECORD(azure, AzureResource, required("id", &T::id), required("name", &T::name),
                     required("location", &T::location))
+VEYDRIN_JSON_RECORD(azure, AzureSqlDatabaseProperties, optional("status", &T::status),
+                    optional("secondaryType", &T::secondaryType))
+VEYDRIN_JSON_RECORD(azure, AzureSqlDatabase, required("id", &T::id), required("name", &T::name),
+                    required("location", &T::location), optional("properties", &T::properties))
 VEYDRIN_JSON_RECORD(azure, AzureVmStatus, required("code", &T::code))
 VEYDRIN_JSON_RECORD(azure, AzureVmInstanceView, required("statuses", &T::statuses))
-VEYDRIN_JSON_RECORD(azure, AzureVmProperties, optional("instanceView", &T::instanceView))
+VEYDRIN_JSON_RECORD(azure, AzureVmProperties, optional("instanceView", &T::instanceView),
+                    optional("virtualMachineScaleSet", &T::virtualMachineScaleSet))
 VEYDRIN_JSON_RECORD(azure, AzureVm, required("id", &T::id), required("name", &T::name),
                     required("location", &T::location), required("properties", &T::properties))
 VEYDRIN_JSON_RECORD(azure, AzureSku, required("name", &T::name))
+VEYDRIN_JSON_RECORD(azure, AzureStorageAccountProperties, optional("provisioningState", &T::provisioningState))
 VEYDRIN_JSON_RECORD(azure, AzureStorageAccount, required("id", &T::id), required("name", &T::name),
-                    required("location", &T::location), required("sku", &T::sku))
+                    required("location", &T::location), required("sku", &T::sku),
+                    optional("properties", &T::properties))
 VEYDRIN_JSON_RECORD(azure, AzureSnapshotProperties, optional("timeCreated", &T::timeCreated),
-                    optional("diskSizeGB", &T::diskSizeGB))
+                    optional("diskSizeGB", &T::diskSizeGB), optional("diskState", &T::diskState),
+                    optional("provisioningState", &T::provisioningState),
+                    optional("completionPercent", &T::completionPercent))
 VEYDRIN_JSON_RECORD(azure, AzureSnapshot, required("id", &T::id), required("name", &T::name),
                     required("location", &T::location), required("properties", &T::properties))
 

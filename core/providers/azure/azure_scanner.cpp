@@ -94,28 +94,34 @@ std::string AzureScanner::subscription_target(std::string_view provider_path, st
          "?api-version=" + std::string(api_version);
 }
 
-double AzureScanner::get_metric_max(std::string_view resource_id, std::string_view metric) const {
+std::optional<double> AzureScanner::get_metric_max(std::string_view resource_id, std::string_view metric,
+                                                   MetricAggregation aggregation) const {
   std::string token = get_token();
   // Azure Monitor's documented form: a start/end timespan and an hourly grain, which every metric
   // read here publishes (storage capacity publishes no other).
   const std::int64_t end = now();
   const std::string timespan = net::format_iso8601(end - kMetricWindowSeconds) + "/" + net::format_iso8601(end);
+  const bool average = aggregation == MetricAggregation::average;
   std::string target =
       checked_arm_id(std::string(resource_id)) +
       "/providers/microsoft.insights/metrics?api-version=2018-01-01&metricnames=" + net::percent_encode(metric) +
-      "&timespan=" + net::percent_encode(timespan) + "&interval=PT1H&aggregation=Maximum";
+      "&timespan=" + net::percent_encode(timespan) + "&interval=PT1H&aggregation=" + (average ? "Average" : "Maximum");
   auto answer = json::from_text<AzureMetricResponse>(get(token, target));
-  double max = 0.0;
-  if (answer.value.empty() || answer.value.front().timeseries.empty()) return max;
-  for (const auto& point : answer.value.front().timeseries.front().data)
-    if (point.maximum && *point.maximum > max) max = *point.maximum;
+  std::optional<double> max;
+  for (const auto& value : answer.value)
+    for (const auto& series : value.timeseries)
+      for (const auto& point : series.data)
+        if (const auto& v = average ? point.average : point.maximum; v && (!max || *v > *max)) max = *v;
   return max;
 }
 
 std::optional<double> AzureScanner::read_metric_max(std::string_view name, std::string_view resource_id,
-                                                    std::string_view metric, std::vector<Unjudged>& unjudged) const {
+                                                    std::string_view metric, std::vector<Unjudged>& unjudged,
+                                                    MetricAggregation aggregation) const {
   try {
-    return get_metric_max(resource_id, metric);
+    auto max = get_metric_max(resource_id, metric, aggregation);
+    if (!max) add_unjudged(unjudged, std::string(name), metric, "no data point in the last 7 days");
+    return max;
   } catch (const std::exception& e) {
     add_unjudged(unjudged, std::string(name), metric, e.what());
     return std::nullopt;

@@ -52,18 +52,25 @@ struct AzureSettings {
 
 struct AzureVmInstanceView;
 
+// The aggregation a metric is read with: each metric publishes its own (storage capacity only
+// Average), and a point carries only an aggregation that was asked for and is published.
+enum class MetricAggregation { maximum, average };
+
 class AzureScanner {
  public:
   // Validates nothing and sends nothing: bad credentials fail at the first token request.
   AzureScanner(AzureCredentials credentials, std::optional<ScanPolicy> policy, AzureSettings settings = {});
 
   std::string get_token() const;
-  // The largest Maximum of the metric over the last 7 days (0.0 without data points), with a
-  // token of its own.
-  double get_metric_max(std::string_view resource_id, std::string_view metric) const;
-  // The same, or nullopt after adding "{name} {metric}: {error}" to `unjudged`.
+  // The largest value the aggregation took in any hour of the last 7 days, with a token of its
+  // own; nullopt when no data point carries one (a resource Monitor has not measured yet).
+  std::optional<double> get_metric_max(std::string_view resource_id, std::string_view metric,
+                                       MetricAggregation aggregation = MetricAggregation::maximum) const;
+  // The same, or nullopt after adding "{name} {metric}: {why}" to `unjudged`: a metric that could
+  // not be read, or has no value in the window, is unknown, never 0.
   std::optional<double> read_metric_max(std::string_view name, std::string_view resource_id, std::string_view metric,
-                                        std::vector<Unjudged>& unjudged) const;
+                                        std::vector<Unjudged>& unjudged,
+                                        MetricAggregation aggregation = MetricAggregation::maximum) const;
 
   // Resource checks.
   std::vector<WastedResource> scan_disks() const;
@@ -78,11 +85,13 @@ class AzureScanner {
   // is unjudged.
   CheckResult scan_storage_containers() const;
   std::vector<WastedResource> scan_snapshots() const;
-  // Managed Kubernetes footprint, from configuration, names and tags alone.
+  // Managed Kubernetes footprint, from configuration, names and tags alone; the leftovers outside
+  // the clusters only when the resource's own members show them unused.
   std::vector<WastedResource> scan_aks_node_pools() const;
   std::vector<WastedResource> scan_aks_nodepool_floor_risk() const;
   std::vector<WastedResource> scan_aks_orphan_pv_disks() const;
-  std::vector<WastedResource> scan_aks_orphan_public_ips() const;
+  // An address whose properties do not read is unjudged.
+  CheckResult scan_aks_orphan_public_ips() const;
   std::vector<WastedResource> scan_aks_missing_owner_tags() const;
   std::vector<WastedResource> scan_aks_requests_limits_drift_proxy() const;
   // Every check in order; a failing check adds nothing and never fails the whole.

@@ -3,6 +3,7 @@
 // Compute Engine deletes of the cleanup.
 #include <cmath>
 #include <regex>
+#include <set>
 #include <stdexcept>
 
 #include "core/json/codec.h"
@@ -10,23 +11,23 @@
 #include "core/net/operation_poll.h"
 #include "core/net/timestamp.h"
 #include "core/net/url.h"
+#include "core/net/xml_answer.h"
 #include "core/providers/gcp/gcp_aggregated.h"
 #include "core/providers/gcp/gcp_records.h"
+#include "core/providers/gcp/resource_use.h"
 #include "core/text/number_text.h"
 
 namespace veydrin::gcp {
 namespace {
 
 constexpr std::int64_t kSnapshotMaxAgeSeconds = 30 * 86'400;
+// The recommender lists its dismissed, claimed, succeeded and failed recommendations too: only an
+// active one still stands.
+constexpr std::string_view kActiveRecommendations = "stateInfo.state = ACTIVE";
 
 WastedResource finding(std::string id, std::string region, const char* type, std::string details, double cost,
                        const char* action = "DELETE") {
   return {std::move(id), "GCP", std::move(region), type, std::move(details), cost, action};
-}
-
-bool has_users(const json::Value& resource) {
-  const json::Value* users = json::member(resource, "users");
-  return users && users->is_array() && !users->empty();
 }
 
 std::string name_of(const json::Value& resource) {
@@ -50,7 +51,7 @@ CheckResult GcpScanner::scan_disks() const {
   CheckResult out;
   out.unjudged =
       for_each_aggregated(*this, "/aggregated/disks", "disks", [&](const std::string& scope, const json::Value& disk) {
-        if (has_users(disk)) return;
+        if (!disk_shown_unused(disk)) return;
         std::string name = name_of(disk);
         out.found.push_back(
             finding(name, remove_all(scope, "zones/"), "Persistent Disk", "Orphaned Disk: " + name, 10.0));
@@ -62,9 +63,7 @@ CheckResult GcpScanner::scan_addresses() const {
   CheckResult out;
   out.unjudged = for_each_aggregated(
       *this, "/aggregated/addresses", "addresses", [&](const std::string& scope, const json::Value& address) {
-        const json::Value* status = json::member(address, "status");
-        if (!status || !status->is_string() || status->get<std::string>() != "RESERVED") return;
-        if (has_users(address)) return;
+        if (!address_shown_unused(address)) return;
         out.found.push_back(finding(name_of(address), remove_all(scope, "regions/"), "External IP", "Unused IP", 2.5));
       });
   return out;
@@ -82,6 +81,7 @@ std::vector<WastedResource> GcpScanner::scan_snapshots() const {
   const std::int64_t cutoff = now() - kSnapshotMaxAgeSeconds;
   std::vector<WastedResource> out;
   for (const auto& snapshot : snapshots) {
+    if (!snapshot_shown_settled(snapshot)) continue;
     const json::Value* created = json::member(snapshot, "creationTimestamp");
     if (!created || !created->is_string()) continue;
     auto instant = net::parse_rfc3339(created->get<std::string>());
@@ -96,6 +96,25 @@ std::vector<WastedResource> GcpScanner::scan_snapshots() const {
   return out;
 }
 
+namespace {
+
+// Whether a bucket holds nothing: no object version of any kind (objects.list with versions=true
+// also lists noncurrent versions, which cost money and restore deleted data) and no multipart
+// upload in progress (listed by the XML API only). Throws when either listing fails.
+bool bucket_is_empty(const GcpScanner& scanner, const std::string& token, const std::string& bucket) {
+  const std::string base = scanner.settings().storage_base_url;
+  json::Value objects = json::parse(
+      scanner.get(token, base + "/storage/v1/b/" + net::percent_encode(bucket) + "/o?versions=true&maxResults=1"));
+  const json::Value* items = json::member(objects, "items");
+  if (items && items->is_array() && !items->empty()) return false;
+  const net::XmlDoc uploads = net::read_xml_answer(
+      scanner.send(token, "GET", base + "/" + net::percent_encode(bucket) + "?uploads&max-uploads=1"),
+      "GCS ListMultipartUploads");
+  return !uploads->document_element().child("Upload");
+}
+
+}  // namespace
+
 CheckResult GcpScanner::scan_storage_buckets() const {
   std::string token = get_token();
   std::vector<GcpBucket> buckets;
@@ -106,19 +125,19 @@ CheckResult GcpScanner::scan_storage_buckets() const {
                     for (auto& bucket : *page.items) buckets.push_back(std::move(bucket));
                   return page.nextPageToken.value_or("");
                 });
+  // A bucket another bucket writes its usage logs to is in use, however empty it is now.
+  std::set<std::string> log_targets;
+  for (const auto& bucket : buckets)
+    if (bucket.logging && bucket.logging->logBucket) log_targets.insert(*bucket.logging->logBucket);
   CheckResult out;
   for (auto& bucket : buckets) {
     std::string region = bucket.location.value_or("global");
-    // An object listing that fails in any way says nothing about emptiness: the lifecycle test
-    // follows, and a bucket it passes is unjudged rather than clean.
+    // A listing that fails in any way says nothing about emptiness: the lifecycle test follows,
+    // and a bucket it passes is unjudged rather than clean.
     bool empty = false;
     std::string unread;
     try {
-      const std::string url =
-          settings().storage_base_url + "/storage/v1/b/" + net::percent_encode(bucket.name) + "/o?maxResults=1";
-      json::Value answer = json::parse(get(token, url));
-      const json::Value* items = json::member(answer, "items");
-      empty = !items || !items->is_array() || items->empty();
+      empty = !log_targets.contains(bucket.name) && bucket_is_empty(*this, token, bucket.name);
     } catch (const std::exception& e) {
       unread = e.what();
     }
@@ -146,11 +165,14 @@ std::vector<WastedResource> GcpScanner::scan_idle_vm_recommendations(std::string
   for_each_page(token,
                 settings().recommender_base_url + "/v1/projects/" + net::percent_encode(key().project_id) +
                     "/locations/" + net::percent_encode(location) +
-                    "/recommenders/google.compute.instance.IdleResourceRecommender/recommendations",
+                    "/recommenders/google.compute.instance.IdleResourceRecommender/recommendations?filter=" +
+                    net::percent_encode(kActiveRecommendations),
                 [&](const std::string& body) {
                   auto page = json::from_text<GcpRecommendationList>(body);
                   if (page.recommendations)
-                    for (auto& r : *page.recommendations) recommendations.push_back(std::move(r));
+                    for (auto& r : *page.recommendations)
+                      if (!r.stateInfo || !r.stateInfo->state || *r.stateInfo->state == "ACTIVE")
+                        recommendations.push_back(std::move(r));
                   return page.nextPageToken.value_or("");
                 });
   std::vector<WastedResource> out;

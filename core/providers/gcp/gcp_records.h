@@ -29,11 +29,15 @@ struct GcpTokenResponse {
 struct GcpLifecycle {
   std::optional<std::vector<json::Value>> rule;
 };
+struct GcpBucketLogging {
+  std::optional<std::string> logBucket;  // the bucket this one's usage logs go to
+};
 struct GcpBucket {
   std::string name;
   std::optional<std::string> location;
   std::optional<std::string> storageClass;
   std::optional<GcpLifecycle> lifecycle;
+  std::optional<GcpBucketLogging> logging;
 };
 struct GcpBucketList {
   std::optional<std::vector<GcpBucket>> items;
@@ -49,10 +53,14 @@ struct GcpCostProjection {
 struct GcpImpact {
   std::optional<GcpCostProjection> costProjection;
 };
+struct GcpRecommendationStateInfo {
+  std::optional<std::string> state;  // ACTIVE, CLAIMED, SUCCEEDED, FAILED, DISMISSED
+};
 struct GcpRecommendation {
   std::optional<std::string> name;
   std::string description;
   GcpImpact primaryImpact;
+  std::optional<GcpRecommendationStateInfo> stateInfo;
 };
 struct GcpRecommendationList {
   std::optional<std::vector<GcpRecommendation>> recommendations;
@@ -68,13 +76,16 @@ VEYDRIN_JSON_RECORD(gcp, GcpClaims, required("iss", &T::iss), required("scope", 
                     required("exp", &T::exp), required("iat", &T::iat))
 VEYDRIN_JSON_RECORD(gcp, GcpTokenResponse, required("access_token", &T::access_token))
 VEYDRIN_JSON_RECORD(gcp, GcpLifecycle, optional("rule", &T::rule))
+VEYDRIN_JSON_RECORD(gcp, GcpBucketLogging, optional("logBucket", &T::logBucket))
 VEYDRIN_JSON_RECORD(gcp, GcpBucket, required("name", &T::name), optional("location", &T::location),
-                    optional("storageClass", &T::storageClass), optional("lifecycle", &T::lifecycle))
+                    optional("storageClass", &T::storageClass), optional("lifecycle", &T::lifecycle),
+                    optional("logging", &T::logging))
 VEYDRIN_JSON_RECORD(gcp, GcpBucketList, optional("items", &T::items), optional("nextPageToken", &T::nextPageToken))
 VEYDRIN_JSON_RECORD(gcp, GcpCost, optional("units", &T::units))
 VEYDRIN_JSON_RECORD(gcp, GcpCostProjection, required("cost", &T::cost))
 VEYDRIN_JSON_RECORD(gcp, GcpImpact, optional("costProjection", &T::costProjection))
+VEYDRIN_JSON_RECORD(gcp, GcpRecommendationStateInfo, optional("state", &T::state))
 VEYDRIN_JSON_RECORD(gcp, GcpRecommendation, optional("name", &T::name), required("description", &T::description),
-                    required("primaryImpact", &T::primaryImpact))
+                    required("primaryImpact", &T::primaryImpact), optional("stateInfo", &T::stateInfo))
 VEYDRIN_JSON_RECORD(gcp, GcpRecommendationList, optional("recommendations", &T::recommendations),
                     optional("nextPageToken", &T::nextPageToken))

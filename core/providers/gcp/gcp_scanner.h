@@ -70,7 +70,8 @@ class GcpScanner {
   CheckResult scan_disks() const;
   CheckResult scan_addresses() const;
   std::vector<WastedResource> scan_snapshots() const;
-  // A bucket with a lifecycle rule whose object listing fails is unjudged: it may be empty.
+  // A bucket is empty only when it lists no object version and no multipart upload; one with a
+  // lifecycle rule whose listing fails is unjudged: it may be empty.
   CheckResult scan_storage_buckets() const;
   std::vector<WastedResource> scan_idle_vm_recommendations(std::string_view location) const;
   // The locations to ask the idle-VM recommender about: it publishes per zone, and the Recommender
@@ -78,13 +79,14 @@ class GcpScanner {
   // list fails.
   std::vector<std::string> list_idle_vm_recommendation_zones() const;
   std::vector<std::string> list_compute_zones() const;
-  // Kubernetes Engine footprint, from configuration and labels alone.
-  std::vector<WastedResource> scan_gke_node_pools() const;
-  std::vector<WastedResource> scan_gke_nodepool_floor_risk() const;
+  // Kubernetes Engine footprint, from configuration and labels alone; a zone the cluster list
+  // names as missing leaves its clusters unjudged.
+  CheckResult scan_gke_node_pools() const;
+  CheckResult scan_gke_nodepool_floor_risk() const;
   CheckResult scan_gke_orphan_pv_disks() const;
-  std::vector<WastedResource> scan_gke_missing_owner_labels() const;
+  CheckResult scan_gke_missing_owner_labels() const;
   CheckResult scan_gke_orphan_ips() const;
-  std::vector<WastedResource> scan_gke_requests_limits_drift_proxy() const;
+  CheckResult scan_gke_requests_limits_drift_proxy() const;
   // Every check in order (the recommendations for every region); failures add nothing.
   std::vector<WastedResource> scan() const;
 

@@ -9,6 +9,7 @@
 #include "core/net/url.h"
 #include "core/providers/full_scan.h"
 #include "core/providers/gcp/gcp_aggregated.h"
+#include "core/providers/gcp/resource_use.h"
 #include "core/text/number_text.h"
 #include "core/text/utf8.h"
 
@@ -45,14 +46,23 @@ std::string cluster_region(const json::Value& cluster) {
   return text_or(&cluster, "zone", "global");
 }
 
+// Clusters in answer order, then their pools in answer order. The zones the list names in
+// `missingZones` did not answer: the clusters there are unknown, not absent, and come back
+// unjudged.
 template <class Visit>
-void walk_pools(const GcpScanner& scanner, Visit&& visit) {
+std::vector<Unjudged> walk_pools(const GcpScanner& scanner, Visit&& visit) {
   std::string token = scanner.get_token();
   json::Value answer =
       json::parse(scanner.get(token, scanner.settings().container_base_url + "/v1/projects/" +
                                          net::percent_encode(scanner.key().project_id) + "/locations/-/clusters"));
+  std::vector<Unjudged> missing;
+  if (const json::Value* zones = member(&answer, "missingZones"); zones && zones->is_array())
+    for (const auto& zone : *zones)
+      if (zone.is_string())
+        missing.push_back(
+            {std::nullopt, "the zone did not answer the cluster list", zone.get<std::string>() + " clusters"});
   const json::Value* clusters = member(&answer, "clusters");
-  if (!clusters || !clusters->is_array()) return;
+  if (!clusters || !clusters->is_array()) return missing;
   for (const auto& cluster : *clusters) {
     const json::Value* pools = member(&cluster, "nodePools");
     if (!pools || !pools->is_array()) continue;
@@ -60,6 +70,7 @@ void walk_pools(const GcpScanner& scanner, Visit&& visit) {
     std::string region = cluster_region(cluster);
     for (const auto& pool : *pools) visit(PoolRef{name, region, pool});
   }
+  return missing;
 }
 
 std::string machine_type(const json::Value& pool) { return text_or(member(&pool, "config"), "machineType", "unknown"); }
@@ -79,11 +90,6 @@ bool has_label_key(const json::Value* labels, bool ignore_case) {
   return false;
 }
 
-bool has_users(const json::Value& resource) {
-  const json::Value* users = json::member(resource, "users");
-  return users && users->is_array() && !users->empty();
-}
-
 }  // namespace
 
 double machine_monthly_cost(std::string_view type) {
@@ -99,27 +105,27 @@ bool gke_machine_is_large(std::string_view type) {
          (type.starts_with("n2-") || type.starts_with("n2d-") || type.starts_with("c2-") || type.starts_with("c3-"));
 }
 
-std::vector<WastedResource> GcpScanner::scan_gke_node_pools() const {
-  std::vector<WastedResource> out;
-  walk_pools(*this, [&](const PoolRef& ref) {
+CheckResult GcpScanner::scan_gke_node_pools() const {
+  CheckResult out;
+  out.unjudged = walk_pools(*this, [&](const PoolRef& ref) {
     const json::Value& pool = ref.pool;
     std::int64_t nodes = whole_number(&pool, "initialNodeCount").value_or(0);
     if (nodes < 1 || autoscaling_on(pool)) return;
     std::int64_t disk = whole_number(member(&pool, "config"), "diskSizeGb").value_or(0);
     std::string name = text_or(&pool, "name", "unknown-pool");
     std::string machine = machine_type(pool);
-    out.push_back(finding(ref.cluster + "/" + name, ref.region, "K8s Node Pool (GKE)",
-                          "GKE pool '" + name + "' in cluster '" + ref.cluster + "' has " + std::to_string(nodes) +
-                              " baseline node(s), machine '" + machine +
-                              "', autoscaling disabled. Review min-size and rightsize policy.",
-                          static_cast<double>(nodes) * 18.0 + static_cast<double>(disk) * 0.05));
+    out.found.push_back(finding(ref.cluster + "/" + name, ref.region, "K8s Node Pool (GKE)",
+                                "GKE pool '" + name + "' in cluster '" + ref.cluster + "' has " +
+                                    std::to_string(nodes) + " baseline node(s), machine '" + machine +
+                                    "', autoscaling disabled. Review min-size and rightsize policy.",
+                                static_cast<double>(nodes) * 18.0 + static_cast<double>(disk) * 0.05));
   });
   return out;
 }
 
-std::vector<WastedResource> GcpScanner::scan_gke_nodepool_floor_risk() const {
-  std::vector<WastedResource> out;
-  walk_pools(*this, [&](const PoolRef& ref) {
+CheckResult GcpScanner::scan_gke_nodepool_floor_risk() const {
+  CheckResult out;
+  out.unjudged = walk_pools(*this, [&](const PoolRef& ref) {
     const json::Value& pool = ref.pool;
     std::int64_t nodes = whole_number(&pool, "initialNodeCount").value_or(0);
     std::int64_t min = min_nodes(pool);
@@ -127,11 +133,11 @@ std::vector<WastedResource> GcpScanner::scan_gke_nodepool_floor_risk() const {
     if (autoscaling ? min < 2 : nodes < 3) return;
     std::int64_t floor = autoscaling ? min : nodes;
     std::string name = text_or(&pool, "name", "nodepool");
-    out.push_back(finding(ref.cluster + "/" + name, ref.region, "K8s NodeFloor Risk (GKE)",
-                          "GKE node pool '" + name + "' in '" + ref.cluster + "' has baseline floor " +
-                              std::to_string(nodes) + " (autoscaling=" + bool_text(autoscaling) +
-                              ", minNodeCount=" + std::to_string(min) + "). Review baseline cost floor.",
-                          static_cast<double>(floor) * machine_monthly_cost(machine_type(pool)) * 0.25));
+    out.found.push_back(finding(ref.cluster + "/" + name, ref.region, "K8s NodeFloor Risk (GKE)",
+                                "GKE node pool '" + name + "' in '" + ref.cluster + "' has baseline floor " +
+                                    std::to_string(nodes) + " (autoscaling=" + bool_text(autoscaling) +
+                                    ", minNodeCount=" + std::to_string(min) + "). Review baseline cost floor.",
+                                static_cast<double>(floor) * machine_monthly_cost(machine_type(pool)) * 0.25));
   });
   return out;
 }
@@ -140,7 +146,7 @@ CheckResult GcpScanner::scan_gke_orphan_pv_disks() const {
   CheckResult out;
   out.unjudged =
       for_each_aggregated(*this, "/aggregated/disks", "disks", [&](const std::string& scope, const json::Value& disk) {
-        if (has_users(disk) || !has_label_key(json::member(disk, "labels"), false)) return;
+        if (!disk_shown_unused(disk) || !has_label_key(json::member(disk, "labels"), false)) return;
         double size = 0.0;
         if (const json::Value* text = json::member(disk, "sizeGb"); text && text->is_string())
           size = text::parse_double(text->get<std::string>()).value_or(0.0);
@@ -152,17 +158,17 @@ CheckResult GcpScanner::scan_gke_orphan_pv_disks() const {
   return out;
 }
 
-std::vector<WastedResource> GcpScanner::scan_gke_missing_owner_labels() const {
-  std::vector<WastedResource> out;
-  walk_pools(*this, [&](const PoolRef& ref) {
+CheckResult GcpScanner::scan_gke_missing_owner_labels() const {
+  CheckResult out;
+  out.unjudged = walk_pools(*this, [&](const PoolRef& ref) {
     const json::Value& pool = ref.pool;
     if (k8s::has_owner_like_key(member(member(&pool, "config"), "labels"))) return;
     std::int64_t nodes = std::max<std::int64_t>(whole_number(&pool, "initialNodeCount").value_or(1), 1);
     std::string name = text_or(&pool, "name", "nodepool");
-    out.push_back(finding(ref.cluster + "/" + name, ref.region, "K8s Ownership Gap (GKE)",
-                          "GKE node pool '" + name + "' in '" + ref.cluster +
-                              "' has no owner/team/cost label. Add labels to enable team chargeback.",
-                          machine_monthly_cost(machine_type(pool)) * static_cast<double>(nodes) * 0.1));
+    out.found.push_back(finding(ref.cluster + "/" + name, ref.region, "K8s Ownership Gap (GKE)",
+                                "GKE node pool '" + name + "' in '" + ref.cluster +
+                                    "' has no owner/team/cost label. Add labels to enable team chargeback.",
+                                machine_monthly_cost(machine_type(pool)) * static_cast<double>(nodes) * 0.1));
   });
   return out;
 }
@@ -171,7 +177,7 @@ CheckResult GcpScanner::scan_gke_orphan_ips() const {
   CheckResult out;
   out.unjudged = for_each_aggregated(
       *this, "/aggregated/addresses", "addresses", [&](const std::string& scope, const json::Value& address) {
-        if (text_or(&address, "status", "") != "RESERVED" || has_users(address)) return;
+        if (!address_shown_unused(address)) return;
         if (!has_label_key(json::member(address, "labels"), true)) return;
         out.found.push_back(finding(text_or(&address, "name", ""), remove_all(scope, "regions/"), "K8s Orphan IP (GKE)",
                                     "Reserved external IP with Kubernetes/GKE labels and no attachment.", 2.5,
@@ -180,9 +186,9 @@ CheckResult GcpScanner::scan_gke_orphan_ips() const {
   return out;
 }
 
-std::vector<WastedResource> GcpScanner::scan_gke_requests_limits_drift_proxy() const {
-  std::vector<WastedResource> out;
-  walk_pools(*this, [&](const PoolRef& ref) {
+CheckResult GcpScanner::scan_gke_requests_limits_drift_proxy() const {
+  CheckResult out;
+  out.unjudged = walk_pools(*this, [&](const PoolRef& ref) {
     const json::Value& pool = ref.pool;
     std::int64_t nodes = whole_number(&pool, "initialNodeCount").value_or(1);
     std::int64_t min = min_nodes(pool);
@@ -193,12 +199,12 @@ std::vector<WastedResource> GcpScanner::scan_gke_requests_limits_drift_proxy() c
     std::string machine = machine_type(pool);
     if (!gke_machine_is_large(machine) || floor < 2 || span > 2) return;
     std::string name = text_or(&pool, "name", "nodepool");
-    out.push_back(finding(ref.cluster + "/" + name, ref.region, "K8s Requests/Limits Drift Proxy (GKE)",
-                          "Node pool '" + name + "' in '" + ref.cluster + "' keeps floor " + std::to_string(floor) +
-                              " on machine '" + machine + "' with narrow scale span " +
-                              std::to_string(std::max<std::int64_t>(span, 0)) +
-                              ". Review pod requests/limits and autoscaling headroom.",
-                          machine_monthly_cost(machine) * static_cast<double>(floor) * 0.2));
+    out.found.push_back(finding(ref.cluster + "/" + name, ref.region, "K8s Requests/Limits Drift Proxy (GKE)",
+                                "Node pool '" + name + "' in '" + ref.cluster + "' keeps floor " +
+                                    std::to_string(floor) + " on machine '" + machine + "' with narrow scale span " +
+                                    std::to_string(std::max<std::int64_t>(span, 0)) +
+                                    ". Review pod requests/limits and autoscaling headroom.",
+                                machine_monthly_cost(machine) * static_cast<double>(floor) * 0.2));
   });
   return out;
 }

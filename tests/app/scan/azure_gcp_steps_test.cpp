@@ -66,11 +66,12 @@ TEST_F(AzureGcpStepsTest, AnAzureDetailThatIsRefusedFailsItsCheckAndKeepsTheJudg
   testing::serve_azure_token(cloud, "t-1", "c-1", "s", "tok");
   const std::string sub = "/subscriptions/sub-1/providers/";
   answer(sub + "Microsoft.Network/publicIPAddresses", R"({"value":[]})");  // the credential check
-  // Azure Monitor's answer: one series of hourly maxima.
-  auto peak = [](double max) {
+  // Azure Monitor's answer: one series of hourly values of the aggregation the metric publishes
+  // (storage capacity: Average only).
+  auto peak = [](double value, const char* aggregation = "maximum") {
     return R"({"timespan":"t","interval":"PT1H","value":[{"id":"m","name":{"value":"x"},"unit":"Percent",)"
-           R"("timeseries":[{"data":[{"timeStamp":"2023-12-31T00:00:00Z","maximum":)" +
-           std::to_string(max) + "}]}]}]}";
+           R"("timeseries":[{"data":[{"timeStamp":"2023-12-31T00:00:00Z",")" +
+           std::string(aggregation) + R"(":)" + std::to_string(value) + "}]}]}]}";
   };
   const std::string refused = R"({"error":{"code":"AuthorizationFailed","message":"no access"}})";
   const std::string running = R"("properties":{"instanceView":{"statuses":[{"code":"PowerState/running"}]}})";
@@ -83,8 +84,8 @@ TEST_F(AzureGcpStepsTest, AnAzureDetailThatIsRefusedFailsItsCheckAndKeepsTheJudg
       sub + "Microsoft.Storage/storageAccounts",
       R"({"value":[{"id":"/subscriptions/sub-1/st/empty","name":"empty","location":"eu","sku":{"name":"Standard_LRS"}},)"
       R"({"id":"/subscriptions/sub-1/st/locked","name":"locked","location":"eu","sku":{"name":"Standard_LRS"}}]})");
-  answer("/subscriptions/sub-1/st/empty/providers/microsoft.insights/metrics", peak(0.0));
-  answer("/subscriptions/sub-1/st/locked/providers/microsoft.insights/metrics", peak(536870912000.0));
+  answer("/subscriptions/sub-1/st/empty/providers/microsoft.insights/metrics", peak(0.0, "average"));
+  answer("/subscriptions/sub-1/st/locked/providers/microsoft.insights/metrics", peak(536870912000.0, "average"));
   answer("/subscriptions/sub-1/st/locked/managementPolicies/default", refused, 403);
   save_account("az-1", "azure", "prod", R"(["sub-1","t-1","c-1","s"])");
   struct Case {

@@ -103,7 +103,8 @@ TEST_F(LocalInspectionsTest, ItemsWhoseFiguresCannotBeReadFailTheirCheckAndKeepT
   ASSERT_NE(nodes.rfind(last), std::string::npos);
   nodes.replace(nodes.rfind(last), last.size(),
                 ",\n    {\"apiVersion\": \"v1\", \"kind\": \"Node\", \"metadata\": {\"name\": \"node-new\", "
-                "\"labels\": {\"node.kubernetes.io/instance-type\": \"m5.4xlarge\"}}, \"status\": {}}" +
+                "\"labels\": {\"node.kubernetes.io/instance-type\": \"m5.4xlarge\"}}, \"status\": "
+                "{\"conditions\": [{\"type\": \"Ready\", \"status\": \"True\"}]}}" +
                     last);
   std::ofstream(fake.fixtures() / "nodes.json") << nodes;
   const auto findings = scan(request(), endpoints());

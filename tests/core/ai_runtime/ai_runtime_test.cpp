@@ -1,10 +1,15 @@
+// GPU telemetry as the tools print it: nvidia-smi --format=csv,noheader,nounits, and rocm-smi
+// --json as rocm_smi.py (ROCm 6.2) prints it.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 
 #include "core/ai_runtime/ai_findings.h"
 #include "core/ai_runtime/gpu_probe.h"
 #include "core/json/codec.h"
+#include "tests/support/fake_tools.h"
 
 namespace ai = veydrin::ai_runtime;
 using veydrin::process::ToolRun;
@@ -57,6 +62,33 @@ TEST(AiDevices, RocmCardsAndNumbers) {
     std::int64_t value;
   } numbers[] = {{" -12 ", -12}, {"+7", 7}, {"+", 0}, {"9223372036854775808", 0}, {"1.5", 0}, {"[N/A]", 0}};
   for (const auto& n : numbers) EXPECT_EQ(ai::parse_i64(n.text), n.value) << n.text;
+}
+
+// rocm-smi --json as rocm_smi.py prints it: ROCm 6.1.0 and before name memory "GPU memory use
+// (%)" and power "Average Graphics Package Power (W)"; 6.1.2 and after name memory "GPU Memory
+// Allocated (VRAM%)" and label power by what the card reports, "Average" or "Current Socket".
+// The recorded fixture holds one card of each generation.
+TEST(AiDevices, RocmNamesOfBothGenerations) {
+  std::ifstream in(veydrin::testing::FakeTools::recorded_fixtures() / "rocm-smi.json");
+  const std::string text{std::istreambuf_iterator<char>(in), {}};
+  const auto devices = ai::parse_rocm_smi_json(text);
+  ASSERT_EQ(devices.size(), 2u);
+  EXPECT_EQ(devices[0].device_id, "card0");
+  EXPECT_EQ(devices[0].name, "AMD Instinct MI300X");
+  EXPECT_EQ(devices[0].memory_used_mib, 8192);
+  EXPECT_EQ(devices[0].power_draw_w, 412.0);
+  EXPECT_EQ(devices[0].known, (ai::AiDeviceSnapshot::Known{true, true, true}));
+  EXPECT_EQ(devices[1].name, "AMD Instinct MI210");
+  EXPECT_EQ(devices[1].memory_used_mib, 13107);
+  EXPECT_EQ(devices[1].power_draw_w, 250.0);
+  EXPECT_EQ(devices[1].known, (ai::AiDeviceSnapshot::Known{true, true, true}));
+
+  const auto average = ai::parse_rocm_smi_json(
+      R"j({"card0": {"GPU use (%)": "3", "GPU Memory Allocated (VRAM%)": "90", "Average Graphics Package Power (W)": "300.0"},
+          "card1": {"GPU use (%)": "3", "Average Graphics Package Power (W)": "N/A (Secondary die)"}})j");
+  EXPECT_EQ(average[0].power_draw_w, 300.0);
+  EXPECT_EQ(ai::analyze_ai_devices({average[0]}).size(), 3u);  // idle, stranded memory, power
+  EXPECT_EQ(average[1].known, (ai::AiDeviceSnapshot::Known{true, false, false}));
 }
 
 TEST(AiFindings, RulesPricesAndRecommendations) {

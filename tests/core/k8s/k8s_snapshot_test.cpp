@@ -1,3 +1,5 @@
+// Cluster listings as `kubectl get -o json` prints them, in the shapes of the Kubernetes API
+// reference (core/v1 Pod, Node, PersistentVolume, PersistentVolumeClaim, Service; apps/v1).
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -50,6 +52,9 @@ TEST(K8sQuantity, CpuAndMemoryTexts) {
       {"2Pi", 0, 2147483648},
       {"1E", 0, 953674316406},
       {"1Ei", 0, 1099511627776},
+      // The API server's canonical form of a fractional byte count: 0.1Gi is 107374182400m.
+      {"107374182400m", 0, 102},
+      {"1073741824000000u", 0, 1024},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -64,6 +69,7 @@ TEST(K8sQuantity, CpuAndMemoryTexts) {
   EXPECT_EQ(vk::parse_storage_to_gib("1536Mi"), 2);
   EXPECT_EQ(vk::parse_storage_to_gib("500Mi"), 0);
   EXPECT_EQ(vk::parse_storage_to_gib("1T"), 931);
+  EXPECT_EQ(vk::read_storage_gib("1073741824000m"), 1);
   // The read_ forms tell a figure that cannot be read from a 0.
   EXPECT_EQ(vk::read_cpu_millicores("abc"), std::nullopt);
   EXPECT_EQ(vk::read_cpu_millicores(""), std::nullopt);
@@ -90,8 +96,9 @@ TEST(K8sSnapshot, RecordedClusterParses) {
   EXPECT_EQ(nodes[1].requested_cpu_millicores, 4000);  // the succeeded pod does not count
 
   const auto volumes = vk::parse_kubectl_persistent_volumes_json(recorded("pv.json"));
-  EXPECT_EQ(volumes[0],
-            (vk::K8sPersistentVolumeSnapshot{"pv-old", 50, "Released", std::nullopt, std::nullopt, "gp3", "vol-0abc"}));
+  vk::K8sPersistentVolumeSnapshot old{"pv-old", 50, "Released", std::nullopt, std::nullopt, "gp3", "vol-0abc"};
+  old.reclaim_policy = "Retain";
+  EXPECT_EQ(volumes[0], old);
   EXPECT_EQ(volumes[1].capacity_gib, 931);
   const auto workloads = vk::parse_kubectl_workloads_json(recorded("workloads.json"));
   EXPECT_EQ(workloads[0], (vk::K8sWorkloadSnapshot{"shop", "api", "Deployment", 4, 2, 500, 512, "team-a"}));
@@ -215,8 +222,9 @@ TEST(K8sAnalysis, RulesAtTheirThresholds) {
       R"({"items":[{"metadata":{"name":"p"},"status":{"phase":"Running"},
           "spec":{"nodeName":"big","containers":[{"resources":{"requests":{"cpu":"lots"}}}]}}]})");
   const auto odd_nodes = vk::parse_kubectl_nodes_json(
-      R"({"items":[{"metadata":{"name":"big"},"status":{"allocatable":{"cpu":"16","memory":"64Gi"}}},
-                   {"metadata":{"name":"new"},"status":{}}]})",
+      R"({"items":[{"metadata":{"name":"big"},"status":{"allocatable":{"cpu":"16","memory":"64Gi"},
+                                                        "conditions":[{"type":"Ready","status":"True"}]}},
+                   {"metadata":{"name":"new"},"status":{"conditions":[{"type":"Ready","status":"True"}]}}]})",
       odd_pods);
   const auto odd_volumes = vk::parse_kubectl_persistent_volumes_json(
       R"({"items":[{"metadata":{"name":"gone"},"spec":{"capacity":{"storage":"much"}},"status":{"phase":"Released"}},
@@ -224,7 +232,114 @@ TEST(K8sAnalysis, RulesAtTheirThresholds) {
   const auto judged = vk::judge_k8s_snapshot("c", odd_nodes, odd_volumes, {}, {});
   EXPECT_TRUE(judged.found.empty());
   EXPECT_EQ(veydrin::unjudged_text(judged.unjudged),
-            "3 resource(s) could not be checked: node 'big' requests: a running pod's request is not a readable "
+            "3 resource(s) could not be checked: node 'big' requests: a pod's request is not a readable "
             "quantity; node 'new' allocatable: not given or not a readable quantity; pv 'gone' capacity: not a "
             "readable quantity");
+}
+
+namespace {
+
+// One pod of a table: its phase, node and spec members (containers, initContainers, overhead).
+std::string pod(const std::string& name, const std::string& phase, const std::string& spec) {
+  return R"({"apiVersion":"v1","kind":"Pod","metadata":{"name":")" + name +
+         R"(","namespace":"shop"},"spec":{"nodeName":"node-a",)" + spec + R"(},"status":{"phase":")" + phase + R"("}})";
+}
+
+std::string container(const std::string& name, const std::string& cpu, const std::string& memory,
+                      const std::string& restart_policy = "") {
+  return R"({"name":")" + name + R"(","image":")" + name + R"(:1",)" +
+         (restart_policy.empty() ? "" : R"("restartPolicy":")" + restart_policy + R"(",)") +
+         R"("resources":{"requests":{"cpu":")" + cpu + R"(","memory":")" + memory + R"("}}})";
+}
+
+constexpr const char* kReadyNode = R"({"items":[{"metadata":{"name":"node-a"},"status":{
+    "allocatable":{"cpu":"16","memory":"64Gi"},"conditions":[{"type":"Ready","status":"True"}]}}]})";
+
+}  // namespace
+
+// The scheduler counts a pod against its node from binding until it ends, at its effective
+// request: the larger of its app containers beside its sidecars (init containers whose
+// restartPolicy is Always) and each regular init container beside the sidecars before it, plus
+// spec.overhead (the Kubernetes reference, "Effective Pod requests and limits").
+TEST(K8sSnapshot, NodesCountWhatEveryBoundPodHolds) {
+  const auto app = container("app", "1", "1Gi");
+  const struct {
+    std::string pod;
+    std::int64_t cpu, memory;  // what the node holds for it
+  } cases[] = {
+      {pod("running", "Running", R"("containers":[)" + app + "]"), 1000, 1024},
+      {pod("bound-pending", "Pending", R"("containers":[)" + app + "]"), 1000, 1024},
+      {pod("unknown", "Unknown", R"("containers":[)" + app + "]"), 1000, 1024},
+      {pod("succeeded", "Succeeded", R"("containers":[)" + app + "]"), 0, 0},
+      {pod("failed", "Failed", R"("containers":[)" + app + "]"), 0, 0},
+      {pod("sidecar", "Running",
+           R"("initContainers":[)" + container("proxy", "500m", "256Mi", "Always") + R"(],"containers":[)" + app + "]"),
+       1500, 1280},
+      {pod("big-init", "Running",
+           R"("initContainers":[)" + container("migrate", "4", "512Mi") + R"(],"containers":[)" + app + "]"),
+       4000, 1024},
+      {pod("init-after-sidecar", "Running",
+           R"("initContainers":[)" + container("proxy", "500m", "256Mi", "Always") + "," +
+               container("migrate", "2", "2Gi") + R"(],"containers":[)" + app + "]"),
+       2500, 2304},
+      {pod("overhead", "Running", R"("containers":[)" + app + R"(],"overhead":{"cpu":"250m","memory":"120Mi"})"), 1250,
+       1144},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pod);
+    const auto pods = vk::parse_kubectl_pods_json(R"({"items":[)" + c.pod + "]}");
+    const auto nodes = vk::parse_kubectl_nodes_json(kReadyNode, pods);
+    ASSERT_EQ(nodes.size(), 1u);
+    EXPECT_EQ(nodes[0].requested_cpu_millicores, c.cpu);
+    EXPECT_EQ(nodes[0].requested_memory_mib, c.memory);
+  }
+}
+
+// A node that is cordoned (spec.unschedulable) is draining, and one whose Ready condition is
+// False or Unknown, or not yet reported, is not working: neither is judged.
+TEST(K8sAnalysis, OnlyNodesInServiceAreJudged) {
+  auto node = [](const std::string& name, const std::string& spec, const std::string& conditions) {
+    return R"({"metadata":{"name":")" + name +
+           R"(","labels":{"node.kubernetes.io/instance-type":"m5.4xlarge"}},"spec":{)" + spec +
+           R"(},"status":{"allocatable":{"cpu":"16","memory":"64Gi"},"conditions":[)" + conditions + "]}}";
+  };
+  const std::string ready = R"({"type":"MemoryPressure","status":"False"},{"type":"Ready","status":"True"})";
+  const auto nodes = vk::parse_kubectl_nodes_json(
+      R"({"items":[)" + node("unused", "", ready) + "," + node("cordoned", R"("unschedulable":true)", ready) + "," +
+          node("not-ready", "", R"({"type":"Ready","status":"False","reason":"KubeletNotReady"})") + "," +
+          node("unreachable", R"("taints":[{"key":"node.kubernetes.io/unreachable","effect":"NoSchedule"}])",
+               R"({"type":"Ready","status":"Unknown","reason":"NodeStatusUnknown"})") +
+          "," + node("registering", "", "") + "]}",
+      {});
+  std::vector<std::string> ids;
+  for (const auto& f : vk::judge_k8s_snapshot("c", nodes, {}, {}, {}).found) ids.push_back(f.id);
+  EXPECT_EQ(ids, std::vector<std::string>{"c/unused"});
+}
+
+// The one DELETE rule of the cluster analysis, fed one volume per member and phase of the
+// PersistentVolume reference that shows it in use or between states: status.phase (Bound,
+// Pending), spec.claimRef (an Available volume reserved for a claim), a Released volume whose
+// persistentVolumeReclaimPolicy (Delete, Recycle) is still reclaiming it, and
+// metadata.deletionTimestamp. Only the retained released volume is found.
+TEST(K8sAnalysis, OrphanVolumeRuleAdvisesDeletingOnlyASettledUnclaimedVolume) {
+  auto volume = [](const std::string& name, const std::string& metadata, const std::string& spec,
+                   const std::string& phase) {
+    return R"({"apiVersion":"v1","kind":"PersistentVolume","metadata":{"name":")" + name + R"(")" + metadata +
+           R"(},"spec":{"capacity":{"storage":"20Gi"},"accessModes":["ReadWriteOnce"],"storageClassName":"gp3",)" +
+           spec + R"(},"status":{"phase":")" + phase + R"("}})";
+  };
+  const std::string claim = R"("claimRef":{"kind":"PersistentVolumeClaim","namespace":"shop","name":"data"},)";
+  const auto volumes = vk::parse_kubectl_persistent_volumes_json(
+      R"({"items":[)" + volume("unused", "", claim + R"("persistentVolumeReclaimPolicy":"Retain")", "Released") + "," +
+      volume("bound", "", claim + R"("persistentVolumeReclaimPolicy":"Delete")", "Bound") + "," +
+      volume("pending", "", R"("persistentVolumeReclaimPolicy":"Retain")", "Pending") + "," +
+      volume("pre-bound", "", claim + R"("persistentVolumeReclaimPolicy":"Retain")", "Available") + "," +
+      volume("reclaiming", "", claim + R"("persistentVolumeReclaimPolicy":"Delete")", "Released") + "," +
+      volume("recycling", "", claim + R"("persistentVolumeReclaimPolicy":"Recycle")", "Released") + "," +
+      volume("deleting", R"(,"deletionTimestamp":"2024-01-01T00:00:00Z","finalizers":["kubernetes.io/pv-protection"])",
+             R"("persistentVolumeReclaimPolicy":"Retain")", "Released") +
+      "]}");
+  std::vector<std::string> ids;
+  for (const auto& f : vk::analyze_k8s_persistent_volumes("c", volumes)) ids.push_back(f.id);
+  EXPECT_EQ(ids, std::vector<std::string>{"c/pv/unused"});
 }

@@ -2,8 +2,8 @@
 import { render } from "preact";
 import { act } from "preact/test-utils";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
-import type { CheckFailureRecord } from "../shared/checkFailures";
 import { CheckFailuresSummary } from "./CheckFailuresSummary";
+import type { CheckFailureRecord } from "../bridge/commands/scan";
 
 let root: HTMLElement;
 beforeEach(() => {

@@ -1,6 +1,7 @@
 import { AlertTriangle } from "lucide-preact";
 import { useState } from "preact/hooks";
-import { checkFailuresSummary, type CheckFailureRecord } from "../shared/checkFailures";
+import { checkFailuresSummary } from "../shared/checkFailures";
+import type { CheckFailureRecord } from "../bridge/commands/scan";
 
 /**
  * The checks of a scan that could not judge everything: one summary line, and each record's

@@ -1,7 +1,6 @@
 import { useEffect, useState } from "preact/hooks";
-import { getLatestScanCheckFailures } from "../bridge/commands/scan";
+import { getLatestScanCheckFailures, type CheckFailureRecord } from "../bridge/commands/scan";
 import { isDemoMode } from "../shell/preferences";
-import type { CheckFailureRecord } from "../shared/checkFailures";
 import { CheckFailuresSummary } from "./CheckFailuresSummary";
 
 /**

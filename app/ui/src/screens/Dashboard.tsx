@@ -29,7 +29,7 @@ import { TotalsCards } from "./dashboard/TotalsCards";
 import { listLength, useDashboardData } from "./dashboard/useDashboardData";
 import { useDemoMode } from "./dashboard/useDemoMode";
 import { WorkflowPanel } from "./dashboard/WorkflowPanel";
-import type { EnrichedFinding } from "./results/findings";
+import type { EnrichedFinding } from "../bridge/commands/scan";
 
 const windows = [7, 30, 90] as const;
 

@@ -1,6 +1,6 @@
 import { Calendar, CalendarDays, ChevronLeft, ChevronRight, ClipboardList, X } from "lucide-preact";
 import { useEffect, useRef, useState } from "preact/hooks";
-import { getAuditLogs } from "../bridge/commands/logs";
+import { getAuditLogs, type AuditLog } from "../bridge/commands/logs";
 import { GuidePanel } from "../components/GuidePanel";
 import { MetricCard } from "../components/MetricCard";
 import { PageHeader } from "../components/PageHeader";
@@ -16,7 +16,6 @@ import {
   todayText,
   visibleAuditRows,
   type ActionFilter,
-  type AuditLog,
   type LocalDay,
 } from "./logs/auditLog";
 

@@ -13,6 +13,9 @@ import {
   getSupportSnapshot,
   getSystemLogOverview,
   readSystemLogs,
+  type SupportSnapshot,
+  type SystemLogOverview,
+  type SystemLogRecord,
 } from "../bridge/commands/logs";
 import { GuidePanel, plainButton, primaryButton } from "../components/GuidePanel";
 import { MetricCard } from "../components/MetricCard";
@@ -22,12 +25,7 @@ import { revealExport, saveTextExport } from "../shared/fileExport";
 import { useTimedStatus } from "../shared/useTimedStatus";
 import { storageKeys } from "../shell/preferences";
 import type { NavigationId } from "../shell/navigation";
-import {
-  logRowsCsv,
-  logUpdatedText,
-  type SystemLogOverview,
-  type SystemLogRecord,
-} from "./logs/systemLogs";
+import { logRowsCsv, logUpdatedText } from "./logs/systemLogs";
 import {
   NO_SUBMISSIONS,
   buildSupportSnapshotText,
@@ -35,7 +33,6 @@ import {
   recentSignals,
   signalArea,
   signalWhen,
-  type SupportSnapshot,
 } from "./support/support";
 
 const TEXT_TYPE = "text/plain;charset=utf-8;";

@@ -1,13 +1,5 @@
-// The record a scan keeps of a check that could not judge everything, or could not run at all.
-
-export interface CheckFailureRecord {
-  provider: string;
-  account: string;
-  check: string;
-  text: string;
-  /** Resources concerned; null when the check could not tell how many. */
-  count: number | null;
-}
+// How the window sums up the records a scan keeps of checks that could not judge everything.
+import type { CheckFailureRecord } from "../bridge/commands/scan";
 
 /**
  * The summary line of a scan's failure records: the resources they name when every record knows

@@ -1,75 +1,11 @@
-// The Azure scanner against the fake Resource Manager and identity platform on 127.0.0.1.
-// Follows azure-rest-api-specs: Compute 2023-04-02, Network 2023-04-01, Sql 2021-11-01, Monitor metrics 2018-01-01.
-#include "core/providers/azure/azure_scanner.h"
-
+// The Azure scanner against the fake Resource Manager and identity platform on 127.0.0.1
+// (azure_fake.h names the descriptions it follows).
 #include <gtest/gtest.h>
 
-#include <map>
-
-#include "core/net/url.h"
-#include "tests/support/fake_cloud_tokens.h"
+#include "tests/core/providers/azure/azure_fake.h"
 
 namespace veydrin::azure {
 namespace {
-
-using testing::FakeHttpServer;
-using testing::FakeRequest;
-using testing::FakeResponse;
-using Findings = std::vector<WastedResource>;
-using namespace std::chrono_literals;
-
-constexpr const char* kSub = "/subscriptions/sub-1";
-constexpr const char* kSecret = "p&ss=word+1";
-
-class AzureScannerTest : public ::testing::Test {
- protected:
-  AzureScannerTest() { testing::serve_azure_token(server, "tenant-1", "client-1", kSecret, "tok"); }
-
-  AzureScanner scanner(std::optional<ScanPolicy> policy = std::nullopt, std::string secret = kSecret) {
-    AzureSettings settings;
-    settings.management_base_url = server.base_url();
-    settings.login_base_url = server.base_url();
-    settings.extra_ca_file = server.ca_file().string();
-    settings.clock = [] { return std::int64_t{1'704'067'200}; };  // 2024-01-01T00:00:00Z
-    settings.operation_polling = {.interval = 1ms, .longest_pause = 1ms, .max_reads = 4};
-    return AzureScanner({"sub-1", "tenant-1", "client-1", std::move(secret)}, policy, settings);
-  }
-  // A GET answered only with the bearer token.
-  void list(const std::string& path, std::string body, int status = 200) {
-    server.on("GET", path, [body, status](const FakeRequest& r) {
-      if (r.header("Authorization") != "Bearer tok") return FakeResponse::text(401, "no token");
-      return FakeResponse::text(status, body, "application/json");
-    });
-  }
-  // Azure Monitor metrics: the resource publishes only the metrics given, on an hourly grain (the
-  // only one of storage capacity; PT1M when no interval is asked). Anything else is refused with
-  // the metrics API's own error shape, {"code","message"}.
-  void metric(const std::string& resource, const std::string& name, double max) { metrics(resource, {{name, max}}); }
-  void metrics(const std::string& resource, const std::map<std::string, double>& published) {
-    server.on("GET", resource + "/providers/microsoft.insights/metrics", [=](const FakeRequest& r) {
-      std::map<std::string, std::string> params;
-      for (const auto& [k, v] : net::decode_query(r.query)) params[k] = v;
-      auto refuse = [](const std::string& why) {
-        return FakeResponse::text(400, R"({"code":"BadRequest","message":")" + why + R"("})", "application/json");
-      };
-      const std::string name = params["metricnames"];
-      auto found = published.find(name);
-      if (found == published.end()) return refuse("Failed to find metric configuration for provider: metric: " + name);
-      const double max = found->second;
-      if (params["timespan"] != "2023-12-25T00:00:00Z/2024-01-01T00:00:00Z")
-        return refuse("Detected invalid timespan: " + params["timespan"]);
-      if (name == "UsedCapacity" && params["interval"] != "PT1H") return refuse("Invalid time grain; supported: PT1H");
-      return FakeResponse::text(
-          200, R"({"cost":0,"timespan":"2023-12-25T00:00:00Z/2024-01-01T00:00:00Z","interval":"PT1H","value":[
-            {"id":"m","type":"Microsoft.Insights/metrics","name":{"value":")" +
-                   name + R"("},"unit":"Percent","timeseries":[{"metadatavalues":[],"data":[
-              {"timeStamp":"2023-12-31T00:00:00Z","maximum":)" +
-                   std::to_string(max) + R"(},{"timeStamp":"2023-12-31T01:00:00Z"}]}]}]})");
-    });
-  }
-
-  FakeHttpServer server{{.tls = true}};
-};
 
 TEST_F(AzureScannerTest, ResourceChecksReportTheirWaste) {
   list(std::string(kSub) + "/providers/Microsoft.Compute/disks",
@@ -202,9 +138,10 @@ TEST_F(AzureScannerTest, StorageAccountsWithUnknownCapacityOrPolicyAreLeftUnjudg
     {"id":"/subscriptions/sub-1/st/kept","name":"kept","location":"eu","sku":{"name":"Standard_LRS"}},
     {"id":"/subscriptions/sub-1/st/denied","name":"denied","location":"eu","sku":{"name":"Standard_LRS"}},
     {"id":"/subscriptions/sub-1/st/unread","name":"unread","location":"eu","sku":{"name":"Standard_LRS"}}]})");
-  metric("/subscriptions/sub-1/st/empty", "UsedCapacity", 0.0);
+  metrics("/subscriptions/sub-1/st/empty", {{"UsedCapacity", Published{"Average", {0.0, 0.0}}}});
   for (const char* name : {"big", "kept", "denied"})
-    metric(std::string("/subscriptions/sub-1/st/") + name, "UsedCapacity", 536870912000.0);
+    metrics(std::string("/subscriptions/sub-1/st/") + name,
+            {{"UsedCapacity", Published{"Average", {536870912000.0, 1024.0}}}});
   list("/subscriptions/sub-1/st/unread/providers/microsoft.insights/metrics",
        R"({"error":{"code":"AuthorizationFailed","message":"no"}})", 403);
   list("/subscriptions/sub-1/st/big/managementPolicies/default", R"({"error":{"code":"ResourceNotFound"}})", 404);
@@ -294,7 +231,7 @@ TEST_F(AzureScannerTest, AksChecksJudgePoolsByTheirConfiguration) {
     {"name":"aks-null","properties":{"ipConfiguration":null}},
     {"name":"web-ip","id":"/subscriptions/s/resourceGroups/r/providers/Microsoft.ContainerService/managedClusters/c","location":"eu"},
     {"name":"plain","location":"eu"}]})");
-  auto ips = s.scan_aks_orphan_public_ips();
+  auto ips = s.scan_aks_orphan_public_ips().found;
   ASSERT_EQ(ips.size(), 2u);
   EXPECT_EQ(ips[0].id, "kubernetes-a1b2");
   EXPECT_EQ(ips[0].region, "global");

@@ -1,53 +1,14 @@
 // The Google Cloud scanner against fake Google APIs and a token endpoint that checks the signed
-// assertion on its own, all on 127.0.0.1.
-// Follows Google's discovery documents: compute v1, storage v1, recommender v1, container v1.
-#include "core/providers/gcp/gcp_scanner.h"
-
+// assertion on its own, all on 127.0.0.1 (gcp_fake.h names the descriptions it follows).
 #include <gtest/gtest.h>
 
-#include "core/json/value.h"
+#include "core/net/url.h"
+#include "core/text/utf8.h"
+#include "tests/core/providers/gcp/gcp_fake.h"
 #include "tests/support/child_process.h"
-#include "tests/support/fake_cloud_tokens.h"
 
 namespace veydrin::gcp {
 namespace {
-
-using testing::FakeHttpServer;
-using testing::FakeRequest;
-using testing::FakeResponse;
-using Findings = std::vector<WastedResource>;
-using namespace std::chrono_literals;
-
-const testing::RsaTestKey& test_key() {
-  static const testing::RsaTestKey key = testing::RsaTestKey::create();
-  return key;
-}
-
-class GcpScannerTest : public ::testing::Test {
- protected:
-  GcpScannerTest() {
-    testing::serve_gcp_token(server, "/token", test_key().public_pem, "sa@p.iam.gserviceaccount.com", "tok");
-  }
-  GcpScanner scanner(const std::string& pem = test_key().pkcs8_pem) {
-    GcpSettings settings;
-    settings.operation_polling = {.interval = 1ms, .longest_pause = 1ms, .max_reads = 4};
-    for (auto* url : {&settings.compute_base_url, &settings.storage_base_url, &settings.recommender_base_url,
-                      &settings.container_base_url})
-      *url = server.base_url();
-    settings.extra_ca_file = server.ca_file().string();
-    settings.clock = [] { return std::int64_t{1'704'067'200}; };  // 2024-01-01T00:00:00Z
-    return GcpScanner::from_json(testing::gcp_key_json(server, "/token", pem, "proj-1", "sa@p.iam.gserviceaccount.com"),
-                                 settings);
-  }
-  void get(const std::string& path, std::string body, int status = 200) {
-    server.on("GET", path, [body, status](const FakeRequest& r) {
-      if (r.header("Authorization") != "Bearer tok") return FakeResponse::text(401, R"({"error":{"code":401}})");
-      return FakeResponse::text(status, body, "application/json");
-    });
-  }
-
-  FakeHttpServer server{{.tls = true}};
-};
 
 TEST_F(GcpScannerTest, TheAssertionIsAcceptedFromPkcs1AndPkcs8KeysAndRefusalsFail) {
   EXPECT_EQ(scanner(test_key().pkcs8_pem).get_token(), "tok");
@@ -121,9 +82,9 @@ TEST_F(GcpScannerTest, ResourceChecksReportTheirWaste) {
   get("/storage/v1/b", R"({"items":[{"name":"empty"},{"name":"bare","location":"EU","lifecycle":{"rule":[]}},
                                     {"name":"kept","storageClass":"NEARLINE","lifecycle":{"rule":[{}]}},
                                     {"name":"denied"},{"name":"guarded","lifecycle":{"rule":[{}]}}]})");
-  get("/storage/v1/b/empty/o", R"({"kind":"storage#objects"})");
-  get("/storage/v1/b/bare/o", R"({"items":[{"name":"o"}]})");
-  get("/storage/v1/b/kept/o", R"({"items":[{"name":"o"}]})");
+  bucket("empty", {});
+  bucket("bare", {"o"});
+  bucket("kept", {"o"});
   get("/storage/v1/b/denied/o", R"({"error":{"code":403}})", 403);
   get("/storage/v1/b/guarded/o",
       R"({"error":{"code":403,"message":"no storage.objects.list access","status":"PERMISSION_DENIED"}})", 403);
@@ -237,21 +198,21 @@ TEST_F(GcpScannerTest, GkeChecksJudgePoolsAndLabels) {
       {"name":"fixed","initialNodeCount":4,"config":{"machineType":"c3-highcpu-4"}}]},
     {"name":"c2","location":42,"zone":"z","nodePools":[{"name":"e2","initialNodeCount":3,"config":{"machineType":"e2-medium"}}]}]})");
   auto s = scanner();
-  auto review = s.scan_gke_node_pools();
+  auto review = s.scan_gke_node_pools().found;
   ASSERT_EQ(review.size(), 3u);
   EXPECT_EQ(review[0], (WastedResource{"c1/unknown-pool", "GCP", "us-central1-a", "K8s Node Pool (GKE)",
                                        "GKE pool 'unknown-pool' in cluster 'c1' has 3 baseline node(s), machine "
                                        "'unknown', autoscaling disabled. Review min-size and rightsize policy.",
                                        59.0, "RIGHTSIZE"}));
   EXPECT_EQ(review[2].region, "global");
-  auto floor = s.scan_gke_nodepool_floor_risk();
+  auto floor = s.scan_gke_nodepool_floor_risk().found;
   ASSERT_EQ(floor.size(), 4u);
   EXPECT_EQ(floor[1].estimated_monthly_cost, 2 * 95 * 0.25);
   EXPECT_EQ(floor[2].estimated_monthly_cost, 4 * 130 * 0.25);
-  auto owners = s.scan_gke_missing_owner_labels();
+  auto owners = s.scan_gke_missing_owner_labels().found;
   ASSERT_EQ(owners.size(), 3u);
   EXPECT_EQ(owners[2].estimated_monthly_cost, 45 * 3 * 0.1);
-  auto drift = s.scan_gke_requests_limits_drift_proxy();
+  auto drift = s.scan_gke_requests_limits_drift_proxy().found;
   ASSERT_EQ(drift.size(), 2u);
   EXPECT_EQ(drift[0].estimated_monthly_cost, 95 * 2 * 0.2);
   EXPECT_EQ(drift[1].id, "c1/fixed");
@@ -278,6 +239,64 @@ TEST_F(GcpScannerTest, GkeChecksJudgePoolsAndLabels) {
   EXPECT_EQ(s.scan_gke_orphan_ips().found,
             (Findings{{"lb", "GCP", "us-central1", "K8s Orphan IP (GKE)",
                        "Reserved external IP with Kubernetes/GKE labels and no attachment.", 2.5, "DELETE"}}));
+}
+
+// recommendations.list answers recommendations in every state (stateInfo.state ACTIVE, CLAIMED,
+// SUCCEEDED, FAILED, DISMISSED) unless its `filter` narrows them; a dismissed or carried-out
+// recommendation is no finding.
+TEST_F(GcpScannerTest, OnlyActiveIdleVmRecommendationsAreReported) {
+  const std::string path =
+      "/v1/projects/proj-1/locations/us-central1-a/recommenders/google.compute.instance.IdleResourceRecommender/"
+      "recommendations";
+  auto answer = [](bool honour_filter) {
+    return [honour_filter](const FakeRequest& r) {
+      if (r.header("Authorization") != "Bearer tok") return FakeResponse::text(401, R"({"error":{"code":401}})");
+      std::string filter;
+      for (const auto& [k, v] : net::decode_query(r.query))
+        if (k == "filter") filter = v;
+      if (!filter.empty() && filter != "stateInfo.state = ACTIVE")
+        return FakeResponse::text(400, R"({"error":{"code":400,"message":"bad filter","status":"INVALID_ARGUMENT"}})");
+      std::string items;
+      for (const char* state : {"ACTIVE", "CLAIMED", "SUCCEEDED", "FAILED", "DISMISSED"}) {
+        if (honour_filter && !filter.empty() && std::string(state) != "ACTIVE") continue;
+        std::string name = text::to_lower_ascii(state);
+        items +=
+            std::string(items.empty() ? "" : ",") +
+            R"({"name":"projects/123/locations/us-central1-a/recommenders/google.compute.instance.IdleResourceRecommender/recommendations/)" +
+            name + R"(","description":"Save cost by stopping Idle VM 'vm-)" + name +
+            R"('.","recommenderSubtype":"STOP_VM","primaryImpact":{"category":"COST","costProjection":)"
+            R"({"cost":{"currencyCode":"USD","units":"-20","nanos":-500000000},"duration":"2592000s"}},)"
+            R"("stateInfo":{"state":")" +
+            state + R"("},"etag":"\"e1\""})";
+      }
+      return FakeResponse::text(200, R"({"recommendations":[)" + items + "]}", "application/json");
+    };
+  };
+  server.on("GET", path, answer(true));
+  EXPECT_EQ(ids_of(scanner().scan_idle_vm_recommendations("us-central1-a")),
+            std::vector<std::string>{"gcp-rec-active"});
+  // An answer that carries other states all the same still yields the active one only.
+  server.on("GET", path, answer(false));
+  EXPECT_EQ(ids_of(scanner().scan_idle_vm_recommendations("us-central1-a")),
+            std::vector<std::string>{"gcp-rec-active"});
+}
+
+// ListClustersResponse.missingZones: "If any zones are listed here, the list of clusters
+// returned may be missing those zones". Their clusters are unknown, not absent.
+TEST_F(GcpScannerTest, ZonesTheClusterListMissedLeavePoolsUnjudged) {
+  get("/v1/projects/proj-1/locations/-/clusters", R"({"clusters":[{"name":"c1","location":"us-central1",
+      "nodePools":[{"name":"p","initialNodeCount":3,"config":{"machineType":"n2-standard-8"}}]}],
+      "missingZones":["europe-west1-b","asia-east1-a"]})");
+  auto s = scanner();
+  for (const auto& check : std::vector<std::function<CheckResult(const GcpScanner&)>>{
+           &GcpScanner::scan_gke_node_pools, &GcpScanner::scan_gke_nodepool_floor_risk,
+           &GcpScanner::scan_gke_missing_owner_labels, &GcpScanner::scan_gke_requests_limits_drift_proxy}) {
+    const auto result = check(s);
+    EXPECT_EQ(ids_of(result.found), std::vector<std::string>{"c1/p"});
+    EXPECT_EQ(unjudged_text(result.unjudged),
+              "could not be checked: europe-west1-b clusters: the zone did not answer the cluster list; asia-east1-a "
+              "clusters: the zone did not answer the cluster list");
+  }
 }
 
 // A Compute Engine Operation as the API reference describes the resource: kind, id, name,

@@ -1,6 +1,25 @@
 // Cloud accounts, local AWS profiles, connection tests and each account's scan rules.
-import type { AwsProfile, CloudAccount } from "../../screens/settings/model";
 import { invoke } from "../ipc";
+
+export interface AwsProfile {
+  name: string;
+  region?: string | null;
+  key?: string | null;
+  /** The masked form: the back end never hands the secret out. */
+  secret?: string | null;
+  auth_type?: string | null;
+}
+
+export interface CloudAccount {
+  id: string;
+  provider: string;
+  name: string;
+  /** Credentials with their secret members masked. */
+  credentials: string;
+  proxy_profile_id?: string | null;
+  timeout_seconds?: number | null;
+  policy_custom?: string | null;
+}
 
 export interface CloudProfileInput {
   provider: string;

@@ -1,8 +1,43 @@
 // The audit log, the system log files and the support snapshot.
-import type { AuditLog } from "../../screens/logs/auditLog";
-import type { SystemLogOverview, SystemLogResponse } from "../../screens/logs/systemLogs";
-import type { SupportSnapshot } from "../../screens/support/support";
 import { invoke } from "../ipc";
+
+export interface AuditLog {
+  id: number;
+  action: string;
+  target: string;
+  details: string;
+  created_at: number;
+}
+
+export interface SystemLogRecord {
+  line_number: number;
+  timestamp?: string | null;
+  level: string;
+  area: string;
+  event: string;
+  message: string;
+  raw: string;
+}
+
+export interface SystemLogOverview {
+  path: string;
+  exists: boolean;
+  size_bytes: number;
+  updated_at?: number | null;
+  total_lines: number;
+  error_lines: number;
+}
+
+export interface SystemLogResponse {
+  overview: SystemLogOverview;
+  records: SystemLogRecord[];
+}
+
+export interface SupportSnapshot {
+  app_version?: string | null;
+  settings?: Record<string, unknown> | null;
+  recent_log_records?: SystemLogRecord[] | null;
+}
 
 /** One page of the audit log, optionally bounded by dates (seconds). */
 export const getAuditLogs = (dateFrom: number | null, dateTo: number | null, page: number) =>

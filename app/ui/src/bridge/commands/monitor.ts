@@ -1,6 +1,27 @@
 // Live resource metrics and their stored snapshots.
-import type { MonitorMetric, MonitorSnapshot } from "../../screens/monitor/monitor";
 import { invoke } from "../ipc";
+
+export interface MonitorMetric {
+  id: string;
+  provider: string;
+  region?: string | null;
+  resource_type?: string | null;
+  name?: string | null;
+  status?: string | null;
+  cpu_utilization?: number | null;
+  network_in_mb?: number | null;
+  connections?: number | null;
+  updated_at?: number | null;
+  source?: string | null;
+  account_id?: string | null;
+}
+
+export interface MonitorSnapshot {
+  collected_at: number;
+  total_resources: number;
+  idle_resources: number;
+  high_load_resources: number;
+}
 
 export const getResourceMetrics = <Metric = MonitorMetric>(demoMode: boolean) =>
   invoke<Metric[] | null>("get_resource_metrics", { demoMode });

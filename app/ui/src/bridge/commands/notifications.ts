@@ -1,6 +1,17 @@
 // Notification channels.
-import type { NotificationChannel } from "../../screens/settings/model";
 import { invoke } from "../ipc";
+
+export interface NotificationChannel {
+  id: string;
+  name: string;
+  method: string;
+  config: string;
+  is_active: boolean;
+  proxy_profile_id?: string | null;
+  trigger_mode?: string | null;
+  min_savings?: number | null;
+  min_findings?: number | null;
+}
 
 export interface ChannelTestAnswer {
   ok: boolean;

@@ -1,6 +1,16 @@
 // Proxy profiles and the default proxy policy.
-import type { ProxyProfile } from "../../screens/settings/model";
 import { invoke } from "../ipc";
+
+export interface ProxyProfile {
+  id: string;
+  name: string;
+  protocol: string;
+  host: string;
+  port: number;
+  auth_username?: string | null;
+  /** Whether a password is stored; the password itself stays in the back end. */
+  has_auth_password?: boolean;
+}
 
 export interface ProxyProfileInput {
   id: string | null;

@@ -1,9 +1,55 @@
 // Scans, their stored results and the scan history.
-import type { ScanHistoryItem } from "../../screens/history/history";
-import type { ExplanationTexts } from "../../screens/results/explanations";
-import type { EnrichedFinding } from "../../screens/results/findings";
-import type { CheckFailureRecord } from "../../shared/checkFailures";
 import { invoke } from "../ipc";
+
+export interface EnrichedFinding {
+  id: string;
+  provider: string;
+  region?: string | null;
+  resource_type: string;
+  details?: string | null;
+  estimated_monthly_cost: number;
+  action_type?: string | null;
+  account_id?: string | null;
+  account_name?: string | null;
+  detection_reason?: string | null;
+  evidence_summary?: string | null;
+  action_caution?: string | null;
+  estimation_rationale?: string | null;
+  confidence_level?: string | null;
+  review_priority?: string | null;
+  lifecycle_status?: string | null;
+  owner_assigned?: boolean | null;
+  is_overdue?: boolean | null;
+  was_reopened?: boolean | null;
+}
+
+export interface ExplanationTexts {
+  id: string;
+  detection_reason: string;
+  evidence_summary: string;
+  action_caution: string;
+  estimation_rationale: string;
+}
+
+export interface ScanHistoryItem {
+  id: number;
+  scanned_at: number;
+  total_waste: number;
+  resource_count: number;
+  results_json?: string | null;
+  scan_meta?: string | null;
+  check_failures?: CheckFailureRecord[];
+}
+
+/** The record a scan keeps of a check that could not judge everything, or could not run at all. */
+export interface CheckFailureRecord {
+  provider: string;
+  account: string;
+  check: string;
+  text: string;
+  /** Resources concerned; null when the check could not tell how many. */
+  count: number | null;
+}
 
 export interface ScanRequest {
   awsProfile: string | null;

@@ -1,7 +1,8 @@
 import { Bot } from "lucide-preact";
 import { Tile } from "./cards";
-import { worseningSignals, type AnalystSummary } from "./insights";
+import { worseningSignals } from "./insights";
 import { count } from "./useDashboardData";
+import type { AnalystSummary } from "../../bridge/commands/analyst";
 
 /** The AI analyst's top concentrations and change signal for the window. */
 export function AnalystCard(props: {

@@ -1,5 +1,6 @@
 // The dashboard's figures from the back end's answers: pure functions, so that the screen only
 // loads and shows them.
+import type { AnalystRow, AnalystSummary } from "../../bridge/commands/analyst";
 
 export interface MetricRow {
   status?: string | null;
@@ -76,19 +77,6 @@ export function sampleAge(sampledAt: number | null, nowSeconds: number): string 
   if (seconds < 60) return `${seconds}s ago`;
   if (seconds < 3600) return `${Math.floor(seconds / 60)}m ago`;
   return `${Math.floor(seconds / 3600)}h ago`;
-}
-
-export interface AnalystRow {
-  label: string;
-  delta_monthly_waste?: number | null;
-}
-export interface AnalystSummary {
-  total_monthly_waste?: number | null;
-  delta_monthly_waste?: number | null;
-  latest_scan_at?: number | null;
-  providers?: AnalystRow[];
-  accounts?: AnalystRow[];
-  resource_types?: AnalystRow[];
 }
 
 /** Chips of growing waste: up to three providers, then accounts, then resource types. */

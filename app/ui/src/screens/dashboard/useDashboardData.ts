@@ -1,6 +1,6 @@
 import { useCallback, useState } from "preact/hooks";
 import { listAwsProfiles, listCloudProfiles } from "../../bridge/commands/accounts";
-import { getAiAnalystSummary } from "../../bridge/commands/analyst";
+import { getAiAnalystSummary, type AnalystSummary } from "../../bridge/commands/analyst";
 import { getGovernanceStats } from "../../bridge/commands/governance";
 import { getMonitorSnapshots, getResourceMetrics } from "../../bridge/commands/monitor";
 import { listNotificationChannels } from "../../bridge/commands/notifications";
@@ -12,7 +12,6 @@ import {
   apiTlsEnabled,
   failureCategories,
   healthSnapshot,
-  type AnalystSummary,
   type FailureCategory,
   type HealthSnapshot,
   type MetricRow,

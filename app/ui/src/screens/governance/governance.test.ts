@@ -7,11 +7,13 @@ import {
   governanceRecommendations,
   topErrorCategories,
   utcDateStamp,
-  type GovernanceErrorTaxonomy,
-  type GovernanceScorecard,
-  type GovernanceStatsResponse,
 } from "./governance";
 import { packFileName, weeklyPackCsv, weeklyPackText, type WeeklyPackInput } from "./weeklyPack";
+import type {
+  GovernanceErrorTaxonomy,
+  GovernanceScorecard,
+  GovernanceStatsResponse,
+} from "../../bridge/commands/governance";
 
 const R4 = "Improve credential and network reliability to raise scan check success above 90%.";
 const R6 = "Coverage is narrow; onboard more production accounts to avoid governance blind spots.";

@@ -1,101 +1,10 @@
 // The governance screen's formatting rules, its top error categories and its numbered
 // recommendations, all over the figures the back end computes.
-
-export interface GovernanceScorecard {
-  scan_runs: number;
-  findings: number;
-  positive_scan_runs: number;
-  positive_scan_rate_pct: number;
-  identified_savings: number;
-  estimated_co2e_kg_monthly: number;
-  avg_savings_per_scan: number;
-  avg_findings_per_scan: number;
-  active_accounts: number;
-  active_providers: number;
-  scan_checks_attempted: number;
-  scan_checks_succeeded: number;
-  scan_checks_failed: number;
-  scan_check_success_rate_pct: number;
-  last_scan_at?: number | null;
-  lifecycle_total: number;
-  lifecycle_open: number;
-  lifecycle_assigned: number;
-  lifecycle_in_progress: number;
-  lifecycle_verified: number;
-  lifecycle_closed: number;
-  overdue_open: number;
-  reopened_open: number;
-  closure_rate_pct: number;
-  overdue_rate_pct: number;
-  reopened_rate_pct: number;
-}
-
-export interface GovernanceDailyPoint {
-  day_ts: number;
-  day_label: string;
-  day_date: string;
-  scan_runs: number;
-  positive_scan_runs: number;
-  findings: number;
-  savings: number;
-  estimated_co2e_kg_monthly: number;
-  scan_checks_attempted: number;
-  scan_checks_succeeded: number;
-  scan_checks_failed: number;
-  check_success_rate_pct: number;
-}
-
-export interface GovernanceProviderRow {
-  provider: string;
-  scan_runs: number;
-  findings: number;
-  savings: number;
-  estimated_co2e_kg_monthly: number;
-  positive_scan_runs: number;
-}
-
-export interface GovernanceAccountRow {
-  account: string;
-  scan_runs: number;
-  coverage_pct: number;
-}
-
-export interface GovernanceErrorCategoryRow {
-  category: string;
-  label: string;
-  count: number;
-  ratio_pct: number;
-}
-
-export interface GovernanceErrorTaxonomy {
-  taxonomy_version?: string | null;
-  total_failed_checks?: number | null;
-  categories?: GovernanceErrorCategoryRow[] | null;
-}
-
-export interface GovernanceStatsResponse {
-  generated_at: number;
-  window_days: number;
-  window_start_ts: number;
-  window_end_ts: number;
-  scorecard?: Partial<GovernanceScorecard> | null;
-  daily?: GovernanceDailyPoint[] | null;
-  providers?: GovernanceProviderRow[] | null;
-  accounts?: GovernanceAccountRow[] | null;
-  error_taxonomy?: GovernanceErrorTaxonomy | null;
-}
-
-export interface OrgLifecycleRow {
-  org_unit_id: string;
-  org_unit_name: string;
-  detected: number;
-  triaged: number;
-  assigned: number;
-  in_progress: number;
-  verified: number;
-  closed: number;
-  total: number;
-}
+import type {
+  GovernanceErrorCategoryRow,
+  GovernanceErrorTaxonomy,
+  GovernanceScorecard,
+} from "../../bridge/commands/governance";
 
 export const governanceWindows = [7, 30, 90] as const;
 

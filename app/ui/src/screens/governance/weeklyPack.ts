@@ -7,10 +7,12 @@ import {
   formatUtcMinute,
   scorecardFigures,
   utcDateStamp,
-  type GovernanceErrorCategoryRow,
-  type GovernanceStatsResponse,
-  type OrgLifecycleRow,
 } from "./governance";
+import type {
+  GovernanceErrorCategoryRow,
+  GovernanceStatsResponse,
+  OrgLifecycleRow,
+} from "../../bridge/commands/governance";
 
 export interface WeeklyPackInput {
   stats: GovernanceStatsResponse;

@@ -14,8 +14,8 @@ import {
   signedNumber,
   statusFails,
   type HistoryFinding,
-  type ScanHistoryItem,
 } from "./history";
+import type { ScanHistoryItem } from "../../bridge/commands/scan";
 
 const item = (extra: Partial<ScanHistoryItem> = {}): ScanHistoryItem => ({
   id: 1,

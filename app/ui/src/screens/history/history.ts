@@ -1,7 +1,7 @@
 // The scan history's figures: reading a stored run, its comparison with the next older run, the
 // providers whose waste moved most, and the coverage report of checks per provider.
-import type { CheckFailureRecord } from "../../shared/checkFailures";
 import { cloudProviderOptions, resolveProviderKey } from "../../shared/cloudProviders";
+import type { ScanHistoryItem } from "../../bridge/commands/scan";
 
 export interface HistoryFinding {
   id: string;
@@ -11,16 +11,6 @@ export interface HistoryFinding {
   details?: string | null;
   estimated_monthly_cost?: number | null;
   action_type?: string | null;
-}
-
-export interface ScanHistoryItem {
-  id: number;
-  scanned_at: number;
-  total_waste: number;
-  resource_count: number;
-  results_json?: string | null;
-  scan_meta?: string | null;
-  check_failures?: CheckFailureRecord[];
 }
 
 export interface ParsedRun {

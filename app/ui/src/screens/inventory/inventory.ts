@@ -261,3 +261,11 @@ export function scopeTitle(selected: readonly string[], rows: readonly ProviderR
 
 /** The current UTC date as YYYY-MM-DD, the date in the inventory's file names. */
 export const utcDate = (moment: Date) => moment.toISOString().slice(0, 10);
+
+/** The summed monthly cost of these rows (a missing or non-finite cost counts 0). */
+export const sumWaste = (rows: readonly InventoryFinding[]) =>
+  rows.reduce((sum, row) => sum + cost(row), 0);
+
+/** A count in the user's locale, and a ratio as a percentage with one decimal. */
+export const formatCount = (value: number) => value.toLocaleString();
+export const formatRatio = (ratio: number) => `${(ratio * 100).toFixed(1)}%`;

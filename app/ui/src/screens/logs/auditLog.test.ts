@@ -6,8 +6,8 @@ import {
   formatAuditTime,
   parseAuditDateInput,
   visibleAuditRows,
-  type AuditLog,
 } from "./auditLog";
+import type { AuditLog } from "../../bridge/commands/logs";
 
 // The suite runs in UTC unless TZ says otherwise; the day bounds follow the process's zone.
 describe("the strict day field", () => {

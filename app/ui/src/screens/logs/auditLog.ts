@@ -1,13 +1,6 @@
 // The audit log screen's rules: the strict day field, the local day bounds sent to the back end,
 // the time format and the action filter over one page.
-
-export interface AuditLog {
-  id: number;
-  action: string;
-  target: string;
-  details: string;
-  created_at: number;
-}
+import type { AuditLog } from "../../bridge/commands/logs";
 
 export const AUDIT_PAGE_SIZE = 50;
 export type ActionFilter = "ALL" | "SCAN" | "CLEANUP" | "CONNECT" | "CONFIG";

@@ -2,7 +2,8 @@
 // then filtered, ordered newest first and paged), beside a plain split and Array.filter over the
 // same log text (run: npx vitest bench --run src/screens/logs).
 import { bench, describe } from "vitest";
-import { logPage, matchLogRecords, type SystemLogRecord } from "./systemLogs";
+import { logPage, matchLogRecords } from "./systemLogs";
+import type { SystemLogRecord } from "../../bridge/commands/logs";
 
 const levels = ["info", "info", "info", "warn", "error"];
 const areas = ["general", "startup", "proxy", "scan", "local_api"];

@@ -10,8 +10,8 @@ import {
   matchLogRecords,
   rowsForOutput,
   toggleAllOnPage,
-  type SystemLogRecord,
 } from "./systemLogs";
+import type { SystemLogRecord } from "../../bridge/commands/logs";
 
 const record = (n: number, extra: Partial<SystemLogRecord> = {}): SystemLogRecord => ({
   line_number: n,

@@ -1,30 +1,7 @@
 // The system log screen's work over the parsed records the back end sends: filters, newest-first
 // order, pages of 100, the level counts, the selection rule and the copy and export texts.
 import { csvLines } from "../../shared/csv";
-
-export interface SystemLogRecord {
-  line_number: number;
-  timestamp?: string | null;
-  level: string;
-  area: string;
-  event: string;
-  message: string;
-  raw: string;
-}
-
-export interface SystemLogOverview {
-  path: string;
-  exists: boolean;
-  size_bytes: number;
-  updated_at?: number | null;
-  total_lines: number;
-  error_lines: number;
-}
-
-export interface SystemLogResponse {
-  overview: SystemLogOverview;
-  records: SystemLogRecord[];
-}
+import type { SystemLogRecord } from "../../bridge/commands/logs";
 
 export const LOG_PAGE_SIZE = 100;
 export type LevelFilter = "all" | "error" | "warn" | "info" | "debug";

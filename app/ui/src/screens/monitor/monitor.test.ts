@@ -8,8 +8,8 @@ import {
   sourceBadge,
   statusDot,
   visibleMetrics,
-  type MonitorMetric,
 } from "./monitor";
+import type { MonitorMetric } from "../../bridge/commands/monitor";
 
 const row = (id: string, extra: Partial<MonitorMetric> = {}): MonitorMetric => ({
   id,

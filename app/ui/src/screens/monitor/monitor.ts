@@ -1,28 +1,7 @@
 // The health metrics figures: the visible rows under the provider filter and search, freshness,
 // the signal counts, the CPU buckets of the doughnut and the provider footprint.
 import { providerMatchesFilter } from "../../shared/cloudProviders";
-
-export interface MonitorMetric {
-  id: string;
-  provider: string;
-  region?: string | null;
-  resource_type?: string | null;
-  name?: string | null;
-  status?: string | null;
-  cpu_utilization?: number | null;
-  network_in_mb?: number | null;
-  connections?: number | null;
-  updated_at?: number | null;
-  source?: string | null;
-  account_id?: string | null;
-}
-
-export interface MonitorSnapshot {
-  collected_at: number;
-  total_resources: number;
-  idle_resources: number;
-  high_load_resources: number;
-}
+import type { MonitorMetric } from "../../bridge/commands/monitor";
 
 export const AUTO_REFRESH_SECONDS = 120;
 export const CLOCK_TICK_SECONDS = 30;

@@ -1,6 +1,7 @@
 import { CustomSelect } from "../../components/CustomSelect";
 import { cloudProviderFilterOptions } from "../../shared/cloudProviders";
-import type { FindingFilters, OrgUnitRecord, OwnerRecord } from "./findings";
+import type { FindingFilters } from "./findings";
+import type { OrgUnitRecord, OwnerRecord } from "../../bridge/commands/governance";
 
 interface FilterBarProps {
   filters: FindingFilters;

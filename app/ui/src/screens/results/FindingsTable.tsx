@@ -1,16 +1,11 @@
 import { Fragment } from "preact";
 import { useState } from "preact/hooks";
 import { formatCo2eKg } from "../../shared/esg";
-import {
-  accountLabel,
-  lifecycleStatusOf,
-  ownerOf,
-  type EnrichedFinding,
-  type Governance,
-  type OwnerRecord,
-} from "./findings";
+import { accountLabel, lifecycleStatusOf, ownerOf, type Governance } from "./findings";
 import { explainedFinding, type Explained } from "./explanations";
 import { co2eOf } from "./sliceFigures";
+import type { EnrichedFinding } from "../../bridge/commands/scan";
+import type { OwnerRecord } from "../../bridge/commands/governance";
 
 interface FindingsTableProps {
   loading: boolean;

@@ -1,18 +1,7 @@
 import { Loader2, RefreshCw } from "lucide-preact";
 import { formatCo2eKg } from "../../shared/esg";
 import { formatReportDateTime } from "../../shared/pdfRuntime";
-
-export interface HandoffSummary {
-  package_id: string;
-  scope_type: string;
-  audience: string;
-  include_sensitive_fields: boolean;
-  findings_count: number;
-  identified_savings_monthly: number;
-  estimated_co2e_kg_monthly: number;
-  created_at: number;
-  artifacts: { summary_txt: string; findings_csv: string; manifest_json: string };
-}
+import type { HandoffSummary } from "../../bridge/commands/governance";
 
 interface HandoffPanelProps {
   packages: readonly HandoffSummary[];

@@ -1,8 +1,8 @@
 import { Modal } from "../../components/Modal";
 import { formatCo2eKg } from "../../shared/esg";
-import type { EnrichedFinding } from "./findings";
 import type { ReportConfig } from "./pdfReport";
 import { co2eOf } from "./sliceFigures";
+import type { EnrichedFinding } from "../../bridge/commands/scan";
 
 // The plan dialog lists this many of the selected findings; the plan itself covers them all.
 const PLAN_ROWS = 100;

@@ -1,7 +1,7 @@
 import { formatCo2eKg } from "../../shared/esg";
 import { actionButton } from "./ExportActions";
-import type { OwnerRecord } from "./findings";
 import type { SliceFigures } from "./sliceFigures";
+import type { OwnerRecord } from "../../bridge/commands/governance";
 
 interface SelectionBarProps {
   selected: SliceFigures;

@@ -1,5 +1,5 @@
 import { explainedFinding, type Explained } from "./explanations";
-import type { EnrichedFinding } from "./findings";
+import type { EnrichedFinding } from "../../bridge/commands/scan";
 
 const tag = "rounded px-1.5";
 

@@ -1,8 +1,11 @@
 import { afterEach, describe, expect, it } from "vitest";
-import { getEnrichedScanRows } from "../../bridge/commands/scan";
+import {
+  getEnrichedScanRows,
+  type EnrichedFinding,
+  type ExplanationTexts,
+} from "../../bridge/commands/scan";
 import { setBridge } from "../../bridge/ipc";
-import { withExplanations, type ExplanationTexts } from "./explanations";
-import type { EnrichedFinding } from "./findings";
+import { withExplanations } from "./explanations";
 
 afterEach(() => setBridge(null));
 

@@ -1,16 +1,11 @@
 // A finding's four explanation texts make up most of its record. The rows arrive without them;
 // they are asked for by id for the findings the screen shows them for, and for an export's scope
 // when it is exported.
-import { getFindingExplanations } from "../../bridge/commands/scan";
-import type { EnrichedFinding } from "./findings";
-
-export interface ExplanationTexts {
-  id: string;
-  detection_reason: string;
-  evidence_summary: string;
-  action_caution: string;
-  estimation_rationale: string;
-}
+import {
+  getFindingExplanations,
+  type EnrichedFinding,
+  type ExplanationTexts,
+} from "../../bridge/commands/scan";
 
 export type Explained = ReadonlyMap<string, ExplanationTexts>;
 

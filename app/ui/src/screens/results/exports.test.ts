@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { buildHandoffPackage, explanationParts, includesSensitive, wrapText } from "./exports";
-import { noFilters, type EnrichedFinding } from "./findings";
+import { noFilters } from "./findings";
+import type { EnrichedFinding } from "../../bridge/commands/scan";
 
 describe("wrapText", () => {
   it.each([

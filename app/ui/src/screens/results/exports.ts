@@ -10,10 +10,10 @@ import {
   accountLabel,
   countByPriority,
   urgencyOrder,
-  type EnrichedFinding,
   type FindingFilters,
   type Governance,
 } from "./findings";
+import type { EnrichedFinding } from "../../bridge/commands/scan";
 
 export type Audience = "exec" | "owner" | "audit";
 export type ScopeType = "selected" | "filtered";

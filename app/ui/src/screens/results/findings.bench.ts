@@ -1,7 +1,8 @@
 // Filtering and ordering 10,000 findings the way the scan results screen does on every change,
 // beside a plain Array.filter over the same list (run: npx vitest bench --run).
 import { bench, describe } from "vitest";
-import { noFilters, reviewOrder, visibleFindings, type EnrichedFinding } from "./findings";
+import { noFilters, reviewOrder, visibleFindings } from "./findings";
+import type { EnrichedFinding } from "../../bridge/commands/scan";
 
 const priorities = ["urgent", "high", "medium", "low", undefined];
 const findings: EnrichedFinding[] = Array.from({ length: 10_000 }, (_, i) => ({

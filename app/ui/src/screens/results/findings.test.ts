@@ -1,12 +1,6 @@
 import { describe, expect, it } from "vitest";
-import {
-  countByPriority,
-  noFilters,
-  reviewOrder,
-  urgencyOrder,
-  visibleFindings,
-  type EnrichedFinding,
-} from "./findings";
+import { countByPriority, noFilters, reviewOrder, urgencyOrder, visibleFindings } from "./findings";
+import type { EnrichedFinding } from "../../bridge/commands/scan";
 
 const finding = (id: string, extra: Partial<EnrichedFinding> = {}): EnrichedFinding => ({
   id,

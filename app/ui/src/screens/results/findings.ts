@@ -1,49 +1,8 @@
 // The scan results screen's rules over findings: ranks, review and urgency order, priority counts,
 // account keys and the filters. Pure functions, shared by the table, the exports and the tests.
 import { providerMatchesFilter } from "../../shared/cloudProviders";
-
-export interface EnrichedFinding {
-  id: string;
-  provider: string;
-  region?: string | null;
-  resource_type: string;
-  details?: string | null;
-  estimated_monthly_cost: number;
-  action_type?: string | null;
-  account_id?: string | null;
-  account_name?: string | null;
-  detection_reason?: string | null;
-  evidence_summary?: string | null;
-  action_caution?: string | null;
-  estimation_rationale?: string | null;
-  confidence_level?: string | null;
-  review_priority?: string | null;
-  lifecycle_status?: string | null;
-  owner_assigned?: boolean | null;
-  is_overdue?: boolean | null;
-  was_reopened?: boolean | null;
-}
-
-export interface LifecycleRecord {
-  resource_id: string;
-  provider: string;
-  status: string;
-  owner_id?: string | null;
-}
-export interface OwnerRecord {
-  id: string;
-  display_name: string;
-  email?: string | null;
-  org_unit_id?: string | null;
-  role?: string;
-  is_active: boolean;
-}
-export interface OrgUnitRecord {
-  id: string;
-  name: string;
-  parent_id?: string | null;
-  is_active: boolean;
-}
+import type { EnrichedFinding } from "../../bridge/commands/scan";
+import type { LifecycleRecord, OwnerRecord } from "../../bridge/commands/governance";
 
 const PRIORITY_RANK: Record<string, number> = { urgent: 4, high: 3, medium: 2, low: 1 };
 const CONFIDENCE_RANK: Record<string, number> = { high: 3, medium: 2, low: 1 };

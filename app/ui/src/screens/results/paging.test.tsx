@@ -2,9 +2,9 @@
 import { render } from "preact";
 import { act } from "preact/test-utils";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
-import type { EnrichedFinding } from "./findings";
 import { PAGE_SIZE, usePage } from "./usePage";
 import { useSelection } from "./useSelection";
+import type { EnrichedFinding } from "../../bridge/commands/scan";
 
 let root: HTMLElement;
 beforeEach(() => {

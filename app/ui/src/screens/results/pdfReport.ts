@@ -12,7 +12,8 @@ import {
 import { drawPdfFooter, drawPdfHeader, loadPdfRuntime } from "../../shared/pdfRuntime";
 import { toPdfText } from "../../shared/pdfText";
 import { explanationParts } from "./exports";
-import { countByPriority, urgencyOrder, type EnrichedFinding } from "./findings";
+import { countByPriority, urgencyOrder } from "./findings";
+import type { EnrichedFinding } from "../../bridge/commands/scan";
 
 export interface ReportConfig {
   title: string;

@@ -1,13 +1,8 @@
 // The figures the screen shows for a set of findings: savings, CO2e, priority mix, accounts and
 // actions. Computed once per change of the set, not per render.
 import { estimateFindingCo2e, type FindingCo2e } from "../../shared/esg";
-import {
-  accountKey,
-  countByPriority,
-  isAction,
-  type EnrichedFinding,
-  type PriorityCounts,
-} from "./findings";
+import { accountKey, countByPriority, isAction, type PriorityCounts } from "./findings";
+import type { EnrichedFinding } from "../../bridge/commands/scan";
 
 export interface SliceFigures {
   count: number;

@@ -1,10 +1,9 @@
 import { useState } from "preact/hooks";
 import { confirmCleanup } from "../../bridge/commands/cleanup";
-import { markResourceHandled } from "../../bridge/commands/scan";
+import { markResourceHandled, type EnrichedFinding } from "../../bridge/commands/scan";
 import { errorText } from "../../bridge/ipc";
 import { isDemoMode } from "../../shell/preferences";
 import type { Notice } from "../../shared/useTimedMessage";
-import type { EnrichedFinding } from "./findings";
 
 interface Context {
   findings: readonly EnrichedFinding[];

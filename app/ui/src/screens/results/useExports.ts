@@ -3,6 +3,7 @@ import {
   createHandoffPackageRecord,
   getHandoffPackageRecord,
   listHandoffPackageRecords,
+  type HandoffSummary,
 } from "../../bridge/commands/governance";
 import { trackEvent } from "../../bridge/commands/usage";
 import { errorText } from "../../bridge/ipc";
@@ -17,9 +18,9 @@ import {
   type Audience,
 } from "./exports";
 import { withExplanations, type Explained } from "./explanations";
-import type { EnrichedFinding, FindingFilters, Governance } from "./findings";
-import type { HandoffSummary } from "./HandoffPanel";
+import type { FindingFilters, Governance } from "./findings";
 import { buildPdfReport, defaultReportConfig, type ReportConfig } from "./pdfReport";
+import type { EnrichedFinding } from "../../bridge/commands/scan";
 
 interface Context {
   findings: readonly EnrichedFinding[];

@@ -1,7 +1,11 @@
 import { useCallback, useRef, useState } from "preact/hooks";
-import { getEnrichedScanRows } from "../../bridge/commands/scan";
-import { fetchExplanations, type Explained, type ExplanationTexts } from "./explanations";
-import { prepareSearch, type EnrichedFinding } from "./findings";
+import {
+  getEnrichedScanRows,
+  type EnrichedFinding,
+  type ExplanationTexts,
+} from "../../bridge/commands/scan";
+import { fetchExplanations, type Explained } from "./explanations";
+import { prepareSearch } from "./findings";
 
 const whenIdle = (task: () => void) =>
   typeof requestIdleCallback === "function"

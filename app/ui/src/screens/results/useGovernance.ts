@@ -4,8 +4,11 @@ import {
   listFindingLifecycleRecords,
   listFindingOwnerRecords,
   listOrgUnitRecords,
+  type LifecycleRecord,
+  type OrgUnitRecord,
+  type OwnerRecord,
 } from "../../bridge/commands/governance";
-import type { Governance, LifecycleRecord, OrgUnitRecord, OwnerRecord } from "./findings";
+import type { Governance } from "./findings";
 
 /** Lifecycle records, owners, org units and the operator's role, loaded on first display. */
 export function useGovernance() {

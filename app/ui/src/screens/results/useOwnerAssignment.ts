@@ -2,8 +2,9 @@ import { useState } from "preact/hooks";
 import { assignFindingOwnerRecord } from "../../bridge/commands/governance";
 import { errorText } from "../../bridge/ipc";
 import type { Notice } from "../../shared/useTimedMessage";
-import { lifecycleStatusOf, type EnrichedFinding, type Governance } from "./findings";
+import { lifecycleStatusOf, type Governance } from "./findings";
 import type { ReopenState } from "./ResultsDialogs";
+import type { EnrichedFinding } from "../../bridge/commands/scan";
 
 interface Context {
   findings: readonly EnrichedFinding[];

@@ -1,5 +1,5 @@
 import { useMemo, useState } from "preact/hooks";
-import type { EnrichedFinding } from "./findings";
+import type { EnrichedFinding } from "../../bridge/commands/scan";
 
 const none: readonly string[] = [];
 

@@ -5,9 +5,12 @@ import {
   deleteCloudProfile,
   testConnection,
   type ConnectionTest,
+  type AwsProfile,
+  type CloudAccount,
 } from "../../bridge/commands/accounts";
 import { MetricCard } from "../../components/MetricCard";
-import { AccountEditor, type EditorOpening } from "./AccountEditor";
+import { AccountEditor } from "./AccountEditor";
+import type { EditorOpening } from "./accountEditor/useEditorForm";
 import { accountChannelLabel } from "./channels";
 import {
   cardClass,
@@ -30,8 +33,6 @@ import {
   proxyChoiceForCommand,
   saveAccountMap,
   settingsErrorText,
-  type AwsProfile,
-  type CloudAccount,
 } from "./model";
 import type { SectionProps } from "./section";
 

@@ -5,10 +5,10 @@ import {
   GLOBAL,
   normalizeChannelChoices,
   normalizeProxyChoice,
-  type NotificationChannel,
-  type ProxyProfile,
 } from "./model";
 import { formatProxyUrl } from "./proxyUrl";
+import type { NotificationChannel } from "../../bridge/commands/notifications";
+import type { ProxyProfile } from "../../bridge/commands/proxies";
 
 export const NOTIFICATION_METHODS = [
   { value: "slack", label: "Slack Webhook" },

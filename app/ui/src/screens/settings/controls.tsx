@@ -3,7 +3,8 @@ import type { ComponentChildren } from "preact";
 import { CheckCircle2, Eye, EyeOff, Loader2, Pencil, Trash2, X, XCircle } from "lucide-preact";
 import { Modal } from "../../components/Modal";
 import { proxyProfileLabel } from "./channels";
-import { DIRECT, GLOBAL, type ProxyProfile } from "./model";
+import { DIRECT, GLOBAL } from "./model";
+import type { ProxyProfile } from "../../bridge/commands/proxies";
 
 export const inputClass =
   "w-full rounded-lg border border-slate-300 bg-white px-3 py-2 text-sm text-slate-900 placeholder:text-slate-400 dark:border-slate-700 dark:bg-slate-950 dark:text-slate-100";

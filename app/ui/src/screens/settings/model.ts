@@ -1,54 +1,19 @@
 // What the settings sections share: the records the screen loads, the account maps, the choice
 // normalisers, the load itself and the summary figures.
-import { listAwsProfiles, listCloudProfiles } from "../../bridge/commands/accounts";
-import { listNotificationChannels } from "../../bridge/commands/notifications";
-import { listProxyProfiles } from "../../bridge/commands/proxies";
+import {
+  listAwsProfiles,
+  listCloudProfiles,
+  type AwsProfile,
+  type CloudAccount,
+} from "../../bridge/commands/accounts";
+import {
+  listNotificationChannels,
+  type NotificationChannel,
+} from "../../bridge/commands/notifications";
+import { listProxyProfiles, type ProxyProfile } from "../../bridge/commands/proxies";
 import { getSetting, saveSetting } from "../../bridge/commands/settings";
 
 export type SettingsTab = "clouds" | "notifications" | "proxies" | "network" | "appearance";
-
-export interface AwsProfile {
-  name: string;
-  region?: string | null;
-  key?: string | null;
-  /** The masked form: the back end never hands the secret out. */
-  secret?: string | null;
-  auth_type?: string | null;
-}
-
-export interface CloudAccount {
-  id: string;
-  provider: string;
-  name: string;
-  /** Credentials with their secret members masked. */
-  credentials: string;
-  proxy_profile_id?: string | null;
-  timeout_seconds?: number | null;
-  policy_custom?: string | null;
-}
-
-export interface NotificationChannel {
-  id: string;
-  name: string;
-  method: string;
-  config: string;
-  is_active: boolean;
-  proxy_profile_id?: string | null;
-  trigger_mode?: string | null;
-  min_savings?: number | null;
-  min_findings?: number | null;
-}
-
-export interface ProxyProfile {
-  id: string;
-  name: string;
-  protocol: string;
-  host: string;
-  port: number;
-  auth_username?: string | null;
-  /** Whether a password is stored; the password itself stays in the back end. */
-  has_auth_password?: boolean;
-}
 
 export const DIRECT = "__direct__";
 export const GLOBAL = "__global__";

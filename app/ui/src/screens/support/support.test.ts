@@ -1,5 +1,4 @@
 import { describe, expect, it } from "vitest";
-import type { SystemLogRecord } from "../logs/systemLogs";
 import {
   buildSupportSnapshotText,
   feedbackFigures,
@@ -7,6 +6,7 @@ import {
   signalLine,
   type SnapshotState,
 } from "./support";
+import type { SystemLogRecord } from "../../bridge/commands/logs";
 
 const record = (
   n: number,

@@ -2,13 +2,11 @@
 // that carry no secret (the support snapshot's five plain settings, counts, the log overview and
 // log lines), so it can be handed on as it is.
 import { parseFeedbackHistory } from "../feedback/feedback";
-import type { SystemLogOverview, SystemLogRecord } from "../logs/systemLogs";
-
-export interface SupportSnapshot {
-  app_version?: string | null;
-  settings?: Record<string, unknown> | null;
-  recent_log_records?: SystemLogRecord[] | null;
-}
+import type {
+  SupportSnapshot,
+  SystemLogOverview,
+  SystemLogRecord,
+} from "../../bridge/commands/logs";
 
 /** The warning and error records with the highest line numbers, newest first, five at most. */
 export const recentSignals = (records: readonly SystemLogRecord[]) =>

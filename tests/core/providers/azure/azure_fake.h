@@ -1,0 +1,123 @@
+#pragma once
+// The fake Resource Manager, Azure Monitor and identity platform on 127.0.0.1 that the Azure
+// tests share. Follows azure-rest-api-specs: Compute DiskRP 2023-04-02 and Compute 2023-03-01,
+// Network 2023-04-01, Web 2022-03-01, Sql 2021-11-01, Storage 2023-01-01, Monitor metrics
+// 2018-01-01 (with Monitor's supported-metrics reference for what each metric publishes).
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/json/number_format.h"
+#include "core/net/url.h"
+#include "core/providers/azure/azure_scanner.h"
+#include "tests/support/fake_cloud_tokens.h"
+
+namespace veydrin::azure {
+namespace {
+
+using testing::FakeHttpServer;
+using testing::FakeRequest;
+using testing::FakeResponse;
+using Findings = std::vector<WastedResource>;
+using namespace std::chrono_literals;
+
+constexpr const char* kSub = "/subscriptions/sub-1";
+constexpr const char* kSecret = "p&ss=word+1";
+
+// A metric as Monitor publishes it: the one aggregation it publishes (storage capacity: Average
+// only) and its hourly values. Without values, Monitor has measured nothing in the window yet.
+struct Published {
+  std::string aggregation = "Maximum";
+  std::vector<double> values;
+};
+
+std::vector<std::string> ids_of(const Findings& findings) {
+  std::vector<std::string> ids;
+  for (const auto& f : findings) ids.push_back(f.id);
+  return ids;
+}
+
+std::vector<std::string> requests_of(const std::vector<Unjudged>& unjudged) {
+  std::vector<std::string> requests;
+  for (const auto& u : unjudged) requests.push_back(u.request);
+  return requests;
+}
+
+class AzureScannerTest : public ::testing::Test {
+ protected:
+  AzureScannerTest() { testing::serve_azure_token(server, "tenant-1", "client-1", kSecret, "tok"); }
+
+  AzureScanner scanner(std::optional<ScanPolicy> policy = std::nullopt, std::string secret = kSecret) {
+    AzureSettings settings;
+    settings.management_base_url = server.base_url();
+    settings.login_base_url = server.base_url();
+    settings.extra_ca_file = server.ca_file().string();
+    settings.clock = [] { return std::int64_t{1'704'067'200}; };  // 2024-01-01T00:00:00Z
+    settings.operation_polling = {.interval = 1ms, .longest_pause = 1ms, .max_reads = 4};
+    return AzureScanner({"sub-1", "tenant-1", "client-1", std::move(secret)}, policy, settings);
+  }
+  // A GET answered only with the bearer token.
+  void list(const std::string& path, std::string body, int status = 200) {
+    server.on("GET", path, [body, status](const FakeRequest& r) {
+      if (r.header("Authorization") != "Bearer tok") return FakeResponse::text(401, "no token");
+      return FakeResponse::text(status, body, "application/json");
+    });
+  }
+  // A collection of the subscription: the members of `value`, one page.
+  void collection(const std::string& provider_path, const std::vector<std::string>& items) {
+    std::string body = R"({"value":[)";
+    for (std::size_t i = 0; i < items.size(); ++i) body += (i ? "," : "") + items[i];
+    list(std::string(kSub) + provider_path, body + "]}");
+  }
+  // Azure Monitor metrics: the resource publishes only the metrics given, on an hourly grain (the
+  // only one of storage capacity; PT1M when no interval is asked). A point carries the asked
+  // aggregation only when the metric publishes it, else its timeStamp alone. Anything else is
+  // refused with the metrics API's own error shape, {"code","message"}.
+  void metric(const std::string& resource, const std::string& name, double max) {
+    metrics(resource, {{name, {"Maximum", {max}}}});
+  }
+  void metrics(const std::string& resource, const std::map<std::string, double>& maxima) {
+    std::map<std::string, Published> published;
+    for (const auto& [name, max] : maxima) published[name] = {"Maximum", {max}};
+    metrics(resource, published);
+  }
+  void metrics(const std::string& resource, const std::map<std::string, Published>& published) {
+    server.on("GET", resource + "/providers/microsoft.insights/metrics", [=](const FakeRequest& r) {
+      std::map<std::string, std::string> params;
+      for (const auto& [k, v] : net::decode_query(r.query)) params[k] = v;
+      auto refuse = [](const std::string& why) {
+        return FakeResponse::text(400, R"({"code":"BadRequest","message":")" + why + R"("})", "application/json");
+      };
+      const std::string name = params["metricnames"];
+      auto found = published.find(name);
+      if (found == published.end()) return refuse("Failed to find metric configuration for provider: metric: " + name);
+      if (params["timespan"] != "2023-12-25T00:00:00Z/2024-01-01T00:00:00Z")
+        return refuse("Detected invalid timespan: " + params["timespan"]);
+      if (name == "UsedCapacity" && params["interval"] != "PT1H") return refuse("Invalid time grain; supported: PT1H");
+      const bool carried = params["aggregation"] == found->second.aggregation;
+      std::string key = found->second.aggregation == "Average" ? "average" : "maximum";
+      std::string points;
+      int hour = 0;
+      for (double value : found->second.values) {
+        points += R"({"timeStamp":"2023-12-31T)" + std::string(hour < 10 ? "0" : "") + std::to_string(hour) +
+                  R"(:00:00Z")" + (carried ? R"(,")" + key + R"(":)" + json::format_number(value) : "") + "},";
+        ++hour;
+      }
+      points += R"({"timeStamp":"2023-12-31T23:00:00Z"})";
+      return FakeResponse::text(
+          200,
+          R"({"cost":0,"timespan":"2023-12-25T00:00:00Z/2024-01-01T00:00:00Z","interval":"PT1H","value":[
+            {"id":"m","type":"Microsoft.Insights/metrics","name":{"value":")" +
+              name + R"("},"unit":")" + (name == "UsedCapacity" ? "Bytes" : "Percent") +
+              R"(","timeseries":[{"metadatavalues":[],"data":[)" + points + "]}]}]}",
+          "application/json");
+    });
+  }
+
+  FakeHttpServer server{{.tls = true}};
+};
+
+}  // namespace
+}  // namespace veydrin::azure

@@ -1,0 +1,134 @@
+// Each Google Cloud rule that advises DELETE, fed one resource per member Google's discovery
+// documents offer to show it in use and per state they name as passing, beside one truly unused
+// resource: only that one gets DELETE advice (gcp_fake.h names the descriptions the fake follows).
+#include <gtest/gtest.h>
+
+#include "tests/core/providers/gcp/gcp_fake.h"
+
+namespace veydrin::gcp {
+namespace {
+
+// The shared fake under a suite name of this file's own (gtest requires one fixture per suite).
+class GcpDeleteRulesTest : public GcpScannerTest {};
+
+std::vector<std::string> deleted_ids(const Findings& findings) {
+  std::vector<std::string> ids;
+  for (const auto& f : findings)
+    if (f.action_type == "DELETE") ids.push_back(f.id);
+  return ids;
+}
+
+// An aggregated list of one scope: the resources as {name, members} pairs.
+std::string aggregated(const std::string& scope, const std::string& list,
+                       const std::vector<std::pair<std::string, std::string>>& resources, const std::string& kind) {
+  std::string items;
+  for (const auto& [name, members] : resources)
+    items += std::string(items.empty() ? "" : ",") + R"({"kind":"compute#)" + kind + R"(","id":"1","name":")" + name +
+             R"(","creationTimestamp":"2023-06-01T00:00:00.000-07:00",)" + members + "}";
+  return R"({"kind":"compute#)" + kind + R"(AggregatedList","items":{")" + scope + R"(":{")" + list + R"(":[)" + items +
+         "]}}}";
+}
+
+// Compute Disk: `users` (the instances it is attached to), asyncPrimaryDisk (it is the secondary
+// of an asynchronous replication) and asyncSecondaryDisks (its primary), status CREATING,
+// RESTORING, DELETING and FAILED (READY is settled). The GKE leftover rule reads the same disks.
+TEST_F(GcpDeleteRulesTest, DiskRulesAdviseDeletingOnlyADiskNothingUses) {
+  const std::string base = R"("sizeGb":"100","labels":{"goog-k8s-cluster-name":"c"},"type":"pd-balanced",)";
+  const std::string vm = "https://www.googleapis.com/compute/v1/projects/proj-1/zones/us-east1-b/instances/vm-1";
+  get("/compute/v1/projects/proj-1/aggregated/disks",
+      aggregated(
+          "zones/us-east1-b", "disks",
+          {{"unused", base + R"("status":"READY","lastDetachTimestamp":"2023-06-02T00:00:00.000-07:00")"},
+           {"attached", base + R"("status":"READY","users":[")" + vm + R"("])"},
+           {"replica",
+            base +
+                R"("status":"READY","asyncPrimaryDisk":{"disk":"projects/proj-1/zones/us-west1-a/disks/primary","diskId":"7"})"},
+           {"replicated",
+            base + R"("status":"READY","asyncSecondaryDisks":{"projects/proj-1/zones/us-west1-a/disks/copy":)"
+                   R"({"asyncReplicationDisk":{"disk":"projects/proj-1/zones/us-west1-a/disks/copy","diskId":"8"}}})"},
+           {"creating", base + R"("status":"CREATING")"},
+           {"restoring", base + R"("status":"RESTORING")"},
+           {"deleting", base + R"("status":"DELETING")"},
+           {"failed", base + R"("status":"FAILED")"}},
+          "disk"));
+  auto s = scanner();
+  EXPECT_EQ(deleted_ids(s.scan_disks().found), std::vector<std::string>{"unused"});
+  EXPECT_EQ(deleted_ids(s.scan_gke_orphan_pv_disks().found), std::vector<std::string>{"unused"});
+}
+
+// Compute Address: status (RESERVED; IN_USE, and RESERVING while it is being reserved), `users`,
+// addressType (EXTERNAL when not given; INTERNAL) and purpose: VPC_PEERING, PRIVATE_SERVICE_CONNECT,
+// DNS_RESOLVER, IPSEC_INTERCONNECT and SHARED_LOADBALANCER_VIP reserve internal ranges for
+// private services, and NAT_AUTO belongs to Cloud NAT. The GKE leftover rule reads the same.
+TEST_F(GcpDeleteRulesTest, AddressRulesAdviseDeletingOnlyAnUnusedExternalAddress) {
+  const std::string labels = R"("labels":{"kubernetes-service":"shop-edge"},)";
+  auto address = [&](const std::string& status, const std::string& members = "") {
+    return labels + R"("address":"34.1.2.3","status":")" + status + R"(","networkTier":"PREMIUM")" + members;
+  };
+  get("/compute/v1/projects/proj-1/aggregated/addresses",
+      aggregated(
+          "regions/us-central1", "addresses",
+          {{"unused", address("RESERVED", R"(,"addressType":"EXTERNAL")")},
+           {"in-use",
+            address(
+                "IN_USE",
+                R"(,"users":["https://www.googleapis.com/compute/v1/projects/proj-1/regions/us-central1/forwardingRules/fr"])")},
+           {"users", address("RESERVED", R"(,"users":["https://x/instances/vm-1"])")},
+           {"reserving", address("RESERVING")},
+           {"internal", address("RESERVED", R"(,"addressType":"INTERNAL","purpose":"GCE_ENDPOINT")")},
+           {"vpc-peering",
+            address("RESERVED", R"(,"addressType":"INTERNAL","purpose":"VPC_PEERING","prefixLength":16)")},
+           {"private-service-connect",
+            address("RESERVED", R"(,"addressType":"INTERNAL","purpose":"PRIVATE_SERVICE_CONNECT")")},
+           {"dns-resolver", address("RESERVED", R"(,"addressType":"INTERNAL","purpose":"DNS_RESOLVER")")},
+           {"ipsec-interconnect",
+            address("RESERVED", R"(,"addressType":"INTERNAL","purpose":"IPSEC_INTERCONNECT","prefixLength":29)")},
+           {"shared-vip", address("RESERVED", R"(,"addressType":"INTERNAL","purpose":"SHARED_LOADBALANCER_VIP")")},
+           {"nat-auto", address("RESERVED", R"(,"addressType":"EXTERNAL","purpose":"NAT_AUTO")")}},
+          "address"));
+  auto s = scanner();
+  EXPECT_EQ(deleted_ids(s.scan_addresses().found), std::vector<std::string>{"unused"});
+  EXPECT_EQ(deleted_ids(s.scan_gke_orphan_ips().found), std::vector<std::string>{"unused"});
+}
+
+// Compute Snapshot: status CREATING, UPLOADING and DELETING pass; autoCreated marks one a
+// snapshot schedule made, which its schedule's retention keeps on purpose.
+TEST_F(GcpDeleteRulesTest, SnapshotRuleAdvisesDeletingOnlyAnOldSnapshotOfNoSchedule) {
+  auto snapshot = [](const std::string& name, const std::string& members) {
+    return R"({"kind":"compute#snapshot","name":")" + name +
+           R"(","creationTimestamp":"2023-06-01T00:00:00.000-07:00","storageLocations":["us"],"diskSizeGb":"10",)" +
+           members + "}";
+  };
+  get("/compute/v1/projects/proj-1/global/snapshots",
+      R"({"kind":"compute#snapshotList","items":[)" + snapshot("unused", R"("status":"READY","autoCreated":false)") +
+          "," + snapshot("creating", R"("status":"CREATING")") + "," +
+          snapshot("uploading", R"("status":"UPLOADING")") + "," + snapshot("deleting", R"("status":"DELETING")") +
+          "," + snapshot("scheduled", R"("status":"READY","autoCreated":true,"sourceSnapshotSchedulePolicy":"daily")") +
+          "]}");
+  EXPECT_EQ(deleted_ids(scanner().scan_snapshots()), std::vector<std::string>{"unused"});
+}
+
+// Cloud Storage: a bucket holds data while objects.list lists anything, noncurrent versions
+// included (listed only with versions=true), while a multipart upload is in progress (listed by
+// the XML API), and while another bucket's `logging.logBucket` sends it usage logs.
+TEST_F(GcpDeleteRulesTest, BucketRuleAdvisesDeletingOnlyABucketThatHoldsNothing) {
+  get("/storage/v1/b", R"({"kind":"storage#buckets","items":[
+    {"kind":"storage#bucket","name":"unused","location":"US","storageClass":"STANDARD"},
+    {"kind":"storage#bucket","name":"live","location":"US"},
+    {"kind":"storage#bucket","name":"noncurrent","location":"US","versioning":{"enabled":true}},
+    {"kind":"storage#bucket","name":"uploading","location":"US"},
+    {"kind":"storage#bucket","name":"log-target","location":"US"},
+    {"kind":"storage#bucket","name":"site","location":"US","logging":{"logBucket":"log-target","logObjectPrefix":"site"}}]})");
+  bucket("unused", {});
+  bucket("live", {"index.html"});
+  bucket("noncurrent", {}, {"report.csv"});
+  bucket("uploading", {}, {}, {"backup.tar"});
+  bucket("log-target", {});
+  bucket("site", {"index.html"});
+  const auto result = scanner().scan_storage_buckets();
+  EXPECT_TRUE(result.unjudged.empty());
+  EXPECT_EQ(deleted_ids(result.found), std::vector<std::string>{"unused"});
+}
+
+}  // namespace
+}  // namespace veydrin::gcp
