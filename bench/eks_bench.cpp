@@ -6,7 +6,7 @@
 #include <atomic>
 #include <chrono>
 
-#include "core/providers/aws/scanner.h"
+#include "core/providers/aws/checks.h"
 #include "tests/support/fake_aws.h"
 #include "tests/support/fake_aws_answers.h"
 
@@ -49,7 +49,7 @@ void BM_EksNodeGroupFloor2000Nodes(benchmark::State& state) {
   std::int64_t ours_ns = 0;
   for (auto _ : state) {
     auto start = Clock::now();
-    benchmark::DoNotOptimize(scanner.scan_eks_nodegroup_floor_risk());
+    benchmark::DoNotOptimize(aws::scan_eks_nodegroup_floor_risk(scanner));
     ours_ns += std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count();
   }
   state.counters["fake_share"] = static_cast<double>(fake_ns) / static_cast<double>(ours_ns);

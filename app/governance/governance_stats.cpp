@@ -13,6 +13,10 @@
 #include "core/model/wasted_resource.h"
 #include "core/text/utf8.h"
 
+// The answer is built section by section: each history row inside the window is read once into
+// the facts every section needs, then handed to one accumulator per section (the window's
+// totals, the daily trend, providers, accounts, the error taxonomy); the lifecycle records have
+// their own. Each accumulator writes its part of the answer at the end.
 namespace veydrin::governance {
 
 namespace {
@@ -85,40 +89,6 @@ std::pair<std::string, std::string> day_labels(std::int64_t day_ts) {
   return {label, year_text + "-" + label};
 }
 
-struct Totals {
-  std::uint64_t scan_runs = 0;
-  std::uint64_t positive_scan_runs = 0;
-  std::uint64_t findings = 0;
-  double savings = 0;
-  std::int64_t attempted = 0;
-  std::int64_t succeeded = 0;
-  std::int64_t failed = 0;
-
-  void add_scan(bool positive, std::uint64_t scan_findings, double scan_savings, std::int64_t a, std::int64_t s,
-                std::int64_t f) {
-    scan_runs += 1;
-    positive_scan_runs += positive ? 1 : 0;
-    findings += scan_findings;
-    savings += scan_savings;
-    attempted = saturating_add(attempted, std::max<std::int64_t>(a, 0));
-    succeeded = saturating_add(succeeded, std::max<std::int64_t>(s, 0));
-    failed = saturating_add(failed, std::max<std::int64_t>(f, 0));
-  }
-};
-
-struct ProviderTotals {
-  std::uint64_t scan_runs = 0;
-  std::uint64_t findings = 0;
-  double savings = 0;
-  std::uint64_t positive_scan_runs = 0;
-};
-
-struct ScanProvider {
-  const std::string* name;
-  std::uint64_t findings = 0;
-  double savings = 0;
-};
-
 // A check count of the summary: integers as they are (capped at the signed top), fractions
 // rounded half away from zero with saturation, NaN and everything that is no number 0.
 std::int64_t meta_count(const json::Value& meta, std::string_view key) {
@@ -156,188 +126,351 @@ std::vector<WastedResource> parsed_findings(const std::string& text) {
   }
 }
 
+// What a finding adds to the savings: its monthly cost when that is a positive number.
+double savings_of(const WastedResource& finding) {
+  const double cost = finding.estimated_monthly_cost;
+  return std::isfinite(cost) && cost > 0 ? cost : 0;
+}
+
+// The window of whole UTC days ending today, as day numbers since the epoch.
+struct Window {
+  std::int64_t days = 30;
+  std::int64_t first_day = 0;
+  std::int64_t today = 0;
+
+  Window(std::optional<std::int64_t> asked, std::int64_t now)
+      : days(asked ? std::clamp<std::int64_t>(*asked, 7, 90) : 30),
+        first_day(now / day_seconds - days + 1),
+        today(now / day_seconds) {}
+
+  // The place of a moment's day in the window, or nothing outside it.
+  std::optional<std::size_t> day_of(std::int64_t at) const {
+    const std::int64_t day = floor_div(at, day_seconds);
+    if (day < first_day || day > today) return std::nullopt;
+    return static_cast<std::size_t>(day - first_day);
+  }
+};
+
+// One history row inside the window, read once for every section.
+struct ScanFacts {
+  std::int64_t scanned_at = 0;
+  std::vector<WastedResource> findings;
+  json::Value meta;
+  double savings = 0;
+  std::int64_t attempted = 0;
+  std::int64_t succeeded = 0;
+  std::int64_t failed = 0;
+
+  explicit ScanFacts(const store::ScanHistoryItem& row)
+      : scanned_at(row.scanned_at), findings(parsed_findings(row.results_json)), meta(parsed_meta(row.scan_meta)) {
+    for (const WastedResource& finding : findings) savings += savings_of(finding);
+    attempted = meta_count(meta, "scan_checks_attempted");
+    succeeded = meta_count(meta, "scan_checks_succeeded");
+    failed = meta_count(meta, "scan_checks_failed");
+  }
+};
+
+// Scan runs, findings, savings and check counts over a set of scans: the window's scorecard
+// and each day of the trend.
+struct ScanTotals {
+  std::uint64_t scan_runs = 0;
+  std::uint64_t positive_scan_runs = 0;
+  std::uint64_t findings = 0;
+  double savings = 0;
+  std::int64_t attempted = 0;
+  std::int64_t succeeded = 0;
+  std::int64_t failed = 0;
+
+  void add(const ScanFacts& scan) {
+    scan_runs += 1;
+    positive_scan_runs += scan.savings > 0 ? 1 : 0;
+    findings += scan.findings.size();
+    savings += scan.savings;
+    attempted = saturating_add(attempted, std::max<std::int64_t>(scan.attempted, 0));
+    succeeded = saturating_add(succeeded, std::max<std::int64_t>(scan.succeeded, 0));
+    failed = saturating_add(failed, std::max<std::int64_t>(scan.failed, 0));
+  }
+};
+
+// The scorecard's scan figures: the window's totals and the latest scan.
+struct ScorecardTotals {
+  ScanTotals totals;
+  std::optional<std::int64_t> last_scan_at;
+
+  void add(const ScanFacts& scan) {
+    totals.add(scan);
+    last_scan_at = std::max(last_scan_at.value_or(scan.scanned_at), scan.scanned_at);
+  }
+
+  void write(GovernanceScorecard& card) const {
+    card.scan_runs = totals.scan_runs;
+    card.findings = totals.findings;
+    card.positive_scan_runs = totals.positive_scan_runs;
+    card.scan_checks_attempted = totals.attempted;
+    card.scan_checks_succeeded = totals.succeeded;
+    card.scan_checks_failed = totals.failed;
+    card.last_scan_at = last_scan_at;
+    if (card.scan_runs > 0) {
+      card.positive_scan_rate_pct = percent(card.positive_scan_runs, card.scan_runs);
+      card.avg_savings_per_scan = two_decimals(totals.savings / static_cast<double>(card.scan_runs));
+      card.avg_findings_per_scan =
+          two_decimals(static_cast<double>(card.findings) / static_cast<double>(card.scan_runs));
+    }
+    card.identified_savings = two_decimals(totals.savings);
+    card.estimated_co2e_kg_monthly = co2e_estimate(totals.savings);
+    if (card.scan_checks_attempted > 0) {
+      card.scan_check_success_rate_pct = percent(card.scan_checks_succeeded, card.scan_checks_attempted);
+    }
+  }
+};
+
+// One point per day of the window, days without scans included.
+struct DailyTrend {
+  std::vector<ScanTotals> days;
+
+  explicit DailyTrend(const Window& window) : days(static_cast<std::size_t>(window.days)) {}
+
+  void add(std::size_t day, const ScanFacts& scan) { days[day].add(scan); }
+
+  std::vector<GovernanceDailyPoint> points(std::int64_t window_start_ts) const {
+    std::vector<GovernanceDailyPoint> out;
+    out.reserve(days.size());
+    for (std::size_t j = 0; j < days.size(); ++j) {
+      const ScanTotals& day = days[j];
+      GovernanceDailyPoint point;
+      point.day_ts = window_start_ts + static_cast<std::int64_t>(j) * day_seconds;
+      std::tie(point.day_label, point.day_date) = day_labels(point.day_ts);
+      point.scan_runs = day.scan_runs;
+      point.positive_scan_runs = day.positive_scan_runs;
+      point.findings = day.findings;
+      point.savings = two_decimals(day.savings);
+      point.estimated_co2e_kg_monthly = co2e_estimate(day.savings);
+      point.scan_checks_attempted = day.attempted;
+      point.scan_checks_succeeded = day.succeeded;
+      point.scan_checks_failed = day.failed;
+      if (day.attempted > 0) point.check_success_rate_pct = percent(day.succeeded, day.attempted);
+      out.push_back(std::move(point));
+    }
+    return out;
+  }
+};
+
+// Scans, findings and savings per provider display name; a scan counts once for each provider
+// it found something of.
+class ProviderTable {
+ public:
+  void add(const ScanFacts& scan) {
+    struct InScan {
+      const std::string* name;
+      std::uint64_t findings = 0;
+      double savings = 0;
+    };
+    std::vector<InScan> in_scan;
+    for (const WastedResource& finding : scan.findings) {
+      const std::string& name = display_name(finding.provider);
+      auto entry = std::find_if(in_scan.begin(), in_scan.end(), [&](const InScan& p) { return *p.name == name; });
+      if (entry == in_scan.end()) entry = in_scan.insert(in_scan.end(), {&name});
+      entry->findings += 1;
+      entry->savings += savings_of(finding);
+    }
+    for (const InScan& provider : in_scan) {
+      Totals& totals = providers_[*provider.name];
+      totals.scan_runs += 1;
+      totals.findings += provider.findings;
+      totals.savings += provider.savings;
+      totals.positive_scan_runs += provider.savings > 0 ? 1 : 0;
+    }
+  }
+
+  // Highest savings first, then most findings, then by name.
+  std::vector<GovernanceProviderRow> rows() const {
+    std::vector<GovernanceProviderRow> out;
+    for (const auto& [name, totals] : providers_) {
+      out.push_back({.provider = name,
+                     .scan_runs = totals.scan_runs,
+                     .findings = totals.findings,
+                     .savings = two_decimals(totals.savings),
+                     .estimated_co2e_kg_monthly = co2e_estimate(totals.savings),
+                     .positive_scan_runs = totals.positive_scan_runs});
+    }
+    std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) {
+      if (a.savings != b.savings) return a.savings > b.savings;
+      if (a.findings != b.findings) return a.findings > b.findings;
+      return a.provider < b.provider;
+    });
+    return out;
+  }
+
+ private:
+  struct Totals {
+    std::uint64_t scan_runs = 0;
+    std::uint64_t findings = 0;
+    double savings = 0;
+    std::uint64_t positive_scan_runs = 0;
+  };
+
+  const std::string& display_name(const std::string& provider) {
+    auto name = display_names_.find(provider);
+    if (name == display_names_.end())
+      name = display_names_.emplace(provider, normalize_governance_provider(provider)).first;
+    return name->second;
+  }
+
+  std::map<std::string, Totals> providers_;
+  std::unordered_map<std::string, std::string> display_names_;  // as found -> as shown
+};
+
+// The scans each account label took part in, counted once per scan.
+class AccountCoverage {
+ public:
+  void add(const ScanFacts& scan) {
+    std::set<std::string> in_scan;
+    if (scan.meta.is_object()) {
+      const auto named = scan.meta.find("scanned_accounts");
+      if (named != scan.meta.end() && named->is_array()) {
+        for (const json::Value& account : *named) {
+          if (!account.is_string()) continue;
+          std::string label = normalize_governance_account_label(account.get_ref<const std::string&>());
+          if (!label.empty()) in_scan.insert(std::move(label));
+        }
+      }
+    }
+    for (const std::string& account : in_scan) runs_[account] += 1;
+  }
+
+  // Most scans first, then by label; coverage is the share of the window's scans.
+  std::vector<GovernanceAccountRow> rows(std::uint64_t scan_runs) const {
+    std::vector<GovernanceAccountRow> out;
+    for (const auto& [name, runs] : runs_) {
+      out.push_back({.account = name, .scan_runs = runs, .coverage_pct = percent(runs, scan_runs)});
+    }
+    std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) {
+      if (a.scan_runs != b.scan_runs) return a.scan_runs > b.scan_runs;
+      return a.account < b.account;
+    });
+    return out;
+  }
+
+ private:
+  std::map<std::string, std::uint64_t> runs_;
+};
+
+// Failed checks by error category. A scan's failed checks that its buckets do not account for
+// are counted as unknown.
+class ErrorTaxonomyCounts {
+ public:
+  void add(const ScanFacts& scan) {
+    std::map<std::string, std::int64_t> buckets = parse_governance_error_bucket_counts(scan.meta);
+    std::int64_t bucket_sum = 0;
+    for (const auto& [key, count] : buckets) bucket_sum = saturating_add(bucket_sum, count);
+    const std::int64_t failed_floor = std::max<std::int64_t>(scan.failed, 0);
+    if (bucket_sum < failed_floor) buckets["unknown"] += failed_floor - bucket_sum;
+    for (const auto& [key, count] : buckets) {
+      std::int64_t& total = counts_[category_index(normalize_governance_error_category_key(key))];
+      total = saturating_add(total, std::max<std::int64_t>(count, 0));
+    }
+  }
+
+  GovernanceErrorTaxonomy taxonomy(std::int64_t failed_checks) const {
+    GovernanceErrorTaxonomy out;
+    out.taxonomy_version = "v1";
+    out.total_failed_checks = std::max<std::int64_t>(failed_checks, 0);
+    for (std::size_t i = 0; i < categories.size(); ++i) {
+      GovernanceErrorCategoryRow row{.category = std::string(categories[i].key),
+                                     .label = std::string(categories[i].label),
+                                     .count = std::max<std::int64_t>(counts_[i], 0)};
+      if (out.total_failed_checks >= 1) row.ratio_pct = percent(row.count, out.total_failed_checks);
+      out.categories.push_back(std::move(row));
+    }
+    return out;
+  }
+
+ private:
+  std::array<std::int64_t, categories.size()> counts_{};
+};
+
+// Where the finding lifecycle stands, over every record whatever its date.
+struct LifecycleCounts {
+  std::int64_t now = 0;
+  std::int64_t total = 0;
+  std::int64_t open = 0;
+  std::int64_t assigned = 0;
+  std::int64_t in_progress = 0;
+  std::int64_t verified = 0;
+  std::int64_t closed = 0;
+  std::int64_t overdue_open = 0;
+  std::int64_t reopened_open = 0;
+
+  void add(const store::FindingLifecycleRecord& record) {
+    total += 1;
+    if (record.status == "closed") {
+      closed += 1;
+      return;
+    }
+    open += 1;
+    if (record.status == "assigned") assigned += 1;
+    if (record.status == "in_progress") in_progress += 1;
+    if (record.status == "verified") verified += 1;
+    if (record.due_at && *record.due_at < now) overdue_open += 1;
+    if (record.reopen_reason && !text::trim(*record.reopen_reason).empty()) reopened_open += 1;
+  }
+
+  void write(GovernanceScorecard& card) const {
+    card.lifecycle_total = total;
+    card.lifecycle_open = open;
+    card.lifecycle_assigned = assigned;
+    card.lifecycle_in_progress = in_progress;
+    card.lifecycle_verified = verified;
+    card.lifecycle_closed = closed;
+    card.overdue_open = overdue_open;
+    card.reopened_open = reopened_open;
+    if (total > 0) card.closure_rate_pct = percent(closed, total);
+    if (open > 0) {
+      card.overdue_rate_pct = percent(overdue_open, open);
+      card.reopened_rate_pct = percent(reopened_open, open);
+    }
+  }
+};
+
 }  // namespace
 
 GovernanceStatsResponse compute_governance_stats(std::span<const store::ScanHistoryItem> history,
                                                  std::span<const store::FindingLifecycleRecord> lifecycle,
                                                  std::optional<std::int64_t> window_days, std::int64_t now) {
   now = std::max<std::int64_t>(now, 0);
-  const std::int64_t window = window_days ? std::clamp<std::int64_t>(*window_days, 7, 90) : 30;
-  const std::int64_t today_number = now / day_seconds;
-  const std::int64_t first_day_number = today_number - window + 1;
+  const Window window(window_days, now);
+
+  ScorecardTotals scorecard;
+  DailyTrend daily(window);
+  ProviderTable providers;
+  AccountCoverage accounts;
+  ErrorTaxonomyCounts errors;
+  for (const store::ScanHistoryItem& row : history) {
+    const std::optional<std::size_t> day = window.day_of(row.scanned_at);
+    if (!day) continue;
+    const ScanFacts scan(row);
+    scorecard.add(scan);
+    daily.add(*day, scan);
+    providers.add(scan);
+    accounts.add(scan);
+    errors.add(scan);
+  }
+  LifecycleCounts lifecycle_counts{.now = now};
+  for (const store::FindingLifecycleRecord& record : lifecycle) lifecycle_counts.add(record);
 
   GovernanceStatsResponse out;
   out.generated_at = now;
-  out.window_days = window;
-  out.window_end_ts = today_number * day_seconds;
-  out.window_start_ts = first_day_number * day_seconds;
-
-  std::vector<Totals> days(static_cast<std::size_t>(window));
-  std::array<std::int64_t, categories.size()> category_counts{};
-  std::map<std::string, ProviderTotals> providers;
-  std::map<std::string, std::uint64_t> accounts;
-  std::unordered_map<std::string, std::string> provider_names;  // as found -> as shown
-  Totals window_totals;
-  std::optional<std::int64_t> last_scan_at;
-
-  std::vector<ScanProvider> scan_providers;
-  std::set<std::string> scan_accounts;
-  for (const store::ScanHistoryItem& row : history) {
-    const std::int64_t day_number = floor_div(row.scanned_at, day_seconds);
-    if (day_number < first_day_number || day_number > today_number) continue;
-
-    const std::vector<WastedResource> findings = parsed_findings(row.results_json);
-    scan_providers.clear();
-    double scan_savings = 0;
-    for (const WastedResource& finding : findings) {
-      auto name = provider_names.find(finding.provider);
-      if (name == provider_names.end()) {
-        name = provider_names.emplace(finding.provider, normalize_governance_provider(finding.provider)).first;
-      }
-      auto entry = std::find_if(scan_providers.begin(), scan_providers.end(),
-                                [&](const ScanProvider& p) { return *p.name == name->second; });
-      if (entry == scan_providers.end()) entry = scan_providers.insert(scan_providers.end(), {&name->second});
-      const double cost = finding.estimated_monthly_cost;
-      const double contribution = std::isfinite(cost) && cost > 0 ? cost : 0;
-      entry->findings += 1;
-      entry->savings += contribution;
-      scan_savings += contribution;
-    }
-
-    const json::Value meta = parsed_meta(row.scan_meta);
-    const std::int64_t attempted = meta_count(meta, "scan_checks_attempted");
-    const std::int64_t succeeded = meta_count(meta, "scan_checks_succeeded");
-    const std::int64_t failed = meta_count(meta, "scan_checks_failed");
-
-    std::map<std::string, std::int64_t> buckets = parse_governance_error_bucket_counts(meta);
-    std::int64_t bucket_sum = 0;
-    for (const auto& [key, count] : buckets) bucket_sum = saturating_add(bucket_sum, count);
-    const std::int64_t failed_floor = std::max<std::int64_t>(failed, 0);
-    if (bucket_sum < failed_floor) buckets["unknown"] += failed_floor - bucket_sum;
-    for (const auto& [key, count] : buckets) {
-      std::int64_t& total = category_counts[category_index(normalize_governance_error_category_key(key))];
-      total = saturating_add(total, std::max<std::int64_t>(count, 0));
-    }
-
-    scan_accounts.clear();
-    if (meta.is_object()) {
-      const auto named = meta.find("scanned_accounts");
-      if (named != meta.end() && named->is_array()) {
-        for (const json::Value& account : *named) {
-          if (!account.is_string()) continue;
-          std::string label = normalize_governance_account_label(account.get_ref<const std::string&>());
-          if (!label.empty()) scan_accounts.insert(std::move(label));
-        }
-      }
-    }
-    for (const std::string& account : scan_accounts) accounts[account] += 1;
-
-    for (const ScanProvider& provider : scan_providers) {
-      ProviderTotals& totals = providers[*provider.name];
-      totals.scan_runs += 1;
-      totals.findings += provider.findings;
-      totals.savings += provider.savings;
-      totals.positive_scan_runs += provider.savings > 0 ? 1 : 0;
-    }
-
-    const bool positive = scan_savings > 0;
-    window_totals.add_scan(positive, findings.size(), scan_savings, attempted, succeeded, failed);
-    days[static_cast<std::size_t>(day_number - first_day_number)].add_scan(positive, findings.size(), scan_savings,
-                                                                           attempted, succeeded, failed);
-    last_scan_at = std::max(last_scan_at.value_or(row.scanned_at), row.scanned_at);
-  }
-
-  GovernanceScorecard& card = out.scorecard;
-  for (const store::FindingLifecycleRecord& record : lifecycle) {
-    card.lifecycle_total += 1;
-    if (record.status == "closed") {
-      card.lifecycle_closed += 1;
-      continue;
-    }
-    card.lifecycle_open += 1;
-    if (record.status == "assigned") card.lifecycle_assigned += 1;
-    if (record.status == "in_progress") card.lifecycle_in_progress += 1;
-    if (record.status == "verified") card.lifecycle_verified += 1;
-    if (record.due_at && *record.due_at < now) card.overdue_open += 1;
-    if (record.reopen_reason && !text::trim(*record.reopen_reason).empty()) card.reopened_open += 1;
-  }
-  if (card.lifecycle_total > 0) card.closure_rate_pct = percent(card.lifecycle_closed, card.lifecycle_total);
-  if (card.lifecycle_open > 0) {
-    card.overdue_rate_pct = percent(card.overdue_open, card.lifecycle_open);
-    card.reopened_rate_pct = percent(card.reopened_open, card.lifecycle_open);
-  }
-
-  out.daily.reserve(days.size());
-  for (std::size_t j = 0; j < days.size(); ++j) {
-    const Totals& day = days[j];
-    GovernanceDailyPoint point;
-    point.day_ts = out.window_start_ts + static_cast<std::int64_t>(j) * day_seconds;
-    std::tie(point.day_label, point.day_date) = day_labels(point.day_ts);
-    point.scan_runs = day.scan_runs;
-    point.positive_scan_runs = day.positive_scan_runs;
-    point.findings = day.findings;
-    point.savings = two_decimals(day.savings);
-    point.estimated_co2e_kg_monthly = co2e_estimate(day.savings);
-    point.scan_checks_attempted = day.attempted;
-    point.scan_checks_succeeded = day.succeeded;
-    point.scan_checks_failed = day.failed;
-    if (day.attempted > 0) point.check_success_rate_pct = percent(day.succeeded, day.attempted);
-    out.daily.push_back(std::move(point));
-  }
-
-  for (const auto& [name, totals] : providers) {
-    out.providers.push_back({.provider = name,
-                             .scan_runs = totals.scan_runs,
-                             .findings = totals.findings,
-                             .savings = two_decimals(totals.savings),
-                             .estimated_co2e_kg_monthly = co2e_estimate(totals.savings),
-                             .positive_scan_runs = totals.positive_scan_runs});
-  }
-  std::stable_sort(out.providers.begin(), out.providers.end(), [](const auto& a, const auto& b) {
-    if (a.savings != b.savings) return a.savings > b.savings;
-    if (a.findings != b.findings) return a.findings > b.findings;
-    return a.provider < b.provider;
-  });
-
-  for (const auto& [name, runs] : accounts) {
-    out.accounts.push_back(
-        {.account = name, .scan_runs = runs, .coverage_pct = percent(runs, window_totals.scan_runs)});
-  }
-  std::stable_sort(out.accounts.begin(), out.accounts.end(), [](const auto& a, const auto& b) {
-    if (a.scan_runs != b.scan_runs) return a.scan_runs > b.scan_runs;
-    return a.account < b.account;
-  });
-
-  GovernanceErrorTaxonomy& taxonomy = out.error_taxonomy;
-  taxonomy.taxonomy_version = "v1";
-  taxonomy.total_failed_checks = std::max<std::int64_t>(window_totals.failed, 0);
-  for (std::size_t i = 0; i < categories.size(); ++i) {
-    GovernanceErrorCategoryRow row{.category = std::string(categories[i].key),
-                                   .label = std::string(categories[i].label),
-                                   .count = std::max<std::int64_t>(category_counts[i], 0)};
-    if (taxonomy.total_failed_checks >= 1) row.ratio_pct = percent(row.count, taxonomy.total_failed_checks);
-    taxonomy.categories.push_back(std::move(row));
-  }
-
-  card.scan_runs = window_totals.scan_runs;
-  card.findings = window_totals.findings;
-  card.positive_scan_runs = window_totals.positive_scan_runs;
-  card.scan_checks_attempted = window_totals.attempted;
-  card.scan_checks_succeeded = window_totals.succeeded;
-  card.scan_checks_failed = window_totals.failed;
-  card.last_scan_at = last_scan_at;
-  if (card.scan_runs > 0) {
-    card.positive_scan_rate_pct = percent(card.positive_scan_runs, card.scan_runs);
-    card.avg_savings_per_scan = two_decimals(window_totals.savings / static_cast<double>(card.scan_runs));
-    card.avg_findings_per_scan = two_decimals(static_cast<double>(card.findings) / static_cast<double>(card.scan_runs));
-  }
-  card.identified_savings = two_decimals(window_totals.savings);
-  card.estimated_co2e_kg_monthly = co2e_estimate(window_totals.savings);
-  card.active_accounts = out.accounts.size();
-  card.active_providers = out.providers.size();
-  if (card.scan_checks_attempted > 0) {
-    card.scan_check_success_rate_pct = percent(card.scan_checks_succeeded, card.scan_checks_attempted);
-  }
+  out.window_days = window.days;
+  out.window_end_ts = window.today * day_seconds;
+  out.window_start_ts = window.first_day * day_seconds;
+  out.daily = daily.points(out.window_start_ts);
+  out.providers = providers.rows();
+  out.accounts = accounts.rows(scorecard.totals.scan_runs);
+  out.error_taxonomy = errors.taxonomy(scorecard.totals.failed);
+  scorecard.write(out.scorecard);
+  lifecycle_counts.write(out.scorecard);
+  out.scorecard.active_accounts = out.accounts.size();
+  out.scorecard.active_providers = out.providers.size();
   return out;
 }
 

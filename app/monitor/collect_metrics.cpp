@@ -19,7 +19,7 @@
 #include "app/store/unix_time.h"
 #include "core/net/url.h"
 #include "core/providers/aws/aws_config.h"
-#include "core/providers/aws/scanner.h"
+#include "core/providers/aws/checks.h"
 #include "core/text/utf8.h"
 
 namespace veydrin::monitor {
@@ -76,7 +76,7 @@ void collect_aws_profile(Run& run, const AwsWork& work, const std::map<std::stri
   settings.region = work.region;
   const aws::AwsConfig config = aws::load_aws_config(std::move(settings), run.environment);
   const aws::Scanner scanner = aws::Scanner::create(config, {}, run.policy);
-  for (auto& metric : scanner.collect_ec2_metrics()) {
+  for (auto& metric : aws::collect_ec2_metrics(scanner)) {
     metric.provider = jobs::provider_label(metric.provider);
     push_monitor_metric(monitor_row_of(std::move(metric), run.collected_at, "aws_cloudwatch", account_id), run.rows);
   }

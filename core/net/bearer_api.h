@@ -12,6 +12,7 @@
 #include "core/net/http_client.h"
 #include "core/net/paging.h"
 #include "core/net/provider_answer.h"
+#include "core/net/url.h"
 
 namespace veydrin::net {
 
@@ -25,6 +26,12 @@ struct ApiOptions {
 
 // No listing reads more pages than this; a longer one fails rather than end silently short.
 inline constexpr int kMaxApiPages = 100;
+
+// How a numbered listing asks for its pages.
+struct PageNumbering {
+  std::string page_size;          // a parameter every page carries ("per_page=200"), or empty
+  bool number_first_page = true;  // off: page 1 is asked for at the target as it is
+};
 
 class BearerApi {
  public:
@@ -40,6 +47,20 @@ class BearerApi {
   Record read(std::string_view target) const {
     return read_answer<Record>({provider_}, target.substr(0, target.find('?')), send(target));
   }
+
+  // Listings, read page after page on one address; more than kMaxApiPages pages fail with
+  // api_page_bound's text, naming the path of `target`. A page decodes into `Page`, whose
+  // `items` are kept.
+  //
+  // By number: page n is asked for at `target` with "page={n}" and `numbering.page_size`
+  // added, page 1 at `target` alone when `numbering.number_first_page` is off; the page's
+  // `follows(n)` says whether page n + 1 exists.
+  template <class Page>
+  decltype(Page::items) list_numbered(std::string_view target, const PageNumbering& numbering) const;
+  // By cursor: the first page at `target`, each next one at `target` with
+  // "cursor={the page's next_cursor()}" (percent-encoded); an empty cursor ends the listing.
+  template <class Page>
+  decltype(Page::items) list_by_cursor(std::string_view target) const;
 
   const std::string& provider() const { return provider_; }
 
@@ -81,5 +102,30 @@ std::optional<bool> older_than_30_days(std::string_view created);
 std::optional<bool> older_than_30_days(std::string_view created, std::int64_t now);
 // Seconds since the epoch, UTC: the clock scanners use unless a test pins theirs.
 std::int64_t unix_now_seconds();
+
+template <class Page>
+decltype(Page::items) BearerApi::list_numbered(std::string_view target, const PageNumbering& numbering) const {
+  decltype(Page::items) items;
+  for_each_numbered_page(api_page_bound(provider_, target.substr(0, target.find('?'))), [&](std::int64_t n) {
+    std::string query = "page=" + std::to_string(n);
+    if (!numbering.page_size.empty()) query += "&" + numbering.page_size;
+    Page page = read<Page>(n == 1 && !numbering.number_first_page ? std::string(target) : with_query(target, query));
+    for (auto& item : page.items) items.push_back(std::move(item));
+    return page.follows(n);
+  });
+  return items;
+}
+
+template <class Page>
+decltype(Page::items) BearerApi::list_by_cursor(std::string_view target) const {
+  decltype(Page::items) items;
+  for_each_token_page(api_page_bound(provider_, target.substr(0, target.find('?'))), [&](const std::string& cursor) {
+    Page page =
+        read<Page>(cursor.empty() ? std::string(target) : with_query(target, "cursor=" + percent_encode(cursor)));
+    for (auto& item : page.items) items.push_back(std::move(item));
+    return page.next_cursor();
+  });
+  return items;
+}
 
 }  // namespace veydrin::net

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "core/text/utf8.h"
+
 namespace veydrin::net {
 namespace {
 
@@ -136,6 +138,13 @@ std::optional<PreciseInstant> parse_numeric_offset_time(std::string_view text, F
   int offset = 0;
   if (!read_offset(t, false, offset) || !t.at_end()) return std::nullopt;
   return to_instant(local, offset);
+}
+
+std::optional<PreciseInstant> parse_time_with_offset(std::string_view text) {
+  if (text::is_blank(text)) return std::nullopt;
+  for (auto fraction : {Fraction::none, Fraction::three_digits, Fraction::any_or_none})
+    if (auto instant = parse_numeric_offset_time(text, fraction)) return instant;
+  return parse_rfc3339_precise(text);
 }
 
 std::optional<std::int64_t> parse_rfc3339(std::string_view s) {

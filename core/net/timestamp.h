@@ -26,6 +26,11 @@ std::optional<PreciseInstant> parse_rfc3339_precise(std::string_view text);
 enum class Fraction { none, three_digits, any_or_none };
 std::optional<PreciseInstant> parse_numeric_offset_time(std::string_view text, Fraction fraction);
 
+// A date-time that carries its own UTC offset: "2024-03-01T10:00:00+02:00", "...+0200", with a
+// fraction of any length before the offset, or RFC 3339 ("...Z"). Texts without an offset, blank
+// texts and anything else give none.
+std::optional<PreciseInstant> parse_time_with_offset(std::string_view text);
+
 // RFC 3339 date-time ("2024-01-31T08:15:00.000Z", "2023-06-01T23:30:00-02:00"): the instant, with
 // the fraction of a second dropped. nullopt for anything else (a bare date included).
 std::optional<std::int64_t> parse_rfc3339(std::string_view text);

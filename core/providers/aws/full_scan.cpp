@@ -2,31 +2,31 @@
 // not judge is left out of this sequence's findings.
 #include <exception>
 
-#include "core/providers/aws/scanner.h"
+#include "core/providers/aws/checks.h"
 
 namespace veydrin::aws {
 
 const std::vector<ScanStep>& full_scan_steps() {
   static const std::vector<ScanStep> steps{
-      {"scan_ebs_volumes", [](const Scanner& s) { return s.scan_ebs_volumes(); }},
-      {"scan_elastic_ips", [](const Scanner& s) { return s.scan_elastic_ips(); }},
-      {"scan_snapshots", [](const Scanner& s) { return s.scan_snapshots(s.scan_policy.lookback_days); }},
-      {"scan_load_balancers", [](const Scanner& s) { return s.scan_load_balancers(); }},
-      {"scan_stopped_rds_instances", [](const Scanner& s) { return s.scan_stopped_rds_instances(); }},
-      {"scan_idle_instances", [](const Scanner& s) { return s.scan_idle_instances(); }},
-      {"scan_oversized_instances", [](const Scanner& s) { return s.scan_oversized_instances(); }},
-      {"scan_idle_rds", [](const Scanner& s) { return s.scan_idle_rds(); }},
-      {"scan_idle_nat_gateways", [](const Scanner& s) { return s.scan_idle_nat_gateways(); }},
-      {"scan_old_amis", [](const Scanner& s) { return s.scan_old_amis(); }},
-      {"scan_underutilized_ebs", [](const Scanner& s) { return s.scan_underutilized_ebs(); }},
-      {"scan_s3_buckets", [](const Scanner& s) { return s.scan_s3_buckets(); }},
-      {"scan_eks_idle_nodes", [](const Scanner& s) { return s.scan_eks_idle_nodes(); }},
-      {"scan_eks_nodegroup_floor_risk", [](const Scanner& s) { return s.scan_eks_nodegroup_floor_risk(); }},
-      {"scan_eks_orphan_pv_volumes", [](const Scanner& s) { return s.scan_eks_orphan_pv_volumes(); }},
-      {"scan_eks_orphan_enis", [](const Scanner& s) { return s.scan_eks_orphan_enis(); }},
-      {"scan_eks_missing_owner_tags", [](const Scanner& s) { return s.scan_eks_missing_owner_tags(); }},
+      {"scan_ebs_volumes", [](const Scanner& s) { return scan_ebs_volumes(s); }},
+      {"scan_elastic_ips", [](const Scanner& s) { return scan_elastic_ips(s); }},
+      {"scan_snapshots", [](const Scanner& s) { return scan_snapshots(s, s.scan_policy.lookback_days); }},
+      {"scan_load_balancers", [](const Scanner& s) { return scan_load_balancers(s); }},
+      {"scan_stopped_rds_instances", [](const Scanner& s) { return scan_stopped_rds_instances(s); }},
+      {"scan_idle_instances", [](const Scanner& s) { return scan_idle_instances(s); }},
+      {"scan_oversized_instances", [](const Scanner& s) { return scan_oversized_instances(s); }},
+      {"scan_idle_rds", [](const Scanner& s) { return scan_idle_rds(s); }},
+      {"scan_idle_nat_gateways", [](const Scanner& s) { return scan_idle_nat_gateways(s); }},
+      {"scan_old_amis", [](const Scanner& s) { return scan_old_amis(s); }},
+      {"scan_underutilized_ebs", [](const Scanner& s) { return scan_underutilized_ebs(s); }},
+      {"scan_s3_buckets", [](const Scanner& s) { return scan_s3_buckets(s); }},
+      {"scan_eks_idle_nodes", [](const Scanner& s) { return scan_eks_idle_nodes(s); }},
+      {"scan_eks_nodegroup_floor_risk", [](const Scanner& s) { return scan_eks_nodegroup_floor_risk(s); }},
+      {"scan_eks_orphan_pv_volumes", [](const Scanner& s) { return scan_eks_orphan_pv_volumes(s); }},
+      {"scan_eks_orphan_enis", [](const Scanner& s) { return scan_eks_orphan_enis(s); }},
+      {"scan_eks_missing_owner_tags", [](const Scanner& s) { return scan_eks_missing_owner_tags(s); }},
       {"scan_eks_requests_limits_drift_proxy",
-       [](const Scanner& s) { return s.scan_eks_requests_limits_drift_proxy(); }},
+       [](const Scanner& s) { return scan_eks_requests_limits_drift_proxy(s); }},
   };
   return steps;
 }

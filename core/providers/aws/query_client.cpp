@@ -34,6 +34,14 @@ void QueryClient::call_paged(const std::string& action, const net::QueryParams& 
       net::RepeatedToken::ends_listing);
 }
 
+void QueryClient::list_all(const std::string& action, const net::QueryParams& params, const PageToken& token,
+                           const char* list, const char* item,
+                           const std::function<void(const pugi::xml_node& item)>& on_item) const {
+  call_paged(action, params, token, [&](const pugi::xml_node& answer) {
+    for (auto entry : result_child(answer, list).children(item)) on_item(entry);
+  });
+}
+
 void add_ec2_filter(net::QueryParams& params, int index, const std::string& name,
                     const std::vector<std::string>& values) {
   std::string prefix = "Filter." + std::to_string(index);

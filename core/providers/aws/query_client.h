@@ -44,6 +44,10 @@ class QueryClient {
   // A page token that repeats ends the listing as well.
   void call_paged(const std::string& action, const net::QueryParams& params, const PageToken& token,
                   const std::function<void(const pugi::xml_node& answer)>& on_page) const;
+  // Every item of a listing, all pages as call_paged reads them: the `item` children of the
+  // answer's `list` element (or of its "{Action}Result"), in order.
+  void list_all(const std::string& action, const net::QueryParams& params, const PageToken& token, const char* list,
+                const char* item, const std::function<void(const pugi::xml_node& item)>& on_item) const;
 
   const QueryService& service() const { return service_; }
 

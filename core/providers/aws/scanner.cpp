@@ -2,11 +2,16 @@
 
 #include <chrono>
 #include <cmath>
-#include <cstdlib>
 
 #include "core/net/timestamp.h"
+#include "core/text/number_text.h"
 
 namespace veydrin::aws {
+namespace {
+
+const char* statistic_name(Statistic statistic) { return statistic == Statistic::maximum ? "Maximum" : "Sum"; }
+
+}  // namespace
 
 Scanner Scanner::create(const AwsConfig& config, std::vector<Policy> policies, ScanPolicy scan_policy) {
   net::S3Config s3{config.endpoint("s3"), config.region, config.credentials, config.http,
@@ -35,16 +40,6 @@ std::int64_t Scanner::now_seconds() const {
   return std::chrono::duration_cast<std::chrono::seconds>(now.time_since_epoch()).count();
 }
 
-double Scanner::get_max_metric(const std::string& namespace_, const std::string& metric_name,
-                               const std::string& dimension_name, const std::string& dimension_value,
-                               std::int64_t days) const {
-  double max = 0.0;
-  for (double v :
-       get_metric_statistics({namespace_, metric_name, {{dimension_name, dimension_value}}, days}, "Maximum"))
-    if (v > max) max = v;
-  return max;
-}
-
 std::int64_t Scanner::window_start(std::int64_t days) const {
   auto start = net::seconds_before(now_seconds(), days);
   if (!start)
@@ -53,68 +48,38 @@ std::int64_t Scanner::window_start(std::int64_t days) const {
   return *start;
 }
 
-std::optional<double> Scanner::read_metric(const std::string& namespace_, const std::string& metric_name,
-                                           const std::string& dimension_name, const std::string& dimension_value,
+std::optional<double> Scanner::read_metric(const MetricQuery& query, Statistic statistic,
                                            std::vector<Unjudged>& unjudged) const {
-  return read_metric_max({namespace_, metric_name, {{dimension_name, dimension_value}}, scan_policy.lookback_days},
-                         unjudged);
-}
-
-std::vector<Ec2Instance> Scanner::describe_running_instances() const {
-  net::QueryParams params;
-  add_ec2_filter(params, 1, "instance-state-name", {"running"});
-  std::vector<Ec2Instance> instances;
-  ec2.call_paged("DescribeInstances", params, kEc2Paging, [&](const pugi::xml_node& answer) {
-    for (auto reservation : answer.child("reservationSet").children("item")) {
-      for (auto item : reservation.child("instancesSet").children("item")) {
-        Ec2Instance instance{item.child("instanceId").text().as_string(), "unknown", std::nullopt};
-        if (auto type = item.child("instanceType")) instance.type = type.text().as_string();
-        for (auto tag : item.child("tagSet").children("item")) {
-          if (std::string_view(tag.child("key").text().as_string()) == "Name") {
-            instance.name = tag.child("value").text().as_string();
-            break;
-          }
-        }
-        instances.push_back(std::move(instance));
-      }
+  const std::string name = statistic_name(statistic);
+  try {
+    const std::int64_t start = window_start(query.days);
+    const std::int64_t end = now_seconds();
+    net::QueryParams params{{"Namespace", query.namespace_}, {"MetricName", query.metric_name}};
+    for (std::size_t i = 0; i < query.dimensions.size(); ++i) {
+      std::string prefix = "Dimensions.member." + std::to_string(i + 1);
+      params.emplace_back(prefix + ".Name", query.dimensions[i].first);
+      params.emplace_back(prefix + ".Value", query.dimensions[i].second);
     }
-  });
-  return instances;
-}
-
-double ebs_price_per_gb(std::string_view type) {
-  if (type == "standard") return 0.05;
-  if (type == "gp2") return 0.10;
-  if (type == "gp3") return 0.08;
-  if (type == "io1" || type == "io2") return 0.125;
-  return 0.08;
-}
-
-double estimate_instance_monthly_cost(std::string_view type) {
-  switch (type.empty() ? '\0' : type.front()) {
-    case 'c':
-      return 90.0;
-    case 'm':
-      return 70.0;
-    case 'r':
-      return 120.0;
-    case 't':
-      return 10.0;
-    default:
-      return 40.0;
-  }
-}
-
-double estimate_oversized_current_monthly_cost(std::string_view type) {
-  switch (type.empty() ? '\0' : type.front()) {
-    case 'c':
-      return 150.0;
-    case 'm':
-      return 100.0;
-    case 'r':
-      return 200.0;
-    default:
-      return 50.0;
+    params.insert(params.end(), {{"StartTime", net::format_iso8601(start)},
+                                 {"EndTime", net::format_iso8601(end)},
+                                 {"Period", std::to_string(query.period_seconds)},
+                                 {"Statistics.member.1", name}});
+    net::XmlDoc doc = cloudwatch.call("GetMetricStatistics", params);
+    double figure = 0.0;
+    for (auto point : result_child(doc->document_element(), "Datapoints").children("member")) {
+      auto element = point.child(name.c_str());
+      if (!element) continue;  // a datapoint of another statistic
+      auto value = text::parse_double(element.text().as_string());
+      // A datapoint that is there but cannot be read leaves the metric unknown, never lower.
+      if (!value) throw net::Error(net::ErrorKind::response, "CloudWatch " + name + " is not a number");
+      if (std::isnan(*value)) continue;
+      figure = statistic == Statistic::maximum ? std::max(figure, *value) : figure + *value;
+    }
+    return figure;
+  } catch (const net::Error& e) {
+    add_unjudged(unjudged, query.dimensions.empty() ? "" : query.dimensions.front().second, query.metric_name,
+                 e.what());
+    return std::nullopt;
   }
 }
 

@@ -80,7 +80,7 @@ struct Page {
   std::vector<Item> items;
   std::optional<Links> links;
 
-  bool has_next() const { return links && links->pages && links->pages->next; }
+  bool follows(std::int64_t) const { return links && links->pages && links->pages->next; }
 };
 
 }  // namespace veydrin::digitalocean

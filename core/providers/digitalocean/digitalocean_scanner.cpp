@@ -11,14 +11,7 @@ namespace {
 // address the answer suggests.
 template <class Item>
 std::vector<Item> list_all(const net::BearerApi& api, std::string_view path) {
-  std::vector<Item> items;
-  net::for_each_numbered_page(net::api_page_bound(api.provider(), path), [&](std::int64_t page) {
-    std::string target = net::with_query(path, "page=" + std::to_string(page) + "&per_page=200");
-    auto answer = api.read<Page<Item>>(target);
-    for (auto& item : answer.items) items.push_back(std::move(item));
-    return answer.has_next();
-  });
-  return items;
+  return api.list_numbered<Page<Item>>(path, {.page_size = "per_page=200"});
 }
 
 std::string region_of(std::optional<Region> region) { return region ? std::move(region->slug) : "global"; }

@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/json/lenient.h"
 #include "core/json/value.h"
-#include "core/providers/rest_template/reply_probes.h"
 
 namespace veydrin::rest_template {
 class TemplateScanner;
@@ -23,6 +23,6 @@ std::vector<std::string> parse_project_ids(const json::Value& reply);
 std::vector<std::string> list_project_ids(const rest_template::TemplateScanner& scanner);
 
 // The path templates with "{}" replaced by the project id, percent-encoded as one segment.
-std::vector<std::string> project_paths(std::string_view project_id, const rest_template::Names& templates);
+std::vector<std::string> project_paths(std::string_view project_id, const json::lenient::Names& templates);
 
 }  // namespace veydrin::equinix

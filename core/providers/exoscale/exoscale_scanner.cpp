@@ -4,19 +4,19 @@
 #include <set>
 #include <stdexcept>
 
+#include "core/json/lenient.h"
 #include "core/json/number_format.h"
 #include "core/net/crypto.h"
 #include "core/net/provider_answer.h"
 #include "core/net/timestamp.h"
 #include "core/net/url.h"
 #include "core/providers/full_scan.h"
-#include "core/providers/rest_template/reply_probes.h"
 #include "core/text/utf8.h"
 
 namespace veydrin::exoscale {
 namespace {
 
-using rest_template::str_field;
+using json::lenient::str_field;
 
 std::vector<json::Value> list(const json::Value& reply, std::string_view member) {
   auto it = reply.is_object() ? reply.find(member) : reply.end();
@@ -25,7 +25,7 @@ std::vector<json::Value> list(const json::Value& reply, std::string_view member)
 }
 
 std::string nested_text(const json::Value& item, std::string_view path) {
-  const auto* value = rest_template::value_by_path(item, path);
+  const auto* value = json::lenient::value_by_path(item, path);
   return value && value->is_string() ? value->get<std::string>() : std::string();
 }
 
@@ -36,7 +36,7 @@ std::string label(const json::Value& item, const std::string& id) {
 
 // Sizes are GiB; nothing usable gives `fallback`.
 double size_gib(const json::Value& item, double fallback) {
-  double v = rest_template::parse_f64(item, {"size"}).value_or(0);
+  double v = json::lenient::parse_f64(item, {"size"}).value_or(0);
   return v > 0 ? v : fallback;
 }
 
@@ -189,7 +189,7 @@ std::vector<WastedResource> ExoscaleScanner::scan_snapshots() const {
       std::string id = str_field(snapshot, {"id"});
       std::string state = str_field(snapshot, {"state"});
       if (id.empty() || state == "deleting" || state == "deleted") continue;
-      auto created = rest_template::parse_time(str_field(snapshot, {"created-at"}));
+      auto created = net::parse_time_with_offset(str_field(snapshot, {"created-at"}));
       if (!created || !(*created < cutoff)) continue;
       double size = size_gib(snapshot, 10.0);
       out.push_back(finding(

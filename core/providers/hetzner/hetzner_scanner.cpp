@@ -3,18 +3,18 @@
 #include <limits>
 #include <stdexcept>
 
+#include "core/json/lenient.h"
 #include "core/json/number_format.h"
 #include "core/net/provider_answer.h"
 #include "core/net/timestamp.h"
 #include "core/providers/full_scan.h"
-#include "core/providers/rest_template/reply_probes.h"
 #include "core/text/number_text.h"
 #include "core/text/utf8.h"
 
 namespace veydrin::hetzner {
 namespace {
 
-using rest_template::get_string_field;
+using json::lenient::str_field;
 
 // A JSON integer that fits a signed 64-bit integer; fractions, exponents and larger values don't.
 std::optional<std::int64_t> integer(const json::Value* value) {
@@ -37,7 +37,7 @@ std::string id_text(const json::Value& item) {
 
 // A nested name: its text when it is a string (empty included), else the default.
 std::string nested_name(const json::Value& item, std::string_view path, std::string_view fallback) {
-  const auto* value = rest_template::value_by_path(item, path);
+  const auto* value = json::lenient::value_by_path(item, path);
   return value && value->is_string() ? value->get<std::string>() : std::string(fallback);
 }
 
@@ -88,14 +88,14 @@ std::vector<json::Value> HetznerScanner::list_collection(std::string_view path, 
 }
 
 std::optional<std::int64_t> extract_next_page(const json::Value& reply) {
-  return integer(rest_template::value_by_path(reply, "meta.pagination.next_page"));
+  return integer(json::lenient::value_by_path(reply, "meta.pagination.next_page"));
 }
 
 std::optional<double> parse_server_monthly_cost(const json::Value& server) {
-  const auto* prices = rest_template::value_by_path(server, "server_type.prices");
+  const auto* prices = json::lenient::value_by_path(server, "server_type.prices");
   if (!prices || !prices->is_array()) return std::nullopt;
   for (const auto& price : *prices) {
-    const auto* gross = rest_template::value_by_path(price, "price_monthly.gross");
+    const auto* gross = json::lenient::value_by_path(price, "price_monthly.gross");
     if (!gross || !gross->is_string()) continue;
     if (auto value = text::parse_double(gross->get_ref<const std::string&>())) return value;
   }
@@ -110,12 +110,12 @@ void HetznerScanner::check_auth() const {
 CheckResult HetznerScanner::judge_servers() const {
   CheckResult out;
   for (const auto& server : list_collection("servers", "servers", out.unjudged)) {
-    auto status = text::to_lower_ascii(get_string_field(server, {"status"}));
+    auto status = text::to_lower_ascii(str_field(server, {"status"}));
     if (status != "off" && status != "stopped") continue;
     std::string id = id_text(server);
-    if (id.empty()) id = get_string_field(server, {"name"});
+    if (id.empty()) id = str_field(server, {"name"});
     if (id.empty()) continue;
-    std::string name = get_string_field(server, {"name"});
+    std::string name = str_field(server, {"name"});
     std::string label = name.empty() ? id : name;
     std::string details =
         "Stopped Hetzner server: " + label + " (" + nested_name(server, "server_type.name", "unknown") + ")";
@@ -135,7 +135,7 @@ CheckResult HetznerScanner::judge_volumes() const {
     if (integer(member(volume, "server")) || (servers && servers->is_array() && !servers->empty())) continue;
     std::string id = id_text(volume);
     if (id.empty()) continue;
-    std::string name = get_string_field(volume, {"name"});
+    std::string name = str_field(volume, {"name"});
     double size = positive_or(number(volume, "size"), 10.0);
     std::string details =
         "Unattached Hetzner volume: " + (name.empty() ? id : name) + " (" + json::format_fixed(size, 0) + " GB)";
@@ -149,7 +149,7 @@ CheckResult HetznerScanner::judge_floating_ips() const {
   CheckResult out;
   for (const auto& address : list_collection("floating_ips", "floating_ips", out.unjudged)) {
     if (integer(member(address, "server"))) continue;
-    std::string ip = get_string_field(address, {"ip"});
+    std::string ip = str_field(address, {"ip"});
     if (ip.empty()) continue;
     out.found.push_back(finding(std::move(ip), nested_name(address, "home_location.name", "global"), "Floating IP",
                                 "Unassigned Hetzner Floating IP", 1.5));
@@ -160,12 +160,12 @@ CheckResult HetznerScanner::judge_floating_ips() const {
 CheckResult HetznerScanner::judge_snapshots() const {
   CheckResult out;
   for (const auto& image : list_collection("images?type=snapshot", "images", out.unjudged)) {
-    if (text::to_lower_ascii(get_string_field(image, {"type"})) != "snapshot") continue;
-    auto created = net::parse_rfc3339(get_string_field(image, {"created"}));
+    if (text::to_lower_ascii(str_field(image, {"type"})) != "snapshot") continue;
+    auto created = net::parse_rfc3339(str_field(image, {"created"}));
     if (!created || *created >= now_seconds() - 2'592'000) continue;
     std::string id = id_text(image);
     if (id.empty()) continue;
-    std::string label = get_string_field(image, {"description", "name"});
+    std::string label = str_field(image, {"description", "name"});
     if (label.empty()) label = "unnamed";
     double size = positive_or(number(image, "image_size"), 20.0);
     out.found.push_back(finding(std::move(id), "global", "Snapshot",

@@ -5,19 +5,19 @@
 #include <set>
 #include <stdexcept>
 
+#include "core/json/lenient.h"
 #include "core/json/number_format.h"
 #include "core/net/provider_answer.h"
 #include "core/net/url.h"
 #include "core/providers/full_scan.h"
-#include "core/providers/rest_template/reply_probes.h"
 #include "core/text/utf8.h"
 
 namespace veydrin::ionos {
 namespace {
 
-using rest_template::items;
-using rest_template::parse_f64;
-using rest_template::str_field;
+using json::lenient::items;
+using json::lenient::parse_f64;
+using json::lenient::str_field;
 
 const json::Value& properties(const json::Value& item) {
   static const json::Value none;
@@ -73,7 +73,7 @@ std::vector<json::Value> IonosScanner::collection(std::string_view path) const {
     auto page_items = items(page);
     net::OffsetPage read{page_items.size(), false};
     for (auto& item : page_items) out.push_back(std::move(item));
-    const auto* next = rest_template::value_by_path(page, "_links.next");
+    const auto* next = json::lenient::value_by_path(page, "_links.next");
     read.more = next && next->is_string() && read.items > 0;
     return read;
   });
@@ -156,7 +156,7 @@ std::vector<WastedResource> IonosScanner::scan_snapshots() const {
   std::vector<WastedResource> out;
   for (const auto& snapshot : items(request_json("/snapshots?depth=1"))) {
     std::string id = str_field(snapshot, {"id"});
-    const auto* created = rest_template::value_by_path(snapshot, "metadata.createdDate");
+    const auto* created = json::lenient::value_by_path(snapshot, "metadata.createdDate");
     if (id.empty() || !created || !created->is_string()) continue;
     if (net::older_than_30_days(created->get_ref<const std::string&>(), now_seconds()) != true) continue;
     double size = size_or(snapshot, 20.0);

@@ -79,9 +79,11 @@ struct Stats {
 // One page of a listing: `pages` says how many there are.
 template <class Item>
 struct Page {
-  std::vector<Item> data;
+  std::vector<Item> items;
   std::optional<std::uint64_t> page;
   std::optional<std::uint64_t> pages;
+
+  bool follows(std::int64_t number) const { return pages && static_cast<std::uint64_t>(number) < *pages; }
 };
 
 }  // namespace veydrin::linode
@@ -109,5 +111,5 @@ struct veydrin::json::Record<veydrin::linode::Page<Item>> {
   using T = veydrin::linode::Page<Item>;
   static constexpr std::string_view name = "Page";
   static constexpr auto fields =
-      std::tuple{required("data", &T::data), optional("page", &T::page), optional("pages", &T::pages)};
+      std::tuple{required("data", &T::items), optional("page", &T::page), optional("pages", &T::pages)};
 };

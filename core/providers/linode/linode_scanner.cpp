@@ -13,15 +13,7 @@ namespace {
 // by number on the same address.
 template <class Item>
 std::vector<Item> list_all(const net::BearerApi& api, std::string_view target) {
-  std::string_view path = target.substr(0, target.find('?'));
-  std::vector<Item> items;
-  net::for_each_numbered_page(net::api_page_bound(api.provider(), path), [&](std::int64_t page) {
-    std::string page_target = page == 1 ? std::string(target) : net::with_query(target, "page=" + std::to_string(page));
-    auto answer = api.read<Page<Item>>(page_target);
-    for (auto& item : answer.data) items.push_back(std::move(item));
-    return answer.pages && static_cast<std::uint64_t>(page) < *answer.pages;
-  });
-  return items;
+  return api.list_numbered<Page<Item>>(target, {.number_first_page = false});
 }
 
 WastedResource finding(std::string id, std::string region, const char* type, std::string details, double cost,

@@ -4,7 +4,7 @@
 
 namespace veydrin::openstack {
 
-std::vector<std::string> scoped_paths(std::string_view project_id, const rest_template::Names& paths) {
+std::vector<std::string> scoped_paths(std::string_view project_id, const json::lenient::Names& paths) {
   std::vector<std::string> out;
   const std::string project = project_id.empty() ? std::string() : "/" + net::percent_encode(project_id);
   for (auto p : paths) {

@@ -5,12 +5,12 @@
 #include <string_view>
 #include <vector>
 
-#include "core/providers/rest_template/reply_probes.h"
+#include "core/json/lenient.h"
 
 namespace veydrin::openstack {
 
 // Each path with a leading "/"; with a project id, "/{project}{path}" before it. The project id
 // is percent-encoded as one path segment.
-std::vector<std::string> scoped_paths(std::string_view project_id, const rest_template::Names& paths);
+std::vector<std::string> scoped_paths(std::string_view project_id, const json::lenient::Names& paths);
 
 }  // namespace veydrin::openstack

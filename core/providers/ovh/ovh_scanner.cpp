@@ -5,21 +5,22 @@
 #include <chrono>
 #include <stdexcept>
 
+#include "core/json/lenient.h"
 #include "core/json/number_format.h"
 #include "core/net/bearer_api.h"
 #include "core/net/crypto.h"
 #include "core/net/provider_answer.h"
+#include "core/net/timestamp.h"
 #include "core/net/url.h"
 #include "core/providers/full_scan.h"
-#include "core/providers/rest_template/reply_probes.h"
 #include "core/text/number_text.h"
 #include "core/text/utf8.h"
 
 namespace veydrin::ovh {
 namespace {
 
-using rest_template::get_f64_field;
-using rest_template::get_string_field;
+using json::lenient::parse_f64;
+using json::lenient::str_field;
 
 constexpr std::string_view kVersionPath = "/1.0";
 constexpr double kGibibyte = 1024.0 * 1024.0 * 1024.0;
@@ -29,14 +30,14 @@ constexpr std::array<std::string_view, 7> kIdleStates = {"stopped", "shutoff",  
                                                          "shelved", "shelved_offloaded", "error"};
 
 std::string region(const json::Value& item) {
-  std::string name = get_string_field(item, {"region"});
+  std::string name = str_field(item, {"region"});
   return name.empty() ? "global" : name;
 }
 
 // Sizes are gigabytes, but some replies count bytes: 1 GiB or more is such a count (a 2 TB
 // volume is no 0 GB one); nothing usable gives `fallback`.
 double size_gb(const json::Value& item, double fallback) {
-  double raw = get_f64_field(item, {"size", "sizeGb"}).value_or(0);
+  double raw = parse_f64(item, {"size", "sizeGb"}).value_or(0);
   double size = raw >= kGibibyte ? raw / kGibibyte : raw;
   return size > 0 ? size : fallback;
 }
@@ -138,9 +139,9 @@ json::Value OvhScanner::signed_json_request(std::string_view method, std::string
 
 std::vector<std::string> OvhScanner::list_projects() const {
   std::vector<std::string> ids;
-  for (const auto& element : rest_template::as_items(signed_json_request("GET", "/cloud/project"))) {
-    std::string id = element.is_string() ? element.get<std::string>()
-                                         : get_string_field(element, {"project_id", "serviceName", "id"});
+  for (const auto& element : json::lenient::as_items(signed_json_request("GET", "/cloud/project"))) {
+    std::string id =
+        element.is_string() ? element.get<std::string>() : str_field(element, {"project_id", "serviceName", "id"});
     if (!text::is_blank(id)) ids.push_back(std::move(id));
   }
   return ids;
@@ -166,7 +167,7 @@ std::string OvhScanner::check_connection() const {
 std::vector<json::Value> OvhScanner::project_items(std::string_view collection) const {
   // The id goes into the path trimmed (as check_connection compares it) and as one segment.
   std::string project = net::percent_encode(text::trim(resolve_project_id()));
-  return rest_template::as_items(
+  return json::lenient::as_items(
       signed_json_request("GET", "/cloud/project/" + project + "/" + std::string(collection)));
 }
 
@@ -178,12 +179,12 @@ std::int64_t OvhScanner::now_seconds() const {
 std::vector<WastedResource> OvhScanner::scan_instances() const {
   std::vector<WastedResource> out;
   for (const auto& instance : project_items("instance")) {
-    std::string status = text::to_lower_ascii(get_string_field(instance, {"status", "state"}));
+    std::string status = text::to_lower_ascii(str_field(instance, {"status", "state"}));
     bool idle = std::find(kIdleStates.begin(), kIdleStates.end(), status) != kIdleStates.end();
-    std::string id = get_string_field(instance, {"id", "instanceId"});
+    std::string id = str_field(instance, {"id", "instanceId"});
     if (!idle || id.empty()) continue;
-    std::string name = get_string_field(instance, {"name"});
-    std::string flavor = get_string_field(instance, {"flavorId", "flavor"});
+    std::string name = str_field(instance, {"name"});
+    std::string flavor = str_field(instance, {"flavorId", "flavor"});
     std::string details = "Idle OVH instance: " + (name.empty() ? id : name) + " (" + status + ", flavor " +
                           (flavor.empty() ? "n/a" : flavor) + ")";
     out.push_back(finding(std::move(id), instance, "Instance", std::move(details), 10.0));
@@ -194,10 +195,10 @@ std::vector<WastedResource> OvhScanner::scan_instances() const {
 std::vector<WastedResource> OvhScanner::scan_volumes() const {
   std::vector<WastedResource> out;
   for (const auto& volume : project_items("volume")) {
-    const auto* attached = rest_template::value_by_path(volume, "attachedTo");
-    std::string id = get_string_field(volume, {"id", "volumeId"});
+    const auto* attached = json::lenient::value_by_path(volume, "attachedTo");
+    std::string id = str_field(volume, {"id", "volumeId"});
     if ((attached && attached->is_array() && !attached->empty()) || id.empty()) continue;
-    std::string name = get_string_field(volume, {"name"});
+    std::string name = str_field(volume, {"name"});
     double size = size_gb(volume, 50.0);
     std::string details =
         "Unattached OVH volume: " + (name.empty() ? id : name) + " (" + json::format_fixed(size, 0) + " GB)";
@@ -211,7 +212,7 @@ std::vector<WastedResource> OvhScanner::scan_ips() const {
   // Only additional (failover) IPs are routed to an instance and billed on their own; the
   // project's other IPs belong to their instances and carry no `routedTo`.
   for (const auto& ip : project_items("ip/failover")) {
-    std::string id = get_string_field(ip, {"ip", "id"});
+    std::string id = str_field(ip, {"ip", "id"});
     if (non_empty_list_or_text(ip, "routedTo") || id.empty()) continue;
     out.push_back(finding(std::move(id), ip, "Public IP", "Unrouted OVH Public IP", 2.0));
   }
@@ -222,9 +223,9 @@ std::vector<WastedResource> OvhScanner::scan_snapshots() const {
   std::vector<WastedResource> out;
   const net::PreciseInstant cutoff{now_seconds() - 2'592'000, 0};
   for (const auto& snapshot : project_items("snapshot")) {
-    std::string id = get_string_field(snapshot, {"id", "snapshotId"});
-    auto created = rest_template::parse_time(
-        get_string_field(snapshot, {"creationDate", "createdAt", "created_at", "creation_date"}));
+    std::string id = str_field(snapshot, {"id", "snapshotId"});
+    auto created =
+        net::parse_time_with_offset(str_field(snapshot, {"creationDate", "createdAt", "created_at", "creation_date"}));
     if (id.empty() || !created || !(*created < cutoff)) continue;
     double size = size_gb(snapshot, 10.0);
     out.push_back(finding(std::move(id), snapshot, "Snapshot",

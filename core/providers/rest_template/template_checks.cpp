@@ -153,7 +153,7 @@ std::vector<WastedResource> TemplateScanner::scan_snapshots() const {
     }
     std::string id = text(item, check.id);
     if (id.empty()) return;
-    auto created = parse_time(text(item, check.created));
+    auto created = net::parse_time_with_offset(text(item, check.created));
     if (!created || !older_than_30_days(*created)) return;
     std::string label = text(item, check.name);
     std::string region = text(item, check.region);

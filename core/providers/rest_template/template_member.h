@@ -5,9 +5,29 @@
 // row per cloud in template_members.cpp; the scanner and its checks read nothing else.
 #include <string_view>
 
-#include "core/providers/rest_template/reply_probes.h"
+#include "core/json/lenient.h"
+#include "core/net/timestamp.h"
 
 namespace veydrin::rest_template {
+
+// Replies whose shape varies by cloud are read with the lenient reader.
+using json::lenient::collect_item_refs;
+using json::lenient::extract_items;
+using json::lenient::first_list_item_refs;
+using json::lenient::first_list_items;
+using json::lenient::holds_collected_list;
+using json::lenient::holds_first_list;
+using json::lenient::Names;
+using json::lenient::parse_bool;
+using json::lenient::parse_f64;
+using json::lenient::parse_f64_path;
+using json::lenient::str_field;
+using json::lenient::str_field_path;
+using json::lenient::text_field_path;
+using json::lenient::value_by_path;
+
+// A point in time, UTC, to the nanosecond; years 1 to 9999.
+using Instant = net::PreciseInstant;
 
 enum class Auth {
   bearer,            // Authorization: Bearer {token}

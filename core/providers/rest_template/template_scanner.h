@@ -20,7 +20,6 @@
 #include "core/providers/contabo/contabo_login.h"
 #include "core/providers/equinix/equinix_projects.h"
 #include "core/providers/openstack/scoped_paths.h"
-#include "core/providers/rest_template/reply_probes.h"
 #include "core/providers/rest_template/template_credentials.h"
 #include "core/providers/rest_template/template_member.h"
 
@@ -101,26 +100,26 @@ class TemplateScanner {
   net::HttpClient client_;
 };
 
-// The reply probes under the names each member type gives them.
+// The lenient reader's probes under the names each member type gives them.
 struct PlainProbes {
   static constexpr auto extract_items = &rest_template::extract_items;
   static constexpr auto str_field = &rest_template::str_field;
   static constexpr auto parse_f64 = &rest_template::parse_f64;
-  static constexpr auto parse_time = &rest_template::parse_time;
+  static constexpr auto parse_time = &net::parse_time_with_offset;
 };
 struct FirstListProbes {
   static constexpr auto extract_items = &rest_template::first_list_items;
   static constexpr auto str_field = &rest_template::str_field;
   static constexpr auto parse_f64 = &rest_template::parse_f64;
   static constexpr auto parse_bool = &rest_template::parse_bool;
-  static constexpr auto parse_time = &rest_template::parse_time;
+  static constexpr auto parse_time = &net::parse_time_with_offset;
 };
 struct PathProbes {
   static constexpr auto extract_items = &rest_template::extract_items;
   static constexpr auto str_field = &rest_template::str_field_path;
   static constexpr auto parse_f64 = &rest_template::parse_f64_path;
   static constexpr auto value_by_path = &rest_template::value_by_path;
-  static constexpr auto parse_time = &rest_template::parse_time;
+  static constexpr auto parse_time = &net::parse_time_with_offset;
 };
 
 // The member types: one template each, built from the texts their accounts hold.

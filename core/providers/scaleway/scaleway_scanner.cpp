@@ -2,18 +2,18 @@
 
 #include <stdexcept>
 
+#include "core/json/lenient.h"
 #include "core/json/number_format.h"
 #include "core/net/provider_answer.h"
 #include "core/net/timestamp.h"
 #include "core/net/url.h"
 #include "core/providers/full_scan.h"
-#include "core/providers/rest_template/reply_probes.h"
 #include "core/text/utf8.h"
 
 namespace veydrin::scaleway {
 namespace {
 
-using rest_template::str_field;
+using json::lenient::str_field;
 
 std::vector<std::string> split_zones(std::string_view text) {
   std::vector<std::string> zones;
@@ -30,13 +30,13 @@ std::vector<std::string> split_zones(std::string_view text) {
 
 // "server" is an object whose "id" is a non-empty string.
 bool attached(const json::Value& item) {
-  const auto* id = rest_template::value_by_path(item, "server.id");
+  const auto* id = json::lenient::value_by_path(item, "server.id");
   return id && id->is_string() && !id->get_ref<const std::string&>().empty();
 }
 
 // The "size" member in bytes as GiB; `fallback` when it is no positive number.
 double size_gib(const json::Value& item, double fallback) {
-  const auto* size = rest_template::value_by_path(item, "size");
+  const auto* size = json::lenient::value_by_path(item, "size");
   double gib = size && size->is_number() ? size->get<double>() / 1073741824.0 : 0.0;
   return gib > 0 ? gib : fallback;
 }

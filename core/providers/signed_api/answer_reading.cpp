@@ -7,46 +7,6 @@
 
 namespace veydrin::signed_api {
 
-const json::Value& at(const json::Value& value, Path path) {
-  static const json::Value null;
-  const json::Value* current = &value;
-  for (std::string_view name : path) {
-    if (!current->is_object()) return null;
-    auto it = current->find(name);
-    if (it == current->end()) return null;
-    current = &*it;
-  }
-  return *current;
-}
-
-const json::Value& list_at(const json::Value& value, Path path) {
-  static const json::Value empty = json::Value::array();
-  const json::Value& found = at(value, path);
-  return found.is_array() ? found : empty;
-}
-
-std::string text_at(const json::Value& value, Path path, std::string_view fallback) {
-  const json::Value& found = at(value, path);
-  return found.is_string() ? found.get<std::string>() : std::string(fallback);
-}
-
-std::optional<double> number_at(const json::Value& value, Path path) {
-  const json::Value& found = at(value, path);
-  if (!found.is_number()) return std::nullopt;
-  return found.get<double>();
-}
-
-std::optional<std::int64_t> integer_at(const json::Value& value, Path path) {
-  const json::Value& found = at(value, path);
-  // nlohmann counts unsigned values as integers too: one above the signed range is no such value.
-  if (found.is_number_unsigned())
-    return found.get<std::uint64_t>() <= static_cast<std::uint64_t>(INT64_MAX)
-               ? std::optional(static_cast<std::int64_t>(found.get<std::uint64_t>()))
-               : std::nullopt;
-  if (found.is_number_integer()) return found.get<std::int64_t>();
-  return std::nullopt;
-}
-
 bool names_something(const json::Value& value, Path path) {
   const json::Value& found = at(value, path);
   return (found.is_string() && !found.get_ref<const std::string&>().empty()) || (found.is_array() && !found.empty()) ||

@@ -1,14 +1,12 @@
 #pragma once
-// Reading the JSON answers of the signed-API clouds leniently: a member path walks objects only,
-// a list that is missing or not an array is empty, a text that is missing or not a string takes
-// its default. And the one error form of their refusals.
-#include <cstdint>
-#include <initializer_list>
-#include <optional>
+// Reading the JSON answers of the signed-API clouds leniently (core/json/lenient.h): a member
+// path walks objects only, a list that is missing or not an array is empty, a text that is
+// missing or not a string takes its default. And the one error form of their refusals.
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/json/lenient.h"
 #include "core/json/value.h"
 #include "core/net/endpoint_overrides.h"
 #include "core/net/error.h"
@@ -17,17 +15,14 @@
 
 namespace veydrin::signed_api {
 
-using Path = std::initializer_list<std::string_view>;
+// Member paths are read with the lenient reader: at, list_at, text_at, number_at, integer_at.
+using json::lenient::at;
+using json::lenient::integer_at;
+using json::lenient::list_at;
+using json::lenient::number_at;
+using json::lenient::Path;
+using json::lenient::text_at;
 
-// The value at the member path, or null.
-const json::Value& at(const json::Value& value, Path path);
-// The array at the path, or an empty one.
-const json::Value& list_at(const json::Value& value, Path path);
-std::string text_at(const json::Value& value, Path path, std::string_view fallback = {});
-// A JSON number of any kind, as a double.
-std::optional<double> number_at(const json::Value& value, Path path);
-// A JSON integer that fits a signed 64-bit value (no fraction, no exponent).
-std::optional<std::int64_t> integer_at(const json::Value& value, Path path);
 // Whether the member at the path names something: a non-empty text or list, or true. A member
 // that names what a resource is bound to, or a flag that protects it, keeps it from deletion.
 bool names_something(const json::Value& value, Path path);

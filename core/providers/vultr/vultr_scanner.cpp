@@ -1,6 +1,5 @@
 #include "core/providers/vultr/vultr_scanner.h"
 
-#include "core/net/url.h"
 #include "core/providers/full_scan.h"
 #include "core/providers/vultr/vultr_records.h"
 
@@ -11,15 +10,7 @@ namespace {
 // on the same address.
 template <class Item>
 std::vector<Item> list_all(const net::BearerApi& api, std::string_view path) {
-  std::vector<Item> items;
-  net::for_each_token_page(net::api_page_bound(api.provider(), path), [&](const std::string& cursor) {
-    std::string target =
-        cursor.empty() ? std::string(path) : net::with_query(path, "cursor=" + net::percent_encode(cursor));
-    auto answer = api.read<Page<Item>>(target);
-    for (auto& item : answer.items) items.push_back(std::move(item));
-    return answer.next_cursor();
-  });
-  return items;
+  return api.list_by_cursor<Page<Item>>(path);
 }
 
 WastedResource finding(std::string id, std::string region, const char* type, std::string details, double cost,

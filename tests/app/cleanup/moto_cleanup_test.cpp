@@ -22,7 +22,8 @@ TEST_F(CleanupTest, MotoResourcesAreScannedDeletedAndGone) {
   // What the scanner reports of them, then the kinds it does not judge idle on a fresh account.
   auto scanner = moto.scanner();
   std::vector<WastedResource> findings;
-  for (auto found : {scanner.scan_ebs_volumes(), scanner.scan_elastic_ips(), scanner.scan_stopped_rds_instances()})
+  for (auto found :
+       {aws::scan_ebs_volumes(scanner), aws::scan_elastic_ips(scanner), aws::scan_stopped_rds_instances(scanner)})
     findings.insert(findings.end(), found.begin(), found.end());
   std::vector<std::string> found_ids;
   for (const auto& f : findings) found_ids.push_back(f.id);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "app/governance/demo_history.h"
 #include "core/json/value.h"
 #include "core/model/wasted_resource.h"
@@ -226,6 +228,55 @@ TEST(GovernanceStats, EnvelopesCarryTheWindowAndOneBlock) {
                   .starts_with(R"({"generated_at":1760000000,"window_days":7,"window_start_ts":1759449600,)"
                                R"("window_end_ts":1759968000,"daily":[{"day_ts":1759449600,)"));
   EXPECT_EQ(error_taxonomy_response(out).error_taxonomy, out.error_taxonomy);
+}
+
+// A history that passes through every branch of the statistics: the demonstration rows (every
+// day, several providers and accounts, failed checks in buckets) with rows that are unreadable,
+// on the window's edges, fractional, negative or saturating, and a lifecycle of every status.
+std::vector<store::ScanHistoryItem> varied_history() {
+  std::vector<store::ScanHistoryItem> rows = generate_demo_governance_history(std::nullopt, now);
+  store::ScanHistoryItem broken = scan(now - 2 * day, {}, "{not json");
+  broken.results_json = "[{\"provider\":\"aws\"}";
+  rows.push_back(std::move(broken));
+  rows.push_back(
+      scan(today - 29 * day, {finding("aws", 12.345), finding("Azure (Global)", 0.005)},
+           R"({"scan_checks_attempted":10.5,"scan_checks_succeeded":-3,"scan_checks_failed":2.5,)"
+           R"("scan_error_buckets":{"AUTH":1,"weird":2,"rate_limit":"3"},"scanned_accounts":[" a  b ",7]})"));
+  rows.push_back(scan(today - 30 * day, {finding("aws", 100)}, R"({"scan_checks_attempted":4})"));
+  rows.push_back(scan(today + day - 1, {finding("", 98765.4321), finding("gcp", -5), finding("oracle", 7.5)},
+                      R"({"scan_checks_attempted":5,"scan_checks_succeeded":3,"scan_checks_failed":2,)"
+                      R"("scan_error_buckets":{"network":1},"scanned_accounts":["prod","prod","dev"]})"));
+  rows.push_back(scan(today - 20 * day, {finding("aws", 2)},
+                      R"({"scan_checks_attempted":18446744073709551615,"scan_checks_succeeded":9223372036854775807,)"
+                      R"("scan_checks_failed":1e30,"scan_error_buckets":{"network":9223372036854775807}})"));
+  rows.push_back(scan(today + day, {finding("aws", 1)}, R"({"scan_checks_attempted":1})"));
+  rows.push_back(scan(today - 6 * day, {finding("B", 0), finding("b", 3.333)}, R"({"scan_checks_failed":-4})"));
+  return rows;
+}
+
+std::vector<store::FindingLifecycleRecord> varied_lifecycle() {
+  return {record("closed", now - 100, "again"),
+          record("Closed"),
+          record("assigned", now),
+          record("in_progress", now - 1),
+          record("verified", 0, " "),
+          record("open", std::nullopt, "found again"),
+          record("open", now - day)};
+}
+
+// Answers pinned once over the varied history: the statistics are computed section by section,
+// and any change in what a section sums or rounds shows here byte for byte.
+TEST(GovernanceStats, PinnedAnswersOverAVariedHistory) {
+  std::ifstream file(std::string(VEYDRIN_GOVERNANCE_TEST_DIR) + "/fixtures/pinned_governance_stats.txt");
+  ASSERT_TRUE(file) << "pinned answers missing";
+  const auto rows = varied_history();
+  const auto lifecycle = varied_lifecycle();
+  for (const std::optional<std::int64_t> window : {std::optional<std::int64_t>(7), std::optional<std::int64_t>()}) {
+    std::string pinned;
+    ASSERT_TRUE(std::getline(file, pinned));
+    EXPECT_EQ(json::to_json(compute_governance_stats(rows, lifecycle, window, now)), pinned)
+        << "window " << window.value_or(30);
+  }
 }
 
 TEST(DemoGovernanceHistory, RowCountsFollowTheWindow) {

@@ -29,7 +29,7 @@ TEST(ScanEbsVolumes, PricesEveryAvailableVolume) {
                              "<item><volumeId>vol-b</volumeId><volumeType>gp3</volumeType></item>"
                              "<item><volumeId>vol-c</volumeId><size>1000</size><volumeType>sc1</volumeType></item>"
                              "<item><volumeId>vol-d</volumeId><size>100</size><volumeType>gp2</volumeType></item>"));
-  auto findings = fake_scanner(fake).scan_ebs_volumes();
+  auto findings = scan_ebs_volumes(fake_scanner(fake));
   std::vector<WastedResource> expected{
       {"vol-a", "AWS", "us-east-1", "EBS Volume", "20 GB (standard)", 1.0, "DELETE"},
       {"vol-b", "AWS", "us-east-1", "EBS Volume", "0 GB (gp3)", 0.0, "DELETE"},
@@ -53,10 +53,10 @@ TEST(ScanEbsVolumes, PricesEveryAvailableVolume) {
 TEST(ScanEbsVolumes, EmptyAnswerIsEmptyAndAnErrorIsAFailure) {
   FakeAws fake;
   fake.on_action("ec2", "DescribeVolumes", volumes_xml(""));
-  EXPECT_TRUE(fake_scanner(fake).scan_ebs_volumes().empty());
+  EXPECT_TRUE(scan_ebs_volumes(fake_scanner(fake)).empty());
   fake.on_action("ec2", "DescribeVolumes",
                  [](const FakeAwsCall&) { return FakeAws::error(503, "Unavailable", "down", true); });
-  EXPECT_THROW(fake_scanner(fake).scan_ebs_volumes(), net::Error);
+  EXPECT_THROW(scan_ebs_volumes(fake_scanner(fake)), net::Error);
 }
 
 // DescribeImages items whose block devices name snapshots (an empty id leaves ebs out).
@@ -88,7 +88,7 @@ TEST(ScanSnapshots, ReportsSnapshotsStartedStrictlyBeforeTheCutoff) {
                      snapshot_item("snap-none", "", "8") + snapshot_item("snap-frac", "2020-01-01T00:00:00.999Z", "") +
                      snapshot_item("snap-new", net::format_iso8601(kFixedNow - 10), "5") +
                      "</snapshotSet></DescribeSnapshotsResponse>");
-  auto old = fake_scanner(fake).scan_snapshots(30);
+  auto old = scan_snapshots(fake_scanner(fake), 30);
   ASSERT_EQ(old.size(), 2u);
   EXPECT_EQ(old[0].id, "snap-before");
   EXPECT_EQ(old[0].details, "Old Snapshot (8 GB)");
@@ -99,10 +99,10 @@ TEST(ScanSnapshots, ReportsSnapshotsStartedStrictlyBeforeTheCutoff) {
   EXPECT_EQ(param(call, "Owner.1"), "self");
   EXPECT_EQ(call.params.size(), 3u);
 
-  EXPECT_EQ(fake_scanner(fake).scan_snapshots(0).size(), 4u);   // all that started before now
-  EXPECT_EQ(fake_scanner(fake).scan_snapshots(-1).size(), 4u);  // cutoff in the future
+  EXPECT_EQ(scan_snapshots(fake_scanner(fake), 0).size(), 4u);   // all that started before now
+  EXPECT_EQ(scan_snapshots(fake_scanner(fake), -1).size(), 4u);  // cutoff in the future
   std::size_t requests = fake.calls().size();
-  EXPECT_THROW(fake_scanner(fake).scan_snapshots(INT64_MAX), net::Error);
+  EXPECT_THROW(scan_snapshots(fake_scanner(fake), INT64_MAX), net::Error);
   EXPECT_EQ(fake.calls().size(), requests);
 }
 
@@ -119,7 +119,7 @@ TEST(ScanSnapshots, ASnapshotBehindARegisteredImageGetsNoAdvice) {
     if (param(call, "NextToken") == "<absent>") return FakeResponse::text(200, images_xml({{"snap-ami", ""}}, "p2"));
     return FakeResponse::text(200, images_xml({{"snap-disabled-ami"}}));
   });
-  auto old = fake_scanner(fake).scan_snapshots(30);
+  auto old = scan_snapshots(fake_scanner(fake), 30);
   ASSERT_EQ(old.size(), 1u);
   EXPECT_EQ(old[0].id, "snap-free");
   auto images = fake.calls("DescribeImages");
@@ -130,7 +130,7 @@ TEST(ScanSnapshots, ASnapshotBehindARegisteredImageGetsNoAdvice) {
   // Without the image listing no snapshot can be judged safe to delete.
   fake.on_action("ec2", "DescribeImages",
                  [](const FakeAwsCall&) { return FakeAws::error(403, "UnauthorizedOperation", "denied", true); });
-  EXPECT_THROW(fake_scanner(fake).scan_snapshots(30), net::Error);
+  EXPECT_THROW(scan_snapshots(fake_scanner(fake), 30), net::Error);
 }
 
 TEST(ScanUnderutilizedEbs, ReportsVolumesBelowOneHundredOpsAndNeverOnUnreadableFigures) {
@@ -149,7 +149,7 @@ TEST(ScanUnderutilizedEbs, ReportsVolumesBelowOneHundredOpsAndNeverOnUnreadableF
     return FakeAws::error(400, "AccessDenied", "no metrics");
   });
   Scanner scanner = fake_scanner(fake);
-  const auto result = scanner.scan_underutilized_ebs();
+  const auto result = scan_underutilized_ebs(scanner);
   const auto& findings = result.found;
   ASSERT_EQ(findings.size(), 2u);
   EXPECT_EQ(findings[0].id, "vol-quiet");

@@ -43,7 +43,7 @@ TEST(ScanIdleInstances, JudgesByBothLimitsStrictly) {
           {"i-busy-net", {0.1, 9e9}},
           {"i-unknown", {std::nullopt, 0}}});
   Scanner scanner = fake_scanner(fake);
-  const auto result = scanner.scan_idle_instances();
+  const auto result = scan_idle_instances(scanner);
   const auto& findings = result.found;
   ASSERT_EQ(findings.size(), 2u);
   EXPECT_EQ(findings[0], (WastedResource{"i-idle", "AWS", "us-east-1", "EC2 Instance",
@@ -65,25 +65,25 @@ TEST(ScanIdleInstances, CustomPoliciesDecideAloneWhenGiven) {
   FakeAws fake;
   script(fake, {{"i-a", "c5.large"}, {"i-b", "c5.large"}}, {{"i-a", {50.0, 4999999}}, {"i-b", {0.0, 5000000}}});
   Policy low_network{"p1", "low net", std::nullopt, "ec2", {{"network_in", "<", 5, std::nullopt}}, "AND", true, 0};
-  auto findings = fake_scanner(fake, {2.0, 5.0, 7}, {low_network}).scan_idle_instances().found;
+  auto findings = scan_idle_instances(fake_scanner(fake, {2.0, 5.0, 7}, {low_network})).found;
   ASSERT_EQ(findings.size(), 1u);
   EXPECT_EQ(findings[0].id, "i-a");
   EXPECT_EQ(findings[0].details, "Violates Custom Policy (CPU: 50.0%, NetIn: 5.0MB)");
   EXPECT_DOUBLE_EQ(findings[0].estimated_monthly_cost, 90.0);
 
   Policy disks_only{"p2", "disks", std::nullopt, "disk", {{"cpu", "<", 100, std::nullopt}}, "AND", true, 0};
-  EXPECT_TRUE(fake_scanner(fake, {2.0, 5.0, 7}, {disks_only}).scan_idle_instances().found.empty());
+  EXPECT_TRUE(scan_idle_instances(fake_scanner(fake, {2.0, 5.0, 7}, {disks_only})).found.empty());
 }
 
 TEST(ScanIdleInstances, ListingFailureFailsTheCheckAndZeroCpuLimitFindsNothing) {
   FakeAws fake;
   script(fake, {{"i-a", "m5.large"}}, {{"i-a", {0.0, 0.0}}});
-  EXPECT_TRUE(fake_scanner(fake, {0.0, 5.0, 7}).scan_idle_instances().found.empty());
+  EXPECT_TRUE(scan_idle_instances(fake_scanner(fake, {0.0, 5.0, 7})).found.empty());
   fake.on_action("ec2", "DescribeInstances",
                  [](const FakeAwsCall&) { return FakeAws::error(403, "UnauthorizedOperation", "no", true); });
-  EXPECT_THROW(fake_scanner(fake).scan_idle_instances().found, net::Error);
+  EXPECT_THROW(scan_idle_instances(fake_scanner(fake)).found, net::Error);
   std::size_t before = fake.calls().size();
-  EXPECT_THROW(fake_scanner(fake, {2.0, 5.0, INT64_MIN}).scan_idle_instances().found, net::Error);
+  EXPECT_THROW(scan_idle_instances(fake_scanner(fake, {2.0, 5.0, INT64_MIN})).found, net::Error);
   EXPECT_EQ(fake.calls().size(), before);
 }
 
@@ -108,7 +108,7 @@ TEST(ScanOversizedInstances, ReportsCpuBetweenTheIdleThresholdAndTwentyPercent) 
           {"i-caps", {5.0, 0}},
           {"i-untyped", {10.0, 0}},
           {"i-fails", {std::nullopt, 0}}});
-  auto findings = fake_scanner(fake).scan_oversized_instances().found;
+  auto findings = scan_oversized_instances(fake_scanner(fake)).found;
   std::vector<std::string> ids;
   for (const auto& f : findings) ids.push_back(f.id);
   EXPECT_EQ(ids, (std::vector<std::string>{"i-m", "i-in-lo", "i-in-hi", "i-caps", "i-untyped"}));
@@ -125,17 +125,17 @@ TEST(ScanOversizedInstances, ReportsCpuBetweenTheIdleThresholdAndTwentyPercent) 
 TEST(ScanOversizedInstances, ThresholdEdges) {
   FakeAws fake;
   script(fake, {{"i-a", "m5.large"}}, {{"i-a", {0.5, 0}}});
-  auto negative = fake_scanner(fake, {-3.0, 5.0, 7}).scan_oversized_instances().found;
+  auto negative = scan_oversized_instances(fake_scanner(fake, {-3.0, 5.0, 7})).found;
   ASSERT_EQ(negative.size(), 1u);
   EXPECT_EQ(negative[0].details, "Low Utilization (Max CPU: 0.5%, idle threshold: 0.0%). Suggest Downgrade.");
 
   fake.server().clear_requests();
   std::size_t before = fake.calls("GetMetricStatistics").size();
-  EXPECT_TRUE(fake_scanner(fake, {20.0, 5.0, 7}).scan_oversized_instances().found.empty());
+  EXPECT_TRUE(scan_oversized_instances(fake_scanner(fake, {20.0, 5.0, 7})).found.empty());
   EXPECT_EQ(fake.calls("GetMetricStatistics").size(), before);
   fake.on_action("ec2", "DescribeInstances",
                  [](const FakeAwsCall&) { return FakeAws::error(500, "InternalError", "x", true); });
-  EXPECT_THROW(fake_scanner(fake, {25.0, 5.0, 7}).scan_oversized_instances().found, net::Error);
+  EXPECT_THROW(scan_oversized_instances(fake_scanner(fake, {25.0, 5.0, 7})).found, net::Error);
 }
 
 TEST(CollectEc2Metrics, GivesEveryRunningInstanceItsFiguresAndName) {
@@ -157,7 +157,7 @@ TEST(CollectEc2Metrics, GivesEveryRunningInstanceItsFiguresAndName) {
     return FakeResponse::text(200, testing::metric_statistics_xml({cpu ? 42.0 : 2500000.0}));
   });
   Scanner scanner = fake_scanner(fake);
-  auto metrics = scanner.collect_ec2_metrics();
+  auto metrics = collect_ec2_metrics(scanner);
   ASSERT_EQ(metrics.size(), 3u);
   EXPECT_EQ(metrics[0],
             (ResourceMetric{"i-1", "AWS", "us-east-1", "EC2 Instance", "web-01", "running", 42.0, 2.5, std::nullopt}));
@@ -167,7 +167,7 @@ TEST(CollectEc2Metrics, GivesEveryRunningInstanceItsFiguresAndName) {
   EXPECT_EQ(metrics[2].network_in_mb, std::nullopt);  // unknown, not 0
 
   fake.on_action("ec2", "DescribeInstances", [](const FakeAwsCall&) { return FakeResponse::text(500, "boom"); });
-  EXPECT_THROW(fake_scanner(fake).collect_ec2_metrics(), net::Error);
+  EXPECT_THROW(collect_ec2_metrics(fake_scanner(fake)), net::Error);
 }
 
 }  // namespace

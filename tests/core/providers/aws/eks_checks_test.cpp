@@ -124,7 +124,7 @@ TEST(EksIdleNodes, ReportsNodesStrictlyUnderTheCpuThreshold) {
                      });
   Scanner scanner = fake_scanner(fake);
   const std::string tail = " over 7d). Review node-group rightsize/drain plan.";
-  const auto result = scanner.scan_eks_idle_nodes();
+  const auto result = scan_eks_idle_nodes(scanner);
   EXPECT_EQ(result.found,
             (std::vector<WastedResource>{
                 eks("i-c", "K8s Node (EKS)", "EKS cluster 'prod' node with low utilization (Max CPU 2.0%" + tail,
@@ -141,7 +141,7 @@ TEST(EksIdleNodes, ReportsNodesStrictlyUnderTheCpuThreshold) {
   EXPECT_EQ(fake.calls("DescribeInstances").size(), 2u);
   ASSERT_EQ(result.unjudged.size(), 1u);
   EXPECT_EQ(result.unjudged[0].request, "i-refused CPUUtilization");
-  EXPECT_TRUE(fake_scanner(fake, {NAN, 5.0, 7}).scan_eks_idle_nodes().found.empty());
+  EXPECT_TRUE(scan_eks_idle_nodes(fake_scanner(fake, {NAN, 5.0, 7})).found.empty());
 }
 
 TEST(EksNodeGroupFloorRisk, ReportsGroupsOfThreeOrMoreUnderTheirThreshold) {
@@ -167,7 +167,7 @@ TEST(EksNodeGroupFloorRisk, ReportsGroupsOfThreeOrMoreUnderTheirThreshold) {
                          {"i-u3", "c5.large", cluster("dev"), kRefused},
                          {"", "c5.large", cluster("dev"), peak(0.0)},
                      });
-  auto findings = sorted(fake_scanner(fake).scan_eks_nodegroup_floor_risk().found);
+  auto findings = sorted(scan_eks_nodegroup_floor_risk(fake_scanner(fake)).found);
   const std::string tail = " over 7d). Review baseline node-group floor.";
   EXPECT_EQ(
       findings,
@@ -200,7 +200,7 @@ TEST(EksNodeGroupFloorRisk, ThresholdIsTwiceTheCpuPercentButNeverUnderFive) {
                                          {2.8, {"c/g49", "c/g50"}},
                                          {3.0, {"c/g49", "c/g50", "c/g59"}}}) {
     std::vector<std::string> ids;
-    for (const auto& f : sorted(fake_scanner(fake, {c.cpu_percent, 5.0, 7}).scan_eks_nodegroup_floor_risk().found))
+    for (const auto& f : sorted(scan_eks_nodegroup_floor_risk(fake_scanner(fake, {c.cpu_percent, 5.0, 7})).found))
       ids.push_back(f.id);
     EXPECT_EQ(ids, c.reported) << "cpu_percent " << c.cpu_percent;
   }
@@ -232,7 +232,7 @@ TEST(EksRequestsLimitsDrift, ReportsMixedGroupsAveragingTwelvePercentOrLess) {
                          {"i-k1", "r5.large", cluster("p") + tag("EKS:nodegroup-name", "k"), kNoData},
                          {"i-k2", "t3.large", cluster("p"), kNoData},
                      });
-  auto findings = sorted(fake_scanner(fake).scan_eks_requests_limits_drift_proxy().found);
+  auto findings = sorted(scan_eks_requests_limits_drift_proxy(fake_scanner(fake)).found);
   const std::string tail = " over 7d. Review pod requests/limits and binpack policy.";
   const char* type = "K8s Requests/Limits Drift Proxy (EKS)";
   EXPECT_EQ(
@@ -272,7 +272,7 @@ TEST(EksOwnerGap, ReportsNodesWithoutAnIdentityTag) {
     return eks(std::move(id), "K8s Ownership Gap (EKS)", "EKS node in cluster '" + cluster_name + tail, cost,
                "RIGHTSIZE");
   };
-  EXPECT_EQ(fake_scanner(fake).scan_eks_missing_owner_tags(),
+  EXPECT_EQ(scan_eks_missing_owner_tags(fake_scanner(fake)),
             (std::vector<WastedResource>{gap("i-plain", "prod", 0.1 * 70.0), gap("i-near", "prod", 1.0),
                                          gap("i-empty", "", 4.0), gap("i-none", "unknown-cluster", 9.0),
                                          gap("i-novalue", "unknown-cluster", 12.0), gap("i-g", "gpu", 4.0)}));
@@ -293,7 +293,7 @@ TEST(EksTagKeys, PersistentVolumeAndIdentityKeys) {
                                                  {"KUBERNETES.IO/CREATED-FOR/PVC/name", false},
                                                  {"eks:cluster-name", false},
                                                  {"", false}})
-    EXPECT_EQ(Scanner::is_k8s_pv_tag_key(key), expected) << key;
+    EXPECT_EQ(is_k8s_pv_tag_key(key), expected) << key;
   for (auto [key, expected] : std::vector<std::pair<std::string, bool>>{{"app", true},
                                                                         {"TEAM", true},
                                                                         {"Owner", true},
@@ -308,7 +308,7 @@ TEST(EksTagKeys, PersistentVolumeAndIdentityKeys) {
                                                                         {"apps", false},
                                                                         {"cost center", false},
                                                                         {"\xC3\x84pp", false}})
-    EXPECT_EQ(Scanner::is_k8s_identity_tag_key(key), expected) << key;
+    EXPECT_EQ(is_k8s_identity_tag_key(key), expected) << key;
   for (auto [type, expected] : std::vector<std::pair<std::string, bool>>{{"c5.large", true},
                                                                          {"m", true},
                                                                          {"r6g.large", true},
@@ -319,7 +319,7 @@ TEST(EksTagKeys, PersistentVolumeAndIdentityKeys) {
                                                                          {"M5.large", false},
                                                                          {"", false},
                                                                          {"unknown", false}})
-    EXPECT_EQ(Scanner::is_large_k8s_node_instance(type), expected) << type;
+    EXPECT_EQ(is_large_k8s_node_instance(type), expected) << type;
 }
 
 TEST(EksOrphanPvVolumes, ReportsAvailableKubernetesTaggedVolumes) {
@@ -348,7 +348,7 @@ TEST(EksOrphanPvVolumes, ReportsAvailableKubernetesTaggedVolumes) {
                "Unattached Kubernetes-tagged volume (" + size_and_type + "). Review stale PVC/PV cleanup.", cost,
                "DELETE");
   };
-  EXPECT_EQ(fake_scanner(fake).scan_eks_orphan_pv_volumes(),
+  EXPECT_EQ(scan_eks_orphan_pv_volumes(fake_scanner(fake)),
             (std::vector<WastedResource>{pv("vol-gp3", "100 GB, gp3", 8.0), pv("vol-gp2", "100 GB, gp2", 10.0),
                                          pv("vol-io2", "100 GB, io2", 12.5), pv("vol-nosize", "0 GB, st1", 0.0),
                                          pv("vol-notype", "10 GB, standard", 0.5), pv("", "1 GB, sc1", 0.08)}));
@@ -381,7 +381,7 @@ TEST(EksOrphanEnis, ReportsAvailableInterfacesWithAClusterFootprint) {
                3.0, "DELETE");
   };
   EXPECT_EQ(
-      fake_scanner(fake).scan_eks_orphan_enis(),
+      scan_eks_orphan_enis(fake_scanner(fake)),
       (std::vector<WastedResource>{footprint("eni-eks", "Amazon EKS prod-cluster"), footprint("eni-cni", "aws-K8S-cni"),
                                    footprint("eni-weeks", "kept for two weeks"), footprint("eni-tag", ""),
                                    footprint("eni-k8s", "KUBERNETES & friends")}));
@@ -394,12 +394,12 @@ TEST(EksChecks, EmptyAccountsAndRefusedListings) {
     std::function<std::vector<WastedResource>(const Scanner&)> check;
   };
   const std::vector<Case> cases{
-      {"idle nodes", "DescribeInstances", [](const Scanner& s) { return s.scan_eks_idle_nodes().found; }},
-      {"floor risk", "DescribeInstances", [](const Scanner& s) { return s.scan_eks_nodegroup_floor_risk().found; }},
-      {"orphan volumes", "DescribeVolumes", [](const Scanner& s) { return s.scan_eks_orphan_pv_volumes(); }},
-      {"orphan interfaces", "DescribeNetworkInterfaces", [](const Scanner& s) { return s.scan_eks_orphan_enis(); }},
-      {"owner gap", "DescribeInstances", [](const Scanner& s) { return s.scan_eks_missing_owner_tags(); }},
-      {"drift", "DescribeInstances", [](const Scanner& s) { return s.scan_eks_requests_limits_drift_proxy().found; }},
+      {"idle nodes", "DescribeInstances", [](const Scanner& s) { return scan_eks_idle_nodes(s).found; }},
+      {"floor risk", "DescribeInstances", [](const Scanner& s) { return scan_eks_nodegroup_floor_risk(s).found; }},
+      {"orphan volumes", "DescribeVolumes", [](const Scanner& s) { return scan_eks_orphan_pv_volumes(s); }},
+      {"orphan interfaces", "DescribeNetworkInterfaces", [](const Scanner& s) { return scan_eks_orphan_enis(s); }},
+      {"owner gap", "DescribeInstances", [](const Scanner& s) { return scan_eks_missing_owner_tags(s); }},
+      {"drift", "DescribeInstances", [](const Scanner& s) { return scan_eks_requests_limits_drift_proxy(s).found; }},
   };
   for (const auto& c : cases) {
     FakeAws fake;

@@ -31,7 +31,7 @@ TEST(ScanElasticIps, ReportsUnattachedAddressesAndThoseOfStoppedInstances) {
       "ec2", "DescribeInstances",
       testing::ec2_instance_states_xml(
           {{"i-running", "running", "ami-1"}, {"i-stopped", "stopped", "ami-1"}, {"i-stopping", "stopping", "ami-1"}}));
-  auto findings = fake_scanner(fake).scan_elastic_ips();
+  auto findings = scan_elastic_ips(fake_scanner(fake));
   std::vector<std::pair<std::string, std::string>> got;
   for (const auto& f : findings) {
     got.emplace_back(f.id, f.details);
@@ -74,7 +74,7 @@ TEST(ScanElasticIps, AddressesOnAnInterfaceWithoutAnInstanceAreInUse) {
                                 address("3.3.3.3") + "<associationId>eipassoc-3</associationId>",
                                 address("4.4.4.4") + "<associationId></associationId>", address("5.5.5.5")}));
   std::vector<std::string> got;
-  for (const auto& f : fake_scanner(fake).scan_elastic_ips()) got.push_back(f.id + " " + f.details);
+  for (const auto& f : scan_elastic_ips(fake_scanner(fake))) got.push_back(f.id + " " + f.details);
   EXPECT_EQ(got, (std::vector<std::string>{"4.4.4.4 Unattached", "5.5.5.5 Unattached"}));
   EXPECT_TRUE(fake.calls("DescribeInstances").empty());
 }
@@ -82,11 +82,11 @@ TEST(ScanElasticIps, AddressesOnAnInterfaceWithoutAnInstanceAreInUse) {
 TEST(ScanElasticIps, SkipsTheInstanceLookupWhenNothingIsAttached) {
   FakeAws fake;
   fake.on_action("ec2", "DescribeAddresses", addresses_xml({}));
-  EXPECT_TRUE(fake_scanner(fake).scan_elastic_ips().empty());
+  EXPECT_TRUE(scan_elastic_ips(fake_scanner(fake)).empty());
   EXPECT_EQ(fake.calls().size(), 1u);
 
   fake.on_action("ec2", "DescribeAddresses", addresses_xml({address("1.1.1.1"), address("2.2.2.2")}));
-  EXPECT_EQ(fake_scanner(fake).scan_elastic_ips().size(), 2u);
+  EXPECT_EQ(scan_elastic_ips(fake_scanner(fake)).size(), 2u);
   EXPECT_TRUE(fake.calls("DescribeInstances").empty());
 }
 
@@ -97,14 +97,14 @@ TEST(ScanElasticIps, EitherFailedRequestFailsTheWholeCheck) {
     return FakeAws::error(400, "InvalidInstanceID.NotFound", "The instance ID 'i-bad' does not exist", true);
   });
   try {
-    fake_scanner(fake).scan_elastic_ips();
+    scan_elastic_ips(fake_scanner(fake));
     ADD_FAILURE() << "the unattached address must not come back alone";
   } catch (const net::Error& e) {
     EXPECT_EQ(e.code(), "InvalidInstanceID.NotFound");
   }
   fake.on_action("ec2", "DescribeAddresses",
                  [](const FakeAwsCall&) { return FakeAws::error(503, "Unavailable", "down", true); });
-  EXPECT_THROW(fake_scanner(fake).scan_elastic_ips(), net::Error);
+  EXPECT_THROW(scan_elastic_ips(fake_scanner(fake)), net::Error);
 }
 
 }  // namespace

@@ -42,7 +42,7 @@ TEST(ScanOldAmis, ReportsOwnImagesOlderThan180DaysThatNoInstanceUses) {
                                                         {image("ami-no-date", ""), image("ami-bare-date", "2023-06-01"),
                                                          image("ami-new", "2024-02-01T00:00:00Z")}));
   });
-  auto findings = fake_scanner(fake).scan_old_amis();
+  auto findings = scan_old_amis(fake_scanner(fake));
   std::vector<WastedResource> expected{
       {"ami-just-before", "AWS", "us-east-1", "Old AMI", "Created: 2023-09-02", 5.0, "DELETE"},
       {"ami-offset", "AWS", "us-east-1", "Old AMI", "Created: 2023-06-01", 5.0, "DELETE"},
@@ -64,7 +64,7 @@ TEST(ScanOldAmis, WithoutInstancesEveryOldImageIsReported) {
       "ec2", "DescribeImages",
       testing::ec2_set_xml("DescribeImages", "imagesSet",
                            {image("ami-a", "2021-01-01T00:00:00Z"), image("ami-b", "2022-05-05T10:00:00Z")}));
-  EXPECT_EQ(fake_scanner(fake).scan_old_amis().size(), 2u);
+  EXPECT_EQ(scan_old_amis(fake_scanner(fake)).size(), 2u);
 }
 
 TEST(ScanOldAmis, AFailedInstanceListingFailsBeforeTheImagesAreAskedFor) {
@@ -73,13 +73,13 @@ TEST(ScanOldAmis, AFailedInstanceListingFailsBeforeTheImagesAreAskedFor) {
                  [](const FakeAwsCall&) { return FakeAws::error(403, "UnauthorizedOperation", "denied", true); });
   fake.on_action("ec2", "DescribeImages",
                  testing::ec2_set_xml("DescribeImages", "imagesSet", {image("ami-a", "2021-01-01T00:00:00Z")}));
-  EXPECT_THROW(fake_scanner(fake).scan_old_amis(), net::Error);
+  EXPECT_THROW(scan_old_amis(fake_scanner(fake)), net::Error);
   EXPECT_TRUE(fake.calls("DescribeImages").empty());
 
   fake.on_action("ec2", "DescribeInstances", "<DescribeInstancesResponse/>");
   fake.on_action("ec2", "DescribeImages",
                  [](const FakeAwsCall&) { return FakeAws::error(503, "Unavailable", "down", true); });
-  EXPECT_THROW(fake_scanner(fake).scan_old_amis(), net::Error);
+  EXPECT_THROW(scan_old_amis(fake_scanner(fake)), net::Error);
 }
 
 }  // namespace

@@ -28,29 +28,29 @@ TEST(MotoEks, ChecksFindWhatBoto3Made) {
   Scanner s = moto.scanner();
 
   const std::string idle = " node with low utilization (Max CPU ";
-  EXPECT_EQ(found(judged(s.scan_eks_idle_nodes())),
+  EXPECT_EQ(found(judged(scan_eks_idle_nodes(s))),
             sorted({moto.id("web_m") + " EKS cluster 'prod'" + idle +
                         "1.0% over 7d). Review node-group rightsize/drain plan.",
                     moto.id("web_c") + " EKS cluster 'prod'" + idle +
                         "0.0% over 7d). Review node-group rightsize/drain plan."}));
   EXPECT_EQ(
-      found(judged(s.scan_eks_nodegroup_floor_risk())),
+      found(judged(scan_eks_nodegroup_floor_risk(s))),
       std::vector<std::string>{"prod/web Node group 'prod/web' has 3 running nodes with low average CPU (1.3% over "
                                "7d). Review baseline node-group floor."});
-  EXPECT_EQ(found(judged(s.scan_eks_requests_limits_drift_proxy())),
+  EXPECT_EQ(found(judged(scan_eks_requests_limits_drift_proxy(s))),
             std::vector<std::string>{"prod/web Node group 'prod/web' runs 3 node(s) (2 large class) with low avg CPU "
                                      "1.3% over 7d. Review pod requests/limits and binpack policy."});
   const std::string gap =
       " EKS node in cluster 'prod' has no owner/team/cost tag. Add ownership tags to enable "
       "namespace/team chargeback.";
-  EXPECT_EQ(found(s.scan_eks_missing_owner_tags()),
+  EXPECT_EQ(found(scan_eks_missing_owner_tags(s)),
             sorted({moto.id("web_m") + gap, moto.id("web_c") + gap, moto.id("web_t") + gap}));
-  EXPECT_EQ(found(s.scan_eks_orphan_pv_volumes()),
+  EXPECT_EQ(found(scan_eks_orphan_pv_volumes(s)),
             std::vector<std::string>{
                 moto.id("pv") + " Unattached Kubernetes-tagged volume (20 GB, gp3). Review stale PVC/PV cleanup."});
   const std::string eni = ". Review stale CNI attachment lifecycle.";
   EXPECT_EQ(
-      found(s.scan_eks_orphan_enis()),
+      found(scan_eks_orphan_enis(s)),
       sorted({moto.id("eni_described") +
                   " Available network interface with Kubernetes/EKS footprint ('Amazon "
                   "EKS prod')" +

@@ -30,7 +30,7 @@ TEST_F(MotoNetwork, ChecksFindWhatBoto3Made) {
   std::vector<std::string> expected_ips{moto_.id("loose_ip") + " Unattached",
                                         moto_.id("stopped_ip") + " Attached to Stopped Instance"};
   std::sort(expected_ips.begin(), expected_ips.end());
-  auto ips = ids(s.scan_elastic_ips());
+  auto ips = ids(scan_elastic_ips(s));
   // The NAT gateway's address carries no instance: it counts as unattached too.
   ips.erase(std::remove_if(ips.begin(), ips.end(),
                            [&](const std::string& f) {
@@ -39,27 +39,27 @@ TEST_F(MotoNetwork, ChecksFindWhatBoto3Made) {
             ips.end());
   EXPECT_EQ(ips, expected_ips);
 
-  EXPECT_EQ(ids(judged(s.scan_idle_nat_gateways())),
+  EXPECT_EQ(ids(judged(scan_idle_nat_gateways(s))),
             std::vector<std::string>{moto_.id("nat") + " Idle Traffic (Max 0.00 MB)"});
-  EXPECT_TRUE(s.scan_load_balancers().empty());
+  EXPECT_TRUE(scan_load_balancers(s).empty());
 
-  EXPECT_EQ(ids(s.scan_stopped_rds_instances()), std::vector<std::string>{"db-stopped Stopped Instance (50 GB)"});
-  auto idle = judged(s.scan_idle_rds());
+  EXPECT_EQ(ids(scan_stopped_rds_instances(s)), std::vector<std::string>{"db-stopped Stopped Instance (50 GB)"});
+  auto idle = judged(scan_idle_rds(s));
   ASSERT_EQ(idle.size(), 1u);
   EXPECT_EQ(idle[0].details, "Zero Connections (7 days), Class: db.t3.micro");
   EXPECT_DOUBLE_EQ(idle[0].estimated_monthly_cost, 15.0);
 
-  auto buckets = judged(s.scan_s3_buckets());
+  auto buckets = judged(scan_s3_buckets(s));
   std::vector<std::string> bucket_findings;
   for (const auto& f : buckets) bucket_findings.push_back(f.id + " " + f.action_type);
   std::sort(bucket_findings.begin(), bucket_findings.end());
   EXPECT_EQ(bucket_findings, (std::vector<std::string>{"bucket-empty DELETE", "bucket-unmanaged ARCHIVE"}));
 
-  EXPECT_TRUE(judged(s.scan_cloudwatch_logs()).empty());  // an empty group that stores nothing
+  EXPECT_TRUE(judged(scan_cloudwatch_logs(s)).empty());  // an empty group that stores nothing
 
-  s.terminate_rds_instance("db-stopped");
-  EXPECT_TRUE(s.scan_stopped_rds_instances().empty());
-  EXPECT_THROW(s.terminate_rds_instance("db-stopped"), net::Error);
+  terminate_rds_instance(s, "db-stopped");
+  EXPECT_TRUE(scan_stopped_rds_instances(s).empty());
+  EXPECT_THROW(terminate_rds_instance(s, "db-stopped"), net::Error);
 }
 
 }  // namespace

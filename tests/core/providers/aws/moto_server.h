@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "core/json/value.h"
-#include "core/providers/aws/scanner.h"
+#include "core/providers/aws/checks.h"
 #include "tests/support/child_process.h"
 
 namespace veydrin::aws {

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "core/json/value.h"
-#include "core/providers/aws/scanner.h"
+#include "core/providers/aws/checks.h"
 #include "moto_server.h"
 #include "tests/support/child_process.h"
 
@@ -134,7 +134,7 @@ class MotoScan : public ::testing::Test {
 TEST_F(MotoScan, FindsTheResourcesBoto3Made) {
   Scanner s = scanner();
 
-  auto volumes = s.scan_ebs_volumes();
+  auto volumes = scan_ebs_volumes(s);
   ASSERT_TRUE(find(volumes, id("loose_gp2")));
   EXPECT_EQ(find(volumes, id("loose_gp2"))->details, "100 GB (gp2)");
   EXPECT_DOUBLE_EQ(find(volumes, id("loose_gp2"))->estimated_monthly_cost, 10.0);
@@ -142,16 +142,16 @@ TEST_F(MotoScan, FindsTheResourcesBoto3Made) {
   EXPECT_DOUBLE_EQ(find(volumes, id("loose_st1"))->estimated_monthly_cost, 40.0);
   EXPECT_FALSE(find(volumes, id("attached")));
 
-  EXPECT_FALSE(find(s.scan_snapshots(7), id("snapshot")));  // made just now
-  auto all_snapshots = s.scan_snapshots(-1);
+  EXPECT_FALSE(find(scan_snapshots(s, 7), id("snapshot")));  // made just now
+  auto all_snapshots = scan_snapshots(s, -1);
   ASSERT_TRUE(find(all_snapshots, id("snapshot")));
   EXPECT_EQ(find(all_snapshots, id("snapshot"))->details, "Old Snapshot (100 GB)");
 
-  auto quiet = judged(s.scan_underutilized_ebs());
+  auto quiet = judged(scan_underutilized_ebs(s));
   ASSERT_TRUE(find(quiet, id("attached")));
   EXPECT_EQ(find(quiet, id("attached"))->details, "Low IOPS (Attached but Idle, 50GB)");
 
-  auto idle = judged(s.scan_idle_instances());
+  auto idle = judged(scan_idle_instances(s));
   ASSERT_TRUE(find(idle, id("idle")));
   EXPECT_EQ(find(idle, id("idle"))->details, "Idle (Low CPU/Network) (CPU: 1.0%, NetIn: 0.0MB)");
   EXPECT_DOUBLE_EQ(find(idle, id("idle"))->estimated_monthly_cost, 70.0);
@@ -159,13 +159,13 @@ TEST_F(MotoScan, FindsTheResourcesBoto3Made) {
   EXPECT_FALSE(find(idle, id("nano")));
   EXPECT_FALSE(find(idle, id("stopped")));
 
-  auto oversized = judged(s.scan_oversized_instances());
+  auto oversized = judged(scan_oversized_instances(s));
   ASSERT_EQ(oversized.size(), 1u);
   EXPECT_EQ(oversized[0].id, id("oversized"));
   EXPECT_EQ(oversized[0].details, "Low Utilization (Max CPU: 10.0%, idle threshold: 2.0%). Suggest Downgrade.");
   EXPECT_DOUBLE_EQ(oversized[0].estimated_monthly_cost, 75.0);
 
-  auto metrics = s.collect_ec2_metrics();
+  auto metrics = collect_ec2_metrics(s);
   EXPECT_EQ(metrics.size(), 3u);  // the stopped instance is not listed
   for (const auto& m : metrics) {
     if (m.id == id("oversized")) {

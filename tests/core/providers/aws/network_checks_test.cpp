@@ -38,7 +38,7 @@ TEST(ScanIdleNatGateways, ReportsGatewaysBelowTenMillionBytesOverEveryPage) {
     return FakeAws::error(400, "Throttling", "Rate exceeded");
   });
   Scanner scanner = fake_scanner(fake, {2.0, 5.0, 14});
-  const auto result = scanner.scan_idle_nat_gateways();
+  const auto result = scan_idle_nat_gateways(scanner);
   const auto& findings = result.found;
   ASSERT_EQ(findings.size(), 2u);
   EXPECT_EQ(findings[0], (WastedResource{"nat-below", "AWS", "us-east-1", "NAT Gateway", "Idle Traffic (Max 10.00 MB)",
@@ -62,7 +62,7 @@ TEST(ScanIdleNatGateways, ReportsGatewaysBelowTenMillionBytesOverEveryPage) {
 
   fake.on_action("ec2", "DescribeNatGateways",
                  [](const FakeAwsCall&) { return FakeAws::error(403, "UnauthorizedOperation", "denied", true); });
-  EXPECT_THROW(fake_scanner(fake).scan_idle_nat_gateways().found, net::Error);
+  EXPECT_THROW(scan_idle_nat_gateways(fake_scanner(fake)).found, net::Error);
 }
 
 TEST(ScanLoadBalancers, ListsOnceAndReportsNothingButFailsOnAnError) {
@@ -75,7 +75,7 @@ TEST(ScanLoadBalancers, ListsOnceAndReportsNothingButFailsOnAnError) {
                  "<DescribeLoadBalancersResponse><DescribeLoadBalancersResult><LoadBalancers>" + members +
                      "</LoadBalancers><NextMarker>m2</NextMarker></DescribeLoadBalancersResult>"
                      "</DescribeLoadBalancersResponse>");
-  EXPECT_TRUE(fake_scanner(fake).scan_load_balancers().empty());
+  EXPECT_TRUE(scan_load_balancers(fake_scanner(fake)).empty());
   auto calls = fake.calls("DescribeLoadBalancers");
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(calls[0].params, (net::QueryParams{{"Action", "DescribeLoadBalancers"}, {"Version", "2015-12-01"}}));
@@ -83,7 +83,7 @@ TEST(ScanLoadBalancers, ListsOnceAndReportsNothingButFailsOnAnError) {
   fake.on_action("elasticloadbalancing", "DescribeLoadBalancers",
                  [](const FakeAwsCall&) { return FakeAws::error(403, "AccessDenied", "no elb"); });
   try {
-    fake_scanner(fake).scan_load_balancers();
+    scan_load_balancers(fake_scanner(fake));
     ADD_FAILURE();
   } catch (const net::Error& e) {
     EXPECT_EQ(e.code(), "AccessDenied");
@@ -132,7 +132,7 @@ TEST(ScanCloudwatchLogs, JudgesEachGroupByStoredBytesAndIngest) {
     return FakeAws::error(400, "Throttling", "Rate exceeded");
   });
   Scanner scanner = logs_scanner(fake);
-  const auto result = scanner.scan_cloudwatch_logs();
+  const auto result = scan_cloudwatch_logs(scanner);
   const auto& findings = result.found;
   std::size_t next = 0;
   for (const auto& c : cases) {
@@ -178,7 +178,7 @@ TEST(ScanCloudwatchLogs, LooksBackAtLeastSevenDays) {
   fake.on_action("logs", "DescribeLogGroups", testing::log_groups_json({{"g", 1}}));
   fake.on_action("monitoring", "GetMetricStatistics", testing::metric_sums_xml({}));
   for (const auto& c : cases) {
-    auto findings = logs_scanner(fake, c.lookback).scan_cloudwatch_logs().found;
+    auto findings = scan_cloudwatch_logs(logs_scanner(fake, c.lookback)).found;
     ASSERT_EQ(findings.size(), 1u);
     EXPECT_EQ(findings[0].details, "No ingest in last " + std::to_string(c.log_days) + " days, stored 0.00 GB.");
     EXPECT_EQ(param(fake.calls("GetMetricStatistics").back(), "StartTime"), std::string(c.start) + "T00:00:00Z");
@@ -192,7 +192,7 @@ TEST(ScanCloudwatchLogs, AFailedListingFailsTheCheckWithTheServiceCode) {
                               "application/x-amz-json-1.1");
   });
   try {
-    logs_scanner(fake).scan_cloudwatch_logs().found;
+    scan_cloudwatch_logs(logs_scanner(fake)).found;
     ADD_FAILURE();
   } catch (const net::Error& e) {
     EXPECT_EQ(e.code(), "AccessDeniedException");
@@ -203,7 +203,7 @@ TEST(ScanCloudwatchLogs, AFailedListingFailsTheCheckWithTheServiceCode) {
   }
   fake.on_action("logs", "DescribeLogGroups", "not json");
   try {
-    logs_scanner(fake).scan_cloudwatch_logs().found;
+    scan_cloudwatch_logs(logs_scanner(fake)).found;
     ADD_FAILURE();
   } catch (const net::Error& e) {
     EXPECT_EQ(e.kind(), net::ErrorKind::response);

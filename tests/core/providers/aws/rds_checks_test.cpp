@@ -45,7 +45,7 @@ void script_instances(FakeAws& fake) {
 TEST(ScanStoppedRdsInstances, PricesStorageOfExactlyStoppedInstancesOnEveryPage) {
   FakeAws fake;
   script_instances(fake);
-  auto findings = fake_scanner(fake).scan_stopped_rds_instances();
+  auto findings = scan_stopped_rds_instances(fake_scanner(fake));
   std::vector<WastedResource> expected{
       {"stopped-100", "AWS", "us-east-1", "RDS Instance", "Stopped Instance (100 GB)", 10.0, "DELETE"},
       {"stopped-default", "AWS", "us-east-1", "RDS Instance", "Stopped Instance (20 GB)", 2.0, "DELETE"},
@@ -63,7 +63,7 @@ TEST(ScanIdleRds, ReportsAvailableInstancesWithoutConnectionsAndNeverOnUnknownFi
   FakeAws fake;
   script_instances(fake);
   Scanner scanner = fake_scanner(fake, {2.0, 5.0, 7});
-  const auto result = scanner.scan_idle_rds();
+  const auto result = scan_idle_rds(scanner);
   const auto& findings = result.found;
   std::vector<WastedResource> expected{
       {"idle-micro", "AWS", "us-east-1", "RDS Instance", "Zero Connections (7 days), Class: db.t3.micro", 15.0,
@@ -87,13 +87,13 @@ TEST(RdsChecks, AnEmptyOrMissingListIsEmptyAndAFailedListingFails) {
   FakeAws fake;
   fake.on_action("rds", "DescribeDBInstances",
                  "<DescribeDBInstancesResponse><DescribeDBInstancesResult/></DescribeDBInstancesResponse>");
-  EXPECT_TRUE(fake_scanner(fake).scan_stopped_rds_instances().empty());
+  EXPECT_TRUE(scan_stopped_rds_instances(fake_scanner(fake)).empty());
   fake.on_action("rds", "DescribeDBInstances", testing::rds_instances_xml({}));
-  EXPECT_TRUE(fake_scanner(fake).scan_idle_rds().found.empty());
+  EXPECT_TRUE(scan_idle_rds(fake_scanner(fake)).found.empty());
   fake.on_action("rds", "DescribeDBInstances",
                  [](const FakeAwsCall&) { return FakeAws::error(403, "AccessDenied", "no rds"); });
-  EXPECT_THROW(fake_scanner(fake).scan_stopped_rds_instances(), net::Error);
-  EXPECT_THROW(fake_scanner(fake).scan_idle_rds().found, net::Error);
+  EXPECT_THROW(scan_stopped_rds_instances(fake_scanner(fake)), net::Error);
+  EXPECT_THROW(scan_idle_rds(fake_scanner(fake)).found, net::Error);
 }
 
 TEST(TerminateRdsInstance, SendsOneDeleteWithoutFinalSnapshotAndNeverRetries) {
@@ -102,7 +102,7 @@ TEST(TerminateRdsInstance, SendsOneDeleteWithoutFinalSnapshotAndNeverRetries) {
                  "<DeleteDBInstanceResponse><DeleteDBInstanceResult><DBInstance><DBInstanceStatus>deleting"
                  "</DBInstanceStatus></DBInstance></DeleteDBInstanceResult></DeleteDBInstanceResponse>");
   Scanner scanner = fake_scanner(fake);
-  scanner.terminate_rds_instance("  db-1 ");
+  terminate_rds_instance(scanner, "  db-1 ");
   auto calls = fake.calls();
   ASSERT_EQ(calls.size(), 1u);  // no look-up before, no polling after
   EXPECT_EQ(calls[0].service, "rds");
@@ -123,7 +123,7 @@ TEST(TerminateRdsInstance, SendsOneDeleteWithoutFinalSnapshotAndNeverRetries) {
     fake.server().clear_requests();
     fake.on_action("rds", "DeleteDBInstance", [&](const FakeAwsCall&) { return f.answer; });
     try {
-      scanner.terminate_rds_instance("db-1");
+      terminate_rds_instance(scanner, "db-1");
       ADD_FAILURE();
     } catch (const net::Error& e) {
       EXPECT_EQ(e.short_text(), f.short_text);

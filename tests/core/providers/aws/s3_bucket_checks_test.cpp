@@ -73,7 +73,7 @@ TEST(ScanS3Buckets, KeyCountAndContentsDecideEmptiness) {
     buckets.push_back({c.name, {xml_answer(testing::s3_objects_xml(c.key_count, c.keys)), 0.0, kNoLifecycle}});
   FakeAws fake;
   script(fake, buckets);
-  const auto result = fake_scanner(fake).scan_s3_buckets();
+  const auto result = scan_s3_buckets(fake_scanner(fake));
   const auto& findings = result.found;
   std::map<std::string, WastedResource> by_bucket;
   for (const auto& f : findings) by_bucket[f.id] = f;
@@ -118,7 +118,7 @@ TEST(ScanS3Buckets, OnlyAMissingConfigurationOrAnEmptyRuleListMeansNoLifecycle) 
                    {"server-error", {listed, 2 * kGb, s3_error(500, "InternalError")}},
                    {"garbled", {listed, 2 * kGb, FakeResponse::text(200, "{not xml")}},
                });
-  const auto result = fake_scanner(fake).scan_s3_buckets();
+  const auto result = scan_s3_buckets(fake_scanner(fake));
   const auto& findings = result.found;
   ASSERT_EQ(findings.size(), 2u);
   EXPECT_EQ(findings[0], (WastedResource{"two-gb-no-config", "AWS", "us-east-1", "S3 Bucket",
@@ -161,7 +161,7 @@ TEST(ScanS3Buckets, AFailedListingLeavesOnlyTheSizeToQualifyABucket) {
              {"size-unknown", {denied, std::nullopt, kNoLifecycle}},
              {"objects-size-unknown", {xml_answer(testing::s3_objects_xml(1, {"k"})), std::nullopt, kNoLifecycle}},
          });
-  const auto result = fake_scanner(fake).scan_s3_buckets();
+  const auto result = scan_s3_buckets(fake_scanner(fake));
   const auto& findings = result.found;
   ASSERT_EQ(findings.size(), 2u);
   EXPECT_EQ(findings[0].id, "one-byte-more");
@@ -191,7 +191,7 @@ TEST(ScanS3Buckets, AVersionedBucketWithOnlyOldVersionsOrDeleteMarkersIsNotEmpty
              {"empty", {none_current, 0.0, kNoLifecycle, xml_answer(testing::s3_versions_xml({}, {}))}},
              {"versions-denied", {none_current, 0.0, kNoLifecycle, s3_error(403, "AccessDenied")}},
          });
-  const auto result = fake_scanner(fake).scan_s3_buckets();
+  const auto result = scan_s3_buckets(fake_scanner(fake));
   std::vector<std::string> got;
   for (const auto& f : result.found) got.push_back(f.id + " " + f.action_type);
   EXPECT_EQ(got, (std::vector<std::string>{"noncurrent ARCHIVE", "markers ARCHIVE", "empty DELETE"}));
@@ -228,7 +228,7 @@ TEST(ScanS3Buckets, EachBucketIsJudgedInItsOwnRegion) {
   });
   fake.on_action("monitoring", "GetMetricStatistics",
                  [](const FakeAwsCall&) { return FakeResponse::text(200, testing::metric_statistics_xml({2 * kGb})); });
-  auto findings = fake_scanner(fake).scan_s3_buckets().found;
+  auto findings = scan_s3_buckets(fake_scanner(fake)).found;
   std::vector<std::string> got;
   for (const auto& f : findings) got.push_back(f.id + " " + f.region + " " + f.action_type);
   EXPECT_EQ(got, (std::vector<std::string>{"east us-east-1 ARCHIVE", "west eu-west-1 ARCHIVE",
@@ -244,10 +244,10 @@ TEST(ScanS3Buckets, EachBucketIsJudgedInItsOwnRegion) {
 TEST(ScanS3Buckets, OnlyTheBucketListingCanFailTheCheck) {
   FakeAws fake;
   script(fake, {});
-  EXPECT_TRUE(fake_scanner(fake).scan_s3_buckets().found.empty());
+  EXPECT_TRUE(scan_s3_buckets(fake_scanner(fake)).found.empty());
   fake.on_s3("GET", "/", [](const FakeAwsCall&) { return s3_error(403, "AccessDenied"); });
   try {
-    fake_scanner(fake).scan_s3_buckets();
+    scan_s3_buckets(fake_scanner(fake));
     ADD_FAILURE();
   } catch (const net::Error& e) {
     EXPECT_EQ(e.code(), "AccessDenied");

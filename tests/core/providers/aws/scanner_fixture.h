@@ -2,7 +2,7 @@
 // A scanner whose five clients all point at one fake AWS endpoint, with a fixed clock.
 #include <chrono>
 
-#include "core/providers/aws/scanner.h"
+#include "core/providers/aws/checks.h"
 #include "tests/support/fake_aws.h"
 
 namespace veydrin::aws {

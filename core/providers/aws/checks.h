@@ -1,0 +1,117 @@
+#pragma once
+// The AWS checks and cleanup operations, by resource. Each resource's file under checks/ holds
+// its listing, its judgement and, where findings of it can be cleaned up, the one request that
+// deletes or releases one. A check whose listing fails throws net::Error and returns nothing;
+// what it could not judge about a resource it returns as unjudged.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/model/check_result.h"
+#include "core/model/resource_metric.h"
+#include "core/model/wasted_resource.h"
+#include "core/providers/aws/prices.h"
+#include "core/providers/aws/scanner.h"
+
+namespace veydrin::aws {
+
+// Deletes or releases one resource by the id its finding carries: sent once, never retried, and
+// throws when the service refuses it.
+using CleanupOperation = void (*)(const Scanner& scanner, const std::string& resource_id);
+
+// A kind of finding the cleanup can remove: the display text its check writes, by which the
+// cleanup chooses the operation.
+struct CleanableKind {
+  std::string_view resource_type;
+  CleanupOperation clean;
+};
+
+// The cleanup of one kind of finding, compared exactly; null for a kind the cleanup does not handle.
+CleanupOperation cleanup_operation(std::string_view resource_type);
+
+// EBS volumes (checks/ebs_volumes.cpp): attached to nothing, or attached but without I/O.
+void delete_volume(const Scanner& scanner, const std::string& volume_id);
+inline constexpr CleanableKind kEbsVolume{"EBS Volume", &delete_volume};
+std::vector<WastedResource> scan_ebs_volumes(const Scanner& scanner);
+CheckResult scan_underutilized_ebs(const Scanner& scanner);
+
+// EBS snapshots (checks/ebs_snapshots.cpp): own snapshots older than `days` that back no image.
+void delete_snapshot(const Scanner& scanner, const std::string& snapshot_id);
+inline constexpr CleanableKind kEbsSnapshot{"EBS Snapshot", &delete_snapshot};
+std::vector<WastedResource> scan_snapshots(const Scanner& scanner, std::int64_t days);
+
+// EC2 instances (checks/ec2_instances.cpp): idle and oversized running instances, and the
+// figures of the resource monitor.
+struct Ec2Instance {
+  std::string id;
+  std::string type;                 // "unknown" when the answer gives none
+  std::optional<std::string> name;  // value of the first "Name" tag
+};
+// Every instance DescribeInstances lists for `params`, all pages, reservations flattened.
+void list_instances(const Scanner& scanner, const net::QueryParams& params,
+                    const std::function<void(const pugi::xml_node& instance)>& on_instance);
+std::vector<Ec2Instance> describe_running_instances(const Scanner& scanner);
+CheckResult scan_idle_instances(const Scanner& scanner);
+CheckResult scan_oversized_instances(const Scanner& scanner);
+// One record per running instance; a figure that could not be read is absent.
+std::vector<ResourceMetric> collect_ec2_metrics(const Scanner& scanner);
+
+// Elastic IPs (checks/elastic_ips.cpp): addresses on nothing at all or on a stopped instance.
+// The cleanup releases the first address DescribeAddresses lists for the public IP; none listed
+// is done already; one without an allocation id fails (std::runtime_error).
+void release_eip(const Scanner& scanner, const std::string& public_ip);
+inline constexpr CleanableKind kElasticIp{"Elastic IP", &release_eip};
+std::vector<WastedResource> scan_elastic_ips(const Scanner& scanner);
+
+// Machine images (checks/machine_images.cpp): own images older than 180 days that no instance
+// of the region was launched from. The cleanup keeps the image's snapshots.
+void deregister_image(const Scanner& scanner, const std::string& image_id);
+inline constexpr CleanableKind kOldImage{"Old AMI", &deregister_image};
+std::vector<WastedResource> scan_old_amis(const Scanner& scanner);
+
+// NAT gateways (checks/nat_gateways.cpp): available gateways with almost no traffic.
+void delete_nat_gateway(const Scanner& scanner, const std::string& nat_gateway_id);
+inline constexpr CleanableKind kNatGateway{"NAT Gateway", &delete_nat_gateway};
+CheckResult scan_idle_nat_gateways(const Scanner& scanner);
+
+// Load balancers (checks/load_balancers.cpp): listed, never reported; a failed listing fails the
+// check.
+void delete_load_balancer(const Scanner& scanner, const std::string& load_balancer_arn);
+inline constexpr CleanableKind kLoadBalancer{"Load Balancer", &delete_load_balancer};
+std::vector<WastedResource> scan_load_balancers(const Scanner& scanner);
+
+// CloudWatch Logs log groups (checks/log_groups.cpp): no longer fed, or holding 5 GB or more.
+CheckResult scan_cloudwatch_logs(const Scanner& scanner);
+
+// RDS instances (checks/rds_instances.cpp): stopped ones, and available ones without
+// connections. The cleanup deletes one without a final snapshot.
+void terminate_rds_instance(const Scanner& scanner, const std::string& db_instance_identifier);
+inline constexpr CleanableKind kRdsInstance{"RDS Instance", &terminate_rds_instance};
+std::vector<WastedResource> scan_stopped_rds_instances(const Scanner& scanner);
+CheckResult scan_idle_rds(const Scanner& scanner);
+
+// S3 buckets (checks/s3_buckets.cpp): empty buckets, and buckets with data but no lifecycle
+// rules. A bucket whose lifecycle, or (when that alone decides) whose contents, cannot be read is
+// unjudged, as is one whose region no endpoint can be made for.
+CheckResult scan_s3_buckets(const Scanner& scanner);
+
+// EKS clusters (checks/eks_clusters.cpp), seen only through the EC2 instances, volumes and network
+// interfaces they tag and through CloudWatch. A node whose CPU could not be read is never idle,
+// and a node group holding such a node is not judged.
+CheckResult scan_eks_idle_nodes(const Scanner& scanner);
+CheckResult scan_eks_nodegroup_floor_risk(const Scanner& scanner);
+std::vector<WastedResource> scan_eks_orphan_pv_volumes(const Scanner& scanner);
+std::vector<WastedResource> scan_eks_orphan_enis(const Scanner& scanner);
+std::vector<WastedResource> scan_eks_missing_owner_tags(const Scanner& scanner);
+CheckResult scan_eks_requests_limits_drift_proxy(const Scanner& scanner);
+// Tag keys Kubernetes writes on the volumes it provisions and on cluster-owned resources.
+bool is_k8s_pv_tag_key(std::string_view key);
+// Tag keys naming an owner, team, service, application or cost centre (ASCII case ignored).
+bool is_k8s_identity_tag_key(std::string_view key);
+// Instance types of the c, m, r, x and z classes, by their first byte.
+bool is_large_k8s_node_instance(std::string_view instance_type);
+
+}  // namespace veydrin::aws

@@ -1,0 +1,111 @@
+// EC2 instances: running instances idle by CPU and network (or by the user's custom policies),
+// running instances whose peak CPU suggests a smaller type, and the figures of the resource
+// monitor.
+#include <algorithm>
+#include <cmath>
+
+#include "core/json/number_format.h"
+#include "core/policy/evaluate.h"
+#include "core/providers/aws/checks.h"
+
+namespace veydrin::aws {
+namespace {
+
+// The largest daily Maximum of one EC2 metric of an instance over the look-back window.
+std::optional<double> instance_peak(const Scanner& scanner, const std::string& metric, const std::string& instance_id,
+                                    std::vector<Unjudged>& unjudged) {
+  return scanner.read_metric({"AWS/EC2", metric, {{"InstanceId", instance_id}}, scanner.scan_policy.lookback_days},
+                             Statistic::maximum, unjudged);
+}
+
+}  // namespace
+
+void list_instances(const Scanner& scanner, const net::QueryParams& params,
+                    const std::function<void(const pugi::xml_node& instance)>& on_instance) {
+  scanner.ec2.list_all("DescribeInstances", params, kEc2Paging, "reservationSet", "item",
+                       [&](const pugi::xml_node& reservation) {
+                         for (auto item : reservation.child("instancesSet").children("item")) on_instance(item);
+                       });
+}
+
+std::vector<Ec2Instance> describe_running_instances(const Scanner& scanner) {
+  net::QueryParams params;
+  add_ec2_filter(params, 1, "instance-state-name", {"running"});
+  std::vector<Ec2Instance> instances;
+  list_instances(scanner, params, [&](const pugi::xml_node& item) {
+    Ec2Instance instance{item.child("instanceId").text().as_string(), "unknown", std::nullopt};
+    if (auto type = item.child("instanceType")) instance.type = type.text().as_string();
+    for (auto tag : item.child("tagSet").children("item")) {
+      if (std::string_view(tag.child("key").text().as_string()) == "Name") {
+        instance.name = tag.child("value").text().as_string();
+        break;
+      }
+    }
+    instances.push_back(std::move(instance));
+  });
+  return instances;
+}
+
+CheckResult scan_idle_instances(const Scanner& scanner) {
+  const ScanPolicy& policy = scanner.scan_policy;
+  scanner.window_start(policy.lookback_days);  // refuse an impossible window before any request
+  const double cpu_limit = policy.cpu_percent;
+  const double network_limit = policy.network_mb * 1024.0 * 1024.0;
+  const bool policy_mode = !scanner.policies.empty();
+  CheckResult out;
+  for (const auto& instance : describe_running_instances(scanner)) {
+    auto cpu = instance_peak(scanner, "CPUUtilization", instance.id, out.unjudged);
+    auto network = instance_peak(scanner, "NetworkIn", instance.id, out.unjudged);
+    if (!cpu || !network) continue;  // unknown figures never make an instance idle
+    ResourceMetric sample{instance.id, "AWS", scanner.region,         "EC2 Instance", std::nullopt,
+                          "running",   *cpu,  *network / 1'000'000.0, std::nullopt};
+    bool idle = policy_mode ? evaluate(sample, scanner.policies) : (*cpu < cpu_limit && *network < network_limit);
+    if (!idle) continue;
+    std::string details = std::string(policy_mode ? "Violates Custom Policy" : "Idle (Low CPU/Network)") +
+                          " (CPU: " + json::format_fixed(*cpu, 1) +
+                          "%, NetIn: " + json::format_fixed(*network / 1'000'000.0, 1) + "MB)";
+    out.found.push_back({instance.id, "AWS", scanner.region, "EC2 Instance", std::move(details),
+                         estimate_instance_monthly_cost(instance.type), "DELETE"});
+  }
+  return out;
+}
+
+CheckResult scan_oversized_instances(const Scanner& scanner) {
+  const ScanPolicy& policy = scanner.scan_policy;
+  scanner.window_start(policy.lookback_days);  // refuse an impossible window before any request
+  auto instances = describe_running_instances(scanner);
+  const double lower = std::isnan(policy.cpu_percent) ? 0.0 : std::max(policy.cpu_percent, 0.0);
+  constexpr double upper = 20.0;
+  CheckResult out;
+  if (lower >= upper) return out;
+  for (const auto& instance : instances) {
+    const auto& type = instance.type;
+    if (type.find("nano") != std::string::npos || type.find("micro") != std::string::npos ||
+        type.find("small") != std::string::npos)
+      continue;
+    auto cpu = instance_peak(scanner, "CPUUtilization", instance.id, out.unjudged);
+    if (!cpu || !(*cpu > lower && *cpu < upper)) continue;
+    out.found.push_back({instance.id, "AWS", scanner.region, "Oversized EC2",
+                         "Low Utilization (Max CPU: " + json::format_fixed(*cpu, 1) +
+                             "%, idle threshold: " + json::format_fixed(lower, 1) + "%). Suggest Downgrade.",
+                         0.5 * estimate_oversized_current_monthly_cost(type), "RIGHTSIZE"});
+  }
+  return out;
+}
+
+std::vector<ResourceMetric> collect_ec2_metrics(const Scanner& scanner) {
+  scanner.window_start(scanner.scan_policy.lookback_days);  // refuse an impossible window before any request
+  std::vector<ResourceMetric> out;
+  std::vector<Unjudged> unread;  // an unread figure is simply absent from the record
+  for (const auto& instance : describe_running_instances(scanner)) {
+    auto cpu = instance_peak(scanner, "CPUUtilization", instance.id, unread);
+    auto network = instance_peak(scanner, "NetworkIn", instance.id, unread);
+    std::optional<double> network_mb;
+    if (network) network_mb = *network / 1'000'000.0;
+    out.push_back(
+        {instance.id, "AWS", scanner.region, "EC2 Instance", instance.name, "running", cpu, network_mb, std::nullopt});
+  }
+  return out;
+}
+
+}  // namespace veydrin::aws

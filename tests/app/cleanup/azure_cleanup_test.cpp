@@ -1,0 +1,64 @@
+// The "Azure" cleanup row through the confirm_cleanup command on a real store file, against a fake
+// cloud on 127.0.0.1: each finding is deleted in the subscription the latest scan names for it.
+#include <gtest/gtest.h>
+
+#include "tests/app/cleanup/cloud_cleanup_fixture.h"
+#include "tests/support/fake_cloud_tokens.h"
+
+namespace veydrin::cleanup::testing {
+namespace {
+
+using veydrin::testing::FakeResponse;
+
+TEST_F(CloudCleanupTest, AzureFindingsAreDeletedByTheirOneMatchOrRefusedBeforeAnyDelete) {
+  veydrin::testing::serve_azure_token(cloud, "t", "c", "s", "tok");
+  auto account =
+      save_account("prod", "azure", R"({"subscription_id":"sub","tenant_id":"t","client_id":"c","client_secret":"s"})");
+  auto d1 = finding("Azure", "Managed Disk", "d1", 1.0, "eastus");
+  auto twin = finding("Azure", "Managed Disk", "twin", 1.0, "eastus");
+  scanned({{d1, account}, {twin, account}});
+  cloud.on("GET", "/subscriptions/sub/providers/Microsoft.Compute/disks", FakeResponse::text(200, R"({"value":[
+             {"id":"/subscriptions/sub/resourceGroups/rg/providers/Microsoft.Compute/disks/d1","name":"d1","location":"eastus"},
+             {"id":"/subscriptions/sub/resourceGroups/a/providers/Microsoft.Compute/disks/twin","name":"twin","location":"eastus"},
+             {"id":"/subscriptions/sub/resourceGroups/b/providers/Microsoft.Compute/disks/twin","name":"twin","location":"eastus"}]})"));
+  cloud.on("DELETE", "*", FakeResponse::text(200, ""));
+  EXPECT_TRUE(cleanup({d1}).ok);
+  EXPECT_EQ(deletes(),
+            std::vector<std::string>{
+                "/subscriptions/sub/resourceGroups/rg/providers/Microsoft.Compute/disks/d1?api-version=2023-04-02"});
+  EXPECT_EQ(rows("SELECT resource_id AS v FROM cleanup_history"), "d1");
+  EXPECT_FALSE(cleanup({twin}).ok);
+  EXPECT_EQ(deletes().size(), 1u);
+  EXPECT_EQ(rows("SELECT resource_id AS v FROM cleanup_history"), "d1");
+}
+
+// Two subscriptions under two tenants each list a disk "d1"; the one the second subscription
+// found is deleted there, and the first tenant and subscription see no request.
+TEST_F(CloudCleanupTest, AnAzureFindingIsDeletedInTheSubscriptionThatFoundItOnly) {
+  veydrin::testing::serve_azure_token(cloud, "ta", "ca", "sa", "tok-a");
+  veydrin::testing::serve_azure_token(cloud, "tb", "cb", "sb", "tok-b");
+  save_account("a", "azure", R"({"subscription_id":"sub-a","tenant_id":"ta","client_id":"ca","client_secret":"sa"})");
+  auto second = save_account("b", "azure",
+                             R"({"subscription_id":"sub-b","tenant_id":"tb","client_id":"cb","client_secret":"sb"})");
+  for (const std::string subscription : {"sub-a", "sub-b"})
+    cloud.on(
+        "GET", "/subscriptions/" + subscription + "/providers/Microsoft.Compute/disks",
+        FakeResponse::text(
+            200, R"({"value":[{"id":"/subscriptions/)" + subscription +
+                     R"(/resourceGroups/rg/providers/Microsoft.Compute/disks/d1","name":"d1","location":"eastus"}]})"));
+  cloud.on("DELETE", "*", FakeResponse::text(200, ""));
+  auto disk = finding("Azure", "Managed Disk", "d1", 1.0, "eastus");
+  scanned({{disk, second}});
+
+  ASSERT_TRUE(cleanup({disk}).ok);
+  EXPECT_EQ(deletes(),
+            std::vector<std::string>{
+                "/subscriptions/sub-b/resourceGroups/rg/providers/Microsoft.Compute/disks/d1?api-version=2023-04-02"});
+  EXPECT_EQ(delete_authorizations(), std::vector<std::string>(deletes().size(), "Bearer tok-b"));
+  EXPECT_EQ(requests_naming("sub-a"), std::vector<std::string>{});
+  EXPECT_EQ(requests_naming("/ta/"), std::vector<std::string>{});
+  EXPECT_EQ(rows("SELECT resource_id AS v FROM cleanup_history"), "d1");
+}
+
+}  // namespace
+}  // namespace veydrin::cleanup::testing

@@ -1,0 +1,71 @@
+#pragma once
+// The cleanup of the clouds reached over HTTPS (Azure, Google Cloud) through the confirm_cleanup
+// command on a real store file, against one fake cloud on 127.0.0.1: accounts saved with their
+// proxy, the latest scan naming the account that found each finding, and the requests the fake saw.
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/base/store_access.h"
+#include "app/jobs/attribution.h"
+#include "app/store/cloud_profiles.h"
+#include "core/json/value.h"
+#include "tests/app/cleanup/cleanup_fixture.h"
+#include "tests/support/fake_http_server.h"
+
+namespace veydrin::cleanup::testing {
+
+class CloudCleanupTest : public CleanupTest {
+ protected:
+  void SetUp() override {
+    CleanupTest::SetUp();
+    CleanupEndpoints endpoints{&environment, cloud.ca_file().string()};
+    endpoints.endpoints.set("azure", "management", cloud.base_url());
+    endpoints.endpoints.set("azure", "login", cloud.base_url());
+    endpoints.endpoints.set("gcp", "compute", cloud.base_url());
+    install_cleanup_endpoints(std::move(endpoints));
+  }
+  store::CloudProfile save_account(const std::string& id, const std::string& provider, const std::string& credentials,
+                                   std::optional<std::string> proxy_profile = std::nullopt) {
+    store::CloudProfile account{id, provider, id, credentials, 0, std::nullopt, std::nullopt, std::move(proxy_profile)};
+    store::save_cloud_profile(base::open_store(db_path), account);
+    return account;
+  }
+  // The latest completed scan, which found each finding in the account given with it.
+  void scanned(const std::vector<std::pair<WastedResource, store::CloudProfile>>& found) {
+    json::Value attribution = json::Value::object();
+    for (const auto& [finding, account] : found)
+      attribution[jobs::resource_attribution_key(finding)] = json::to_value(jobs::cloud_account_attribution(account));
+    auto connection = raw();
+    store::sql::Statement(connection,
+                          "INSERT INTO scan_history (scanned_at, total_waste, resource_count, status, results_json, "
+                          "scan_meta) VALUES (5, 1, 1, 'completed', '[]', ?)")
+        .bind_all(json::dump(json::Value{{"resource_attribution", attribution}}))
+        .step();
+  }
+  // The Authorization header of every DELETE, in order.
+  std::vector<std::string> delete_authorizations() const {
+    std::vector<std::string> out;
+    for (const auto& r : cloud.requests())
+      if (r.method == "DELETE") out.push_back(r.header("Authorization").value_or(""));
+    return out;
+  }
+  // Every request whose target holds the text (a project, subscription or token path).
+  std::vector<std::string> requests_naming(const std::string& text) const {
+    std::vector<std::string> out;
+    for (const auto& r : cloud.requests())
+      if (r.target.find(text) != std::string::npos) out.push_back(r.method + " " + r.target);
+    return out;
+  }
+  std::vector<std::string> deletes() const {
+    std::vector<std::string> out;
+    for (const auto& r : cloud.requests())
+      if (r.method == "DELETE") out.push_back(r.target);
+    return out;
+  }
+
+  veydrin::testing::FakeHttpServer cloud{{.tls = true}};
+};
+
+}  // namespace veydrin::cleanup::testing

@@ -1,0 +1,25 @@
+// DigitalOcean accounts scanned through the step seam into a real SQLite file, against the fake API.
+#include <gmock/gmock.h>
+
+#include "tests/app/scan/rest_api_fixture.h"
+
+namespace veydrin::scan {
+namespace {
+
+TEST_F(RestApiStepsTest, OneEnabledRuleRunsOneAnnouncedStep) {
+  api.on("GET", "/v2/cdn/endpoints", [](const testing::FakeRequest& r) {
+    if (r.header("Authorization") != "Bearer tok") return testing::FakeResponse::text(401, "denied");
+    return testing::FakeResponse::text(200, R"({"endpoints":[{"id":"c1","origin":"b.digitaloceanspaces.com"}]})");
+  });
+  save_account("acc-1", "digitalocean", "prod", "tok");
+  set_all_rules("acc-1", "digitalocean", false);
+  set_rule("acc-1", "dig_spaces_unused", true);
+  auto findings = scan({}, endpoints_);
+  ASSERT_EQ(findings.size(), 1u);
+  EXPECT_EQ(findings[0].resource_type, "Space (CDN)");
+  EXPECT_EQ(step_messages(), std::vector<std::string>{"DigitalOcean prod: Analyzing Spaces (CDN)..."});
+  EXPECT_EQ(paths(), std::vector<std::string>{"/v2/cdn/endpoints?page=1&per_page=200"});
+}
+
+}  // namespace
+}  // namespace veydrin::scan
