@@ -1,6 +1,8 @@
-// The scan of one S3-compatible store with 2,000 buckets (4 listings and 8,000 bucket requests)
-// against the fake store on 127.0.0.1, beside the fake's own share of that time (answering,
-// signature checks included) and boto3 sending the same requests to the same fake.
+// The scan of one S3-compatible store with 2,000 buckets (4 listings and 9,500 bucket requests: the
+// objects, lifecycle, uploads and versions of each, and the version and upload listings that prove
+// the 1,000 object-less buckets empty or not) against the fake store on 127.0.0.1, beside the
+// fake's own share of that time (answering, signature checks included) and boto3 sending the same
+// requests to the same fake.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -24,8 +26,10 @@ std::vector<testing::FakeBucket> buckets() {
     testing::FakeBucket b{.name = "bucket-" + std::to_string(i)};
     b.objects = i % 2;
     if (i % 3 != 0) b.lifecycle_rules = 1;
-    b.uploads = i % 5 == 0 ? 2 : 0;
-    if (i % 4 == 0) b.versions = {"2020-01-01T00:00:00Z", "2026-01-01T00:00:00Z", "2019-06-01T12:00:00.500Z"};
+    if (i % 5 == 0) b.uploads = testing::old_uploads(2);
+    if (i % 4 == 0)
+      b.versions = {
+          {"2020-01-01T00:00:00Z", false}, {"2026-01-01T00:00:00Z", true}, {"2019-06-01T12:00:00.500Z", false}};
     out.push_back(std::move(b));
   }
   return out;
@@ -35,6 +39,7 @@ void BM_StoreScan2000Buckets(benchmark::State& state) {
   testing::FakeS3Store store(buckets());
   s3_compatible::MinioScanner scanner(testing::kFakeAwsAccessKey, testing::kFakeAwsSecretKey, "", store.endpoint());
   double wall = 0, serving = 0;
+  const std::size_t requests_before = store.request_log().size();
   for (auto _ : state) {
     auto served_before = store.aws().server().serving_time();
     auto started = std::chrono::steady_clock::now();
@@ -43,7 +48,8 @@ void BM_StoreScan2000Buckets(benchmark::State& state) {
     serving += std::chrono::duration<double>(store.aws().server().serving_time() - served_before).count();
     benchmark::DoNotOptimize(findings);
   }
-  state.counters["requests"] = 4 + 4 * kBuckets;
+  state.counters["requests"] =
+      static_cast<double>(store.request_log().size() - requests_before) / static_cast<double>(state.iterations());
   state.counters["fake_serving_s"] = serving / static_cast<double>(state.iterations());
   state.counters["ratio_to_fake_serving"] = wall / serving;
 }

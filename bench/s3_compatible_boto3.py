@@ -1,5 +1,6 @@
 """Sends the requests of one S3-compatible store scan with boto3: four bucket listings and, per
-bucket, ListObjectsV2 (1 key), GetBucketLifecycleConfiguration, ListMultipartUploads (100) and
+bucket, ListObjectsV2 (1 key) followed, while nothing is listed, by ListObjectVersions (1 key) and
+ListMultipartUploads (1 upload); GetBucketLifecycleConfiguration; ListMultipartUploads (100) and
 ListObjectVersions (200), one after another. Prints the seconds the requests took (the client is
 made before the clock starts). Arguments: endpoint, access key, secret key."""
 import sys
@@ -23,8 +24,17 @@ def each_bucket(call):
             pass
 
 
+def emptiness(bucket):
+    if s3.list_objects_v2(Bucket=bucket, MaxKeys=1).get("KeyCount", 0):
+        return
+    listed = s3.list_object_versions(Bucket=bucket, MaxKeys=1)
+    if listed.get("Versions") or listed.get("DeleteMarkers"):
+        return
+    s3.list_multipart_uploads(Bucket=bucket, MaxUploads=1)
+
+
 start = time.perf_counter()
-each_bucket(lambda b: s3.list_objects_v2(Bucket=b, MaxKeys=1))
+each_bucket(emptiness)
 each_bucket(lambda b: s3.get_bucket_lifecycle_configuration(Bucket=b))
 each_bucket(lambda b: s3.list_multipart_uploads(Bucket=b, MaxUploads=100))
 each_bucket(lambda b: s3.list_object_versions(Bucket=b, MaxKeys=200))

@@ -147,14 +147,17 @@ void BM_VolcengineBareHmac(benchmark::State& state) {
             volcengine::string_to_sign("20240102T030405Z", "20240102/cn-beijing/ecs/request", canonical));
 }
 
+// A listing's POST: no query, a JSON body; the date is made once, as a request makes it once.
+const std::string kEopRequestId = "3ee8c1b8-83d3-44af-a94f-4e0ad82fd6cf";
+const std::string kEopBody = R"({"regionID":"bb9fdb42056f11eda1610242ac110002","pageNo":1,"pageSize":50})";
+
 void BM_TianyiEop(benchmark::State& state) {
+  const std::string date = tianyi::eop_date(kNow);
   for (auto _ : state)
-    benchmark::DoNotOptimize(
-        tianyi::eop_signature(kSecret, "GET", "/v4/ecs/instances", kNow, "3ee8c1b8-83d3-44af-a94f-4e0ad82fd6cf"));
+    benchmark::DoNotOptimize(tianyi::eop_signature("ak", kSecret, kEopRequestId, date, "", kEopBody));
 }
 void BM_TianyiEopBareHmac(benchmark::State& state) {
-  bare_hmac(state, EVP_sha256(),
-            tianyi::eop_string_to_sign("GET", "/v4/ecs/instances", kNow, "3ee8c1b8-83d3-44af-a94f-4e0ad82fd6cf"));
+  bare_hmac(state, EVP_sha256(), tianyi::eop_string_to_sign(kEopRequestId, tianyi::eop_date(kNow), "", kEopBody));
 }
 
 void BM_TianyiOosV2(benchmark::State& state) {

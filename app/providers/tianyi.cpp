@@ -12,8 +12,9 @@ using scan::Step;
 using tianyi::TianyiScanner;
 
 constexpr Step<TianyiScanner> kTianyiSteps[] = {
-    {{"tianyi_host_idle", "Tianyi {}: Scanning Cloud Hosts..."}, [](const TianyiScanner& s) { return s.scan_host(); }},
-    {{"tianyi_disk_orphan", "Tianyi {}: Scanning Hard Disks..."}, [](const TianyiScanner& s) { return s.scan_disk(); }},
+    {{"tianyi_host_idle", "Tianyi {}: Scanning Cloud Hosts..."}, [](const TianyiScanner& s) { return s.judge_host(); }},
+    {{"tianyi_disk_orphan", "Tianyi {}: Scanning Hard Disks..."},
+     [](const TianyiScanner& s) { return s.judge_disk(); }},
     {{"tianyi_eip_unused", "Tianyi {}: Checking EIPs..."}, [](const TianyiScanner& s) { return s.scan_eip(); }},
     {{"tianyi_lb_idle", "Tianyi {}: Checking Load Balancers..."}, [](const TianyiScanner& s) { return s.scan_lb(); }},
     {{"tianyi_oos_unused", "Tianyi {}: Scanning OOS Buckets..."}, [](const TianyiScanner& s) { return s.scan_oos(); }},

@@ -20,16 +20,42 @@ bool has_param(const FakeAwsCall& call, const std::string& name) {
   return std::any_of(call.params.begin(), call.params.end(), [&](const auto& p) { return p.first == name; });
 }
 
-std::string version_xml(const char* element, int i, const std::string& last_modified) {
+std::optional<std::string> param_of(const FakeAwsCall& call, const std::string& name) {
+  for (const auto& [k, v] : call.params)
+    if (k == name) return v;
+  return std::nullopt;
+}
+
+// Entries are keyed "k{i}" by their place; a key marker "k{i}" resumes after it.
+std::size_t resume_after(const FakeAwsCall& call) {
+  auto marker = param_of(call, "key-marker");
+  if (!marker || marker->size() < 2) return 0;
+  std::size_t index = 0;
+  std::from_chars(marker->data() + 1, marker->data() + marker->size(), index);
+  return index + 1;
+}
+
+std::string version_xml(const char* element, std::size_t i, const FakeVersion& version) {
   std::string out = std::string("<") + element + "><Key>k" + std::to_string(i) + "</Key><VersionId>v" +
-                    std::to_string(i) + "</VersionId><IsLatest>" + (i == 0 ? "true" : "false") + "</IsLatest>";
-  if (!last_modified.empty()) out += "<LastModified>" + last_modified + "</LastModified>";
+                    std::to_string(i) + "</VersionId>";
+  if (version.is_latest) out += std::string("<IsLatest>") + (*version.is_latest ? "true" : "false") + "</IsLatest>";
+  if (!version.last_modified.empty()) out += "<LastModified>" + version.last_modified + "</LastModified>";
   return out + "</" + element + ">";
+}
+
+std::string truncation_xml(bool truncated, std::size_t last, const char* id_marker, const char* id_prefix) {
+  if (!truncated) return "<IsTruncated>false</IsTruncated>";
+  return "<IsTruncated>true</IsTruncated><NextKeyMarker>k" + std::to_string(last) + "</NextKeyMarker><" + id_marker +
+         ">" + id_prefix + std::to_string(last) + "</" + id_marker + ">";
 }
 
 }  // namespace
 
 std::string bucket_path_segment(const std::string& name) { return oracle::uri_encode(name, false); }
+
+std::vector<std::string> old_uploads(int n) {
+  return std::vector<std::string>(static_cast<std::size_t>(n), kOldUpload);
+}
 
 FakeS3Store::FakeS3Store(std::vector<FakeBucket> buckets, FakeHttpServer::Options options, std::string path_prefix)
     : aws_(options), prefix_(std::move(path_prefix)), buckets_(std::move(buckets)) {
@@ -52,7 +78,7 @@ std::vector<std::string> FakeS3Store::request_log() const {
   return out;
 }
 
-FakeResponse FakeS3Store::listing(const FakeAwsCall&) {
+FakeResponse FakeS3Store::listing(const FakeAwsCall& call) {
   std::function<std::optional<FakeResponse>(std::size_t)> override_answer;
   std::size_t n = 0;
   {
@@ -62,14 +88,20 @@ FakeResponse FakeS3Store::listing(const FakeAwsCall&) {
   }
   if (override_answer)
     if (auto answer = override_answer(n)) return *answer;
+  // The continuation token is the place of the page's first bucket.
+  std::size_t first = 0;
+  if (auto token = param_of(call, "continuation-token"))
+    std::from_chars(token->data(), token->data() + token->size(), first);
+  const std::size_t end =
+      buckets_per_page_ == 0 ? buckets_.size() : std::min(buckets_.size(), first + buckets_per_page_);
   std::string body = "<ListAllMyBucketsResult><Owner><ID>o</ID></Owner><Buckets>";
-  for (const auto& bucket : buckets_) {
+  for (std::size_t i = first; i < end; ++i) {
     body += "<Bucket>";
-    if (bucket.name) body += "<Name>" + *bucket.name + "</Name>";
+    if (buckets_[i].name) body += "<Name>" + *buckets_[i].name + "</Name>";
     body += "<CreationDate>2024-01-01T00:00:00.000Z</CreationDate></Bucket>";
   }
   body += "</Buckets>";
-  if (!listing_token_.empty()) body += "<ContinuationToken>" + listing_token_ + "</ContinuationToken>";
+  if (end < buckets_.size()) body += "<ContinuationToken>" + std::to_string(end) + "</ContinuationToken>";
   return xml_answer(body + "</ListAllMyBucketsResult>");
 }
 
@@ -94,23 +126,33 @@ FakeResponse FakeS3Store::bucket_answer(const FakeBucket& bucket, const FakeAwsC
     return xml_answer(body + "</LifecycleConfiguration>");
   }
   if (has_param(call, "uploads")) {
-    int shown = std::min(bucket.uploads, limit_of(call, "max-uploads").value_or(1000));
-    std::string body = "<ListMultipartUploadsResult><IsTruncated>" +
-                       std::string(shown < bucket.uploads ? "true" : "false") + "</IsTruncated>";
-    for (int i = 0; i < shown; ++i)
-      body += "<Upload><Key>u" + std::to_string(i) + "</Key><UploadId>id" + std::to_string(i) +
-              "</UploadId><Initiated>2024-01-01T00:00:00.000Z</Initiated></Upload>";
-    return xml_answer(body + "</ListMultipartUploadsResult>");
+    const std::size_t first = resume_after(call);
+    const std::size_t end =
+        std::min(bucket.uploads.size(), first + static_cast<std::size_t>(limit_of(call, "max-uploads").value_or(1000)));
+    std::string entries;
+    for (std::size_t i = first; i < end; ++i) {
+      entries += "<Upload><Key>k" + std::to_string(i) + "</Key><UploadId>u" + std::to_string(i) + "</UploadId>";
+      if (!bucket.uploads[i].empty()) entries += "<Initiated>" + bucket.uploads[i] + "</Initiated>";
+      entries += "</Upload>";
+    }
+    return xml_answer("<ListMultipartUploadsResult><Bucket>b</Bucket>" +
+                      truncation_xml(end < bucket.uploads.size(), end - 1, "NextUploadIdMarker", "u") + entries +
+                      "</ListMultipartUploadsResult>");
   }
   if (has_param(call, "versions")) {
-    int limit = limit_of(call, "max-keys").value_or(1000);
-    std::string body = "<ListVersionsResult>";
-    int shown = 0;
-    for (std::size_t i = 0; i < bucket.versions.size() && shown < limit; ++i, ++shown)
-      body += version_xml("Version", static_cast<int>(i), bucket.versions[i]);
-    for (std::size_t i = 0; i < bucket.delete_markers.size() && shown < limit; ++i, ++shown)
-      body += version_xml("DeleteMarker", static_cast<int>(i), bucket.delete_markers[i]);
-    return xml_answer(body + "</ListVersionsResult>");
+    // Versions first, then delete markers, in one run of places.
+    const std::size_t total = bucket.versions.size() + bucket.delete_markers.size();
+    const std::size_t first = resume_after(call);
+    const std::size_t end =
+        std::min(total, first + static_cast<std::size_t>(limit_of(call, "max-keys").value_or(1000)));
+    std::string entries;
+    for (std::size_t i = first; i < end; ++i)
+      entries += i < bucket.versions.size()
+                     ? version_xml("Version", i, bucket.versions[i])
+                     : version_xml("DeleteMarker", i, bucket.delete_markers[i - bucket.versions.size()]);
+    return xml_answer("<ListVersionsResult><Name>b</Name>" +
+                      truncation_xml(end < total, end - 1, "NextVersionIdMarker", "v") + entries +
+                      "</ListVersionsResult>");
   }
   return FakeResponse::text(400, "<Error><Code>InvalidRequest</Code><Message>unknown</Message></Error>",
                             "application/xml");

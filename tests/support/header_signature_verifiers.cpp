@@ -179,18 +179,40 @@ std::string volcengine_refusal(const FakeRequest& request, const FakeKeys& keys,
   return "";
 }
 
-std::string eop_refusal(const FakeRequest& request, const FakeKeys& keys, std::string_view region) {
-  auto id = request.header("Ctyun-Eop-Request-Id");
-  auto timestamp = request.header("Ctyun-Eop-Timestamp");
-  auto signature = request.header("Ctyun-Eop-Signature");
-  if (!id || !timestamp || !signature) return "EOP headers missing";
-  if (request.header("Ctyun-Eop-Access-Key") != keys.access_key) return "unknown access key";
-  if (request.header("Ctyun-Eop-Region") != std::string(region)) return "region header differs";
-  std::string method = request.method;
-  for (char& c : method)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  std::string to_sign = method + "\n" + request.target + "\n" + *timestamp + "\n" + *id;
-  if (to_base64(mac(EVP_sha256(), keys.secret_key, to_sign)) != *signature) return "EOP signature does not match";
+std::string eop_refusal(const FakeRequest& request, const FakeKeys& keys) {
+  // "{access key} Headers={name};{name} Signature={base64}"
+  auto authorization = request.header("Eop-Authorization");
+  if (!authorization) return "no Eop-Authorization header";
+  const std::string& value = *authorization;
+  auto headers_at = value.find(" Headers=");
+  auto signature_at = value.find(" Signature=");
+  if (headers_at == std::string::npos || signature_at == std::string::npos || signature_at < headers_at)
+    return "Eop-Authorization is not {ak} Headers=... Signature=...";
+  if (value.substr(0, headers_at) != keys.access_key) return "unknown access key";
+  const auto names = split(value.substr(headers_at + 9, signature_at - headers_at - 9), ';');
+  if (std::find(names.begin(), names.end(), "ctyun-eop-request-id") == names.end() ||
+      std::find(names.begin(), names.end(), "eop-date") == names.end())
+    return "ctyun-eop-request-id and eop-date must be signed";
+  if (!std::is_sorted(names.begin(), names.end())) return "signed headers are not in alphabetical order";
+  std::string signed_headers;
+  for (const auto& name : names) {
+    auto header = request.header(name);
+    if (!header) return "signed header " + name + " is missing";
+    signed_headers += name + ":" + *header + "\n";
+  }
+  const std::string date = request.header("eop-date").value_or("");
+  if (date.size() != 16 || date[8] != 'T' || date[15] != 'Z') return "eop-date is not yyyymmddTHHMMSSZ";
+  // The query's pairs sorted; the body's SHA-256 in hex.
+  auto pairs = split(request.query, '&');
+  std::sort(pairs.begin(), pairs.end());
+  std::string query;
+  for (const auto& pair : pairs) query += (query.empty() ? "" : "&") + pair;
+  const std::string to_sign = signed_headers + "\n" + query + "\n" + to_hex(digest_sha256(request.body));
+  std::string key = mac(EVP_sha256(), keys.secret_key, date);
+  key = mac(EVP_sha256(), key, keys.access_key);
+  key = mac(EVP_sha256(), key, date.substr(0, 8));
+  if (to_base64(mac(EVP_sha256(), key, to_sign)) != value.substr(signature_at + 11))
+    return "EOP signature does not match";
   return "";
 }
 

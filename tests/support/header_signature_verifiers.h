@@ -24,9 +24,10 @@ std::string bce_refusal(const FakeRequest& request, const FakeKeys& keys);
 std::string volcengine_refusal(const FakeRequest& request, const FakeKeys& keys, std::string_view region,
                                std::string_view service);
 
-// Tianyi's EOP header signature over the request's method, target, timestamp and request id; the
-// access key and region headers must name `keys.access_key` and `region`.
-std::string eop_refusal(const FakeRequest& request, const FakeKeys& keys, std::string_view region);
+// Tianyi's EOP header signature (Eop-Authorization over the signed headers, which must include
+// ctyun-eop-request-id and eop-date, the sorted query and the body's SHA-256, keyed through the
+// eop-date, the access key and the day), as the cloud's signing guide describes it.
+std::string eop_refusal(const FakeRequest& request, const FakeKeys& keys);
 
 // S3 signature version 2 over the Date header and the resource, the bucket read from a Host of
 // the form "{bucket}.{service_host}" (none when the Host is the service host itself).

@@ -4,6 +4,7 @@
 #include <openssl/hmac.h>
 
 #include <algorithm>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -85,15 +86,25 @@ std::string member(std::string_view header, std::string_view name) {
   return std::string(header.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at));
 }
 
-// The resource of an OSS or OBS request: "/", or "/{bucket}{path}" for a bucket host, with a
-// sub-resource query kept.
+// The resource of an OSS or OBS request: "/", or "/{bucket}{path}" for a bucket host, with the
+// query's sub-resources kept, sorted by name ("?uploads"; "max-uploads" is not one).
 std::string bucket_resource(const FakeRequest& request, std::string_view service_label) {
   std::string host = request_host(request);
   std::string first = host.substr(0, host.find('.'));
   bool service_host = first == service_label || first.starts_with(std::string(service_label) + "-");
   std::string resource = service_host ? std::string(request.path) : "/" + first + request.path;
-  for (std::string_view sub : {"stat", "lifecycle", "acl", "location"})
-    if (request.query == sub) resource += "?" + std::string(sub);
+  static const std::set<std::string, std::less<>> kSubResources = {
+      "acl",     "cors",     "delete",  "lifecycle", "location",   "logging",  "policy", "stat",
+      "tagging", "uploadId", "uploads", "versionId", "versioning", "versions", "website"};
+  std::vector<std::string> kept;
+  for (std::size_t start = 0; start < request.query.size();) {
+    std::size_t end = std::min(request.query.find('&', start), request.query.size());
+    std::string pair = request.query.substr(start, end - start);
+    if (kSubResources.count(pair.substr(0, pair.find('=')))) kept.push_back(pair);
+    start = end + 1;
+  }
+  std::sort(kept.begin(), kept.end());
+  for (std::size_t i = 0; i < kept.size(); ++i) resource += (i ? "&" : "?") + kept[i];
   return resource;
 }
 

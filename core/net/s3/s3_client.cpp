@@ -216,8 +216,10 @@ std::vector<S3LifecycleRule> S3Client::get_bucket_lifecycle_configuration(const 
 namespace {
 
 S3ObjectVersion read_version(const pugi::xml_node& node) {
-  return {node.child("Key").text().as_string(), child_text(node, "VersionId"),
-          std::strcmp(node.child("IsLatest").text().as_string(), "true") == 0, child_text(node, "LastModified")};
+  std::optional<bool> is_latest;
+  if (auto text = child_text(node, "IsLatest"); text == "true" || text == "false") is_latest = text == "true";
+  return {node.child("Key").text().as_string(), child_text(node, "VersionId"), is_latest,
+          child_text(node, "LastModified")};
 }
 
 bool is_true(const pugi::xml_node& root, const char* name) {

@@ -78,7 +78,7 @@ struct S3BucketPage {
 struct S3ObjectVersion {
   std::string key;
   std::optional<std::string> version_id;
-  bool is_latest = false;
+  std::optional<bool> is_latest;             // nullopt when <IsLatest> is absent or neither "true" nor "false"
   std::optional<std::string> last_modified;  // as written: RFC 3339
 };
 

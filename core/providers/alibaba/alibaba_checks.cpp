@@ -18,6 +18,7 @@ namespace {
 
 using signed_api::at;
 using signed_api::list_at;
+using signed_api::names_something;
 using signed_api::text_at;
 
 constexpr std::string_view kEcsVersion = "2014-05-26";
@@ -51,12 +52,10 @@ std::size_t slb_backend_count(const json::Value& value) {
   return array_length(value, {"BackendServers", "BackendServer"});
 }
 
-bool is_transient_rds_status(std::string_view s) {
-  // "inspec" is the text the status list has always held; "inspecting" is therefore not transient.
-  for (std::string_view t : {"creating", "configuring", "rebooting", "switching", "classchanging", "nettypechanging",
-                             "minorversionupgrading", "majorversionupgrading", "migrating", "restoring", "inspec"})
-    if (s == t) return true;
-  return false;
+bool is_settled_stop_rds_status(std::string_view s) {
+  // The instance state table names many passing states (DBInstanceClassChanging, GuardSwitching,
+  // Importing, Deleting, ...): only a suspended or locked instance has settled out of service.
+  return s == "stopped" || s == "locking";
 }
 
 double estimate_rds_monthly_cost(const json::Value& instance) {
@@ -108,6 +107,12 @@ std::vector<WastedResource> AlibabaScanner::scan_disks() const {
   for_each_page(settings_.ecs_host, kEcsVersion, "DescribeDisks", {{"Status", "Available"}}, {"Disks", "Disk"},
                 "TotalCount", "PageSize", [&](const json::Value& disks) {
                   for (const auto& disk : disks) {
+                    // Only an Available disk that names no instance, attachment, mount or lock.
+                    if (text_at(disk, {"Status"}) != "Available" || names_something(disk, {"InstanceId"}) ||
+                        array_length(disk, {"Attachments", "Attachment"}) > 0 ||
+                        array_length(disk, {"MountInstances", "MountInstance"}) > 0 ||
+                        array_length(disk, {"OperationLocks", "OperationLock"}) > 0)
+                      continue;
                     double size = signed_api::number_at(disk, {"Size"}).value_or(0.0);
                     std::string category = text_at(disk, {"Category"}, "cloud_efficiency");
                     double rate = category.find("ssd") != std::string::npos ? 0.14 : 0.05;
@@ -123,29 +128,50 @@ std::vector<WastedResource> AlibabaScanner::scan_eips() const {
   std::vector<WastedResource> out;
   for_each_page(settings_.ecs_host, kEcsVersion, "DescribeEipAddresses", {{"Status", "Available"}},
                 {"EipAddresses", "EipAddress"}, "TotalCount", "PageSize", [&](const json::Value& eips) {
-                  for (const auto& eip : eips)
+                  for (const auto& eip : eips) {
+                    // Only an Available address that names no instance and carries no lock.
+                    if (text_at(eip, {"Status"}) != "Available" || names_something(eip, {"InstanceId"}) ||
+                        array_length(eip, {"OperationLocks", "LockReason"}) > 0)
+                      continue;
                     out.push_back(finding(text_at(eip, {"AllocationId"}, "unknown"), region_id_, "EIP",
                                           "Unattached IP: " + text_at(eip, {"IpAddress"}), 2.5));
+                  }
                 });
   return out;
 }
 
-std::vector<WastedResource> AlibabaScanner::scan_snapshots() const {
-  std::vector<WastedResource> out;
+CheckResult AlibabaScanner::scan_snapshots() const {
+  CheckResult out;
   std::optional<std::int64_t> limit;
-  for_each_page(settings_.ecs_host, kEcsVersion, "DescribeSnapshots", {{"Status", "accomplished"}},
-                {"Snapshots", "Snapshot"}, "TotalCount", "PageSize", [&](const json::Value& snapshots) {
-                  if (!limit) limit = settings_.seams.now() - kSnapshotAgeSeconds;
-                  for (const auto& snapshot : snapshots) {
-                    auto created = net::parse_rfc3339(text_at(snapshot, {"CreationTime"}));
-                    if (!created || *created >= *limit) continue;
-                    double size = text::parse_double(text_at(snapshot, {"SourceDiskSize"}, "0")).value_or(0.0);
-                    out.push_back(finding(text_at(snapshot, {"SnapshotId"}, "unknown"), region_id_, "ECS Snapshot",
-                                          "Old " + text_at(snapshot, {"SnapshotType"}, "user") +
-                                              " Snapshot (>180 days). Name: " + text_at(snapshot, {"SnapshotName"}),
-                                          size * 0.04));
-                  }
-                });
+  for_each_page(
+      settings_.ecs_host, kEcsVersion, "DescribeSnapshots", {{"Status", "accomplished"}}, {"Snapshots", "Snapshot"},
+      "TotalCount", "PageSize", [&](const json::Value& snapshots) {
+        if (!limit) limit = settings_.seams.now() - kSnapshotAgeSeconds;
+        for (const auto& snapshot : snapshots) {
+          auto created = net::parse_rfc3339(text_at(snapshot, {"CreationTime"}));
+          if (!created || *created >= *limit) continue;
+          const std::string id = text_at(snapshot, {"SnapshotId"}, "unknown");
+          const std::string status = text_at(snapshot, {"Status"});
+          const std::string usage = text_at(snapshot, {"Usage"});
+          if (status.empty() || usage.empty()) {
+            add_unjudged(out.unjudged, id, "status and usage", "the listing names no Status or Usage");
+            continue;
+          }
+          // A snapshot still being made or that failed is not judged; one that backs a
+          // custom image stays while the image does; one that made disks still serves
+          // their re-initialisation, so it is only worth a look.
+          if (status != "accomplished" || usage == "image" || usage == "image_disk") continue;
+          if (usage != "none" && usage != "disk") {
+            add_unjudged(out.unjudged, id, "usage", "an unknown Usage: " + usage);
+            continue;
+          }
+          double size = text::parse_double(text_at(snapshot, {"SourceDiskSize"}, "0")).value_or(0.0);
+          out.found.push_back(finding(id, region_id_, "ECS Snapshot",
+                                      "Old " + text_at(snapshot, {"SnapshotType"}, "user") +
+                                          " Snapshot (>180 days). Name: " + text_at(snapshot, {"SnapshotName"}),
+                                      size * 0.04, usage == "none" ? "DELETE" : "REVIEW"));
+        }
+      });
   return out;
 }
 
@@ -157,6 +183,9 @@ CheckResult AlibabaScanner::scan_slb() const {
                     std::string id = text_at(lb, {"LoadBalancerId"});
                     if (id.empty()) continue;
                     std::string status = text::to_lower_unicode(text_at(lb, {"LoadBalancerStatus"}, "unknown"));
+                    // A balancer locked for an overdue payment or a security matter is not the
+                    // user's to judge.
+                    if (status.find("locked") != std::string::npos) continue;
                     std::size_t listeners = slb_listener_count(lb), backends = slb_backend_count(lb);
                     bool counts_known = true;
                     if (listeners == 0 || backends == 0) {
@@ -194,27 +223,28 @@ CheckResult AlibabaScanner::scan_slb() const {
 
 std::optional<std::size_t> AlibabaScanner::server_group_backends(const std::string& load_balancer_id,
                                                                  std::vector<Unjudged>& unjudged) const {
-  json::Value vserver, primary_secondary;
+  std::size_t total = 0;
   try {
-    vserver = request(settings_.slb_host, kSlbVersion, "DescribeVServerGroups", {{"LoadBalancerId", load_balancer_id}});
-    primary_secondary = request(settings_.slb_host, kSlbVersion, "DescribeMasterSlaveServerGroups",
-                                {{"LoadBalancerId", load_balancer_id}});
+    // ServerCount in the group listing is off unless enabled by a ticket: each group's attribute
+    // lists its backend servers.
+    auto vserver =
+        request(settings_.slb_host, kSlbVersion, "DescribeVServerGroups", {{"LoadBalancerId", load_balancer_id}});
+    for (const auto& group : list_at(vserver, {"VServerGroups", "VServerGroup"})) {
+      const std::string group_id = text_at(group, {"VServerGroupId"});
+      if (group_id.empty()) throw net::Error(net::ErrorKind::response, "a VServer group without VServerGroupId");
+      auto attribute =
+          request(settings_.slb_host, kSlbVersion, "DescribeVServerGroupAttribute", {{"VServerGroupId", group_id}});
+      total += array_length(attribute, {"BackendServers", "BackendServer"});
+    }
+    // A primary/secondary group is made with its two servers and cannot be changed; its listing
+    // names no count.
+    auto primary_secondary = request(settings_.slb_host, kSlbVersion, "DescribeMasterSlaveServerGroups",
+                                     {{"LoadBalancerId", load_balancer_id}});
+    total += 2 * list_at(primary_secondary, {"MasterSlaveServerGroups", "MasterSlaveServerGroup"}).size();
   } catch (const std::exception& e) {
     add_unjudged(unjudged, load_balancer_id, "server groups", e.what());
     return std::nullopt;
   }
-  std::size_t total = 0;
-  for (const auto& group : list_at(vserver, {"VServerGroups", "VServerGroup"})) {
-    auto count = signed_api::integer_at(group, {"ServerCount"});
-    if (!count) {
-      add_unjudged(unjudged, load_balancer_id, "server groups", "a group without ServerCount");
-      return std::nullopt;
-    }
-    total += static_cast<std::size_t>(std::max<std::int64_t>(*count, 0));
-  }
-  // A primary/secondary group is made with its two servers and cannot be changed; its listing
-  // names no count.
-  total += 2 * list_at(primary_secondary, {"MasterSlaveServerGroups", "MasterSlaveServerGroup"}).size();
   return total;
 }
 
@@ -270,7 +300,7 @@ CheckResult AlibabaScanner::scan_rds() const {
           }
           if (lock.find("expiration") != std::string::npos)
             out.found.push_back(finding(id, region_id_, "RDS", "Locked by expiration: " + description, cost, "REVIEW"));
-          else if (status != "running" && !is_transient_rds_status(status))
+          else if (is_settled_stop_rds_status(status))
             out.found.push_back(finding(id, region_id_, "RDS",
                                         "Non-running DB instance: " + description + " (status=" + status + ")", cost,
                                         "REVIEW"));
@@ -309,20 +339,27 @@ CheckResult AlibabaScanner::scan_oss_buckets() const {
       continue;
     }
     const std::string host = name + "." + location + "." + settings_.oss_domain;
-    std::optional<std::uint64_t> count, size;
+    std::optional<std::uint64_t> count, size, uploads;
+    bool holds_more = false;  // delete markers, parts or live channels the statistics count
     try {
       net::Response stat = oss_get(host, "/?stat", "/" + name + "/?stat");
       if (stat.ok()) {
         auto doc = net::read_xml_answer(stat, "Alibaba OSS GetBucketStat");
-        count = xml_u64(doc->document_element(), "ObjectCount");
-        size = xml_u64(doc->document_element(), "Storage");
+        const auto root = doc->document_element();
+        count = xml_u64(root, "ObjectCount");
+        size = xml_u64(root, "Storage");
+        uploads = xml_u64(root, "MultipartUploadCount");
+        for (const char* member : {"DeleteMarkerCount", "MultipartPartCount", "LiveChannelCount"})
+          if (net::child_text(root, member) && xml_u64(root, member) != std::uint64_t{0}) holds_more = true;
       }
-      if (!count || !size) throw net::Error(net::ErrorKind::response, "no readable statistics");
+      if (!count || !size || !uploads) throw net::Error(net::ErrorKind::response, "no readable statistics");
     } catch (const std::exception& e) {
       add_unjudged(out.unjudged, name, "statistics", e.what());
       continue;
     }
-    if (*count == 0) {
+    // Empty only when it holds no object, no byte (noncurrent versions are billed bytes), no
+    // upload in progress and nothing else the statistics count.
+    if (*count == 0 && *size == 0 && *uploads == 0 && !holds_more) {
       out.found.push_back(finding(name, location, "OSS Bucket", "Empty Bucket (0 Objects).", 0.0));
       continue;
     }

@@ -57,7 +57,8 @@ bool has_api_error(const json::Value& reply);
 
 std::size_t slb_listener_count(const json::Value& value);
 std::size_t slb_backend_count(const json::Value& value);
-bool is_transient_rds_status(std::string_view lowered_status);
+// "stopped" and "locking" (lower-cased): the states out of service that are not passing.
+bool is_settled_stop_rds_status(std::string_view lowered_status);
 double estimate_rds_monthly_cost(const json::Value& instance);
 std::optional<double> parse_rds_performance_sum(const json::Value& reply);
 
@@ -78,7 +79,9 @@ class AlibabaScanner {
   // A bucket whose statistics, or (when they call for it) whose lifecycle, cannot be read is
   // unjudged, as is one whose name or location cannot be part of a host name.
   CheckResult scan_oss_buckets() const;
-  std::vector<WastedResource> scan_snapshots() const;
+  // Old accomplished snapshots: DELETE when unused (Usage "none"), REVIEW when they made disks,
+  // nothing when they back a custom image; no Usage leaves one unjudged.
+  CheckResult scan_snapshots() const;
   // A balancer whose listeners, backends or server groups cannot be read is unjudged.
   CheckResult scan_slb() const;
   // A running instance whose performance cannot be read is unjudged.
@@ -86,8 +89,8 @@ class AlibabaScanner {
   // Every check in order; a failing check adds nothing and never fails the whole.
   std::vector<WastedResource> scan() const;
 
-  // Backends of the balancer's VServer groups (the sum of their ServerCount) and primary/secondary
-  // groups (two each), or nullopt after adding to `unjudged` why they are unknown.
+  // Backends of the balancer's VServer groups (the servers each group's attribute lists) and
+  // primary/secondary groups (two each), or nullopt after adding to `unjudged` why they are unknown.
   std::optional<std::size_t> server_group_backends(const std::string& load_balancer_id,
                                                    std::vector<Unjudged>& unjudged) const;
   // The summed performance figure of an instance over the last 7 days; nullopt when no metric

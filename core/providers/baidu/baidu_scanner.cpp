@@ -5,6 +5,7 @@
 #include "core/net/url.h"
 #include "core/providers/baidu/bce_signer.h"
 #include "core/providers/full_scan.h"
+#include "core/providers/object_storage/bucket_emptiness.h"
 #include "core/providers/object_storage/storage_request.h"
 #include "core/providers/signed_api/answer_reading.h"
 #include "core/text/utf8.h"
@@ -14,6 +15,7 @@ namespace {
 
 using signed_api::integer_at;
 using signed_api::list_at;
+using signed_api::names_something;
 using signed_api::text_at;
 
 constexpr std::string_view kProvider = "Baidu";
@@ -91,8 +93,12 @@ std::vector<WastedResource> BaiduScanner::scan_bcc() const {
 
 std::vector<WastedResource> BaiduScanner::scan_cds() const {
   std::vector<WastedResource> out;
-  for (const auto& item : list("cds", "/v2/volume", "volumes")) {
-    if (!status_is(item, "Available")) continue;
+  // Volumes are a BCC resource: the BCC host lists them. Only an Available volume that lists no
+  // attachment, is no system volume and is not protected from deletion is unused.
+  for (const auto& item : list("bcc", "/v2/volume", "volumes")) {
+    if (!status_is(item, "Available") || names_something(item, {"attachments"}) ||
+        names_something(item, {"isSystemVolume"}) || names_something(item, {"enableDeleteProtection"}))
+      continue;
     std::int64_t size = integer_at(item, {"diskSizeInGB"}).value_or(0);
     out.push_back({text_at(item, {"id"}), std::string(kProvider), region_, "CDS Disk",
                    "Unattached " + std::to_string(size) + "GB", static_cast<double>(size) * 0.4, "DELETE"});
@@ -103,7 +109,10 @@ std::vector<WastedResource> BaiduScanner::scan_cds() const {
 std::vector<WastedResource> BaiduScanner::scan_eips() const {
   std::vector<WastedResource> out;
   for (const auto& item : list("eip", "/v1/eip", "eipList")) {
-    if (!status_is(item, "available")) continue;
+    // "available" is unbound; an address that names an instance, or is protected, is kept.
+    if (!status_is(item, "available") || names_something(item, {"instanceId"}) ||
+        names_something(item, {"deleteProtect"}))
+      continue;
     std::string eip = text_at(item, {"eip"});
     out.push_back({eip, std::string(kProvider), region_, "EIP", "Unbound: " + eip, 25.0, "DELETE"});
   }
@@ -137,19 +146,13 @@ CheckResult BaiduScanner::scan_blb() const {
   return out;
 }
 
-object_storage::Emptiness BaiduScanner::emptiness_at(const std::string& host) const {
-  // BOS lists objects in JSON: {"name", "maxKeys", "isTruncated", "contents": [...]}.
-  auto answer = bos_get_text(host, "/", "maxKeys=1");
-  if (!answer || answer->status < 200 || answer->status >= 300) return object_storage::Emptiness::undecided;
-  json::Value listing;
-  try {
-    listing = json::parse(answer->body);
-  } catch (const std::exception&) {
-    return object_storage::Emptiness::undecided;
-  }
-  const json::Value& contents = signed_api::at(listing, {"contents"});
-  if (!contents.is_array()) return object_storage::Emptiness::undecided;
-  return contents.empty() ? object_storage::Emptiness::empty : object_storage::Emptiness::not_empty;
+object_storage::EmptinessVerdict BaiduScanner::emptiness_at(const std::string& host) const {
+  // BOS lists objects, versions and uploads in JSON: "contents" and "uploads" arrays.
+  constexpr auto kDialect = object_storage::ListingDialect::bos_json;
+  return object_storage::judge_bucket_emptiness(kDialect, [&](object_storage::ListingKind kind) {
+    return object_storage::storage_answer(client_,
+                                          signed_get(host, "/", object_storage::listing_query(kDialect, kind)));
+  });
 }
 
 object_storage::Lifecycle BaiduScanner::lifecycle_at(const std::string& host) const {
@@ -193,8 +196,7 @@ CheckResult BaiduScanner::scan_bos() const {
     if (auto finding = object_storage::bucket_finding(object_storage::kBos, bucket.name,
                                                       object_storage::bucket_region(bucket.location, region_), facts))
       out.found.push_back(std::move(*finding));
-    else
-      object_storage::add_undecided(out.unjudged, bucket.name, facts);
+    object_storage::add_undecided(out.unjudged, bucket.name, facts);
   }
   return out;
 }

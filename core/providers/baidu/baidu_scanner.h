@@ -1,8 +1,8 @@
 #pragma once
-// The Baidu AI Cloud scanner: signed GETs (bce-auth-v1) to the regional endpoints of BCC, CDS,
-// EIP and BLB, answered in JSON, and to BOS, answered in XML. Hosts are formed from the region
-// (checked first) and the API domain. An error status, or an error body inside a 2xx answer,
-// fails the check with the provider's code and message; listings follow the marker paging.
+// The Baidu AI Cloud scanner: signed GETs (bce-auth-v1) to the regional endpoints of BCC (its
+// instances and its volumes), EIP and BLB, answered in JSON, and to BOS, answered in XML. Hosts are formed from the
+// region (checked first) and the API domain. An error status, or an error body inside a 2xx answer, fails the check
+// with the provider's code and message; listings follow the marker paging.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -62,7 +62,7 @@ class BaiduScanner {
   net::Request signed_get(std::string_view host, std::string_view path, std::string_view query) const;
   // Every element of the list member, page after page.
   std::vector<json::Value> list(std::string_view service, std::string_view path, std::string_view member) const;
-  object_storage::Emptiness emptiness_at(const std::string& host) const;
+  object_storage::EmptinessVerdict emptiness_at(const std::string& host) const;
   object_storage::Lifecycle lifecycle_at(const std::string& host) const;
 
   std::string access_key_;

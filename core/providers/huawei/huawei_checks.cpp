@@ -3,16 +3,21 @@
 #include "core/net/xml_answer.h"
 #include "core/providers/full_scan.h"
 #include "core/providers/huawei/huawei_scanner.h"
+#include "core/providers/object_storage/bucket_emptiness.h"
 #include "core/providers/signed_api/answer_reading.h"
 #include "core/text/utf8.h"
 
 namespace veydrin::huawei {
 namespace {
 
+constexpr auto kDialect = object_storage::ListingDialect::s3_xml;
+
+using signed_api::names_something;
 using signed_api::text_at;
 
-WastedResource finding(std::string id, const std::string& region, const char* type, std::string details, double cost) {
-  return {std::move(id), "Huawei", region, type, std::move(details), cost, "DELETE"};
+WastedResource finding(std::string id, const std::string& region, const char* type, std::string details, double cost,
+                       const char* action = "DELETE") {
+  return {std::move(id), "Huawei", region, type, std::move(details), cost, action};
 }
 
 bool contains(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
@@ -24,8 +29,11 @@ std::vector<WastedResource> HuaweiScanner::scan_ecs() const {
   for_each_page(
       "ecs", "/v1/", "/cloudservers/detail", {{"status", "SHUTOFF"}}, "servers", Paging::page_number,
       [&](const json::Value& items) {
-        for (const auto& server : items)
+        for (const auto& server : items) {
+          // Shut off and at rest: a server with a task under way (powering-on, ...) is passing.
+          if (text_at(server, {"status"}) != "SHUTOFF" || names_something(server, {"OS-EXT-STS:task_state"})) continue;
           out.push_back(finding(text_at(server, {"id"}), region_, "ECS Instance", text_at(server, {"name"}), 0.0));
+        }
       });
   return out;
 }
@@ -35,8 +43,10 @@ std::vector<WastedResource> HuaweiScanner::scan_evs() const {
   for_each_page(
       "evs", "/v2/", "/cloudvolumes/detail", {{"status", "available"}}, "volumes", Paging::item_offset,
       [&](const json::Value& items) {
-        for (const auto& volume : items)
+        for (const auto& volume : items) {
+          if (text_at(volume, {"status"}) != "available" || names_something(volume, {"attachments"})) continue;
           out.push_back(finding(text_at(volume, {"id"}), region_, "EVS Disk", text_at(volume, {"name"}), 10.0));
+        }
       });
   return out;
 }
@@ -45,7 +55,8 @@ std::vector<WastedResource> HuaweiScanner::scan_eips() const {
   std::vector<WastedResource> out;
   for_each_page("vpc", "/v1/", "/publicips", {}, "publicips", Paging::marker, [&](const json::Value& items) {
     for (const auto& ip : items)
-      if (text_at(ip, {"status"}) == "DOWN")
+      // DOWN is unbound; an address that names its port is still in use.
+      if (text_at(ip, {"status"}) == "DOWN" && !names_something(ip, {"port_id"}))
         out.push_back(finding(text_at(ip, {"id"}), region_, "EIP", "Unbound", 20.0));
   });
   return out;
@@ -56,13 +67,17 @@ std::vector<WastedResource> HuaweiScanner::scan_rds() const {
   for_each_page("rds", "/v3/", "/instances", {}, "instances", Paging::item_offset, [&](const json::Value& items) {
     for (const auto& db : items) {
       std::string status = text::to_lower_unicode(text_at(db, {"status"}));
-      bool idle = false;
-      for (std::string_view word : {"shutdown", "stopped", "paused", "frozen", "abnormal"})
-        idle |= contains(status, word);
-      if (!idle) continue;
+      // A stopped instance is settled out of service; a failed ("abnormal") or frozen one still
+      // holds its data and is only worth a look; every other status is running or passing.
+      const char* action = nullptr;
+      for (std::string_view word : {"shutdown", "stopped", "paused"})
+        if (contains(status, word)) action = "DELETE";
+      for (std::string_view word : {"failed", "abnormal", "frozen"})
+        if (!action && contains(status, word)) action = "REVIEW";
+      if (!action) continue;
       out.push_back(finding(text_at(db, {"id"}), region_, "RDS Instance",
                             "Potentially idle RDS: " + text_at(db, {"name"}, "Unnamed") + " (status: " + status + ")",
-                            30.0));
+                            30.0, action));
     }
   });
   return out;
@@ -82,6 +97,8 @@ CheckResult HuaweiScanner::scan_load_balancers() const {
       "elb", "/v2/", "/elb/loadbalancers", {}, "loadbalancers", Paging::marker, [&](const json::Value& items) {
         for (const auto& lb : items) {
           std::string id = text_at(lb, {"id"});
+          // Being created, updated or deleted, or in error: not settled.
+          if (text_at(lb, {"provisioning_status"}) != "ACTIVE") continue;
           std::string status = text::to_lower_unicode(text_at(lb, {"operating_status"}));
           // A refused count is unknown, not zero; the status alone can still mark the balancer.
           auto count = [&](std::string_view suffix, std::string_view member) -> std::optional<std::size_t> {
@@ -159,12 +176,16 @@ CheckResult HuaweiScanner::scan_obs() const {
         add_unjudged(out.unjudged, bucket.name, "lifecycle", "no such bucket");
       return object_storage::lifecycle_of(a);
     };
+    // OBS signs a listing's sub-resource ("/bucket/?versions"), never its max-keys.
+    auto emptiness_at = [&](const std::string& host) {
+      return object_storage::judge_bucket_emptiness(kDialect, [&](object_storage::ListingKind kind) {
+        std::string resource = "/" + bucket.name + "/";
+        if (auto sub = object_storage::listing_subresource(kind); !sub.empty()) resource += "?" + std::string(sub);
+        return obs_get(host, "/?" + object_storage::listing_query(kDialect, kind), resource);
+      });
+    };
     auto facts = object_storage::learn_bucket_facts(
-        obs_bucket_hosts(bucket.name, location, settings_.api_domain),
-        [&](const std::string& host) {
-          return object_storage::emptiness_of(answer(host, "/?max-keys=1", "/" + bucket.name + "/"));
-        },
-        [&](const std::string& host) {
+        obs_bucket_hosts(bucket.name, location, settings_.api_domain), emptiness_at, [&](const std::string& host) {
           return lifecycle_at(answer(host, "/?lifecycle", "/" + bucket.name + "/?lifecycle"));
         });
     object_storage::add_undecided(out.unjudged, bucket.name, facts);

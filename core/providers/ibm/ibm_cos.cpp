@@ -8,7 +8,7 @@
 #include "core/net/paging.h"
 #include "core/net/s3/s3_client.h"
 #include "core/providers/ibm/ibm_scanner.h"
-#include "core/providers/object_storage/bucket_family.h"
+#include "core/providers/object_storage/bucket_emptiness.h"
 #include "core/text/utf8.h"
 
 namespace veydrin::ibm {
@@ -201,9 +201,14 @@ CheckResult IbmScanner::scan_cos() const {
     // An empty <LocationConstraint> stands: the finding's region is then empty.
     std::string region = bucket.location ? cos_region_of(*bucket.location) : region_;
     object_storage::BucketFacts facts;
-    CosPass objects = cos_get_text_with_candidates(token, name, {{"max-keys", "1"}}, ordered);
-    if (objects.answer && is_success(objects.answer->status))
-      facts.emptiness = object_storage::listing_emptiness(objects.answer->body);
+    constexpr auto kDialect = object_storage::ListingDialect::s3_xml;
+    auto verdict = object_storage::judge_bucket_emptiness(kDialect, [&](object_storage::ListingKind kind) {
+      CosPass pass = cos_get_text_with_candidates(token, name, object_storage::listing_params(kDialect, kind), ordered);
+      if (!pass.answer) throw std::runtime_error(unread_reason(pass));
+      return object_storage::StorageAnswer{static_cast<std::uint16_t>(pass.answer->status), pass.answer->body};
+    });
+    facts.emptiness = verdict.emptiness;
+    facts.undecided_because = verdict;
     CosPass lifecycle;
     if (facts.emptiness != object_storage::Emptiness::empty) {
       lifecycle = cos_get_text_with_candidates(token, name, {{"lifecycle", ""}}, ordered);
@@ -212,15 +217,12 @@ CheckResult IbmScanner::scan_cos() const {
       else if (lifecycle.answer && is_success(lifecycle.answer->status))
         facts.lifecycle = object_storage::Lifecycle::present;
     }
-    if (auto finding = object_storage::bucket_finding(kCosMember, name, region, facts)) {
+    if (auto finding = object_storage::bucket_finding(kCosMember, name, region, facts))
       out.found.push_back(std::move(*finding));
-      continue;
-    }
-    // Clean only when it is known to hold objects and to have a lifecycle rule.
-    if (facts.emptiness == object_storage::Emptiness::undecided)
-      out.unjudged.push_back({1, unread_reason(objects), name + " objects"});
-    else if (facts.lifecycle == object_storage::Lifecycle::undecided)
-      out.unjudged.push_back({1, unread_reason(lifecycle), name + " lifecycle"});
+    // Clean only when it is known to hold something and to have a lifecycle rule.
+    object_storage::add_undecided_emptiness(out.unjudged, name, verdict);
+    if (facts.emptiness != object_storage::Emptiness::empty && facts.lifecycle == object_storage::Lifecycle::undecided)
+      add_unjudged(out.unjudged, name, "lifecycle", unread_reason(lifecycle));
   }
   return out;
 }

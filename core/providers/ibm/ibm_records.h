@@ -45,6 +45,8 @@ struct IbmVolume {
   std::optional<std::uint64_t> capacity;  // GB
   std::optional<IbmVolumeProfile> profile;
   std::optional<std::vector<json::Value>> volume_attachments;
+  std::optional<std::string> attachment_state;  // attached, unattached, unusable
+  std::optional<bool> busy;                     // an operation is under way
 };
 struct IbmVolumeList {
   std::vector<IbmVolume> volumes;
@@ -64,6 +66,7 @@ struct IbmLoadBalancerList {
 struct IbmSnapshot {
   std::string id, name;
   std::optional<std::string> created_at;
+  std::optional<std::string> lifecycle_state;  // stable once made; pending, updating, ... pass
 };
 struct IbmSnapshotList {
   std::vector<IbmSnapshot> snapshots;
@@ -83,12 +86,13 @@ VEYDRIN_JSON_RECORD(ibm, IbmFloatingIpList, required("floating_ips", &T::floatin
 VEYDRIN_JSON_RECORD(ibm, IbmVolumeProfile, optional("name", &T::name))
 VEYDRIN_JSON_RECORD(ibm, IbmVolume, required("id", &T::id), required("name", &T::name), required("status", &T::status),
                     optional("capacity", &T::capacity), optional("profile", &T::profile),
-                    optional("volume_attachments", &T::volume_attachments))
+                    optional("volume_attachments", &T::volume_attachments),
+                    optional("attachment_state", &T::attachment_state), optional("busy", &T::busy))
 VEYDRIN_JSON_RECORD(ibm, IbmVolumeList, required("volumes", &T::volumes), optional("next", &T::next))
 VEYDRIN_JSON_RECORD(ibm, IbmLoadBalancer, required("id", &T::id), required("name", &T::name),
                     optional("pools", &T::pools), optional("provisioning_status", &T::provisioning_status))
 VEYDRIN_JSON_RECORD(ibm, IbmLoadBalancerList, required("load_balancers", &T::load_balancers),
                     optional("next", &T::next))
 VEYDRIN_JSON_RECORD(ibm, IbmSnapshot, required("id", &T::id), required("name", &T::name),
-                    optional("created_at", &T::created_at))
+                    optional("created_at", &T::created_at), optional("lifecycle_state", &T::lifecycle_state))
 VEYDRIN_JSON_RECORD(ibm, IbmSnapshotList, required("snapshots", &T::snapshots), optional("next", &T::next))

@@ -129,8 +129,10 @@ std::vector<WastedResource> IbmScanner::scan_block_storage() const {
   std::vector<WastedResource> out;
   for (const auto& volume : list_vpc("/v1/volumes", &IbmVolumeList::volumes)) {
     if (volume.status != "available" && volume.status != "unattached") continue;
-    // An attached volume also reads "available": only one without attachments is orphaned.
+    // An attached volume also reads "available": only one without attachments, not named attached
+    // and with no operation under way is orphaned.
     if (volume.volume_attachments && !volume.volume_attachments->empty()) continue;
+    if (volume.attachment_state.value_or("unattached") != "unattached" || volume.busy == true) continue;
     bool five_iops = volume.profile && volume.profile->name && volume.profile->name->find("5iops") != std::string::npos;
     double cost = static_cast<double>(volume.capacity.value_or(0)) * (five_iops ? 0.12 : 0.10);
     out.push_back(
@@ -152,7 +154,8 @@ std::vector<WastedResource> IbmScanner::scan_snapshots() const {
   auto snapshots = list_vpc("/v1/snapshots", &IbmSnapshotList::snapshots);
   const std::int64_t cutoff = now() - 2'592'000;
   for (const auto& snapshot : snapshots) {
-    if (!snapshot.created_at) continue;
+    // Only a settled snapshot: one still being made, copied or deleted is passing.
+    if (!snapshot.created_at || snapshot.lifecycle_state.value_or("stable") != "stable") continue;
     auto created = net::parse_rfc3339_precise(*snapshot.created_at);
     if (!created || !(*created < net::PreciseInstant{cutoff, 0})) continue;
     out.push_back(finding(snapshot.id, region_, "Snapshot", "Old snapshot: " + snapshot.name, 5.0));

@@ -6,13 +6,14 @@
 #include "core/text/utf8.h"
 
 namespace veydrin::object_storage {
-namespace {
 
 std::string_view local_name(const pugi::xml_node& node) {
   std::string_view name = node.name();
   auto colon = name.rfind(':');
   return colon == std::string_view::npos ? name : name.substr(colon + 1);
 }
+
+namespace {
 
 // Sets `slot` from a single-valued element; false when it was set already.
 bool take_once(std::optional<std::string>& slot, const pugi::xml_node& node) {
@@ -125,11 +126,6 @@ bool lifecycle_missing(std::uint16_t status, std::string_view body) {
          lowered.find("no such lifecycle") != std::string::npos;
 }
 
-Emptiness emptiness_of(const std::optional<StorageAnswer>& answer) {
-  if (!answer || !is_2xx(answer->status)) return Emptiness::undecided;
-  return listing_emptiness(answer->body);
-}
-
 Lifecycle lifecycle_of(const std::optional<StorageAnswer>& answer) {
   if (!answer) return Lifecycle::undecided;
   if (lifecycle_missing(answer->status, answer->body)) return Lifecycle::missing;
@@ -137,11 +133,14 @@ Lifecycle lifecycle_of(const std::optional<StorageAnswer>& answer) {
 }
 
 BucketFacts learn_bucket_facts(std::span<const std::string> hosts,
-                               const std::function<Emptiness(const std::string& host)>& emptiness_at,
+                               const std::function<EmptinessVerdict(const std::string& host)>& emptiness_at,
                                const std::function<Lifecycle(const std::string& host)>& lifecycle_at) {
   BucketFacts facts;
   for (const auto& host : hosts) {
-    if (facts.emptiness == Emptiness::undecided) facts.emptiness = emptiness_at(host);
+    if (facts.emptiness == Emptiness::undecided) {
+      facts.undecided_because = emptiness_at(host);
+      facts.emptiness = facts.undecided_because.emptiness;
+    }
     if (facts.emptiness == Emptiness::empty) break;
     if (facts.lifecycle == Lifecycle::undecided) facts.lifecycle = lifecycle_at(host);
     if (facts.emptiness != Emptiness::undecided && facts.lifecycle != Lifecycle::undecided) break;
@@ -171,6 +170,8 @@ std::optional<WastedResource> bucket_finding(const StorageMember& member, const 
 }
 
 void add_undecided(std::vector<Unjudged>& unjudged, const std::string& bucket, const BucketFacts& facts) {
+  if (facts.emptiness == Emptiness::undecided)
+    add_unjudged(unjudged, bucket, facts.undecided_because.listing, facts.undecided_because.reason);
   if (facts.emptiness == Emptiness::empty || facts.lifecycle != Lifecycle::undecided) return;
   if (!unjudged.empty() && unjudged.back().request.starts_with(bucket + " ")) return;
   unjudged.push_back({1, "no readable answer", bucket + " lifecycle"});

@@ -15,6 +15,10 @@
 #include "core/model/check_result.h"
 #include "core/model/wasted_resource.h"
 
+namespace pugi {
+class xml_node;
+}
+
 namespace veydrin::object_storage {
 
 // One member of the family: what its findings carry.
@@ -57,6 +61,9 @@ enum class ListingShape {
 // one is missing (a Bucket without Name, an Owner without ID).
 std::optional<BucketListing> decode_bucket_listing(std::string_view body, ListingShape shape);
 
+// The name of an element without its namespace prefix: stores prefix or not as they please.
+std::string_view local_name(const pugi::xml_node& node);
+
 // ---- The two tests on raw answer text ----
 
 enum class Emptiness { empty, not_empty, undecided };
@@ -80,24 +87,32 @@ struct StorageAnswer {
   std::string body;
 };
 
-// The emptiness a listing answer shows: the test on a 2xx body, else undecided.
-Emptiness emptiness_of(const std::optional<StorageAnswer>& answer);
 // A 404 that names NoSuchBucket: the bucket went away between listing and asking, so nothing is
 // known of it (its lifecycle is not "missing").
 bool names_missing_bucket(const StorageAnswer& answer);
 // What a lifecycle answer shows: missing by the test; else present for a 2xx; else undecided.
 Lifecycle lifecycle_of(const std::optional<StorageAnswer>& answer);
 
+// What a bucket's listings showed (bucket_emptiness.h judges them).
+struct EmptinessVerdict {
+  Emptiness emptiness = Emptiness::undecided;
+  // When undecided: the listing that left it so ("objects", "versions", "uploads") and why
+  // ("HTTP 403 AccessDenied", the transport error, "the answer is no ListVersionsResult").
+  std::string listing;
+  std::string reason;
+};
+
 struct BucketFacts {
   Emptiness emptiness = Emptiness::undecided;
   Lifecycle lifecycle = Lifecycle::undecided;
+  EmptinessVerdict undecided_because = {};  // the last host's verdict while emptiness is undecided
 };
 
 // Asks the bucket's hosts in order until its facts are decided: at each host the emptiness while
 // it is undecided, then, unless the bucket is known to be empty (which decides the finding), the
 // lifecycle while it is undecided. A refused listing therefore still leads to the lifecycle.
 BucketFacts learn_bucket_facts(std::span<const std::string> hosts,
-                               const std::function<Emptiness(const std::string& host)>& emptiness_at,
+                               const std::function<EmptinessVerdict(const std::string& host)>& emptiness_at,
                                const std::function<Lifecycle(const std::string& host)>& lifecycle_at);
 
 // The finding the facts call for: an empty bucket is reported for deletion (and nothing else);
@@ -106,9 +121,10 @@ BucketFacts learn_bucket_facts(std::span<const std::string> hosts,
 std::optional<WastedResource> bucket_finding(const StorageMember& member, const std::string& bucket,
                                              const std::string& region, const BucketFacts& facts);
 
-// Adds "{bucket} lifecycle: no readable answer" when the facts leave the bucket unjudged: not
-// known to be empty and its lifecycle undecided (refused, unreadable, or the bucket is gone).
-// A bucket already last in `unjudged`, with the failure that left it undecided, is not added again.
+// Records what the facts leave unjudged: "{bucket} {listing}: {reason}" while its emptiness is
+// undecided (so an empty-bucket finding is never ruled out silently), and "{bucket} lifecycle: no
+// readable answer" while it is not known to be empty and its lifecycle is undecided (refused,
+// unreadable, or the bucket is gone). A bucket already last in `unjudged` joins that entry.
 void add_undecided(std::vector<Unjudged>& unjudged, const std::string& bucket, const BucketFacts& facts);
 
 // ---- Names that become host labels ----

@@ -10,5 +10,8 @@
 namespace veydrin::object_storage {
 
 std::optional<StorageAnswer> send_storage_request(const net::HttpClient& client, const net::Request& request);
+// The same, throwing the transport's net::Error when no answer came (what the emptiness judge
+// records).
+StorageAnswer storage_answer(const net::HttpClient& client, const net::Request& request);
 
 }  // namespace veydrin::object_storage

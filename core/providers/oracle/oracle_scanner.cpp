@@ -21,6 +21,7 @@ struct OracleBucket {
 };
 struct OracleBucketDetails {
   std::string name;
+  std::optional<std::uint64_t> approximateCount;
   std::optional<std::uint64_t> approximateSize;  // bytes
 };
 
@@ -28,12 +29,14 @@ struct OracleBucketDetails {
 
 VEYDRIN_JSON_RECORD(oracle, OracleBucket, required("name", &T::name))
 VEYDRIN_JSON_RECORD(oracle, OracleBucketDetails, required("name", &T::name),
+                    optional("approximateCount", &T::approximateCount),
                     optional("approximateSize", &T::approximateSize))
 
 namespace veydrin::oracle {
 namespace {
 
-constexpr std::string_view kIaas = "iaas";
+constexpr std::string_view kIaas = "iaas";  // compute, block storage, networking and load balancing
+constexpr std::string_view kIdentity = "identity";
 
 // A text member when it is a JSON string, else the fallback.
 std::string text_of(const json::Value& item, const char* name, std::string_view fallback = {}) {
@@ -53,18 +56,34 @@ WastedResource finding(const json::Value& item, const std::string& region, const
   return {text_of(item, "id"), "Oracle", region, type, std::move(details), cost, "DELETE"};
 }
 
+// Only a DETACHED attachment lets its volume go: ATTACHING and DETACHING are still under way.
 bool attached(const json::Value& attachment) {
   std::string state = text_of(attachment, "lifecycleState");
-  return state == "ATTACHED" || state == "ATTACHING";
+  return state == "ATTACHED" || state == "ATTACHING" || state == "DETACHING";
 }
 
-// The AVAILABLE volumes that no attachment holds, at 0.025 a GB and month above `floor`.
+bool has_items(const json::Value& item, const char* name) {
+  if (!item.is_object()) return false;
+  auto it = item.find(name);
+  return it != item.end() && it->is_array() && !it->empty();
+}
+
+// AVAILABLE and settled: a clone still copying its data (isHydrated false) is passing, and a
+// volume that replicates to other domains (`replicas`) serves them.
+bool settled_available(const json::Value& volume, const char* replicas) {
+  if (text_of(volume, "lifecycleState") != "AVAILABLE" || has_items(volume, replicas)) return false;
+  auto hydrated = volume.is_object() ? volume.find("isHydrated") : volume.end();
+  return hydrated == volume.end() || *hydrated != false;
+}
+
+// The settled AVAILABLE volumes that no attachment holds, at 0.025 a GB and month above `floor`.
 std::vector<WastedResource> unattached_volumes(const std::vector<json::Value>& volumes,
                                                const std::set<std::string>& in_use, const std::string& region,
-                                               const char* type, const char* label, double floor) {
+                                               const char* type, const char* replicas, const char* label,
+                                               double floor) {
   std::vector<WastedResource> out;
   for (const auto& volume : volumes) {
-    if (text_of(volume, "lifecycleState") != "AVAILABLE" || in_use.contains(text_of(volume, "id"))) continue;
+    if (!settled_available(volume, replicas) || in_use.contains(text_of(volume, "id"))) continue;
     out.push_back(finding(volume, region, type, label + text_of(volume, "displayName", "Unnamed"),
                           std::max(number_of(volume, "sizeInGBs") * 0.025, floor)));
   }
@@ -75,7 +94,7 @@ std::vector<WastedResource> unattached_volumes(const std::vector<json::Value>& v
 
 OracleSettings OracleSettings::with_endpoints(const net::EndpointOverrides& endpoints) {
   OracleSettings settings;
-  for (std::string_view service : {"iaas", "loadbalancer", "objectstorage"})
+  for (std::string_view service : {"iaas", "identity", "objectstorage"})
     if (auto url = endpoints.base_url("oracle", service, ""); !url.empty())
       settings.service_base_urls.emplace(service, std::move(url));
   return settings;
@@ -98,14 +117,17 @@ std::string OracleScanner::sign_request(std::string_view method, std::string_vie
   return authorization(headers, tenancy_id_ + "/" + user_id_ + "/" + fingerprint_, read_pkcs8_rsa_key(private_key_));
 }
 
-net::Response OracleScanner::send(std::string_view service, std::string_view path) const {
+net::Response OracleScanner::send_any(std::string_view service, std::string_view path) const {
   std::string base;
   if (auto it = settings_.service_base_urls.find(service); it != settings_.service_base_urls.end()) {
     base = it->second;
   } else {
     // The region becomes a host label: checked before anything is built or signed.
     if (!net::is_valid_region(region_)) throw std::runtime_error("Oracle region is not a valid region name");
-    base = "https://" + std::string(service) + "." + region_ + "." + settings_.domain;
+    // Identity answers under "identity.{region}.oci.{domain}", the other services under
+    // "{service}.{region}.{domain}".
+    base =
+        "https://" + std::string(service) + "." + region_ + (service == kIdentity ? ".oci." : ".") + settings_.domain;
   }
   auto url = net::parse_url(base + std::string(path));
   if (!url) throw std::runtime_error("Oracle endpoint is not an http(s) address");
@@ -120,7 +142,11 @@ net::Response OracleScanner::send(std::string_view service, std::string_view pat
   request.headers = {{"date", date}, {"authorization", sign_request("GET", path, url->authority(), date)}};
   request.route = settings_.route;
   request.limits = settings_.limits;
-  net::Response response = http_.send(request);
+  return http_.send(request);
+}
+
+net::Response OracleScanner::send(std::string_view service, std::string_view path) const {
+  net::Response response = send_any(service, path);
   if (!response.ok()) throw std::runtime_error("OCI Error: " + response.body);
   return response;
 }
@@ -149,38 +175,56 @@ std::string OracleScanner::compartment() const { return "compartmentId=" + net::
 std::vector<WastedResource> OracleScanner::scan_instances() const {
   std::vector<WastedResource> out;
   for (const auto& item : list(kIaas, "/20160918/instances?" + compartment() + "&lifecycleState=STOPPED"))
-    out.push_back(finding(item, region_, "Compute Instance", "Stopped: " + text_of(item, "displayName"), 0.0));
+    if (text_of(item, "lifecycleState") == "STOPPED")
+      out.push_back(finding(item, region_, "Compute Instance", "Stopped: " + text_of(item, "displayName"), 0.0));
   return out;
+}
+
+std::vector<std::string> OracleScanner::compartment_ids() const {
+  // An attachment lives in its instance's compartment, which may be any of the tenancy's.
+  std::vector<std::string> ids{tenancy_id_};
+  for (const auto& item : list(kIdentity, "/20160918/compartments?accessLevel=ACCESSIBLE&" + compartment() +
+                                              "&compartmentIdInSubtree=true&lifecycleState=ACTIVE"))
+    if (auto id = text_of(item, "id"); !id.empty() && text_of(item, "lifecycleState") == "ACTIVE") ids.push_back(id);
+  return ids;
 }
 
 std::vector<WastedResource> OracleScanner::scan_boot_volumes() const {
   auto volumes = list(kIaas, "/20160918/bootVolumes?" + compartment() + "&lifecycleState=AVAILABLE");
   // A boot volume of a running instance also reads AVAILABLE: its attachment tells them apart.
-  // Boot volume attachments are listed per availability domain.
+  // Boot volume attachments are listed per availability domain and compartment.
   std::set<std::string> domains, in_use;
   for (const auto& volume : volumes)
-    if (text_of(volume, "lifecycleState") == "AVAILABLE") domains.insert(text_of(volume, "availabilityDomain"));
-  for (const auto& domain : domains)
-    for (const auto& attachment : list(kIaas, "/20160918/bootVolumeAttachments?availabilityDomain=" +
-                                                  net::percent_encode(domain) + "&" + compartment()))
-      if (attached(attachment)) in_use.insert(text_of(attachment, "bootVolumeId"));
-  return unattached_volumes(volumes, in_use, region_, "Boot Volume", "Unattached boot volume: ", 2.0);
+    if (settled_available(volume, "bootVolumeReplicas")) domains.insert(text_of(volume, "availabilityDomain"));
+  if (!domains.empty())
+    for (const auto& compartment_id : compartment_ids())
+      for (const auto& domain : domains)
+        for (const auto& attachment :
+             list(kIaas, "/20160918/bootVolumeAttachments?availabilityDomain=" + net::percent_encode(domain) +
+                             "&compartmentId=" + net::percent_encode(compartment_id)))
+          if (attached(attachment)) in_use.insert(text_of(attachment, "bootVolumeId"));
+  return unattached_volumes(volumes, in_use, region_, "Boot Volume", "bootVolumeReplicas",
+                            "Unattached boot volume: ", 2.0);
 }
 
 std::vector<WastedResource> OracleScanner::scan_block_volumes() const {
   auto volumes = list(kIaas, "/20160918/volumes?" + compartment() + "&lifecycleState=AVAILABLE");
   std::set<std::string> in_use;
   bool any = std::any_of(volumes.begin(), volumes.end(),
-                         [](const json::Value& v) { return text_of(v, "lifecycleState") == "AVAILABLE"; });
+                         [](const json::Value& v) { return settled_available(v, "blockVolumeReplicas"); });
   if (any)
-    for (const auto& attachment : list(kIaas, "/20160918/volumeAttachments?" + compartment()))
-      if (attached(attachment)) in_use.insert(text_of(attachment, "volumeId"));
-  return unattached_volumes(volumes, in_use, region_, "Block Volume", "Unattached block volume: ", 3.0);
+    for (const auto& compartment_id : compartment_ids())
+      for (const auto& attachment :
+           list(kIaas, "/20160918/volumeAttachments?compartmentId=" + net::percent_encode(compartment_id)))
+        if (attached(attachment)) in_use.insert(text_of(attachment, "volumeId"));
+  return unattached_volumes(volumes, in_use, region_, "Block Volume", "blockVolumeReplicas",
+                            "Unattached block volume: ", 3.0);
 }
 
 std::vector<WastedResource> OracleScanner::scan_load_balancers() const {
   std::vector<WastedResource> out;
-  for (const auto& lb : list("loadbalancer", "/20170115/loadBalancers?" + compartment())) {
+  // The load balancing API answers on the iaas host under its own version.
+  for (const auto& lb : list(kIaas, "/20170115/loadBalancers?" + compartment())) {
     if (text_of(lb, "lifecycleState") != "ACTIVE") continue;
     auto sets = lb.find("backendSets");
     if (sets != lb.end() && sets->is_object() && !sets->empty()) continue;
@@ -194,7 +238,10 @@ std::vector<WastedResource> OracleScanner::scan_reserved_ips() const {
   std::vector<WastedResource> out;
   for (const auto& ip : list(kIaas, "/20160918/publicIps?scope=REGION&lifetime=RESERVED&" + compartment())) {
     std::string state = text_of(ip, "lifecycleState");
-    if ((state != "UNASSIGNED" && state != "AVAILABLE") || !text_of(ip, "assignedEntityId").empty()) continue;
+    // Assigned to nothing: no entity and no private IP (the older member) names it.
+    if ((state != "UNASSIGNED" && state != "AVAILABLE") || !text_of(ip, "assignedEntityId").empty() ||
+        !text_of(ip, "privateIpId").empty())
+      continue;
     out.push_back(
         finding(ip, region_, "Reserved IP", "Unassigned Reserved IP: " + text_of(ip, "ipAddress", "unknown"), 3.0));
   }
@@ -215,27 +262,51 @@ CheckResult OracleScanner::scan_object_storage() const {
       out.unjudged.push_back({1, e.what(), "bucket list entry"});
       continue;
     }
-    // Without fields=approximateSize the size is never sent and every bucket would read empty.
+    // Without fields the statistics are never sent and every bucket would read empty.
     const std::string path = "/n/" + ns_segment + "/b/" + net::percent_encode(bucket.name);
     OracleBucketDetails details;
     try {
-      details = json::from_value<OracleBucketDetails>(request("objectstorage", path + "?fields=approximateSize"));
+      details = json::from_value<OracleBucketDetails>(
+          request("objectstorage", path + "?fields=approximateCount%2CapproximateSize"));
     } catch (const std::exception& e) {
       out.unjudged.push_back({1, e.what(), bucket.name + " details"});
       continue;
     }
-    if (!details.approximateSize) {
-      out.unjudged.push_back({1, "the answer gives no approximateSize", bucket.name + " details"});
+    if (!details.approximateCount || !details.approximateSize) {
+      out.unjudged.push_back({1, "the answer gives no approximateCount or approximateSize", bucket.name + " details"});
       continue;
     }
-    const std::uint64_t size = *details.approximateSize;
-    const double gb = static_cast<double>(size) / 1024.0 / 1024.0 / 1024.0;
-    if (size == 0)
-      out.found.push_back({bucket.name, "Oracle", region_, "Object Storage", "Empty Bucket", 0.0, "DELETE"});
-    else if (gb > 1.0)
-      out.found.push_back({bucket.name, "Oracle", region_, "Object Storage",
-                           "Bucket (" + json::format_fixed(gb, 1) + " GB) lacks Lifecycle Policy.", gb * 0.02,
-                           "ARCHIVE"});
+    if (*details.approximateCount == 0) {
+      // The statistics lag behind the bucket: its version and upload listings prove it empty.
+      try {
+        const bool versions = has_items(request("objectstorage", path + "/objectversions?limit=1"), "items");
+        const json::Value uploads = request("objectstorage", path + "/u?limit=1");
+        if (!uploads.is_array()) throw std::runtime_error("OCI upload listing is not a list");
+        if (!versions && uploads.empty())
+          out.found.push_back({bucket.name, "Oracle", region_, "Object Storage", "Empty Bucket", 0.0, "DELETE"});
+      } catch (const std::exception& e) {
+        add_unjudged(out.unjudged, bucket.name, "versions and uploads", e.what());
+      }
+      continue;
+    }
+    const double gb = static_cast<double>(*details.approximateSize) / 1024.0 / 1024.0 / 1024.0;
+    if (gb <= 1.0) continue;
+    // The lifecycle policy: 404 means the bucket has none; anything else but 2xx proves nothing.
+    net::Response policy;
+    try {
+      policy = send_any("objectstorage", path + "/l");
+    } catch (const std::exception& e) {
+      add_unjudged(out.unjudged, bucket.name, "lifecycle policy", e.what());
+      continue;
+    }
+    if (policy.ok()) continue;
+    if (policy.status != 404) {
+      add_unjudged(out.unjudged, bucket.name, "lifecycle policy", "OCI Error: " + policy.body);
+      continue;
+    }
+    out.found.push_back({bucket.name, "Oracle", region_, "Object Storage",
+                         "Bucket (" + json::format_fixed(gb, 1) + " GB) lacks Lifecycle Policy.", gb * 0.02,
+                         "ARCHIVE"});
   }
   return out;
 }

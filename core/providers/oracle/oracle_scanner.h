@@ -28,7 +28,7 @@ inline constexpr std::string_view kDefaultRegion = "us-ashburn-1";
 struct OracleSettings {
   std::string domain = std::string(kApiDomain);
   // Service word -> base address that replaces the regional host (the endpoint overrides of
-  // "oracle": "iaas", "loadbalancer", "objectstorage").
+  // "oracle": "iaas", "identity", "objectstorage").
   std::map<std::string, std::string, std::less<>> service_base_urls;
   net::Route route;
   net::Limits limits;
@@ -54,17 +54,26 @@ class OracleScanner {
   std::vector<json::Value> list(std::string_view service, std::string_view path) const;
 
   std::vector<WastedResource> scan_instances() const;
+  // Settled AVAILABLE volumes (hydrated, replicating nowhere) that no attachment in any accessible
+  // compartment of the tenancy holds (ATTACHING, ATTACHED or DETACHING).
   std::vector<WastedResource> scan_boot_volumes() const;
   std::vector<WastedResource> scan_block_volumes() const;
   std::vector<WastedResource> scan_load_balancers() const;
   std::vector<WastedResource> scan_reserved_ips() const;
-  // A bucket whose details are refused, unreadable or give no size is unjudged.
+  // Empty: approximateCount 0, and neither a version nor an upload listed. Lacking a lifecycle
+  // policy: above 1 GB and its policy answers 404. A bucket whose details, listings or policy are
+  // refused or unreadable is unjudged.
   CheckResult scan_object_storage() const;
   // Every check in order; a failing check adds nothing and never fails the whole.
   std::vector<WastedResource> scan() const;
 
  private:
+  // One signed GET; the answer whatever its status, or throws when it could not be sent.
+  net::Response send_any(std::string_view service, std::string_view path) const;
+  // The same; an answer outside 200 to 299 throws "OCI Error: {body}".
   net::Response send(std::string_view service, std::string_view path) const;
+  // The tenancy and every ACTIVE compartment below it the user may read.
+  std::vector<std::string> compartment_ids() const;
   // "?compartmentId=" with the tenancy, percent-encoded as it is signed.
   std::string compartment() const;
 

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "core/net/timestamp.h"
+#include "core/providers/object_storage/bucket_emptiness.h"
 #include "core/text/utf8.h"
 
 namespace veydrin::s3_compatible {
@@ -15,83 +16,131 @@ WastedResource finding(const BucketFindingLabels& labels, const std::string& buc
   return {bucket, labels.provider, labels.region, resource_type, std::move(details), cost, action};
 }
 
-// Calls `judge` for every bucket of the first listing page whose name is not blank; a bucket
-// whose `request` fails (refused, missing, not offered, unreachable or unreadable) is unjudged.
+// Calls `judge` for every listed bucket whose name is not blank; a bucket whose `request` fails
+// (refused, missing, not offered, unreachable or unreadable) is unjudged.
 CheckResult each_bucket(const net::S3Client& s3, std::string_view request,
-                        const std::function<void(const std::string& bucket, std::vector<WastedResource>& out)>& judge) {
+                        const std::function<void(const std::string& bucket, CheckResult& out)>& judge) {
   CheckResult out;
-  for (const auto& name : list_buckets_for_checks(s3).names) {
-    if (!name || text::is_blank(*name)) continue;
+  for (const auto& bucket : list_buckets_for_checks(s3)) {
+    if (text::is_blank(bucket.name)) continue;
     try {
-      judge(*name, out.found);
+      judge(bucket.name, out);
     } catch (const std::exception& e) {
-      out.unjudged.push_back({1, e.what(), *name + " " + std::string(request)});
+      add_unjudged(out.unjudged, bucket.name, request, e.what());
     }
   }
   return out;
 }
 
+std::int64_t seconds_of(std::chrono::system_clock::time_point now) {
+  return std::chrono::floor<std::chrono::seconds>(now.time_since_epoch()).count();
+}
+
 }  // namespace
 
-net::S3BucketPage list_buckets_for_checks(const net::S3Client& s3) {
+std::vector<net::S3Bucket> list_buckets_for_checks(const net::S3Client& s3) {
   try {
-    return s3.list_buckets_first_page();
+    return s3.list_buckets();
   } catch (const net::Error& e) {
     std::throw_with_nested(std::runtime_error(std::string(e.short_text())));
   }
 }
 
 CheckResult find_empty_buckets(const net::S3Client& s3, const BucketFindingLabels& labels) {
-  return each_bucket(s3, "ListObjectsV2", [&](const std::string& bucket, std::vector<WastedResource>& out) {
-    net::S3ObjectPage page = s3.list_objects_v2(bucket, {.max_keys = kEmptyProbeMaxKeys});
-    bool no_keys = !page.key_count || *page.key_count == 0;
-    if (no_keys && page.contents.empty())
-      out.push_back(finding(labels, bucket, "S3 Bucket", "Empty bucket (0 objects).", 1.0, "DELETE"));
+  using object_storage::ListingDialect;
+  using object_storage::ListingKind;
+  return each_bucket(s3, "listings", [&](const std::string& bucket, CheckResult& out) {
+    auto verdict = object_storage::judge_bucket_emptiness(ListingDialect::s3_xml, [&](ListingKind listing) {
+      net::Response answer =
+          s3.send("GET", bucket, "", object_storage::listing_params(ListingDialect::s3_xml, listing, true));
+      return object_storage::StorageAnswer{static_cast<std::uint16_t>(answer.status), std::move(answer.body)};
+    });
+    if (verdict.emptiness == object_storage::Emptiness::empty)
+      out.found.push_back(finding(labels, bucket, "S3 Bucket", "Empty bucket (0 objects).", 1.0, "DELETE"));
+    object_storage::add_undecided_emptiness(out.unjudged, bucket, verdict);
   });
 }
 
-CheckResult find_buckets_without_lifecycle(const net::S3Client& s3, const BucketFindingLabels& labels) {
-  return each_bucket(
-      s3, "GetBucketLifecycleConfiguration", [&](const std::string& bucket, std::vector<WastedResource>& out) {
-        bool missing = false;
-        try {
-          missing = s3.get_bucket_lifecycle_configuration(bucket).empty();
-        } catch (const net::Error& e) {
-          // Only the store saying so proves there are no rules; a refusal proves nothing.
-          if (e.kind() != net::ErrorKind::service || e.code() != "NoSuchLifecycleConfiguration") throw;
-          missing = true;
-        }
-        if (missing)
-          out.push_back(finding(labels, bucket, "S3 Bucket", "No lifecycle policy configured.", 5.0, "ARCHIVE"));
-      });
+CheckResult find_buckets_without_lifecycle(const net::S3Client& s3, const BucketFindingLabels& labels,
+                                           bool lifecycle_api) {
+  // A store without a lifecycle API can show rules present, never missing.
+  const std::string no_api = labels.provider + " has no lifecycle API: ";
+  return each_bucket(s3, "GetBucketLifecycleConfiguration", [&](const std::string& bucket, CheckResult& out) {
+    bool missing = false;
+    try {
+      missing = s3.get_bucket_lifecycle_configuration(bucket).empty();
+    } catch (const net::Error& e) {
+      if (!lifecycle_api) throw std::runtime_error(no_api + e.what());
+      // Only the store saying so proves there are no rules; a refusal proves nothing.
+      if (e.kind() != net::ErrorKind::service || e.code() != "NoSuchLifecycleConfiguration") throw;
+      missing = true;
+    }
+    if (missing && !lifecycle_api) throw std::runtime_error(no_api + "no rules listed");
+    if (missing)
+      out.found.push_back(finding(labels, bucket, "S3 Bucket", "No lifecycle policy configured.", 5.0, "ARCHIVE"));
+  });
 }
 
-CheckResult find_incomplete_multipart_uploads(const net::S3Client& s3, const BucketFindingLabels& labels) {
-  return each_bucket(s3, "ListMultipartUploads", [&](const std::string& bucket, std::vector<WastedResource>& out) {
-    const auto count = s3.list_multipart_uploads(bucket, {.max_uploads = kMaxUploadsRead}).uploads.size();
-    if (count == 0) return;
-    out.push_back(finding(labels, bucket, "S3 Multipart Upload",
-                          std::to_string(count) + " incomplete multipart uploads found.",
-                          static_cast<double>(count) * 0.5, "DELETE"));
+CheckResult find_incomplete_multipart_uploads(const net::S3Client& s3, const BucketFindingLabels& labels,
+                                              std::chrono::system_clock::time_point now) {
+  const std::int64_t begun_before = seconds_of(now) - kUploadInProgressSeconds;
+  return each_bucket(s3, "ListMultipartUploads", [&](const std::string& bucket, CheckResult& out) {
+    std::int64_t left = 0, unreadable = 0;
+    net::S3UploadsRequest page_request{.max_uploads = kUploadsPerPage};
+    net::read_pages(net::list_page_bound("S3 ListMultipartUploads"), page_request,
+                    [&](const net::S3UploadsRequest& request) -> std::optional<net::S3UploadsRequest> {
+                      auto page = s3.list_multipart_uploads(bucket, request);
+                      for (const auto& upload : page.uploads) {
+                        auto initiated = upload.initiated ? net::parse_rfc3339(*upload.initiated) : std::nullopt;
+                        if (!initiated)
+                          ++unreadable;
+                        else if (*initiated < begun_before)
+                          ++left;
+                      }
+                      if (!page.is_truncated) return std::nullopt;
+                      return net::S3UploadsRequest{.max_uploads = kUploadsPerPage,
+                                                   .key_marker = page.next_key_marker,
+                                                   .upload_id_marker = page.next_upload_id_marker};
+                    });
+    if (unreadable > 0)
+      add_unjudged(out.unjudged, bucket, "ListMultipartUploads",
+                   std::to_string(unreadable) + " upload(s) without a readable Initiated");
+    if (left == 0) return;
+    out.found.push_back(finding(labels, bucket, "S3 Multipart Upload",
+                                std::to_string(left) + " incomplete multipart uploads found.",
+                                static_cast<double>(left) * 0.5, "DELETE"));
   });
 }
 
 CheckResult find_old_object_versions(const net::S3Client& s3, const BucketFindingLabels& labels,
                                      std::chrono::system_clock::time_point now) {
-  const std::int64_t cutoff =
-      std::chrono::floor<std::chrono::seconds>(now.time_since_epoch()).count() - kOldVersionAgeSeconds;
-  return each_bucket(s3, "ListObjectVersions", [&](const std::string& bucket, std::vector<WastedResource>& out) {
-    std::int64_t count = 0;
-    for (const auto& version : s3.list_object_versions(bucket, {.max_keys = kMaxVersionsRead}).versions) {
-      if (!version.last_modified) continue;
-      auto seconds = net::parse_rfc3339(*version.last_modified);
-      if (!seconds) throw net::Error(net::ErrorKind::response, "S3 ListObjectVersions: LastModified is not a time");
-      if (*seconds < cutoff) ++count;
-    }
+  const std::int64_t cutoff = seconds_of(now) - kOldVersionAgeSeconds;
+  return each_bucket(s3, "ListObjectVersions", [&](const std::string& bucket, CheckResult& out) {
+    std::int64_t count = 0, unreadable = 0;
+    net::S3VersionsRequest page_request{.max_keys = kVersionsPerPage};
+    net::read_pages(net::list_page_bound("S3 ListObjectVersions"), page_request,
+                    [&](const net::S3VersionsRequest& request) -> std::optional<net::S3VersionsRequest> {
+                      auto page = s3.list_object_versions(bucket, request);
+                      for (const auto& version : page.versions) {
+                        auto modified =
+                            version.last_modified ? net::parse_rfc3339(*version.last_modified) : std::nullopt;
+                        if (!version.is_latest || !modified)
+                          ++unreadable;
+                        else if (!*version.is_latest && *modified < cutoff)
+                          ++count;
+                      }
+                      if (!page.is_truncated) return std::nullopt;
+                      return net::S3VersionsRequest{.max_keys = kVersionsPerPage,
+                                                    .key_marker = page.next_key_marker,
+                                                    .version_id_marker = page.next_version_id_marker};
+                    });
+    if (unreadable > 0)
+      add_unjudged(out.unjudged, bucket, "ListObjectVersions",
+                   std::to_string(unreadable) + " version(s) without a readable IsLatest or LastModified");
     if (count == 0) return;
-    out.push_back(finding(labels, bucket, "S3 Object Version",
-                          std::to_string(count) + " object versions older than 30 days.",
-                          static_cast<double>(count) * 0.05, "ARCHIVE"));
+    out.found.push_back(finding(labels, bucket, "S3 Object Version",
+                                std::to_string(count) + " object versions older than 30 days.",
+                                static_cast<double>(count) * 0.05, "ARCHIVE"));
   });
 }
 

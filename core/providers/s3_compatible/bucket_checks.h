@@ -1,11 +1,12 @@
 #pragma once
 // The four bucket checks of a store that speaks S3, over any S3 client: empty buckets, buckets
-// without lifecycle rules, incomplete multipart uploads and object versions older than 30 days.
-// Each lists the buckets once (first page only) and sends one request per bucket with a name
-// that is not blank, one after another. A failed listing throws std::runtime_error whose text is
+// without lifecycle rules, multipart uploads left unfinished and noncurrent object versions
+// older than 30 days. Each lists the buckets (every page) and asks about each bucket whose name is
+// not blank, one request after another. A failed listing throws std::runtime_error whose text is
 // the short kind ("service error", "dispatch failure", ...) with the net::Error nested as cause;
-// a failed request about one bucket passes that bucket over, so one refused bucket never hides
-// the rest. Findings follow the listing's order and carry the untrimmed bucket name as id.
+// a bucket whose own request fails is unjudged with its record, so one refused bucket never hides
+// the rest and never reads as clean. Findings follow the listing's order and carry the untrimmed
+// bucket name as id.
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -24,20 +25,30 @@ struct BucketFindingLabels {
 };
 
 inline constexpr std::int64_t kOldVersionAgeSeconds = 30 * 86'400;
-inline constexpr int kEmptyProbeMaxKeys = 1;
-inline constexpr int kMaxUploadsRead = 100;
-inline constexpr int kMaxVersionsRead = 200;
+// An upload begun within this long is still in progress, not left behind.
+inline constexpr std::int64_t kUploadInProgressSeconds = 7 * 86'400;
+inline constexpr int kUploadsPerPage = 100;
+inline constexpr int kVersionsPerPage = 200;
 
+// Empty only when the bucket lists no object, no version or delete marker and no upload
+// (object_storage::judge_bucket_emptiness).
 CheckResult find_empty_buckets(const net::S3Client& s3, const BucketFindingLabels& labels);
-CheckResult find_buckets_without_lifecycle(const net::S3Client& s3, const BucketFindingLabels& labels);
-CheckResult find_incomplete_multipart_uploads(const net::S3Client& s3, const BucketFindingLabels& labels);
-// Versions (never delete markers) last modified before `now` minus 30 days, to the whole second.
-// A bucket whose answer holds a LastModified that is not a timestamp is unjudged, as is any
-// bucket whose own request fails.
+// Missing only when the store answers NoSuchLifecycleConfiguration or an empty rule list. A store
+// without a lifecycle API (`lifecycle_api` false) can prove neither: any answer but a rule list
+// leaves the bucket unjudged.
+CheckResult find_buckets_without_lifecycle(const net::S3Client& s3, const BucketFindingLabels& labels,
+                                           bool lifecycle_api = true);
+// Uploads whose Initiated lies more than 7 days before `now`, every page; an upload without a
+// readable Initiated leaves its bucket unjudged (the others still count).
+CheckResult find_incomplete_multipart_uploads(const net::S3Client& s3, const BucketFindingLabels& labels,
+                                              std::chrono::system_clock::time_point now);
+// Noncurrent versions (IsLatest false; never delete markers) last modified before `now` minus 30
+// days, to the whole second, every page. A version without a readable IsLatest or LastModified
+// leaves its bucket unjudged.
 CheckResult find_old_object_versions(const net::S3Client& s3, const BucketFindingLabels& labels,
                                      std::chrono::system_clock::time_point now);
 
-// The first page of ListBuckets as the checks read it; the error form above.
-net::S3BucketPage list_buckets_for_checks(const net::S3Client& s3);
+// Every bucket of the store as the checks read them; the error form above.
+std::vector<net::S3Bucket> list_buckets_for_checks(const net::S3Client& s3);
 
 }  // namespace veydrin::s3_compatible

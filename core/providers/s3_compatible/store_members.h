@@ -37,9 +37,13 @@ struct StoreMember {
   std::string_view progress_name;  // heads the scan's progress texts
   std::string_view default_region;
   // Where a blank endpoint leads: "{region}" takes the settled region; empty: none, so the
-  // endpoint is required.
+  // endpoint is required (so for stores whose endpoints are each user's own, as IDrive e2's and
+  // Cloudian's are: no host is guessed for them).
   std::string_view default_endpoint;
   std::string_view credentials_label;  // the name of the static credentials
+  // False for a store whose S3 gateway has no lifecycle configuration at all: nothing it answers
+  // can show rules missing.
+  bool lifecycle_api = true;
 
   bool endpoint_required() const { return default_endpoint.empty(); }
   // The default endpoint for a settled region. A region that is not a DNS label (letters, digits,

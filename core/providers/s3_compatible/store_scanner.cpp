@@ -57,17 +57,21 @@ BucketFindingLabels StoreScanner::labels() const { return {std::string(member_->
 CheckResult StoreScanner::judge_empty_buckets() const { return find_empty_buckets(s3_client(), labels()); }
 
 CheckResult StoreScanner::judge_missing_lifecycle() const {
-  return find_buckets_without_lifecycle(s3_client(), labels());
+  return find_buckets_without_lifecycle(s3_client(), labels(), member_->lifecycle_api);
 }
 
 CheckResult StoreScanner::judge_orphan_multipart_uploads() const {
-  return find_incomplete_multipart_uploads(s3_client(), labels());
+  net::S3Client client = s3_client();
+  return find_incomplete_multipart_uploads(client, labels(), now());
 }
 
 CheckResult StoreScanner::judge_old_versions() const {
   net::S3Client client = s3_client();
-  auto now = connection_.clock ? connection_.clock() : std::chrono::system_clock::now();
-  return find_old_object_versions(client, labels(), now);
+  return find_old_object_versions(client, labels(), now());
+}
+
+std::chrono::system_clock::time_point StoreScanner::now() const {
+  return connection_.clock ? connection_.clock() : std::chrono::system_clock::now();
 }
 
 std::vector<WastedResource> StoreScanner::scan_empty_buckets() const { return judge_empty_buckets().found; }

@@ -22,7 +22,7 @@ struct StoreConnection {
   net::Route route;
   net::Limits limits;
   net::sign::Clock signing_clock;  // empty: the system clock
-  net::sign::Clock clock;          // the old-versions cut-off; empty: the system clock
+  net::sign::Clock clock;          // the age of uploads and versions; empty: the system clock
 };
 
 class StoreScanner {
@@ -63,6 +63,7 @@ class StoreScanner {
 
  private:
   BucketFindingLabels labels() const;
+  std::chrono::system_clock::time_point now() const;
 
   const StoreMember* member_;
   std::string access_key_;

@@ -7,6 +7,12 @@
 
 namespace veydrin::signed_api {
 
+bool names_something(const json::Value& value, Path path) {
+  const json::Value& found = at(value, path);
+  return (found.is_string() && !found.get_ref<const std::string&>().empty()) || (found.is_array() && !found.empty()) ||
+         found == true;
+}
+
 std::string shortest_decimal(double value) {
   std::string text = json::format_number(value);
   if (text.ends_with(".0")) text.resize(text.size() - 2);

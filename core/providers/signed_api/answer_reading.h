@@ -23,6 +23,10 @@ using json::lenient::number_at;
 using json::lenient::Path;
 using json::lenient::text_at;
 
+// Whether the member at the path names something: a non-empty text or list, or true. A member
+// that names what a resource is bound to, or a flag that protects it, keeps it from deletion.
+bool names_something(const json::Value& value, Path path);
+
 // Size in the shortest decimal form, without ".0" when whole ("40", "40.5").
 std::string shortest_decimal(double value);
 

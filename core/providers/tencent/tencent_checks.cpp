@@ -2,6 +2,7 @@
 #include "core/net/url.h"
 #include "core/net/xml_answer.h"
 #include "core/providers/full_scan.h"
+#include "core/providers/object_storage/bucket_emptiness.h"
 #include "core/providers/signed_api/answer_reading.h"
 #include "core/providers/tencent/tencent_scanner.h"
 #include "core/text/utf8.h"
@@ -9,7 +10,10 @@
 namespace veydrin::tencent {
 namespace {
 
+constexpr auto kDialect = object_storage::ListingDialect::s3_xml;
+
 using signed_api::at;
+using signed_api::names_something;
 using signed_api::text_at;
 
 WastedResource finding(std::string id, const std::string& region, const char* type, std::string details, double cost) {
@@ -31,7 +35,7 @@ std::size_t count_tencent_backend_targets(const json::Value& value) {
   if (value.is_array()) {
     for (const auto& element : value) total += count_tencent_backend_targets(element);
   } else if (value.is_object()) {
-    for (std::string_view name : {"Targets", "TargetSet", "BackendSet", "RealServerSet"})
+    for (std::string_view name : {"Targets", "TargetSet", "BackendSet", "RealServerSet", "FunctionTargets"})
       if (const auto& list = at(value, {name}); list.is_array()) total += list.size();
     for (std::string_view name : {"Listeners", "ListenerSet", "Rules", "RuleSet", "LocationSet", "Locations"})
       if (const auto& list = at(value, {name}); list.is_array()) total += count_tencent_backend_targets(list);
@@ -39,18 +43,40 @@ std::size_t count_tencent_backend_targets(const json::Value& value) {
   return total;
 }
 
+std::vector<std::string> tencent_target_groups(const json::Value& value) {
+  std::vector<std::string> groups;
+  auto add = [&](const json::Value& group) {
+    if (auto id = text_at(group, {"TargetGroupId"}); !id.empty()) groups.push_back(id);
+  };
+  if (value.is_array()) {
+    for (const auto& element : value)
+      for (auto& id : tencent_target_groups(element)) groups.push_back(std::move(id));
+  } else if (value.is_object()) {
+    add(at(value, {"TargetGroup"}));
+    for (const auto& group : signed_api::list_at(value, {"TargetGroupList"})) add(group);
+    for (std::string_view name : {"Listeners", "ListenerSet", "Rules", "RuleSet"})
+      if (const auto& list = at(value, {name}); list.is_array())
+        for (auto& id : tencent_target_groups(list)) groups.push_back(std::move(id));
+  }
+  return groups;
+}
+
 std::vector<WastedResource> TencentScanner::scan_cvm() const {
   std::vector<WastedResource> out;
-  for_each_page("cvm", "DescribeInstances", "2017-03-12", filter("instance-state", "STOPPED"), "InstanceSet",
-                [&](const json::Value& items) {
-                  for (const auto& vm : items) {
-                    std::int64_t cpu = integer(vm, "CPU"), memory = integer(vm, "Memory");
-                    out.push_back(finding(text_at(vm, {"InstanceId"}), region_, "CVM Instance",
-                                          "Stopped: " + text_at(vm, {"InstanceName"}) + " (" + std::to_string(cpu) +
-                                              "C/" + std::to_string(memory) + "G)",
-                                          static_cast<double>(cpu) * 30.0));
-                  }
-                });
+  for_each_page(
+      "cvm", "DescribeInstances", "2017-03-12", filter("instance-state", "STOPPED"), "InstanceSet",
+      [&](const json::Value& items) {
+        for (const auto& vm : items) {
+          // Stopped by its user: an expired or protectively isolated one is not settled.
+          if (text_at(vm, {"InstanceState"}) != "STOPPED" || text_at(vm, {"RestrictState"}, "NORMAL") != "NORMAL")
+            continue;
+          std::int64_t cpu = integer(vm, "CPU"), memory = integer(vm, "Memory");
+          out.push_back(finding(text_at(vm, {"InstanceId"}), region_, "CVM Instance",
+                                "Stopped: " + text_at(vm, {"InstanceName"}) + " (" + std::to_string(cpu) + "C/" +
+                                    std::to_string(memory) + "G)",
+                                static_cast<double>(cpu) * 30.0));
+        }
+      });
   return out;
 }
 
@@ -60,6 +86,11 @@ std::vector<WastedResource> TencentScanner::scan_cbs() const {
       "cbs", "DescribeDisks", "2017-03-12", filter("disk-state", "UNATTACHED"), "DiskSet",
       [&](const json::Value& items) {
         for (const auto& disk : items) {
+          // Unattached and naming no instance, not rolling back or migrating.
+          if (text_at(disk, {"DiskState"}) != "UNATTACHED" || names_something(disk, {"Attached"}) ||
+              names_something(disk, {"InstanceId"}) || names_something(disk, {"InstanceIdList"}) ||
+              names_something(disk, {"Rollbacking"}) || names_something(disk, {"Migrating"}))
+            continue;
           std::int64_t size = integer(disk, "DiskSize");
           out.push_back(finding(text_at(disk, {"DiskId"}), region_, "CBS Disk",
                                 "Unattached (" + std::to_string(size) + " GB)", static_cast<double>(size) * 0.35));
@@ -70,10 +101,12 @@ std::vector<WastedResource> TencentScanner::scan_cbs() const {
 
 std::vector<WastedResource> TencentScanner::scan_cdb() const {
   std::vector<WastedResource> out;
-  for_each_page("cdb", "DescribeDBInstances", "2017-03-20", json::Value{{"StatusCodes", {4, 5}}}, "Items",
+  // Status 5 is isolated (in the recycle bin); 4 is an isolation still in progress.
+  for_each_page("cdb", "DescribeDBInstances", "2017-03-20", json::Value{{"Status", {5}}}, "Items",
                 [&](const json::Value& items) {
                   for (const auto& db : items)
-                    out.push_back(finding(text_at(db, {"InstanceId"}), region_, "CDB", "Isolated DB", 100.0));
+                    if (signed_api::integer_at(db, {"Status"}) == 5)
+                      out.push_back(finding(text_at(db, {"InstanceId"}), region_, "CDB", "Isolated DB", 100.0));
                 });
   return out;
 }
@@ -82,9 +115,13 @@ std::vector<WastedResource> TencentScanner::scan_eips() const {
   std::vector<WastedResource> out;
   for_each_page("vpc", "DescribeAddresses", "2017-03-12", filter("address-status", "UNBIND"), "AddressSet",
                 [&](const json::Value& items) {
-                  for (const auto& eip : items)
+                  for (const auto& eip : items) {
+                    if (text_at(eip, {"AddressStatus"}) != "UNBIND" || names_something(eip, {"InstanceId"}) ||
+                        names_something(eip, {"NetworkInterfaceId"}))
+                      continue;
                     out.push_back(finding(text_at(eip, {"AddressId"}), region_, "EIP",
                                           "Unbound: " + text_at(eip, {"AddressIp"}), 20.0));
+                  }
                 });
   return out;
 }
@@ -98,6 +135,8 @@ CheckResult TencentScanner::scan_clb() const {
         for (const auto& lb : items) {
           std::string id = text_at(lb, {"LoadBalancerId"});
           if (id.empty()) continue;
+          // 0 is still being created; only a balancer in normal running (1) is judged.
+          if (signed_api::integer_at(lb, {"Status"}) != 1) continue;
           std::string name = text_at(lb, {"LoadBalancerName"});
           json::Value answer;
           try {
@@ -113,6 +152,8 @@ CheckResult TencentScanner::scan_clb() const {
             out.found.push_back(finding(id, region_, "CLB", "Idle (no listeners): " + name, 60.0));
             continue;
           }
+          // Backends are instances, cloud functions (FunctionTargets) or the members of target
+          // groups bound to listeners and rules; any one of them serves.
           std::size_t targets = count_tencent_backend_targets(response);
           bool refused = false;
           for (const auto& listener : *listeners) {
@@ -126,6 +167,22 @@ CheckResult TencentScanner::scan_clb() const {
             } catch (const std::exception& e) {
               refused = true;
               add_unjudged(out.unjudged, id, "targets of " + listener_id, e.what());
+            }
+          }
+          for (const auto& group : tencent_target_groups(*listeners)) {
+            if (targets > 0 || refused) break;
+            try {
+              auto reply = post(
+                  "clb", "DescribeTargetGroupInstances", kVersion,
+                  json::Value{
+                      {"Filters", json::Value::array({json::Value{{"Name", "TargetGroupId"}, {"Values", {group}}}})}});
+              const json::Value& members = at(reply, {"Response"});
+              targets += static_cast<std::size_t>(std::max<std::int64_t>(
+                  integer(members, "TotalCount"),
+                  static_cast<std::int64_t>(signed_api::list_at(members, {"TargetGroupInstanceSet"}).size())));
+            } catch (const std::exception& e) {
+              refused = true;
+              add_unjudged(out.unjudged, id, "target group " + group, e.what());
             }
           }
           // A refused target list leaves the count unknown: no finding rests on it.
@@ -168,9 +225,13 @@ CheckResult TencentScanner::scan_cos() const {
         add_unjudged(out.unjudged, bucket.name, "lifecycle", "no such bucket");
       return object_storage::lifecycle_of(a);
     };
+    auto emptiness_at = [&](const std::string& host) {
+      return object_storage::judge_bucket_emptiness(kDialect, [&](object_storage::ListingKind kind) {
+        return cos_get(host, "/?" + object_storage::listing_query(kDialect, kind), "/");
+      });
+    };
     auto facts = object_storage::learn_bucket_facts(
-        hosts, [&](const std::string& host) { return object_storage::emptiness_of(answer(host, "/?max-keys=1")); },
-        [&](const std::string& host) { return lifecycle_at(answer(host, "/?lifecycle")); });
+        hosts, emptiness_at, [&](const std::string& host) { return lifecycle_at(answer(host, "/?lifecycle")); });
     object_storage::add_undecided(out.unjudged, bucket.name, facts);
     if (auto found = object_storage::bucket_finding(object_storage::kCos, bucket.name, region, facts))
       out.found.push_back(std::move(*found));

@@ -48,8 +48,10 @@ std::string sign_cos(std::string_view secret_id, std::string_view secret_key, st
 // True when reply.Response.Error is an object.
 bool has_tencent_api_error(const json::Value& reply);
 // Backend targets wherever the CLB answers list them (Targets, TargetSet, BackendSet,
-// RealServerSet), through listeners, rules and locations.
+// RealServerSet, FunctionTargets), through listeners, rules and locations.
 std::size_t count_tencent_backend_targets(const json::Value& value);
+// The ids of the target groups bound to listeners and rules (TargetGroup, TargetGroupList).
+std::vector<std::string> tencent_target_groups(const json::Value& value);
 
 class TencentScanner {
  public:

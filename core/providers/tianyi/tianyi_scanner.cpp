@@ -5,6 +5,7 @@
 
 #include "core/net/url.h"
 #include "core/providers/full_scan.h"
+#include "core/providers/object_storage/bucket_emptiness.h"
 #include "core/providers/object_storage/storage_request.h"
 #include "core/providers/signed_api/answer_reading.h"
 #include "core/providers/tianyi/tianyi_signers.h"
@@ -14,30 +15,32 @@ namespace veydrin::tianyi {
 namespace {
 
 constexpr std::string_view kProvider = "Tianyi";
+constexpr int kInstancesPerPage = 50;  // list-instances and the EIP list take 1 to 50
+constexpr int kDisksPerPage = 300;     // list-ebs takes up to 300
 
-// Status words are compared as substrings of the upper-cased text: "INACTIVE" contains "ACTIVE".
-struct Status {
-  std::string text;
-  bool has(std::string_view word) const { return text.find(word) != std::string::npos; }
-};
-
-Status status_of(const json::Value& item, std::initializer_list<std::string_view> names) {
-  return {text::to_upper_unicode(str_field(item, names).value_or(""))};
+// A text member, or nullopt when it is missing or not a text.
+std::optional<std::string> text_of(const json::Value& item, std::string_view name) {
+  const json::Value& found = signed_api::at(item, {name});
+  if (!found.is_string()) return std::nullopt;
+  return found.get<std::string>();
 }
 
-std::string text_or(const json::Value& item, std::initializer_list<std::string_view> names, std::string_view fallback) {
-  return std::string(str_field(item, names).value_or(fallback));
-}
-
-// Any non-empty member names what the resource is tied to: an empty instanceId next to a
-// serverId still means attached.
-bool tied(const json::Value& item, std::initializer_list<std::string_view> names) {
-  return std::any_of(names.begin(), names.end(),
-                     [&](std::string_view name) { return !str_field(item, {name}).value_or("").empty(); });
+std::string name_of(const json::Value& item, std::initializer_list<std::string_view> names) {
+  for (auto name : names)
+    if (auto text = text_of(item, name); text && !text->empty()) return *text;
+  return "Unnamed";
 }
 
 WastedResource finding(std::string id, const std::string& region, std::string type, std::string details, double cost) {
   return {std::move(id), std::string(kProvider), region, std::move(type), std::move(details), cost, "DELETE"};
+}
+
+// The target groups an action forwards to ("forwardConfig.targetGroups[].targetGroupID"), and
+// whether it redirects to another listener instead.
+void read_action(const json::Value& action, bool& redirects, std::vector<std::string>& groups) {
+  if (text_of(action, "type") == "redirect") redirects = true;
+  for (const auto& group : signed_api::list_at(action, {"forwardConfig", "targetGroups"}))
+    if (auto id = text_of(group, "targetGroupID"); id && !id->empty()) groups.push_back(*id);
 }
 
 }  // namespace
@@ -78,68 +81,101 @@ TianyiScanner::TianyiScanner(std::string access_key, std::string secret_key, std
       settings_(std::move(settings)),
       client_(settings_.client) {}
 
-std::vector<json::Value> TianyiScanner::items(std::initializer_list<std::string_view> paths,
-                                              std::string_view name) const {
-  json::Value answer = request_openapi_candidates("GET", paths);
-  const std::string n(name);
-  const json::Value* list = pick_array(answer, {"result." + n, "returnObj." + n, "data." + n, std::string_view(n)});
-  std::vector<json::Value> out;
-  if (list)
-    for (const auto& item : *list)
-      if (item.is_object()) out.push_back(item);  // anything else describes no resource
-  return out;
-}
-
-std::vector<WastedResource> TianyiScanner::scan_host() const {
-  std::vector<WastedResource> out;
-  for (const auto& host : items({"/v4/ecs/instances", "/v4/compute/instances"}, "instances")) {
-    Status status = status_of(host, {"status", "instanceStatus", "state"});
-    if (!status.has("STOP") && !status.has("SHUTOFF") && !status.has("OFFLINE")) continue;
-    out.push_back(finding(text_or(host, {"instanceId", "id", "uuid"}, "unknown"), region_, "Cloud Host",
-                          "Stopped host: " + text_or(host, {"instanceName", "name", "displayName"}, "Unnamed"), 40.0));
-  }
-  return out;
-}
-
-std::vector<WastedResource> TianyiScanner::scan_disk() const {
-  std::vector<WastedResource> out;
-  for (const auto& disk : items({"/v4/ebs/volumes", "/v4/disk/volumes"}, "volumes")) {
-    Status status = status_of(disk, {"status", "volumeStatus", "state"});
-    bool attached = tied(disk, {"instanceId", "serverId", "attachTo"});
-    if (!status.has("AVAILABLE") && !status.has("DETACH") && (attached || status.has("ATTACH"))) continue;
-    std::int64_t size = i64_field(disk, {"size", "volumeSize", "capacity"}).value_or(0);
-    out.push_back(finding(text_or(disk, {"volumeId", "diskId", "id"}, "unknown"), region_, "Hard Disk",
-                          "Unattached disk: " + text_or(disk, {"volumeName", "name", "displayName"}, "Unnamed") + " (" +
-                              std::to_string(size) + " GB)",
-                          std::max(static_cast<double>(size) * 0.3, 2.0)));
-  }
-  return out;
-}
-
-std::vector<WastedResource> TianyiScanner::scan_eip() const {
-  std::vector<WastedResource> out;
-  for (const auto& eip : items({"/v4/eip/addresses", "/v4/network/eips"}, "eips")) {
-    Status status = status_of(eip, {"status", "bindStatus", "state"});
-    bool bound = tied(eip, {"instanceId", "bindInstanceId", "associateId"});
-    if (!status.has("UNBIND") && !status.has("AVAILABLE") && (bound || status.has("BIND") || status.has("INUSE")))
+CheckResult TianyiScanner::judge_host() const {
+  CheckResult out;
+  for (const auto& host :
+       list_pages(settings_.ecs_host, "/v4/ecs/list-instances", "results", kInstancesPerPage, true)) {
+    auto id = text_of(host, "instanceID");
+    auto status = text_of(host, "instanceStatus");
+    if (!id || !status) {
+      out.unjudged.push_back({1, "the listing names no instanceID or instanceStatus", "cloud host"});
       continue;
-    out.push_back(finding(text_or(eip, {"allocationId", "id", "eipId"}, "unknown"), region_, "EIP",
-                          "Unbound EIP: " + text_or(eip, {"eip", "ipAddress", "address"}, "unknown"), 20.0));
+    }
+    // Only a settled stop: starting, stopping, restarting, rebuild, backingup and the rest pass.
+    if (*status != "stopped") continue;
+    out.found.push_back(
+        finding(*id, region_, "Cloud Host", "Stopped host: " + name_of(host, {"instanceName", "displayName"}), 40.0));
   }
   return out;
 }
 
-std::vector<WastedResource> TianyiScanner::scan_lb() const {
-  std::vector<WastedResource> out;
-  for (const auto& lb : items({"/v4/elb/loadbalancers", "/v4/lb/loadbalancers"}, "loadBalancers")) {
-    Status status = status_of(lb, {"status", "state", "lifecycleState"});
-    bool serving = status.text.empty() || status.has("ACTIVE") || status.has("RUNNING");
-    std::int64_t listeners = i64_field(lb, {"listenerCount", "listeners", "listenerNum"}).value_or(0);
-    std::int64_t backends = i64_field(lb, {"backendCount", "backendNum", "serverCount"}).value_or(0);
-    if (!serving || (listeners != 0 && backends != 0)) continue;
-    out.push_back(finding(text_or(lb, {"loadBalancerId", "id", "elbId"}, "unknown"), region_, "Load Balancer",
-                          "Idle load balancer: " + text_or(lb, {"loadBalancerName", "name", "displayName"}, "Unnamed"),
-                          30.0));
+CheckResult TianyiScanner::judge_disk() const {
+  CheckResult out;
+  for (const auto& disk : list_pages(settings_.ebs_host, "/v4/ebs/list-ebs", "diskList", kDisksPerPage, false)) {
+    auto id = text_of(disk, "diskID");
+    auto status = text_of(disk, "diskStatus");
+    if (!id || !status) {
+      out.unjudged.push_back({1, "the listing names no diskID or diskStatus", "disk"});
+      continue;
+    }
+    // A disk that names its instance or an attachment is in use whatever its status says; a frozen
+    // one waits on its payment.
+    if (*status != "unattached" || signed_api::names_something(disk, {"instanceID"}) ||
+        signed_api::names_something(disk, {"attachments"}) || signed_api::at(disk, {"diskFreeze"}) == true)
+      continue;
+    const std::int64_t size = signed_api::integer_at(disk, {"diskSize"}).value_or(0);
+    out.found.push_back(
+        finding(*id, region_, "Hard Disk",
+                "Unattached disk: " + name_of(disk, {"diskName"}) + " (" + std::to_string(size) + " GB)",
+                std::max(static_cast<double>(size) * 0.3, 2.0)));
+  }
+  return out;
+}
+
+CheckResult TianyiScanner::scan_eip() const {
+  CheckResult out;
+  for (const auto& eip : list_pages(settings_.vpc_host, "/v4/eip/new-list", "eips", kInstancesPerPage, true)) {
+    auto id = text_of(eip, "ID");
+    auto status = text_of(eip, "status");
+    if (!id || !status) {
+      out.unjudged.push_back({1, "the listing names no ID or status", "EIP"});
+      continue;
+    }
+    // DOWN is unbound; ACTIVE, FREEZING, EXPIRED and the passing states are not judged. An address
+    // that names what it is bound to is in use.
+    if (*status != "DOWN" || signed_api::names_something(eip, {"associationID"}) ||
+        signed_api::names_something(eip, {"portID"}))
+      continue;
+    out.found.push_back(
+        finding(*id, region_, "EIP", "Unbound EIP: " + text_of(eip, "eipAddress").value_or("unknown"), 20.0));
+  }
+  return out;
+}
+
+std::vector<WastedResource> TianyiScanner::scan_host() const { return judge_host().found; }
+std::vector<WastedResource> TianyiScanner::scan_disk() const { return judge_disk().found; }
+
+std::optional<bool> TianyiScanner::serves_nothing(const std::string& id, std::vector<Unjudged>& unjudged) const {
+  try {
+    const json::Value listeners = list_of("/v4/elb/list-listener", {{"loadBalancerID", id}});
+    if (listeners.empty()) return true;
+    bool redirects = false;
+    std::vector<std::string> groups;
+    for (const auto& listener : listeners) read_action(signed_api::at(listener, {"defaultAction"}), redirects, groups);
+    for (const auto& rule : list_of("/v4/elb/list-rule", {{"loadBalancerID", id}}))
+      read_action(signed_api::at(rule, {"action"}), redirects, groups);
+    if (redirects) return false;
+    for (const auto& group : groups)
+      if (!list_of("/v4/elb/list-target", {{"targetGroupID", group}}).empty()) return false;
+    return true;
+  } catch (const std::exception& e) {
+    add_unjudged(unjudged, id, "listeners and targets", e.what());
+    return std::nullopt;
+  }
+}
+
+CheckResult TianyiScanner::scan_lb() const {
+  CheckResult out;
+  for (const auto& lb : list_of("/v4/elb/list-loadbalancer", {})) {
+    auto id = text_of(lb, "ID");
+    auto status = text_of(lb, "status");
+    if (!id || !status) {
+      out.unjudged.push_back({1, "the listing names no ID or status", "load balancer"});
+      continue;
+    }
+    if (*status != "ACTIVE") continue;
+    if (serves_nothing(*id, out.unjudged) != true) continue;
+    out.found.push_back(finding(*id, region_, "Load Balancer", "Idle load balancer: " + name_of(lb, {"name"}), 30.0));
   }
   return out;
 }
@@ -182,20 +218,25 @@ CheckResult TianyiScanner::scan_oos() const {
       continue;
     }
     const std::string host = name + "." + oos_host;
-    auto facts = object_storage::learn_bucket_facts(
-        std::span(&host, 1),
-        [&](const std::string& at) { return object_storage::emptiness_of(oos_get_text(at, name, "/?max-keys=1")); },
-        [&](const std::string& at) { return object_storage::lifecycle_of(oos_get_text(at, name, "/?lifecycle")); });
+    constexpr auto kDialect = object_storage::ListingDialect::s3_xml;
+    auto emptiness_at = [&](const std::string& at) {
+      return object_storage::judge_bucket_emptiness(kDialect, [&](object_storage::ListingKind kind) {
+        return object_storage::storage_answer(
+            client_, oos_request(at, name, "/?" + object_storage::listing_query(kDialect, kind)));
+      });
+    };
+    auto facts = object_storage::learn_bucket_facts(std::span(&host, 1), emptiness_at, [&](const std::string& at) {
+      return object_storage::lifecycle_of(oos_get_text(at, name, "/?lifecycle"));
+    });
     if (auto found = object_storage::bucket_finding(object_storage::kOos, name, region_, facts))
       out.found.push_back(std::move(*found));
-    else
-      object_storage::add_undecided(out.unjudged, name, facts);
+    object_storage::add_undecided(out.unjudged, name, facts);
   }
   return out;
 }
 
 std::vector<WastedResource> TianyiScanner::scan() const {
-  return run_all_checks(*this, {&TianyiScanner::scan_oos, &TianyiScanner::scan_host, &TianyiScanner::scan_disk,
+  return run_all_checks(*this, {&TianyiScanner::scan_oos, &TianyiScanner::judge_host, &TianyiScanner::judge_disk,
                                 &TianyiScanner::scan_eip, &TianyiScanner::scan_lb});
 }
 

@@ -1,38 +1,39 @@
 #pragma once
-// The Tianyi Cloud scanner. Its OpenAPI is asked over three base addresses (the regional one,
-// filled only with a checked region, then two global ones) and two path variants per call,
-// signed with the EOP header signature once per path; the first usable JSON answer wins, an
-// answer "{}" moves on to the next variant, a 2xx error object fails the check with the
-// provider's code and message, and when no address of any variant answered the check fails with
-// the last error. Lists and members are found by trying several names in a fixed order. OOS, its
-// object storage, is signed with the S3 signature version 2 and read by text search.
+// The Tianyi Cloud scanner. Its OpenAPI answers at one global host per product (ECS, EBS, VPC,
+// ELB); every request carries the region's pool id (`regionID`) in its JSON body or query and is
+// signed with the EOP header signature (tianyi_signers.h). An answer counts only when it says
+// statusCode 800 and carries its returnObj: an error status, another statusCode or a 2xx answer
+// without them fails the check with the cloud's code and message, so an empty or foreign answer
+// never reads as an empty account. Listings follow pageNo up to totalPage. OOS, its object storage,
+// is signed with the S3 signature version 2 and judged with the bucket family.
 #include <cstdint>
-#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/json/value.h"
 #include "core/model/check_result.h"
 #include "core/model/wasted_resource.h"
 #include "core/net/endpoint_overrides.h"
-#include "core/net/error.h"
 #include "core/net/http_client.h"
 #include "core/net/sign/signing_seams.h"
 #include "core/providers/object_storage/bucket_family.h"
 
 namespace veydrin::tianyi {
 
-inline constexpr std::string_view kRegionPlaceholder = "{region}";
-inline constexpr std::string_view kRegionalBase = "https://ctecs-{region}.ctapi.ctyun.cn";
-inline constexpr std::string_view kGlobalOpenApiBase = "https://ctecs-global.ctapi.ctyun.cn";
-inline constexpr std::string_view kGlobalApiBase = "https://ctapi.ctyun.cn";
+inline constexpr std::string_view kEcsHost = "ctecs-global.ctapi.ctyun.cn";
+inline constexpr std::string_view kEbsHost = "ebs-global.ctapi.ctyun.cn";
+inline constexpr std::string_view kVpcHost = "ctvpc-global.ctapi.ctyun.cn";
+inline constexpr std::string_view kElbHost = "ctelb-global.ctapi.ctyun.cn";
 inline constexpr std::string_view kOosDomain = "ctyunapi.cn";
 
 struct TianyiSettings {
-  std::vector<std::string> openapi_bases = {std::string(kRegionalBase), std::string(kGlobalOpenApiBase),
-                                            std::string(kGlobalApiBase)};
+  std::string ecs_host = std::string(kEcsHost);
+  std::string ebs_host = std::string(kEbsHost);
+  std::string vpc_host = std::string(kVpcHost);
+  std::string elb_host = std::string(kElbHost);
   std::string oos_domain = std::string(kOosDomain);
   net::Route route;
   net::Limits limits;
@@ -40,14 +41,10 @@ struct TianyiSettings {
   net::sign::SigningSeams seams;  // the clock, and the request id (a version-4 UUID)
 };
 
-// ---- Readers of OpenAPI answers: the first candidate that fits wins ----
+using OpenApiParams = std::vector<std::pair<std::string, std::string>>;
 
-// The first dotted path ("result.instances") that leads through objects to an array.
-const json::Value* pick_array(const json::Value& value, std::initializer_list<std::string_view> dotted_paths);
-// The first named member that is a JSON string (an empty one included).
-std::optional<std::string_view> str_field(const json::Value& value, std::initializer_list<std::string_view> names);
-// The first named member that is a JSON integer within the signed 64-bit range.
-std::optional<std::int64_t> i64_field(const json::Value& value, std::initializer_list<std::string_view> names);
+// The query of a request as it is sent and signed: names sorted, names and values percent-encoded.
+std::string eop_query(OpenApiParams params);
 
 // ---- Readers of OOS answers, by plain text search ----
 
@@ -55,12 +52,6 @@ std::optional<std::int64_t> i64_field(const json::Value& value, std::initializer
 std::optional<std::string> extract_xml_tag(std::string_view text, std::string_view tag);
 // The Name of every <Bucket>...</Bucket> of a bucket list, in document order.
 std::vector<std::string> extract_oos_bucket_names(std::string_view text);
-
-// What one API path gave: the first JSON answer of its addresses, or the last failure.
-struct OpenApiAttempt {
-  std::optional<json::Value> value;
-  std::optional<net::Error> failure;
-};
 
 class TianyiScanner {
  public:
@@ -71,15 +62,27 @@ class TianyiScanner {
 
   const std::string& region() const { return region_; }
 
-  std::string sign_openapi(std::string_view method, std::string_view path, std::int64_t timestamp,
-                           std::string_view request_id) const;
-  // The path on each base in order; a base that needs the region is left out while the region is
-  // not a plain host label.
-  std::vector<std::string> build_openapi_urls(std::string_view path) const;
-  // One signed GET of one path over the addresses in turn; throws only for an invalid method.
-  OpenApiAttempt request_openapi_path(std::string_view method, std::string_view path) const;
-  // The variants of one call in turn, as the class comment tells.
-  json::Value request_openapi_candidates(std::string_view method, std::initializer_list<std::string_view> paths) const;
+  // One signed OpenAPI request: `query` in the URL, `body` (when given) sent as JSON. The answer's
+  // returnObj; throws the refusal or the unreadable answer.
+  json::Value call(const std::string& host, std::string_view method, std::string_view path, OpenApiParams query,
+                   const json::Value* body = nullptr) const;
+
+  // Stopped hosts (instanceStatus "stopped"; every passing state is left alone).
+  CheckResult judge_host() const;
+  // Disks "unattached" that name no instance and no attachment, and are not frozen.
+  CheckResult judge_disk() const;
+  // The same, the findings alone (the credential probe's and the live monitor's checks).
+  std::vector<WastedResource> scan_host() const;
+  std::vector<WastedResource> scan_disk() const;
+  // Addresses "DOWN" that name no association and no port.
+  CheckResult scan_eip() const;
+  // ACTIVE load balancers without listeners, or whose listeners and rules redirect nowhere and
+  // forward to target groups holding no target.
+  CheckResult scan_lb() const;
+  // A bucket whose facts leave it undecided, or whose name cannot be a host label, is unjudged.
+  CheckResult scan_oos() const;
+  // scan_oos, then the four OpenAPI checks; a failing check adds nothing.
+  std::vector<WastedResource> scan() const;
 
   // "AWS {access key}:{signature}" for a GET of `path` on `bucket` with that Date text.
   std::string sign_s3(std::string_view method, std::string_view bucket, std::string_view path,
@@ -88,18 +91,17 @@ class TianyiScanner {
   std::optional<object_storage::StorageAnswer> oos_get_text(std::string_view host, std::string_view bucket,
                                                             std::string_view path) const;
 
-  std::vector<WastedResource> scan_host() const;
-  std::vector<WastedResource> scan_disk() const;
-  std::vector<WastedResource> scan_eip() const;
-  std::vector<WastedResource> scan_lb() const;
-  // A bucket whose facts leave it undecided, or whose name cannot be a host label, is unjudged.
-  CheckResult scan_oos() const;
-  // scan_oos, then the four OpenAPI checks; a failing check adds nothing.
-  std::vector<WastedResource> scan() const;
-
  private:
-  // The object elements of the list `name` in the answer to the two paths.
-  std::vector<json::Value> items(std::initializer_list<std::string_view> paths, std::string_view name) const;
+  // Every element of returnObj.{member}, page after page, from a POST of a JSON body (`in_body`)
+  // or a GET with the pages in the query.
+  std::vector<json::Value> list_pages(const std::string& host, std::string_view path, std::string_view member,
+                                      int page_size, bool in_body) const;
+  // The returnObj of a GET that answers a plain list.
+  json::Value list_of(std::string_view path, OpenApiParams query) const;
+  // Whether an ACTIVE balancer serves nothing: no listener, or listeners and rules that redirect
+  // nowhere and forward only to target groups without targets. nullopt after recording why its
+  // lists could not be read.
+  std::optional<bool> serves_nothing(const std::string& id, std::vector<Unjudged>& unjudged) const;
   net::Request oos_request(std::string_view host, std::string_view bucket, std::string_view path) const;
 
   std::string access_key_;

@@ -7,7 +7,7 @@
 #include "core/net/s3/s3_client.h"
 #include "core/net/url.h"
 #include "core/providers/full_scan.h"
-#include "core/providers/object_storage/bucket_family.h"
+#include "core/providers/object_storage/bucket_emptiness.h"
 #include "core/providers/signed_api/answer_reading.h"
 #include "core/text/number_text.h"
 #include "core/text/utf8.h"
@@ -17,6 +17,7 @@ namespace {
 
 using signed_api::integer_at;
 using signed_api::list_at;
+using signed_api::names_something;
 using signed_api::text_at;
 
 constexpr std::string_view kProvider = "Volcengine";
@@ -33,14 +34,19 @@ std::string action_of(std::string_view query) {
 }
 
 WastedResource finding(const json::Value& item, std::string_view id_member, const std::string& region, std::string type,
-                       std::string details, double cost) {
+                       std::string details, double cost, const char* action = "DELETE") {
   return {text_at(item, {id_member}, "unknown"),
           std::string(kProvider),
           region,
           std::move(type),
           std::move(details),
           cost,
-          "DELETE"};
+          action};
+}
+
+// Locked for an overdue payment or a security matter: not the user's to judge.
+bool locked(const json::Value& item) {
+  return names_something(item, {"LockReason"}) || text_at(item, {"BusinessStatus"}, "Normal") != "Normal";
 }
 
 }  // namespace
@@ -112,9 +118,11 @@ std::vector<json::Value> VolcengineScanner::list(std::string_view service, const
 std::vector<WastedResource> VolcengineScanner::scan_instances() const {
   std::vector<WastedResource> out;
   // Instance states are upper case: RUNNING, STOPPING, STOPPED, ...
-  for (const auto& item : list("ecs", "Action=DescribeInstances&Version=2020-04-01&Status=STOPPED", "Instances"))
+  for (const auto& item : list("ecs", "Action=DescribeInstances&Version=2020-04-01&Status=STOPPED", "Instances")) {
+    if (text_at(item, {"Status"}) != "STOPPED" || names_something(item, {"DeletionProtection"})) continue;
     out.push_back(finding(item, "InstanceId", region_, "ECS Instance",
                           "Stopped Instance: " + text_at(item, {"InstanceName"}), 50.0));
+  }
   return out;
 }
 
@@ -124,6 +132,7 @@ std::vector<WastedResource> VolcengineScanner::scan_ebs() const {
   // a JSON number that may come as a numeric text.
   for (const auto& item :
        list("storage_ebs", "Action=DescribeVolumes&Version=2020-04-01&VolumeStatus=available", "Volumes")) {
+    if (text_at(item, {"Status"}) != "available" || names_something(item, {"InstanceId"})) continue;
     std::int64_t size = integer_at(item, {"Size"}).value_or(0);
     if (const auto& text = signed_api::at(item, {"Size"}); text.is_string())
       size = text::parse_int64(text.get_ref<const std::string&>()).value_or(0);
@@ -137,28 +146,41 @@ std::vector<WastedResource> VolcengineScanner::scan_ebs() const {
 std::vector<WastedResource> VolcengineScanner::scan_eips() const {
   std::vector<WastedResource> out;
   for (const auto& item :
-       list("vpc", "Action=DescribeEipAddresses&Version=2020-04-01&Status=Available", "EipAddresses"))
+       list("vpc", "Action=DescribeEipAddresses&Version=2020-04-01&Status=Available", "EipAddresses")) {
+    if (text_at(item, {"Status"}) != "Available" || names_something(item, {"InstanceId"}) || locked(item)) continue;
     out.push_back(finding(item, "AllocationId", region_, "EIP", "Unbound EIP: " + text_at(item, {"EipAddress"}), 20.0));
+  }
   return out;
 }
 
 std::vector<WastedResource> VolcengineScanner::scan_clb() const {
   std::vector<WastedResource> out;
   for (const auto& item : list("clb", "Action=DescribeLoadBalancers&Version=2020-04-01", "LoadBalancers"))
-    if (text_at(item, {"Status"}) == "Inactive")
+    if (text_at(item, {"Status"}) == "Inactive" && !locked(item))
       out.push_back(finding(item, "LoadBalancerId", region_, "CLB",
                             "Inactive Load Balancer: " + text_at(item, {"LoadBalancerName"}), 60.0));
   return out;
 }
 
-std::vector<WastedResource> VolcengineScanner::scan_redis() const {
-  std::vector<WastedResource> out;
+CheckResult VolcengineScanner::scan_redis() const {
+  CheckResult out;
   const std::string query = "Action=DescribeDBInstances&Version=2020-12-07&RegionId=" + net::percent_encode(region_);
-  for (const auto& item : list(kRedisService, query, "DBInstances"))
-    if (text::equals_ignore_ascii_case(text_at(item, {"Status"}), "running") &&
-        integer_at(item, {"Connections"}).value_or(0) == 0)
-      out.push_back(finding(item, "InstanceId", region_, "Redis Instance",
-                            "No active connections: " + text_at(item, {"InstanceName"}), 80.0));
+  for (const auto& item : list(kRedisService, query, "DBInstances")) {
+    if (!text::equals_ignore_ascii_case(text_at(item, {"Status"}), "running") ||
+        text_at(item, {"DeletionProtection"}) == "enabled")
+      continue;
+    // The listing describes no connection count: a count that is not given is unknown, never
+    // zero. A moment without connections is a sign, not proof, that the cache is unused.
+    auto connections = integer_at(item, {"Connections"});
+    if (!connections) {
+      add_unjudged(out.unjudged, text_at(item, {"InstanceId"}, "unknown"), "connections",
+                   "the listing names no connection count");
+      continue;
+    }
+    if (*connections == 0)
+      out.found.push_back(finding(item, "InstanceId", region_, "Redis Instance",
+                                  "No active connections: " + text_at(item, {"InstanceName"}), 80.0, "REVIEW"));
+  }
   return out;
 }
 
@@ -197,13 +219,13 @@ CheckResult VolcengineScanner::scan_tos() const {
   const std::string endpoint = store->config().endpoint;
   for (const auto& bucket : buckets) {
     if (bucket.name.empty()) continue;
+    constexpr auto kDialect = object_storage::ListingDialect::s3_xml;
     auto emptiness_at = [&](const std::string&) {
-      try {
-        auto page = store->list_objects_v2(bucket.name, {.max_keys = 1});
-        return page.key_count.value_or(0) == 0 && !page.has_contents ? Emptiness::empty : Emptiness::not_empty;
-      } catch (const net::Error&) {
-        return Emptiness::undecided;  // the lifecycle is still asked
-      }
+      return object_storage::judge_bucket_emptiness(kDialect, [&](object_storage::ListingKind kind) {
+        net::Response answer =
+            store->send("GET", bucket.name, "", object_storage::listing_params(kDialect, kind, true));
+        return object_storage::StorageAnswer{static_cast<std::uint16_t>(answer.status), std::move(answer.body)};
+      });
     };
     std::string unread;  // why the lifecycle is undecided
     auto lifecycle_at = [&](const std::string&) {
@@ -216,10 +238,8 @@ CheckResult VolcengineScanner::scan_tos() const {
       }
     };
     auto facts = object_storage::learn_bucket_facts(std::span(&endpoint, 1), emptiness_at, lifecycle_at);
-    if (auto found = object_storage::bucket_finding(object_storage::kTos, bucket.name, region_, facts)) {
+    if (auto found = object_storage::bucket_finding(object_storage::kTos, bucket.name, region_, facts))
       out.found.push_back(std::move(*found));
-      continue;
-    }
     // The store's own refusal names the reason; the family's note stands for anything else.
     if (!unread.empty()) add_unjudged(out.unjudged, bucket.name, "lifecycle", std::move(unread));
     object_storage::add_undecided(out.unjudged, bucket.name, facts);

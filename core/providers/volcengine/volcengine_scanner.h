@@ -56,7 +56,9 @@ class VolcengineScanner {
   std::vector<WastedResource> scan_ebs() const;
   std::vector<WastedResource> scan_eips() const;
   std::vector<WastedResource> scan_clb() const;
-  std::vector<WastedResource> scan_redis() const;
+  // Running caches whose listing gives a connection count of 0, for review; a cache without a
+  // count is unjudged.
+  CheckResult scan_redis() const;
   // A bucket whose facts leave it undecided (refused, unreadable, gone) is unjudged.
   CheckResult scan_tos() const;
   // Every check in order; a failing check adds nothing.

@@ -205,23 +205,23 @@ TEST_F(MonitorProvidersTest, SignedAndPagedRestCloudsRunServersThenVolumes) {
 TEST_F(MonitorProvidersTest, IbmOracleAndCloudflareRunTheirTwoChecks) {
   auto key = testing::RsaTestKey::create();
   for (const char* service : {"iam", "vpc"}) context_.endpoints.set("ibm", service, cloud_.base_url());
-  context_.endpoints.set("oracle", "iaas", cloud_.base_url());
+  for (const char* service : {"iaas", "identity"}) context_.endpoints.set("oracle", service, cloud_.base_url());
   context_.base_url = cloud_.base_url();
   cloud_.on("POST", "/identity/token", FakeResponse::text(200, R"({"access_token":"tok"})", "application/json"));
   answer("/v1/instances", R"({"instances":[{"id":"ibm-i","name":"a","status":"stopped"}]})");
   answer("/v1/volumes", R"({"volumes":[{"id":"ibm-v","name":"b","status":"available"}]})");
   cloud_.on("GET", "/20160918/instances",
             testing::oracle_signed({"t/u/f", key.public_pem}, [](const testing::FakeRequest&) {
-              return FakeResponse::text(200, R"([{"id":"oci-i"}])", "application/json");
+              return FakeResponse::text(200, R"([{"id":"oci-i","lifecycleState":"STOPPED"}])", "application/json");
             }));
   cloud_.on("GET", "/20160918/volumes",
             testing::oracle_signed({"t/u/f", key.public_pem}, [](const testing::FakeRequest&) {
               return FakeResponse::text(200, R"([{"id":"oci-v","lifecycleState":"AVAILABLE"}])", "application/json");
             }));
-  cloud_.on("GET", "/20160918/volumeAttachments",
-            testing::oracle_signed({"t/u/f", key.public_pem}, [](const testing::FakeRequest&) {
-              return FakeResponse::text(200, "[]", "application/json");
-            }));
+  for (const char* path : {"/20160918/volumeAttachments", "/20160918/compartments"})
+    cloud_.on("GET", path, testing::oracle_signed({"t/u/f", key.public_pem}, [](const testing::FakeRequest&) {
+                return FakeResponse::text(200, "[]", "application/json");
+              }));
   answer("/client/v4/zones", R"({"result":[{"id":"z","name":"a.example"}]})");
   answer("/client/v4/zones/z/dns_records", R"({"result":[{"id":"cf-r","type":"A","content":"10.0.0.1"}]})");
   answer("/client/v4/accounts/a/r2/buckets",
@@ -238,28 +238,32 @@ TEST_F(MonitorProvidersTest, IbmOracleAndCloudflareRunTheirTwoChecks) {
 
 TEST_F(MonitorProvidersTest, BaiduVolcengineAndTianyiRunTheirTwoSignedChecks) {
   testing::FakeKeys keys;
-  testing::SignedFake fake({"*.bj.baidubce.com", "open.volcengineapi.com", "ctecs-cn-east-1.ctapi.ctyun.cn"},
-                           [&keys](const testing::FakeRequest& r) {
-                             std::string host = r.header("Host").value_or("");
-                             if (host.ends_with("baidubce.com")) return testing::bce_refusal(r, keys);
-                             if (host.ends_with("ctyun.cn")) return testing::eop_refusal(r, keys, "cn-east-1");
-                             const bool volumes = r.query.find("DescribeVolumes") != std::string::npos;
-                             return testing::volcengine_refusal(r, keys, "cn-beijing", volumes ? "storage_ebs" : "ecs");
-                           });
+  testing::SignedFake fake(
+      {"*.bj.baidubce.com", "open.volcengineapi.com", "ctecs-global.ctapi.ctyun.cn", "ebs-global.ctapi.ctyun.cn"},
+      [&keys](const testing::FakeRequest& r) {
+        std::string host = r.header("Host").value_or("");
+        if (host.ends_with("baidubce.com")) return testing::bce_refusal(r, keys);
+        if (host.ends_with("ctyun.cn")) return testing::eop_refusal(r, keys);
+        const bool volumes = r.query.find("DescribeVolumes") != std::string::npos;
+        return testing::volcengine_refusal(r, keys, "cn-beijing", volumes ? "storage_ebs" : "ecs");
+      });
   fake.serve(
       [](const testing::FakeRequest& r) {
         std::string host = r.header("Host").value_or("");
         auto json = [](const char* body) { return FakeResponse::text(200, body, "application/json"); };
-        if (host == "bcc.bj.baidubce.com") return json(R"({"instances":[{"id":"bd-i","status":"Stopped"}]})");
-        if (host == "cds.bj.baidubce.com")
+        if (host == "bcc.bj.baidubce.com" && r.path == "/v2/instance")
+          return json(R"({"instances":[{"id":"bd-i","status":"Stopped"}]})");
+        if (host == "bcc.bj.baidubce.com" && r.path == "/v2/volume")
           return json(R"({"volumes":[{"id":"bd-v","diskSizeInGB":5,"status":"Available"}]})");
         if (r.query.find("DescribeInstances") != std::string::npos)
-          return json(R"({"Result":{"Instances":[{"InstanceId":"vo-i"}]}})");
+          return json(R"({"Result":{"Instances":[{"InstanceId":"vo-i","Status":"STOPPED"}]}})");
         if (r.query.find("DescribeVolumes") != std::string::npos)
-          return json(R"({"Result":{"Volumes":[{"VolumeId":"vo-v","Size":5}]}})");
-        if (r.path == "/v4/ecs/instances")
-          return json(R"({"returnObj":{"instances":[{"instanceId":"ty-i","status":"STOPPED"}]}})");
-        return json(R"({"returnObj":{"volumes":[{"volumeId":"ty-v","status":"available"}]}})");
+          return json(R"({"Result":{"Volumes":[{"VolumeId":"vo-v","Size":5,"Status":"available"}]}})");
+        if (r.path == "/v4/ecs/list-instances")
+          return json(R"({"statusCode":800,"returnObj":{"totalPage":1,"results":[
+              {"instanceID":"ty-i","instanceStatus":"stopped"}]}})");
+        return json(R"({"statusCode":800,"returnObj":{"totalPage":1,"diskList":[
+            {"diskID":"ty-v","diskStatus":"unattached","diskSize":5}]}})");
       },
       "{}");
   context_.extra_ca_file = fake.server().ca_file().string();
@@ -283,10 +287,12 @@ TEST_F(MonitorProvidersTest, TencentRunsInstancesThenDisks) {
       {.tls = true, .dns_names = testing::signed_cloud_dns_names(testing::FakeCloud::tencent, "ap-guangzhou")});
   testing::serve_signed_cloud(tencent, testing::FakeCloud::tencent, {}, [](const testing::FakeRequest& r) {
     if (testing::request_action(r) == "DescribeInstances")
-      return FakeResponse::text(200, R"({"Response":{"TotalCount":1,"InstanceSet":[{"InstanceId":"ins-1"}]}})",
-                                "application/json");
-    return FakeResponse::text(200, R"({"Response":{"TotalCount":1,"DiskSet":[{"DiskId":"disk-1","DiskSize":10}]}})",
-                              "application/json");
+      return FakeResponse::text(
+          200, R"({"Response":{"TotalCount":1,"InstanceSet":[{"InstanceId":"ins-1","InstanceState":"STOPPED"}]}})",
+          "application/json");
+    return FakeResponse::text(
+        200, R"({"Response":{"TotalCount":1,"DiskSet":[{"DiskId":"disk-1","DiskSize":10,"DiskState":"UNATTACHED"}]}})",
+        "application/json");
   });
   context_.extra_ca_file = tencent.ca_file().string();
   context_.endpoints.set("tencent", signed_api::kFakeAddressService, tencent.base_url());

@@ -14,9 +14,9 @@ using testing::SignedCloud;
 TEST_F(SignedCloudStepsTest, AnAlibabaAccountRunsItsSixStepsAndRecordsARefusedOne) {
   SignedCloud cloud(FakeCloud::alibaba, "cn-hangzhou");
   point_at("alibaba", cloud);
-  cloud.json("DescribeDisks", R"({"Disks":{"Disk":[{"DiskId":"d-1","Size":10}]}})");
-  cloud.json("DescribeEipAddresses",
-             R"({"EipAddresses":{"EipAddress":[{"AllocationId":"eip-1","IpAddress":"203.0.113.9"}]}})");
+  cloud.json("DescribeDisks", R"({"Disks":{"Disk":[{"DiskId":"d-1","Size":10,"Status":"Available"}]}})");
+  cloud.json("DescribeEipAddresses", R"({"EipAddresses":{"EipAddress":[{"AllocationId":"eip-1",)"
+                                     R"("IpAddress":"203.0.113.9","Status":"Available"}]}})");
   cloud.xml("oss-cn-hangzhou.aliyuncs.com /", "<Error><Code>AccessDenied</Code><Message>no</Message></Error>", 403);
   cloud.json("DescribeSnapshots", R"({"Snapshots":{"Snapshot":[]}})");
   cloud.json("DescribeLoadBalancers", R"({"LoadBalancers":{"LoadBalancer":[]}})");

@@ -20,7 +20,7 @@ TEST_F(SignedFakeStepsTest, BaiduStepsRunInOrderWithFailureRecords) {
       [](const FakeRequest& r) {
         std::string host = r.header("Host").value_or("");
         if (host == "eip.bj.baidubce.com") return json_answer(R"({"eipList":[]})");
-        if (host == "bcc.bj.baidubce.com")
+        if (host == "bcc.bj.baidubce.com" && r.path == "/v2/instance")
           return json_answer(R"({"instances":[{"id":"i-1","name":"web","status":"Stopped"}]})");
         if (host == "bos.bj.baidubce.com") return json_answer(R"({"owner":{"id":"o"},"buckets":[]})");
         return json_answer(R"({"code":"ServiceUnavailable","message":"down"})", 503);

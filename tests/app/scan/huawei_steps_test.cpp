@@ -19,7 +19,7 @@ TEST_F(SignedCloudStepsTest, HuaweiStepsGoOnAfterAFailedFirstStepAndTheProbeFail
   cloud.json("ecs." + api + "v1/proj-1/cloudservers/detail?limit=100&offset=1&status=SHUTOFF",
              R"({"error":{"code":"Ecs.0319","message":"busy"}})", 500);
   cloud.json("evs." + api + "v2/proj-1/cloudvolumes/detail?limit=100&offset=0&status=available",
-             R"({"volumes":[{"id":"v-1","name":"data"}]})");
+             R"({"volumes":[{"id":"v-1","name":"data","status":"available","attachments":[]}]})");
   cloud.json("rds." + api + "v3/proj-1/instances?limit=100&offset=0", R"({"instances":[]})");
   cloud.json("elb." + api + "v2/proj-1/elb/loadbalancers?limit=100", R"({"loadbalancers":[]})");
   cloud.xml("obs.cn-north-4.myhuaweicloud.com /", "<ListAllMyBucketsResult><Buckets/></ListAllMyBucketsResult>");

@@ -19,14 +19,15 @@ using testing::json_answer;
 
 class OracleStepsTest : public FakeCloudStepsTest {
  protected:
-  OracleStepsTest() { route("oracle", {"iaas", "loadbalancer", "objectstorage"}); }
+  OracleStepsTest() { route("oracle", {"iaas", "identity", "objectstorage"}); }
 };
 
 TEST_F(OracleStepsTest, AnOracleAccountCountsAFailingStepAndGoesOn) {
   auto key = testing::RsaTestKey::create();
   testing::FakeOracleUser user{"ten/usr/fp", key.public_pem};
   cloud.on("GET", "*", testing::oracle_signed(user, [](const FakeRequest& r) {
-             if (r.path == "/20160918/instances") return json_answer(R"([{"id":"i1","displayName":"db"}])");
+             if (r.path == "/20160918/instances")
+               return json_answer(R"([{"id":"i1","displayName":"db","lifecycleState":"STOPPED"}])");
              if (r.path == "/20170115/loadBalancers") return json_answer(R"({"code":"InternalError"})", 500);
              if (r.path == "/n/") return json_answer(R"("ns")");
              return json_answer("[]");

@@ -4,6 +4,7 @@
 
 #include "app/providers/registry.h"
 #include "app/providers/s3_compatible.h"
+#include "app/store/cloud_profiles.h"
 #include "app/store/scan_results.h"
 #include "tests/app/scan/scan_fixture.h"
 #include "tests/support/fake_s3_store.h"
@@ -27,7 +28,8 @@ std::string account_json(const std::string& endpoint, const std::string& region 
 using StoreStepsTest = ScanFixture;
 
 TEST_F(StoreStepsTest, RunsTheFourAnnouncedStepsAndSavesFindingsThatShareAnId) {
-  FakeS3Store store({{.name = "logs"}, {.name = "data", .objects = 2, .lifecycle_rules = 1, .uploads = 1}});
+  FakeS3Store store(
+      {{.name = "logs"}, {.name = "data", .objects = 2, .lifecycle_rules = 1, .uploads = testing::old_uploads(1)}});
   save_account("acc-1", "lyve", "prod", account_json(store.endpoint()));
   auto findings = scan({});
   EXPECT_EQ(step_messages(),
@@ -45,13 +47,14 @@ TEST_F(StoreStepsTest, RunsTheFourAnnouncedStepsAndSavesFindingsThatShareAnId) {
   EXPECT_EQ(findings[0].region, "us-west-1");  // the member's default region
   auto saved = store::get_scan_results(pool());
   EXPECT_EQ(std::count_if(saved.begin(), saved.end(), [](const auto& f) { return f.id == "logs"; }), 2);
-  // The pre-check's listing, then a listing and one request per bucket for each step.
-  EXPECT_EQ(store.request_log().size(), 1u + 4u + 4u * 2u);
+  // The pre-check's listing, then a listing and one request per bucket for each step; the empty
+  // bucket is also asked for versions and uploads before it is called empty.
+  EXPECT_EQ(store.request_log().size(), 1u + 4u + 4u * 2u + 2u);
   EXPECT_TRUE(store.aws().signature_failures().empty());
 }
 
 TEST_F(StoreStepsTest, RulesGateEachStepByTheMembersKey) {
-  FakeS3Store store(std::vector<FakeBucket>{{.name = "old", .versions = {"2020-01-01T00:00:00Z"}}});
+  FakeS3Store store(std::vector<FakeBucket>{{.name = "old", .versions = {{"2020-01-01T00:00:00Z"}}}});
   save_account("acc-1", "s3compatible", "prod", account_json(store.endpoint()));
   set_all_rules("acc-1", "s3compatible", false);
   set_rule("acc-1", "s3compatible_old_versions", true);
@@ -63,7 +66,7 @@ TEST_F(StoreStepsTest, RulesGateEachStepByTheMembersKey) {
 }
 
 TEST_F(StoreStepsTest, AFailedListingFailsOnlyItsStep) {
-  FakeS3Store store({{.name = "a", .uploads = 2}});
+  FakeS3Store store({{.name = "a", .uploads = testing::old_uploads(2)}});
   store.set_listing_override([](std::size_t n) -> std::optional<FakeResponse> {
     // 0: the pre-check; 1: empty buckets; 2: lifecycle.
     if (n == 2) return FakeResponse::text(403, "<Error><Code>AccessDenied</Code><Message>m</Message></Error>");
@@ -71,10 +74,10 @@ TEST_F(StoreStepsTest, AFailedListingFailsOnlyItsStep) {
   });
   save_account("acc-1", "ceph", "prod", account_json(store.endpoint(), "eu-1"));
   auto findings = scan({});
-  ASSERT_EQ(findings.size(), 2u);
-  EXPECT_EQ(findings[0].details, "Empty bucket (0 objects).");
-  EXPECT_EQ(findings[1].details, "2 incomplete multipart uploads found.");
-  EXPECT_EQ(findings[1].region, "eu-1");
+  // Its uploads keep the bucket from being empty.
+  ASSERT_EQ(findings.size(), 1u);
+  EXPECT_EQ(findings[0].details, "2 incomplete multipart uploads found.");
+  EXPECT_EQ(findings[0].region, "eu-1");
   EXPECT_THAT(log_text(), HasSubstr("scan check failed: service error"));
   EXPECT_TRUE(audit("TELEMETRY", "app_scan_error").empty());
 }
@@ -99,6 +102,20 @@ TEST_F(StoreStepsTest, ARefusedBucketRequestFailsItsStepAndKeepsTheJudgedBuckets
   EXPECT_THAT(meta["scan_check_failures"][0]["text"].get<std::string>(),
               ::testing::StartsWith("1 resource(s) could not be checked: locked GetBucketLifecycleConfiguration: "));
   EXPECT_THAT(log_text(), HasSubstr("scan check failed: 1 resource(s) could not be checked: locked"));
+}
+
+// IDrive e2 and Cloudian endpoints are each user's own: a stored account without one still reads,
+// and its scan ends with the record of why, having contacted no host.
+TEST_F(StoreStepsTest, AnAccountWithoutItsOwnEndpointFailsWithARecordAndSendsNothing) {
+  for (const char* key : {"idrive", "cloudian"}) {
+    SCOPED_TRACE(key);
+    save_account("acc-1", key, "prod",
+                 json::dump(json::Value{{"access_key", testing::kFakeAwsAccessKey},
+                                        {"secret_key", testing::kFakeAwsSecretKey}}));
+    const std::string display(find_store_member(key)->display_name);
+    EXPECT_THAT(scan_error({}), HasSubstr(display + " endpoint is required"));
+    store::delete_cloud_profile(pool(), "acc-1");
+  }
 }
 
 TEST(StoreSteps, EveryMemberHasFourStepsUnderItsKey) {

@@ -15,7 +15,8 @@ TEST_F(SignedCloudStepsTest, ATencentRegionThatIsNoTextTakesTheDefaultAndDisable
   SignedCloud cloud(FakeCloud::tencent, "ap-guangzhou");
   point_at("tencent", cloud);
   cloud.json("DescribeAddresses", R"({"Response":{"TotalCount":0,"AddressSet":[]}})");
-  cloud.json("DescribeDisks", R"({"Response":{"TotalCount":1,"DiskSet":[{"DiskId":"disk-1","DiskSize":10}]}})");
+  cloud.json("DescribeDisks", R"({"Response":{"TotalCount":1,"DiskSet":[{"DiskId":"disk-1","DiskSize":10,)"
+                              R"("DiskState":"UNATTACHED"}]}})");
   save_account("tc-1", "tencent", "prod", keys(cloud, "secret_id", "secret_key") + R"(,"region":1})");
   set_all_rules("tc-1", "tencent", false);
   set_rule("tc-1", "tc_cbs_orphan", true);

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include "app/providers/registry.h"
+#include "core/json/value.h"
 #include "core/providers/tianyi/tianyi_scanner.h"
 #include "tests/app/scan/signed_fake_fixture.h"
 
@@ -13,15 +14,17 @@ using testing::FakeRequest;
 using testing::json_answer;
 
 TEST_F(SignedFakeStepsTest, TianyiTakesTheDefaultRegionForANumberAndRunsNoDisabledStep) {
-  testing::SignedFake fake({"ctecs-cn-east-1.ctapi.ctyun.cn", "ctecs-global.ctapi.ctyun.cn", "ctapi.ctyun.cn"},
-                           [this](const FakeRequest& r) { return testing::eop_refusal(r, keys, "cn-east-1"); });
+  testing::SignedFake fake({"ctecs-global.ctapi.ctyun.cn"},
+                           [this](const FakeRequest& r) { return testing::eop_refusal(r, keys); });
   fake.serve(
       [](const FakeRequest& r) {
-        if (r.path == "/v4/ecs/instances")
-          return json_answer(R"({"returnObj":{"instances":[{"instanceId":"h-1","status":"STOPPED"}]}})");
-        return json_answer("{}");
+        // The pool id travels in the body of list-instances.
+        if (r.path == "/v4/ecs/list-instances" && json::parse(r.body).value("regionID", "") == "cn-east-1")
+          return json_answer(R"({"statusCode":800,"returnObj":{"totalPage":1,"results":[
+              {"instanceID":"h-1","instanceName":"web","instanceStatus":"stopped"}]}})");
+        return json_answer(R"({"statusCode":900,"errorCode":"Openapi.NotFound","message":"no"})", 404);
       },
-      R"({"statusCode":900,"message":"denied"})");
+      R"({"statusCode":900,"errorCode":"Openapi.Auth.Denied","message":"denied"})");
   route("tianyi", fake);
   save_account("acc-1", "tianyi", "prod", keys_json(R"(,"region":1)"));
   set_all_rules("acc-1", "tianyi", false);

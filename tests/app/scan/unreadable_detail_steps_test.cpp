@@ -40,7 +40,8 @@ TEST_F(SignedCloudStepsTest, AnUnreadableDetailFailsItsCheckWithARecordAndKeepsT
              </Buckets></ListAllMyBucketsResult>)");
          for (const char* bucket : {"unruled", "locked"})
            c.xml(std::string(bucket) + ".oss-cn-hangzhou.aliyuncs.com /?stat",
-                 "<BucketStat><Storage>5368709120</Storage><ObjectCount>3</ObjectCount></BucketStat>");
+                 "<BucketStat><Storage>5368709120</Storage><ObjectCount>3</ObjectCount>"
+                 "<MultipartUploadCount>0</MultipartUploadCount></BucketStat>");
          c.xml("unruled.oss-cn-hangzhou.aliyuncs.com /?lifecycle",
                "<Error><Code>NoSuchLifecycle</Code><Message>none</Message></Error>", 404);
          c.xml("locked.oss-cn-hangzhou.aliyuncs.com /?lifecycle",
@@ -58,8 +59,9 @@ TEST_F(SignedCloudStepsTest, AnUnreadableDetailFailsItsCheckWithARecordAndKeepsT
        [](SignedCloud& c) {
          c.json("DescribeAddresses", R"({"Response":{"TotalCount":0,"AddressSet":[],"RequestId":"r"}})");
          c.json("DescribeLoadBalancers", R"({"Response":{"TotalCount":2,"LoadBalancerSet":[)"
-                                         R"({"LoadBalancerId":"lb-bare","LoadBalancerName":"a"},)"
-                                         R"({"LoadBalancerId":"lb-denied","LoadBalancerName":"b"}],"RequestId":"r"}})");
+                                         R"({"LoadBalancerId":"lb-bare","LoadBalancerName":"a","Status":1},)"
+                                         R"({"LoadBalancerId":"lb-denied","LoadBalancerName":"b","Status":1}],)"
+                                         R"("RequestId":"r"}})");
          c.on("DescribeListeners", [](const FakeRequest& r) {
            if (r.body.find("lb-denied") != std::string::npos)
              return testing::json_answer(
@@ -81,8 +83,10 @@ TEST_F(SignedCloudStepsTest, AnUnreadableDetailFailsItsCheckWithARecordAndKeepsT
        [&](SignedCloud& c) {
          c.json("vpc.cn-north-4.myhuaweicloud.com /v1/proj-1/publicips?limit=100", R"({"publicips":[]})");
          c.json(huawei_elb + "loadbalancers?limit=100", R"({"loadbalancers":[)"
-                                                        R"({"id":"lb-bare","operating_status":"ONLINE"},)"
-                                                        R"({"id":"lb-odd","operating_status":"ONLINE"}]})");
+                                                        R"({"id":"lb-bare","operating_status":"ONLINE",)"
+                                                        R"("provisioning_status":"ACTIVE"},)"
+                                                        R"({"id":"lb-odd","operating_status":"ONLINE",)"
+                                                        R"("provisioning_status":"ACTIVE"}]})");
          c.json(huawei_elb + "listeners?limit=100&loadbalancer_id=lb-bare", R"({"listeners":[]})");
          c.json(huawei_elb + "pools?limit=100&loadbalancer_id=lb-bare", R"({"pools":[]})");
          c.json(huawei_elb + "listeners?limit=100&loadbalancer_id=lb-odd",

@@ -21,7 +21,8 @@ TEST_F(SignedFakeStepsTest, VolcengineFailuresArePlainAndTheNextStepsRun) {
         if (r.query.find("DescribeDBInstances") != std::string::npos)
           return json_answer(R"({"ResponseMetadata":{"Error":{"Code":"Throttling","Message":"slow down"}}})", 429);
         if (r.query.find("DescribeVolumes") != std::string::npos)
-          return json_answer(R"({"Result":{"Volumes":[{"VolumeId":"v-1","VolumeName":"data","Size":40}]}})");
+          return json_answer(
+              R"({"Result":{"Volumes":[{"VolumeId":"v-1","VolumeName":"data","Size":40,"Status":"available"}]}})");
         if (r.header("Host") == "tos-cn-beijing.volces.com")
           return testing::xml_answer("<ListAllMyBucketsResult><Buckets/></ListAllMyBucketsResult>");
         if (r.header("Host") != "open.volcengineapi.com") return testing::xml_answer("<Error/>", 403);

@@ -200,7 +200,7 @@ TEST(S3Client, ReadsFirstPagesOfVersionsUploadsAndBucketsUnderAPathPrefix) {
 
   S3VersionPage versions = s3.list_object_versions("a b", {.max_keys = 200});
   ASSERT_EQ(versions.versions.size(), 1u);
-  EXPECT_TRUE(versions.versions[0].is_latest);
+  EXPECT_EQ(versions.versions[0].is_latest, true);
   EXPECT_EQ(versions.versions[0].last_modified, "2024-01-01T00:00:00.000Z");
   ASSERT_EQ(versions.delete_markers.size(), 1u);
   EXPECT_FALSE(versions.delete_markers[0].last_modified);

@@ -83,15 +83,16 @@ TEST(AlibabaErrors, ARefusalFailsTheCheckWithTheCloudsCodeAndNoSignature) {
   EXPECT_EQ(text.find("test-secret"), std::string::npos);
   // An HTML page is no answer.
   cloud.fake.on("DescribeSnapshots", FakeResponse::text(200, "<html></html>", "text/html"));
-  EXPECT_NE(testing::failure_of([&] { return cloud.scanner().scan_snapshots(); }).find("not JSON"), std::string::npos);
+  EXPECT_NE(testing::failure_of([&] { return cloud.scanner().scan_snapshots().found; }).find("not JSON"),
+            std::string::npos);
 }
 
 TEST(AlibabaDisks, PricesBySizeAndCategory) {
   Cloud cloud;
   cloud.fake.json("DescribeDisks", R"({"Disks":{"Disk":[
-      {"DiskId":"d-1","Size":40,"Category":"cloud_ssd"},
-      {"DiskId":"d-2","Size":40.5},
-      {"Category":"cloud_essd"}]}})");
+      {"DiskId":"d-1","Size":40,"Category":"cloud_ssd","Status":"Available"},
+      {"DiskId":"d-2","Size":40.5,"Status":"Available"},
+      {"Category":"cloud_essd","Status":"Available"}]}})");
   auto found = cloud.scanner().scan_disks();
   ASSERT_EQ(found.size(), 3u);
   EXPECT_EQ(found[0], (WastedResource{"d-1", "Alibaba", "cn-hangzhou", "ECS Disk", "Orphaned 40GB (cloud_ssd)",
@@ -104,7 +105,8 @@ TEST(AlibabaDisks, PricesBySizeAndCategory) {
 
 TEST(AlibabaEips, AnAddressWithoutIpEndsItsText) {
   Cloud cloud;
-  cloud.fake.json("DescribeEipAddresses", R"({"EipAddresses":{"EipAddress":[{"AllocationId":"eip-1"}]}})");
+  cloud.fake.json("DescribeEipAddresses",
+                  R"({"EipAddresses":{"EipAddress":[{"AllocationId":"eip-1","Status":"Available"}]}})");
   auto found = cloud.scanner().scan_eips();
   ASSERT_EQ(found.size(), 1u);
   EXPECT_EQ(found[0].details, "Unattached IP: ");
@@ -116,15 +118,15 @@ TEST(AlibabaSnapshots, OnlyThoseStrictlyOlderThan180Days) {
   auto at = [](std::int64_t seconds) { return net::format_iso8601(seconds); };
   const std::int64_t limit = testing::kFixedNow - 15'552'000;
   cloud.fake.json("DescribeSnapshots", R"({"Snapshots":{"Snapshot":[
-      {"SnapshotId":"at-limit","CreationTime":")" +
+      {"SnapshotId":"at-limit","Status":"accomplished","Usage":"none","CreationTime":")" +
                                            at(limit) + R"("},
-      {"SnapshotId":"older","CreationTime":")" +
+      {"SnapshotId":"older","Status":"accomplished","Usage":"none","CreationTime":")" +
                                            at(limit - 1) +
                                            R"(","SnapshotType":"auto","SnapshotName":"n","SourceDiskSize":"50"},
-      {"SnapshotId":"number-size","CreationTime":")" +
+      {"SnapshotId":"number-size","Status":"accomplished","Usage":"none","CreationTime":")" +
                                            at(limit - 1) + R"(","SourceDiskSize":50},
       {"SnapshotId":"no-time"}]}})");
-  auto found = cloud.scanner().scan_snapshots();
+  auto found = cloud.scanner().scan_snapshots().found;
   EXPECT_EQ(testing::ids_of(found), (std::vector<std::string>{"older", "number-size"}));
   EXPECT_EQ(found[0].details, "Old auto Snapshot (>180 days). Name: n");
   EXPECT_DOUBLE_EQ(found[0].estimated_monthly_cost, 2.0);
@@ -175,7 +177,8 @@ TEST(AlibabaSlb, WalksPagesAndJudgesCountsAndStatus) {
 
 TEST(AlibabaSlb, BackendsOfServerGroupsServeTraffic) {
   // DescribeLoadBalancerAttribute names the default group's BackendServers only; DescribeVServerGroups
-  // lists each VServer group with its ServerCount, DescribeMasterSlaveServerGroups each
+  // lists each VServer group (its ServerCount only when enabled by ticket, so never read), whose
+  // DescribeVServerGroupAttribute lists its BackendServers; DescribeMasterSlaveServerGroups each
   // primary/secondary group (two servers, no count).
   Cloud cloud;
   cloud.fake.json("DescribeLoadBalancers", R"({"TotalCount":4,"PageSize":100,"LoadBalancers":{"LoadBalancer":[
@@ -189,15 +192,23 @@ TEST(AlibabaSlb, BackendsOfServerGroupsServeTraffic) {
       R"("BackendServers":{"BackendServer":[]},"RequestId":"r"})");
   cloud.fake.on("DescribeVServerGroups", [](const testing::FakeRequest& r) {
     if (r.query.find("lb-grouped") != std::string::npos)
-      return testing::json_answer(
-          R"({"VServerGroups":{"VServerGroup":[{"VServerGroupId":"rsp-1",)"
-          R"("VServerGroupName":"web","ServerCount":2,"AssociatedObjects":{}}]},"RequestId":"r"})");
+      return testing::json_answer(R"({"VServerGroups":{"VServerGroup":[{"VServerGroupId":"rsp-1",)"
+                                  R"("VServerGroupName":"web","AssociatedObjects":{}}]},"RequestId":"r"})");
     if (r.query.find("lb-empty-groups") != std::string::npos)
       return testing::json_answer(
-          R"({"VServerGroups":{"VServerGroup":[{"VServerGroupId":"rsp-2","ServerCount":0}]},"RequestId":"r"})");
+          R"({"VServerGroups":{"VServerGroup":[{"VServerGroupId":"rsp-2","ServerCount":3}]},"RequestId":"r"})");
     if (r.query.find("lb-primary-secondary") != std::string::npos)
       return testing::json_answer(R"({"VServerGroups":{"VServerGroup":[]},"RequestId":"r"})");
     return testing::json_answer(R"({"Code":"Forbidden.RAM","Message":"denied","RequestId":"r"})", 403);
+  });
+  // What the code did before: a group's ServerCount (3 here, though the group lists no server)
+  // stood for its backends.
+  cloud.fake.on("DescribeVServerGroupAttribute", [](const testing::FakeRequest& r) {
+    if (r.query.find("rsp-1") != std::string::npos)
+      return testing::json_answer(R"({"VServerGroupId":"rsp-1","BackendServers":{"BackendServer":[)"
+                                  R"({"ServerId":"i-1","Port":80,"Weight":100,"Type":"ecs"},)"
+                                  R"({"ServerId":"i-2","Port":80,"Weight":100,"Type":"ecs"}]},"RequestId":"r"})");
+    return testing::json_answer(R"({"VServerGroupId":"rsp-2","BackendServers":{"BackendServer":[]},"RequestId":"r"})");
   });
   cloud.fake.on("DescribeMasterSlaveServerGroups", [](const testing::FakeRequest& r) {
     if (r.query.find("lb-primary-secondary") != std::string::npos)
@@ -259,8 +270,9 @@ TEST(AlibabaRds, PerformanceSumReadsTextValuesOnly) {
       4.0);
   EXPECT_FALSE(parse_rds_performance_sum(json::parse(
       R"({"PerformanceKeys":{"PerformanceKey":[{"Values":{"PerformanceValue":[{"Value":"1&x"},{"Value":"&"}]}}]}})")));
-  EXPECT_TRUE(is_transient_rds_status("inspec"));
-  EXPECT_FALSE(is_transient_rds_status("inspecting"));
+  EXPECT_TRUE(is_settled_stop_rds_status("stopped"));
+  EXPECT_TRUE(is_settled_stop_rds_status("locking"));
+  EXPECT_FALSE(is_settled_stop_rds_status("inspecting"));
 }
 
 TEST(AlibabaRds, OneFindingPerInstanceByTheFirstRuleThatFires) {
@@ -272,6 +284,13 @@ TEST(AlibabaRds, OneFindingPerInstanceByTheFirstRuleThatFires) {
       {"DBInstanceId":"locked-refused","DBInstanceStatus":"Running","LockMode":"LockByExpiration"},
       {"DBInstanceId":"stopped","DBInstanceStatus":"Stopped"},
       {"DBInstanceId":"rebooting","DBInstanceStatus":"Rebooting"},
+      {"DBInstanceId":"class-changing","DBInstanceStatus":"DBInstanceClassChanging"},
+      {"DBInstanceId":"guard-switching","DBInstanceStatus":"GuardSwitching"},
+      {"DBInstanceId":"importing","DBInstanceStatus":"Importing"},
+      {"DBInstanceId":"deleting","DBInstanceStatus":"Deleting"},
+      {"DBInstanceId":"transing","DBInstanceStatus":"TRANSING"},
+      {"DBInstanceId":"cloning","DBInstanceStatus":"INS_CLONING"},
+      {"DBInstanceId":"locking","DBInstanceStatus":"Locking"},
       {"DBInstanceId":"inspecting","DBInstanceStatus":"Inspecting"}]}})");
   cloud.fake.on("DescribeDBInstancePerformance", [](const testing::FakeRequest& r) {
     auto value = [](const char* v) {
@@ -287,8 +306,9 @@ TEST(AlibabaRds, OneFindingPerInstanceByTheFirstRuleThatFires) {
   });
   const auto result = cloud.scanner().scan_rds();
   const auto& found = result.found;
+  // Passing states of the instance state table are left alone; so is a state it does not name.
   EXPECT_EQ(testing::ids_of(found),
-            (std::vector<std::string>{"quiet", "locked-quiet", "locked-refused", "stopped", "inspecting"}));
+            (std::vector<std::string>{"quiet", "locked-quiet", "locked-refused", "stopped", "locking"}));
   EXPECT_EQ(found[0].details, "Running DB with near-zero performance signal over 7d: q");
   EXPECT_EQ(found[1].details, "Running DB with near-zero performance signal over 7d: Unnamed");
   EXPECT_EQ(found[2].details, "Locked by expiration: Unnamed");
@@ -320,7 +340,7 @@ TEST(AlibabaOss, JudgesEachBucketAtItsOwnLocationHost) {
            "<LastModifiedTime>1643341269</LastModifiedTime><StandardStorage>" +
            size + "</StandardStorage><StandardObjectCount>" + count + "</StandardObjectCount></BucketStat>";
   };
-  cloud.fake.xml("empty.oss-cn-beijing.aliyuncs.com /?stat", stat("0", "999999999999"));
+  cloud.fake.xml("empty.oss-cn-beijing.aliyuncs.com /?stat", stat("0", "0"));
   cloud.fake.xml("one-gib.oss-cn-hangzhou.aliyuncs.com /?stat", stat("3", gib));
   cloud.fake.xml("big.oss-cn-hangzhou.aliyuncs.com /?stat", stat("3", "1073741825"));
   cloud.fake.xml("big.oss-cn-hangzhou.aliyuncs.com /?lifecycle", "<Error><Code>NoSuchLifecycle</Code></Error>", 404);
@@ -355,10 +375,103 @@ TEST(AlibabaOss, AListingThatCannotBeReadFailsTheCheck) {
   EXPECT_NE(testing::failure_of([&] { return cloud.scanner().scan_oss_buckets().found; }).find("AccessDenied"),
             std::string::npos);
   // The whole scan still returns what the other checks found, in order.
-  cloud.fake.json("DescribeEipAddresses", R"({"EipAddresses":{"EipAddress":[{"AllocationId":"e"}]}})");
-  cloud.fake.json("DescribeSnapshots",
-                  R"({"Snapshots":{"Snapshot":[{"SnapshotId":"s","CreationTime":"2020-01-01T00:00:00Z"}]}})");
+  cloud.fake.json("DescribeEipAddresses",
+                  R"({"EipAddresses":{"EipAddress":[{"AllocationId":"e","Status":"Available"}]}})");
+  cloud.fake.json("DescribeSnapshots", R"({"Snapshots":{"Snapshot":[{"SnapshotId":"s","Status":"accomplished",)"
+                                       R"("Usage":"none","CreationTime":"2020-01-01T00:00:00Z"}]}})");
   EXPECT_EQ(testing::ids_of(cloud.scanner().scan()), (std::vector<std::string>{"e", "s"}));
+}
+
+// One resource per member and state the ECS models name for use or passage; only the truly unused
+// one of each list is advised for deletion.
+TEST(AlibabaInUse, DisksAndAddressesThatNameAnythingAreKept) {
+  Cloud cloud;
+  cloud.fake.json("DescribeDisks", R"({"TotalCount":9,"PageSize":100,"Disks":{"Disk":[
+      {"DiskId":"d-in-use","Status":"In_use","InstanceId":"i-1"},
+      {"DiskId":"d-attaching","Status":"Attaching"},{"DiskId":"d-detaching","Status":"Detaching"},
+      {"DiskId":"d-creating","Status":"Creating"},{"DiskId":"d-reiniting","Status":"ReIniting"},
+      {"DiskId":"d-instance","Status":"Available","InstanceId":"i-2"},
+      {"DiskId":"d-shared","Status":"Available","MultiAttach":"Enabled",
+       "Attachments":{"Attachment":[{"InstanceId":"i-3","Device":"/dev/xvdb"}]}},
+      {"DiskId":"d-mounted","Status":"Available","MountInstances":{"MountInstance":[{"InstanceId":"i-4"}]}},
+      {"DiskId":"d-locked","Status":"Available","OperationLocks":{"OperationLock":[{"LockReason":"financial"}]}},
+      {"DiskId":"d-free","Status":"Available","Size":20,"InstanceId":"","Attachments":{"Attachment":[]},
+       "OperationLocks":{"OperationLock":[]}}]}})");
+  EXPECT_EQ(testing::ids_of(cloud.scanner().scan_disks()), std::vector<std::string>{"d-free"});
+  cloud.fake.json("DescribeEipAddresses", R"({"TotalCount":5,"PageSize":100,"EipAddresses":{"EipAddress":[
+      {"AllocationId":"e-in-use","Status":"InUse","InstanceId":"i-1","InstanceType":"EcsInstance"},
+      {"AllocationId":"e-associating","Status":"Associating"},{"AllocationId":"e-releasing","Status":"Releasing"},
+      {"AllocationId":"e-instance","Status":"Available","InstanceId":"ngw-1","InstanceType":"Nat"},
+      {"AllocationId":"e-locked","Status":"Available","OperationLocks":{"LockReason":[{"LockReason":"financial"}]}},
+      {"AllocationId":"e-free","Status":"Available","InstanceId":"","IpAddress":"203.0.113.5"}]}})");
+  EXPECT_EQ(testing::ids_of(cloud.scanner().scan_eips()), std::vector<std::string>{"e-free"});
+}
+
+// What the code did before: every old snapshot was advised for deletion, an image's included.
+TEST(AlibabaInUse, SnapshotsThatBackImagesOrDisksAreNotAdvisedForDeletion) {
+  Cloud cloud;
+  cloud.fake.json("DescribeSnapshots", R"({"TotalCount":7,"PageSize":100,"Snapshots":{"Snapshot":[
+      {"SnapshotId":"s-image","Status":"accomplished","Usage":"image","CreationTime":"2020-01-01T00:00:00Z"},
+      {"SnapshotId":"s-image-disk","Status":"accomplished","Usage":"image_disk","CreationTime":"2020-01-01T00:00:00Z"},
+      {"SnapshotId":"s-disk","Status":"accomplished","Usage":"disk","CreationTime":"2020-01-01T00:00:00Z"},
+      {"SnapshotId":"s-progressing","Status":"progressing","Usage":"none","CreationTime":"2020-01-01T00:00:00Z"},
+      {"SnapshotId":"s-failed","Status":"failed","Usage":"none","CreationTime":"2020-01-01T00:00:00Z"},
+      {"SnapshotId":"s-no-usage","Status":"accomplished","CreationTime":"2020-01-01T00:00:00Z"},
+      {"SnapshotId":"s-free","Status":"accomplished","Usage":"none","CreationTime":"2020-01-01T00:00:00Z"}]}})");
+  auto result = cloud.scanner().scan_snapshots();
+  ASSERT_EQ(testing::ids_of(result.found), (std::vector<std::string>{"s-disk", "s-free"}));
+  EXPECT_EQ(result.found[0].action_type, "REVIEW");
+  EXPECT_EQ(result.found[1].action_type, "DELETE");
+  EXPECT_EQ(testing::unjudged_lines(result.unjudged),
+            std::vector<std::string>{"s-no-usage status and usage: the listing names no Status or Usage"});
+}
+
+TEST(AlibabaInUse, ALockedBalancerIsNotJudged) {
+  Cloud cloud;
+  cloud.fake.json("DescribeLoadBalancers", R"({"TotalCount":2,"PageSize":100,"LoadBalancers":{"LoadBalancer":[
+      {"LoadBalancerId":"lb-locked","LoadBalancerStatus":"locked"},
+      {"LoadBalancerId":"lb-free","LoadBalancerStatus":"active"}]}})");
+  cloud.fake.json("DescribeLoadBalancerAttribute", R"({"BackendServers":{"BackendServer":[]},"RequestId":"r"})");
+  EXPECT_EQ(testing::ids_of(cloud.scanner().scan_slb().found), std::vector<std::string>{"lb-free"});
+}
+
+// GetBucketStat counts more than objects: bytes of noncurrent versions, uploads in progress,
+// their parts, delete markers and live channels each keep a bucket from being empty.
+TEST(AlibabaInUse, ABucketIsEmptyOnlyWhenItsStatisticsCountNothing) {
+  Cloud cloud;
+  struct Row {
+    const char* name;
+    const char* extra;
+  } rows[] = {
+      {"objects", "<ObjectCount>1</ObjectCount><Storage>0</Storage><MultipartUploadCount>0</MultipartUploadCount>"},
+      {"versions",
+       "<ObjectCount>0</ObjectCount><Storage>524288</Storage><MultipartUploadCount>0</MultipartUploadCount>"},
+      {"uploads", "<ObjectCount>0</ObjectCount><Storage>0</Storage><MultipartUploadCount>1</MultipartUploadCount>"},
+      {"parts",
+       "<ObjectCount>0</ObjectCount><Storage>0</Storage><MultipartUploadCount>0</MultipartUploadCount>"
+       "<MultipartPartCount>3</MultipartPartCount>"},
+      {"markers",
+       "<ObjectCount>0</ObjectCount><Storage>0</Storage><MultipartUploadCount>0</MultipartUploadCount>"
+       "<DeleteMarkerCount>2</DeleteMarkerCount>"},
+      {"channels",
+       "<ObjectCount>0</ObjectCount><Storage>0</Storage><MultipartUploadCount>0</MultipartUploadCount>"
+       "<LiveChannelCount>1</LiveChannelCount>"},
+      {"no-uploads", "<ObjectCount>0</ObjectCount><Storage>0</Storage>"},
+      {"empty",
+       "<ObjectCount>0</ObjectCount><Storage>0</Storage><MultipartUploadCount>0</MultipartUploadCount>"
+       "<MultipartPartCount>0</MultipartPartCount><DeleteMarkerCount>0</DeleteMarkerCount>"},
+  };
+  std::string listing = "<ListAllMyBucketsResult><Buckets>";
+  for (const auto& row : rows) {
+    listing += std::string("<Bucket><Name>") + row.name + "</Name><Location>oss-cn-hangzhou</Location></Bucket>";
+    cloud.fake.xml(std::string(row.name) + ".oss-cn-hangzhou.aliyuncs.com /?stat",
+                   std::string("<BucketStat>") + row.extra + "</BucketStat>");
+  }
+  cloud.fake.xml("oss-cn-hangzhou.aliyuncs.com /", listing + "</Buckets></ListAllMyBucketsResult>");
+  auto result = cloud.scanner().scan_oss_buckets();
+  EXPECT_EQ(testing::ids_of(result.found), std::vector<std::string>{"empty"});
+  EXPECT_EQ(testing::unjudged_lines(result.unjudged),
+            std::vector<std::string>{"no-uploads statistics: response error: no readable statistics"});
 }
 
 }  // namespace

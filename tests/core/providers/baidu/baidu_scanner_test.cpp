@@ -46,7 +46,7 @@ TEST(BaiduScanner, ListChecksReadEveryPageAndJudgeByExactStatus) {
             {"id":"i-2","status":"STOPPED"}],"isTruncated":true,"nextMarker":"i-2"})");
         if (host == "bcc.bj.baidubce.com" && r.path == "/v2/instance" && r.query == "marker=i-2")
           return json_answer(R"({"instances":[{"name":"no-id","status":"Stopped"}],"isTruncated":false})");
-        if (host == "cds.bj.baidubce.com" && r.path == "/v2/volume")
+        if (host == "bcc.bj.baidubce.com" && r.path == "/v2/volume")
           return json_answer(R"({"volumes":[{"id":"v-1","diskSizeInGB":100,"status":"Available"},
             {"id":"v-2","diskSizeInGB":100.5,"status":"Available"},{"id":"v-3","diskSizeInGB":"7","status":"Available"},
             {"id":"v-4","diskSizeInGB":5,"status":"AVAILABLE"},7],"isTruncated":false})");
@@ -95,6 +95,61 @@ TEST(BaiduScanner, ListChecksReadEveryPageAndJudgeByExactStatus) {
   EXPECT_EQ(targets[1], "bcc.bj.baidubce.com /v2/instance?marker=i-2");
 }
 
+// One resource per state and member bce-sdk-go's models name for use or passage (VolumeStatus,
+// attachments, isSystemVolume, enableDeleteProtection; InstanceStatus; the EIP's status,
+// instanceId and deleteProtect; BLBStatus): none is advised for deletion, beside the one that is
+// truly unused in each list.
+TEST(BaiduScanner, OnlyProvenUnusedResourcesAreAdvisedForDeletion) {
+  BaiduFake baidu;
+  baidu.fake.serve(
+      [](const FakeRequest& r) {
+        std::string host = r.header("Host").value_or("");
+        if (host == "bcc.bj.baidubce.com" && r.path == "/v2/instance") {
+          std::string list;
+          for (const char* status : {"Running", "Starting", "Stopping", "Scaling", "Expired", "Error",
+                                     "SnapshotProcessing", "ImageProcessing", "Recycled", "Deleted"})
+            list += std::string(R"({"id":"i-)") + status + R"(","status":")" + status + R"("},)";
+          return json_answer(R"({"instances":[)" + list + R"({"id":"i-off","name":"n","status":"Stopped"}]})");
+        }
+        if (host == "bcc.bj.baidubce.com" && r.path == "/v2/volume") {
+          std::string list;
+          for (const char* status : {"InUse", "Attaching", "Detaching", "Creating", "Scaling", "SnapshotProcessing",
+                                     "ImageProcessing", "Recharging", "Expired", "NotAvailable", "Error", "Deleting"})
+            list += std::string(R"({"id":"v-)") + status + R"(","diskSizeInGB":5,"status":")" + status + R"("},)";
+          return json_answer(R"({"volumes":[)" + list + R"(
+            {"id":"v-attached","status":"Available","attachments":[{"volumeId":"v","instanceId":"i-1","device":"/dev/vdb"}]},
+            {"id":"v-system","status":"Available","isSystemVolume":true},
+            {"id":"v-protected","status":"Available","enableDeleteProtection":true},
+            {"id":"v-free","diskSizeInGB":5,"status":"Available","attachments":[],"isSystemVolume":false}]})");
+        }
+        if (host == "eip.bj.baidubce.com")
+          return json_answer(R"({"eipList":[
+            {"eip":"e-binded","status":"binded","instanceType":"BCC","instanceId":"i-1"},
+            {"eip":"e-binding","status":"binding"},{"eip":"e-unbinding","status":"unbinding"},
+            {"eip":"e-creating","status":"creating"},{"eip":"e-updating","status":"updating"},
+            {"eip":"e-paused","status":"paused"},{"eip":"e-unavailable","status":"unavailable"},
+            {"eip":"e-named","status":"available","instanceId":"i-2"},
+            {"eip":"e-protected","status":"available","deleteProtect":true},
+            {"eip":"e-free","status":"available","instanceId":"","deleteProtect":false}]})");
+        if (host == "blb.bj.baidubce.com" && r.path == "/v1/blb")
+          return json_answer(R"({"blbList":[{"blbId":"lb-creating","status":"creating"},
+            {"blbId":"lb-updating","status":"updating"},{"blbId":"lb-paused","status":"paused"},
+            {"blbId":"lb-unavailable","status":"unavailable"},{"blbId":"lb-free","name":"f","status":"available"}]})");
+        if (host == "blb.bj.baidubce.com" && r.path.ends_with("/listener"))
+          return json_answer(R"({"listenerList":[],"isTruncated":false})");
+        if (host == "blb.bj.baidubce.com" && r.path.ends_with("/backendserver"))
+          return json_answer(R"({"backendServerList":[],"isTruncated":false})");
+        return json_answer("{}", 404);
+      },
+      kDenied);
+  auto scanner = baidu.scanner();
+  using V = std::vector<std::string>;
+  EXPECT_EQ(ids(scanner.scan_bcc()), V{"i-off|bj|Stopped: n"});
+  EXPECT_EQ(ids(scanner.scan_cds()), V{"v-free|bj|Unattached 5GB"});
+  EXPECT_EQ(ids(scanner.scan_eips()), V{"e-free|bj|Unbound: e-free"});
+  EXPECT_EQ(ids(scanner.scan_blb().found), V{"lb-free|bj|Idle Load Balancer: f"});
+}
+
 TEST(BaiduScanner, RefusalsFailTheCheckWithTheProvidersCode) {
   BaiduFake baidu;
   baidu.fake.serve(
@@ -131,7 +186,7 @@ constexpr const char* kListing = R"({"owner":{"id":"o","displayName":"o"},"bucke
   {"name":"full","location":" ","creationDate":"2024-01-01T00:00:00Z"},
   {"name":"managed"},{"name":"   "},{"name":"Bad_Name"},
   {"name":"south","location":"gz","creationDate":"2024-01-01T00:00:00Z"},
-  {"name":"retry"},{"name":"gone"}]})";
+  {"name":"retry"},{"name":"gone"},{"name":"history"}]})";
 
 TEST(BaiduScanner, BucketsAreJudgedAtTheirOwnHosts) {
   BaiduFake baidu;
@@ -146,12 +201,17 @@ TEST(BaiduScanner, BucketsAreJudgedAtTheirOwnHosts) {
                              "]}");
         };
         if (host == "bos.bj.baidubce.com") return json_answer(kListing);
+        // ListMultipartUploadsResult: no upload in progress anywhere.
+        if (r.query == "maxUploads=1&uploads" || r.query == "uploads&maxUploads=1")
+          return json_answer(R"({"bucket":"b","keyMarker":"","maxUploads":1,"isTruncated":false,"uploads":[]})");
+        // Versions list like objects; "history" holds only an old version.
+        if (r.query == "versions&maxKeys=1") return listing(host.starts_with("history.") ? 1 : 0);
         if (r.query == "lifecycle") {
           if (host.starts_with("managed.")) return json_answer(R"({"rule":[{"id":"r"}]})");
           if (host.starts_with("gone.")) return json_answer(R"({"code":"NoSuchBucket","message":"gone"})", 404);
           return json_answer(R"({"code":"NoSuchLifecycleConfiguration","message":"none"})", 404);
         }
-        if (host.starts_with("empty-one.")) return listing(0);
+        if (host.starts_with("empty-one.") || host.starts_with("history.")) return listing(0);
         if (host.starts_with("retry.bos.bj.") && r.query == "maxKeys=1") return json_answer(kDenied, 403);
         return listing(1);
       },
@@ -162,17 +222,22 @@ TEST(BaiduScanner, BucketsAreJudgedAtTheirOwnHosts) {
   EXPECT_EQ(ids(findings), (V{"empty-one|bj|Empty bucket (0 objects).",
                               "full|bj|No lifecycle policy configured. Suggest archiving cold data.",
                               "south|gz|No lifecycle policy configured. Suggest archiving cold data.",
-                              "retry|bj|No lifecycle policy configured. Suggest archiving cold data."}));
+                              "retry|bj|No lifecycle policy configured. Suggest archiving cold data.",
+                              "history|bj|No lifecycle policy configured. Suggest archiving cold data."}));
   EXPECT_EQ(findings[0].resource_type, "BOS Bucket");
   EXPECT_DOUBLE_EQ(findings[0].estimated_monthly_cost, 1.0);
   EXPECT_EQ(findings[1].action_type, "ARCHIVE");
   EXPECT_EQ(testing::unjudged_lines(result.unjudged),
-            (V{"bucket skipped: its name cannot be part of a host name", "gone lifecycle: no readable answer"}));
+            (V{"bucket skipped: its name cannot be part of a host name", "retry objects: HTTP 403 AccessDenied",
+               "gone lifecycle: no readable answer"}));
   EXPECT_TRUE(baidu.fake.refusals().empty()) << baidu.fake.refusals().front();
   std::vector<std::string> targets = baidu.fake.targets();
   // An empty bucket is never asked for its lifecycle; a bucket in gz is asked in gz.
   EXPECT_EQ(std::count(targets.begin(), targets.end(), "empty-one.bos.bj.baidubce.com /?lifecycle"), 0);
   EXPECT_EQ(std::count(targets.begin(), targets.end(), "south.bos.gz.baidubce.com /?maxKeys=1"), 1);
+  // Called empty only after its versions and uploads list nothing.
+  EXPECT_EQ(std::count(targets.begin(), targets.end(), "empty-one.bos.bj.baidubce.com /?versions&maxKeys=1"), 1);
+  EXPECT_EQ(std::count(targets.begin(), targets.end(), "empty-one.bos.bj.baidubce.com /?uploads&maxUploads=1"), 1);
   for (const auto& target : targets) EXPECT_EQ(target.find("Bad_Name"), std::string::npos) << target;
 }
 

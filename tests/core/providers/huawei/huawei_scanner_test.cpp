@@ -1,8 +1,11 @@
 // The Huawei Cloud scanner: SDK-HMAC-SHA256 and OBS signatures against the independent verifier,
 // the strict region and project id, and each check's cases against the fake cloud.
+// Follows huaweicloud-sdk-go-v3's models (ecs v2 ServerDetail, evs v2 VolumeDetail, eip v2 publicips,
+// rds v3 instances, elb v2 loadbalancers) and the OBS API reference.
 #include "core/providers/huawei/huawei_scanner.h"
 
 #include "core/net/crypto.h"
+#include "tests/core/providers/shared/bucket_listings.h"
 #include "tests/core/providers/shared/signed_api_fixture.h"
 
 namespace veydrin::huawei {
@@ -39,7 +42,7 @@ TEST(HuaweiSignature, TheCanonicalUriEndsInASlashThatTheUrlLacks) {
   EXPECT_EQ(sdk_canonical_request("GET", "/v1/", "", "h", "d").substr(0, 10), "GET\n/v1/\n\n");
   Cloud cloud;
   cloud.fake.json("ecs.cn-north-4.myhuaweicloud.com " + kApi + "/cloudservers/detail?limit=100&offset=1&status=SHUTOFF",
-                  R"({"servers":[{"id":"s-1"},{"name":"n"}]})");
+                  R"({"servers":[{"id":"s-1","status":"SHUTOFF"},{"name":"n","status":"SHUTOFF"}]})");
   auto found = cloud.scanner().scan_ecs();
   ASSERT_EQ(found.size(), 2u);
   EXPECT_EQ(found[0], (WastedResource{"s-1", "Huawei", "cn-north-4", "ECS Instance", "", 0.0, "DELETE"}));
@@ -83,13 +86,14 @@ TEST(HuaweiErrors, RefusalsFailTheChecksAndTheProbe) {
 TEST(HuaweiLists, FiltersAndPagesEachListing) {
   Cloud cloud;
   std::string hundred;
-  for (int i = 0; i < 100; ++i) hundred += std::string(hundred.empty() ? "" : ",") + R"({"id":"v","name":"n"})";
+  for (int i = 0; i < 100; ++i)
+    hundred += std::string(hundred.empty() ? "" : ",") + R"({"id":"v","name":"n","status":"available"})";
   cloud.fake.json("evs.cn-north-4.myhuaweicloud.com /v2/" + std::string(kProject) +
                       "/cloudvolumes/detail?limit=100&offset=0&status=available",
                   R"({"volumes":[)" + hundred + "]}");
   cloud.fake.json("evs.cn-north-4.myhuaweicloud.com /v2/" + std::string(kProject) +
                       "/cloudvolumes/detail?limit=100&offset=100&status=available",
-                  R"({"volumes":[{"name":"last"}]})");
+                  R"({"volumes":[{"name":"last","status":"available","attachments":[]}]})");
   auto volumes = cloud.scanner().scan_evs();
   ASSERT_EQ(volumes.size(), 101u);
   EXPECT_EQ(volumes[100].id, "");
@@ -108,16 +112,65 @@ TEST(HuaweiLists, FiltersAndPagesEachListing) {
   auto dbs = cloud.scanner().scan_rds();
   ASSERT_EQ(testing::ids_of(dbs), (std::vector<std::string>{"r1", "r3"}));
   EXPECT_EQ(dbs[0].details, "Potentially idle RDS: Unnamed (status: shutdown)");
+  // A frozen database still holds its data: worth a look, never a deletion.
+  EXPECT_EQ(dbs[1].action_type, "REVIEW");
+}
+
+// One resource per state and member the SDK models name for use or passage (ServerDetail's status
+// and OS-EXT-STS:task_state, VolumeDetail's status and attachments, the public IP's status and
+// port_id, the RDS instance status list, the load balancer's provisioning_status); only the truly
+// unused one of each list is advised for deletion.
+TEST(HuaweiInUse, OnlyProvenUnusedResourcesAreAdvisedForDeletion) {
+  Cloud cloud;
+  cloud.fake.json("ecs.cn-north-4.myhuaweicloud.com " + kApi + "/cloudservers/detail?limit=100&offset=1&status=SHUTOFF",
+                  R"({"servers":[{"id":"s-active","status":"ACTIVE"},{"id":"s-reboot","status":"REBOOT"},
+                      {"id":"s-powering-on","status":"SHUTOFF","OS-EXT-STS:task_state":"powering-on"},
+                      {"id":"s-free","status":"SHUTOFF","OS-EXT-STS:task_state":"","OS-EXT-STS:vm_state":"stopped"}]})");
+  EXPECT_EQ(testing::ids_of(cloud.scanner().scan_ecs()), std::vector<std::string>{"s-free"});
+  cloud.fake.json("evs.cn-north-4.myhuaweicloud.com /v2/" + std::string(kProject) +
+                      "/cloudvolumes/detail?limit=100&offset=0&status=available",
+                  R"({"volumes":[{"id":"v-in-use","status":"in-use","attachments":[{"server_id":"s-1"}]},
+                      {"id":"v-attaching","status":"attaching"},{"id":"v-detaching","status":"detaching"},
+                      {"id":"v-creating","status":"creating"},{"id":"v-backing-up","status":"backing-up"},
+                      {"id":"v-shared","status":"available","multiattach":true,"attachments":[{"server_id":"s-2"}]},
+                      {"id":"v-free","status":"available","attachments":[]}]})");
+  EXPECT_EQ(testing::ids_of(cloud.scanner().scan_evs()), std::vector<std::string>{"v-free"});
+  cloud.fake.json("vpc.cn-north-4.myhuaweicloud.com " + kApi + "/publicips?limit=100",
+                  R"({"publicips":[{"id":"ip-active","status":"ACTIVE","port_id":"p-1"},
+                      {"id":"ip-pending","status":"PENDING_UPDATE"},{"id":"ip-binding","status":"BINDING"},
+                      {"id":"ip-elb","status":"ELB","port_id":"p-2"},{"id":"ip-freezed","status":"FREEZED"},
+                      {"id":"ip-port","status":"DOWN","port_id":"p-3"},{"id":"ip-free","status":"DOWN"}]})");
+  EXPECT_EQ(testing::ids_of(cloud.scanner().scan_eips()), std::vector<std::string>{"ip-free"});
+  std::string dbs;
+  for (const char* status :
+       {"BUILD", "ACTIVE", "FAILED", "FROZEN", "MODIFYING", "REBOOTING", "RESTORING", "MODIFYING INSTANCE TYPE",
+        "SWITCHOVER", "MIGRATING", "BACKING UP", "MODIFYING DATABASE PORT", "STORAGE FULL", "SHUTDOWN"})
+    dbs += std::string(dbs.empty() ? "" : ",") + R"({"id":")" + status + R"(","status":")" + status + R"("})";
+  cloud.fake.json("rds.cn-north-4.myhuaweicloud.com /v3/" + std::string(kProject) + "/instances?limit=100&offset=0",
+                  R"({"instances":[)" + dbs + "]}");
+  std::vector<std::string> advice;
+  for (const auto& f : cloud.scanner().scan_rds()) advice.push_back(f.id + " " + f.action_type);
+  EXPECT_EQ(advice, (std::vector<std::string>{"FAILED REVIEW", "FROZEN REVIEW", "SHUTDOWN DELETE"}));
+  const std::string elb = "elb.cn-north-4.myhuaweicloud.com /v2/" + std::string(kProject) + "/elb/";
+  cloud.fake.json(elb + "loadbalancers?limit=100", R"({"loadbalancers":[
+      {"id":"lb-creating","operating_status":"OFFLINE","provisioning_status":"PENDING_CREATE"},
+      {"id":"lb-error","operating_status":"OFFLINE","provisioning_status":"ERROR"},
+      {"id":"lb-free","operating_status":"ONLINE","provisioning_status":"ACTIVE"}]})");
+  for (const char* id : {"lb-creating", "lb-error", "lb-free"}) {
+    cloud.fake.json(elb + "listeners?limit=100&loadbalancer_id=" + id, R"({"listeners":[]})");
+    cloud.fake.json(elb + "pools?limit=100&loadbalancer_id=" + id, R"({"pools":[]})");
+  }
+  EXPECT_EQ(testing::ids_of(cloud.scanner().scan_load_balancers().found), std::vector<std::string>{"lb-free"});
 }
 
 TEST(HuaweiLoadBalancers, CountsListenersAndPoolsAndKeepsRefusedCountsUnknown) {
   Cloud cloud;
   const std::string elb = "elb.cn-north-4.myhuaweicloud.com /v2/" + std::string(kProject) + "/elb/";
   cloud.fake.json(elb + "loadbalancers?limit=100", R"({"loadbalancers":[
-      {"id":"lb-nopool","name":"web","operating_status":"ONLINE"},
-      {"id":"lb-used","operating_status":"ONLINE"},
-      {"id":"lb-off","operating_status":"OFFLINE"},
-      {"id":"lb/refused","operating_status":"ONLINE"}]})");
+      {"id":"lb-nopool","name":"web","operating_status":"ONLINE","provisioning_status":"ACTIVE"},
+      {"id":"lb-used","operating_status":"ONLINE","provisioning_status":"ACTIVE"},
+      {"id":"lb-off","operating_status":"OFFLINE","provisioning_status":"ACTIVE"},
+      {"id":"lb/refused","operating_status":"ONLINE","provisioning_status":"ACTIVE"}]})");
   auto listeners = [&](const std::string& id, const std::string& body) {
     cloud.fake.json(elb + "listeners?limit=100&loadbalancer_id=" + id, body);
   };
@@ -152,9 +205,12 @@ TEST(HuaweiObs, AsksRegionalThenGlobalHostsUntilBothFactsAreKnown) {
       <Bucket><Name> </Name></Bucket>
       <Bucket><Name>refused</Name></Bucket>
       <Bucket><Name>ruled</Name><Location></Location></Bucket>
+      <Bucket><Name>history</Name></Bucket>
       </Buckets></ListAllMyBucketsResult>)");
-  cloud.fake.xml("empty.obs.cn-east-3.myhuaweicloud.com /?max-keys=1",
-                 "<ListBucketResult><KeyCount>0</KeyCount></ListBucketResult>");
+  const std::string empty = "empty.obs.cn-east-3.myhuaweicloud.com /?";
+  cloud.fake.xml(empty + "max-keys=1", "<ListBucketResult><KeyCount>0</KeyCount></ListBucketResult>");
+  cloud.fake.xml(empty + "versions&max-keys=1", testing::kNoVersions);
+  cloud.fake.xml(empty + "uploads&max-uploads=1", testing::kNoUploads);
   for (const char* host : {"refused.obs.cn-north-4.myhuaweicloud.com", "refused.obs.myhuaweicloud.com"})
     cloud.fake.xml(std::string(host) + " /?max-keys=1", "<Error><Code>AccessDenied</Code></Error>", 403);
   cloud.fake.xml("refused.obs.cn-north-4.myhuaweicloud.com /?lifecycle", "", 500);
@@ -162,23 +218,39 @@ TEST(HuaweiObs, AsksRegionalThenGlobalHostsUntilBothFactsAreKnown) {
   cloud.fake.xml("ruled.obs.cn-north-4.myhuaweicloud.com /?max-keys=1",
                  "<ListBucketResult><KeyCount>2</KeyCount></ListBucketResult>");
   cloud.fake.xml("ruled.obs.cn-north-4.myhuaweicloud.com /?lifecycle", "<LifecycleConfiguration/>");
+  // Only noncurrent versions: the object listing is empty, the bucket is not.
+  const std::string history = "history.obs.cn-north-4.myhuaweicloud.com /?";
+  cloud.fake.xml(history + "max-keys=1", testing::kNoObjects);
+  cloud.fake.xml(history + "versions&max-keys=1", testing::kOneNoncurrentVersion);
+  cloud.fake.xml(history + "lifecycle", "<LifecycleConfiguration/>");
   const auto result = cloud.scanner().scan_obs();
   const auto& found = result.found;
   ASSERT_EQ(testing::ids_of(found), (std::vector<std::string>{"empty", "refused"}));
-  EXPECT_TRUE(result.unjudged.empty()) << unjudged_text(result.unjudged);
   EXPECT_EQ(found[0], (WastedResource{"empty", "Huawei", "cn-east-3", "OBS Bucket", "Empty OBS bucket (0 objects).",
                                       1.0, "DELETE"}));
   EXPECT_EQ(found[1].region, "cn-north-4");
   EXPECT_EQ(found[1].details, "No lifecycle policy configured. Suggest archiving cold data.");
+  // The refused bucket's emptiness is unknown: a lifecycle finding, and a record that it was not
+  // judged empty or not.
+  EXPECT_EQ(testing::unjudged_lines(result.unjudged),
+            std::vector<std::string>{"refused objects: HTTP 403 AccessDenied"});
   auto routes = cloud.fake.routes();
-  EXPECT_EQ(
-      routes,
-      (std::vector<std::string>{
-          "obs.cn-north-4.myhuaweicloud.com /", "obs.myhuaweicloud.com /",
-          "empty.obs.cn-east-3.myhuaweicloud.com /?max-keys=1", "refused.obs.cn-north-4.myhuaweicloud.com /?max-keys=1",
-          "refused.obs.cn-north-4.myhuaweicloud.com /?lifecycle", "refused.obs.myhuaweicloud.com /?max-keys=1",
-          "refused.obs.myhuaweicloud.com /?lifecycle", "ruled.obs.cn-north-4.myhuaweicloud.com /?max-keys=1",
-          "ruled.obs.cn-north-4.myhuaweicloud.com /?lifecycle"}));
+  EXPECT_EQ(routes, (std::vector<std::string>{
+                        "obs.cn-north-4.myhuaweicloud.com /",
+                        "obs.myhuaweicloud.com /",
+                        empty + "max-keys=1",
+                        empty + "versions&max-keys=1",
+                        empty + "uploads&max-uploads=1",
+                        "refused.obs.cn-north-4.myhuaweicloud.com /?max-keys=1",
+                        "refused.obs.cn-north-4.myhuaweicloud.com /?lifecycle",
+                        "refused.obs.myhuaweicloud.com /?max-keys=1",
+                        "refused.obs.myhuaweicloud.com /?lifecycle",
+                        "ruled.obs.cn-north-4.myhuaweicloud.com /?max-keys=1",
+                        "ruled.obs.cn-north-4.myhuaweicloud.com /?lifecycle",
+                        history + "max-keys=1",
+                        history + "versions&max-keys=1",
+                        history + "lifecycle",
+                    }));
 }
 
 TEST(HuaweiObs, ABlankRegionListsAtTheGlobalHostOnlyAndNoListingFailsTheCheck) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "core/net/url.h"
+#include "tests/core/providers/shared/bucket_listings.h"
 #include "tests/core/providers/shared/signed_fixture.h"
 #include "tests/support/child_process.h"
 #include "tests/support/fake_http_server.h"
@@ -56,6 +57,45 @@ struct IbmFake {
 
 using testing::id_costs;
 using testing::IdCosts;
+
+// One resource per state and member the VPC API names for use or passage; only the truly unused
+// one of each list is advised for deletion.
+TEST(IbmScanner, OnlyProvenUnusedResourcesAreAdvisedForDeletion) {
+  IbmFake fake;
+  std::string instances;
+  for (const char* status : {"deleting", "failed", "pending", "restarting", "running", "starting", "stopping"})
+    instances += std::string(R"({"id":"i-)") + status + R"(","name":"n","status":")" + status + R"("},)";
+  fake.server.on("GET", "/v1/instances",
+                 json(R"({"instances":[)" + instances + R"({"id":"i-free","name":"n","status":"stopped"}]})"));
+  fake.server.on("GET", "/v1/floating_ips", json(R"({"floating_ips":[
+      {"id":"f-deleting","address":"a","status":"deleting"},{"id":"f-failed","address":"a","status":"failed"},
+      {"id":"f-target","address":"a","status":"available","target":{"id":"nic","resource_type":"network_interface"}},
+      {"id":"f-free","address":"a","status":"available"}]})"));
+  fake.server.on("GET", "/v1/volumes", json(R"({"volumes":[
+      {"id":"v-pending","name":"n","status":"pending"},{"id":"v-updating","name":"n","status":"updating"},
+      {"id":"v-pending-deletion","name":"n","status":"pending_deletion"},
+      {"id":"v-attached","name":"n","status":"available","volume_attachments":[{"id":"att"}]},
+      {"id":"v-state","name":"n","status":"available","attachment_state":"attached"},
+      {"id":"v-busy","name":"n","status":"available","busy":true},
+      {"id":"v-free","name":"n","status":"available","attachment_state":"unattached","busy":false,
+       "volume_attachments":[]}]})"));
+  fake.server.on("GET", "/v1/load_balancers", json(R"({"load_balancers":[
+      {"id":"l-create","name":"n","pools":[],"provisioning_status":"create_pending"},
+      {"id":"l-update","name":"n","pools":[],"provisioning_status":"update_pending"},
+      {"id":"l-pools","name":"n","pools":[{"id":"p"}],"provisioning_status":"active"},
+      {"id":"l-free","name":"n","pools":[],"provisioning_status":"active"}]})"));
+  fake.server.on("GET", "/v1/snapshots", json(R"({"snapshots":[
+      {"id":"s-pending","name":"n","created_at":"2020-01-01T00:00:00Z","lifecycle_state":"pending"},
+      {"id":"s-deleting","name":"n","created_at":"2020-01-01T00:00:00Z","lifecycle_state":"deleting"},
+      {"id":"s-free","name":"n","created_at":"2020-01-01T00:00:00Z","lifecycle_state":"stable"}]})"));
+  auto scanner = fake.scanner();
+  using V = std::vector<std::string>;
+  EXPECT_EQ(testing::ids_of_findings(scanner.scan_instances()), V{"i-free"});
+  EXPECT_EQ(testing::ids_of_findings(scanner.scan_floating_ips()), V{"f-free"});
+  EXPECT_EQ(testing::ids_of_findings(scanner.scan_block_storage()), V{"v-free"});
+  EXPECT_EQ(testing::ids_of_findings(scanner.scan_load_balancers()), V{"l-free"});
+  EXPECT_EQ(testing::ids_of_findings(scanner.scan_snapshots()), V{"s-free"});
+}
 
 TEST(IbmScanner, NormalisesRegionEndpointAndInstanceId) {
   struct Case {
@@ -229,6 +269,8 @@ TEST(IbmCos, BucketRegionsComeFromTheExtendedListingAcrossPages) {
                                          "</ListAllMyBucketsResult>");
     if (r.query == "max-keys=1")
       return FakeResponse::text(200, "<ListBucketResult><KeyCount>0</KeyCount></ListBucketResult>");
+    if (r.query == "versions&max-keys=1") return FakeResponse::text(200, testing::kNoVersions);
+    if (r.query == "uploads&max-uploads=1") return FakeResponse::text(200, testing::kNoUploads);
     return FakeResponse::text(400, "<Error><Code>InvalidArgument</Code></Error>");
   });
   auto scanner = fake.scanner("eu-de", fake.server.base_url() + "/cos");
@@ -275,8 +317,13 @@ void serve_cos(FakeHttpServer& server, std::string good) {
     if (path == "/locked" && r.query == "max-keys=1")
       return FakeResponse::text(403, "<Error><Code>AccessDenied</Code></Error>");
     if (r.query == "max-keys=1")
-      return FakeResponse::text(200, path == "/empty" ? "<ListBucketResult><KeyCount>0</KeyCount></ListBucketResult>"
-                                                      : "<ListBucketResult><KeyCount>1</KeyCount></ListBucketResult>");
+      return FakeResponse::text(200, path == "/empty" || path == "/kept"
+                                         ? "<ListBucketResult><KeyCount>0</KeyCount></ListBucketResult>"
+                                         : "<ListBucketResult><KeyCount>1</KeyCount></ListBucketResult>");
+    // "kept" lists no current object but keeps a noncurrent version: not empty.
+    if (r.query == "versions&max-keys=1")
+      return FakeResponse::text(200, path == "/kept" ? testing::kOneNoncurrentVersion : testing::kNoVersions);
+    if (r.query == "uploads&max-uploads=1") return FakeResponse::text(200, testing::kNoUploads);
     if (r.query == "lifecycle")
       return path == "/full" ? FakeResponse::text(404, "<Code>NoSuchLifecycleConfiguration</Code>")
                              : FakeResponse::text(200, "<LifecycleConfiguration/>");
@@ -294,7 +341,8 @@ TEST(IbmCos, ScanTriesCandidatesAndPutsTheWorkingOneFirst) {
   auto result = scanner.scan_cos();
   const auto& findings = result.found;
   // The bucket whose objects were refused is unjudged, though its lifecycle rule was read.
-  EXPECT_EQ(unjudged_text(result.unjudged), "1 resource(s) could not be checked: locked objects: HTTP 403");
+  EXPECT_EQ(unjudged_text(result.unjudged),
+            "1 resource(s) could not be checked: locked objects: HTTP 403 AccessDenied");
   ASSERT_EQ(findings.size(), 2u);
   EXPECT_EQ(findings[0],
             (WastedResource{"empty", "IBM", "eu-de", "COS Bucket", "Empty bucket (0 objects).", 1.0, "DELETE"}));

@@ -55,10 +55,7 @@ TEST(LifecycleMissing, A404OrTheNoConfigurationPhrasesButNotAMissingBucket) {
   for (const auto& c : cases) EXPECT_EQ(lifecycle_missing(c.status, c.body), c.expected) << c.status << c.body;
 }
 
-TEST(AnswerFacts, OnlyA2xxListingIsJudgedAndOnlyA2xxLifecycleIsPresent) {
-  EXPECT_EQ(emptiness_of(std::nullopt), Emptiness::undecided);
-  EXPECT_EQ(emptiness_of(StorageAnswer{403, "<ListBucketResult><KeyCount>0</KeyCount>"}), Emptiness::undecided);
-  EXPECT_EQ(emptiness_of(StorageAnswer{200, "<ListBucketResult><KeyCount>0</KeyCount>"}), Emptiness::empty);
+TEST(AnswerFacts, OnlyA2xxLifecycleIsPresent) {
   EXPECT_EQ(lifecycle_of(std::nullopt), Lifecycle::undecided);
   EXPECT_EQ(lifecycle_of(StorageAnswer{404, ""}), Lifecycle::missing);
   EXPECT_EQ(lifecycle_of(StorageAnswer{200, "<LifecycleConfiguration/>"}), Lifecycle::present);
@@ -134,7 +131,7 @@ TEST(BucketFacts, AsksHostsInTurnUntilBothFactsAreDecided) {
         hosts,
         [&](const std::string& h) {
           calls.push_back("e" + h);
-          return c.emptiness.at(std::stoul(h));
+          return EmptinessVerdict{c.emptiness.at(std::stoul(h))};
         },
         [&](const std::string& h) {
           calls.push_back("l" + h);

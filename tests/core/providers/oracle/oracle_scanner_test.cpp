@@ -143,8 +143,11 @@ TEST(OracleSigning, ReproducesThePublishedSignatures) {
   }
 }
 
+// Follows oci-go-sdk's models: core (instances, bootVolumes, volumes, their attachments, publicIps),
+// identity (compartments), loadbalancer (on the iaas host, /20170115) and objectstorage.
 struct OracleFake {
-  FakeHttpServer server{{.tls = true, .dns_names = {"*.us-ashburn-1.test-cloud.example"}}};
+  FakeHttpServer server{
+      {.tls = true, .dns_names = {"*.us-ashburn-1.test-cloud.example", "*.us-ashburn-1.oci.test-cloud.example"}}};
   testing::FakeOracleUser user{std::string(kTenancy) + "/ocid1.user.oc1..u/aa:bb", test_key().public_pem};
 
   void on(std::string path, testing::FakeHandler answer) {
@@ -157,8 +160,9 @@ struct OracleFake {
     OracleSettings settings;
     settings.domain = "test-cloud.example";
     settings.extra_ca_file = server.ca_file().string();
-    for (const char* service : {"iaas", "loadbalancer", "objectstorage"})
+    for (const char* service : {"iaas", "objectstorage"})
       settings.connect_to.push_back(server.connect_to(std::string(service) + ".us-ashburn-1.test-cloud.example"));
+    settings.connect_to.push_back(server.connect_to("identity.us-ashburn-1.oci.test-cloud.example"));
     settings.clock = [] { return std::int64_t{1797402710}; };
     return OracleScanner(kTenancy, "ocid1.user.oc1..u", "aa:bb", std::move(key), std::move(region), settings);
   }
@@ -171,7 +175,8 @@ TEST(OracleScanner, ListChecksOverSignedRequests) {
   OracleFake fake;
   fake.on("/20160918/instances", [](const FakeRequest& r) {
     EXPECT_EQ(r.query, std::string("compartmentId=") + kTenancyEncoded + "&lifecycleState=STOPPED");
-    return json(R"([{"id":"i1","displayName":"web"},{"id":"i2"}])");
+    return json(
+        R"([{"id":"i1","displayName":"web","lifecycleState":"STOPPED"},{"id":"i2","lifecycleState":"STOPPED"}])");
   });
   fake.on("/20160918/bootVolumes", json(R"([
       {"id":"b1","displayName":"old","sizeInGBs":50,"lifecycleState":"AVAILABLE","availabilityDomain":"AD-1"},
@@ -179,6 +184,7 @@ TEST(OracleScanner, ListChecksOverSignedRequests) {
       {"id":"b3","displayName":"in use","sizeInGBs":200,"lifecycleState":"AVAILABLE","availabilityDomain":"AD-2"},
       {"id":"b4","sizeInGBs":"9","lifecycleState":"AVAILABLE","availabilityDomain":"AD-2"},
       {"id":"b5","lifecycleState":"PROVISIONING","availabilityDomain":"AD-2"}])"));
+  fake.on("/20160918/compartments", json("[]"));
   fake.on("/20160918/bootVolumeAttachments", [](const FakeRequest& r) {
     if (r.query.starts_with("availabilityDomain=AD-2"))
       return json(
@@ -219,44 +225,148 @@ TEST(OracleScanner, ListChecksOverSignedRequests) {
   EXPECT_EQ(id_costs(ips), (IdCosts{{"p1", 3.0}, {"p2", 3.0}, {"p5", 3.0}}));
   EXPECT_EQ(ips[1].details, "Unassigned Reserved IP: unknown");
   for (const auto& r : fake.server.requests()) {
-    EXPECT_TRUE(r.header("Host")->ends_with(".us-ashburn-1.test-cloud.example"));
+    EXPECT_TRUE(r.header("Host")->ends_with(".us-ashburn-1.test-cloud.example") ||
+                r.header("Host") == "identity.us-ashburn-1.oci.test-cloud.example")
+        << *r.header("Host");
     EXPECT_EQ(r.header("date"), "Wed, 16 Dec 2026 06:31:50 GMT");
   }
 }
 
-TEST(OracleScanner, ObjectStorageAsksForTheSizeAndSignsThatPath) {
+TEST(OracleScanner, ObjectStorageAsksForTheStatisticsAndSignsThatPath) {
   OracleFake fake;
   fake.on("*", [](const FakeRequest& r) {
-    EXPECT_EQ(r.query, "fields=approximateSize");
-    std::string name = r.path.substr(std::string("/n/name%20space/b/").size());
-    if (name == "empty") return json(R"({"name":"empty","approximateSize":0})");
-    if (name == "big") return json(R"({"name":"big","approximateSize":5368709120})");
-    if (name == "one-gib") return json(R"({"name":"one-gib","approximateSize":1073741824})");
-    if (name == "a%2Fb") return json(R"({"name":"a/b","approximateSize":0})");
+    const std::string prefix = "/n/name%20space/b/";
+    std::string rest = r.path.substr(prefix.size());
+    std::string name = rest.substr(0, rest.find('/'));
+    std::string tail = rest.substr(name.size());
+    if (tail == "/objectversions") {
+      EXPECT_EQ(r.query, "limit=1");
+      if (name == "versions") return json(R"({"items":[{"name":"k","versionId":"v1","isDeleteMarker":false}]})");
+      if (name == "refused") return json(R"({"code":"NotAuthorizedOrNotFound","message":"no"})", 404);
+      return json(R"({"items":[],"prefixes":[]})");
+    }
+    if (tail == "/u") {
+      if (name == "uploads")
+        return json(R"([{"namespace":"name space","bucket":"uploads","object":"k",)"
+                    R"("uploadId":"u1","timeCreated":"2026-12-15T00:00:00Z"}])");
+      return json("[]");
+    }
+    if (tail == "/l") {
+      if (name == "ruled") return json(R"({"items":[{"name":"expire","action":"DELETE","isEnabled":true}]})");
+      if (name == "policy-refused") return json(R"({"code":"NotAuthorized","message":"no"})", 403);
+      return json(R"({"code":"LifecyclePolicyNotFound","message":"none"})", 404);
+    }
+    EXPECT_EQ(r.query, "fields=approximateCount%2CapproximateSize");
+    auto details = [&](int count, std::int64_t size) {
+      return json(R"({"name":")" + name + R"(","approximateCount":)" + std::to_string(count) +
+                  R"(,"approximateSize":)" + std::to_string(size) + "}");
+    };
+    if (name == "empty" || name == "versions" || name == "uploads" || name == "refused") return details(0, 0);
+    if (name == "big" || name == "ruled" || name == "policy-refused") return details(9, 5368709120);
+    if (name == "one-gib") return details(3, 1073741824);
+    if (name == "a%2Fb") return json(R"({"name":"a/b","approximateCount":0,"approximateSize":0})");
     if (name == "locked")
       return json(R"({"code":"BucketNotFound","message":"Either the bucket does not exist or you are not authorized"})",
                   404);
     return json(R"({"name":"nosize","approximateSize":null})");
   });
   fake.on("/n/", json(R"("name space")"));
-  fake.on("/n/name%20space/b", json(R"([{"name":"empty"},{"name":"big"},{"name":"one-gib"},{"name":"nosize"},
+  fake.on("/n/name%20space/b", json(R"([{"name":"empty"},{"name":"versions"},{"name":"uploads"},{"name":"refused"},
+      {"name":"big"},{"name":"ruled"},{"name":"policy-refused"},{"name":"one-gib"},{"name":"nosize"},
       {"nope":1},{"name":"a/b"},{"name":"locked"}])"));
   auto result = fake.scanner().scan_object_storage();
-  const auto& findings = result.found;
-  // A size that is not given, an entry without a name and refused details leave the bucket
-  // unknown, never clean.
-  ASSERT_EQ(result.unjudged.size(), 3u) << unjudged_text(result.unjudged);
-  EXPECT_EQ(result.unjudged[0].request, "nosize details");
-  EXPECT_EQ(result.unjudged[0].reason, "the answer gives no approximateSize");
-  EXPECT_EQ(result.unjudged[1].request, "bucket list entry");
-  EXPECT_EQ(result.unjudged[2].request, "locked details");
-  EXPECT_TRUE(result.unjudged[2].reason.starts_with("OCI Error: ")) << result.unjudged[2].reason;
-  ASSERT_EQ(findings.size(), 3u);
-  EXPECT_EQ(findings[0],
+  // Statistics not given, an entry without a name, refused details, listings or policy leave the
+  // bucket unknown, never clean.
+  std::vector<std::string> unjudged;
+  for (const auto& u : result.unjudged) unjudged.push_back(u.request);
+  EXPECT_EQ(unjudged, (std::vector<std::string>{"refused versions and uploads", "policy-refused lifecycle policy",
+                                                "nosize details", "bucket list entry", "locked details"}));
+  // A bucket that lists a version or an upload in progress is not empty; one with a lifecycle
+  // policy is not "lacking" one.
+  EXPECT_EQ(testing::id_costs(result.found), (testing::IdCosts{{"empty", 0.0}, {"big", 0.1}, {"a/b", 0.0}}));
+  EXPECT_EQ(result.found[0],
             (WastedResource{"empty", "Oracle", "us-ashburn-1", "Object Storage", "Empty Bucket", 0.0, "DELETE"}));
-  EXPECT_EQ(findings[1], (WastedResource{"big", "Oracle", "us-ashburn-1", "Object Storage",
-                                         "Bucket (5.0 GB) lacks Lifecycle Policy.", 0.1, "ARCHIVE"}));
-  EXPECT_EQ(findings[2].id, "a/b");
+  EXPECT_EQ(result.found[1], (WastedResource{"big", "Oracle", "us-ashburn-1", "Object Storage",
+                                             "Bucket (5.0 GB) lacks Lifecycle Policy.", 0.1, "ARCHIVE"}));
+}
+
+// An attachment lives in its instance's compartment: the attachments of every accessible
+// compartment are read before a volume of the tenancy is called unattached.
+TEST(OracleScanner, AttachmentsInAnyCompartmentKeepTheirVolumes) {
+  OracleFake fake;
+  fake.on("/20160918/compartments", [](const FakeRequest& r) {
+    EXPECT_EQ(r.query, std::string("accessLevel=ACCESSIBLE&compartmentId=") + kTenancyEncoded +
+                           "&compartmentIdInSubtree=true&lifecycleState=ACTIVE");
+    EXPECT_EQ(r.header("Host"), "identity.us-ashburn-1.oci.test-cloud.example");
+    return json(R"([{"id":"ocid1.compartment.oc1..dev","name":"dev","lifecycleState":"ACTIVE"},
+        {"id":"ocid1.compartment.oc1..gone","lifecycleState":"DELETED"}])");
+  });
+  fake.on("/20160918/volumes", json(R"([{"id":"v-dev","lifecycleState":"AVAILABLE","sizeInGBs":10},
+      {"id":"v-free","lifecycleState":"AVAILABLE","sizeInGBs":10}])"));
+  fake.on("/20160918/volumeAttachments", [](const FakeRequest& r) {
+    if (r.query == "compartmentId=ocid1.compartment.oc1..dev")
+      return json(R"([{"volumeId":"v-dev","instanceId":"i-dev","lifecycleState":"ATTACHED"}])");
+    return json("[]");
+  });
+  fake.on("/20160918/bootVolumes", json(R"([{"id":"b-dev","lifecycleState":"AVAILABLE","availabilityDomain":"AD-1"},
+      {"id":"b-free","lifecycleState":"AVAILABLE","availabilityDomain":"AD-1"}])"));
+  fake.on("/20160918/bootVolumeAttachments", [](const FakeRequest& r) {
+    if (r.query == "availabilityDomain=AD-1&compartmentId=ocid1.compartment.oc1..dev")
+      return json(R"([{"bootVolumeId":"b-dev","lifecycleState":"ATTACHED"}])");
+    return json("[]");
+  });
+  auto scanner = fake.scanner();
+  EXPECT_EQ(testing::ids_of_findings(scanner.scan_block_volumes()), std::vector<std::string>{"v-free"});
+  EXPECT_EQ(testing::ids_of_findings(scanner.scan_boot_volumes()), std::vector<std::string>{"b-free"});
+  // The other lists keep the tenancy's scope.
+  for (const auto& r : fake.server.requests()) {
+    if (r.path == "/20160918/volumes") {
+      EXPECT_EQ(r.query, std::string("compartmentId=") + kTenancyEncoded + "&lifecycleState=AVAILABLE");
+    }
+  }
+}
+
+// One resource per state and member oci-go-sdk names for use or passage; only the truly unused
+// one of each list is advised for deletion.
+TEST(OracleScanner, OnlyProvenUnusedResourcesAreAdvisedForDeletion) {
+  OracleFake fake;
+  fake.on("/20160918/compartments", json("[]"));
+  fake.on("/20160918/instances", json(R"([{"id":"i-stopping","lifecycleState":"STOPPING"},
+      {"id":"i-starting","lifecycleState":"STARTING"},{"id":"i-free","lifecycleState":"STOPPED"}])"));
+  fake.on("/20160918/volumes", json(R"([{"id":"v-provisioning","lifecycleState":"PROVISIONING"},
+      {"id":"v-restoring","lifecycleState":"RESTORING"},{"id":"v-faulty","lifecycleState":"FAULTY"},
+      {"id":"v-hydrating","lifecycleState":"AVAILABLE","isHydrated":false},
+      {"id":"v-replicated","lifecycleState":"AVAILABLE","blockVolumeReplicas":[{"blockVolumeReplicaId":"r",
+       "availabilityDomain":"AD-2"}]},
+      {"id":"v-attaching","lifecycleState":"AVAILABLE"},{"id":"v-detaching","lifecycleState":"AVAILABLE"},
+      {"id":"v-free","lifecycleState":"AVAILABLE","isHydrated":true,"blockVolumeReplicas":[]}])"));
+  fake.on("/20160918/volumeAttachments", json(R"([{"volumeId":"v-attaching","lifecycleState":"ATTACHING"},
+      {"volumeId":"v-detaching","lifecycleState":"DETACHING"},{"volumeId":"v-free","lifecycleState":"DETACHED"}])"));
+  fake.on("/20160918/bootVolumes", json(R"([{"id":"b-replicated","lifecycleState":"AVAILABLE","availabilityDomain":"A",
+      "bootVolumeReplicas":[{"bootVolumeReplicaId":"r","availabilityDomain":"B"}]},
+      {"id":"b-free","lifecycleState":"AVAILABLE","availabilityDomain":"A"}])"));
+  fake.on("/20160918/bootVolumeAttachments", json("[]"));
+  fake.on("/20170115/loadBalancers", json(R"([{"id":"lb-creating","lifecycleState":"CREATING"},
+      {"id":"lb-sets","lifecycleState":"ACTIVE","backendSets":{"web":{"name":"web","backends":[]}}},
+      {"id":"lb-free","lifecycleState":"ACTIVE","backendSets":{}}])"));
+  fake.on("/20160918/publicIps", json(R"([{"id":"p-assigned","lifecycleState":"ASSIGNED","assignedEntityId":"x"},
+      {"id":"p-assigning","lifecycleState":"ASSIGNING"},{"id":"p-unassigning","lifecycleState":"UNASSIGNING"},
+      {"id":"p-provisioning","lifecycleState":"PROVISIONING"},
+      {"id":"p-private","lifecycleState":"AVAILABLE","privateIpId":"ocid1.privateip.oc1..p"},
+      {"id":"p-free","lifecycleState":"AVAILABLE","assignedEntityId":""}])"));
+  auto scanner = fake.scanner();
+  using V = std::vector<std::string>;
+  EXPECT_EQ(testing::ids_of_findings(scanner.scan_instances()), V{"i-free"});
+  EXPECT_EQ(testing::ids_of_findings(scanner.scan_block_volumes()), V{"v-free"});
+  EXPECT_EQ(testing::ids_of_findings(scanner.scan_boot_volumes()), V{"b-free"});
+  EXPECT_EQ(testing::ids_of_findings(scanner.scan_load_balancers()), V{"lb-free"});
+  EXPECT_EQ(testing::ids_of_findings(scanner.scan_reserved_ips()), V{"p-free"});
+  // Load balancers answer on the iaas host.
+  for (const auto& r : fake.server.requests()) {
+    if (r.path == "/20170115/loadBalancers") {
+      EXPECT_EQ(r.header("Host"), "iaas.us-ashburn-1.test-cloud.example");
+    }
+  }
 }
 
 TEST(OracleScanner, RefusedOrUnusableCredentialsFailBeforeOrAtTheProvider) {

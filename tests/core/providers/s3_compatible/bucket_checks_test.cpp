@@ -1,5 +1,5 @@
-// The four bucket checks: how each judges one bucket's answer, and what a failed listing or a
-// failed bucket request does.
+// The four bucket checks: how each judges one bucket's answers, what proves a bucket in use, and
+// what a failed listing or a failed bucket request does.
 #include "core/providers/s3_compatible/bucket_checks.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +12,8 @@ namespace {
 using testing::FakeBucket;
 using testing::FakeResponse;
 using testing::FakeS3Store;
+using testing::FakeVersion;
+using testing::old_uploads;
 using testing::xml_answer;
 
 FakeResponse refusal(const std::string& code, int status = 403) {
@@ -24,7 +26,66 @@ std::vector<std::string> ids(const std::vector<WastedResource>& findings) {
   return out;
 }
 
-TEST(EmptyBucketCheck, JudgesKeyCountAndContentsTogether) {
+std::vector<std::string> lines(const std::vector<Unjudged>& unjudged) {
+  std::vector<std::string> out;
+  for (const auto& u : unjudged) out.push_back(u.request + ": " + u.reason);
+  return out;
+}
+
+StoreConnection at_fixed_time() {
+  StoreConnection connection;
+  connection.clock = fixed_clock();
+  return connection;
+}
+
+// One bucket per thing the S3 API lists that shows a bucket in use, none of them advised for
+// deletion, beside the one truly empty bucket.
+TEST(EmptyBucketCheck, OnlyABucketListingNoObjectVersionMarkerOrUploadIsEmpty) {
+  FakeS3Store store({
+      {.name = "object", .objects = 1},
+      {.name = "noncurrent-version", .versions = {{"2026-01-01T00:00:00Z", false}}},
+      {.name = "delete-marker", .delete_markers = {{"2026-01-01T00:00:00Z", true}}},
+      {.name = "upload-in-progress", .uploads = {"2026-02-28T00:00:00Z"}},
+      {.name = "old-upload", .uploads = old_uploads(1)},
+      {.name = "empty"},
+  });
+  auto result = scanner_at(store.endpoint()).judge_empty_buckets();
+  EXPECT_EQ(ids(result.found), std::vector<std::string>{"empty"});
+  EXPECT_TRUE(result.unjudged.empty()) << lines(result.unjudged).front();
+  // Objects, then versions, then uploads; a bucket that lists something is asked nothing more.
+  const auto log = store.request_log();
+  EXPECT_EQ(std::vector<std::string>(log.end() - 3, log.end()),
+            (std::vector<std::string>{"GET /empty?list-type=2&max-keys=1", "GET /empty?versions&max-keys=1",
+                                      "GET /empty?uploads&max-uploads=1"}));
+  EXPECT_EQ(log.at(1), "GET /object?list-type=2&max-keys=1");
+  EXPECT_EQ(log.at(2), "GET /noncurrent-version?list-type=2&max-keys=1");
+}
+
+// What the code did before: a bucket whose object listing was empty was called empty even when its
+// version listing was refused. Any listing that cannot be read leaves the bucket unjudged.
+TEST(EmptyBucketCheck, AListingThatCannotBeReadLeavesTheBucketUnjudged) {
+  auto answer = [](const char* kind, FakeResponse r) { return std::map<std::string, FakeResponse>{{kind, r}}; };
+  FakeS3Store store({
+      {.name = "versions-refused", .answers = answer("versions", refusal("AccessDenied"))},
+      {.name = "versions-not-offered", .answers = answer("versions", refusal("NotImplemented", 501))},
+      {.name = "uploads-unreadable", .answers = answer("uploads", FakeResponse::text(200, "{}"))},
+      {.name = "objects-refused", .answers = answer("list-type", refusal("AccessDenied"))},
+      {.name = "versions-html", .answers = answer("versions", FakeResponse::text(200, "<html/>", "text/html"))},
+      {.name = " spaced "},
+  });
+  auto result = scanner_at(store.endpoint()).judge_empty_buckets();
+  EXPECT_EQ(ids(result.found), std::vector<std::string>{" spaced "});
+  EXPECT_EQ(lines(result.unjudged), (std::vector<std::string>{
+                                        "versions-refused versions: HTTP 403 AccessDenied",
+                                        "versions-not-offered versions: HTTP 501 NotImplemented",
+                                        "uploads-unreadable uploads: the answer is no ListMultipartUploadsResult",
+                                        "objects-refused objects: HTTP 403 AccessDenied",
+                                        "versions-html versions: the answer is no ListVersionsResult",
+                                    }));
+  EXPECT_EQ(store.request_log().back(), "GET /%20spaced%20?uploads&max-uploads=1");
+}
+
+TEST(EmptyBucketCheck, ReadsKeyCountAndContentsTogether) {
   auto answer = [](const char* body) { return std::map<std::string, FakeResponse>{{"list-type", xml_answer(body)}}; };
   FakeS3Store store({
       {.name = "count-0", .answers = answer("<ListBucketResult><KeyCount>0</KeyCount></ListBucketResult>")},
@@ -32,19 +93,8 @@ TEST(EmptyBucketCheck, JudgesKeyCountAndContentsTogether) {
       {.name = "count-1", .answers = answer("<ListBucketResult><KeyCount>1</KeyCount></ListBucketResult>")},
       {.name = "contents-only",
        .answers = answer("<ListBucketResult><Contents><Key>k</Key></Contents></ListBucketResult>")},
-      {.name = "count-0-contents",
-       .answers =
-           answer("<ListBucketResult><KeyCount>0</KeyCount><Contents><Key>k</Key></Contents></ListBucketResult>")},
-      {.name = "refused", .answers = {{"list-type", refusal("AccessDenied")}}},
-      {.name = "unreadable", .answers = {{"list-type", FakeResponse::text(200, "{}")}}},
-      {.name = " spaced ", .objects = 0},
-      {.name = "full", .objects = 4},
   });
-  auto findings = scanner_at(store.endpoint()).scan_empty_buckets();
-  EXPECT_EQ(ids(findings), (std::vector<std::string>{"count-0", "neither", " spaced "}));
-  EXPECT_EQ(findings[0].details, "Empty bucket (0 objects).");
-  EXPECT_EQ(findings[0].region, "us-east-1");
-  EXPECT_EQ(store.request_log().at(8), "GET /%20spaced%20?list-type=2&max-keys=1");
+  EXPECT_EQ(ids(scanner_at(store.endpoint()).scan_empty_buckets()), (std::vector<std::string>{"count-0", "neither"}));
 }
 
 TEST(LifecycleCheck, OnlyNoRulesOrTheStoresOwnNoConfigurationCodeIsAFinding) {
@@ -54,59 +104,118 @@ TEST(LifecycleCheck, OnlyNoRulesOrTheStoresOwnNoConfigurationCodeIsAFinding) {
       {.name = "no-rules", .lifecycle_rules = 0},
       {.name = "lower-case-code", .answers = {{"lifecycle", refusal("nosuchlifecycleconfiguration", 404)}}},
       {.name = "denied", .answers = {{"lifecycle", refusal("AccessDenied")}}},
-      {.name = "no-code", .answers = {{"lifecycle", FakeResponse::text(404, "")}}},
       {.name = "c", .lifecycle_rules = std::nullopt},
   });
-  auto findings = scanner_at(store.endpoint()).scan_missing_lifecycle();
-  EXPECT_EQ(ids(findings), (std::vector<std::string>{"a", "no-rules", "c"}));
-  EXPECT_EQ(findings[0].details, "No lifecycle policy configured.");
-  EXPECT_EQ(findings[0].action_type, "ARCHIVE");
-  EXPECT_DOUBLE_EQ(findings[0].estimated_monthly_cost, 5.0);
+  auto result = scanner_at(store.endpoint()).judge_missing_lifecycle();
+  EXPECT_EQ(ids(result.found), (std::vector<std::string>{"a", "no-rules", "c"}));
+  EXPECT_EQ(result.found[0].details, "No lifecycle policy configured.");
+  EXPECT_EQ(result.found[0].action_type, "ARCHIVE");
+  EXPECT_DOUBLE_EQ(result.found[0].estimated_monthly_cost, 5.0);
+  EXPECT_EQ(result.unjudged.size(), 2u);
 }
 
-TEST(MultipartCheck, CountsTheFirstPageOfUploads) {
+// Storj's gateway has no lifecycle API: whatever it answers, no bucket "lacks" rules; the step stays
+// and ends failed with its record.
+TEST(LifecycleCheck, AStoreWithoutALifecycleApiLeavesEveryBucketUnjudged) {
   FakeS3Store store({
-      {.name = "a", .uploads = 2},
-      {.name = "none", .uploads = 0},
+      {.name = "no-config", .answers = {{"lifecycle", refusal("NoSuchLifecycleConfiguration", 404)}}},
+      {.name = "not-offered", .answers = {{"lifecycle", refusal("NotImplemented", 501)}}},
+      {.name = "rules", .lifecycle_rules = 1},
+      {.name = "no-rules", .lifecycle_rules = 0},
+  });
+  auto result = scanner_at(store.endpoint(), store_member(StoreMemberId::storj)).judge_missing_lifecycle();
+  EXPECT_TRUE(result.found.empty());
+  EXPECT_EQ(
+      lines(result.unjudged),
+      (std::vector<std::string>{"no-config GetBucketLifecycleConfiguration: Storj DCS has no lifecycle API: "
+                                "service error: S3 GetBucketLifecycleConfiguration: NoSuchLifecycleConfiguration: "
+                                "m (HTTP 404)",
+                                "not-offered GetBucketLifecycleConfiguration: Storj DCS has no lifecycle API: "
+                                "service error: S3 GetBucketLifecycleConfiguration: NotImplemented: m (HTTP 501)",
+                                "no-rules GetBucketLifecycleConfiguration: Storj DCS has no lifecycle API: no "
+                                "rules listed"}));
+}
+
+// The cut-off is 2026-02-22T00:00:00Z: an upload begun after it is still in progress.
+TEST(MultipartCheck, CountsOnlyUploadsBegunMoreThanSevenDaysAgo) {
+  FakeS3Store store({
+      {.name = "old", .uploads = old_uploads(2)},
+      {.name = "in-progress", .uploads = {"2026-02-28T12:00:00Z", "2026-02-22T00:00:00.000Z"}},
+      {.name = "second-before", .uploads = {"2026-02-21T23:59:59.999Z", "2026-02-27T00:00:00Z"}},
+      {.name = "none"},
       {.name = "no-list", .answers = {{"uploads", xml_answer("<ListMultipartUploadsResult/>")}}},
-      {.name = "one", .uploads = 1},
-      {.name = "many", .uploads = 250},
+      {.name = "no-time", .uploads = {"", testing::kOldUpload}},
       {.name = "not-offered", .answers = {{"uploads", refusal("NotImplemented", 501)}}},
   });
-  auto findings = scanner_at(store.endpoint()).scan_orphan_multipart_uploads();
-  ASSERT_EQ(ids(findings), (std::vector<std::string>{"a", "one", "many"}));
-  EXPECT_EQ(findings[1].details, "1 incomplete multipart uploads found.");
-  EXPECT_DOUBLE_EQ(findings[1].estimated_monthly_cost, 0.5);
-  EXPECT_EQ(findings[2].details, "100 incomplete multipart uploads found.");
-  EXPECT_DOUBLE_EQ(findings[2].estimated_monthly_cost, 50.0);
-  EXPECT_EQ(findings[2].resource_type, "S3 Multipart Upload");
-  EXPECT_EQ(store.request_log().size(), 7u);  // one listing, one request per bucket: no second page
+  auto result = scanner_at(store.endpoint(), store_member(StoreMemberId::minio), at_fixed_time())
+                    .judge_orphan_multipart_uploads();
+  ASSERT_EQ(ids(result.found), (std::vector<std::string>{"old", "second-before", "no-time"}));
+  EXPECT_EQ(result.found[0].details, "2 incomplete multipart uploads found.");
+  EXPECT_EQ(result.found[1].details, "1 incomplete multipart uploads found.");
+  EXPECT_DOUBLE_EQ(result.found[1].estimated_monthly_cost, 0.5);
+  EXPECT_EQ(result.found[0].resource_type, "S3 Multipart Upload");
+  EXPECT_EQ(lines(result.unjudged),
+            (std::vector<std::string>{"no-time ListMultipartUploads: 1 upload(s) without a readable Initiated",
+                                      "not-offered ListMultipartUploads: service error: S3 ListMultipartUploads: "
+                                      "NotImplemented: m (HTTP 501)"}));
 }
 
-TEST(OldVersionsCheck, CountsVersionsBeforeTheCutOffSecond) {
-  // The cut-off is 2026-01-30T00:00:00Z.
+TEST(MultipartCheck, FollowsTheUploadListingAcrossPages) {
+  FakeS3Store store({{.name = "many", .uploads = old_uploads(250)}});
+  auto result = scanner_at(store.endpoint(), store_member(StoreMemberId::minio), at_fixed_time())
+                    .judge_orphan_multipart_uploads();
+  ASSERT_EQ(result.found.size(), 1u);
+  EXPECT_EQ(result.found[0].details, "250 incomplete multipart uploads found.");
+  EXPECT_DOUBLE_EQ(result.found[0].estimated_monthly_cost, 125.0);
+  EXPECT_EQ(store.request_log(), (std::vector<std::string>{"GET /", "GET /many?uploads&max-uploads=100",
+                                                           "GET /many?uploads&key-marker=k99&max-uploads=100&"
+                                                           "upload-id-marker=u99",
+                                                           "GET /many?uploads&key-marker=k199&max-uploads=100&"
+                                                           "upload-id-marker=u199"}));
+}
+
+// The cut-off is 2026-01-30T00:00:00Z; only noncurrent versions count.
+TEST(OldVersionsCheck, CountsNoncurrentVersionsBeforeTheCutOffSecond) {
   FakeS3Store store({
-      {.name = "at-cut-off", .versions = {"2026-01-30T00:00:00.000Z", "2026-01-30T00:00:00.999Z"}},
-      {.name = "second-before", .versions = {"2026-01-29T23:59:59.999Z"}},
-      {.name = "markers-only", .delete_markers = {"2020-01-01T00:00:00Z", "2021-01-01T00:00:00Z"}},
-      {.name = "no-time", .versions = {"", "2020-01-01T00:00:00Z", "2020-01-02T00:00:00Z"}},
-      {.name = "bad-time", .versions = {"2020-01-01T00:00:00Z", "yesterday"}},
-      {.name = "offset", .versions = {"2026-01-30T01:00:00+02:00"}},
-      {.name = "many", .versions = std::vector<std::string>(230, "2019-05-05T05:05:05Z")},
+      {.name = "at-cut-off", .versions = {{"2026-01-30T00:00:00.000Z"}, {"2026-01-30T00:00:00.999Z"}}},
+      {.name = "second-before", .versions = {{"2026-01-29T23:59:59.999Z"}}},
+      {.name = "current-only", .versions = {{"2019-01-01T00:00:00Z", true}}},
+      {.name = "markers-only", .delete_markers = {{"2020-01-01T00:00:00Z"}, {"2021-01-01T00:00:00Z", true}}},
+      {.name = "mixed", .versions = {{"2020-01-01T00:00:00Z", true}, {"2020-01-02T00:00:00Z"}}},
+      {.name = "no-time", .versions = {{""}, {"2020-01-01T00:00:00Z"}}},
+      {.name = "no-latest", .versions = {{"2020-01-01T00:00:00Z", std::nullopt}}},
+      {.name = "offset", .versions = {{"2026-01-30T01:00:00+02:00"}}},
       {.name = "refused", .answers = {{"versions", refusal("AccessDenied")}}},
   });
-  StoreConnection connection;
-  connection.clock = fixed_clock();
-  auto findings = scanner_at(store.endpoint(), store_member(StoreMemberId::dell), connection).scan_old_versions();
-  ASSERT_EQ(ids(findings), (std::vector<std::string>{"second-before", "no-time", "offset", "many"}));
-  EXPECT_EQ(findings[0].details, "1 object versions older than 30 days.");
-  EXPECT_DOUBLE_EQ(findings[0].estimated_monthly_cost, 0.05);
-  EXPECT_EQ(findings[1].details, "2 object versions older than 30 days.");
-  EXPECT_EQ(findings[3].details, "200 object versions older than 30 days.");
-  EXPECT_DOUBLE_EQ(findings[3].estimated_monthly_cost, 200 * 0.05);
-  EXPECT_EQ(findings[3].provider, "Dell EMC ECS");
-  EXPECT_EQ(findings[3].resource_type, "S3 Object Version");
-  EXPECT_EQ(findings[3].action_type, "ARCHIVE");
+  auto result = scanner_at(store.endpoint(), store_member(StoreMemberId::dell), at_fixed_time()).judge_old_versions();
+  ASSERT_EQ(ids(result.found), (std::vector<std::string>{"second-before", "mixed", "no-time", "offset"}));
+  EXPECT_EQ(result.found[0].details, "1 object versions older than 30 days.");
+  EXPECT_DOUBLE_EQ(result.found[0].estimated_monthly_cost, 0.05);
+  EXPECT_EQ(result.found[0].provider, "Dell EMC ECS");
+  EXPECT_EQ(result.found[0].resource_type, "S3 Object Version");
+  EXPECT_EQ(result.found[0].action_type, "ARCHIVE");
+  EXPECT_EQ(lines(result.unjudged),
+            (std::vector<std::string>{
+                "no-time ListObjectVersions: 1 version(s) without a readable IsLatest or LastModified",
+                "no-latest ListObjectVersions: 1 version(s) without a readable IsLatest or LastModified",
+                "refused ListObjectVersions: service error: S3 ListObjectVersions: AccessDenied: m (HTTP 403)"}));
+}
+
+TEST(OldVersionsCheck, FollowsTheVersionListingAcrossPages) {
+  FakeS3Store store({{.name = "many", .versions = std::vector<FakeVersion>(450, {"2019-05-05T05:05:05Z"})}});
+  auto result = scanner_at(store.endpoint(), store_member(StoreMemberId::dell), at_fixed_time()).judge_old_versions();
+  ASSERT_EQ(result.found.size(), 1u);
+  EXPECT_EQ(result.found[0].details, "450 object versions older than 30 days.");
+  EXPECT_EQ(store.request_log().size(), 4u);  // the bucket listing and three pages
+  EXPECT_EQ(store.request_log().back(), "GET /many?versions&key-marker=k399&max-keys=200&version-id-marker=v399");
+}
+
+TEST(BucketChecks, TheBucketListingIsFollowedAcrossPages) {
+  FakeS3Store store({{.name = "a"}, {.name = "b", .objects = 1}, {.name = "c"}});
+  store.set_buckets_per_page(2);
+  EXPECT_EQ(ids(scanner_at(store.endpoint()).scan_empty_buckets()), (std::vector<std::string>{"a", "c"}));
+  EXPECT_EQ(store.request_log().at(0), "GET /");
+  EXPECT_EQ(store.request_log().at(1), "GET /?continuation-token=2");
 }
 
 TEST(BucketChecks, AFailedListingFailsTheCheckWithItsKindAndKeepsTheCause) {
@@ -132,10 +241,7 @@ TEST(BucketChecks, AFailedListingFailsTheCheckWithItsKindAndKeepsTheCause) {
       }
     }
   }
-  // A listing reply's continuation token is never followed.
-  store.set_listing_token("next");
   EXPECT_EQ(ids(find_empty_buckets(s3, labels).found), std::vector<std::string>{"a"});
-  EXPECT_EQ(store.request_log().size(), 4u);
 }
 
 TEST(BucketChecks, AStoreWithoutBucketsOrWithoutAListYieldsNothing) {

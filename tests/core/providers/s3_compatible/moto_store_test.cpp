@@ -34,18 +34,16 @@ TEST(MotoStore, ChecksReadWhatBoto3Made) {
   GenericS3Scanner scanner("testing", "testing", "", endpoint, connection);
   EXPECT_NO_THROW(scanner.check_auth());
   using Pairs = std::vector<std::pair<std::string, std::string>>;
-  // The versioned bucket's only object is deleted: its versions remain, but it lists no key.
-  EXPECT_EQ(id_details(scanner.scan_empty_buckets()),
-            (Pairs{{"empty-bucket", "Empty bucket (0 objects)."}, {"versioned", "Empty bucket (0 objects)."}}));
+  // The versioned bucket's only object is deleted: it lists no key, but its versions and delete
+  // marker remain, so it is not empty.
+  EXPECT_EQ(id_details(scanner.scan_empty_buckets()), (Pairs{{"empty-bucket", "Empty bucket (0 objects)."}}));
   EXPECT_EQ(id_details(scanner.scan_missing_lifecycle()), (Pairs{{"empty-bucket", "No lifecycle policy configured."},
                                                                  {"uploads", "No lifecycle policy configured."},
                                                                  {"versioned", "No lifecycle policy configured."}}));
   EXPECT_EQ(id_details(scanner.scan_orphan_multipart_uploads()),
             (Pairs{{"uploads", "2 incomplete multipart uploads found."}}));
-  EXPECT_EQ(id_details(scanner.scan_old_versions()),
-            (Pairs{{"uploads", "1 object versions older than 30 days."},
-                   {"versioned", "2 object versions older than 30 days."},
-                   {"with-lifecycle", "1 object versions older than 30 days."}}));
+  // Only noncurrent versions count: the current objects of "uploads" and "with-lifecycle" do not.
+  EXPECT_EQ(id_details(scanner.scan_old_versions()), (Pairs{{"versioned", "2 object versions older than 30 days."}}));
   // With the real clock nothing is old yet.
   EXPECT_TRUE(GenericS3Scanner("testing", "testing", "", endpoint).scan_old_versions().empty());
 }

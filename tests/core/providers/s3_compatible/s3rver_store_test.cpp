@@ -1,7 +1,7 @@
 // The store checks against s3rver, an independent S3 server (npm, tests/peers). It checks the
 // access key id and the form of the Authorization header but not a SigV4 signature itself; our
 // signatures are checked by the fake's verifier and botocore. The operations it lacks answer
-// with errors, so their buckets are passed over.
+// with errors, so their buckets are unjudged.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -14,12 +14,6 @@ namespace veydrin::s3_compatible {
 namespace {
 
 using namespace std::chrono_literals;
-
-std::vector<std::string> ids(const std::vector<WastedResource>& findings) {
-  std::vector<std::string> out;
-  for (const auto& f : findings) out.push_back(f.id);
-  return out;
-}
 
 TEST(S3rverStore, ChecksReadItsAnswersAndPassOverWhatItLacks) {
   const std::filesystem::path program = std::string(VEYDRIN_PEERS_DIR) + "/node_modules/.bin/s3rver";
@@ -43,12 +37,16 @@ TEST(S3rverStore, ChecksReadItsAnswersAndPassOverWhatItLacks) {
   } catch (const std::runtime_error& e) {
     EXPECT_STREQ(e.what(), "Ceph RGW auth failed: service error");
   }
-  EXPECT_EQ(ids(scanner.scan_empty_buckets()), std::vector<std::string>{"empty"});
-  // Lifecycle rules, upload listings and versions are not offered: every bucket is passed over.
+  // Lifecycle rules, upload listings and versions are not offered. Without a version listing an
+  // object-less bucket cannot be proven empty: it is unjudged, and every bucket is passed over.
+  auto empty = scanner.judge_empty_buckets();
+  EXPECT_TRUE(empty.found.empty());
+  ASSERT_EQ(empty.unjudged.size(), 1u);
+  EXPECT_EQ(empty.unjudged[0].request, "empty versions");
   EXPECT_TRUE(scanner.scan_missing_lifecycle().empty());
   EXPECT_TRUE(scanner.scan_orphan_multipart_uploads().empty());
   EXPECT_TRUE(scanner.scan_old_versions().empty());
-  EXPECT_EQ(ids(scanner.scan()), std::vector<std::string>{"empty"});
+  EXPECT_TRUE(scanner.scan().empty());
 }
 
 }  // namespace

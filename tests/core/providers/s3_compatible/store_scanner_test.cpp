@@ -26,14 +26,13 @@ const MemberRow kMemberRows[] = {
      "wasabi-static-aksk"},
     {"backblaze", "BackblazeScanner", "Backblaze B2", "Backblaze", "us-west-004",
      "https://s3.us-west-004.backblazeb2.com", "backblaze-static-aksk"},
-    {"idrive", "IdriveScanner", "IDrive e2", "IDrive e2", "us-east-1", "https://s3.us-east-1.idrivee2.com",
-     "idrive-static-aksk"},
+    // IDrive e2 and Cloudian endpoints are each user's own: none is guessed.
+    {"idrive", "IdriveScanner", "IDrive e2", "IDrive e2", "us-east-1", "", "idrive-static-aksk"},
     {"storj", "StorjScanner", "Storj DCS", "Storj DCS", "us-east-1", "https://gateway.storjshare.io",
      "storj-static-aksk"},
     {"dreamhost", "DreamhostScanner", "DreamHost DreamObjects", "DreamHost", "us-east-1",
      "https://objects-us-east-1.dream.io", "dreamhost-static-aksk"},
-    {"cloudian", "CloudianScanner", "Cloudian HyperStore", "Cloudian", "us-east-1", "https://s3.us-east-1.cloudian.com",
-     "cloudian-static-aksk"},
+    {"cloudian", "CloudianScanner", "Cloudian HyperStore", "Cloudian", "us-east-1", "", "cloudian-static-aksk"},
     {"s3compatible", "GenericS3Scanner", "Generic S3-Compatible", "Generic S3", "us-east-1", "",
      "generic-s3-static-aksk"},
     {"minio", "MinioScanner", "MinIO", "MinIO", "us-east-1", "http://localhost:9000", "minio-static-aksk"},
@@ -128,7 +127,7 @@ TEST(StoreMembers, ClientFactoryTestsKeysFirstThenTheRequiredEndpoint) {
 
 TEST(StoreProbe, ProvesTheKeysWithOneListingAndNamesTheKindOfFailure) {
   FakeS3Store store({{.name = "a"}, {.name = "b"}});
-  store.set_listing_token("more");
+  store.set_buckets_per_page(1);
   EXPECT_NO_THROW(scanner_at(store.endpoint()).check_auth());
   EXPECT_EQ(store.request_log(), std::vector<std::string>{"GET /"});
 
@@ -187,23 +186,26 @@ TEST(StoreProbe, TlsStoresAreVerifiedWithTheGivenCa) {
             "Generic S3-Compatible auth failed: dispatch failure");
 }
 
-// Two buckets a, b plus a nameless and a blank entry: four listings and four requests per named
-// bucket, at exact paths under the endpoint's prefix; five findings in check order.
+// Two buckets a, b plus a nameless and a blank entry: four listings and the requests each check
+// makes per named bucket, at exact paths under the endpoint's prefix; five findings in check order.
 TEST(StoreScan, RunsTheFourChecksWithOneListingEachAndKeepsTheirOrder) {
-  FakeS3Store store({{.name = "a"},
-                     {.name = std::nullopt},
-                     {.name = " \t"},
-                     {.name = "b",
-                      .objects = 5,
-                      .uploads = 3,
-                      .versions = {"2025-01-01T00:00:00.000Z", "2026-01-29T23:59:59.999Z", "2026-02-20T00:00:00Z"}}},
-                    {}, "/data");
+  FakeS3Store store(
+      {{.name = "a"},
+       {.name = std::nullopt},
+       {.name = " \t"},
+       {.name = "b",
+        .objects = 5,
+        .uploads = testing::old_uploads(3),
+        .versions = {{"2025-01-01T00:00:00.000Z"}, {"2026-01-29T23:59:59.999Z"}, {"2025-01-01T00:00:00Z", true}}}},
+      {}, "/data");
   StoreConnection connection;
   connection.clock = fixed_clock();
   auto findings = scanner_at(store.endpoint(), store_member(StoreMemberId::minio), connection).scan();
   EXPECT_EQ(store.request_log(), (std::vector<std::string>{
                                      "GET /data/",
                                      "GET /data/a?list-type=2&max-keys=1",
+                                     "GET /data/a?versions&max-keys=1",
+                                     "GET /data/a?uploads&max-uploads=1",
                                      "GET /data/b?list-type=2&max-keys=1",
                                      "GET /data/",
                                      "GET /data/a?lifecycle",

@@ -10,6 +10,12 @@
 namespace veydrin::testing {
 
 using IdCosts = std::vector<std::pair<std::string, double>>;
+inline std::vector<std::string> ids_of_findings(const std::vector<WastedResource>& findings) {
+  std::vector<std::string> out;
+  for (const auto& f : findings) out.push_back(f.id);
+  return out;
+}
+
 inline IdCosts id_costs(const std::vector<WastedResource>& findings) {
   IdCosts out;
   for (const auto& f : findings) out.emplace_back(f.id, f.estimated_monthly_cost);

@@ -153,27 +153,29 @@ TEST(VolcengineVerifier, AcceptsOurRequestsAndRefusesTamperedOnes) {
   EXPECT_NE(testing::volcengine_refusal(request, keys, "cn-beijing", "redis"), "");
 }
 
-// Tianyi publishes no worked example of this form of its signature: the known answer below is
-// Python's hmac and base64 over the same string to sign.
-TEST(EopSignature, SignsMethodPathTimestampAndRequestId) {
-  EXPECT_EQ(tianyi::eop_string_to_sign("GET", "/v4/ecs/instances", 5, "R"), "GET\n/v4/ecs/instances\n5\nR");
-  EXPECT_EQ(tianyi::eop_string_to_sign("get", "/p", 5, "R"), "GET\n/p\n5\nR");
-  std::string signature = tianyi::eop_signature("eop-secret", "GET", "/v4/ecs/instances", 1700000000,
-                                                "1b4e28ba-2fa1-41d2-883f-0016d3cca427");
-  EXPECT_EQ(signature, "4q9CycsnTIByoRgn3W1Ok7h/dwbRAahvrjPlHfEApmo=");
-
-  FakeKeys keys;
-  auto request = get(
-      "/v4/ecs/instances", "",
-      {{"Ctyun-Eop-Request-Id", "rid"},
-       {"Ctyun-Eop-Timestamp", "1700000000"},
-       {"Ctyun-Eop-Access-Key", keys.access_key},
-       {"Ctyun-Eop-Signature", tianyi::eop_signature(keys.secret_key, "GET", "/v4/ecs/instances", 1700000000, "rid")},
-       {"Ctyun-Eop-Region", "cn-east-1"}});
-  EXPECT_EQ(testing::eop_refusal(request, keys, "cn-east-1"), "");
-  EXPECT_NE(testing::eop_refusal(request, keys, "cn-south-1"), "");
-  request.headers[1].second = "1700000001";
-  EXPECT_NE(testing::eop_refusal(request, keys, "cn-east-1"), "");
+// The known answer is the published SDK's algorithm (ctyun-sdk-core GetSign) run independently of
+// this code: the fake's verifier accepts it, whatever order the query is sent in, and refuses any
+// change.
+TEST(EopSignature, TheVerifierAcceptsTheKnownAnswerAndRefusesChanges) {
+  const FakeKeys keys{"0123456789abcdef0123456789abcdef", "fedcba9876543210fedcba9876543210"};
+  auto request =
+      get("/v4/ebs/list-ebs", "regionID=bb9fdb42056f11eda1610242ac110002&pageNo=1&pageSize=300",
+          {{"ctyun-eop-request-id", "27cfe4dc-e640-45f6-92ca-492ca73e8680"},
+           {"Eop-date", "20220525T160752Z"},
+           {"Eop-Authorization", keys.access_key + " Headers=ctyun-eop-request-id;eop-date "
+                                                   "Signature=fyX+LMeBuQ2Kum1TiuIUG7SEjJzK8RkRyMZLdZxkLjo="}});
+  EXPECT_EQ(testing::eop_refusal(request, keys), "");
+  EXPECT_EQ(testing::eop_refusal(request, {keys.access_key, "other"}), "EOP signature does not match");
+  EXPECT_EQ(testing::eop_refusal(request, {"other", keys.secret_key}), "unknown access key");
+  auto later = request;
+  later.headers[1].second = "20220525T160753Z";
+  EXPECT_EQ(testing::eop_refusal(later, keys), "EOP signature does not match");
+  auto with_body = request;
+  with_body.body = "{}";
+  EXPECT_EQ(testing::eop_refusal(with_body, keys), "EOP signature does not match");
+  auto date_unsigned = request;
+  date_unsigned.headers[2].second = keys.access_key + " Headers=ctyun-eop-request-id Signature=x";
+  EXPECT_EQ(testing::eop_refusal(date_unsigned, keys), "ctyun-eop-request-id and eop-date must be signed");
 }
 
 // The signature version 2 examples of AWS's S3 documentation.

@@ -5,6 +5,7 @@
 
 #include "core/json/value.h"
 #include "core/net/crypto.h"
+#include "tests/core/providers/shared/bucket_listings.h"
 #include "tests/core/providers/shared/signed_api_fixture.h"
 
 namespace veydrin::tencent {
@@ -110,8 +111,8 @@ TEST(TencentErrors, ErrorStatusesAndErrorBodiesFailTheCheck) {
 TEST(TencentLists, ReadIntegersStrictlyAndWalkPastOneHundredItems) {
   Cloud cloud;
   cloud.api("DescribeInstances", R"("TotalCount":2,"InstanceSet":[
-      {"InstanceId":"ins-1","InstanceName":"web","CPU":2,"Memory":4},
-      {"CPU":2.0}])");
+      {"InstanceId":"ins-1","InstanceName":"web","CPU":2,"Memory":4,"InstanceState":"STOPPED"},
+      {"CPU":2.0,"InstanceState":"STOPPED","RestrictState":"NORMAL"}])");
   auto vms = cloud.scanner().scan_cvm();
   ASSERT_EQ(vms.size(), 2u);
   EXPECT_EQ(vms[0], (WastedResource{"ins-1", "Tencent", "ap-guangzhou", "CVM Instance", "Stopped: web (2C/4G)", 60.0,
@@ -120,25 +121,73 @@ TEST(TencentLists, ReadIntegersStrictlyAndWalkPastOneHundredItems) {
   EXPECT_EQ(vms[1].estimated_monthly_cost, 0.0);
 
   std::string hundred;
-  for (int i = 0; i < 100; ++i) hundred += std::string(hundred.empty() ? "" : ",") + R"({"DiskId":"d","DiskSize":50})";
+  for (int i = 0; i < 100; ++i)
+    hundred += std::string(hundred.empty() ? "" : ",") + R"({"DiskId":"d","DiskSize":50,"DiskState":"UNATTACHED"})";
   cloud.fake.on("DescribeDisks", [&](const FakeRequest& r) {
     bool first = r.body.find(R"("Offset":0)") != std::string::npos;
-    return testing::json_answer(R"({"Response":{"TotalCount":101,"DiskSet":[)" +
-                                (first ? hundred : std::string(R"({"DiskId":"last","DiskSize":-2})")) + "]}}");
+    return testing::json_answer(
+        R"({"Response":{"TotalCount":101,"DiskSet":[)" +
+        (first ? hundred : std::string(R"({"DiskId":"last","DiskSize":-2,"DiskState":"UNATTACHED"})")) + "]}}");
   });
   auto disks = cloud.scanner().scan_cbs();
   ASSERT_EQ(disks.size(), 101u);
   EXPECT_EQ(disks[0].details, "Unattached (50 GB)");
   EXPECT_DOUBLE_EQ(disks[0].estimated_monthly_cost, 17.5);
   EXPECT_DOUBLE_EQ(disks[100].estimated_monthly_cost, -0.7);
+}
 
-  cloud.api("DescribeDBInstances", R"("TotalCount":1,"Items":[{}])");
+// cdb DescribeDBInstances takes Status (0 creating, 1 running, 4 isolating, 5 isolated); a
+// parameter it does not know is refused, as StatusCodes was.
+TEST(TencentCdb, OnlyIsolatedInstancesAreAskedForAndReported) {
+  Cloud cloud;
+  cloud.fake.on("DescribeDBInstances", [](const FakeRequest& r) {
+    auto body = json::parse(r.body);
+    if (body.contains("StatusCodes"))
+      return testing::json_answer(R"({"Response":{"Error":{"Code":"UnknownParameter",)"
+                                  R"("Message":"The parameter `StatusCodes` is not recognized"},"RequestId":"r"}})");
+    return testing::json_answer(R"({"Response":{"TotalCount":3,"Items":[
+        {"InstanceId":"cdb-isolating","Status":4},{"InstanceId":"cdb-running","Status":1},
+        {"InstanceId":"cdb-isolated","Status":5,"InstanceName":"old"}],"RequestId":"r"}})");
+  });
   auto dbs = cloud.scanner().scan_cdb();
-  ASSERT_EQ(dbs.size(), 1u);
-  EXPECT_EQ(dbs[0].id, "");
+  EXPECT_EQ(testing::ids_of(dbs), std::vector<std::string>{"cdb-isolated"});
   EXPECT_EQ(dbs[0].details, "Isolated DB");
-  auto requests = cloud.fake.server().requests();
-  EXPECT_NE(requests.back().body.find(R"("StatusCodes":[4,5])"), std::string::npos);
+  EXPECT_EQ(json::parse(cloud.fake.server().requests().back().body)["Status"], json::parse("[5]"));
+}
+
+// One resource per state and member the cvm, cbs and vpc models name for use or passage; only the
+// truly unused one of each list is advised for deletion.
+TEST(TencentInUse, InstancesDisksAndAddressesThatAreUsedOrPassingAreKept) {
+  Cloud cloud;
+  std::string vms;
+  for (const char* state :
+       {"PENDING", "LAUNCH_FAILED", "RUNNING", "STARTING", "STOPPING", "REBOOTING", "SHUTDOWN", "TERMINATING"})
+    vms += std::string(R"({"InstanceId":"ins-)") + state + R"(","InstanceState":")" + state + R"("},)";
+  cloud.api("DescribeInstances", R"("TotalCount":11,"InstanceSet":[)" + vms + R"(
+      {"InstanceId":"ins-expired","InstanceState":"STOPPED","RestrictState":"EXPIRED"},
+      {"InstanceId":"ins-isolated","InstanceState":"STOPPED","RestrictState":"PROTECTIVELY_ISOLATED"},
+      {"InstanceId":"ins-free","InstanceState":"STOPPED","RestrictState":"NORMAL","CPU":1}])");
+  EXPECT_EQ(testing::ids_of(cloud.scanner().scan_cvm()), std::vector<std::string>{"ins-free"});
+  std::string disks;
+  for (const char* state : {"ATTACHING", "ATTACHED", "DETACHING", "EXPANDING", "ROLLBACKING", "TORECYCLE", "DUMPING"})
+    disks += std::string(R"({"DiskId":"disk-)") + state + R"(","DiskState":")" + state + R"("},)";
+  cloud.api("DescribeDisks", R"("TotalCount":12,"DiskSet":[)" + disks + R"(
+      {"DiskId":"disk-attached-flag","DiskState":"UNATTACHED","Attached":true},
+      {"DiskId":"disk-instance","DiskState":"UNATTACHED","InstanceId":"ins-1"},
+      {"DiskId":"disk-shared","DiskState":"UNATTACHED","InstanceIdList":["ins-2"],"Shareable":true},
+      {"DiskId":"disk-rollback","DiskState":"UNATTACHED","Rollbacking":true},
+      {"DiskId":"disk-free","DiskState":"UNATTACHED","Attached":false,"InstanceId":"","InstanceIdList":[],
+       "DiskSize":10}])");
+  EXPECT_EQ(testing::ids_of(cloud.scanner().scan_cbs()), std::vector<std::string>{"disk-free"});
+  cloud.api("DescribeAddresses", R"("TotalCount":9,"AddressSet":[
+      {"AddressId":"eip-creating","AddressStatus":"CREATING"},{"AddressId":"eip-binding","AddressStatus":"BINDING"},
+      {"AddressId":"eip-bind","AddressStatus":"BIND","InstanceId":"ins-1"},
+      {"AddressId":"eip-unbinding","AddressStatus":"UNBINDING"},{"AddressId":"eip-offlining","AddressStatus":"OFFLINING"},
+      {"AddressId":"eip-eni","AddressStatus":"BIND_ENI","NetworkInterfaceId":"eni-1"},
+      {"AddressId":"eip-nat","AddressStatus":"UNBIND","InstanceId":"nat-1"},
+      {"AddressId":"eip-port","AddressStatus":"UNBIND","NetworkInterfaceId":"eni-2"},
+      {"AddressId":"eip-free","AddressStatus":"UNBIND","InstanceId":null,"NetworkInterfaceId":null}])");
+  EXPECT_EQ(testing::ids_of(cloud.scanner().scan_eips()), std::vector<std::string>{"eip-free"});
 }
 
 TEST(TencentTargets, CountsThroughListenersRulesAndLocations) {
@@ -148,17 +197,67 @@ TEST(TencentTargets, CountsThroughListenersRulesAndLocations) {
   EXPECT_EQ(count(R"({"Other":{"Targets":[1]},"Targets":{"a":1}})"), 0u);
   EXPECT_EQ(count(R"("text")"), 0u);
   EXPECT_EQ(count("7"), 0u);
+  // Cloud functions are targets too.
+  EXPECT_EQ(count(R"({"Rules":[{"Targets":[],"FunctionTargets":[{"Function":{"FunctionName":"f"},"Weight":10}]}]})"),
+            1u);
+  EXPECT_EQ(tencent_target_groups(json::parse(R"([{"TargetGroup":{"TargetGroupId":"lbtg-1"},"Rules":[
+      {"TargetGroupList":[{"TargetGroupId":"lbtg-2"},{"TargetGroupName":"no-id"}]}]}])")),
+            (std::vector<std::string>{"lbtg-1", "lbtg-2"}));
+}
+
+// What the code did before: a balancer whose listener forwards to a cloud function or to a target
+// group counted no backend and was advised for deletion.
+TEST(TencentClb, FunctionsAndTargetGroupMembersAreBackends) {
+  Cloud cloud;
+  cloud.api("DescribeLoadBalancers", R"("TotalCount":5,"LoadBalancerSet":[
+      {"LoadBalancerId":"lb-creating","Status":0},
+      {"LoadBalancerId":"lb-function","Status":1},
+      {"LoadBalancerId":"lb-group","Status":1},
+      {"LoadBalancerId":"lb-empty-group","LoadBalancerName":"e","Status":1},
+      {"LoadBalancerId":"lb-group-refused","Status":1}])");
+  cloud.fake.on("DescribeListeners", [](const FakeRequest& r) {
+    auto answer = [](const std::string& members) { return testing::json_answer(R"({"Response":{)" + members + "}}"); };
+    if (r.body.find("lb-function") != std::string::npos)
+      return answer(R"("Listeners":[{"ListenerId":"lbl-f","Protocol":"HTTP","Rules":[{"LocationId":"loc-1"}]}])");
+    if (r.body.find("lb-empty-group") != std::string::npos)
+      return answer(R"("Listeners":[{"ListenerId":"lbl-e","TargetType":"TARGETGROUP",)"
+                    R"("TargetGroup":{"TargetGroupId":"lbtg-empty"}}])");
+    if (r.body.find("lb-group-refused") != std::string::npos)
+      return answer(R"("Listeners":[{"ListenerId":"lbl-r","TargetGroup":{"TargetGroupId":"lbtg-refused"}}])");
+    return answer(R"("Listeners":[{"ListenerId":"lbl-g","Rules":[{"LocationId":"loc-2",)"
+                  R"("TargetGroupList":[{"TargetGroupId":"lbtg-full","Weight":10}]}]}])");
+  });
+  cloud.fake.on("DescribeTargets", [](const FakeRequest& r) {
+    if (r.body.find("lbl-f") != std::string::npos)
+      return testing::json_answer(
+          R"({"Response":{"Listeners":[{"ListenerId":"lbl-f","Rules":[{"LocationId":"loc-1",)"
+          R"("Targets":[],"FunctionTargets":[{"Function":{"FunctionName":"api"},"Weight":10}]}]}]}})");
+    return testing::json_answer(R"({"Response":{"Listeners":[{"Targets":[],"Rules":[]}]}})");
+  });
+  cloud.fake.on("DescribeTargetGroupInstances", [](const FakeRequest& r) {
+    if (r.body.find("lbtg-refused") != std::string::npos)
+      return testing::json_answer(R"({"Response":{"Error":{"Code":"FailedOperation","Message":"m"}}})");
+    if (r.body.find("lbtg-full") != std::string::npos)
+      return testing::json_answer(R"({"Response":{"TotalCount":1,"TargetGroupInstanceSet":[)"
+                                  R"({"TargetGroupId":"lbtg-full","Type":"CVM","InstanceId":"ins-1","Port":80}],)"
+                                  R"("RealCount":1,"RequestId":"r"}})");
+    return testing::json_answer(R"({"Response":{"TotalCount":0,"TargetGroupInstanceSet":[],"RequestId":"r"}})");
+  });
+  const auto result = cloud.scanner().scan_clb();
+  EXPECT_EQ(testing::ids_of(result.found), std::vector<std::string>{"lb-empty-group"});
+  EXPECT_EQ(testing::unjudged_lines(result.unjudged).size(), 1u);
+  EXPECT_EQ(result.unjudged[0].request, "lb-group-refused target group lbtg-refused");
 }
 
 TEST(TencentClb, ListenersAndTargetsDecideAndRefusalsLeaveThemUnknown) {
   Cloud cloud;
   cloud.api("DescribeLoadBalancers", R"("TotalCount":5,"LoadBalancerSet":[
-      {"LoadBalancerId":"lb-none","LoadBalancerName":"a"},
-      {"LoadBalancerId":"lb-first-has","LoadBalancerName":"b"},
-      {"LoadBalancerId":"lb-no-targets","LoadBalancerName":"c"},
-      {"LoadBalancerId":"lb-refused","LoadBalancerName":"d"},
-      {"LoadBalancerId":"lb-targets-refused","LoadBalancerName":"e"},
-      {"LoadBalancerName":"no-id"}])");
+      {"LoadBalancerId":"lb-none","LoadBalancerName":"a","Status":1},
+      {"LoadBalancerId":"lb-first-has","LoadBalancerName":"b","Status":1},
+      {"LoadBalancerId":"lb-no-targets","LoadBalancerName":"c","Status":1},
+      {"LoadBalancerId":"lb-refused","LoadBalancerName":"d","Status":1},
+      {"LoadBalancerId":"lb-targets-refused","LoadBalancerName":"e","Status":1},
+      {"LoadBalancerName":"no-id","Status":1}])");
   cloud.fake.on("DescribeListeners", [](const FakeRequest& r) {
     auto answer = [](const std::string& members) { return testing::json_answer(R"({"Response":{)" + members + "}}"); };
     if (r.body.find("lb-none") != std::string::npos)
@@ -197,9 +296,12 @@ TEST(TencentCos, JudgesEachBucketAtItsRegionsHost) {
       <Bucket><Name>refused-1250000000</Name><Location> </Location></Bucket>
       <Bucket><Name>ruled-1250000000</Name></Bucket>
       <Bucket><Name>locked-1250000000</Name></Bucket>
+      <Bucket><Name>markers-1250000000</Name></Bucket>
       </Buckets></ListAllMyBucketsResult>)");
-  cloud.fake.xml("empty-1250000000.cos.ap-beijing.myqcloud.com /?max-keys=1",
-                 "<ListBucketResult><Name>empty</Name></ListBucketResult>");
+  const std::string empty = "empty-1250000000.cos.ap-beijing.myqcloud.com /?";
+  cloud.fake.xml(empty + "max-keys=1", "<ListBucketResult><Name>empty</Name></ListBucketResult>");
+  cloud.fake.xml(empty + "versions&max-keys=1", testing::kNoVersions);
+  cloud.fake.xml(empty + "uploads&max-uploads=1", testing::kNoUploads);
   cloud.fake.xml("refused-1250000000.cos.ap-guangzhou.myqcloud.com /?max-keys=1",
                  "<Error><Code>AccessDenied</Code></Error>", 403);
   cloud.fake.xml("refused-1250000000.cos.ap-guangzhou.myqcloud.com /?lifecycle",
@@ -211,6 +313,11 @@ TEST(TencentCos, JudgesEachBucketAtItsRegionsHost) {
                  "<ListBucketResult><Contents><Key>k</Key></Contents></ListBucketResult>");
   cloud.fake.xml("locked-1250000000.cos.ap-guangzhou.myqcloud.com /?lifecycle",
                  "<Error><Code>AccessDenied</Code><Message>m</Message></Error>", 403);
+  // Deleted objects leave delete markers: no object is listed, yet the bucket is not empty.
+  const std::string markers = "markers-1250000000.cos.ap-guangzhou.myqcloud.com /?";
+  cloud.fake.xml(markers + "max-keys=1", testing::kNoObjects);
+  cloud.fake.xml(markers + "versions&max-keys=1", testing::kOneDeleteMarker);
+  cloud.fake.xml(markers + "lifecycle", "<LifecycleConfiguration/>");
   const auto result = cloud.scanner().scan_cos();
   const auto& found = result.found;
   ASSERT_EQ(testing::ids_of(found), (std::vector<std::string>{"empty-1250000000", "refused-1250000000"}));
@@ -219,11 +326,14 @@ TEST(TencentCos, JudgesEachBucketAtItsRegionsHost) {
   EXPECT_EQ(found[1].region, "ap-guangzhou");
   EXPECT_EQ(found[1].action_type, "ARCHIVE");
   auto routes = cloud.fake.routes();
-  EXPECT_EQ(std::count(routes.begin(), routes.end(), "empty-1250000000.cos.ap-beijing.myqcloud.com /?lifecycle"), 0);
-  EXPECT_EQ(routes.size(), 8u);  // listing, one for the empty bucket, two each for the others
-  // A bucket with objects whose lifecycle is refused is unjudged, not clean.
-  ASSERT_EQ(result.unjudged.size(), 1u);
-  EXPECT_EQ(result.unjudged[0].request, "locked-1250000000 lifecycle");
+  EXPECT_EQ(std::count(routes.begin(), routes.end(), empty + "lifecycle"), 0);
+  // listing; three for the empty bucket; two each for refused, ruled and locked; three for markers
+  EXPECT_EQ(routes.size(), 13u);
+  // A bucket with objects whose lifecycle is refused is unjudged, not clean; so is one whose
+  // emptiness could not be read.
+  EXPECT_EQ(testing::unjudged_lines(result.unjudged),
+            (std::vector<std::string>{"refused-1250000000 objects: HTTP 403 AccessDenied",
+                                      "locked-1250000000 lifecycle: no readable answer"}));
 }
 
 TEST(TencentCos, ARefusedListingFailsWithoutTheSignedUrl) {

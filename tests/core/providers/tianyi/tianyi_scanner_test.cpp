@@ -1,9 +1,18 @@
-// The Tianyi Cloud OpenAPI walk, its readers and checks, and OOS, against fakes of the three
-// base hosts and the object storage that check the EOP and signature version 2 signatures.
+// The Tianyi Cloud scanner: the EOP signature against known answers, each OpenAPI check against a
+// fake that verifies every request's signature, and OOS with the bucket family.
+// Follows ctyun-sdk-go and terraform-provider-ctyun's request and response models (ctecs
+// /v4/ecs/list-instances, ctebs /v4/ebs/list-ebs, ctvpc /v4/eip/new-list, ctelb list-loadbalancer,
+// list-listener, list-rule and list-target) and Tianyi's EOP signing guide.
 #include "core/providers/tianyi/tianyi_scanner.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
+
+#include "core/providers/tianyi/tianyi_signers.h"
+#include "tests/core/providers/shared/bucket_listings.h"
+#include "tests/core/providers/shared/rest_fixture.h"
 #include "tests/core/providers/shared/unjudged_lines.h"
 #include "tests/support/signed_fake.h"
 
@@ -14,36 +23,57 @@ using testing::FakeRequest;
 using testing::FakeResponse;
 using testing::json_answer;
 
-constexpr const char* kRegional = "ctecs-cn-east-1.ctapi.ctyun.cn";
-constexpr const char* kGlobal = "ctecs-global.ctapi.ctyun.cn";
-constexpr const char* kApi = "ctapi.ctyun.cn";
-constexpr const char* kOos = "oos-cn-east-1.ctyunapi.cn";
-constexpr const char* kDenied = R"({"statusCode":900,"errorCode":"Openapi.Auth.Denied","message":"denied"})";
+constexpr const char* kPool = "bb9fdb42056f11eda1610242ac110002";
+constexpr const char* kOos = "oos-bb9fdb42056f11eda1610242ac110002.ctyunapi.cn";
+constexpr const char* kDenied =
+    R"({"statusCode":900,"errorCode":"Openapi.Parameter.Error","message":"invalid regionID","description":"x"})";
+
+// The answer envelope every OpenAPI call shares.
+std::string ok(const std::string& return_obj) {
+  return R"({"statusCode":800,"errorCode":"SUCCESS","message":"success","description":"成功","returnObj":)" +
+         return_obj + "}";
+}
+
+using Handler = std::function<FakeResponse(const FakeRequest&)>;
 
 struct TianyiFake {
   testing::FakeKeys keys;
-  testing::SignedFake fake{{kRegional, kGlobal, kApi, kOos, std::string("*.") + kOos}, [this](const FakeRequest& r) {
+  testing::SignedFake fake{{std::string(kEcsHost), std::string(kEbsHost), std::string(kVpcHost), std::string(kElbHost),
+                            kOos, std::string("*.") + kOos},
+                           [this](const FakeRequest& r) {
                              std::string host = r.header("Host").value_or("");
                              if (host.ends_with(kOos)) return testing::s3v2_refusal(r, keys, kOos);
-                             return testing::eop_refusal(r, keys, "cn-east-1");
+                             return testing::eop_refusal(r, keys);
                            }};
+  std::map<std::string, Handler> routes;  // "{method} {host}{path}"
 
-  TianyiScanner scanner(std::string region = "cn-east-1") const {
+  TianyiFake() {
+    fake.serve(
+        [this](const FakeRequest& r) {
+          auto it = routes.find(r.method + " " + r.header("Host").value_or("") + r.path);
+          if (it == routes.end()) return json_answer(R"({"statusCode":900,"errorCode":"Openapi.NotFound"})", 404);
+          return it->second(r);
+        },
+        R"({"statusCode":900,"errorCode":"Openapi.Auth.Denied","message":"signature does not match"})");
+  }
+  void on(const std::string& route, std::string body, int status = 200) {
+    routes[route] = [body, status](const FakeRequest&) { return json_answer(body, status); };
+  }
+  void on(const std::string& route, Handler handler) { routes[route] = std::move(handler); }
+
+  TianyiScanner scanner(std::string secret = "") const {
     TianyiSettings settings;
     settings.client = fake.client();
-    settings.seams.clock = [] { return std::int64_t{1'700'000'000}; };
-    return TianyiScanner(keys.access_key, keys.secret_key, std::move(region), settings);
-  }
-  // "{host} {path}" -> answer; anything else is a 404.
-  void answer(std::map<std::string, FakeResponse> answers) {
-    fake.serve(
-        [answers = std::move(answers)](const FakeRequest& r) {
-          auto it = answers.find(r.header("Host").value_or("") + " " + r.target);
-          return it == answers.end() ? json_answer(R"({"statusCode":404,"message":"no such path"})", 404) : it->second;
-        },
-        kDenied);
+    settings.seams.clock = [] { return std::int64_t{1'700'000'000}; };  // 2023-11-14T22:13:20Z
+    settings.seams.nonce = [] { return std::string("27cfe4dc-e640-45f6-92ca-492ca73e8680"); };
+    return TianyiScanner(keys.access_key, secret.empty() ? keys.secret_key : secret, kPool, settings);
   }
 };
+
+std::string instances(const std::string& results, int total_page = 1) {
+  return ok(R"({"currentCount":1,"totalCount":1,"totalPage":)" + std::to_string(total_page) + R"(,"results":)" +
+            results + "}");
+}
 
 std::vector<std::string> lines(const std::vector<WastedResource>& findings) {
   std::vector<std::string> out;
@@ -51,127 +81,203 @@ std::vector<std::string> lines(const std::vector<WastedResource>& findings) {
   return out;
 }
 
-std::string key(const char* host, const char* path) { return std::string(host) + " " + path; }
+// Known answers computed from the published SDK's algorithm (ctyun-sdk-core GetSign), independently
+// of this code.
+TEST(TianyiSignature, MatchesKnownAnswersOfTheEopAlgorithm) {
+  const std::string ak = "0123456789abcdef0123456789abcdef", sk = "fedcba9876543210fedcba9876543210";
+  const std::string id = "27cfe4dc-e640-45f6-92ca-492ca73e8680", date = "20220525T160752Z";
+  EXPECT_EQ(eop_string_to_sign(id, date, "pageNo=1&pageSize=300&regionID=bb9fdb42056f11eda1610242ac110002", ""),
+            "ctyun-eop-request-id:27cfe4dc-e640-45f6-92ca-492ca73e8680\neop-date:20220525T160752Z\n\n"
+            "pageNo=1&pageSize=300&regionID=bb9fdb42056f11eda1610242ac110002\n"
+            "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+  EXPECT_EQ(eop_signature(ak, sk, id, date, "pageNo=1&pageSize=300&regionID=bb9fdb42056f11eda1610242ac110002", ""),
+            "fyX+LMeBuQ2Kum1TiuIUG7SEjJzK8RkRyMZLdZxkLjo=");
+  EXPECT_EQ(eop_authorization(ak, sk, id, date, "",
+                              R"({"regionID":"bb9fdb42056f11eda1610242ac110002","pageNo":1,"pageSize":50})"),
+            ak + " Headers=ctyun-eop-request-id;eop-date Signature=q7tBIyGDF8x+kxCQSYPiA/dzZEhIn11JWe83EDOjiTE=");
+  // The SDK writes its users' clock, UTC+8, with a literal "Z".
+  EXPECT_EQ(eop_date(1'700'000'000), "20231115T061320Z");
+  EXPECT_EQ(eop_query({{"regionID", kPool}, {"pageSize", "300"}, {"pageNo", "1"}, {"name", "a b"}}),
+            std::string("name=a%20b&pageNo=1&pageSize=300&regionID=") + kPool);
+}
 
-TEST(TianyiOpenApi, TheWalkTriesBasesThenVariants) {
+TEST(TianyiOpenApi, EveryRequestIsSignedAndCarriesThePool) {
   TianyiFake tianyi;
-  tianyi.answer({
-      {key(kRegional, "/v4/ecs/instances"), json_answer(kDenied, 403)},
-      {key(kGlobal, "/v4/ecs/instances"), json_answer(R"([1,2])")},
-      {key(kRegional, "/v4/ebs/volumes"), json_answer("{}")},
-      {key(kRegional, "/v4/disk/volumes"), FakeResponse::text(200, "<html>busy</html>")},
-      {key(kGlobal, "/v4/disk/volumes"), json_answer(R"({"result":{"volumes":[{"volumeId":"d-1"}]}})")},
-      {key(kRegional, "/v4/eip/addresses"), json_answer(R"({"statusCode":900,"errorCode":"Bad","message":"x"})")},
-  });
+  tianyi.on("POST " + std::string(kEcsHost) + "/v4/ecs/list-instances", instances("[]"));
+  tianyi.on("GET " + std::string(kEbsHost) + "/v4/ebs/list-ebs",
+            ok(R"({"diskList":[],"diskTotal":0,"currentCount":0,"totalCount":0,"totalPage":1})"));
   auto scanner = tianyi.scanner();
-  // 403 at the regional base, an array at the global one; the third base is never asked.
-  EXPECT_EQ(scanner.request_openapi_candidates("GET", {"/v4/ecs/instances", "/v4/compute/instances"}),
-            json::parse("[1,2]"));
-  // "{}" moves to the next variant; a body that is not JSON moves to the next base.
-  EXPECT_EQ(lines(scanner.scan_disk()), (std::vector<std::string>{"d-1|Unattached disk: Unnamed (0 GB)"}));
-  // A 2xx error object fails the check; its second variant is not tried.
-  try {
-    scanner.scan_eip();
-    FAIL() << "an error object must fail the check";
-  } catch (const net::Error& e) {
-    EXPECT_EQ(e.code(), "Bad");
-  }
-  // No base of any variant answers: the last failure.
-  EXPECT_THROW(scanner.scan_lb(), net::Error);
-  using V = std::vector<std::string>;
-  auto targets = tianyi.fake.targets();
-  EXPECT_EQ(targets, (V{key(kRegional, "/v4/ecs/instances"), key(kGlobal, "/v4/ecs/instances"),
-                        key(kRegional, "/v4/ebs/volumes"), key(kRegional, "/v4/disk/volumes"),
-                        key(kGlobal, "/v4/disk/volumes"), key(kRegional, "/v4/eip/addresses"),
-                        key(kRegional, "/v4/elb/loadbalancers"), key(kGlobal, "/v4/elb/loadbalancers"),
-                        key(kApi, "/v4/elb/loadbalancers"), key(kRegional, "/v4/lb/loadbalancers"),
-                        key(kGlobal, "/v4/lb/loadbalancers"), key(kApi, "/v4/lb/loadbalancers")}));
+  EXPECT_TRUE(scanner.judge_host().found.empty());
+  EXPECT_TRUE(scanner.judge_disk().found.empty());
   EXPECT_TRUE(tianyi.fake.refusals().empty()) << tianyi.fake.refusals().front();
-  // One request id per path, the same at every base.
   auto requests = tianyi.fake.server().requests();
-  EXPECT_EQ(requests[0].header("Ctyun-Eop-Request-Id"), requests[1].header("Ctyun-Eop-Request-Id"));
-  EXPECT_NE(requests[2].header("Ctyun-Eop-Request-Id"), requests[3].header("Ctyun-Eop-Request-Id"));
-  EXPECT_THROW(scanner.request_openapi_candidates("G T", {"/x"}), net::Error);
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(json::parse(requests[0].body),
+            json::parse(std::string(R"({"pageNo":1,"pageSize":50,"regionID":")") + kPool + "\"}"));
+  EXPECT_EQ(requests[0].header("Content-Type"), "application/json");
+  EXPECT_EQ(requests[0].header("Eop-date"), "20231115T061320Z");
+  EXPECT_EQ(requests[1].query, std::string("pageNo=1&pageSize=300&regionID=") + kPool);
+  EXPECT_TRUE(requests[1].body.empty());
+  // A wrong secret is refused by the fake's own verifier: the signature is really checked.
+  auto text = testing::failure_of([&] { return tianyi.scanner("wrong").judge_host().found; });
+  EXPECT_NE(text.find("Openapi.Auth.Denied"), std::string::npos) << text;
+  EXPECT_EQ(tianyi.fake.refusals().back(), "EOP signature does not match");
 }
 
-TEST(TianyiOpenApi, RegionFillsOnlyTheRegionalBaseAndOnlyWhenItIsAHostLabel) {
+// A refusal, an error status or a 2xx answer that does not say it succeeded is a failed check,
+// never an account without resources.
+TEST(TianyiOpenApi, AnythingButStatus800WithItsResultFailsTheCheck) {
+  const std::string route = "POST " + std::string(kVpcHost) + "/v4/eip/new-list";
+  struct Case {
+    std::string body;
+    int status;
+    std::string expected;
+  } cases[] = {
+      {kDenied, 200, "service error: Tianyi /v4/eip/new-list failed: Openapi.Parameter.Error: invalid regionID"},
+      {kDenied, 400, "service error: Tianyi /v4/eip/new-list failed (400): Openapi.Parameter.Error: invalid regionID"},
+      {"{}", 200, "response error: Tianyi /v4/eip/new-list: the answer names no statusCode 800"},
+      {R"({"statusCode":800})", 200, "response error: Tianyi /v4/eip/new-list: the answer names no returnObj"},
+      {ok(R"({"totalPage":1})"), 200, "response error: Tianyi /v4/eip/new-list: the answer names no eips list"},
+      {"<html>busy</html>", 200, "response error: Tianyi /v4/eip/new-list: the answer is not JSON"},
+  };
+  for (const auto& c : cases) {
+    TianyiFake tianyi;
+    tianyi.on(route, c.body, c.status);
+    EXPECT_EQ(testing::failure_of([&] { return tianyi.scanner().scan_eip().found; }), c.expected) << c.body;
+  }
+}
+
+TEST(TianyiOpenApi, ListingsFollowPageNumbersToTheLastPage) {
   TianyiFake tianyi;
-  using V = std::vector<std::string>;
-  EXPECT_EQ(tianyi.scanner().build_openapi_urls("/v4/ebs/volumes"),
-            (V{"https://ctecs-cn-east-1.ctapi.ctyun.cn/v4/ebs/volumes",
-               "https://ctecs-global.ctapi.ctyun.cn/v4/ebs/volumes", "https://ctapi.ctyun.cn/v4/ebs/volumes"}));
-  for (const char* region : {"", "evil.example/x", "CN"})
-    EXPECT_EQ(tianyi.scanner(region).build_openapi_urls("/p"),
-              (V{"https://ctecs-global.ctapi.ctyun.cn/p", "https://ctapi.ctyun.cn/p"}));
+  tianyi.on("POST " + std::string(kEcsHost) + "/v4/ecs/list-instances", [](const FakeRequest& r) {
+    const auto page = json::parse(r.body).at("pageNo").get<int>();
+    return json_answer(instances(
+        R"([{"instanceID":"i-)" + std::to_string(page) + R"(","instanceName":"n","instanceStatus":"stopped"}])", 3));
+  });
+  EXPECT_EQ(lines(tianyi.scanner().judge_host().found),
+            (std::vector<std::string>{"i-1|Stopped host: n", "i-2|Stopped host: n", "i-3|Stopped host: n"}));
+  EXPECT_EQ(tianyi.fake.server().requests().size(), 3u);
 }
 
-TEST(TianyiReaders, FirstFittingCandidateWins) {
-  auto reply = json::parse(R"({"result":{"instances":{}},"returnObj":{"volumes":[]},"instances":[{"a":1}]})");
-  const json::Value* hosts =
-      pick_array(reply, {"result.instances", "returnObj.instances", "data.instances", "instances"});
-  ASSERT_TRUE(hosts);
-  EXPECT_EQ(hosts->size(), 1u);
-  const json::Value* volumes = pick_array(reply, {"result.volumes", "returnObj.volumes"});
-  ASSERT_TRUE(volumes);
-  EXPECT_TRUE(volumes->empty());
-  EXPECT_FALSE(pick_array(reply, {"result", "data.eips"}));
-  auto item = json::parse(R"({"status":5,"state":"SHUTOFF","size":"40","volumeSize":40,"big":9223372036854775808,
-    "real":40.0,"empty":""})");
-  EXPECT_EQ(str_field(item, {"status", "state"}), "SHUTOFF");
-  EXPECT_EQ(str_field(item, {"empty", "state"}), "");
-  EXPECT_FALSE(str_field(json::parse("[1]"), {"status"}));
-  EXPECT_EQ(i64_field(item, {"size", "volumeSize"}), 40);
-  EXPECT_FALSE(i64_field(item, {"real", "big", "size"}));
+// One host per state the instance status enumeration names; only the settled stop is advised.
+TEST(TianyiHosts, OnlyAStoppedHostIsAdvisedForDeletion) {
+  TianyiFake tianyi;
+  std::string results = "[";
+  for (const char* status :
+       {"running", "starting", "stopping", "restarting", "rebuild", "backingup", "snapshotting", "shelving", "shelve",
+        "creating", "unsubscribing", "unsubscribed", "expired", "freezing", "error"})
+    results += std::string(R"({"instanceID":"i-)") + status + R"(","instanceStatus":")" + status + R"("},)";
+  results += R"({"instanceID":"i-off","displayName":"web","instanceStatus":"stopped"},{"instanceName":"no-id"}])";
+  tianyi.on("POST " + std::string(kEcsHost) + "/v4/ecs/list-instances", instances(results));
+  auto result = tianyi.scanner().judge_host();
+  EXPECT_EQ(lines(result.found), std::vector<std::string>{"i-off|Stopped host: web"});
+  EXPECT_EQ(result.found[0].action_type, "DELETE");
+  EXPECT_DOUBLE_EQ(result.found[0].estimated_monthly_cost, 40.0);
+  EXPECT_EQ(testing::unjudged_lines(result.unjudged),
+            std::vector<std::string>{"cloud host: the listing names no instanceID or instanceStatus"});
+}
+
+TEST(TianyiDisks, OnlyAnUnattachedDiskThatNamesNothingIsAdvised) {
+  TianyiFake tianyi;
+  tianyi.on("GET " + std::string(kEbsHost) + "/v4/ebs/list-ebs", ok(R"({"diskList":[
+      {"diskID":"d-attached","diskStatus":"attached","instanceID":"i-1","diskSize":40},
+      {"diskID":"d-attaching","diskStatus":"attaching","diskSize":40},
+      {"diskID":"d-detaching","diskStatus":"detaching","diskSize":40},
+      {"diskID":"d-creating","diskStatus":"creating","diskSize":40},
+      {"diskID":"d-expired","diskStatus":"expired","diskSize":40},
+      {"diskID":"d-freezing","diskStatus":"freezing","diskSize":40},
+      {"diskID":"d-instance","diskStatus":"unattached","instanceID":"i-2","diskSize":40},
+      {"diskID":"d-shared","diskStatus":"unattached","multiAttach":true,
+       "attachments":[{"instanceID":"i-3","attachmentID":"a-1","device":"/dev/vdb"}],"diskSize":40},
+      {"diskID":"d-frozen","diskStatus":"unattached","diskFreeze":true,"diskSize":40},
+      {"diskID":"d-free","diskName":"data","diskStatus":"unattached","diskSize":100,"isEncrypt":false},
+      {"diskID":"d-small","diskStatus":"unattached","diskSize":5},
+      {"diskName":"no-status","diskID":"d-x"}],
+      "diskTotal":12,"currentCount":12,"totalCount":12,"totalPage":1})"));
+  auto result = tianyi.scanner().judge_disk();
+  EXPECT_EQ(lines(result.found), (std::vector<std::string>{"d-free|Unattached disk: data (100 GB)",
+                                                           "d-small|Unattached disk: Unnamed (5 GB)"}));
+  EXPECT_DOUBLE_EQ(result.found[0].estimated_monthly_cost, 30.0);
+  EXPECT_DOUBLE_EQ(result.found[1].estimated_monthly_cost, 2.0);
+  EXPECT_EQ(result.unjudged.size(), 1u);
+}
+
+TEST(TianyiEips, OnlyADownAddressBoundToNothingIsAdvised) {
+  TianyiFake tianyi;
+  tianyi.on("POST " + std::string(kVpcHost) + "/v4/eip/new-list", ok(R"({"eips":[
+      {"ID":"eip-active","eipAddress":"203.0.113.1","status":"ACTIVE","associationID":"i-1","associationType":"INSTANCE"},
+      {"ID":"eip-freezing","status":"FREEZING"},
+      {"ID":"eip-expired","status":"EXPIRED"},
+      {"ID":"eip-updating","status":"UPDATING"},
+      {"ID":"eip-lb","status":"DOWN","associationID":"lb-1","associationType":"LOADBALANCER"},
+      {"ID":"eip-port","status":"DOWN","portID":"port-1"},
+      {"ID":"eip-free","eipAddress":"203.0.113.9","status":"DOWN","associationID":"","bandwidth":5}],
+      "totalCount":7,"currentCount":7,"totalPage":1})"));
+  auto result = tianyi.scanner().scan_eip();
+  EXPECT_EQ(lines(result.found), std::vector<std::string>{"eip-free|Unbound EIP: 203.0.113.9"});
+  EXPECT_TRUE(result.unjudged.empty());
+}
+
+TEST(TianyiLoadBalancers, OnlyAnActiveBalancerThatServesNothingIsAdvised) {
+  TianyiFake tianyi;
+  const std::string elb = "GET " + std::string(kElbHost) + "/v4/elb/";
+  tianyi.on(elb + "list-loadbalancer", ok(R"([
+      {"ID":"lb-down","name":"a","status":"DOWN","adminStatus":"DOWN"},
+      {"ID":"lb-targets","status":"ACTIVE"},
+      {"ID":"lb-rule","status":"ACTIVE"},
+      {"ID":"lb-redirect","status":"ACTIVE"},
+      {"ID":"lb-refused","status":"ACTIVE"},
+      {"ID":"lb-bare","name":"bare","status":"ACTIVE"},
+      {"ID":"lb-empty-group","name":"eg","status":"ACTIVE"}])"));
+  auto forward = [](const char* group) {
+    return std::string(R"({"type":"forward","forwardConfig":{"targetGroups":[{"targetGroupID":")") + group +
+           R"(","weight":100}]}})";
+  };
+  std::map<std::string, std::string> listeners = {
+      {"lb-targets", "[{\"ID\":\"l1\",\"status\":\"ACTIVE\",\"defaultAction\":" + forward("tg-full") + "}]"},
+      {"lb-rule", "[{\"ID\":\"l2\",\"status\":\"ACTIVE\",\"defaultAction\":" + forward("tg-empty") + "}]"},
+      {"lb-redirect", R"([{"ID":"l3","defaultAction":{"type":"redirect","redirectListenerID":"l9"}}])"},
+      {"lb-bare", "[]"},
+      {"lb-empty-group", "[{\"ID\":\"l5\",\"defaultAction\":" + forward("tg-empty") + "}]"},
+  };
+  std::map<std::string, std::string> rules = {
+      {"lb-rule", "[{\"ID\":\"r1\",\"listenerID\":\"l2\",\"action\":" + forward("tg-full") + "}]"},
+  };
+  tianyi.on(elb + "list-listener", [&](const FakeRequest& r) {
+    auto id = r.query.substr(r.query.find("loadBalancerID=") + 15);
+    id = id.substr(0, id.find('&'));
+    if (id == "lb-refused") return json_answer(kDenied);
+    return json_answer(ok(listeners.at(id)));
+  });
+  tianyi.on(elb + "list-rule", [&](const FakeRequest& r) {
+    auto id = r.query.substr(r.query.find("loadBalancerID=") + 15);
+    id = id.substr(0, id.find('&'));
+    return json_answer(ok(rules.contains(id) ? rules.at(id) : "[]"));
+  });
+  tianyi.on(elb + "list-target", [](const FakeRequest& r) {
+    if (r.query.find("targetGroupID=tg-full") != std::string::npos)
+      return json_answer(ok(R"([{"ID":"t1","instanceType":"VM","instanceID":"i-1","protocolPort":80}])"));
+    return json_answer(ok("[]"));
+  });
+  auto result = tianyi.scanner().scan_lb();
+  EXPECT_EQ(lines(result.found),
+            (std::vector<std::string>{"lb-bare|Idle load balancer: bare", "lb-empty-group|Idle load balancer: eg"}));
+  EXPECT_EQ(testing::unjudged_lines(result.unjudged),
+            std::vector<std::string>{"lb-refused listeners and targets: service error: Tianyi /v4/elb/list-listener "
+                                     "failed: Openapi.Parameter.Error: invalid regionID"});
+  EXPECT_TRUE(tianyi.fake.refusals().empty()) << tianyi.fake.refusals().front();
+}
+
+TEST(TianyiReaders, OosAnswersAreReadByTextSearch) {
   EXPECT_EQ(extract_xml_tag("<KeyCount> 0 </KeyCount>", "KeyCount"), "0");
   EXPECT_FALSE(extract_xml_tag("<KeyCount>  </KeyCount>", "KeyCount"));
   EXPECT_FALSE(extract_xml_tag("</KeyCount><KeyCount>1", "KeyCount"));
   EXPECT_EQ(extract_oos_bucket_names("<Buckets><Bucket><Name> a </Name></Bucket><Bucket><Date/></Bucket>"
                                      "<Bucket><Name>b</Name></Bucket><Bucket><Name>c</Name>"),
             (std::vector<std::string>{"a", "b"}));
-}
-
-TEST(TianyiScanner, ChecksJudgeStatusesAsUpperCasedSubstrings) {
-  TianyiFake tianyi;
-  tianyi.answer({
-      {key(kRegional, "/v4/ecs/instances"),
-       json_answer(R"({"returnObj":{"instances":[{"instanceId":"h-1","instanceName":"a","status":"stopped"},
-         {"id":"h-2","status":"Stopping"},{"status":"running"},{"status":5,"state":"SHUTOFF"},{}, 7, "x"]}})")},
-      {key(kRegional, "/v4/ebs/volumes"), json_answer(R"({"returnObj":{"volumes":[
-         {"volumeId":"d-1","status":"in-use","instanceId":"i-1"},
-         {"volumeId":"d-2","status":"in-use","instanceId":""},
-         {"volumeId":"d-3","instanceId":"","serverId":"s-1"},
-         {"volumeId":"d-4","status":"attached"},
-         {"volumeId":"d-5","status":"detached","size":7},
-         {"volumeId":"d-6","size":100},
-         {"volumeId":"d-7","status":"available","instanceId":"i-9","size":5},
-         "text", 3]}})")},
-      {key(kRegional, "/v4/eip/addresses"),
-       json_answer(R"({"eips":[{"allocationId":"e-1","status":"BINDING"},{"allocationId":"e-2","status":"UNBINDING"},
-         {"allocationId":"e-3","status":"DOWN","eip":"203.0.113.9"},{"allocationId":"e-4","status":"DOWN",
-         "instanceId":"","bindInstanceId":"i-2"},{"allocationId":"e-5","status":"INUSE"}]})")},
-      {key(kRegional, "/v4/elb/loadbalancers"), json_answer(R"({"data":{"loadBalancers":[
-         {"loadBalancerId":"l-1","status":"ACTIVE","listenerCount":2,"backendCount":0},
-         {"loadBalancerId":"l-2","status":"ACTIVE","listenerCount":2,"backendCount":3},
-         {"loadBalancerId":"l-3","status":"INACTIVE","listenerCount":0},
-         {"loadBalancerId":"l-4","status":"STOPPED"},
-         {"loadBalancerId":"l-5"}]}})")},
-  });
-  auto scanner = tianyi.scanner();
-  using V = std::vector<std::string>;
-  EXPECT_EQ(lines(scanner.scan_host()),
-            (V{"h-1|Stopped host: a", "h-2|Stopped host: Unnamed", "unknown|Stopped host: Unnamed"}));
-  auto disks = scanner.scan_disk();
-  EXPECT_EQ(lines(disks), (V{"d-2|Unattached disk: Unnamed (0 GB)", "d-5|Unattached disk: Unnamed (7 GB)",
-                             "d-6|Unattached disk: Unnamed (100 GB)", "d-7|Unattached disk: Unnamed (5 GB)"}));
-  EXPECT_DOUBLE_EQ(disks[1].estimated_monthly_cost, 2.1);
-  EXPECT_DOUBLE_EQ(disks[2].estimated_monthly_cost, 30.0);
-  EXPECT_DOUBLE_EQ(disks[3].estimated_monthly_cost, 2.0);
-  EXPECT_EQ(lines(scanner.scan_eip()), (V{"e-2|Unbound EIP: unknown", "e-3|Unbound EIP: 203.0.113.9"}));
-  // "INACTIVE" contains "ACTIVE": kept as the rule reads.
-  EXPECT_EQ(lines(scanner.scan_lb()), (V{"l-1|Idle load balancer: Unnamed", "l-3|Idle load balancer: Unnamed",
-                                         "l-5|Idle load balancer: Unnamed"}));
-  EXPECT_EQ(disks[0].region, "cn-east-1");
-  EXPECT_TRUE(tianyi.fake.refusals().empty()) << tianyi.fake.refusals().front();
+  EXPECT_EQ(oos_resource("logs", "/?uploads&max-uploads=1"), "/logs/?uploads");
+  EXPECT_EQ(oos_resource("logs", "/?max-keys=1"), "/logs/");
+  EXPECT_EQ(oos_resource("", "/"), "/");
 }
 
 TEST(TianyiOos, BucketsAreSignedAndJudgedWithTheFamily) {
@@ -179,46 +285,54 @@ TEST(TianyiOos, BucketsAreSignedAndJudgedWithTheFamily) {
   const std::string listing =
       "<ListAllMyBucketsResult><Buckets><Bucket><Name>empty</Name></Bucket><Bucket><Name>full</Name></Bucket>"
       "<Bucket><Name>  </Name></Bucket><Bucket><Name>managed</Name></Bucket><Bucket><Name>Bad..name</Name></Bucket>"
-      "<Bucket><Name>silent</Name></Bucket></Buckets></ListAllMyBucketsResult>";
-  auto one = [](int keys) {
-    return testing::xml_answer("<ListBucketResult><KeyCount>" + std::to_string(keys) +
-                               "</KeyCount></ListBucketResult>");
+      "<Bucket><Name>silent</Name></Bucket><Bucket><Name>parts</Name></Bucket></Buckets></ListAllMyBucketsResult>";
+  auto xml = [](std::string body, int status = 200) {
+    return [body, status](const FakeRequest&) { return testing::xml_answer(body, status); };
   };
-  tianyi.answer({
-      {key(kOos, "/"), testing::xml_answer(listing)},
-      {"empty." + std::string(kOos) + " /?max-keys=1", one(0)},
-      {"full." + std::string(kOos) + " /?max-keys=1", one(1)},
-      {"full." + std::string(kOos) + " /?lifecycle",
-       testing::xml_answer("<Error><Code>NoSuchLifecycleConfiguration</Code></Error>", 404)},
-      {"managed." + std::string(kOos) + " /?max-keys=1", one(2)},
-      {"managed." + std::string(kOos) + " /?lifecycle", testing::xml_answer("<LifecycleConfiguration/>")},
-      {"silent." + std::string(kOos) + " /?max-keys=1", one(1)},
-      {"silent." + std::string(kOos) + " /?lifecycle",
-       testing::xml_answer("<Error><Code>AccessDenied</Code></Error>", 403)},
-  });
+  auto bucket = [&](const std::string& name, std::map<std::string, std::string> by_query) {
+    tianyi.on("GET " + name + "." + kOos + "/", [by_query](const FakeRequest& r) {
+      auto it = by_query.find(r.query);
+      if (it == by_query.end()) return testing::xml_answer("<Error><Code>NoSuchKey</Code></Error>", 404);
+      int status = it->second.find("<Error>") == std::string::npos ? 200 : 403;
+      if (it->second.find("NoSuchLifecycleConfiguration") != std::string::npos) status = 404;
+      return testing::xml_answer(it->second, status);
+    });
+  };
+  tianyi.on("GET " + std::string(kOos) + "/", xml(listing));
+  const char* none = "<ListBucketResult><KeyCount>0</KeyCount></ListBucketResult>";
+  const char* some = "<ListBucketResult><KeyCount>1</KeyCount></ListBucketResult>";
+  const char* no_lifecycle = "<Error><Code>NoSuchLifecycleConfiguration</Code></Error>";
+  bucket("empty", {{"max-keys=1", none},
+                   {"versions&max-keys=1", testing::kNoVersions},
+                   {"uploads&max-uploads=1", testing::kNoUploads}});
+  bucket("full", {{"max-keys=1", some}, {"lifecycle", no_lifecycle}});
+  bucket("managed", {{"max-keys=1", some}, {"lifecycle", "<LifecycleConfiguration/>"}});
+  bucket("silent", {{"max-keys=1", some}, {"lifecycle", "<Error><Code>AccessDenied</Code></Error>"}});
+  // An upload in progress keeps an object-less bucket from being empty.
+  bucket("parts", {{"max-keys=1", none},
+                   {"versions&max-keys=1", testing::kNoVersions},
+                   {"uploads&max-uploads=1", testing::kOneUpload},
+                   {"lifecycle", "<LifecycleConfiguration/>"}});
   const auto result = tianyi.scanner().scan_oos();
-  const auto& findings = result.found;
   using V = std::vector<std::string>;
-  EXPECT_EQ(lines(findings), (V{"empty|Empty bucket (0 objects).",
-                                "full|No lifecycle policy configured. Suggest archiving cold data."}));
-  EXPECT_EQ(findings[0].resource_type, "OOS Bucket");
+  EXPECT_EQ(lines(result.found), (V{"empty|Empty bucket (0 objects).",
+                                    "full|No lifecycle policy configured. Suggest archiving cold data."}));
+  EXPECT_EQ(result.found[0].resource_type, "OOS Bucket");
   EXPECT_EQ(testing::unjudged_lines(result.unjudged),
             (V{"bucket skipped: its name cannot be part of a host name", "silent lifecycle: no readable answer"}));
   EXPECT_TRUE(tianyi.fake.refusals().empty()) << tianyi.fake.refusals().front();
-  auto targets = tianyi.fake.targets();
-  EXPECT_EQ(std::count(targets.begin(), targets.end(), "empty." + std::string(kOos) + " /?lifecycle"), 0);
 
   // A refused listing fails the check with the store's code.
   TianyiFake refused;
-  refused.answer(
-      {{key(kOos, "/"), testing::xml_answer("<Error><Code>AccessDenied</Code><Message>no</Message></Error>", 403)}});
+  refused.on("GET " + std::string(kOos) + "/",
+             xml("<Error><Code>AccessDenied</Code><Message>no</Message></Error>", 403));
   try {
     refused.scanner().scan_oos();
     FAIL() << "a refused listing must fail the check";
   } catch (const net::Error& e) {
     EXPECT_EQ(e.code(), "AccessDenied");
   }
-  // `scan` keeps the order OOS, hosts, disks, EIPs, load balancers and passes failures over.
+  // `scan` passes failures over.
   EXPECT_TRUE(refused.scanner().scan().empty());
 }
 

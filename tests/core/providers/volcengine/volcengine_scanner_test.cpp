@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/core/providers/shared/bucket_listings.h"
 #include "tests/support/child_process.h"
 #include "tests/support/fake_aws.h"
 #include "tests/support/fake_aws_answers.h"
@@ -57,17 +58,19 @@ TEST(VolcengineScanner, OpenApiChecksFollowPagesAndReadLeniently) {
             (has(r, "DescribeVolumes") && !has(r, "&VolumeStatus=available")))
           return json_answer(R"({"Result":{"Instances":[],"Volumes":[],"TotalCount":0}})");
         if (has(r, "DescribeInstances") && !has(r, "NextToken"))
-          return json_answer(
-              R"({"Result":{"Instances":[{"InstanceId":"i-1","InstanceName":"web"}],"NextToken":"t2"}})");
-        if (has(r, "DescribeInstances")) return json_answer(R"({"Result":{"Instances":[{}],"NextToken":""}})");
+          return json_answer(R"({"Result":{"Instances":[{"InstanceId":"i-1","InstanceName":"web","Status":"STOPPED"}],)"
+                             R"("NextToken":"t2"}})");
+        if (has(r, "DescribeInstances"))
+          return json_answer(R"({"Result":{"Instances":[{"Status":"STOPPED"}],"NextToken":""}})");
         if (has(r, "DescribeVolumes") && !has(r, "PageNumber"))
           return json_answer(R"({"Result":{"Volumes":[{"VolumeId":"v-1","VolumeName":"data","Size":"40",
             "Status":"available","Kind":"data"}],"TotalCount":3,"PageNumber":1,"PageSize":20}})");
         if (has(r, "DescribeVolumes"))
-          return json_answer(R"({"Result":{"Volumes":[{"VolumeId":"v-2","Size":40.0},{"VolumeId":"v-3","Size":-2}],
-            "TotalCount":3}})");
+          return json_answer(R"({"Result":{"Volumes":[{"VolumeId":"v-2","Size":40.0,"Status":"available"},
+            {"VolumeId":"v-3","Size":-2,"Status":"available"}],"TotalCount":3}})");
         if (has(r, "DescribeEipAddresses"))
-          return json_answer(R"({"Result":{"EipAddresses":[{"AllocationId":"eip-1","EipAddress":"198.51.100.2"}]}})");
+          return json_answer(R"({"Result":{"EipAddresses":[{"AllocationId":"eip-1","EipAddress":"198.51.100.2",)"
+                             R"("Status":"Available"}]}})");
         if (has(r, "DescribeLoadBalancers"))
           return json_answer(R"({"Result":{"LoadBalancers":[{"LoadBalancerId":"clb-1","LoadBalancerName":"a",
             "Status":"Inactive"},{"LoadBalancerId":"clb-2","Status":"inactive"},{"LoadBalancerId":"clb-3",
@@ -91,8 +94,13 @@ TEST(VolcengineScanner, OpenApiChecksFollowPagesAndReadLeniently) {
   EXPECT_DOUBLE_EQ(volumes[2].estimated_monthly_cost, -0.6);
   EXPECT_EQ(lines(scanner.scan_eips()), (V{"eip-1|EIP|Unbound EIP: 198.51.100.2"}));
   EXPECT_EQ(lines(scanner.scan_clb()), (V{"clb-1|CLB|Inactive Load Balancer: a"}));
-  EXPECT_EQ(lines(scanner.scan_redis()),
-            (V{"r-1|Redis Instance|No active connections: cache", "r-3|Redis Instance|No active connections: "}));
+  // A cache without a connection count is unknown, never idle; none without connections is proof
+  // of disuse, so it is only worth a look.
+  auto caches = scanner.scan_redis();
+  EXPECT_EQ(lines(caches.found), (V{"r-1|Redis Instance|No active connections: cache"}));
+  EXPECT_EQ(caches.found[0].action_type, "REVIEW");
+  EXPECT_EQ(caches.unjudged.size(), 1u);
+  EXPECT_EQ(caches.unjudged[0].request, "r-3 connections");
   EXPECT_TRUE(volc.fake.refusals().empty()) << volc.fake.refusals().front();
   // The query goes out in the table's order, page parameters after it.
   auto targets = volc.fake.targets();
@@ -103,6 +111,48 @@ TEST(VolcengineScanner, OpenApiChecksFollowPagesAndReadLeniently) {
             "open.volcengineapi.com /?Action=DescribeVolumes&Version=2020-04-01&VolumeStatus=available&PageNumber=2");
   EXPECT_EQ(targets.back(),
             "open.volcengineapi.com /?Action=DescribeDBInstances&Version=2020-12-07&RegionId=cn-beijing");
+}
+
+// One resource per state and member the SDK's models name for use or passage (Status,
+// DeletionProtection, InstanceId, LockReason, BusinessStatus); only the truly unused one of each
+// list is advised for deletion.
+TEST(VolcengineScanner, OnlyProvenUnusedResourcesAreAdvisedForDeletion) {
+  VolcFake volc;
+  volc.fake.serve(
+      [](const FakeRequest& r) {
+        if (has(r, "DescribeInstances"))
+          return json_answer(R"({"Result":{"Instances":[{"InstanceId":"i-stopping","Status":"STOPPING"},
+            {"InstanceId":"i-protected","Status":"STOPPED","DeletionProtection":true},
+            {"InstanceId":"i-free","Status":"STOPPED","DeletionProtection":false,"StoppedMode":"KeepCharging"}]}})");
+        if (has(r, "DescribeVolumes"))
+          return json_answer(R"({"Result":{"Volumes":[{"VolumeId":"v-attached","Status":"attached","InstanceId":"i-1"},
+            {"VolumeId":"v-attaching","Status":"attaching"},{"VolumeId":"v-extending","Status":"extending"},
+            {"VolumeId":"v-named","Status":"available","InstanceId":"i-2"},
+            {"VolumeId":"v-free","Status":"available","InstanceId":"","Size":10}],"TotalCount":5}})");
+        if (has(r, "DescribeEipAddresses"))
+          return json_answer(R"({"Result":{"EipAddresses":[
+            {"AllocationId":"eip-attached","Status":"Attached","InstanceId":"i-1","InstanceType":"EcsInstance"},
+            {"AllocationId":"eip-detaching","Status":"Detaching"},
+            {"AllocationId":"eip-named","Status":"Available","InstanceId":"ngw-1","InstanceType":"Nat"},
+            {"AllocationId":"eip-locked","Status":"Available","LockReason":"financial","BusinessStatus":"FinancialLocked"},
+            {"AllocationId":"eip-free","Status":"Available","InstanceId":"","LockReason":"","BusinessStatus":"Normal"}]}})");
+        return json_answer(R"({"Result":{"LoadBalancers":[{"LoadBalancerId":"clb-active","Status":"Active"},
+            {"LoadBalancerId":"clb-configuring","Status":"Configuring"},
+            {"LoadBalancerId":"clb-locked","Status":"Inactive","LockReason":"financial","BusinessStatus":"FinancialLocked"},
+            {"LoadBalancerId":"clb-free","Status":"Inactive","BusinessStatus":"Normal"}]}})");
+      },
+      kDenied);
+  auto scanner = volc.scanner();
+  using V = std::vector<std::string>;
+  auto ids = [](const std::vector<WastedResource>& found) {
+    V out;
+    for (const auto& f : found) out.push_back(f.id);
+    return out;
+  };
+  EXPECT_EQ(ids(scanner.scan_instances()), V{"i-free"});
+  EXPECT_EQ(ids(scanner.scan_ebs()), V{"v-free"});
+  EXPECT_EQ(ids(scanner.scan_eips()), V{"eip-free"});
+  EXPECT_EQ(ids(scanner.scan_clb()), V{"clb-free"});
 }
 
 TEST(VolcengineScanner, RefusalsFailTheCheckWithTheProvidersCode) {
@@ -141,8 +191,11 @@ TEST(VolcengineTos, FallsBackToTheNativeEndpointAndJudgesEachBucket) {
   });
   auto bucket = [&](std::string name, std::optional<std::int64_t> keys, std::function<FakeResponse()> lifecycle) {
     aws.on_s3("GET", "/" + name, [=](const testing::FakeAwsCall& c) {
-      for (const auto& [k, v] : c.params)
+      for (const auto& [k, v] : c.params) {
         if (k == "lifecycle") return lifecycle();
+        if (k == "versions") return FakeResponse::text(200, testing::s3_versions_xml({}, {}), "application/xml");
+        if (k == "uploads") return FakeResponse::text(200, testing::kNoUploads, "application/xml");
+      }
       if (name == "unlisted") return FakeResponse::text(500, testing::s3_error_xml("InternalError", "x"));
       return FakeResponse::text(200, testing::s3_objects_xml(keys, keys && *keys ? std::vector<std::string>{"k"}
                                                                                  : std::vector<std::string>{}));
@@ -165,15 +218,19 @@ TEST(VolcengineTos, FallsBackToTheNativeEndpointAndJudgesEachBucket) {
                                 "full|TOS Bucket|No lifecycle policy configured. Suggest archiving cold data.",
                                 "unlisted|TOS Bucket|No lifecycle policy configured. Suggest archiving cold data."}));
   EXPECT_EQ(findings[0].region, "cn-beijing");
-  // The bucket that went away is unjudged, with the store's own reason.
-  ASSERT_EQ(result.unjudged.size(), 1u);
-  EXPECT_EQ(result.unjudged[0].request, "gone lifecycle");
-  EXPECT_NE(result.unjudged[0].reason.find("NoSuchBucket"), std::string::npos) << result.unjudged[0].reason;
+  // The bucket whose objects cannot be listed is unjudged for its emptiness; the bucket that went
+  // away is unjudged, with the store's own reason.
+  ASSERT_EQ(result.unjudged.size(), 2u);
+  EXPECT_EQ(result.unjudged[0].request, "unlisted objects");
+  EXPECT_EQ(result.unjudged[0].reason, "HTTP 500 InternalError");
+  EXPECT_EQ(result.unjudged[1].request, "gone lifecycle");
+  EXPECT_NE(result.unjudged[1].reason.find("NoSuchBucket"), std::string::npos) << result.unjudged[1].reason;
   EXPECT_TRUE(aws.signature_failures().empty());
   // After the first endpoint refused the listing, every request went to the second.
   auto calls = aws.calls();
   for (std::size_t i = 1; i < calls.size(); ++i) EXPECT_EQ(host_of(calls[i]), "tos-cn-beijing.volces.com");
-  EXPECT_TRUE(aws.calls("GET /empty").size() == 1);  // no lifecycle request for an empty bucket
+  // Objects, versions and uploads, and no lifecycle request, for an empty bucket.
+  EXPECT_EQ(aws.calls("GET /empty").size(), 3u);
 
   // Both endpoints refusing fails the check with the last refusal.
   aws.on_s3("GET", "/", [](const testing::FakeAwsCall&) {
@@ -203,11 +260,11 @@ TEST(VolcengineTos, ReadsWhatBoto3MadeOnMotoServer) {
   settings.tos_endpoints = {"http://127.0.0.1:1", endpoint};  // the first refuses to connect
   VolcengineScanner scanner("testing", "testing", "us-east-1", settings);
   using V = std::vector<std::string>;
-  // The versioned bucket's only object is deleted: it lists no key.
+  // The versioned bucket's only object is deleted: it lists no key, but its versions remain.
   EXPECT_EQ(lines(scanner.scan_tos().found),
             (V{"empty-bucket|TOS Bucket|Empty bucket (0 objects).",
                "uploads|TOS Bucket|No lifecycle policy configured. Suggest archiving cold data.",
-               "versioned|TOS Bucket|Empty bucket (0 objects)."}));
+               "versioned|TOS Bucket|No lifecycle policy configured. Suggest archiving cold data."}));
 }
 
 }  // namespace

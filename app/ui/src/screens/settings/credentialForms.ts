@@ -322,7 +322,12 @@ export const providerForms: Readonly<Record<string, ProviderForm>> = {
     s3Optional("s3.{region}.backblazeb2.com"),
     ["Application Key ID", "Application Key"],
   ),
-  idrive: s3Form("idrive", "idrive-prod", "us-east-1", s3Optional("s3.{region}.idrivee2.com")),
+  idrive: s3Form(
+    "idrive",
+    "idrive-prod",
+    "us-east-1",
+    s3Required("https://your-region.idrivee2-1.com"),
+  ),
   storj: s3Form("storj", "storj-prod", "us-east-1", s3Optional("gateway.storjshare.io")),
   dreamhost: s3Form(
     "dreamhost",
@@ -334,7 +339,7 @@ export const providerForms: Readonly<Record<string, ProviderForm>> = {
     "cloudian",
     "cloudian-prod",
     "us-east-1",
-    s3Optional("s3-{region}.cloudian.com"),
+    s3Required("https://s3.hyperstore.example.com"),
   ),
   s3compatible: s3Form(
     "s3compatible",

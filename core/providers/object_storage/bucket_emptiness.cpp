@@ -1,0 +1,151 @@
+#include "core/providers/object_storage/bucket_emptiness.h"
+
+#include <exception>
+#include <optional>
+#include <pugixml.hpp>
+
+#include "core/json/value.h"
+
+namespace veydrin::object_storage {
+namespace {
+
+enum class Shows { something, nothing, unreadable };
+
+struct Read {
+  Shows shows;
+  std::string why;  // when unreadable
+};
+
+// "HTTP 403 AccessDenied": the status and the store's own error code, when its body names one.
+std::string refusal_text(ListingDialect dialect, const StorageAnswer& answer) {
+  std::string text = "HTTP " + std::to_string(answer.status);
+  std::string code;
+  if (dialect == ListingDialect::s3_xml) {
+    pugi::xml_document doc;
+    if (doc.load_buffer(answer.body.data(), answer.body.size()))
+      for (auto node : doc.document_element().children())
+        if (local_name(node) == "Code") code = node.text().get();
+  } else {
+    try {
+      auto body = json::parse(answer.body);
+      if (auto it = body.is_object() ? body.find("code") : body.end(); it != body.end() && it->is_string())
+        code = it->get<std::string>();
+    } catch (const std::exception&) {
+      // no code to name
+    }
+  }
+  return code.empty() ? text : text + " " + code;
+}
+
+// An S3 listing whose root is `root`: something when any child is one of `entries`.
+Read read_s3_listing(std::string_view body, std::string_view root_name,
+                     std::initializer_list<std::string_view> entries) {
+  pugi::xml_document doc;
+  if (!doc.load_buffer(body.data(), body.size()) || local_name(doc.document_element()) != root_name)
+    return {Shows::unreadable, "the answer is no " + std::string(root_name)};
+  for (auto child : doc.document_element().children())
+    for (auto entry : entries)
+      if (child.type() == pugi::node_element && local_name(child) == entry) return {Shows::something, {}};
+  return {Shows::nothing, {}};
+}
+
+// A BOS listing: the array `member` of the JSON object, non-empty or empty.
+Read read_bos_listing(std::string_view body, const char* member) {
+  json::Value value;
+  try {
+    value = json::parse(body);
+  } catch (const std::exception&) {
+    return {Shows::unreadable, "the answer is not JSON"};
+  }
+  auto it = value.is_object() ? value.find(member) : value.end();
+  if (it == value.end() || !it->is_array()) return {Shows::unreadable, "the answer names no " + std::string(member)};
+  return {it->empty() ? Shows::nothing : Shows::something, {}};
+}
+
+Read read_listing(ListingDialect dialect, ListingKind listing, const StorageAnswer& answer) {
+  if (answer.status < 200 || answer.status >= 300) return {Shows::unreadable, refusal_text(dialect, answer)};
+  if (dialect == ListingDialect::bos_json)
+    return read_bos_listing(answer.body, listing == ListingKind::uploads ? "uploads" : "contents");
+  switch (listing) {
+    case ListingKind::objects:
+      switch (listing_emptiness(answer.body)) {
+        case Emptiness::empty:
+          return {Shows::nothing, {}};
+        case Emptiness::not_empty:
+          return {Shows::something, {}};
+        case Emptiness::undecided:
+          break;
+      }
+      return {Shows::unreadable, "the answer is no object listing"};
+    case ListingKind::versions:
+      return read_s3_listing(answer.body, "ListVersionsResult", {"Version", "DeleteMarker"});
+    case ListingKind::uploads:
+      return read_s3_listing(answer.body, "ListMultipartUploadsResult", {"Upload"});
+  }
+  return {Shows::unreadable, "unknown listing"};
+}
+
+}  // namespace
+
+ListingParams listing_params(ListingDialect dialect, ListingKind listing, bool objects_v2) {
+  const bool bos = dialect == ListingDialect::bos_json;
+  switch (listing) {
+    case ListingKind::objects:
+      if (bos) return {{"maxKeys", "1"}};
+      if (objects_v2) return {{"list-type", "2"}, {"max-keys", "1"}};
+      return {{"max-keys", "1"}};
+    case ListingKind::versions:
+      return {{"versions", ""}, {bos ? "maxKeys" : "max-keys", "1"}};
+    case ListingKind::uploads:
+      return {{"uploads", ""}, {bos ? "maxUploads" : "max-uploads", "1"}};
+  }
+  return {};
+}
+
+std::string listing_query(ListingDialect dialect, ListingKind listing, bool objects_v2) {
+  std::string query;
+  for (const auto& [name, value] : listing_params(dialect, listing, objects_v2)) {
+    if (!query.empty()) query += '&';
+    query += name;
+    if (!value.empty()) query += "=" + value;
+  }
+  return query;
+}
+
+std::string_view listing_name(ListingKind listing) {
+  switch (listing) {
+    case ListingKind::objects:
+      return "objects";
+    case ListingKind::versions:
+      return "versions";
+    case ListingKind::uploads:
+      return "uploads";
+  }
+  return "listing";
+}
+
+std::string_view listing_subresource(ListingKind listing) {
+  return listing == ListingKind::objects ? std::string_view() : listing_name(listing);
+}
+
+EmptinessVerdict judge_bucket_emptiness(ListingDialect dialect, const AskListing& ask) {
+  for (auto listing : {ListingKind::objects, ListingKind::versions, ListingKind::uploads}) {
+    Read read;
+    try {
+      read = read_listing(dialect, listing, ask(listing));
+    } catch (const std::exception& e) {
+      read = {Shows::unreadable, e.what()};
+    }
+    if (read.shows == Shows::something) return {Emptiness::not_empty, {}, {}};
+    if (read.shows == Shows::unreadable)
+      return {Emptiness::undecided, std::string(listing_name(listing)), std::move(read.why)};
+  }
+  return {Emptiness::empty, {}, {}};
+}
+
+void add_undecided_emptiness(std::vector<Unjudged>& unjudged, const std::string& bucket,
+                             const EmptinessVerdict& verdict) {
+  if (verdict.emptiness == Emptiness::undecided) add_unjudged(unjudged, bucket, verdict.listing, verdict.reason);
+}
+
+}  // namespace veydrin::object_storage
