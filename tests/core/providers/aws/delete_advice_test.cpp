@@ -266,12 +266,20 @@ TEST(DeleteAdvice, IdleNatGatewayIsSettledUninspectedAndMeasured) {
                                       "<attachedApplianceSet><item><type>network-firewall-proxy</type><applianceArn>"
                                       "arn:aws:network-firewall:us-east-1:111122223333:firewall/f</applianceArn>"
                                       "<attachmentState>attached</attachmentState></item></attachedApplianceSet>"),
-                      ec2_nat_gateway("nat-new", "available", "succeeded")}));
-  answer_metrics(fake, 1000.0, {"nat-new"});
+                      ec2_nat_gateway("nat-new", "available", "succeeded"),
+                      // Its subnet downloads: little goes out, much comes back.
+                      ec2_nat_gateway("nat-downloading", "available", "succeeded")}));
+  fake.on_action("monitoring", "GetMetricStatistics", [](const FakeAwsCall& call) {
+    const std::string gateway = param(call, "Dimensions.member.1.Value");
+    if (gateway == "nat-new") return FakeResponse::text(200, testing::metric_statistics_xml({}));
+    const bool back = param(call, "MetricName") == "BytesInFromDestination";
+    return FakeResponse::text(200, testing::metric_datapoints_xml(
+                                       "Maximum", "Bytes", {back && gateway == "nat-downloading" ? 8.0e8 : 1000.0}));
+  });
   auto result = scan_idle_nat_gateways(fake_scanner(fake));
   ASSERT_EQ(result.found.size(), 1u);
   expect_delete_only_for(result.found, "nat-unused");
-  EXPECT_EQ(unjudged_requests(result), std::set<std::string>{"nat-new BytesOutToDestination"});
+  EXPECT_EQ(unjudged_requests(result), std::set<std::string>{"nat-new BytesOutToDestination, BytesInFromDestination"});
 }
 
 TEST(DeleteAdvice, OldImageIsOneNothingLaunchesOrMayLaunch) {
