@@ -1,5 +1,6 @@
 // Azure accounts scanned through the real steps, pre-checks and builders into a real SQLite file,
 // against a fake cloud on 127.0.0.1.
+// Its answers follow azure-rest-api-specs at the api-versions the scanner asks for (Monitor metrics 2018-01-01).
 #include <gmock/gmock.h>
 
 #include "app/providers/registry.h"

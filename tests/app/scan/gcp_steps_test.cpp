@@ -1,5 +1,6 @@
 // Google Cloud accounts scanned through the real steps, pre-checks and builders into a real SQLite
 // file, against a fake cloud on 127.0.0.1.
+// Its answers follow Google's discovery documents compute v1, storage v1, recommender v1 and container v1.
 #include <gmock/gmock.h>
 
 #include "app/providers/registry.h"

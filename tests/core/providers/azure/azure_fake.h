@@ -1,8 +1,8 @@
 #pragma once
+// Follows azure-rest-api-specs: Compute 2023-03-01 (disks 2023-04-02), Network 2023-04-01, Web, Sql, Storage.
 // The fake Resource Manager, Azure Monitor and identity platform on 127.0.0.1 that the Azure
-// tests share. Follows azure-rest-api-specs: Compute DiskRP 2023-04-02 and Compute 2023-03-01,
-// Network 2023-04-01, Web 2022-03-01, Sql 2021-11-01, Storage 2023-01-01, Monitor metrics
-// 2018-01-01 (with Monitor's supported-metrics reference for what each metric publishes).
+// tests share, at Web 2022-03-01, Sql 2021-11-01, Storage 2023-01-01 and Monitor metrics 2018-01-01
+// (with Monitor's supported-metrics reference for what each metric publishes).
 #include <gtest/gtest.h>
 
 #include <map>
