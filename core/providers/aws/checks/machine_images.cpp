@@ -19,7 +19,7 @@ constexpr std::string_view kParameterImage = "resolve:ssm:";
 constexpr const char* kLaunchConfigurationsPerPage = "100";  // the most Auto Scaling answers at once
 
 struct ImageUse {
-  std::set<std::string> images;  // named by an instance or by a template's default or latest version
+  std::set<std::string> images;  // named by an instance, a template (default or latest) or a launch configuration
   bool templates_by_parameter = false;
 };
 
