@@ -8,6 +8,7 @@
 #include <map>
 
 #include "app/monitor/live_checks.h"
+#include "app/providers/provider_labels.h"
 #include "app/providers/registry.h"
 #include "core/json/value.h"
 #include "core/providers/azure/azure_scanner.h"
@@ -43,7 +44,7 @@ class MonitorProvidersTest : public ::testing::Test {
     auto scanner = build_monitor_scanner(providers::monitor_providers(), account, context_);
     if (!scanner) return {"(no scanner)"};
     MonitorRows rows;
-    run_live_checks(account, *scanner, 1'700'000'000, rows);
+    run_live_checks(account, providers::provider_label(provider), *scanner, 1'700'000'000, rows);
     std::vector<std::string> out;
     for (const auto& row : rows.rows) out.push_back(row.id + " " + row.status + " " + row.source.value_or(""));
     return out;
