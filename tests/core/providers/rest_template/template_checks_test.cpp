@@ -99,7 +99,8 @@ TEST(TemplateChecks, StoppedInstances) {
            R"({"devices":[{"id":"d-1","state":"inactive","plan":{"slug":"c3.small"},"metro":{"code":"am"}},
                {"id":"d-2","state":"queued"},{"id":"d-3","state":"powering_off"},{"id":"d-4","state":"active"},
                {"id":"d-5","state":"provisioning"},{"id":"d-6"},{"id":"d-7","state":"failed"},
-               {"id":"d-8","state":"deprovisioning"},{"id":"d-9","state":"reinstalling"}]})",
+               {"id":"d-8","state":"deprovisioning"},{"id":"d-9","state":"reinstalling"}],
+               "meta":{"first":{"href":"/metal/v1/projects/p1/devices?page=1"},"current_page":1,"last_page":1,"total":9}})",
            {F("d-1", "Equinix Metal", "am", "Device", "Inactive device: d-1 (c3.small)", 45.0),
             F("d-7", "Equinix Metal", "global", "Device", "Inactive device: d-7 (unknown)", 45.0)}},
           {"openstack",
@@ -624,9 +625,13 @@ TEST(TemplateChecks, ChecksTheApiDoesNotServeFailAsNotOffered) {
 TEST(TemplateChecks, EquinixRunsProjectByProjectAndAProjectThatFailsFailsTheCheck) {
   FakeApi api;
   auto scanner = api.scanner("equinix", good_credentials("equinix"));
-  api.reply("/projects?per_page=200", R"({"projects":[{"id":"p/1"},{"id":"p2"}],"meta":{"last_page":1}})");
-  api.reply("/projects/p%2F1/devices?per_page=200", R"({"devices":[{"id":"d-0","state":"active"}]})");
-  api.reply("/projects/p2/devices?per_page=200", R"({"devices":[{"id":"d-1","state":"failed"}]})");
+  api.reply(
+      "/projects?per_page=200",
+      R"({"projects":[{"id":"p/1","name":"one"},{"id":"p2","name":"two"}],"meta":{"current_page":1,"last_page":1,"total":2}})");
+  api.reply("/projects/p%2F1/devices?per_page=200",
+            R"({"devices":[{"id":"d-0","state":"active"}],"meta":{"current_page":1,"last_page":1,"total":1}})");
+  api.reply("/projects/p2/devices?per_page=200",
+            R"({"devices":[{"id":"d-1","state":"failed"}],"meta":{"current_page":1,"last_page":1,"total":1}})");
   auto findings = scanner.scan_instances();
   ASSERT_EQ(findings.size(), 1u);
   EXPECT_EQ(findings[0].id, "d-1");
