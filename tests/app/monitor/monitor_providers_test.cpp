@@ -146,7 +146,8 @@ TEST_F(MonitorProvidersTest, TemplateCloudsReadTheirMembersAndRunInstancesThenVo
 }
 
 // Hetzner, Scaleway, IONOS, Exoscale and OVHcloud: servers (instances), then volumes, from the
-// stored credentials; keys the provider refuses give no rows.
+// stored credentials; keys the provider refuses give no rows. The IONOS answers are collections
+// and resources as the IONOS SDK models (sdk-go v6.3) describe them.
 TEST_F(MonitorProvidersTest, SignedAndPagedRestCloudsRunServersThenVolumes) {
   testing::FakeHttpServer api, ovh_api;
   context_.base_url = api.base_url();
@@ -157,10 +158,20 @@ TEST_F(MonitorProvidersTest, SignedAndPagedRestCloudsRunServersThenVolumes) {
       {"/instance/v1/zones/z1/servers", R"({"servers":[{"id":"s-1","state":"stopped"}]})"},
       {"/instance/v1/zones/z1/volumes", R"({"volumes":[{"id":"v-1","server":null,"state":"available"}]})"},
       {"/block/v1/zones/z1/volumes", R"({"volumes":[],"total_count":0})"},
-      {"/datacenters", R"({"items":[{"id":"dc"}]})"},
-      {"/datacenters/dc/servers", R"({"items":[{"id":"s-2","properties":{"vmState":"SHUTOFF"}}]})"},
-      {"/datacenters/dc/servers/s-2/volumes", R"({"items":[]})"},
-      {"/datacenters/dc/volumes", R"({"items":[{"id":"v-2"}]})"},
+      {"/datacenters",
+       R"({"id":"datacenters","type":"collection","href":"/cloudapi/v6/datacenters","items":[
+           {"id":"dc","type":"datacenter","href":"/cloudapi/v6/datacenters/dc","metadata":{"state":"AVAILABLE"},
+            "properties":{"name":"prod","location":"de/fra"}}]})"},
+      {"/datacenters/dc/servers",
+       R"({"id":"dc-servers","type":"collection","href":"/cloudapi/v6/datacenters/dc/servers","items":[
+           {"id":"s-2","type":"server","href":"/cloudapi/v6/datacenters/dc/servers/s-2","metadata":{"state":"INACTIVE"},
+            "properties":{"name":"web","cores":2,"ram":4096,"vmState":"SHUTOFF","type":"ENTERPRISE"}}]})"},
+      {"/datacenters/dc/servers/s-2/volumes",
+       R"({"id":"s-2-volumes","type":"collection","href":"/cloudapi/v6/datacenters/dc/servers/s-2/volumes","items":[]})"},
+      {"/datacenters/dc/volumes",
+       R"({"id":"dc-volumes","type":"collection","href":"/cloudapi/v6/datacenters/dc/volumes","items":[
+           {"id":"v-2","type":"volume","href":"/cloudapi/v6/datacenters/dc/volumes/v-2","metadata":{"state":"AVAILABLE"},
+            "properties":{"name":"data","type":"HDD","size":50}}]})"},
       {"/instance", R"({"instances":[{"id":"m-1","state":"stopped"}]})"},
       {"/block-storage", R"({"block-storage-volumes":[{"id":"x-1","state":"detached","size":10}]})"},
   };
