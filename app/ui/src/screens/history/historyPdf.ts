@@ -105,8 +105,9 @@ export async function buildAuditReportPdf(
     body: (accounts.length ? accounts : ["No account metadata available"]).map((a) => [text(a)]),
     headStyles: { fillColor: [71, 85, 105] },
   });
-  const section = (label: string, reserve: number) => {
-    let y = Math.max(cursor, lastY()) + 12;
+  // `after` is where the last thing drawn ends: the last table, unless text was drawn since.
+  const section = (label: string, reserve: number, after = Math.max(cursor, lastY())) => {
+    let y = after + 12;
     if (y + 7 + reserve > bottom) {
       doc.addPage();
       y = 18;
@@ -150,6 +151,8 @@ export async function buildAuditReportPdf(
       width - 28,
     );
     doc.text(lines, 14, tableY);
+    // The next section starts below the last of these lines.
+    cursor += (lines.length - 1) * 5;
   } else if (findings.length === 0) {
     doc.setFontSize(11);
     doc.setTextColor(0, 150, 0);
@@ -255,7 +258,11 @@ export async function buildAuditReportPdf(
   // What the run could not check, after everything the report has always held.
   const gaps = failureTableRows(failures);
   if (gaps.length) {
-    const gapsY = section("5) Resources Not Checked", 24);
+    const gapsY = section(
+      "5) Resources Not Checked",
+      24,
+      findings.length ? Math.max(cursor, lastY()) : cursor,
+    );
     doc.setFontSize(9);
     doc.setTextColor(180, 83, 9);
     doc.text(
