@@ -68,6 +68,11 @@ describe("failureReason", () => {
         null,
       ],
       [
+        "could not be checked: STS GetCallerIdentity: InvalidClientTokenId: The security token included in the request is invalid. (HTTP 403)",
+        "403 Forbidden: STS GetCallerIdentity: InvalidClientTokenId: The security token included in the request is invalid.",
+        null,
+      ],
+      [
         "could not be checked: Credential validation timed out after 5s",
         "Credential validation timed out after 5s",
         null,

@@ -207,7 +207,11 @@ export function failureReason(stored: string): FailureReason {
   let message = bodyMessage(text);
   if (!message && code !== null) {
     // "... failed (403): Code: the provider's message" with no body.
-    const after = /\((\d{3})\):\s*(.+)$/.exec(text) ?? /\bHTTP \d{3}\b[:\s]*(.*)$/.exec(text);
+    // "Service: Code: the provider's message (HTTP 403)", "HTTP 403 AccessDenied".
+    const after =
+      /\((\d{3})\):\s*(.+)$/.exec(text) ??
+      /^(.*?)\s*\(HTTP \d{3}\)/.exec(text) ??
+      /\bHTTP \d{3}\b[:\s]*(.*)$/.exec(text);
     // Only the first of several resources' reasons ("...; i-2 CPUUtilization: ...").
     const rest = after?.[after.length - 1]?.split("; ")[0].trim();
     // A body in no shape read above is left out whole.
