@@ -59,9 +59,12 @@ export function CheckFailuresPanel({
               </button>
             )}
           </div>
-          <p class="mt-1 text-xs" data-testid="check-failures-why">
-            {view.why}
-          </p>
+          {/* The lines say why one by one; folded, a few words say it for them. */}
+          {!shown && (
+            <p class="mt-1 text-xs" data-testid="check-failures-why">
+              {view.why}
+            </p>
+          )}
           {shown && (
             <ul class="mt-2 space-y-1 text-xs" data-testid="check-failures-list">
               {view.lines.map((line, i) => (
