@@ -96,9 +96,9 @@ TEST(BaiduScanner, ListChecksReadEveryPageAndJudgeByExactStatus) {
 }
 
 // One resource per state and member bce-sdk-go's models name for use or passage (VolumeStatus,
-// attachments, isSystemVolume, enableDeleteProtection; InstanceStatus; the EIP's status,
-// instanceId and deleteProtect; BLBStatus): none is advised for deletion, beside the one that is
-// truly unused in each list.
+// attachments, isSystemVolume, enableDeleteProtection; InstanceStatus and deletionProtection; the
+// EIP's status, instanceId and deleteProtect; BLBStatus and allowDelete): none is advised for
+// deletion, beside the one that is truly unused in each list.
 TEST(BaiduScanner, OnlyProvenUnusedResourcesAreAdvisedForDeletion) {
   BaiduFake baidu;
   baidu.fake.serve(
@@ -109,7 +109,9 @@ TEST(BaiduScanner, OnlyProvenUnusedResourcesAreAdvisedForDeletion) {
           for (const char* status : {"Running", "Starting", "Stopping", "Scaling", "Expired", "Error",
                                      "SnapshotProcessing", "ImageProcessing", "Recycled", "Deleted"})
             list += std::string(R"({"id":"i-)") + status + R"(","status":")" + status + R"("},)";
-          return json_answer(R"({"instances":[)" + list + R"({"id":"i-off","name":"n","status":"Stopped"}]})");
+          return json_answer(R"({"instances":[)" + list +
+                             R"({"id":"i-protected","status":"Stopped","deletionProtection":1},
+            {"id":"i-off","name":"n","status":"Stopped","deletionProtection":0}]})");
         }
         if (host == "bcc.bj.baidubce.com" && r.path == "/v2/volume") {
           std::string list;
@@ -134,7 +136,9 @@ TEST(BaiduScanner, OnlyProvenUnusedResourcesAreAdvisedForDeletion) {
         if (host == "blb.bj.baidubce.com" && r.path == "/v1/blb")
           return json_answer(R"({"blbList":[{"blbId":"lb-creating","status":"creating"},
             {"blbId":"lb-updating","status":"updating"},{"blbId":"lb-paused","status":"paused"},
-            {"blbId":"lb-unavailable","status":"unavailable"},{"blbId":"lb-free","name":"f","status":"available"}]})");
+            {"blbId":"lb-unavailable","status":"unavailable"},
+            {"blbId":"lb-owned","status":"available","allowDelete":false},
+            {"blbId":"lb-free","name":"f","status":"available","allowDelete":true}]})");
         if (host == "blb.bj.baidubce.com" && r.path.ends_with("/listener"))
           return json_answer(R"({"listenerList":[],"isTruncated":false})");
         if (host == "blb.bj.baidubce.com" && r.path.ends_with("/backendserver"))
