@@ -114,8 +114,8 @@ TEST(VolcengineScanner, OpenApiChecksFollowPagesAndReadLeniently) {
 }
 
 // One resource per state and member the SDK's models name for use or passage (Status,
-// DeletionProtection, InstanceId, LockReason, BusinessStatus); only the truly unused one of each
-// list is advised for deletion.
+// DeletionProtection, DeleteProtection, InstanceId, LockReason, BusinessStatus, ServiceManaged);
+// only the truly unused one of each list is advised for deletion.
 TEST(VolcengineScanner, OnlyProvenUnusedResourcesAreAdvisedForDeletion) {
   VolcFake volc;
   volc.fake.serve(
@@ -128,7 +128,9 @@ TEST(VolcengineScanner, OnlyProvenUnusedResourcesAreAdvisedForDeletion) {
           return json_answer(R"({"Result":{"Volumes":[{"VolumeId":"v-attached","Status":"attached","InstanceId":"i-1"},
             {"VolumeId":"v-attaching","Status":"attaching"},{"VolumeId":"v-extending","Status":"extending"},
             {"VolumeId":"v-named","Status":"available","InstanceId":"i-2"},
-            {"VolumeId":"v-free","Status":"available","InstanceId":"","Size":10}],"TotalCount":5}})");
+            {"VolumeId":"v-protected","Status":"available","DeleteProtection":true},
+            {"VolumeId":"v-free","Status":"available","InstanceId":"","DeleteProtection":false,"Size":10}],
+            "TotalCount":6}})");
         if (has(r, "DescribeEipAddresses"))
           return json_answer(R"({"Result":{"EipAddresses":[
             {"AllocationId":"eip-attached","Status":"Attached","InstanceId":"i-1","InstanceType":"EcsInstance"},
@@ -139,7 +141,8 @@ TEST(VolcengineScanner, OnlyProvenUnusedResourcesAreAdvisedForDeletion) {
         return json_answer(R"({"Result":{"LoadBalancers":[{"LoadBalancerId":"clb-active","Status":"Active"},
             {"LoadBalancerId":"clb-configuring","Status":"Configuring"},
             {"LoadBalancerId":"clb-locked","Status":"Inactive","LockReason":"financial","BusinessStatus":"FinancialLocked"},
-            {"LoadBalancerId":"clb-free","Status":"Inactive","BusinessStatus":"Normal"}]}})");
+            {"LoadBalancerId":"clb-managed","Status":"Inactive","BusinessStatus":"Normal","ServiceManaged":true},
+            {"LoadBalancerId":"clb-free","Status":"Inactive","BusinessStatus":"Normal","ServiceManaged":false}]}})");
       },
       kDenied);
   auto scanner = volc.scanner();
