@@ -1,5 +1,6 @@
 // The S3-compatible store accounts through the real scan routine, probes and SQLite file, against
 // a fake store on 127.0.0.1.
+// The store answers as botocore's s3 2006-03-01 model describes (tests/support/fake_s3_store.h).
 #include <gmock/gmock.h>
 
 #include "app/providers/registry.h"

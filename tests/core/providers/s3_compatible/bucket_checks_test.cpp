@@ -1,5 +1,6 @@
 // The four bucket checks: how each judges one bucket's answers, what proves a bucket in use, and
 // what a failed listing or a failed bucket request does.
+// The store answers as botocore's s3 2006-03-01 model describes (tests/support/fake_s3_store.h).
 #include "core/providers/s3_compatible/bucket_checks.h"
 
 #include <gtest/gtest.h>

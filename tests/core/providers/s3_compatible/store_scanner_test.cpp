@@ -1,5 +1,6 @@
 // The store members, construction, the client factory, the credential probe and the whole scan,
 // for all eighteen stores.
+// The store answers as botocore's s3 2006-03-01 model describes (tests/support/fake_s3_store.h).
 #include "core/providers/s3_compatible/store_scanner.h"
 
 #include <gtest/gtest.h>
