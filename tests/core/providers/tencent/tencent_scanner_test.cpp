@@ -255,7 +255,7 @@ TEST(TencentClb, FunctionsAndTargetGroupMembersAreBackends) {
   });
   const auto result = cloud.scanner().scan_clb();
   EXPECT_EQ(testing::ids_of(result.found), std::vector<std::string>{"lb-empty-group"});
-  EXPECT_EQ(testing::unjudged_lines(result.unjudged).size(), 1u);
+  ASSERT_EQ(testing::unjudged_lines(result.unjudged).size(), 1u);
   EXPECT_EQ(result.unjudged[0].request, "lb-group-refused target group lbtg-refused");
 }
 
