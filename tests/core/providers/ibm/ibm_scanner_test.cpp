@@ -92,7 +92,7 @@ TEST(IbmScanner, OnlyProvenUnusedResourcesAreAdvisedForDeletion) {
       {"id":"s-suspended","name":"n","created_at":"2020-01-01T00:00:00Z","lifecycle_state":"suspended"},
       {"id":"s-waiting","name":"n","created_at":"2020-01-01T00:00:00Z","lifecycle_state":"waiting"},
       {"id":"s-clones","name":"n","created_at":"2020-01-01T00:00:00Z","lifecycle_state":"stable",
-       "clones":[{"available":true,"created_at":"2020-01-02T00:00:00Z","hydrated":true,"zone":{"name":"us-south-1"}}]},
+       "clones":[{"available":true,"created_at":"2020-01-02T00:00:00Z","zone":{"name":"us-south-1"}}]},
       {"id":"s-backup","name":"n","created_at":"2020-01-01T00:00:00Z","lifecycle_state":"stable",
        "backup_policy_plan":{"id":"r006-plan","name":"daily","resource_type":"backup_policy_plan"}},
       {"id":"s-group","name":"n","created_at":"2020-01-01T00:00:00Z","lifecycle_state":"stable",
