@@ -208,6 +208,9 @@ TEST(BaiduScanner, BucketsAreJudgedAtTheirOwnHosts) {
         // ListMultipartUploadsResult: no upload in progress anywhere.
         if (r.query == "maxUploads=1&uploads" || r.query == "uploads&maxUploads=1")
           return json_answer(R"({"bucket":"b","keyMarker":"","maxUploads":1,"isTruncated":false,"uploads":[]})");
+        // GetBucketStaticWebsite: no bucket is a website.
+        if (r.query == "website")
+          return json_answer(R"({"code":"NoSuchBucketStaticWebSiteConfig","message":"m","requestId":"r"})", 404);
         // Versions list like objects; "history" holds only an old version.
         if (r.query == "versions&maxKeys=1") return listing(host.starts_with("history.") ? 1 : 0);
         if (r.query == "lifecycle") {
@@ -239,9 +242,10 @@ TEST(BaiduScanner, BucketsAreJudgedAtTheirOwnHosts) {
   // An empty bucket is never asked for its lifecycle; a bucket in gz is asked in gz.
   EXPECT_EQ(std::count(targets.begin(), targets.end(), "empty-one.bos.bj.baidubce.com /?lifecycle"), 0);
   EXPECT_EQ(std::count(targets.begin(), targets.end(), "south.bos.gz.baidubce.com /?maxKeys=1"), 1);
-  // Called empty only after its versions and uploads list nothing.
+  // Called empty only after its versions and uploads list nothing and it is no website.
   EXPECT_EQ(std::count(targets.begin(), targets.end(), "empty-one.bos.bj.baidubce.com /?versions&maxKeys=1"), 1);
   EXPECT_EQ(std::count(targets.begin(), targets.end(), "empty-one.bos.bj.baidubce.com /?uploads&maxUploads=1"), 1);
+  EXPECT_EQ(std::count(targets.begin(), targets.end(), "empty-one.bos.bj.baidubce.com /?website"), 1);
   for (const auto& target : targets) EXPECT_EQ(target.find("Bad_Name"), std::string::npos) << target;
 }
 

@@ -213,6 +213,7 @@ TEST(HuaweiObs, AsksRegionalThenGlobalHostsUntilBothFactsAreKnown) {
   cloud.fake.xml(empty + "max-keys=1", "<ListBucketResult><KeyCount>0</KeyCount></ListBucketResult>");
   cloud.fake.xml(empty + "versions&max-keys=1", testing::kNoVersions);
   cloud.fake.xml(empty + "uploads&max-uploads=1", testing::kNoUploads);
+  cloud.fake.xml(empty + "website", testing::kNoWebsite, 404);
   for (const char* host : {"refused.obs.cn-north-4.myhuaweicloud.com", "refused.obs.myhuaweicloud.com"})
     cloud.fake.xml(std::string(host) + " /?max-keys=1", "<Error><Code>AccessDenied</Code></Error>", 403);
   cloud.fake.xml("refused.obs.cn-north-4.myhuaweicloud.com /?lifecycle", "", 500);
@@ -243,6 +244,7 @@ TEST(HuaweiObs, AsksRegionalThenGlobalHostsUntilBothFactsAreKnown) {
                         empty + "max-keys=1",
                         empty + "versions&max-keys=1",
                         empty + "uploads&max-uploads=1",
+                        empty + "website",
                         "refused.obs.cn-north-4.myhuaweicloud.com /?max-keys=1",
                         "refused.obs.cn-north-4.myhuaweicloud.com /?lifecycle",
                         "refused.obs.myhuaweicloud.com /?max-keys=1",

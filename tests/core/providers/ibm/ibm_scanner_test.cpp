@@ -281,6 +281,7 @@ TEST(IbmCos, BucketRegionsComeFromTheExtendedListingAcrossPages) {
       return FakeResponse::text(200, "<ListBucketResult><KeyCount>0</KeyCount></ListBucketResult>");
     if (r.query == "versions&max-keys=1") return FakeResponse::text(200, testing::kNoVersions);
     if (r.query == "uploads&max-uploads=1") return FakeResponse::text(200, testing::kNoUploads);
+    if (r.query == "website") return FakeResponse::text(404, testing::kNoWebsite);
     return FakeResponse::text(400, "<Error><Code>InvalidArgument</Code></Error>");
   });
   auto scanner = fake.scanner("eu-de", fake.server.base_url() + "/cos");
@@ -334,6 +335,7 @@ void serve_cos(FakeHttpServer& server, std::string good) {
     if (r.query == "versions&max-keys=1")
       return FakeResponse::text(200, path == "/kept" ? testing::kOneNoncurrentVersion : testing::kNoVersions);
     if (r.query == "uploads&max-uploads=1") return FakeResponse::text(200, testing::kNoUploads);
+    if (r.query == "website") return FakeResponse::text(404, testing::kNoWebsite);
     if (r.query == "lifecycle")
       return path == "/full" ? FakeResponse::text(404, "<Code>NoSuchLifecycleConfiguration</Code>")
                              : FakeResponse::text(200, "<LifecycleConfiguration/>");

@@ -207,6 +207,7 @@ TEST(StoreScan, RunsTheFourChecksWithOneListingEachAndKeepsTheirOrder) {
                                      "GET /data/a?list-type=2&max-keys=1",
                                      "GET /data/a?versions&max-keys=1",
                                      "GET /data/a?uploads&max-uploads=1",
+                                     "GET /data/a?website",
                                      "GET /data/b?list-type=2&max-keys=1",
                                      "GET /data/",
                                      "GET /data/a?lifecycle",

@@ -326,6 +326,7 @@ TEST(TencentCos, JudgesEachBucketAtItsRegionsHost) {
   cloud.fake.xml(empty + "max-keys=1", "<ListBucketResult><Name>empty</Name></ListBucketResult>");
   cloud.fake.xml(empty + "versions&max-keys=1", testing::kNoVersions);
   cloud.fake.xml(empty + "uploads&max-uploads=1", testing::kNoUploads);
+  cloud.fake.xml(empty + "website", testing::kNoWebsite, 404);
   cloud.fake.xml("refused-1250000000.cos.ap-guangzhou.myqcloud.com /?max-keys=1",
                  "<Error><Code>AccessDenied</Code></Error>", 403);
   cloud.fake.xml("refused-1250000000.cos.ap-guangzhou.myqcloud.com /?lifecycle",
@@ -351,8 +352,8 @@ TEST(TencentCos, JudgesEachBucketAtItsRegionsHost) {
   EXPECT_EQ(found[1].action_type, "ARCHIVE");
   auto routes = cloud.fake.routes();
   EXPECT_EQ(std::count(routes.begin(), routes.end(), empty + "lifecycle"), 0);
-  // listing; three for the empty bucket; two each for refused, ruled and locked; three for markers
-  EXPECT_EQ(routes.size(), 13u);
+  // listing; four for the empty bucket; two each for refused, ruled and locked; three for markers
+  EXPECT_EQ(routes.size(), 14u);
   // A bucket with objects whose lifecycle is refused is unjudged, not clean; so is one whose
   // emptiness could not be read.
   EXPECT_EQ(testing::unjudged_lines(result.unjudged),
