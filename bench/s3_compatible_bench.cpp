@@ -1,8 +1,8 @@
-// The scan of one S3-compatible store with 2,000 buckets (4 listings and 9,500 bucket requests: the
-// objects, lifecycle, uploads and versions of each, and the version and upload listings that prove
-// the 1,000 object-less buckets empty or not) against the fake store on 127.0.0.1, beside the
-// fake's own share of that time (answering, signature checks included) and boto3 sending the same
-// requests to the same fake.
+// The scan of one S3-compatible store with 2,000 buckets (4 listings and 9,900 bucket requests: the
+// objects, lifecycle, uploads and versions of each, and the version and upload listings and website
+// requests that prove the 1,000 object-less buckets empty or not) against the fake store on
+// 127.0.0.1, beside the fake's own share of that time (answering, signature checks included) and
+// boto3 sending the same requests to the same fake.
 #include <benchmark/benchmark.h>
 
 #include <chrono>

@@ -1,6 +1,7 @@
 """Sends the requests of one S3-compatible store scan with boto3: four bucket listings and, per
-bucket, ListObjectsV2 (1 key) followed, while nothing is listed, by ListObjectVersions (1 key) and
-ListMultipartUploads (1 upload); GetBucketLifecycleConfiguration; ListMultipartUploads (100) and
+bucket, ListObjectsV2 (1 key) followed, while nothing is listed, by ListObjectVersions (1 key),
+ListMultipartUploads (1 upload) and GetBucketWebsite; GetBucketLifecycleConfiguration;
+ListMultipartUploads (100) and
 ListObjectVersions (200), one after another. Prints the seconds the requests took (the client is
 made before the clock starts). Arguments: endpoint, access key, secret key."""
 import sys
@@ -30,7 +31,9 @@ def emptiness(bucket):
     listed = s3.list_object_versions(Bucket=bucket, MaxKeys=1)
     if listed.get("Versions") or listed.get("DeleteMarkers"):
         return
-    s3.list_multipart_uploads(Bucket=bucket, MaxUploads=1)
+    if s3.list_multipart_uploads(Bucket=bucket, MaxUploads=1).get("Uploads"):
+        return
+    s3.get_bucket_website(Bucket=bucket)
 
 
 start = time.perf_counter()

@@ -106,7 +106,7 @@ FakeResponse FakeS3Store::listing(const FakeAwsCall& call) {
 }
 
 FakeResponse FakeS3Store::bucket_answer(const FakeBucket& bucket, const FakeAwsCall& call) const {
-  for (const char* kind : {"list-type", "lifecycle", "uploads", "versions"}) {
+  for (const char* kind : {"list-type", "lifecycle", "uploads", "versions", "website"}) {
     if (!has_param(call, kind)) continue;
     if (auto it = bucket.answers.find(kind); it != bucket.answers.end()) return it->second;
   }
@@ -124,6 +124,17 @@ FakeResponse FakeS3Store::bucket_answer(const FakeBucket& bucket, const FakeAwsC
     for (int i = 0; i < *bucket.lifecycle_rules; ++i)
       body += "<Rule><ID>r" + std::to_string(i) + "</ID><Status>Enabled</Status></Rule>";
     return xml_answer(body + "</LifecycleConfiguration>");
+  }
+  if (has_param(call, "website")) {
+    if (!bucket.website)
+      return FakeResponse::text(
+          404,
+          "<Error><Code>NoSuchWebsiteConfiguration</Code><Message>The specified bucket does not have a website "
+          "configuration</Message></Error>",
+          "application/xml");
+    return xml_answer(
+        "<WebsiteConfiguration><RedirectAllRequestsTo><HostName>example.com</HostName>"
+        "</RedirectAllRequestsTo></WebsiteConfiguration>");
   }
   if (has_param(call, "uploads")) {
     const std::size_t first = resume_after(call);

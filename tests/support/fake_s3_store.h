@@ -1,6 +1,6 @@
 #pragma once
 // Follows the S3 API of botocore's s3 2006-03-01 model (ListBuckets, ListObjectsV2, ListObjectVersions,
-// ListMultipartUploads, GetBucketLifecycleConfiguration).
+// ListMultipartUploads, GetBucketLifecycleConfiguration, GetBucketWebsite).
 // An S3-compatible store on the fake AWS endpoint (every request's signature checked): buckets
 // with objects, lifecycle rules, multipart uploads and versions, answered at path-style paths
 // under an optional path prefix. Answers honour max-keys and max-uploads as S3 does, and page on
@@ -32,8 +32,9 @@ struct FakeBucket {
   std::vector<std::string> uploads;    // Initiated of each <Upload>; "" writes none
   std::vector<FakeVersion> versions;
   std::vector<FakeVersion> delete_markers;
-  // A scripted answer in place of one request kind: "list-type", "lifecycle", "uploads" or
-  // "versions".
+  bool website = false;  // false: NoSuchWebsiteConfiguration
+  // A scripted answer in place of one request kind: "list-type", "lifecycle", "uploads",
+  // "versions" or "website".
   std::map<std::string, FakeResponse> answers;
 };
 

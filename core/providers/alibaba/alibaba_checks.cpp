@@ -184,8 +184,9 @@ CheckResult AlibabaScanner::scan_slb() const {
                     if (id.empty()) continue;
                     std::string status = text::to_lower_unicode(text_at(lb, {"LoadBalancerStatus"}, "unknown"));
                     // A balancer locked for an overdue payment or a security matter is not the
-                    // user's to judge.
-                    if (status.find("locked") != std::string::npos) continue;
+                    // user's to judge; one its owner protected from deletion is kept on purpose.
+                    if (status.find("locked") != std::string::npos || text_at(lb, {"DeleteProtection"}) == "on")
+                      continue;
                     std::size_t listeners = slb_listener_count(lb), backends = slb_backend_count(lb);
                     bool counts_known = true;
                     if (listeners == 0 || backends == 0) {

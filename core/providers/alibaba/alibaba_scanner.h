@@ -82,7 +82,8 @@ class AlibabaScanner {
   // Old accomplished snapshots: DELETE when unused (Usage "none"), REVIEW when they made disks,
   // nothing when they back a custom image; no Usage leaves one unjudged.
   CheckResult scan_snapshots() const;
-  // A balancer whose listeners, backends or server groups cannot be read is unjudged.
+  // A locked balancer and one protected from deletion (DeleteProtection "on") are left alone; one
+  // whose listeners, backends or server groups cannot be read is unjudged.
   CheckResult scan_slb() const;
   // A running instance whose performance cannot be read is unjudged.
   CheckResult scan_rds() const;

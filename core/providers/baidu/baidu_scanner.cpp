@@ -84,8 +84,10 @@ std::vector<json::Value> BaiduScanner::list(std::string_view service, std::strin
 
 std::vector<WastedResource> BaiduScanner::scan_bcc() const {
   std::vector<WastedResource> out;
+  // Only a Stopped instance (every other status is running or passing) that its owner did not
+  // protect from deletion (deletionProtection 1).
   for (const auto& item : list("bcc", "/v2/instance", "instances"))
-    if (status_is(item, "Stopped"))
+    if (status_is(item, "Stopped") && integer_at(item, {"deletionProtection"}) != 1)
       out.push_back({text_at(item, {"id"}), std::string(kProvider), region_, "BCC Instance",
                      "Stopped: " + text_at(item, {"name"}), 0.0, "DELETE"});
   return out;
@@ -124,7 +126,8 @@ CheckResult BaiduScanner::scan_blb() const {
   // listeners and its backend servers. A balancer whose lists are refused is unknown, not idle.
   CheckResult out;
   for (const auto& item : list("blb", "/v1/blb", "blbList")) {
-    if (!status_is(item, "available")) continue;
+    // A balancer that may not be deleted (allowDelete false) belongs to the service that made it.
+    if (!status_is(item, "available") || signed_api::at(item, {"allowDelete"}) == false) continue;
     const std::string id = text_at(item, {"blbId"});
     if (id.empty() ||
         id.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_") != std::string::npos) {

@@ -30,8 +30,11 @@ std::vector<WastedResource> HuaweiScanner::scan_ecs() const {
       "ecs", "/v1/", "/cloudservers/detail", {{"status", "SHUTOFF"}}, "servers", Paging::page_number,
       [&](const json::Value& items) {
         for (const auto& server : items) {
-          // Shut off and at rest: a server with a task under way (powering-on, ...) is passing.
-          if (text_at(server, {"status"}) != "SHUTOFF" || names_something(server, {"OS-EXT-STS:task_state"})) continue;
+          // Shut off and at rest: a server with a task under way (powering-on, ...) is passing, and a
+          // locked one is not its user's to change.
+          if (text_at(server, {"status"}) != "SHUTOFF" || names_something(server, {"OS-EXT-STS:task_state"}) ||
+              names_something(server, {"locked"}))
+            continue;
           out.push_back(finding(text_at(server, {"id"}), region_, "ECS Instance", text_at(server, {"name"}), 0.0));
         }
       });

@@ -67,6 +67,11 @@ struct IbmSnapshot {
   std::string id, name;
   std::optional<std::string> created_at;
   std::optional<std::string> lifecycle_state;  // stable once made; pending, updating, ... pass
+  // What keeps a snapshot in use: its fast-restore clones, the backup policy plan that made it (and
+  // deletes it when its retention ends), and the consistency group it belongs to.
+  std::optional<std::vector<json::Value>> clones;
+  std::optional<json::Value> backup_policy_plan;
+  std::optional<json::Value> snapshot_consistency_group;
 };
 struct IbmSnapshotList {
   std::vector<IbmSnapshot> snapshots;
@@ -94,5 +99,7 @@ VEYDRIN_JSON_RECORD(ibm, IbmLoadBalancer, required("id", &T::id), required("name
 VEYDRIN_JSON_RECORD(ibm, IbmLoadBalancerList, required("load_balancers", &T::load_balancers),
                     optional("next", &T::next))
 VEYDRIN_JSON_RECORD(ibm, IbmSnapshot, required("id", &T::id), required("name", &T::name),
-                    optional("created_at", &T::created_at), optional("lifecycle_state", &T::lifecycle_state))
+                    optional("created_at", &T::created_at), optional("lifecycle_state", &T::lifecycle_state),
+                    optional("clones", &T::clones), optional("backup_policy_plan", &T::backup_policy_plan),
+                    optional("snapshot_consistency_group", &T::snapshot_consistency_group))
 VEYDRIN_JSON_RECORD(ibm, IbmSnapshotList, required("snapshots", &T::snapshots), optional("next", &T::next))

@@ -156,6 +156,12 @@ std::vector<WastedResource> IbmScanner::scan_snapshots() const {
   for (const auto& snapshot : snapshots) {
     // Only a settled snapshot: one still being made, copied or deleted is passing.
     if (!snapshot.created_at || snapshot.lifecycle_state.value_or("stable") != "stable") continue;
+    // One that restores fast in some zone, that a backup policy owns, or that belongs to a
+    // consistency group is in use.
+    auto names = [](const std::optional<json::Value>& member) { return member && !member->is_null(); };
+    if ((snapshot.clones && !snapshot.clones->empty()) || names(snapshot.backup_policy_plan) ||
+        names(snapshot.snapshot_consistency_group))
+      continue;
     auto created = net::parse_rfc3339_precise(*snapshot.created_at);
     if (!created || !(*created < net::PreciseInstant{cutoff, 0})) continue;
     out.push_back(finding(snapshot.id, region_, "Snapshot", "Old snapshot: " + snapshot.name, 5.0));

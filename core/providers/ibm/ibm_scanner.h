@@ -78,6 +78,7 @@ class IbmScanner {
   std::vector<WastedResource> scan_floating_ips() const;
   std::vector<WastedResource> scan_block_storage() const;
   std::vector<WastedResource> scan_load_balancers() const;
+  // Stable snapshots older than 30 days that no clone, backup policy plan or consistency group holds.
   std::vector<WastedResource> scan_snapshots() const;
   // A bucket whose object listing or lifecycle cannot be read, and that those read do not
   // already show as waste, is unjudged.

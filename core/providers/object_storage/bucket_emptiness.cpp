@@ -16,9 +16,8 @@ struct Read {
   std::string why;  // when unreadable
 };
 
-// "HTTP 403 AccessDenied": the status and the store's own error code, when its body names one.
-std::string refusal_text(ListingDialect dialect, const StorageAnswer& answer) {
-  std::string text = "HTTP " + std::to_string(answer.status);
+// The store's own error code, when the body of its answer names one.
+std::string error_code(ListingDialect dialect, const StorageAnswer& answer) {
   std::string code;
   if (dialect == ListingDialect::s3_xml) {
     pugi::xml_document doc;
@@ -34,7 +33,24 @@ std::string refusal_text(ListingDialect dialect, const StorageAnswer& answer) {
       // no code to name
     }
   }
+  return code;
+}
+
+// "HTTP 403 AccessDenied": the status and the store's own error code, when its body names one.
+std::string refusal_text(ListingDialect dialect, const StorageAnswer& answer) {
+  std::string text = "HTTP " + std::to_string(answer.status);
+  std::string code = error_code(dialect, answer);
   return code.empty() ? text : text + " " + code;
+}
+
+// A website configuration is something; a 404 that is not about the bucket (S3's
+// NoSuchWebsiteConfiguration) or a store that offers no websites (501, NotImplemented) is nothing.
+Read read_website(ListingDialect dialect, const StorageAnswer& answer) {
+  if (answer.status >= 200 && answer.status < 300) return {Shows::something, {}};
+  const std::string code = error_code(dialect, answer);
+  if ((answer.status == 404 && code != "NoSuchBucket") || answer.status == 501 || code == "NotImplemented")
+    return {Shows::nothing, {}};
+  return {Shows::unreadable, refusal_text(dialect, answer)};
 }
 
 // An S3 listing whose root is `root`: something when any child is one of `entries`.
@@ -63,6 +79,7 @@ Read read_bos_listing(std::string_view body, const char* member) {
 }
 
 Read read_listing(ListingDialect dialect, ListingKind listing, const StorageAnswer& answer) {
+  if (listing == ListingKind::website) return read_website(dialect, answer);
   if (answer.status < 200 || answer.status >= 300) return {Shows::unreadable, refusal_text(dialect, answer)};
   if (dialect == ListingDialect::bos_json)
     return read_bos_listing(answer.body, listing == ListingKind::uploads ? "uploads" : "contents");
@@ -81,6 +98,8 @@ Read read_listing(ListingDialect dialect, ListingKind listing, const StorageAnsw
       return read_s3_listing(answer.body, "ListVersionsResult", {"Version", "DeleteMarker"});
     case ListingKind::uploads:
       return read_s3_listing(answer.body, "ListMultipartUploadsResult", {"Upload"});
+    case ListingKind::website:
+      break;
   }
   return {Shows::unreadable, "unknown listing"};
 }
@@ -98,6 +117,8 @@ ListingParams listing_params(ListingDialect dialect, ListingKind listing, bool o
       return {{"versions", ""}, {bos ? "maxKeys" : "max-keys", "1"}};
     case ListingKind::uploads:
       return {{"uploads", ""}, {bos ? "maxUploads" : "max-uploads", "1"}};
+    case ListingKind::website:
+      return {{"website", ""}};
   }
   return {};
 }
@@ -120,6 +141,8 @@ std::string_view listing_name(ListingKind listing) {
       return "versions";
     case ListingKind::uploads:
       return "uploads";
+    case ListingKind::website:
+      return "website";
   }
   return "listing";
 }
@@ -129,7 +152,7 @@ std::string_view listing_subresource(ListingKind listing) {
 }
 
 EmptinessVerdict judge_bucket_emptiness(ListingDialect dialect, const AskListing& ask) {
-  for (auto listing : {ListingKind::objects, ListingKind::versions, ListingKind::uploads}) {
+  for (auto listing : {ListingKind::objects, ListingKind::versions, ListingKind::uploads, ListingKind::website}) {
     Read read;
     try {
       read = read_listing(dialect, listing, ask(listing));

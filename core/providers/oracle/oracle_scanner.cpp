@@ -23,6 +23,9 @@ struct OracleBucketDetails {
   std::string name;
   std::optional<std::uint64_t> approximateCount;
   std::optional<std::uint64_t> approximateSize;  // bytes
+  // A replication policy's source, and its destination (which it keeps read-only).
+  std::optional<bool> replicationEnabled;
+  std::optional<bool> isReadOnly;
 };
 
 }  // namespace veydrin::oracle
@@ -30,7 +33,8 @@ struct OracleBucketDetails {
 VEYDRIN_JSON_RECORD(oracle, OracleBucket, required("name", &T::name))
 VEYDRIN_JSON_RECORD(oracle, OracleBucketDetails, required("name", &T::name),
                     optional("approximateCount", &T::approximateCount),
-                    optional("approximateSize", &T::approximateSize))
+                    optional("approximateSize", &T::approximateSize),
+                    optional("replicationEnabled", &T::replicationEnabled), optional("isReadOnly", &T::isReadOnly))
 
 namespace veydrin::oracle {
 namespace {
@@ -277,6 +281,8 @@ CheckResult OracleScanner::scan_object_storage() const {
       continue;
     }
     if (*details.approximateCount == 0) {
+      // A bucket that a replication policy copies from or into serves it, however empty.
+      if (details.replicationEnabled == true || details.isReadOnly == true) continue;
       // The statistics lag behind the bucket: its version and upload listings prove it empty.
       try {
         const bool versions = has_items(request("objectstorage", path + "/objectversions?limit=1"), "items");

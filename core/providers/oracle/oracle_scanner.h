@@ -60,7 +60,8 @@ class OracleScanner {
   std::vector<WastedResource> scan_block_volumes() const;
   std::vector<WastedResource> scan_load_balancers() const;
   std::vector<WastedResource> scan_reserved_ips() const;
-  // Empty: approximateCount 0, and neither a version nor an upload listed. Lacking a lifecycle
+  // Empty: approximateCount 0, no replication policy copying from or into it (replicationEnabled,
+  // isReadOnly), and neither a version nor an upload listed. Lacking a lifecycle
   // policy: above 1 GB and its policy answers 404. A bucket whose details, listings or policy are
   // refused or unreadable is unjudged.
   CheckResult scan_object_storage() const;

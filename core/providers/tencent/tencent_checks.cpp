@@ -24,6 +24,13 @@ std::int64_t integer(const json::Value& item, std::string_view name) {
   return signed_api::integer_at(item, {name}).value_or(0);
 }
 
+// Whether the balancer's AttributeFlags list names `flag`.
+bool has_flag(const json::Value& lb, std::string_view flag) {
+  for (const auto& item : signed_api::list_at(lb, {"AttributeFlags"}))
+    if (item.is_string() && item.get_ref<const std::string&>() == flag) return true;
+  return false;
+}
+
 json::Value filter(const char* name, const char* value) {
   return json::Value{{"Filters", json::Value::array({json::Value{{"Name", name}, {"Values", {value}}}})}};
 }
@@ -67,8 +74,10 @@ std::vector<WastedResource> TencentScanner::scan_cvm() const {
       "cvm", "DescribeInstances", "2017-03-12", filter("instance-state", "STOPPED"), "InstanceSet",
       [&](const json::Value& items) {
         for (const auto& vm : items) {
-          // Stopped by its user: an expired or protectively isolated one is not settled.
-          if (text_at(vm, {"InstanceState"}) != "STOPPED" || text_at(vm, {"RestrictState"}, "NORMAL") != "NORMAL")
+          // Stopped by its user and at rest: an expired or protectively isolated one is not settled,
+          // one with an operation under way is passing, and one protected from termination is kept.
+          if (text_at(vm, {"InstanceState"}) != "STOPPED" || text_at(vm, {"RestrictState"}, "NORMAL") != "NORMAL" ||
+              text_at(vm, {"LatestOperationState"}) == "OPERATING" || names_something(vm, {"DisableApiTermination"}))
             continue;
           std::int64_t cpu = integer(vm, "CPU"), memory = integer(vm, "Memory");
           out.push_back(finding(text_at(vm, {"InstanceId"}), region_, "CVM Instance",
@@ -116,8 +125,11 @@ std::vector<WastedResource> TencentScanner::scan_eips() const {
   for_each_page("vpc", "DescribeAddresses", "2017-03-12", filter("address-status", "UNBIND"), "AddressSet",
                 [&](const json::Value& items) {
                   for (const auto& eip : items) {
+                    // Unbound and naming nothing it is bound to; one isolated for its payment or
+                    // blocked is not settled.
                     if (text_at(eip, {"AddressStatus"}) != "UNBIND" || names_something(eip, {"InstanceId"}) ||
-                        names_something(eip, {"NetworkInterfaceId"}))
+                        names_something(eip, {"NetworkInterfaceId"}) || names_something(eip, {"PrivateAddressIp"}) ||
+                        names_something(eip, {"IsArrears"}) || names_something(eip, {"IsBlocked"}))
                       continue;
                     out.push_back(finding(text_at(eip, {"AddressId"}), region_, "EIP",
                                           "Unbound: " + text_at(eip, {"AddressIp"}), 20.0));
@@ -135,8 +147,11 @@ CheckResult TencentScanner::scan_clb() const {
         for (const auto& lb : items) {
           std::string id = text_at(lb, {"LoadBalancerId"});
           if (id.empty()) continue;
-          // 0 is still being created; only a balancer in normal running (1) is judged.
-          if (signed_api::integer_at(lb, {"Status"}) != 1) continue;
+          // 0 is still being created; only a balancer in normal running (1) is judged, and not one
+          // isolated for its payment, blocked, or protected from deletion.
+          if (signed_api::integer_at(lb, {"Status"}) != 1 || signed_api::integer_at(lb, {"Isolation"}) == 1 ||
+              names_something(lb, {"IsBlock"}) || has_flag(lb, "DeleteProtect"))
+            continue;
           std::string name = text_at(lb, {"LoadBalancerName"});
           json::Value answer;
           try {

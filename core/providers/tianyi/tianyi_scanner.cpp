@@ -134,7 +134,7 @@ CheckResult TianyiScanner::scan_eip() const {
     // DOWN is unbound; ACTIVE, FREEZING, EXPIRED and the passing states are not judged. An address
     // that names what it is bound to is in use.
     if (*status != "DOWN" || signed_api::names_something(eip, {"associationID"}) ||
-        signed_api::names_something(eip, {"portID"}))
+        signed_api::names_something(eip, {"portID"}) || signed_api::names_something(eip, {"privateIpAddress"}))
       continue;
     out.found.push_back(
         finding(*id, region_, "EIP", "Unbound EIP: " + text_of(eip, "eipAddress").value_or("unknown"), 20.0));

@@ -74,7 +74,7 @@ class TianyiScanner {
   // The same, the findings alone (the credential probe's and the live monitor's checks).
   std::vector<WastedResource> scan_host() const;
   std::vector<WastedResource> scan_disk() const;
-  // Addresses "DOWN" that name no association and no port.
+  // Addresses "DOWN" that name no association, no port and no private address they are bound to.
   CheckResult scan_eip() const;
   // ACTIVE load balancers without listeners, or whose listeners and rules redirect nowhere and
   // forward to target groups holding no target.

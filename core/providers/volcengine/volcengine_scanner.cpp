@@ -132,7 +132,10 @@ std::vector<WastedResource> VolcengineScanner::scan_ebs() const {
   // a JSON number that may come as a numeric text.
   for (const auto& item :
        list("storage_ebs", "Action=DescribeVolumes&Version=2020-04-01&VolumeStatus=available", "Volumes")) {
-    if (text_at(item, {"Status"}) != "available" || names_something(item, {"InstanceId"})) continue;
+    // Available, naming no instance, and not protected from deletion by its owner.
+    if (text_at(item, {"Status"}) != "available" || names_something(item, {"InstanceId"}) ||
+        names_something(item, {"DeleteProtection"}))
+      continue;
     std::int64_t size = integer_at(item, {"Size"}).value_or(0);
     if (const auto& text = signed_api::at(item, {"Size"}); text.is_string())
       size = text::parse_int64(text.get_ref<const std::string&>()).value_or(0);
@@ -156,7 +159,8 @@ std::vector<WastedResource> VolcengineScanner::scan_eips() const {
 std::vector<WastedResource> VolcengineScanner::scan_clb() const {
   std::vector<WastedResource> out;
   for (const auto& item : list("clb", "Action=DescribeLoadBalancers&Version=2020-04-01", "LoadBalancers"))
-    if (text_at(item, {"Status"}) == "Inactive" && !locked(item))
+    // A balancer that a cloud service manages (ServiceManaged) belongs to that service.
+    if (text_at(item, {"Status"}) == "Inactive" && !locked(item) && !names_something(item, {"ServiceManaged"}))
       out.push_back(finding(item, "LoadBalancerId", region_, "CLB",
                             "Inactive Load Balancer: " + text_at(item, {"LoadBalancerName"}), 60.0));
   return out;

@@ -161,15 +161,18 @@ struct OverlayHttpsProxy {
   ~OverlayHttpsProxy() { env::process_environment().apply({{"HTTPS_PROXY", upper}, {"https_proxy", lower}}); }
 };
 
+// Limits long enough for a TLS handshake through a proxy on a loaded machine; the fixture below
+// shortens them for the answers that must time out.
 struct ProxyTestRoute : TlsTarget, ProxyRoutesTest {
-  ProxyTestRoute() : ProxyRoutesTest(options()) {}
-  vt::ApiTestServer::Options options() const {
+  explicit ProxyTestRoute(std::chrono::milliseconds connect = 10s, std::chrono::milliseconds request = 10s)
+      : ProxyRoutesTest(options(connect, request)) {}
+  vt::ApiTestServer::Options options(std::chrono::milliseconds connect, std::chrono::milliseconds request) const {
     vt::ApiTestServer::Options o;
     o.proxy_test.target_url = "https://" + target_host() + "/";
     o.proxy_test.extra_ca_file = target.ca_file().string();
-    o.proxy_test.connect_limit = 700ms;
-    o.proxy_test.request_limit = 1500ms;
-    o.proxy_test.precheck_limit = 700ms;
+    o.proxy_test.connect_limit = connect;
+    o.proxy_test.request_limit = request;
+    o.proxy_test.precheck_limit = connect;
     return o;
   }
   json::Value test(const std::string& body) { return call_json("POST", "/v1/proxies/test", body); }
@@ -232,7 +235,11 @@ TEST_F(ProxyTestRoute, ProbesThroughEachKindOfProxy) {
   EXPECT_THAT(answers_text, ::testing::Not(HasSubstr("user:")));
 }
 
-TEST_F(ProxyTestRoute, FailuresAreAnswersAndRefusalsComeFirst) {
+struct ProxyTestRouteTimesOut : ProxyTestRoute {
+  ProxyTestRouteTimesOut() : ProxyTestRoute(700ms, 1500ms) {}
+};
+
+TEST_F(ProxyTestRouteTimesOut, FailuresAreAnswersAndRefusalsComeFirst) {
   const int closed = vt::closed_local_port();
   const std::string closed_at = "http://127.0.0.1:" + std::to_string(closed);
   json::Value answer = test(R"({"proxy_mode":"custom","proxy_url":"http://u:)" + canary +

@@ -1,5 +1,6 @@
 // Alibaba Cloud accounts scanned through the real pre-checks, builders and steps into a real SQLite file,
 // against a fake cloud that checks every signature.
+// The fake answers as Alibaba Cloud's SDK models describe (Ecs 2014-05-26, Slb 2014-05-15, Rds 2014-08-15, OSS).
 #include <gmock/gmock.h>
 
 #include "tests/app/scan/signed_cloud_fixture.h"

@@ -1,5 +1,6 @@
 // Baidu AI Cloud accounts scanned into a real SQLite file: the real credential probe, builder and
 // steps, every host sent to one TLS fake that checks signatures.
+// The fake answers as bce-sdk-go's models describe (bcc, eip, blb, BOS JSON).
 #include <gmock/gmock.h>
 
 #include "app/providers/registry.h"

@@ -1,5 +1,6 @@
 // Huawei Cloud accounts scanned through the real pre-checks, builders and steps into a real SQLite file,
 // against a fake cloud that checks every signature.
+// The fake answers as huaweicloud-sdk-go-v3's models describe (ecs, evs, eip, rds, elb; OBS XML).
 #include <gmock/gmock.h>
 
 #include "tests/app/scan/signed_cloud_fixture.h"

@@ -1,5 +1,6 @@
 // IBM Cloud accounts scanned through the real pre-checks, steps and builders into a real SQLite
 // file, against a fake cloud on 127.0.0.1.
+// The fake answers as IBM's API docs describe (IAM token, VPC API, Resource Controller v2, COS S3 API).
 #include <gmock/gmock.h>
 
 #include "app/providers/registry.h"

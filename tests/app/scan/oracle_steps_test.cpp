@@ -1,5 +1,6 @@
 // Oracle Cloud accounts scanned through the real pre-checks, steps and builders into a real SQLite
 // file, against a fake cloud on 127.0.0.1 that checks every request signature.
+// The fake answers as oci-go-sdk's models describe (core 20160918, loadbalancer 20170115, objectstorage).
 #include <gmock/gmock.h>
 
 #include "app/providers/registry.h"

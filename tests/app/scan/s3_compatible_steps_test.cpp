@@ -1,5 +1,6 @@
 // The S3-compatible store accounts through the real scan routine, probes and SQLite file, against
 // a fake store on 127.0.0.1.
+// The store answers as botocore's s3 2006-03-01 model describes (tests/support/fake_s3_store.h).
 #include <gmock/gmock.h>
 
 #include "app/providers/registry.h"
@@ -48,8 +49,8 @@ TEST_F(StoreStepsTest, RunsTheFourAnnouncedStepsAndSavesFindingsThatShareAnId) {
   auto saved = store::get_scan_results(pool());
   EXPECT_EQ(std::count_if(saved.begin(), saved.end(), [](const auto& f) { return f.id == "logs"; }), 2);
   // The pre-check's listing, then a listing and one request per bucket for each step; the empty
-  // bucket is also asked for versions and uploads before it is called empty.
-  EXPECT_EQ(store.request_log().size(), 1u + 4u + 4u * 2u + 2u);
+  // bucket is also asked for versions, uploads and its website before it is called empty.
+  EXPECT_EQ(store.request_log().size(), 1u + 4u + 4u * 2u + 3u);
   EXPECT_TRUE(store.aws().signature_failures().empty());
 }
 

@@ -1,5 +1,6 @@
 // Tencent Cloud accounts scanned through the real pre-checks, builders and steps into a real SQLite file,
 // against a fake cloud that checks every signature.
+// The fake answers as tencentcloud-sdk's models describe (cvm, cbs, vpc, clb, cdb; COS XML).
 #include <gmock/gmock.h>
 
 #include "tests/app/scan/signed_cloud_fixture.h"

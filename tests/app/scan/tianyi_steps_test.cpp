@@ -1,5 +1,6 @@
 // Tianyi Cloud accounts scanned into a real SQLite file: the real credential probe, builder and
 // steps, every host sent to one TLS fake that checks signatures.
+// The fake answers as ctyun-sdk-go's models describe (ctecs, ctebs, ctvpc, ctelb; OOS S3 XML).
 #include <gmock/gmock.h>
 
 #include "app/providers/registry.h"

@@ -1,5 +1,6 @@
 // Volcengine accounts scanned into a real SQLite file: the real credential probe, builder and
 // steps, every host sent to one TLS fake.
+// The fake answers as volcengine-go-sdk's models describe (ecs, storage_ebs, vpc, clb, redis; TOS S3).
 #include <gmock/gmock.h>
 
 #include "app/providers/registry.h"

@@ -426,11 +426,12 @@ TEST(AlibabaInUse, SnapshotsThatBackImagesOrDisksAreNotAdvisedForDeletion) {
             std::vector<std::string>{"s-no-usage status and usage: the listing names no Status or Usage"});
 }
 
-TEST(AlibabaInUse, ALockedBalancerIsNotJudged) {
+TEST(AlibabaInUse, ALockedOrProtectedBalancerIsNotJudged) {
   Cloud cloud;
-  cloud.fake.json("DescribeLoadBalancers", R"({"TotalCount":2,"PageSize":100,"LoadBalancers":{"LoadBalancer":[
+  cloud.fake.json("DescribeLoadBalancers", R"({"TotalCount":3,"PageSize":100,"LoadBalancers":{"LoadBalancer":[
       {"LoadBalancerId":"lb-locked","LoadBalancerStatus":"locked"},
-      {"LoadBalancerId":"lb-free","LoadBalancerStatus":"active"}]}})");
+      {"LoadBalancerId":"lb-protected","LoadBalancerStatus":"inactive","DeleteProtection":"on"},
+      {"LoadBalancerId":"lb-free","LoadBalancerStatus":"active","DeleteProtection":"off"}]}})");
   cloud.fake.json("DescribeLoadBalancerAttribute", R"({"BackendServers":{"BackendServer":[]},"RequestId":"r"})");
   EXPECT_EQ(testing::ids_of(cloud.scanner().scan_slb().found), std::vector<std::string>{"lb-free"});
 }

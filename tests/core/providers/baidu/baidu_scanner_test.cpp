@@ -96,9 +96,9 @@ TEST(BaiduScanner, ListChecksReadEveryPageAndJudgeByExactStatus) {
 }
 
 // One resource per state and member bce-sdk-go's models name for use or passage (VolumeStatus,
-// attachments, isSystemVolume, enableDeleteProtection; InstanceStatus; the EIP's status,
-// instanceId and deleteProtect; BLBStatus): none is advised for deletion, beside the one that is
-// truly unused in each list.
+// attachments, isSystemVolume, enableDeleteProtection; InstanceStatus and deletionProtection; the
+// EIP's status, instanceId and deleteProtect; BLBStatus and allowDelete): none is advised for
+// deletion, beside the one that is truly unused in each list.
 TEST(BaiduScanner, OnlyProvenUnusedResourcesAreAdvisedForDeletion) {
   BaiduFake baidu;
   baidu.fake.serve(
@@ -109,7 +109,9 @@ TEST(BaiduScanner, OnlyProvenUnusedResourcesAreAdvisedForDeletion) {
           for (const char* status : {"Running", "Starting", "Stopping", "Scaling", "Expired", "Error",
                                      "SnapshotProcessing", "ImageProcessing", "Recycled", "Deleted"})
             list += std::string(R"({"id":"i-)") + status + R"(","status":")" + status + R"("},)";
-          return json_answer(R"({"instances":[)" + list + R"({"id":"i-off","name":"n","status":"Stopped"}]})");
+          return json_answer(R"({"instances":[)" + list +
+                             R"({"id":"i-protected","status":"Stopped","deletionProtection":1},
+            {"id":"i-off","name":"n","status":"Stopped","deletionProtection":0}]})");
         }
         if (host == "bcc.bj.baidubce.com" && r.path == "/v2/volume") {
           std::string list;
@@ -134,7 +136,9 @@ TEST(BaiduScanner, OnlyProvenUnusedResourcesAreAdvisedForDeletion) {
         if (host == "blb.bj.baidubce.com" && r.path == "/v1/blb")
           return json_answer(R"({"blbList":[{"blbId":"lb-creating","status":"creating"},
             {"blbId":"lb-updating","status":"updating"},{"blbId":"lb-paused","status":"paused"},
-            {"blbId":"lb-unavailable","status":"unavailable"},{"blbId":"lb-free","name":"f","status":"available"}]})");
+            {"blbId":"lb-unavailable","status":"unavailable"},
+            {"blbId":"lb-owned","status":"available","allowDelete":false},
+            {"blbId":"lb-free","name":"f","status":"available","allowDelete":true}]})");
         if (host == "blb.bj.baidubce.com" && r.path.ends_with("/listener"))
           return json_answer(R"({"listenerList":[],"isTruncated":false})");
         if (host == "blb.bj.baidubce.com" && r.path.ends_with("/backendserver"))
@@ -204,6 +208,9 @@ TEST(BaiduScanner, BucketsAreJudgedAtTheirOwnHosts) {
         // ListMultipartUploadsResult: no upload in progress anywhere.
         if (r.query == "maxUploads=1&uploads" || r.query == "uploads&maxUploads=1")
           return json_answer(R"({"bucket":"b","keyMarker":"","maxUploads":1,"isTruncated":false,"uploads":[]})");
+        // GetBucketStaticWebsite: no bucket is a website.
+        if (r.query == "website")
+          return json_answer(R"({"code":"NoSuchBucketStaticWebSiteConfig","message":"m","requestId":"r"})", 404);
         // Versions list like objects; "history" holds only an old version.
         if (r.query == "versions&maxKeys=1") return listing(host.starts_with("history.") ? 1 : 0);
         if (r.query == "lifecycle") {
@@ -235,9 +242,10 @@ TEST(BaiduScanner, BucketsAreJudgedAtTheirOwnHosts) {
   // An empty bucket is never asked for its lifecycle; a bucket in gz is asked in gz.
   EXPECT_EQ(std::count(targets.begin(), targets.end(), "empty-one.bos.bj.baidubce.com /?lifecycle"), 0);
   EXPECT_EQ(std::count(targets.begin(), targets.end(), "south.bos.gz.baidubce.com /?maxKeys=1"), 1);
-  // Called empty only after its versions and uploads list nothing.
+  // Called empty only after its versions and uploads list nothing and it is no website.
   EXPECT_EQ(std::count(targets.begin(), targets.end(), "empty-one.bos.bj.baidubce.com /?versions&maxKeys=1"), 1);
   EXPECT_EQ(std::count(targets.begin(), targets.end(), "empty-one.bos.bj.baidubce.com /?uploads&maxUploads=1"), 1);
+  EXPECT_EQ(std::count(targets.begin(), targets.end(), "empty-one.bos.bj.baidubce.com /?website"), 1);
   for (const auto& target : targets) EXPECT_EQ(target.find("Bad_Name"), std::string::npos) << target;
 }
 

@@ -116,8 +116,8 @@ TEST(HuaweiLists, FiltersAndPagesEachListing) {
   EXPECT_EQ(dbs[1].action_type, "REVIEW");
 }
 
-// One resource per state and member the SDK models name for use or passage (ServerDetail's status
-// and OS-EXT-STS:task_state, VolumeDetail's status and attachments, the public IP's status and
+// One resource per state and member the SDK models name for use or passage (ServerDetail's status,
+// OS-EXT-STS:task_state and locked, VolumeDetail's status and attachments, the public IP's status and
 // port_id, the RDS instance status list, the load balancer's provisioning_status); only the truly
 // unused one of each list is advised for deletion.
 TEST(HuaweiInUse, OnlyProvenUnusedResourcesAreAdvisedForDeletion) {
@@ -125,7 +125,9 @@ TEST(HuaweiInUse, OnlyProvenUnusedResourcesAreAdvisedForDeletion) {
   cloud.fake.json("ecs.cn-north-4.myhuaweicloud.com " + kApi + "/cloudservers/detail?limit=100&offset=1&status=SHUTOFF",
                   R"({"servers":[{"id":"s-active","status":"ACTIVE"},{"id":"s-reboot","status":"REBOOT"},
                       {"id":"s-powering-on","status":"SHUTOFF","OS-EXT-STS:task_state":"powering-on"},
-                      {"id":"s-free","status":"SHUTOFF","OS-EXT-STS:task_state":"","OS-EXT-STS:vm_state":"stopped"}]})");
+                      {"id":"s-locked","status":"SHUTOFF","OS-EXT-STS:task_state":"","locked":true},
+                      {"id":"s-free","status":"SHUTOFF","OS-EXT-STS:task_state":"","OS-EXT-STS:vm_state":"stopped",
+                       "locked":false}]})");
   EXPECT_EQ(testing::ids_of(cloud.scanner().scan_ecs()), std::vector<std::string>{"s-free"});
   cloud.fake.json("evs.cn-north-4.myhuaweicloud.com /v2/" + std::string(kProject) +
                       "/cloudvolumes/detail?limit=100&offset=0&status=available",
@@ -211,6 +213,7 @@ TEST(HuaweiObs, AsksRegionalThenGlobalHostsUntilBothFactsAreKnown) {
   cloud.fake.xml(empty + "max-keys=1", "<ListBucketResult><KeyCount>0</KeyCount></ListBucketResult>");
   cloud.fake.xml(empty + "versions&max-keys=1", testing::kNoVersions);
   cloud.fake.xml(empty + "uploads&max-uploads=1", testing::kNoUploads);
+  cloud.fake.xml(empty + "website", testing::kNoWebsite, 404);
   for (const char* host : {"refused.obs.cn-north-4.myhuaweicloud.com", "refused.obs.myhuaweicloud.com"})
     cloud.fake.xml(std::string(host) + " /?max-keys=1", "<Error><Code>AccessDenied</Code></Error>", 403);
   cloud.fake.xml("refused.obs.cn-north-4.myhuaweicloud.com /?lifecycle", "", 500);
@@ -241,6 +244,7 @@ TEST(HuaweiObs, AsksRegionalThenGlobalHostsUntilBothFactsAreKnown) {
                         empty + "max-keys=1",
                         empty + "versions&max-keys=1",
                         empty + "uploads&max-uploads=1",
+                        empty + "website",
                         "refused.obs.cn-north-4.myhuaweicloud.com /?max-keys=1",
                         "refused.obs.cn-north-4.myhuaweicloud.com /?lifecycle",
                         "refused.obs.myhuaweicloud.com /?max-keys=1",

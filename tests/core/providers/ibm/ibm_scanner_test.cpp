@@ -63,7 +63,8 @@ using testing::IdCosts;
 TEST(IbmScanner, OnlyProvenUnusedResourcesAreAdvisedForDeletion) {
   IbmFake fake;
   std::string instances;
-  for (const char* status : {"deleting", "failed", "pending", "restarting", "running", "starting", "stopping"})
+  for (const char* status :
+       {"deleting", "failed", "pending", "restarting", "resuming", "running", "starting", "stopping", "suspended"})
     instances += std::string(R"({"id":"i-)") + status + R"(","name":"n","status":")" + status + R"("},)";
   fake.server.on("GET", "/v1/instances",
                  json(R"({"instances":[)" + instances + R"({"id":"i-free","name":"n","status":"stopped"}]})"));
@@ -87,7 +88,16 @@ TEST(IbmScanner, OnlyProvenUnusedResourcesAreAdvisedForDeletion) {
   fake.server.on("GET", "/v1/snapshots", json(R"({"snapshots":[
       {"id":"s-pending","name":"n","created_at":"2020-01-01T00:00:00Z","lifecycle_state":"pending"},
       {"id":"s-deleting","name":"n","created_at":"2020-01-01T00:00:00Z","lifecycle_state":"deleting"},
-      {"id":"s-free","name":"n","created_at":"2020-01-01T00:00:00Z","lifecycle_state":"stable"}]})"));
+      {"id":"s-updating","name":"n","created_at":"2020-01-01T00:00:00Z","lifecycle_state":"updating"},
+      {"id":"s-suspended","name":"n","created_at":"2020-01-01T00:00:00Z","lifecycle_state":"suspended"},
+      {"id":"s-waiting","name":"n","created_at":"2020-01-01T00:00:00Z","lifecycle_state":"waiting"},
+      {"id":"s-clones","name":"n","created_at":"2020-01-01T00:00:00Z","lifecycle_state":"stable",
+       "clones":[{"available":true,"created_at":"2020-01-02T00:00:00Z","zone":{"name":"us-south-1"}}]},
+      {"id":"s-backup","name":"n","created_at":"2020-01-01T00:00:00Z","lifecycle_state":"stable",
+       "backup_policy_plan":{"id":"r006-plan","name":"daily","resource_type":"backup_policy_plan"}},
+      {"id":"s-group","name":"n","created_at":"2020-01-01T00:00:00Z","lifecycle_state":"stable",
+       "snapshot_consistency_group":{"id":"r006-group","name":"g","resource_type":"snapshot_consistency_group"}},
+      {"id":"s-free","name":"n","created_at":"2020-01-01T00:00:00Z","lifecycle_state":"stable","clones":[]}]})"));
   auto scanner = fake.scanner();
   using V = std::vector<std::string>;
   EXPECT_EQ(testing::ids_of_findings(scanner.scan_instances()), V{"i-free"});
@@ -271,6 +281,7 @@ TEST(IbmCos, BucketRegionsComeFromTheExtendedListingAcrossPages) {
       return FakeResponse::text(200, "<ListBucketResult><KeyCount>0</KeyCount></ListBucketResult>");
     if (r.query == "versions&max-keys=1") return FakeResponse::text(200, testing::kNoVersions);
     if (r.query == "uploads&max-uploads=1") return FakeResponse::text(200, testing::kNoUploads);
+    if (r.query == "website") return FakeResponse::text(404, testing::kNoWebsite);
     return FakeResponse::text(400, "<Error><Code>InvalidArgument</Code></Error>");
   });
   auto scanner = fake.scanner("eu-de", fake.server.base_url() + "/cos");
@@ -324,6 +335,7 @@ void serve_cos(FakeHttpServer& server, std::string good) {
     if (r.query == "versions&max-keys=1")
       return FakeResponse::text(200, path == "/kept" ? testing::kOneNoncurrentVersion : testing::kNoVersions);
     if (r.query == "uploads&max-uploads=1") return FakeResponse::text(200, testing::kNoUploads);
+    if (r.query == "website") return FakeResponse::text(404, testing::kNoWebsite);
     if (r.query == "lifecycle")
       return path == "/full" ? FakeResponse::text(404, "<Code>NoSuchLifecycleConfiguration</Code>")
                              : FakeResponse::text(200, "<LifecycleConfiguration/>");

@@ -1,7 +1,8 @@
-// The one emptiness judge of the S3-dialect stores: the order of its three listings, what each
-// answer proves, and why a bucket stays undecided.
+// The one emptiness judge of the S3-dialect stores: the order of its three listings and the
+// website question, what each answer proves, and why a bucket stays undecided.
 // Answers follow the S3 API (botocore s3 2006-03-01: ListObjects, ListObjectVersions,
-// ListMultipartUploads) and bce-sdk-go's BOS models (ListObjectsResult, ListMultipartUploadsResult).
+// ListMultipartUploads, GetBucketWebsite) and bce-sdk-go's BOS models (ListObjectsResult,
+// ListMultipartUploadsResult, GetBucketStaticWebsite).
 #include "core/providers/object_storage/bucket_emptiness.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,9 @@ namespace {
 constexpr const char* kNoObjects = "<ListBucketResult><Name>b</Name><KeyCount>0</KeyCount></ListBucketResult>";
 constexpr const char* kNoVersions = "<ListVersionsResult><Name>b</Name></ListVersionsResult>";
 constexpr const char* kNoUploads = "<ListMultipartUploadsResult><Bucket>b</Bucket></ListMultipartUploadsResult>";
+constexpr const char* kNoWebsite =
+    "<Error><Code>NoSuchWebsiteConfiguration</Code><Message>The specified bucket does not have a website "
+    "configuration</Message><BucketName>b</BucketName></Error>";
 
 struct Script {
   std::map<ListingKind, StorageAnswer> answers;
@@ -30,19 +34,44 @@ struct Script {
   }
 };
 
-Script s3(StorageAnswer objects, StorageAnswer versions = {200, kNoVersions},
-          StorageAnswer uploads = {200, kNoUploads}) {
-  return {{{ListingKind::objects, objects}, {ListingKind::versions, versions}, {ListingKind::uploads, uploads}}, {}};
+Script s3(StorageAnswer objects, StorageAnswer versions = {200, kNoVersions}, StorageAnswer uploads = {200, kNoUploads},
+          StorageAnswer website = {404, kNoWebsite}) {
+  return {{{ListingKind::objects, objects},
+           {ListingKind::versions, versions},
+           {ListingKind::uploads, uploads},
+           {ListingKind::website, website}},
+          {}};
+}
+
+// A bucket whose three listings list nothing, with this answer about its website.
+Script listing_nothing(StorageAnswer website) {
+  return s3({200, kNoObjects}, {200, kNoVersions}, {200, kNoUploads}, std::move(website));
 }
 
 TEST(BucketEmptiness, EmptyOnlyWhenObjectsVersionsAndUploadsListNothing) {
+  const std::vector<std::string> all = {"objects", "versions", "uploads", "website"};
   struct Case {
     const char* name;
     Script script;
     Emptiness expected;
     std::vector<std::string> asked;
   } cases[] = {
-      {"nothing anywhere", s3({200, kNoObjects}), Emptiness::empty, {"objects", "versions", "uploads"}},
+      {"nothing anywhere", s3({200, kNoObjects}), Emptiness::empty, all},
+      {"a store without websites",
+       listing_nothing({501,
+                        "<Error><Code>NotImplemented</Code><Message>A header you provided implies functionality "
+                        "that is not implemented</Message></Error>"}),
+       Emptiness::empty, all},
+      // A bucket that only redirects a domain lists nothing, yet serves the domain.
+      {"a website",
+       listing_nothing({200,
+                        "<WebsiteConfiguration><RedirectAllRequestsTo><HostName>example.com</HostName>"
+                        "</RedirectAllRequestsTo></WebsiteConfiguration>"}),
+       Emptiness::not_empty, all},
+      {"website refused", listing_nothing({403, "<Error><Code>AccessDenied</Code></Error>"}), Emptiness::undecided,
+       all},
+      {"the bucket gone before its website was asked",
+       listing_nothing({404, "<Error><Code>NoSuchBucket</Code></Error>"}), Emptiness::undecided, all},
       {"an object",
        s3({200, "<ListBucketResult><Contents><Key>k</Key></Contents></ListBucketResult>"}),
        Emptiness::not_empty,
@@ -100,10 +129,14 @@ TEST(BucketEmptiness, AnUndecidedVerdictNamesItsListingAndWhy) {
 }
 
 TEST(BucketEmptiness, BosListsInJson) {
-  auto bos = [](std::string objects, std::string versions, std::string uploads) {
+  // GetBucketStaticWebsite: 404 NoSuchBucketStaticWebSiteConfig without one, 501
+  // StaticWebSiteIsDisable where the region allows none.
+  auto bos = [](std::string objects, std::string versions, std::string uploads,
+                StorageAnswer website = {404, R"({"code":"NoSuchBucketStaticWebSiteConfig","message":"m"})"}) {
     return Script{{{ListingKind::objects, {200, std::move(objects)}},
                    {ListingKind::versions, {200, std::move(versions)}},
-                   {ListingKind::uploads, {200, std::move(uploads)}}},
+                   {ListingKind::uploads, {200, std::move(uploads)}},
+                   {ListingKind::website, std::move(website)}},
                   {}};
   };
   const std::string none = R"({"name":"b","maxKeys":1,"isTruncated":false,"contents":[]})";
@@ -115,6 +148,18 @@ TEST(BucketEmptiness, BosListsInJson) {
             Emptiness::not_empty);
   EXPECT_EQ(bos(none, none, R"({"uploads":[{"key":"k","uploadId":"u"}]})").judge(ListingDialect::bos_json).emptiness,
             Emptiness::not_empty);
+  EXPECT_EQ(bos(none, none, no_uploads, {200, R"({"index":"index.html","notFound":"404.html"})"})
+                .judge(ListingDialect::bos_json)
+                .emptiness,
+            Emptiness::not_empty);
+  EXPECT_EQ(bos(none, none, no_uploads, {501, R"({"code":"StaticWebSiteIsDisable","message":"m"})"})
+                .judge(ListingDialect::bos_json)
+                .emptiness,
+            Emptiness::empty);
+  EXPECT_EQ(bos(none, none, no_uploads, {404, R"({"code":"NoSuchBucket","message":"m"})"})
+                .judge(ListingDialect::bos_json)
+                .emptiness,
+            Emptiness::undecided);
   auto unreadable = bos(none, R"({"name":"b"})", no_uploads).judge(ListingDialect::bos_json);
   EXPECT_EQ(unreadable.emptiness, Emptiness::undecided);
   EXPECT_EQ(unreadable.reason, "the answer names no contents");
@@ -131,8 +176,11 @@ TEST(BucketEmptiness, EachDialectAsksForOneEntry) {
   EXPECT_EQ(listing_query(ListingDialect::bos_json, objects), "maxKeys=1");
   EXPECT_EQ(listing_query(ListingDialect::bos_json, versions), "versions&maxKeys=1");
   EXPECT_EQ(listing_query(ListingDialect::bos_json, uploads), "uploads&maxUploads=1");
+  EXPECT_EQ(listing_query(ListingDialect::s3_xml, website), "website");
+  EXPECT_EQ(listing_query(ListingDialect::bos_json, website), "website");
   EXPECT_EQ(listing_subresource(objects), "");
   EXPECT_EQ(listing_subresource(uploads), "uploads");
+  EXPECT_EQ(listing_subresource(website), "website");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The bucket family: the listing records, the two tests on raw answers, the facts learnt host by
 // host and the findings they call for.
+// Answers follow the S3 API (botocore s3 2006-03-01: ListBuckets, ListObjectsV2, GetBucketLifecycleConfiguration).
 #include "core/providers/object_storage/bucket_family.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,8 @@
 // The Oracle Cloud scanner against a fake OCI that checks every signature on its own with
 // OpenSSL; the regional hosts reach it over TLS through the client's connect-to map.
+// Follows oci-go-sdk's models (core 20160918 Instance, Volume, BootVolume, VolumeAttachment, PublicIp;
+// loadbalancer 20170115 LoadBalancer; objectstorage Bucket, ObjectVersionCollection, MultipartUpload,
+// ObjectLifecyclePolicy; identity Compartment) and the OCI HTTP Signatures guide.
 #include "core/providers/oracle/oracle_scanner.h"
 
 #include <gtest/gtest.h>
@@ -264,7 +267,16 @@ TEST(OracleScanner, ObjectStorageAsksForTheStatisticsAndSignsThatPath) {
     if (name == "empty" || name == "versions" || name == "uploads" || name == "refused") return details(0, 0);
     if (name == "big" || name == "ruled" || name == "policy-refused") return details(9, 5368709120);
     if (name == "one-gib") return details(3, 1073741824);
+    // Objects of no bytes: approximateSize 0 says nothing of the count.
+    if (name == "zero-bytes") return details(2, 0);
     if (name == "a%2Fb") return json(R"({"name":"a/b","approximateCount":0,"approximateSize":0})");
+    // A replication policy's source and its read-only destination.
+    if (name == "source")
+      return json(R"({"name":"source","approximateCount":0,"approximateSize":0,"replicationEnabled":true,)"
+                  R"("isReadOnly":false})");
+    if (name == "replica")
+      return json(R"({"name":"replica","approximateCount":0,"approximateSize":0,"replicationEnabled":false,)"
+                  R"("isReadOnly":true})");
     if (name == "locked")
       return json(R"({"code":"BucketNotFound","message":"Either the bucket does not exist or you are not authorized"})",
                   404);
@@ -273,7 +285,8 @@ TEST(OracleScanner, ObjectStorageAsksForTheStatisticsAndSignsThatPath) {
   fake.on("/n/", json(R"("name space")"));
   fake.on("/n/name%20space/b", json(R"([{"name":"empty"},{"name":"versions"},{"name":"uploads"},{"name":"refused"},
       {"name":"big"},{"name":"ruled"},{"name":"policy-refused"},{"name":"one-gib"},{"name":"nosize"},
-      {"nope":1},{"name":"a/b"},{"name":"locked"}])"));
+      {"nope":1},{"name":"a/b"},{"name":"locked"},{"name":"source"},{"name":"replica"},
+      {"name":"zero-bytes"}])"));
   auto result = fake.scanner().scan_object_storage();
   // Statistics not given, an entry without a name, refused details, listings or policy leave the
   // bucket unknown, never clean.

@@ -1,5 +1,6 @@
 // The four bucket checks: how each judges one bucket's answers, what proves a bucket in use, and
 // what a failed listing or a failed bucket request does.
+// The store answers as botocore's s3 2006-03-01 model describes (tests/support/fake_s3_store.h).
 #include "core/providers/s3_compatible/bucket_checks.h"
 
 #include <gtest/gtest.h>
@@ -47,16 +48,18 @@ TEST(EmptyBucketCheck, OnlyABucketListingNoObjectVersionMarkerOrUploadIsEmpty) {
       {.name = "delete-marker", .delete_markers = {{"2026-01-01T00:00:00Z", true}}},
       {.name = "upload-in-progress", .uploads = {"2026-02-28T00:00:00Z"}},
       {.name = "old-upload", .uploads = old_uploads(1)},
+      {.name = "website", .website = true},
       {.name = "empty"},
   });
   auto result = scanner_at(store.endpoint()).judge_empty_buckets();
   EXPECT_EQ(ids(result.found), std::vector<std::string>{"empty"});
   EXPECT_TRUE(result.unjudged.empty()) << lines(result.unjudged).front();
-  // Objects, then versions, then uploads; a bucket that lists something is asked nothing more.
+  // Objects, then versions, then uploads, then the website; a bucket that shows something is
+  // asked nothing more.
   const auto log = store.request_log();
-  EXPECT_EQ(std::vector<std::string>(log.end() - 3, log.end()),
+  EXPECT_EQ(std::vector<std::string>(log.end() - 4, log.end()),
             (std::vector<std::string>{"GET /empty?list-type=2&max-keys=1", "GET /empty?versions&max-keys=1",
-                                      "GET /empty?uploads&max-uploads=1"}));
+                                      "GET /empty?uploads&max-uploads=1", "GET /empty?website"}));
   EXPECT_EQ(log.at(1), "GET /object?list-type=2&max-keys=1");
   EXPECT_EQ(log.at(2), "GET /noncurrent-version?list-type=2&max-keys=1");
 }
@@ -71,18 +74,22 @@ TEST(EmptyBucketCheck, AListingThatCannotBeReadLeavesTheBucketUnjudged) {
       {.name = "uploads-unreadable", .answers = answer("uploads", FakeResponse::text(200, "{}"))},
       {.name = "objects-refused", .answers = answer("list-type", refusal("AccessDenied"))},
       {.name = "versions-html", .answers = answer("versions", FakeResponse::text(200, "<html/>", "text/html"))},
+      {.name = "website-refused", .answers = answer("website", refusal("AccessDenied"))},
+      // A store that offers no websites (MinIO, Storj, ...) answers NotImplemented: nothing to serve.
+      {.name = "websites-not-offered", .answers = answer("website", refusal("NotImplemented", 501))},
       {.name = " spaced "},
   });
   auto result = scanner_at(store.endpoint()).judge_empty_buckets();
-  EXPECT_EQ(ids(result.found), std::vector<std::string>{" spaced "});
+  EXPECT_EQ(ids(result.found), (std::vector<std::string>{"websites-not-offered", " spaced "}));
   EXPECT_EQ(lines(result.unjudged), (std::vector<std::string>{
                                         "versions-refused versions: HTTP 403 AccessDenied",
                                         "versions-not-offered versions: HTTP 501 NotImplemented",
                                         "uploads-unreadable uploads: the answer is no ListMultipartUploadsResult",
                                         "objects-refused objects: HTTP 403 AccessDenied",
                                         "versions-html versions: the answer is no ListVersionsResult",
+                                        "website-refused website: HTTP 403 AccessDenied",
                                     }));
-  EXPECT_EQ(store.request_log().back(), "GET /%20spaced%20?uploads&max-uploads=1");
+  EXPECT_EQ(store.request_log().back(), "GET /%20spaced%20?website");
 }
 
 TEST(EmptyBucketCheck, ReadsKeyCountAndContentsTogether) {

@@ -1,5 +1,6 @@
 // The store members, construction, the client factory, the credential probe and the whole scan,
 // for all eighteen stores.
+// The store answers as botocore's s3 2006-03-01 model describes (tests/support/fake_s3_store.h).
 #include "core/providers/s3_compatible/store_scanner.h"
 
 #include <gtest/gtest.h>
@@ -206,6 +207,7 @@ TEST(StoreScan, RunsTheFourChecksWithOneListingEachAndKeepsTheirOrder) {
                                      "GET /data/a?list-type=2&max-keys=1",
                                      "GET /data/a?versions&max-keys=1",
                                      "GET /data/a?uploads&max-uploads=1",
+                                     "GET /data/a?website",
                                      "GET /data/b?list-type=2&max-keys=1",
                                      "GET /data/",
                                      "GET /data/a?lifecycle",

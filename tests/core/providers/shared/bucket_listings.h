@@ -1,7 +1,7 @@
 #pragma once
-// The three listings an S3-dialect store answers for one bucket (the S3 API, botocore s3
-// 2006-03-01: ListObjects, ListObjectVersions, ListMultipartUploads), as the store tests script
-// them: nothing listed, or one entry that shows the bucket in use.
+// The three listings and the website answer an S3-dialect store gives for one bucket (the S3 API,
+// botocore s3 2006-03-01: ListObjects, ListObjectVersions, ListMultipartUploads, GetBucketWebsite),
+// as the store tests script them: nothing listed, or one entry that shows the bucket in use.
 namespace veydrin::testing {
 
 inline constexpr const char* kNoObjects = "<ListBucketResult><Name>b</Name><MaxKeys>1</MaxKeys></ListBucketResult>";
@@ -20,5 +20,9 @@ inline constexpr const char* kNoUploads =
 inline constexpr const char* kOneUpload =
     "<ListMultipartUploadsResult><Bucket>b</Bucket><Upload><Key>k</Key><UploadId>u1</UploadId>"
     "<Initiated>2024-01-01T00:00:00.000Z</Initiated></Upload></ListMultipartUploadsResult>";
+// GetBucketWebsite of a bucket without a website, answered with status 404.
+inline constexpr const char* kNoWebsite =
+    "<Error><Code>NoSuchWebsiteConfiguration</Code><Message>The specified bucket does not have a website "
+    "configuration</Message></Error>";
 
 }  // namespace veydrin::testing

@@ -145,7 +145,9 @@ TEST(TencentCdb, OnlyIsolatedInstancesAreAskedForAndReported) {
     if (body.contains("StatusCodes"))
       return testing::json_answer(R"({"Response":{"Error":{"Code":"UnknownParameter",)"
                                   R"("Message":"The parameter `StatusCodes` is not recognized"},"RequestId":"r"}})");
-    return testing::json_answer(R"({"Response":{"TotalCount":3,"Items":[
+    // Status: 0 creating, 1 running, 4 isolating, 5 isolated.
+    return testing::json_answer(R"({"Response":{"TotalCount":4,"Items":[
+        {"InstanceId":"cdb-creating","Status":0},
         {"InstanceId":"cdb-isolating","Status":4},{"InstanceId":"cdb-running","Status":1},
         {"InstanceId":"cdb-isolated","Status":5,"InstanceName":"old"}],"RequestId":"r"}})");
   });
@@ -163,10 +165,14 @@ TEST(TencentInUse, InstancesDisksAndAddressesThatAreUsedOrPassingAreKept) {
   for (const char* state :
        {"PENDING", "LAUNCH_FAILED", "RUNNING", "STARTING", "STOPPING", "REBOOTING", "SHUTDOWN", "TERMINATING"})
     vms += std::string(R"({"InstanceId":"ins-)") + state + R"(","InstanceState":")" + state + R"("},)";
-  cloud.api("DescribeInstances", R"("TotalCount":11,"InstanceSet":[)" + vms + R"(
+  cloud.api("DescribeInstances", R"("TotalCount":13,"InstanceSet":[)" + vms + R"(
       {"InstanceId":"ins-expired","InstanceState":"STOPPED","RestrictState":"EXPIRED"},
       {"InstanceId":"ins-isolated","InstanceState":"STOPPED","RestrictState":"PROTECTIVELY_ISOLATED"},
-      {"InstanceId":"ins-free","InstanceState":"STOPPED","RestrictState":"NORMAL","CPU":1}])");
+      {"InstanceId":"ins-operating","InstanceState":"STOPPED","RestrictState":"NORMAL",
+       "LatestOperation":"ResizeInstanceDisks","LatestOperationState":"OPERATING"},
+      {"InstanceId":"ins-protected","InstanceState":"STOPPED","RestrictState":"NORMAL","DisableApiTermination":true},
+      {"InstanceId":"ins-free","InstanceState":"STOPPED","RestrictState":"NORMAL","CPU":1,
+       "LatestOperation":"StopInstances","LatestOperationState":"SUCCESS","DisableApiTermination":false}])");
   EXPECT_EQ(testing::ids_of(cloud.scanner().scan_cvm()), std::vector<std::string>{"ins-free"});
   std::string disks;
   for (const char* state : {"ATTACHING", "ATTACHED", "DETACHING", "EXPANDING", "ROLLBACKING", "TORECYCLE", "DUMPING"})
@@ -179,14 +185,18 @@ TEST(TencentInUse, InstancesDisksAndAddressesThatAreUsedOrPassingAreKept) {
       {"DiskId":"disk-free","DiskState":"UNATTACHED","Attached":false,"InstanceId":"","InstanceIdList":[],
        "DiskSize":10}])");
   EXPECT_EQ(testing::ids_of(cloud.scanner().scan_cbs()), std::vector<std::string>{"disk-free"});
-  cloud.api("DescribeAddresses", R"("TotalCount":9,"AddressSet":[
+  cloud.api("DescribeAddresses", R"("TotalCount":12,"AddressSet":[
       {"AddressId":"eip-creating","AddressStatus":"CREATING"},{"AddressId":"eip-binding","AddressStatus":"BINDING"},
       {"AddressId":"eip-bind","AddressStatus":"BIND","InstanceId":"ins-1"},
       {"AddressId":"eip-unbinding","AddressStatus":"UNBINDING"},{"AddressId":"eip-offlining","AddressStatus":"OFFLINING"},
       {"AddressId":"eip-eni","AddressStatus":"BIND_ENI","NetworkInterfaceId":"eni-1"},
       {"AddressId":"eip-nat","AddressStatus":"UNBIND","InstanceId":"nat-1"},
       {"AddressId":"eip-port","AddressStatus":"UNBIND","NetworkInterfaceId":"eni-2"},
-      {"AddressId":"eip-free","AddressStatus":"UNBIND","InstanceId":null,"NetworkInterfaceId":null}])");
+      {"AddressId":"eip-private","AddressStatus":"UNBIND","PrivateAddressIp":"10.0.0.8"},
+      {"AddressId":"eip-arrears","AddressStatus":"UNBIND","IsArrears":true},
+      {"AddressId":"eip-blocked","AddressStatus":"UNBIND","IsBlocked":true},
+      {"AddressId":"eip-free","AddressStatus":"UNBIND","InstanceId":null,"NetworkInterfaceId":null,
+       "PrivateAddressIp":null,"IsArrears":false,"IsBlocked":false}])");
   EXPECT_EQ(testing::ids_of(cloud.scanner().scan_eips()), std::vector<std::string>{"eip-free"});
 }
 
@@ -245,8 +255,22 @@ TEST(TencentClb, FunctionsAndTargetGroupMembersAreBackends) {
   });
   const auto result = cloud.scanner().scan_clb();
   EXPECT_EQ(testing::ids_of(result.found), std::vector<std::string>{"lb-empty-group"});
-  EXPECT_EQ(testing::unjudged_lines(result.unjudged).size(), 1u);
+  ASSERT_EQ(testing::unjudged_lines(result.unjudged).size(), 1u);
   EXPECT_EQ(result.unjudged[0].request, "lb-group-refused target group lbtg-refused");
+}
+
+// A balancer being created, isolated for its payment, blocked or protected from deletion
+// (AttributeFlags "DeleteProtect") is not advised for deletion, though it serves nothing.
+TEST(TencentClb, PassingIsolatedBlockedAndProtectedBalancersAreKept) {
+  Cloud cloud;
+  cloud.api("DescribeLoadBalancers", R"("TotalCount":5,"LoadBalancerSet":[
+      {"LoadBalancerId":"lb-creating","Status":0,"Isolation":0},
+      {"LoadBalancerId":"lb-isolated","Status":1,"Isolation":1,"IsolatedTime":"2024-01-01 00:00:00"},
+      {"LoadBalancerId":"lb-blocked","Status":1,"Isolation":0,"IsBlock":true},
+      {"LoadBalancerId":"lb-protected","Status":1,"Isolation":0,"AttributeFlags":["DeleteProtect"]},
+      {"LoadBalancerId":"lb-free","Status":1,"Isolation":0,"IsBlock":false,"AttributeFlags":["UserInVisible"]}])");
+  cloud.api("DescribeListeners", R"("Listeners":[],"TotalCount":0)");
+  EXPECT_EQ(testing::ids_of(cloud.scanner().scan_clb().found), std::vector<std::string>{"lb-free"});
 }
 
 TEST(TencentClb, ListenersAndTargetsDecideAndRefusalsLeaveThemUnknown) {
@@ -302,6 +326,7 @@ TEST(TencentCos, JudgesEachBucketAtItsRegionsHost) {
   cloud.fake.xml(empty + "max-keys=1", "<ListBucketResult><Name>empty</Name></ListBucketResult>");
   cloud.fake.xml(empty + "versions&max-keys=1", testing::kNoVersions);
   cloud.fake.xml(empty + "uploads&max-uploads=1", testing::kNoUploads);
+  cloud.fake.xml(empty + "website", testing::kNoWebsite, 404);
   cloud.fake.xml("refused-1250000000.cos.ap-guangzhou.myqcloud.com /?max-keys=1",
                  "<Error><Code>AccessDenied</Code></Error>", 403);
   cloud.fake.xml("refused-1250000000.cos.ap-guangzhou.myqcloud.com /?lifecycle",
@@ -327,8 +352,8 @@ TEST(TencentCos, JudgesEachBucketAtItsRegionsHost) {
   EXPECT_EQ(found[1].action_type, "ARCHIVE");
   auto routes = cloud.fake.routes();
   EXPECT_EQ(std::count(routes.begin(), routes.end(), empty + "lifecycle"), 0);
-  // listing; three for the empty bucket; two each for refused, ruled and locked; three for markers
-  EXPECT_EQ(routes.size(), 13u);
+  // listing; four for the empty bucket; two each for refused, ruled and locked; three for markers
+  EXPECT_EQ(routes.size(), 14u);
   // A bucket with objects whose lifecycle is refused is unjudged, not clean; so is one whose
   // emptiness could not be read.
   EXPECT_EQ(testing::unjudged_lines(result.unjudged),

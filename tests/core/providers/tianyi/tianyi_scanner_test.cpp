@@ -211,8 +211,10 @@ TEST(TianyiEips, OnlyADownAddressBoundToNothingIsAdvised) {
       {"ID":"eip-updating","status":"UPDATING"},
       {"ID":"eip-lb","status":"DOWN","associationID":"lb-1","associationType":"LOADBALANCER"},
       {"ID":"eip-port","status":"DOWN","portID":"port-1"},
-      {"ID":"eip-free","eipAddress":"203.0.113.9","status":"DOWN","associationID":"","bandwidth":5}],
-      "totalCount":7,"currentCount":7,"totalPage":1})"));
+      {"ID":"eip-private","status":"DOWN","privateIpAddress":"192.168.0.8"},
+      {"ID":"eip-free","eipAddress":"203.0.113.9","status":"DOWN","associationID":"","privateIpAddress":"",
+       "bandwidth":5}],
+      "totalCount":8,"currentCount":8,"totalPage":1})"));
   auto result = tianyi.scanner().scan_eip();
   EXPECT_EQ(lines(result.found), std::vector<std::string>{"eip-free|Unbound EIP: 203.0.113.9"});
   EXPECT_TRUE(result.unjudged.empty());

@@ -114,8 +114,8 @@ TEST(VolcengineScanner, OpenApiChecksFollowPagesAndReadLeniently) {
 }
 
 // One resource per state and member the SDK's models name for use or passage (Status,
-// DeletionProtection, InstanceId, LockReason, BusinessStatus); only the truly unused one of each
-// list is advised for deletion.
+// DeletionProtection, DeleteProtection, InstanceId, LockReason, BusinessStatus, ServiceManaged);
+// only the truly unused one of each list is advised for deletion.
 TEST(VolcengineScanner, OnlyProvenUnusedResourcesAreAdvisedForDeletion) {
   VolcFake volc;
   volc.fake.serve(
@@ -128,7 +128,9 @@ TEST(VolcengineScanner, OnlyProvenUnusedResourcesAreAdvisedForDeletion) {
           return json_answer(R"({"Result":{"Volumes":[{"VolumeId":"v-attached","Status":"attached","InstanceId":"i-1"},
             {"VolumeId":"v-attaching","Status":"attaching"},{"VolumeId":"v-extending","Status":"extending"},
             {"VolumeId":"v-named","Status":"available","InstanceId":"i-2"},
-            {"VolumeId":"v-free","Status":"available","InstanceId":"","Size":10}],"TotalCount":5}})");
+            {"VolumeId":"v-protected","Status":"available","DeleteProtection":true},
+            {"VolumeId":"v-free","Status":"available","InstanceId":"","DeleteProtection":false,"Size":10}],
+            "TotalCount":6}})");
         if (has(r, "DescribeEipAddresses"))
           return json_answer(R"({"Result":{"EipAddresses":[
             {"AllocationId":"eip-attached","Status":"Attached","InstanceId":"i-1","InstanceType":"EcsInstance"},
@@ -139,7 +141,8 @@ TEST(VolcengineScanner, OnlyProvenUnusedResourcesAreAdvisedForDeletion) {
         return json_answer(R"({"Result":{"LoadBalancers":[{"LoadBalancerId":"clb-active","Status":"Active"},
             {"LoadBalancerId":"clb-configuring","Status":"Configuring"},
             {"LoadBalancerId":"clb-locked","Status":"Inactive","LockReason":"financial","BusinessStatus":"FinancialLocked"},
-            {"LoadBalancerId":"clb-free","Status":"Inactive","BusinessStatus":"Normal"}]}})");
+            {"LoadBalancerId":"clb-managed","Status":"Inactive","BusinessStatus":"Normal","ServiceManaged":true},
+            {"LoadBalancerId":"clb-free","Status":"Inactive","BusinessStatus":"Normal","ServiceManaged":false}]}})");
       },
       kDenied);
   auto scanner = volc.scanner();
@@ -195,6 +198,12 @@ TEST(VolcengineTos, FallsBackToTheNativeEndpointAndJudgesEachBucket) {
         if (k == "lifecycle") return lifecycle();
         if (k == "versions") return FakeResponse::text(200, testing::s3_versions_xml({}, {}), "application/xml");
         if (k == "uploads") return FakeResponse::text(200, testing::kNoUploads, "application/xml");
+        if (k == "website")
+          return FakeResponse::text(404,
+                                    testing::s3_error_xml("NoSuchWebsiteConfiguration",
+                                                          "The specified bucket does not have a website "
+                                                          "configuration"),
+                                    "application/xml");
       }
       if (name == "unlisted") return FakeResponse::text(500, testing::s3_error_xml("InternalError", "x"));
       return FakeResponse::text(200, testing::s3_objects_xml(keys, keys && *keys ? std::vector<std::string>{"k"}
@@ -229,8 +238,8 @@ TEST(VolcengineTos, FallsBackToTheNativeEndpointAndJudgesEachBucket) {
   // After the first endpoint refused the listing, every request went to the second.
   auto calls = aws.calls();
   for (std::size_t i = 1; i < calls.size(); ++i) EXPECT_EQ(host_of(calls[i]), "tos-cn-beijing.volces.com");
-  // Objects, versions and uploads, and no lifecycle request, for an empty bucket.
-  EXPECT_EQ(aws.calls("GET /empty").size(), 3u);
+  // Objects, versions, uploads and the website, and no lifecycle request, for an empty bucket.
+  EXPECT_EQ(aws.calls("GET /empty").size(), 4u);
 
   // Both endpoints refusing fails the check with the last refusal.
   aws.on_s3("GET", "/", [](const testing::FakeAwsCall&) {
