@@ -26,8 +26,13 @@ std::string long_error() {
 
 void BM_FailureRecord(benchmark::State& state) {
   const std::string error = long_error();
-  const jobs::FailureContext context{"alibaba",           "Main",   "ecs_disk_orphan",
-                                     "ecs:DescribeDisks", "custom", "http://user:pw@proxy.internal:3128"};
+  const jobs::FailureContext context{"alibaba",
+                                     "Alibaba Cloud",
+                                     "Main",
+                                     "ecs_disk_orphan",
+                                     "ecs:DescribeDisks",
+                                     "custom",
+                                     "http://user:pw@proxy.internal:3128"};
   for (auto _ : state) benchmark::DoNotOptimize(jobs::describe_scan_rule_failure(error, context));
 }
 

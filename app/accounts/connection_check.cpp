@@ -16,8 +16,8 @@
 #include "app/base/summarize_error_text.h"
 #include "app/base/telemetry.h"
 #include "app/jobs/connectivity_failure.h"
-#include "app/jobs/provider_labels.h"
 #include "app/providers/aws.h"
+#include "app/providers/provider_labels.h"
 #include "app/providers/registry.h"
 #include "app/store/store_pool.h"
 #include "core/json/value.h"
@@ -95,9 +95,9 @@ Outcome provider_branch(const ProviderCredentialForm& form, const ConnectionTest
     return {true, e.what()};
   }
   const ProbeTable& probes = options.probes ? *options.probes : providers::connection_probes();
-  auto probe = probes.find(form.key);
+  auto probe = probes.find(request.provider);
   if (probe == probes.end())
-    return {true, jobs::provider_label(form.key) + " connection test is not available in this build."};
+    return {true, providers::provider_label(request.provider) + " connection test is not available in this build."};
   try {
     std::string detail =
         probe->second(fields, {to_net_route(route), &environment, options.extra_ca_file, deadline, options.endpoints});
@@ -111,7 +111,7 @@ Outcome provider_branch(const ProviderCredentialForm& form, const ConnectionTest
 
 std::string test_connection(const store::StorePool& pool, env::Environment& environment,
                             const ConnectionTestRequest& request, const ConnectionTestOptions& options) {
-  std::string label = jobs::provider_label(request.provider);
+  std::string label = providers::provider_label(request.provider);
   ProxyRoute route = resolve_proxy_runtime(pool, request.proxy_choice);
   auto proxy_guard = apply_proxy_env_with_guard(environment, route.mode, route.url);
   auto deadline = std::chrono::steady_clock::now() + options.overall_limit;
@@ -139,7 +139,7 @@ std::string test_connection(const store::StorePool& pool, env::Environment& envi
   try {
     if (request.provider == "aws") {
       outcome = aws_branch(request, environment, route, options, deadline);
-    } else if (const auto* form = find_credential_form(request.provider)) {
+    } else if (const auto* form = providers::find_credential_form(request.provider)) {
       outcome = provider_branch(*form, request, route, environment, options, deadline);
     } else {
       // No provider has this key, so nothing was verified: that is a failure, never a pass.

@@ -1,7 +1,8 @@
 #pragma once
-// How each provider's account credentials are written: which JSON members, their defaults,
-// the fallback for text that is not JSON, and the texts its connection test answers. One table
-// for all providers; a provider's scanner reads the same fields.
+// How a provider's account credentials are written, and how a credential text is read by it:
+// which JSON members, their defaults, the fallback for text that is not JSON, and the texts its
+// connection test answers. Each provider's description (app/providers/<name>.cpp) gives its form;
+// the scan, the connection test and the cleanup read the account's fields by it.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,28 +27,17 @@ enum class TokenFallback {
 
 struct CredentialField {
   std::string_view name;
-  std::string_view default_value;  // for a missing member or one that is not a text
-  // A secret whose name does not say so (a signing key called "consumer_key"): listings and
-  // answers mask it like the members whose names do.
-  bool secret = false;
+  std::string_view default_value = {};  // for a missing member or one that is not a text
 };
 
 struct ProviderCredentialForm {
-  std::string_view key;
   CredentialReading reading;
   std::vector<CredentialField> fields;
   TokenFallback fallback = TokenFallback::none;
-  std::string_view success_text;  // "{}" takes the probe's detail where a provider has one
-  std::string_view failure_text;  // "{}" takes the probe's error message
-  std::string_view invalid_text;  // text that cannot be read
+  std::string_view success_text;       // "{}" takes the probe's detail where a provider has one
+  std::string_view failure_text;       // "{}" takes the probe's error message
+  std::string_view invalid_text = {};  // text that cannot be read
 };
-
-// The form of a provider key (exact, case-sensitive); null for a key without one. "aws" has its
-// own rules and no entry here.
-const ProviderCredentialForm* find_credential_form(std::string_view key);
-const std::vector<ProviderCredentialForm>& credential_forms();
-// Whether some provider's form marks a member of that name (exact) as a secret.
-bool is_marked_secret_field(std::string_view name);
 
 class CredentialFields {
  public:

@@ -5,12 +5,15 @@
 #include <utility>
 #include <vector>
 
-#include "app/accounts/credential_forms.h"
 #include "core/json/value.h"
 #include "core/text/utf8.h"
 
 namespace veydrin::accounts {
 namespace {
+
+// The credential members that hold a secret under a name that does not say so: OVHcloud's
+// consumer key signs every request.
+constexpr std::string_view kSecretsNamedOtherwise[] = {"consumer_key"};
 
 // A member that holds a secret: by its name, or marked so in a provider's credential form.
 bool is_secret_member(std::string_view name) {
@@ -18,6 +21,11 @@ bool is_secret_member(std::string_view name) {
 }
 
 }  // namespace
+
+bool is_marked_secret_field(std::string_view name) {
+  return std::find(std::begin(kSecretsNamedOtherwise), std::end(kSecretsNamedOtherwise), name) !=
+         std::end(kSecretsNamedOtherwise);
+}
 
 std::string mask_secret_value(std::string_view value) {
   value = text::trim(value);

@@ -11,8 +11,10 @@ namespace veydrin::accounts {
 // Up to 6 characters: "***"; longer: first 3 and last 2 characters around "***".
 std::string mask_secret_value(std::string_view value);
 bool is_sensitive_credential_key(std::string_view name);
-// Masks every member whose name marks it as a secret (or that a provider's credential form marks
-// so), at any depth.
+// Whether a member of that name (exact) holds a secret its name does not tell: a provider's
+// signing key called "consumer_key".
+bool is_marked_secret_field(std::string_view name);
+// Masks every member whose name marks it as a secret (or that is marked so above), at any depth.
 nlohmann::json mask_credentials_value(const std::optional<std::string>& key, const nlohmann::json& value);
 // Credentials text as the listings show it: a JSON object masked, or {"raw": masked text} for
 // anything else (text that is not JSON, and JSON that is not an object).

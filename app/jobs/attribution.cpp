@@ -2,7 +2,6 @@
 
 #include <unordered_set>
 
-#include "app/jobs/provider_labels.h"
 #include "app/jobs/scan_meta_member.h"
 #include "core/json/text_source.h"
 #include "core/text/utf8.h"
@@ -125,10 +124,6 @@ std::vector<std::string> extract_scan_meta_accounts(const std::optional<std::str
 
 ScanFindingAttribution aws_profile_attribution(std::string_view profile_name) {
   return {"aws_local:" + std::string(profile_name), "AWS (" + std::string(profile_name) + ")"};
-}
-
-ScanFindingAttribution cloud_account_attribution(const store::CloudProfile& account) {
-  return {account.id, provider_label(account.provider) + " (" + account.name + ")"};
 }
 
 ScanFindingAttribution kubernetes_attribution(const std::optional<std::string>& kube_context) {

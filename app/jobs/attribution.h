@@ -45,7 +45,6 @@ std::vector<std::string> extract_scan_meta_accounts(const std::optional<std::str
 
 // The identities the scan enters for each kind of account.
 ScanFindingAttribution aws_profile_attribution(std::string_view profile_name);
-ScanFindingAttribution cloud_account_attribution(const store::CloudProfile& account);  // "Azure (Production)"
 ScanFindingAttribution kubernetes_attribution(const std::optional<std::string>& kube_context);
 ScanFindingAttribution ai_runtime_attribution();
 

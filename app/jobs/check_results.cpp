@@ -11,7 +11,6 @@
 #include "app/base/summarize_error_text.h"
 #include "app/base/telemetry.h"
 #include "app/jobs/connectivity_failure.h"
-#include "app/jobs/provider_labels.h"
 #include "app/store/store_pool.h"
 #include "core/json/value.h"
 
@@ -52,9 +51,9 @@ FailureRecord derive(std::string_view error, const FailureContext& c) {
   FailureRecord r;
   r.raw = base::summarize_error_text(error, 1000);
   r.classified = classify_cloud_connectivity_failure(r.raw, c.proxy_mode);
-  r.message = accounts::format_connection_failure_message(provider_label(c.provider), r.classified.stage,
-                                                          r.classified.reason_code, c.proxy_mode,
-                                                          std::string(c.proxy_url), r.classified.hint);
+  r.message =
+      accounts::format_connection_failure_message(c.provider_label, r.classified.stage, r.classified.reason_code,
+                                                  c.proxy_mode, std::string(c.proxy_url), r.classified.hint);
   r.proxy_endpoint = accounts::proxy_endpoint_display(c.proxy_mode, c.proxy_url);
   return r;
 }

@@ -37,10 +37,11 @@ struct ScanTotals {
 
 // What a failed check was doing, given by the scan for each check.
 struct FailureContext {
-  std::string_view provider;  // the account's provider key as stored
-  std::string_view account;   // the account's name
-  std::string_view res_type;  // short resource key of the check, "ecs_disk_orphan"
-  std::string_view api;       // the provider operations it calls, "ecs:DescribeDisks"
+  std::string_view provider;        // the account's provider key as stored
+  std::string_view provider_label;  // its display label, which heads the message
+  std::string_view account;         // the account's name
+  std::string_view res_type;        // short resource key of the check, "ecs_disk_orphan"
+  std::string_view api;             // the provider operations it calls, "ecs:DescribeDisks"
   std::string_view proxy_mode;
   std::string_view proxy_url;
 };

@@ -10,10 +10,10 @@
 #include "app/accounts/proxy_url.h"
 #include "app/base/startup_log.h"
 #include "app/base/store_access.h"
-#include "app/jobs/provider_labels.h"
 #include "app/jobs/scan_selection.h"
 #include "app/jobs/scan_thresholds.h"
 #include "app/monitor/monitor_storage.h"
+#include "app/providers/provider_labels.h"
 #include "app/providers/registry.h"
 #include "app/store/scan_results.h"
 #include "app/store/unix_time.h"
@@ -77,7 +77,7 @@ void collect_aws_profile(Run& run, const AwsWork& work, const std::map<std::stri
   const aws::AwsConfig config = aws::load_aws_config(std::move(settings), run.environment);
   const aws::Scanner scanner = aws::Scanner::create(config, {}, run.policy);
   for (auto& metric : aws::collect_ec2_metrics(scanner)) {
-    metric.provider = jobs::provider_label(metric.provider);
+    metric.provider = providers::provider_label(metric.provider);
     push_monitor_metric(monitor_row_of(std::move(metric), run.collected_at, "aws_cloudwatch", account_id), run.rows);
   }
 }
@@ -146,7 +146,7 @@ void account_phase(Run& run) {
   for (const auto& account : accounts) {
     const std::string status = check_account(run, account);
     push_monitor_metric({.id = "profile:" + account.id,
-                         .provider = jobs::provider_label(account.provider),
+                         .provider = providers::provider_label(account.provider),
                          .region = "-",
                          .resource_type = "Connected Account",
                          .name = account.name,
@@ -162,7 +162,8 @@ void account_phase(Run& run) {
     } catch (const std::exception&) {
       // A proxy the account names that cannot be read: no live step rather than another route.
     }
-    if (scanner) run_live_checks(account, *scanner, run.collected_at, run.rows);
+    if (scanner)
+      run_live_checks(account, providers::provider_label(account.provider), *scanner, run.collected_at, run.rows);
   }
 }
 
@@ -174,7 +175,7 @@ void latest_scan_phase(Run& run) {
   }
   for (auto& finding : findings) {
     push_monitor_metric({.id = std::move(finding.id),
-                         .provider = jobs::provider_label(finding.provider),
+                         .provider = providers::provider_label(finding.provider),
                          .region = std::move(finding.region),
                          .resource_type = std::move(finding.resource_type),
                          .name = latest_scan_name(finding.details),

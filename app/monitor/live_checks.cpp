@@ -44,12 +44,17 @@ bool requires_first_value(CredentialForm form) {
 
 }  // namespace
 
-LiveCheckRun::LiveCheckRun(const store::CloudProfile& account, std::int64_t collected_at, MonitorRows& rows)
-    : account_(account), collected_at_(collected_at), source_(account.provider + "_live"), rows_(rows) {}
+LiveCheckRun::LiveCheckRun(const store::CloudProfile& account, std::string provider_label, std::int64_t collected_at,
+                           MonitorRows& rows)
+    : account_(account),
+      provider_label_(std::move(provider_label)),
+      collected_at_(collected_at),
+      source_(account.provider + "_live"),
+      rows_(rows) {}
 
 void LiveCheckRun::check(const Check& run) noexcept {
   try {
-    push_finding_metrics(run(), account_, collected_at_, source_, rows_);
+    push_finding_metrics(run(), account_, provider_label_, collected_at_, source_, rows_);
   } catch (...) {
     // A failed live check costs only its own rows; nothing of it is shown or kept.
   }
@@ -90,9 +95,9 @@ std::optional<LiveScanner> build_monitor_scanner(const MonitorProviderTable& pro
   }
 }
 
-void run_live_checks(const store::CloudProfile& account, const LiveScanner& scanner, std::int64_t collected_at,
-                     MonitorRows& rows) {
-  LiveCheckRun run(account, collected_at, rows);
+void run_live_checks(const store::CloudProfile& account, std::string provider_label, const LiveScanner& scanner,
+                     std::int64_t collected_at, MonitorRows& rows) {
+  LiveCheckRun run(account, std::move(provider_label), collected_at, rows);
   try {
     scanner(run);
   } catch (...) {

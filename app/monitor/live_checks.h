@@ -54,11 +54,13 @@ struct LiveCheckContext {
 class LiveCheckRun {
  public:
   using Check = std::function<std::vector<WastedResource>()>;
-  LiveCheckRun(const store::CloudProfile& account, std::int64_t collected_at, MonitorRows& rows);
+  LiveCheckRun(const store::CloudProfile& account, std::string provider_label, std::int64_t collected_at,
+               MonitorRows& rows);
   void check(const Check& run) noexcept;
 
  private:
   const store::CloudProfile& account_;
+  std::string provider_label_;
   std::int64_t collected_at_;
   std::string source_;
   MonitorRows& rows_;
@@ -67,12 +69,21 @@ class LiveCheckRun {
 // A built scanner: runs its provider's checks, in order, through the run.
 using LiveScanner = std::function<void(LiveCheckRun&)>;
 
-struct MonitorProvider {
+// Makes the scanner from the values its form read (in the form's member order; key_file: the
+// whole text). Throws when the constructor refuses them.
+using LiveScannerBuilder =
+    std::function<LiveScanner(const std::vector<std::string>& values, const LiveCheckContext& context)>;
+
+// How the monitor reads a provider's credential text, which a provider's description gives.
+struct MonitorForm {
   CredentialForm form;
   std::vector<CredentialMember> members;  // in constructor order; unused by key_file
-  // Makes the scanner from the values read (in `members` order; key_file: the whole text).
-  // Throws when the constructor refuses them.
-  std::function<LiveScanner(const std::vector<std::string>& values, const LiveCheckContext& context)> build;
+};
+
+struct MonitorProvider {
+  CredentialForm form;
+  std::vector<CredentialMember> members;  // as in MonitorForm
+  LiveScannerBuilder build;
 };
 
 // Provider key (exact, case-sensitive) -> its row; the program's table is
@@ -88,8 +99,9 @@ std::optional<std::vector<std::string>> read_monitor_credentials(const MonitorPr
 std::optional<LiveScanner> build_monitor_scanner(const MonitorProviderTable& providers,
                                                  const store::CloudProfile& account, const LiveCheckContext& context);
 
-// Runs every check of the scanner for the account; always returns.
-void run_live_checks(const store::CloudProfile& account, const LiveScanner& scanner, std::int64_t collected_at,
-                     MonitorRows& rows);
+// Runs every check of the scanner for the account, whose rows carry the provider label given;
+// always returns.
+void run_live_checks(const store::CloudProfile& account, std::string provider_label, const LiveScanner& scanner,
+                     std::int64_t collected_at, MonitorRows& rows);
 
 }  // namespace veydrin::monitor

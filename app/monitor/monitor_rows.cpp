@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <tuple>
 
-#include "app/jobs/provider_labels.h"
+#include "app/providers/provider_key.h"
 #include "core/text/utf8.h"
 
 namespace veydrin::monitor {
@@ -35,7 +35,7 @@ MonitorMetric monitor_row_of(ResourceMetric metric, std::int64_t updated_at, std
 }
 
 void push_monitor_metric(MonitorMetric row, MonitorRows& run) {
-  const std::string head = jobs::normalize_provider_key(row.provider) + "::" + row.account_id.value_or("") + "::";
+  const std::string head = providers::normalize_provider_key(row.provider) + "::" + row.account_id.value_or("") + "::";
   std::string candidate = row.id;
   for (std::int32_t n = 1; !run.used_keys.insert(head + candidate).second;) {
     ++n;
@@ -46,12 +46,12 @@ void push_monitor_metric(MonitorMetric row, MonitorRows& run) {
 }
 
 void push_finding_metrics(std::vector<WastedResource> findings, const store::CloudProfile& account,
-                          std::int64_t timestamp, const std::string& source, MonitorRows& run) {
-  const std::string label = jobs::provider_label(account.provider);
+                          std::string_view provider_label, std::int64_t timestamp, const std::string& source,
+                          MonitorRows& run) {
   for (auto& finding : findings) {
     MonitorMetric row;
     row.id = std::move(finding.id);
-    row.provider = label;
+    row.provider = std::string(provider_label);
     row.region = text::is_blank(finding.region) ? "-" : std::move(finding.region);
     row.resource_type = std::move(finding.resource_type);
     row.name = collapsed_name(finding.details);

@@ -34,7 +34,8 @@ void push_monitor_metric(MonitorMetric row, MonitorRows& run);
 // One row per finding of a live check, in order: the account's provider label and id, the
 // finding's region ("-" when blank), its details collapsed to one line as the name.
 void push_finding_metrics(std::vector<WastedResource> findings, const store::CloudProfile& account,
-                          std::int64_t timestamp, const std::string& source, MonitorRows& run);
+                          std::string_view provider_label, std::int64_t timestamp, const std::string& source,
+                          MonitorRows& run);
 
 // "waste_candidate", "archive_candidate", "rightsizing_candidate" or "finding".
 std::string monitor_status_from_action(std::string_view action_type);

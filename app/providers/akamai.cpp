@@ -39,10 +39,16 @@ AkamaiScanner make_scanner(const accounts::CredentialFields& fields, const Conte
 
 ProviderDescription describe_akamai() {
   return {.key = "akamai",
-          .label = "Akamai",
+          .label = "Akamai Connected Cloud",
+          .credential_form = CredentialForm{Reading::json_or_token,
+                                            {{"token"}},
+                                            Fallback::trimmed_text,
+                                            "Akamai Connection Successful!",
+                                            "Akamai Auth Failed: {}"},
+          .monitor_form = MonitorForm{MonitorReading::json_or_token, {{"token"}}},
           .scan = form_scan("akamai", &make_scanner<scan::ScannerInputs>, kAkamaiSteps),
           .probe = call_probe(&make_scanner<accounts::ProbeContext>, &AkamaiScanner::check_auth),
-          .monitor = token_provider("token", &AkamaiScanner::scan_instances, &AkamaiScanner::scan_volumes)};
+          .monitor = live_checks<AkamaiScanner, 1>(&AkamaiScanner::scan_instances, &AkamaiScanner::scan_volumes)};
 }
 
 }  // namespace veydrin::providers

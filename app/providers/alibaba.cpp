@@ -38,12 +38,18 @@ AlibabaScanner make_scanner(const accounts::CredentialFields& fields, const Cont
 
 ProviderDescription describe_alibaba() {
   return {.key = "alibaba",
-          .label = "Alibaba",
+          .label = "Alibaba Cloud",
+          .credential_form = CredentialForm{Reading::json_object,
+                                            {{"access_key_id"}, {"access_key_secret"}, {"region_id", "cn-hangzhou"}},
+                                            Fallback::none,
+                                            "Alibaba Cloud Connection Successful!",
+                                            "Alibaba Auth Failed: {}",
+                                            "Invalid Alibaba Credentials"},
+          .monitor_form = MonitorForm{MonitorReading::json,
+                                      {{"access_key_id"}, {"access_key_secret"}, {"region_id", "cn-hangzhou"}}},
           .scan = form_scan("alibaba", &make_scanner<scan::ScannerInputs>, kAlibabaSteps),
           .probe = call_probe(&make_scanner<accounts::ProbeContext>, &AlibabaScanner::scan_eips),
-          .monitor = signed_provider<AlibabaScanner, 3>(
-              {{"access_key_id"}, {"access_key_secret"}, {"region_id", "cn-hangzhou"}}, &AlibabaScanner::scan_disks,
-              &AlibabaScanner::scan_eips)};
+          .monitor = signed_live_checks<AlibabaScanner, 3>(&AlibabaScanner::scan_disks, &AlibabaScanner::scan_eips)};
 }
 
 }  // namespace veydrin::providers

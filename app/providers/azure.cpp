@@ -68,19 +68,15 @@ std::string probe_azure(const accounts::CredentialFields& fields, const accounts
   return "";
 }
 
-monitor::MonitorProvider azure_monitor() {
-  return {monitor::CredentialForm::azure_record,
-          {{"subscription_id"}, {"tenant_id"}, {"client_id"}, {"client_secret"}},
-          [](const std::vector<std::string>& values, const monitor::LiveCheckContext& c) {
-            azure::AzureCredentials credentials{values[0], values[1], values[2], values[3]};
-            auto scanner = std::make_shared<const AzureScanner>(
-                std::move(credentials), c.policy, with_account(azure::AzureSettings::with_endpoints(c.endpoints), c));
-            // The live view shows what the machine check could judge; an unread CPU shows nothing.
-            return monitor::LiveScanner([scanner](monitor::LiveCheckRun& run) {
-              run.check([&] { return scanner->scan_idle_vms().found; });
-              run.check([&] { return scanner->scan_disks(); });
-            });
-          }};
+monitor::LiveScanner azure_live_checks(const std::vector<std::string>& values, const monitor::LiveCheckContext& c) {
+  azure::AzureCredentials credentials{values.at(0), values.at(1), values.at(2), values.at(3)};
+  auto scanner = std::make_shared<const AzureScanner>(
+      std::move(credentials), c.policy, with_account(azure::AzureSettings::with_endpoints(c.endpoints), c));
+  // The live view shows what the machine check could judge; an unread CPU shows nothing.
+  return [scanner](monitor::LiveCheckRun& run) {
+    run.check([&] { return scanner->scan_idle_vms().found; });
+    run.check([&] { return scanner->scan_disks(); });
+  };
 }
 
 // The single resource the finding names is deleted in the subscription that found it, through
@@ -102,9 +98,17 @@ ProviderDescription describe_azure() {
   return {.key = "azure",
           .label = "Azure",
           .finding_provider = "Azure",
+          .credential_form = CredentialForm{Reading::typed_record,
+                                            {{"subscription_id"}, {"tenant_id"}, {"client_id"}, {"client_secret"}},
+                                            Fallback::none,
+                                            "Azure Connection Successful!",
+                                            "Azure Auth Failed: {}",
+                                            "Invalid Azure Credentials Format"},
+          .monitor_form = MonitorForm{MonitorReading::azure_record,
+                                      {{"subscription_id"}, {"tenant_id"}, {"client_id"}, {"client_secret"}}},
           .scan = scan::provider_scan(&build_azure, std::span<const Step<AzureScanner>>(kAzureSteps)),
           .probe = probe_azure,
-          .monitor = azure_monitor(),
+          .monitor = azure_live_checks,
           .cleanup = clean_azure_finding};
 }
 

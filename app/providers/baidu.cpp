@@ -31,11 +31,17 @@ constexpr Step<BaiduScanner> kBaiduSteps[] = {
 
 ProviderDescription describe_baidu() {
   return {.key = "baidu",
-          .label = "Baidu",
+          .label = "Baidu AI Cloud",
+          .credential_form = CredentialForm{Reading::json_object,
+                                            {{"access_key"}, {"secret_key"}, {"region", "bj"}},
+                                            Fallback::none,
+                                            "Baidu AI Cloud Connection Successful!",
+                                            "Baidu AI Cloud Auth Failed: {}",
+                                            "Invalid Baidu Credentials"},
+          .monitor_form = MonitorForm{MonitorReading::json, {{"access_key"}, {"secret_key"}, {"region", "bj"}}},
           .scan = form_scan("baidu", &key_pair_scanner<BaiduScanner, scan::ScannerInputs>, kBaiduSteps),
           .probe = call_probe(&key_pair_scanner<BaiduScanner, accounts::ProbeContext>, &BaiduScanner::scan_eips),
-          .monitor = signed_provider<BaiduScanner, 3>({{"access_key"}, {"secret_key"}, {"region", "bj"}},
-                                                      &BaiduScanner::scan_bcc, &BaiduScanner::scan_cds)};
+          .monitor = signed_live_checks<BaiduScanner, 3>(&BaiduScanner::scan_bcc, &BaiduScanner::scan_cds)};
 }
 
 }  // namespace veydrin::providers

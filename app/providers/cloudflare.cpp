@@ -37,10 +37,16 @@ CloudflareScanner probe_scanner(const accounts::CredentialFields& fields, const 
 ProviderDescription describe_cloudflare() {
   return {.key = "cloudflare",
           .label = "Cloudflare",
+          .credential_form = CredentialForm{Reading::json_object,
+                                            {{"token"}, {"account_id"}},
+                                            Fallback::none,
+                                            "Cloudflare Connection Successful!",
+                                            "Cloudflare Auth Failed: {}",
+                                            "Invalid Cloudflare Credentials"},
+          .monitor_form = MonitorForm{MonitorReading::json, {{"token"}, {"account_id"}}},
           .scan = json_scan(&build_cloudflare, kCloudflareSteps),
           .probe = call_probe(&probe_scanner, &CloudflareScanner::scan_dns),
-          .monitor = members_provider<CloudflareScanner, 2>(monitor::CredentialForm::json, {{"token"}, {"account_id"}},
-                                                            &CloudflareScanner::scan_dns, &CloudflareScanner::scan_r2)};
+          .monitor = live_checks<CloudflareScanner, 2>(&CloudflareScanner::scan_dns, &CloudflareScanner::scan_r2)};
 }
 
 }  // namespace veydrin::providers

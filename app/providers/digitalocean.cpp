@@ -45,9 +45,16 @@ std::string probe_digitalocean(const accounts::CredentialFields& fields, const a
 ProviderDescription describe_digitalocean() {
   return {.key = "digitalocean",
           .label = "DigitalOcean",
+          .credential_form = CredentialForm{Reading::json_or_token,
+                                            {{"token"}},
+                                            Fallback::whole_text,
+                                            "DigitalOcean Connection Successful!",
+                                            "DigitalOcean Auth Failed"},
+          .monitor_form = MonitorForm{MonitorReading::json_or_token, {{"token"}}},
           .scan = form_scan("digitalocean", &make_scanner<scan::ScannerInputs>, kDigitalOceanSteps),
           .probe = probe_digitalocean,
-          .monitor = token_provider("token", &DigitalOceanScanner::scan_droplets, &DigitalOceanScanner::scan_volumes)};
+          .monitor = live_checks<DigitalOceanScanner, 1>(&DigitalOceanScanner::scan_droplets,
+                                                         &DigitalOceanScanner::scan_volumes)};
 }
 
 }  // namespace veydrin::providers

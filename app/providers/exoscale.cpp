@@ -34,11 +34,16 @@ ExoscaleScanner make_scanner(const accounts::CredentialFields& fields, const Con
 ProviderDescription describe_exoscale() {
   return {.key = "exoscale",
           .label = "Exoscale",
+          .credential_form = CredentialForm{Reading::json_object,
+                                            {{"api_key"}, {"secret_key"}, {"endpoint"}},
+                                            Fallback::none,
+                                            "Exoscale Connection Successful!",
+                                            "Exoscale Auth Failed: {}",
+                                            "Invalid Exoscale Credentials"},
+          .monitor_form = MonitorForm{MonitorReading::json, {{"api_key"}, {"secret_key"}, {"endpoint"}}},
           .scan = form_scan("exoscale", &make_scanner<scan::ScannerInputs>, kExoscaleSteps),
           .probe = call_probe(&make_scanner<accounts::ProbeContext>, &ExoscaleScanner::check_auth),
-          .monitor = members_provider<ExoscaleScanner, 3>(
-              monitor::CredentialForm::json, {{"api_key"}, {"secret_key"}, {"endpoint"}},
-              &ExoscaleScanner::scan_instances, &ExoscaleScanner::scan_volumes)};
+          .monitor = live_checks<ExoscaleScanner, 3>(&ExoscaleScanner::scan_instances, &ExoscaleScanner::scan_volumes)};
 }
 
 }  // namespace veydrin::providers

@@ -27,8 +27,8 @@ void run_idle_vm_step(AccountRun& account, const StepSpec& spec, const GcpScanne
   if (!scan::rule_enabled(account.rules, spec.rule_id)) return;
   scan.announce(accounts::fill_placeholder(spec.progress, account.account_name));
   scan.totals.attempted += 1;
-  jobs::FailureContext context{account.provider_key, account.account_name, "vm_idle_regions",
-                               "compute/zones:list", account.proxy.mode,   account.proxy.url};
+  jobs::FailureContext context{account.provider_key, account.provider_label, account.account_name, "vm_idle_regions",
+                               "compute/zones:list", account.proxy.mode,     account.proxy.url};
   std::vector<std::string> locations;
   try {
     locations = scanner.list_idle_vm_recommendation_zones();
@@ -105,18 +105,14 @@ GcpScanner make_scanner(const accounts::CredentialFields& fields, const Context&
 
 // Disks, then one recommendation call per location; a refused location list ends the sequence
 // after the disks, and a refused location costs only its own rows.
-monitor::MonitorProvider gcp_monitor() {
-  return {monitor::CredentialForm::key_file,
-          {},
-          [](const std::vector<std::string>& values, const monitor::LiveCheckContext& c) -> monitor::LiveScanner {
-            auto scanner = std::make_shared<const GcpScanner>(
-                GcpScanner::from_json(values[0], with_account(gcp::GcpSettings::with_endpoints(c.endpoints), c)));
-            return [scanner](monitor::LiveCheckRun& run) {
-              run.check([&] { return scanner->scan_disks().found; });
-              for (const auto& location : scanner->list_idle_vm_recommendation_zones())
-                run.check([&] { return scanner->scan_idle_vm_recommendations(location); });
-            };
-          }};
+monitor::LiveScanner gcp_live_checks(const std::vector<std::string>& values, const monitor::LiveCheckContext& c) {
+  auto scanner = std::make_shared<const GcpScanner>(
+      GcpScanner::from_json(values.at(0), with_account(gcp::GcpSettings::with_endpoints(c.endpoints), c)));
+  return [scanner](monitor::LiveCheckRun& run) {
+    run.check([&] { return scanner->scan_disks().found; });
+    for (const auto& location : scanner->list_idle_vm_recommendation_zones())
+      run.check([&] { return scanner->scan_idle_vm_recommendations(location); });
+  };
 }
 
 // Disks are deleted and addresses released through Compute Engine, in the project that found
@@ -139,11 +135,18 @@ CleanupOutcome clean_gcp_finding(const CleanupContext& context, const WastedReso
 
 ProviderDescription describe_gcp() {
   return {.key = "gcp",
-          .label = "GCP",
+          .label = "Google Cloud (GCP)",
           .finding_provider = "GCP",
+          .credential_form = CredentialForm{Reading::typed_record,
+                                            {{"project_id"}, {"private_key"}, {"client_email"}, {"token_uri"}},
+                                            Fallback::none,
+                                            "GCP Connection Successful!",
+                                            "GCP Auth Failed: {}",
+                                            "Invalid GCP JSON Key"},
+          .monitor_form = MonitorForm{MonitorReading::key_file, {}},
           .scan = form_scan("gcp", &make_scanner<scan::ScannerInputs>, kGcpSteps),
           .probe = call_probe(&make_scanner<accounts::ProbeContext>, &GcpScanner::scan_addresses),
-          .monitor = gcp_monitor(),
+          .monitor = gcp_live_checks,
           .cleanup = clean_gcp_finding};
 }
 

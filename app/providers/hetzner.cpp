@@ -33,10 +33,15 @@ HetznerScanner make_scanner(const accounts::CredentialFields& fields, const Cont
 ProviderDescription describe_hetzner() {
   return {.key = "hetzner",
           .label = "Hetzner",
+          .credential_form = CredentialForm{Reading::bare_token,
+                                            {{"token"}},
+                                            Fallback::none,
+                                            "Hetzner Connection Successful!",
+                                            "Hetzner Auth Failed: {}"},
+          .monitor_form = MonitorForm{MonitorReading::token, {{"token"}}},
           .scan = form_scan("hetzner", &make_scanner<scan::ScannerInputs>, kHetznerSteps),
           .probe = call_probe(&make_scanner<accounts::ProbeContext>, &HetznerScanner::check_auth),
-          .monitor = members_provider<HetznerScanner, 1>(monitor::CredentialForm::token, {{"token"}},
-                                                         &HetznerScanner::scan_servers, &HetznerScanner::scan_volumes)};
+          .monitor = live_checks<HetznerScanner, 1>(&HetznerScanner::scan_servers, &HetznerScanner::scan_volumes)};
 }
 
 }  // namespace veydrin::providers

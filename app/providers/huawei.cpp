@@ -39,12 +39,18 @@ HuaweiScanner make_scanner(const accounts::CredentialFields& fields, const Conte
 
 ProviderDescription describe_huawei() {
   return {.key = "huawei",
-          .label = "Huawei",
+          .label = "Huawei Cloud",
+          .credential_form = CredentialForm{Reading::json_object,
+                                            {{"access_key"}, {"secret_key"}, {"region", "cn-north-4"}, {"project_id"}},
+                                            Fallback::none,
+                                            "Huawei Cloud Connection Successful!",
+                                            "Huawei Cloud Auth Failed: {}",
+                                            "Invalid Huawei Credentials"},
+          .monitor_form = MonitorForm{MonitorReading::json,
+                                      {{"access_key"}, {"secret_key"}, {"region", "cn-north-4"}, {"project_id"}}},
           .scan = form_scan("huawei", &make_scanner<scan::ScannerInputs>, kHuaweiSteps),
           .probe = call_probe(&make_scanner<accounts::ProbeContext>, &HuaweiScanner::scan_eips),
-          .monitor = signed_provider<HuaweiScanner, 4>(
-              {{"access_key"}, {"secret_key"}, {"region", "cn-north-4"}, {"project_id"}}, &HuaweiScanner::scan_ecs,
-              &HuaweiScanner::scan_evs)};
+          .monitor = signed_live_checks<HuaweiScanner, 4>(&HuaweiScanner::scan_ecs, &HuaweiScanner::scan_evs)};
 }
 
 }  // namespace veydrin::providers

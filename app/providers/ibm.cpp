@@ -41,14 +41,22 @@ IbmScanner probe_scanner(const accounts::CredentialFields& fields, const account
 }  // namespace
 
 ProviderDescription describe_ibm() {
-  return {.key = "ibm",
-          .label = "IBM",
-          .scan = json_scan(&build_ibm, kIbmSteps),
-          .probe = call_probe(&probe_scanner, &IbmScanner::check_cos_access_summary),
-          .monitor = members_provider<IbmScanner, 4>(
-              monitor::CredentialForm::json,
-              {{"api_key"}, {"region", "us-south"}, {"cos_endpoint"}, {"cos_service_instance_id"}},
-              &IbmScanner::scan_instances, &IbmScanner::scan_block_storage, &settings<monitor::LiveCheckContext>)};
+  return {
+      .key = "ibm",
+      .label = "IBM Cloud",
+      .credential_form =
+          CredentialForm{Reading::json_object,
+                         {{"api_key"}, {"region", "us-south"}, {"cos_endpoint"}, {"cos_service_instance_id"}},
+                         Fallback::none,
+                         "IBM Cloud Connection Successful! {}",
+                         "IBM Cloud Auth Failed: {}",
+                         "Invalid IBM Cloud Credentials"},
+      .monitor_form = MonitorForm{MonitorReading::json,
+                                  {{"api_key"}, {"region", "us-south"}, {"cos_endpoint"}, {"cos_service_instance_id"}}},
+      .scan = json_scan(&build_ibm, kIbmSteps),
+      .probe = call_probe(&probe_scanner, &IbmScanner::check_cos_access_summary),
+      .monitor = live_checks<IbmScanner, 4>(&IbmScanner::scan_instances, &IbmScanner::scan_block_storage,
+                                            &settings<monitor::LiveCheckContext>)};
 }
 
 }  // namespace veydrin::providers

@@ -29,13 +29,17 @@ IonosScanner make_scanner(const accounts::CredentialFields& fields, const Contex
 }  // namespace
 
 ProviderDescription describe_ionos() {
-  return {
-      .key = "ionos",
-      .label = "IONOS",
-      .scan = form_scan("ionos", &make_scanner<scan::ScannerInputs>, kIonosSteps),
-      .probe = call_probe(&make_scanner<accounts::ProbeContext>, &IonosScanner::check_auth),
-      .monitor = members_provider<IonosScanner, 2>(monitor::CredentialForm::json_or_token, {{"token"}, {"endpoint"}},
-                                                   &IonosScanner::scan_servers, &IonosScanner::scan_volumes)};
+  return {.key = "ionos",
+          .label = "IONOS Cloud",
+          .credential_form = CredentialForm{Reading::json_or_token,
+                                            {{"token"}, {"endpoint"}},
+                                            Fallback::whole_text,
+                                            "IONOS Connection Successful!",
+                                            "IONOS Auth Failed: {}"},
+          .monitor_form = MonitorForm{MonitorReading::json_or_token, {{"token"}, {"endpoint"}}},
+          .scan = form_scan("ionos", &make_scanner<scan::ScannerInputs>, kIonosSteps),
+          .probe = call_probe(&make_scanner<accounts::ProbeContext>, &IonosScanner::check_auth),
+          .monitor = live_checks<IonosScanner, 2>(&IonosScanner::scan_servers, &IonosScanner::scan_volumes)};
 }
 
 }  // namespace veydrin::providers

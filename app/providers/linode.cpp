@@ -35,9 +35,15 @@ LinodeScanner make_scanner(const accounts::CredentialFields& fields, const Conte
 ProviderDescription describe_linode() {
   return {.key = "linode",
           .label = "Linode",
+          .credential_form = CredentialForm{Reading::json_or_token,
+                                            {{"token"}},
+                                            Fallback::trimmed_text,
+                                            "Linode Connection Successful!",
+                                            "Linode Auth Failed: {}"},
+          .monitor_form = MonitorForm{MonitorReading::json_or_token, {{"token"}}},
           .scan = form_scan("linode", &make_scanner<scan::ScannerInputs>, kLinodeSteps),
           .probe = call_probe(&make_scanner<accounts::ProbeContext>, &LinodeScanner::scan_instances),
-          .monitor = token_provider("token", &LinodeScanner::scan_instances, &LinodeScanner::scan_volumes)};
+          .monitor = live_checks<LinodeScanner, 1>(&LinodeScanner::scan_instances, &LinodeScanner::scan_volumes)};
 }
 
 }  // namespace veydrin::providers

@@ -47,13 +47,21 @@ OracleScanner probe_scanner(const accounts::CredentialFields& fields, const acco
 ProviderDescription describe_oracle() {
   return {
       .key = "oracle",
-      .label = "Oracle",
+      .label = "Oracle Cloud",
+      .credential_form =
+          CredentialForm{Reading::json_object,
+                         {{"tenancy_id"}, {"user_id"}, {"fingerprint"}, {"private_key"}, {"region", "us-ashburn-1"}},
+                         Fallback::none,
+                         "Oracle Cloud Connection Successful!",
+                         "Oracle Cloud Auth Failed: {}",
+                         "Invalid Oracle Credentials"},
+      .monitor_form =
+          MonitorForm{MonitorReading::json,
+                      {{"tenancy_id"}, {"user_id"}, {"fingerprint"}, {"private_key"}, {"region", "us-ashburn-1"}}},
       .scan = json_scan(&build_oracle, kOracleSteps),
       .probe = call_probe(&probe_scanner, &OracleScanner::scan_instances),
-      .monitor = members_provider<OracleScanner, 5>(
-          monitor::CredentialForm::json,
-          {{"tenancy_id"}, {"user_id"}, {"fingerprint"}, {"private_key"}, {"region", "us-ashburn-1"}},
-          &OracleScanner::scan_instances, &OracleScanner::scan_block_volumes, &settings<monitor::LiveCheckContext>)};
+      .monitor = live_checks<OracleScanner, 5>(&OracleScanner::scan_instances, &OracleScanner::scan_block_volumes,
+                                               &settings<monitor::LiveCheckContext>)};
 }
 
 }  // namespace veydrin::providers

@@ -38,12 +38,22 @@ OvhScanner make_scanner(const accounts::CredentialFields& fields, const Context&
 ProviderDescription describe_ovh() {
   return {.key = "ovh",
           .label = "OVHcloud",
+          .credential_form =
+              CredentialForm{
+                  Reading::json_object,
+                  {{"application_key"}, {"application_secret"}, {"consumer_key"}, {"endpoint", "eu"}, {"project_id"}},
+                  Fallback::none,
+                  "OVHcloud Connection Successful! (project: {})",
+                  "OVHcloud Auth Failed: {}",
+                  "Invalid OVHcloud Credentials"},
+          .monitor_form =
+              MonitorForm{
+                  MonitorReading::json,
+                  {{"application_key"}, {"application_secret"}, {"consumer_key"}, {"endpoint", "eu"}, {"project_id"}}},
           .scan = form_scan("ovh", &make_scanner<scan::ScannerInputs>, kOvhSteps),
           .probe = call_probe(&make_scanner<accounts::ProbeContext>, &OvhScanner::check_connection),
-          .monitor = members_provider<OvhScanner, 5>(
-              monitor::CredentialForm::json,
-              {{"application_key"}, {"application_secret"}, {"consumer_key"}, {"endpoint", "eu"}, {"project_id"}},
-              &OvhScanner::scan_instances, &OvhScanner::scan_volumes, &settings<monitor::LiveCheckContext>)};
+          .monitor = live_checks<OvhScanner, 5>(&OvhScanner::scan_instances, &OvhScanner::scan_volumes,
+                                                &settings<monitor::LiveCheckContext>)};
 }
 
 }  // namespace veydrin::providers

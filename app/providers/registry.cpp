@@ -62,6 +62,17 @@ const std::vector<ProviderDescription>& provider_descriptions() {
   return all;
 }
 
+const ProviderDescription* find_description(std::string_view key) {
+  for (const auto& d : provider_descriptions())
+    if (d.key == key) return &d;
+  return nullptr;
+}
+
+const accounts::ProviderCredentialForm* find_credential_form(std::string_view key) {
+  const ProviderDescription* d = find_description(key);
+  return d && d->credential_form ? &*d->credential_form : nullptr;
+}
+
 const scan::ProviderScanTable& provider_scans() {
   static const auto& table = *new scan::ProviderScanTable([] {
     scan::ProviderScanTable t;
@@ -86,7 +97,8 @@ const monitor::MonitorProviderTable& monitor_providers() {
   static const auto& table = *new monitor::MonitorProviderTable([] {
     monitor::MonitorProviderTable t;
     for (const auto& d : provider_descriptions())
-      if (d.monitor) t.emplace(d.key, *d.monitor);
+      if (d.monitor_form && d.monitor)
+        t.emplace(d.key, monitor::MonitorProvider{d.monitor_form->form, d.monitor_form->members, d.monitor});
     return t;
   }());
   return table;

@@ -1,11 +1,14 @@
 // The S3-compatible storage services (one description per member of the store table in
-// core/providers/s3_compatible): for every member, its four bucket checks under rule ids made from
-// its key, announced with its progress name; the connection test's bucket listing; the monitor's
-// empty buckets and missing lifecycle rules. A member's keys, region and endpoint are the
-// credentials' own: the endpoint, not the test hook, says where requests go.
+// core/providers/s3_compatible): for every member, its label and the texts of its connection test,
+// its four bucket checks under rule ids made from its key, announced with its progress name; the
+// connection test's bucket listing; the monitor's empty buckets and missing lifecycle rules. Every
+// member reads the same four members of a JSON object, the region defaulting to its own. A member's keys, region and
+// endpoint are the credentials' own: the endpoint, not the test hook, says where requests go.
 #include "app/providers/s3_compatible.h"
 
+#include <algorithm>
 #include <array>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -19,6 +22,65 @@ using s3_compatible::StoreScanner;
 using scan::Step;
 
 using StoreCheck = CheckResult (*)(const StoreScanner&);
+
+// What sets a member's description apart from the store table's row.
+struct StoreTexts {
+  std::string_view key;
+  std::string_view label;
+  std::string_view success;
+  std::string_view failure;
+  std::string_view invalid;
+};
+
+constexpr StoreTexts kStoreTexts[] = {
+    {"s3compatible", "Generic S3-Compatible", "Generic S3-Compatible Connection Successful!",
+     "Generic S3-Compatible Auth Failed: {}", "Invalid Generic S3-Compatible Credentials"},
+    {"minio", "MinIO (S3-Compatible)", "MinIO Connection Successful!", "MinIO Auth Failed: {}",
+     "Invalid MinIO Credentials"},
+    {"ceph", "Ceph RGW (S3-Compatible)", "Ceph RGW Connection Successful!", "Ceph RGW Auth Failed: {}",
+     "Invalid Ceph RGW Credentials"},
+    {"wasabi", "Wasabi", "Wasabi Connection Successful!", "Wasabi Auth Failed: {}", "Invalid Wasabi Credentials"},
+    {"backblaze", "Backblaze B2", "Backblaze B2 Connection Successful!", "Backblaze B2 Auth Failed: {}",
+     "Invalid Backblaze Credentials"},
+    {"storj", "Storj DCS", "Storj DCS Connection Successful!", "Storj DCS Auth Failed: {}",
+     "Invalid Storj DCS Credentials"},
+    {"idrive", "IDrive e2", "IDrive e2 Connection Successful!", "IDrive e2 Auth Failed: {}",
+     "Invalid IDrive e2 Credentials"},
+    {"lyve", "Seagate Lyve Cloud", "Lyve Cloud Connection Successful!", "Lyve Cloud Auth Failed: {}",
+     "Invalid Lyve Cloud Credentials"},
+    {"cloudian", "Cloudian HyperStore (S3)", "Cloudian Connection Successful!", "Cloudian Auth Failed: {}",
+     "Invalid Cloudian Credentials"},
+    {"dreamhost", "DreamHost DreamObjects", "DreamHost Connection Successful!", "DreamHost Auth Failed: {}",
+     "Invalid DreamHost Credentials"},
+    {"dell", "Dell EMC ECS (S3)", "Dell ECS Connection Successful!", "Dell ECS Auth Failed: {}",
+     "Invalid Dell ECS Credentials"},
+    {"flashblade", "Pure Storage FlashBlade (S3)", "Pure Storage FlashBlade Connection Successful!",
+     "Pure Storage FlashBlade Auth Failed: {}", "Invalid FlashBlade Credentials"},
+    {"storagegrid", "NetApp StorageGRID (S3)", "StorageGRID Connection Successful!", "StorageGRID Auth Failed: {}",
+     "Invalid StorageGRID Credentials"},
+    {"scality", "Scality (S3)", "Scality Connection Successful!", "Scality Auth Failed: {}",
+     "Invalid Scality Credentials"},
+    {"qumulo", "Qumulo (S3)", "Qumulo Connection Successful!", "Qumulo Auth Failed: {}", "Invalid Qumulo Credentials"},
+    {"hcp", "Hitachi HCP (S3)", "Hitachi HCP Connection Successful!", "Hitachi HCP Auth Failed: {}",
+     "Invalid Hitachi HCP Credentials"},
+    {"greenlake", "HPE GreenLake (S3)", "HPE GreenLake Connection Successful!", "HPE GreenLake Auth Failed: {}",
+     "Invalid HPE GreenLake Credentials"},
+    {"nutanix", "Nutanix Objects (S3)", "Nutanix Objects Connection Successful!", "Nutanix Objects Auth Failed: {}",
+     "Invalid Nutanix Objects Credentials"},
+};
+
+const StoreTexts& store_texts(const StoreMember& member) {
+  const auto* texts = std::ranges::find(kStoreTexts, member.key, &StoreTexts::key);
+  if (texts == std::end(kStoreTexts)) throw std::logic_error("no texts for the store " + std::string(member.key));
+  return *texts;
+}
+
+CredentialForm store_credential_form(const StoreMember& member) {
+  const StoreTexts& texts = store_texts(member);
+  return {Reading::json_object, {{"access_key"}, {"secret_key"}, {"region", member.default_region}, {"endpoint"}},
+          Fallback::none,       texts.success,
+          texts.failure,        texts.invalid};
+}
 
 struct CheckKind {
   std::string_view rule_suffix;
@@ -89,15 +151,12 @@ accounts::Probe store_probe(const StoreMember& member) {
   };
 }
 
-monitor::MonitorProvider store_monitor(const StoreMember& member) {
-  return {monitor::CredentialForm::json,
-          {{"access_key"}, {"secret_key"}, {"region", member.default_region}, {"endpoint"}},
-          [&member](const std::vector<std::string>& values, const monitor::LiveCheckContext& c) {
-            auto scanner = std::make_shared<const StoreScanner>(member, values[0], values[1], values[2], values[3],
-                                                                store_connection(c.route, c.extra_ca_file));
-            return checks_of<StoreScanner>(scanner,
-                                           {&StoreScanner::scan_empty_buckets, &StoreScanner::scan_missing_lifecycle});
-          }};
+monitor::LiveScannerBuilder store_live_checks(const StoreMember& member) {
+  return [&member](const std::vector<std::string>& values, const monitor::LiveCheckContext& c) {
+    auto scanner = std::make_shared<const StoreScanner>(member, values.at(0), values.at(1), values.at(2), values.at(3),
+                                                        store_connection(c.route, c.extra_ca_file));
+    return checks_of<StoreScanner>(scanner, {&StoreScanner::scan_empty_buckets, &StoreScanner::scan_missing_lifecycle});
+  };
 }
 
 }  // namespace
@@ -121,11 +180,15 @@ StoreScanner build_store_scanner(const StoreMember& member, const scan::ScannerI
 std::vector<ProviderDescription> describe_s3_compatible_stores() {
   std::vector<ProviderDescription> described;
   for (const auto& member : s3_compatible::store_members())
-    described.push_back({.key = member.key,
-                         .label = member.display_name,
-                         .scan = store_scan(member),
-                         .probe = store_probe(member),
-                         .monitor = store_monitor(member)});
+    described.push_back(
+        {.key = member.key,
+         .label = store_texts(member).label,
+         .credential_form = store_credential_form(member),
+         .monitor_form = MonitorForm{MonitorReading::json,
+                                     {{"access_key"}, {"secret_key"}, {"region", member.default_region}, {"endpoint"}}},
+         .scan = store_scan(member),
+         .probe = store_probe(member),
+         .monitor = store_live_checks(member)});
   return described;
 }
 

@@ -29,13 +29,17 @@ ScalewayScanner make_scanner(const accounts::CredentialFields& fields, const Con
 }  // namespace
 
 ProviderDescription describe_scaleway() {
-  return {
-      .key = "scaleway",
-      .label = "Scaleway",
-      .scan = form_scan("scaleway", &make_scanner<scan::ScannerInputs>, kScalewaySteps),
-      .probe = call_probe(&make_scanner<accounts::ProbeContext>, &ScalewayScanner::check_auth),
-      .monitor = members_provider<ScalewayScanner, 2>(monitor::CredentialForm::json_or_token, {{"token"}, {"zones"}},
-                                                      &ScalewayScanner::scan_servers, &ScalewayScanner::scan_volumes)};
+  return {.key = "scaleway",
+          .label = "Scaleway",
+          .credential_form = CredentialForm{Reading::json_or_token,
+                                            {{"token"}, {"zones"}},
+                                            Fallback::whole_text,
+                                            "Scaleway Connection Successful!",
+                                            "Scaleway Auth Failed: {}"},
+          .monitor_form = MonitorForm{MonitorReading::json_or_token, {{"token"}, {"zones"}}},
+          .scan = form_scan("scaleway", &make_scanner<scan::ScannerInputs>, kScalewaySteps),
+          .probe = call_probe(&make_scanner<accounts::ProbeContext>, &ScalewayScanner::check_auth),
+          .monitor = live_checks<ScalewayScanner, 2>(&ScalewayScanner::scan_servers, &ScalewayScanner::scan_volumes)};
 }
 
 }  // namespace veydrin::providers

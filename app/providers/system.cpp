@@ -11,8 +11,9 @@ cleanup::CleanupOutcome record_only(const cleanup::CleanupContext&, const Wasted
 
 }  // namespace
 
+// No row of the label table: "system" reads "System" as any other key without one.
 ProviderDescription describe_system() {
-  return {.key = "system", .label = "System", .finding_provider = "System", .cleanup = record_only};
+  return {.key = "system", .label = {}, .finding_provider = "System", .cleanup = record_only};
 }
 
 }  // namespace veydrin::providers

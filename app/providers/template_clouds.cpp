@@ -1,14 +1,15 @@
 // The clouds on the shared REST template (Civo, Gcore, UpCloud, Leaseweb, Contabo, Equinix Metal,
 // OpenStack, Rackspace), one description each from one table: the key, the label, the four steps
-// (stopped instances, unattached volumes, unassigned addresses, old snapshots, in that order) and
-// the members the monitor reads. The scanner is built from the account's texts by the member's
-// credential form (a JSON object's text members, or a bare token; UpCloud: "user:password"); the
-// connection test makes one cheap listing at the account's endpoint; the monitor checks instances
-// and volumes.
+// (stopped instances, unattached volumes, unassigned addresses, old snapshots, in that order),
+// the credential form and the monitor's reading of the same members. The scanner is built from
+// the account's texts by the credential form (a JSON object's text members, or a bare token;
+// UpCloud: "user:password"); the connection test makes one cheap listing at the account's
+// endpoint; the monitor checks instances and volumes.
 #include "app/providers/template_clouds.h"
 
 #include <stdexcept>
 
+#include "app/providers/registry.h"
 #include "app/providers/wiring.h"
 #include "core/providers/contabo/contabo_login.h"
 
@@ -76,27 +77,64 @@ struct TemplateCloud {
   std::string_view key;
   std::string_view label;
   std::span<const Step<TemplateScanner>> steps;
-  monitor::CredentialForm monitor_form;
-  std::vector<monitor::CredentialMember> monitor_members;  // in the template's constructor order
+  // The members, in the template's constructor order, which the monitor reads as well; text
+  // that is not JSON is the token (UpCloud: "user:password").
+  CredentialForm credential_form;
+  MonitorReading monitor_reading;
 };
 
+CredentialForm token_form(std::vector<accounts::CredentialField> fields, std::string_view success,
+                          std::string_view failure) {
+  return {Reading::json_or_token, std::move(fields), Fallback::whole_text, success, failure};
+}
+
 const std::vector<TemplateCloud>& template_clouds() {
-  using enum monitor::CredentialForm;
+  using enum MonitorReading;
   static const std::vector<TemplateCloud> clouds = {
-      {"civo", "Civo", kCivo, json_or_token, {{"token"}, {"endpoint"}}},
-      {"gcore", "Gcore", kGcore, json_or_token, {{"token"}, {"endpoint"}, {"project_id"}, {"region_id"}}},
-      {"upcloud", "UpCloud", kUpcloud, json_or_password, {{"username"}, {"password"}, {"endpoint"}}},
-      {"leaseweb", "Leaseweb", kLeaseweb, json_or_token, {{"token"}, {"endpoint"}}},
-      {"contabo",
-       "Contabo",
-       kContabo,
-       json_or_token,
-       {{"token"}, {"client_id"}, {"client_secret"}, {"username"}, {"password"}, {"endpoint"}}},
-      {"equinix", "Equinix", kEquinix, json_or_token, {{"token"}, {"endpoint"}, {"project_id"}}},
-      {"openstack", "OpenStack", kOpenstack, json_or_token, {{"token"}, {"endpoint"}, {"project_id"}}},
-      {"rackspace", "Rackspace", kRackspace, json_or_token, {{"token"}, {"endpoint"}, {"project_id"}}},
+      {"civo", "Civo", kCivo,
+       token_form({{"token"}, {"endpoint"}}, "Civo Connection Successful!", "Civo Auth Failed: {}"), json_or_token},
+      {"gcore", "Gcore", kGcore,
+       // Gcore lists per project and region; accounts stored before these members read them as "".
+       token_form({{"token"}, {"endpoint"}, {"project_id"}, {"region_id"}}, "Gcore Connection Successful!",
+                  "Gcore Auth Failed: {}"),
+       json_or_token},
+      {"upcloud",
+       "UpCloud",
+       kUpcloud,
+       {Reading::json_or_token,
+        {{"username"}, {"password"}, {"endpoint"}},
+        Fallback::user_colon_password,
+        "UpCloud Connection Successful!",
+        "UpCloud Auth Failed: {}"},
+       json_or_password},
+      {"leaseweb", "Leaseweb", kLeaseweb,
+       token_form({{"token"}, {"endpoint"}}, "Leaseweb Connection Successful!", "Leaseweb Auth Failed: {}"),
+       json_or_token},
+      {"contabo", "Contabo", kContabo,
+       token_form({{"token"}, {"client_id"}, {"client_secret"}, {"username"}, {"password"}, {"endpoint"}},
+                  "Contabo Connection Successful!", "Contabo Auth Failed: {}"),
+       json_or_token},
+      {"equinix", "Equinix Metal", kEquinix,
+       token_form({{"token"}, {"endpoint"}, {"project_id"}}, "Equinix Metal Connection Successful!",
+                  "Equinix Metal Auth Failed: {}"),
+       json_or_token},
+      {"openstack", "OpenStack", kOpenstack,
+       token_form({{"token"}, {"endpoint"}, {"project_id"}}, "OpenStack Connection Successful!",
+                  "OpenStack Auth Failed: {}"),
+       json_or_token},
+      {"rackspace", "Rackspace", kRackspace,
+       token_form({{"token"}, {"endpoint"}, {"project_id"}}, "Rackspace Connection Successful!",
+                  "Rackspace Auth Failed: {}"),
+       json_or_token},
   };
   return clouds;
+}
+
+// The monitor reads the members of the credential form, without defaults.
+MonitorForm monitor_form(const TemplateCloud& cloud) {
+  MonitorForm form{cloud.monitor_reading, {}};
+  for (const auto& field : cloud.credential_form.fields) form.members.push_back({field.name});
+  return form;
 }
 
 // The texts of a template cloud's account, as its form reads them; unused fields stay empty.
@@ -128,29 +166,25 @@ accounts::Probe template_probe(std::string_view key) {
   };
 }
 
-// A cloud on the shared REST template: the members it reads, in constructor order.
-monitor::MonitorProvider template_monitor(std::string_view key, monitor::CredentialForm form,
-                                          std::vector<monitor::CredentialMember> members) {
-  std::vector<std::string_view> names;
-  for (const auto& member : members) names.push_back(member.name);
-  return {form, std::move(members),
-          [key, names](const std::vector<std::string>& values, const monitor::LiveCheckContext& c) {
-            accounts::CredentialFields fields;
-            for (std::size_t i = 0; i < names.size(); ++i) fields.set(names[i], values[i]);
-            rest_template::TemplateOptions options;
-            options.api = api_options(c);
-            options.login_url = c.endpoints.base_url(key, contabo::kLoginService, "");
-            auto scanner = std::make_shared<const rest_template::TemplateScanner>(
-                rest_template::template_member(key), template_credentials(fields), options);
-            return checks_of<rest_template::TemplateScanner>(scanner, {&rest_template::TemplateScanner::scan_instances,
-                                                                       &rest_template::TemplateScanner::scan_volumes});
-          }};
+// A cloud on the shared REST template: the values of its monitor form's members, in order.
+monitor::LiveScannerBuilder template_live_checks(const TemplateCloud& cloud) {
+  return [key = cloud.key, members = monitor_form(cloud).members](const std::vector<std::string>& values,
+                                                                  const monitor::LiveCheckContext& c) {
+    accounts::CredentialFields fields;
+    for (std::size_t i = 0; i < members.size(); ++i) fields.set(members[i].name, values.at(i));
+    rest_template::TemplateOptions options;
+    options.api = api_options(c);
+    options.login_url = c.endpoints.base_url(key, contabo::kLoginService, "");
+    auto scanner = std::make_shared<const TemplateScanner>(rest_template::template_member(key),
+                                                           template_credentials(fields), options);
+    return checks_of<TemplateScanner>(scanner, {&TemplateScanner::scan_instances, &TemplateScanner::scan_volumes});
+  };
 }
 
 }  // namespace
 
 TemplateScanner build_template_scanner(std::string_view provider_key, const scan::ScannerInputs& inputs) {
-  const auto* form = accounts::find_credential_form(provider_key);
+  const auto* form = find_credential_form(provider_key);
   if (!form) throw std::logic_error("no credential form for " + std::string(provider_key));
   rest_template::TemplateOptions options;
   options.api = api_options(provider_key, inputs);
@@ -165,9 +199,11 @@ std::vector<ProviderDescription> describe_template_clouds() {
   for (const auto& cloud : template_clouds())
     described.push_back({.key = cloud.key,
                          .label = cloud.label,
+                         .credential_form = cloud.credential_form,
+                         .monitor_form = monitor_form(cloud),
                          .scan = template_scan(cloud.key, cloud.steps),
                          .probe = template_probe(cloud.key),
-                         .monitor = template_monitor(cloud.key, cloud.monitor_form, cloud.monitor_members)});
+                         .monitor = template_live_checks(cloud)});
   return described;
 }
 

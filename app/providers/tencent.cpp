@@ -38,12 +38,19 @@ TencentScanner make_scanner(const accounts::CredentialFields& fields, const Cont
 }  // namespace
 
 ProviderDescription describe_tencent() {
-  return {.key = "tencent",
-          .label = "Tencent",
-          .scan = form_scan("tencent", &make_scanner<scan::ScannerInputs>, kTencentSteps),
-          .probe = call_probe(&make_scanner<accounts::ProbeContext>, &TencentScanner::scan_eips),
-          .monitor = signed_provider<TencentScanner, 3>({{"secret_id"}, {"secret_key"}, {"region", "ap-guangzhou"}},
-                                                        &TencentScanner::scan_cvm, &TencentScanner::scan_cbs)};
+  return {
+      .key = "tencent",
+      .label = "Tencent Cloud",
+      .credential_form = CredentialForm{Reading::json_object,
+                                        {{"secret_id"}, {"secret_key"}, {"region", "ap-guangzhou"}},
+                                        Fallback::none,
+                                        "Tencent Cloud Connection Successful!",
+                                        "Tencent Cloud Auth Failed: {}",
+                                        "Invalid Tencent Credentials"},
+      .monitor_form = MonitorForm{MonitorReading::json, {{"secret_id"}, {"secret_key"}, {"region", "ap-guangzhou"}}},
+      .scan = form_scan("tencent", &make_scanner<scan::ScannerInputs>, kTencentSteps),
+      .probe = call_probe(&make_scanner<accounts::ProbeContext>, &TencentScanner::scan_eips),
+      .monitor = signed_live_checks<TencentScanner, 3>(&TencentScanner::scan_cvm, &TencentScanner::scan_cbs)};
 }
 
 }  // namespace veydrin::providers

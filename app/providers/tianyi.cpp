@@ -24,11 +24,17 @@ constexpr Step<TianyiScanner> kTianyiSteps[] = {
 
 ProviderDescription describe_tianyi() {
   return {.key = "tianyi",
-          .label = "Tianyi",
+          .label = "Tianyi Cloud",
+          .credential_form = CredentialForm{Reading::json_object,
+                                            {{"access_key"}, {"secret_key"}, {"region", "cn-east-1"}},
+                                            Fallback::none,
+                                            "Tianyi Cloud Connection Successful!",
+                                            "Tianyi Cloud Auth Failed: {}",
+                                            "Invalid Tianyi Credentials"},
+          .monitor_form = MonitorForm{MonitorReading::json, {{"access_key"}, {"secret_key"}, {"region", "cn-east-1"}}},
           .scan = form_scan("tianyi", &key_pair_scanner<TianyiScanner, scan::ScannerInputs>, kTianyiSteps),
           .probe = call_probe(&key_pair_scanner<TianyiScanner, accounts::ProbeContext>, &TianyiScanner::scan_host),
-          .monitor = signed_provider<TianyiScanner, 3>({{"access_key"}, {"secret_key"}, {"region", "cn-east-1"}},
-                                                       &TianyiScanner::scan_host, &TianyiScanner::scan_disk)};
+          .monitor = signed_live_checks<TianyiScanner, 3>(&TianyiScanner::scan_host, &TianyiScanner::scan_disk)};
 }
 
 }  // namespace veydrin::providers

@@ -28,11 +28,17 @@ ProviderDescription describe_volcengine() {
   return {
       .key = "volcengine",
       .label = "Volcengine",
+      .credential_form = CredentialForm{Reading::json_object,
+                                        {{"access_key"}, {"secret_key"}, {"region", "cn-beijing"}},
+                                        Fallback::none,
+                                        "Volcengine Connection Successful!",
+                                        "Volcengine Auth Failed: {}",
+                                        "Invalid Volcengine Credentials"},
+      .monitor_form = MonitorForm{MonitorReading::json, {{"access_key"}, {"secret_key"}, {"region", "cn-beijing"}}},
       .scan = form_scan("volcengine", &key_pair_scanner<VolcengineScanner, scan::ScannerInputs>, kVolcengineSteps),
       .probe = call_probe(&key_pair_scanner<VolcengineScanner, accounts::ProbeContext>, &VolcengineScanner::scan_eips),
       .monitor =
-          signed_provider<VolcengineScanner, 3>({{"access_key"}, {"secret_key"}, {"region", "cn-beijing"}},
-                                                &VolcengineScanner::scan_instances, &VolcengineScanner::scan_ebs)};
+          signed_live_checks<VolcengineScanner, 3>(&VolcengineScanner::scan_instances, &VolcengineScanner::scan_ebs)};
 }
 
 }  // namespace veydrin::providers

@@ -31,12 +31,19 @@ VultrScanner make_scanner(const accounts::CredentialFields& fields, const Contex
 
 }  // namespace
 
+// The label table has no row for Vultr: its label is made from the key.
 ProviderDescription describe_vultr() {
   return {.key = "vultr",
-          .label = "Vultr",
+          .label = {},
+          .credential_form = CredentialForm{Reading::json_or_token,
+                                            {{"api_key"}},
+                                            Fallback::trimmed_text,
+                                            "Vultr Connection Successful!",
+                                            "Vultr Auth Failed: {}"},
+          .monitor_form = MonitorForm{MonitorReading::json_or_token, {{"api_key"}}},
           .scan = form_scan("vultr", &make_scanner<scan::ScannerInputs>, kVultrSteps),
           .probe = call_probe(&make_scanner<accounts::ProbeContext>, &VultrScanner::scan_instances),
-          .monitor = token_provider("api_key", &VultrScanner::scan_instances, &VultrScanner::scan_blocks)};
+          .monitor = live_checks<VultrScanner, 1>(&VultrScanner::scan_instances, &VultrScanner::scan_blocks)};
 }
 
 }  // namespace veydrin::providers

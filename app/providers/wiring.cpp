@@ -6,6 +6,7 @@
 #include "app/accounts/aws_profile_files.h"
 #include "app/accounts/proxy_route.h"
 #include "app/accounts/proxy_url.h"
+#include "app/providers/registry.h"
 
 namespace veydrin::providers {
 
@@ -28,14 +29,13 @@ net::ApiOptions api_options(const monitor::LiveCheckContext& context) {
 }
 
 accounts::CredentialFields scan_credentials(std::string_view provider_key, const std::string& credentials) {
-  const auto* form = accounts::find_credential_form(provider_key);
+  const auto* form = find_credential_form(provider_key);
   if (!form || form->fields.empty()) throw std::logic_error("no credential form for " + std::string(provider_key));
   return accounts::read_credentials(*form, credentials);
 }
 
 std::string scan_token(std::string_view provider_key, const std::string& credentials) {
-  return scan_credentials(provider_key, credentials)
-      .get(accounts::find_credential_form(provider_key)->fields.front().name);
+  return scan_credentials(provider_key, credentials).get(find_credential_form(provider_key)->fields.front().name);
 }
 
 std::string json_text(const json::Value& value, std::string_view name, std::string_view fallback) {
@@ -89,7 +89,7 @@ CleanupAccount attributed_account(const cleanup::CleanupContext& context, std::s
     throw std::runtime_error("The account that found this finding, " + named + ", is no longer saved");
   CleanupAccount found;
   try {
-    found.fields = accounts::read_credentials(*accounts::find_credential_form(provider_key), account->credentials);
+    found.fields = accounts::read_credentials(*find_credential_form(provider_key), account->credentials);
   } catch (const std::runtime_error& e) {
     throw std::runtime_error("The credentials of " + named +
                              ", the account that found this finding, cannot be read: " + e.what());

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -70,6 +71,13 @@ auto endpoint_settings(const Context& context) {
 }
 
 // ---- Credentials --------------------------------------------------------------------------
+
+// The names a description's two forms are written with.
+using CredentialForm = accounts::ProviderCredentialForm;
+using Reading = accounts::CredentialReading;
+using Fallback = accounts::TokenFallback;
+using MonitorForm = monitor::MonitorForm;
+using MonitorReading = monitor::CredentialForm;
 
 // The saved account's fields by its provider's form; throws the form's invalid text for
 // credentials it cannot read (the credential check has refused such an account before any step).
@@ -145,34 +153,25 @@ monitor::LiveScanner checks_of(std::shared_ptr<const Scanner> scanner, std::vect
   };
 }
 
-// A cloud whose scanner takes its `N` text members, in order, then the settings `settings_of`
-// makes from the context (by default the REST API options); its two checks.
+// A scanner built from the `N` values its monitor form read, in order, then the settings
+// `settings_of` makes from the context (by default the REST API options); its two checks.
 template <class Scanner, std::size_t N, class Settings = net::ApiOptions>
-monitor::MonitorProvider members_provider(monitor::CredentialForm form, std::vector<monitor::CredentialMember> members,
-                                          Check<Scanner> first, Check<Scanner> second,
-                                          Settings (*settings_of)(const monitor::LiveCheckContext&) = &api_options) {
-  return {form, std::move(members),
-          [first, second, settings_of](const std::vector<std::string>& values, const monitor::LiveCheckContext& c) {
-            auto scanner = [&]<std::size_t... I>(std::index_sequence<I...>) {
-              return std::make_shared<const Scanner>(values[I]..., settings_of(c));
-            }
-            (std::make_index_sequence<N>{});
-            return checks_of<Scanner>(std::move(scanner), {first, second});
-          }};
+monitor::LiveScannerBuilder live_checks(Check<Scanner> first, Check<Scanner> second,
+                                        Settings (*settings_of)(const monitor::LiveCheckContext&) = &api_options) {
+  return [first, second, settings_of](const std::vector<std::string>& values, const monitor::LiveCheckContext& c) {
+    if (values.size() != N) throw std::logic_error("the monitor form does not give the scanner's members");
+    auto scanner = [&]<std::size_t... I>(std::index_sequence<I...>) {
+      return std::make_shared<const Scanner>(values[I]..., settings_of(c));
+    }
+    (std::make_index_sequence<N>{});
+    return checks_of<Scanner>(std::move(scanner), {first, second});
+  };
 }
 
-// A REST cloud whose scanner takes one token (JSON member or the trimmed text) and the API options.
-template <class Scanner>
-monitor::MonitorProvider token_provider(std::string_view member, Check<Scanner> first, Check<Scanner> second) {
-  return members_provider<Scanner, 1>(monitor::CredentialForm::json_or_token, {{member}}, first, second);
-}
-
-// A signed-API cloud: its JSON members in constructor order, its settings from the endpoint map.
+// A signed-API cloud: its settings from the endpoint map.
 template <class Scanner, std::size_t N>
-monitor::MonitorProvider signed_provider(std::vector<monitor::CredentialMember> members, Check<Scanner> first,
-                                         Check<Scanner> second) {
-  return members_provider<Scanner, N>(monitor::CredentialForm::json, std::move(members), first, second,
-                                      &endpoint_settings<Scanner, monitor::LiveCheckContext>);
+monitor::LiveScannerBuilder signed_live_checks(Check<Scanner> first, Check<Scanner> second) {
+  return live_checks<Scanner, N>(first, second, &endpoint_settings<Scanner, monitor::LiveCheckContext>);
 }
 
 // ---- Clouds signed with an access key, a secret key and a region --------------------------

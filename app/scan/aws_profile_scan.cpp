@@ -6,6 +6,7 @@
 #include "app/base/telemetry.h"
 #include "app/jobs/connectivity_failure.h"
 #include "app/providers/aws.h"
+#include "app/providers/provider_labels.h"
 #include "app/scan/scan_phases.h"
 #include "core/json/value.h"
 #include "core/net/error.h"
@@ -80,7 +81,7 @@ void scan_aws_profile(ScanState& scan, const std::string& name) {
   }
   scan.totals.succeeded += 1;
 
-  AccountRun run{scan, "aws", name, std::move(rules), route, true};
+  AccountRun run{scan, "aws", providers::provider_label("aws"), name, std::move(rules), route, true};
   run_steps(run, providers::aws_steps(), *scanner);
   aws::drop_orphan_volumes_reported_unattached(scan.totals.findings, start);
   jobs::attribute_results_for_account(scan.totals.findings, start, account_id, account_label, scan.attribution);

@@ -6,7 +6,7 @@
 #include "app/accounts/proxy_environment.h"
 #include "app/accounts/proxy_url.h"
 #include "app/base/telemetry.h"
-#include "app/jobs/provider_labels.h"
+#include "app/providers/provider_labels.h"
 #include "app/providers/registry.h"
 #include "app/scan/scan_phases.h"
 #include "core/json/value.h"
@@ -42,8 +42,8 @@ void check_credentials(ScanState& scan, const store::CloudProfile& account, std:
 
 void scan_saved_account(ScanState& scan, const store::CloudProfile& account) {
   const std::size_t start = scan.totals.findings.size();
-  const std::string label = jobs::provider_label(account.provider);
-  const std::string account_label = label + " (" + account.name + ")";
+  const std::string label = providers::provider_label(account.provider);
+  const std::string account_label = providers::cloud_account_attribution(account).account_name;
   scan.announce("Scanning " + account.provider + " account '" + account.name + "'...");
   const ScanPolicy policy = scan.thresholds.resolve_account_scan_policy(account.provider, account.policy_custom);
   EnabledRules rules = scan.rules_of(account.id);
@@ -79,7 +79,7 @@ void scan_saved_account(ScanState& scan, const store::CloudProfile& account) {
     } else if (!provider->second) {
       unavailable = kScanningNotAvailable;
     } else {
-      AccountRun run{scan, account.provider, account.name, std::move(rules), route};
+      AccountRun run{scan, account.provider, label, account.name, std::move(rules), route};
       ScannerInputs inputs{account.credentials,          policy,           accounts::to_net_route(route),
                            scan.endpoints.extra_ca_file, scan.environment, scan.endpoints.endpoints};
       try {

@@ -64,8 +64,9 @@ void run_step(AccountRun& account, const StepSpec& spec, const std::function<Che
     jobs::collect_scan_result(scan.totals, check);
     return;
   }
-  jobs::FailureContext context{account.provider_key, account.account_name, spec.res_type, spec.api,
-                               account.proxy.mode,   account.proxy.url};
+  jobs::FailureContext context{
+      account.provider_key, account.provider_label, account.account_name, spec.res_type, spec.api,
+      account.proxy.mode,   account.proxy.url};
   if (!account.aws_profile) {
     jobs::collect_scan_result_detailed(scan.totals, check, context, scan.failure_sink());
     return;

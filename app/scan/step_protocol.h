@@ -85,8 +85,9 @@ struct Step {
 // The account a step runs for, and the scan it adds to.
 struct AccountRun {
   ScanState& scan;
-  std::string provider_key;  // as stored
-  std::string account_name;  // the saved account's name, or the AWS profile name
+  std::string provider_key;    // as stored
+  std::string provider_label;  // its display label, which heads a failure's message
+  std::string account_name;    // the saved account's name, or the AWS profile name
   EnabledRules rules;
   accounts::ProxyRoute proxy;
   // AWS profiles: the raw text of a failure record is the whole cause chain, and its usage event

@@ -1,13 +1,109 @@
 // Writes what the web UI's unit tests compare the page against into the folder given as the only
-// argument: ipc-commands.json, the names of the IPC command table in declaration order. ctest
-// runs it before ui_unit, which reads the folder from VEYDRIN_UI_CONTRACTS_DIR.
+// argument: ipc-commands.json, the names of the IPC command table in declaration order, and
+// provider-descriptions.json, every provider description's key, label and two credential forms.
+// ctest runs it before ui_unit, which reads the folder from VEYDRIN_UI_CONTRACTS_DIR.
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "app/providers/provider_labels.h"
+#include "app/providers/registry.h"
 #include "app/shell/dispatcher.h"
+
+namespace {
+
+using nlohmann::json;
+namespace accounts = veydrin::accounts;
+namespace monitor = veydrin::monitor;
+namespace providers = veydrin::providers;
+
+const char* reading_name(accounts::CredentialReading reading) {
+  switch (reading) {
+    case accounts::CredentialReading::json_object:
+      return "json_object";
+    case accounts::CredentialReading::json_or_token:
+      return "json_or_token";
+    case accounts::CredentialReading::bare_token:
+      return "bare_token";
+    case accounts::CredentialReading::typed_record:
+      return "typed_record";
+  }
+  return "";
+}
+
+const char* fallback_name(accounts::TokenFallback fallback) {
+  switch (fallback) {
+    case accounts::TokenFallback::none:
+      return "none";
+    case accounts::TokenFallback::trimmed_text:
+      return "trimmed_text";
+    case accounts::TokenFallback::whole_text:
+      return "whole_text";
+    case accounts::TokenFallback::user_colon_password:
+      return "user_colon_password";
+  }
+  return "";
+}
+
+const char* monitor_reading_name(monitor::CredentialForm form) {
+  switch (form) {
+    case monitor::CredentialForm::json:
+      return "json";
+    case monitor::CredentialForm::json_or_token:
+      return "json_or_token";
+    case monitor::CredentialForm::token:
+      return "token";
+    case monitor::CredentialForm::json_or_password:
+      return "json_or_password";
+    case monitor::CredentialForm::key_file:
+      return "key_file";
+    case monitor::CredentialForm::azure_record:
+      return "azure_record";
+  }
+  return "";
+}
+
+json credential_form(const accounts::ProviderCredentialForm& form) {
+  json fields = json::array();
+  for (const auto& field : form.fields) fields.push_back({{"name", field.name}, {"default", field.default_value}});
+  return {{"reading", reading_name(form.reading)},
+          {"fallback", fallback_name(form.fallback)},
+          {"fields", fields},
+          {"success_text", form.success_text},
+          {"failure_text", form.failure_text},
+          {"invalid_text", form.invalid_text}};
+}
+
+json monitor_form(const monitor::MonitorForm& form) {
+  json members = json::array();
+  for (const auto& member : form.members) members.push_back({{"name", member.name}, {"default", member.default_value}});
+  return {{"reading", monitor_reading_name(form.form)}, {"members", members}};
+}
+
+json provider_descriptions() {
+  json all = json::array();
+  for (const auto& d : providers::provider_descriptions())
+    all.push_back({{"key", d.key},
+                   {"label", providers::provider_label(d.key)},
+                   {"credential_form", d.credential_form ? credential_form(*d.credential_form) : json()},
+                   {"monitor_form", d.monitor_form ? monitor_form(*d.monitor_form) : json()}});
+  return all;
+}
+
+bool write(const std::filesystem::path& target, const json& value) {
+  std::ofstream out(target, std::ios::binary | std::ios::trunc);
+  out << value.dump(2) << '\n';
+  if (!out.flush()) {
+    std::cerr << "cannot write " << target << '\n';
+    return false;
+  }
+  std::cout << "wrote " << value.size() << " rows to " << target.string() << '\n';
+  return true;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -17,16 +113,9 @@ int main(int argc, char** argv) {
   const std::filesystem::path folder = argv[1];
   std::filesystem::create_directories(folder);
 
-  auto names = nlohmann::json::array();
+  auto names = json::array();
   for (const auto& command : veydrin::shell::ipc::command_table()) names.push_back(std::string(command.name));
-
-  const auto target = folder / "ipc-commands.json";
-  std::ofstream out(target, std::ios::binary | std::ios::trunc);
-  out << names.dump(2) << '\n';
-  if (!out.flush()) {
-    std::cerr << "cannot write " << target << '\n';
-    return 1;
-  }
-  std::cout << "wrote " << names.size() << " command names to " << target.string() << '\n';
-  return 0;
+  const bool written = write(folder / "ipc-commands.json", names) &&
+                       write(folder / "provider-descriptions.json", provider_descriptions());
+  return written ? 0 : 1;
 }

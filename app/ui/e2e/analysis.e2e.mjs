@@ -310,13 +310,20 @@ export const tests = [
       const broken = runs.find((r) => r.results_json === "{broken");
       await list.locator(`[data-run-id="${broken.id}"] button`).first().click();
       const details = page.getByTestId("run-details");
-      await details.getByText("Clean Bill of Health").waitFor();
-      // Its zero findings come with the checks that could not judge everything.
+      // Its zero findings come with the checks that could not judge everything: it is not
+      // called clean.
+      await details
+        .getByTestId("run-findings-unchecked")
+        .getByText("3 resources could not be checked")
+        .waitFor();
+      assert.equal(await details.getByText("Clean Bill of Health").count(), 0);
       const failures = details.getByTestId("check-failures");
       await failures.getByText("3 resources could not be checked").waitFor();
       await failures.getByRole("button", { name: "Show details" }).click();
       await failures
-        .getByText("3 resource(s) could not be checked: droplet metrics refused", { exact: false })
+        .getByText(
+          "DigitalOcean · 生产账户 · do_droplet_idle: 3 resources not checked: droplet metrics refused",
+        )
         .waitFor();
       await details
         .getByText("Issues Found")

@@ -174,6 +174,24 @@ export async function accessibilityViolations(page) {
   );
 }
 
+const setTheme = (page, theme) =>
+  page.evaluate((theme) => {
+    for (const element of [document.documentElement, document.body])
+      element.classList.toggle("dark", theme === "dark");
+  }, theme);
+
+/**
+ * axe-core over the page as it stands in the light and the dark theme: no serious or critical
+ * violation but the accepted ones. The page is left in the dark theme, as `shoot` leaves it.
+ */
+export async function expectAccessible(page, name) {
+  for (const theme of ["light", "dark"]) {
+    await setTheme(page, theme);
+    const violations = await accessibilityViolations(page);
+    assert.deepEqual(violations, [], `${name} (${theme}) has accessibility violations`);
+  }
+}
+
 // Screenshots of the page at each window size, light and dark, each checked for horizontal
 // overflow and for header buttons in one row, and at the first size for accessibility (axe-core); the page keeps its size and the
 // dark theme afterwards, as before.
@@ -182,10 +200,7 @@ export async function shoot(page, outDir, name) {
   for (const [width, height] of screenSizes) {
     await page.setViewportSize({ width, height });
     for (const theme of ["light", "dark"]) {
-      await page.evaluate((theme) => {
-        for (const element of [document.documentElement, document.body])
-          element.classList.toggle("dark", theme === "dark");
-      }, theme);
+      await setTheme(page, theme);
       const suffix = width === 1440 ? theme : `${theme}-${width}x${height}`;
       await page.screenshot({ path: join(outDir, `${name}-${suffix}.png`), fullPage: true });
       const overflow = await horizontalOverflow(page);

@@ -2,7 +2,7 @@
 // dialog and its provider list, then the scan results filtered by provider; the focus on each
 // screen's heading after navigation, and dialogs that take, hold and give back the focus.
 import assert from "node:assert/strict";
-import { ipc, waitForShell } from "./helpers.mjs";
+import { expectAccessible, ipc, waitForShell } from "./helpers.mjs";
 
 // --- helpers ------------------------------------------------------------------------------------
 
@@ -102,6 +102,7 @@ export const tests = [
       // Escape closes an open list and leaves the dialog open; arrow keys move through options.
       await page.keyboard.press("ArrowDown");
       await dialog.getByRole("listbox").waitFor();
+      await expectAccessible(page, "the account dialog with its provider list open");
       await page.keyboard.press("Escape");
       await dialog.getByRole("listbox").waitFor({ state: "detached" });
       assert.equal(await dialog.count(), 1);
@@ -151,6 +152,7 @@ export const tests = [
       const list = page.getByRole("listbox");
       await page.keyboard.press("ArrowDown");
       await list.waitFor();
+      await expectAccessible(page, "health metrics with the provider list open");
       const active = () =>
         page.evaluate(() => {
           const field = document.activeElement;

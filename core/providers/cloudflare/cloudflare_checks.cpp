@@ -124,6 +124,19 @@ void add_consumers(const std::optional<std::vector<ConsumerScript>>& consumers, 
     for (const auto& c : *consumers) named.insert(c.service);
 }
 
+// The Workers a Pages project's Functions call through service bindings, in either environment.
+void add_page_services(const PageProject& project, std::set<std::string>& named) {
+  if (!project.deployment_configs) return;
+  for (std::string_view environment : {"production", "preview"}) {
+    const auto* config = member(*project.deployment_configs, environment);
+    const auto* services = config ? member(*config, "services") : nullptr;
+    if (!services || !services->is_object()) continue;
+    for (const auto& binding : *services)
+      if (const auto* service = member(binding, "service"); service && service->is_string())
+        named.insert(service->get<std::string>());
+  }
+}
+
 }  // namespace
 
 std::set<std::string> CloudflareScanner::list_named_workers(const std::vector<WorkerScript>& scripts) const {
@@ -131,6 +144,8 @@ std::set<std::string> CloudflareScanner::list_named_workers(const std::vector<Wo
   std::set<std::string> named;
   for (const auto& [script, routes] : list_worker_route_usage()) named.insert(script);
   named.merge(list_worker_domain_services());
+  for (const auto& project : fetch_items<PageProject>(account_path() + "/pages/projects"))
+    add_page_services(project, named);
   for (const auto& script : scripts) {
     add_consumers(script.tail_consumers, named);
     auto settings = result_of<WorkerSettings>(

@@ -87,6 +87,9 @@ struct PageProject {
   std::string name;
   std::optional<std::string> created_on;
   std::optional<std::vector<std::string>> domains;
+  // Per environment (production, preview): its bindings, among them `services`, the Workers
+  // its Functions call, each as {"service", "environment", "entrypoint"} under its binding name.
+  std::optional<json::Value> deployment_configs;
 };
 
 }  // namespace veydrin::cloudflare
@@ -122,4 +125,4 @@ VEYDRIN_JSON_RECORD(cloudflare, WorkerSettings, optional("bindings", &T::binding
 VEYDRIN_JSON_RECORD(cloudflare, WorkerSubdomain, required("enabled", &T::enabled))
 VEYDRIN_JSON_RECORD(cloudflare, WorkerRoute, optional("script", &T::script))
 VEYDRIN_JSON_RECORD(cloudflare, PageProject, required("name", &T::name), optional("created_on", &T::created_on),
-                    optional("domains", &T::domains))
+                    optional("domains", &T::domains), optional("deployment_configs", &T::deployment_configs))

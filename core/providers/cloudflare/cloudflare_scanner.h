@@ -53,8 +53,8 @@ class CloudflareScanner {
   // is not given is unjudged.
   CheckResult scan_tunnels() const;
   // A Worker serves through zone routes, its own routes, Custom Domains, its workers.dev
-  // subdomain, cron schedules, queues and e-mail, other Workers' bindings and tail consumers,
-  // and keeps Durable Object storage once a migration ran; any of these, or a change or
+  // subdomain, cron schedules, queues and e-mail, other Workers' and Pages projects' service
+  // bindings and tail consumers, and keeps Durable Object storage once a migration ran; any of these, or a change or
   // deployment within 30 days, shows it in use. A script whose subdomain, schedules or
   // deployments cannot be read is unjudged, unless what was read already shows it in use.
   CheckResult scan_workers() const;
@@ -77,8 +77,8 @@ class CloudflareScanner {
 
  private:
   std::string account_path() const;  // "/client/v4/accounts/{account id}"
-  // Every Worker that a zone route, a Custom Domain, another Worker's binding or a tail consumer
-  // names; throws when any of them cannot be read.
+  // Every Worker that a zone route, a Custom Domain, another Worker's binding, a Pages project's
+  // service binding or a tail consumer names; throws when any of them cannot be read.
   std::set<std::string> list_named_workers(const std::vector<WorkerScript>& scripts) const;
   std::string account_id_;
   net::BearerApi api_;

@@ -24,6 +24,7 @@ struct Droplet {
   std::string status;
   std::string size_slug;
   Region region;
+  std::optional<bool> locked;  // an action on the droplet is under way
 };
 
 struct Volume {
@@ -50,7 +51,8 @@ struct LoadBalancer {
   std::optional<std::string> type;  // REGIONAL, REGIONAL_NETWORK or GLOBAL
   std::optional<Region> region;     // none for a global load balancer
   std::optional<std::vector<std::uint64_t>> droplet_ids;
-  std::string status;  // new (no droplets yet), active, errored
+  std::optional<std::string> tag;  // droplets carrying this tag join it as they come
+  std::string status;              // new (no droplets yet), active, errored
 };
 
 struct Snapshot {
@@ -99,7 +101,7 @@ struct veydrin::json::Codec<veydrin::digitalocean::AnyValue> {
 VEYDRIN_JSON_RECORD(digitalocean, Region, required("slug", &T::slug))
 VEYDRIN_JSON_RECORD(digitalocean, Droplet, required("id", &T::id), required("name", &T::name),
                     required("status", &T::status), required("size_slug", &T::size_slug),
-                    required("region", &T::region))
+                    required("region", &T::region), optional("locked", &T::locked))
 VEYDRIN_JSON_RECORD(digitalocean, Volume, required("id", &T::id), required("name", &T::name),
                     optional("region", &T::region), optional("droplet_ids", &T::droplet_ids),
                     required("size_gigabytes", &T::size_gigabytes))
@@ -107,7 +109,7 @@ VEYDRIN_JSON_RECORD(digitalocean, FloatingIp, required("ip", &T::ip), optional("
                     optional("region", &T::region), optional("locked", &T::locked))
 VEYDRIN_JSON_RECORD(digitalocean, LoadBalancer, required("id", &T::id), required("name", &T::name),
                     optional("type", &T::type), optional("region", &T::region),
-                    optional("droplet_ids", &T::droplet_ids), required("status", &T::status))
+                    optional("droplet_ids", &T::droplet_ids), optional("tag", &T::tag), required("status", &T::status))
 VEYDRIN_JSON_RECORD(digitalocean, Snapshot, required("id", &T::id), required("name", &T::name),
                     required("regions", &T::regions), required("size_gigabytes", &T::size_gigabytes),
                     required("created_at", &T::created_at))

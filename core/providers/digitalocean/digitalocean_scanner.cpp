@@ -31,8 +31,9 @@ DigitalOceanScanner::DigitalOceanScanner(std::string token, const net::ApiOption
 
 std::vector<WastedResource> DigitalOceanScanner::scan_droplets() const {
   std::vector<WastedResource> out;
+  // A locked droplet has an action under way.
   for (auto& d : list_all<Droplet>(api_, "/v2/droplets"))
-    if (d.status == "off")
+    if (d.status == "off" && d.locked != true)
       out.push_back(finding(std::to_string(d.id), std::move(d.region.slug), "Droplet",
                             "Stopped Droplet: " + d.name + " (" + d.size_slug + ")", 5.0));
   return out;
@@ -61,11 +62,14 @@ std::vector<WastedResource> DigitalOceanScanner::scan_ips() const {
 std::vector<WastedResource> DigitalOceanScanner::scan_load_balancers() const {
   std::vector<WastedResource> out;
   // A global load balancer sends its traffic to other load balancers, never to droplets; a new
-  // one has no droplets yet. Only an active regional one is judged.
-  for (auto& lb : list_all<LoadBalancer>(api_, "/v2/load_balancers"))
-    if (lb.status == "active" && lb.type != "GLOBAL" && no_droplets(lb.droplet_ids))
-      out.push_back(finding(std::move(lb.id), region_of(std::move(lb.region)), "Load Balancer",
-                            "No attached droplets: " + lb.name, 12.0));
+  // one has no droplets yet. Only an active regional one is judged. One that takes its droplets
+  // by tag gains them as tagged droplets come: for review, not deletion.
+  for (auto& lb : list_all<LoadBalancer>(api_, "/v2/load_balancers")) {
+    if (lb.status != "active" || lb.type == "GLOBAL" || !no_droplets(lb.droplet_ids)) continue;
+    const bool by_tag = lb.tag && !lb.tag->empty();
+    out.push_back(finding(std::move(lb.id), region_of(std::move(lb.region)), "Load Balancer",
+                          "No attached droplets: " + lb.name, 12.0, by_tag ? "REVIEW" : "DELETE"));
+  }
   return out;
 }
 

@@ -56,10 +56,14 @@ std::vector<json::Value> items_of(const json::Value& reply, std::string_view pat
   return std::vector<json::Value>(list->begin(), list->end());
 }
 
-// metadata.state: AVAILABLE, or BUSY while a change is queued; a busy resource is on its way.
-bool busy(const json::Value& item) {
+// metadata.state: AVAILABLE (no change pending) or INACTIVE (deprovisioned) is settled; BUSY (a
+// change queued), DEPLOYING, UPDATING, DESTROYING and the FAILED_ states are on their way or
+// broken, and are left alone.
+bool on_its_way(const json::Value& item) {
   const auto* state = json::lenient::value_by_path(item, "metadata.state");
-  return state && state->is_string() && state->get_ref<const std::string&>() == "BUSY";
+  if (!state || !state->is_string()) return false;
+  const auto& text = state->get_ref<const std::string&>();
+  return text != "AVAILABLE" && text != "INACTIVE";
 }
 
 }  // namespace
@@ -112,7 +116,7 @@ CheckResult IonosScanner::judge_servers() const {
       std::string id = str_field(server, {"id"});
       if (id.empty()) continue;
       auto state = given_or_unjudged(str_field(properties(server), {"vmState"}), out.unjudged, id, "vmState");
-      if (state != "SHUTOFF" || busy(server)) continue;
+      if (state != "SHUTOFF" || on_its_way(server)) continue;
       double cores = parse_f64(properties(server), {"cores"}).value_or(0);
       double ram = parse_f64(properties(server), {"ram"}).value_or(0);
       std::string details = "Stopped IONOS instance: " + label(server, id) + " (" + whole_text(cores) + " cores / " +
@@ -140,7 +144,7 @@ std::vector<WastedResource> IonosScanner::scan_volumes() const {
     }
     for (const auto& volume : collection(datacenter + "/volumes")) {
       std::string id = str_field(volume, {"id"});
-      if (id.empty() || attached.contains(id) || busy(volume)) continue;
+      if (id.empty() || attached.contains(id) || on_its_way(volume)) continue;
       const auto& props = properties(volume);
       if (const auto* device = json::member(props, "deviceNumber"); device && !device->is_null()) continue;
       if (!str_field(props, {"bootServer"}).empty()) continue;
@@ -159,7 +163,7 @@ CheckResult IonosScanner::judge_ipblocks() const {
   CheckResult out;
   for (const auto& block : collection("/ipblocks")) {
     std::string id = str_field(block, {"id"});
-    if (id.empty() || busy(block)) continue;
+    if (id.empty() || on_its_way(block)) continue;
     const auto& props = properties(block);
     const auto* consumers = json::member(props, "ipConsumers");
     if (!consumers || !consumers->is_array()) {
@@ -179,7 +183,7 @@ std::vector<WastedResource> IonosScanner::scan_snapshots() const {
   std::vector<WastedResource> out;
   // The snapshot collection is not paged.
   for (const auto& snapshot : items_of(request_json("/snapshots?depth=1"), "/snapshots")) {
-    if (busy(snapshot)) continue;
+    if (on_its_way(snapshot)) continue;
     std::string id = str_field(snapshot, {"id"});
     const auto* created = json::lenient::value_by_path(snapshot, "metadata.createdDate");
     if (id.empty() || !created || !created->is_string()) continue;

@@ -42,7 +42,8 @@ class IonosScanner {
   void check_auth() const;
 
   // A server whose vmState, or a block whose ipConsumers, is not given is unjudged. A resource
-  // that is BUSY (a change queued) is passed over.
+  // whose metadata.state is neither AVAILABLE nor INACTIVE (BUSY with a change queued, UPDATING,
+  // DESTROYING, ...) is passed over.
   CheckResult judge_servers() const;
   CheckResult judge_ipblocks() const;
   // The same, the findings alone (the live monitor's checks).

@@ -57,6 +57,11 @@ struct AssignedEntity {
   std::string type;
 };
 
+// The VPC address an address is the 1:1 NAT of.
+struct VpcNat {
+  std::string address;
+};
+
 struct Ip {
   std::string address;
   std::string region;
@@ -64,12 +69,19 @@ struct Ip {
   std::string type;
   std::optional<AssignedEntity> assigned_entity;
   std::optional<std::uint64_t> interface_id;
+  std::optional<VpcNat> vpc_nat_1_1;
+};
+
+// The Kubernetes cluster whose Service a NodeBalancer serves.
+struct LkeCluster {
+  std::uint64_t id = 0;
 };
 
 struct NodeBalancer {
   std::uint64_t id = 0;
   std::string label;
   std::string region;
+  std::optional<LkeCluster> lke_cluster;
 };
 
 struct NodesStatus {
@@ -114,11 +126,14 @@ VEYDRIN_JSON_RECORD(linode, Image, required("id", &T::id), required("label", &T:
                     required("created", &T::created), required("is_public", &T::is_public),
                     required("status", &T::status))
 VEYDRIN_JSON_RECORD(linode, AssignedEntity, required("id", &T::id), required("type", &T::type))
+VEYDRIN_JSON_RECORD(linode, VpcNat, required("address", &T::address))
 VEYDRIN_JSON_RECORD(linode, Ip, required("address", &T::address), required("region", &T::region),
                     optional("linode_id", &T::linode_id), required("type", &T::type),
-                    optional("assigned_entity", &T::assigned_entity), optional("interface_id", &T::interface_id))
+                    optional("assigned_entity", &T::assigned_entity), optional("interface_id", &T::interface_id),
+                    optional("vpc_nat_1_1", &T::vpc_nat_1_1))
+VEYDRIN_JSON_RECORD(linode, LkeCluster, required("id", &T::id))
 VEYDRIN_JSON_RECORD(linode, NodeBalancer, required("id", &T::id), required("label", &T::label),
-                    required("region", &T::region))
+                    required("region", &T::region), optional("lke_cluster", &T::lke_cluster))
 VEYDRIN_JSON_RECORD(linode, NodesStatus, required("up", &T::up), required("down", &T::down))
 VEYDRIN_JSON_RECORD(linode, NodeBalancerConfig, optional("nodes_status", &T::nodes_status))
 VEYDRIN_JSON_RECORD(linode, StatsData, required("cpu", &T::cpu))

@@ -78,10 +78,10 @@ std::vector<WastedResource> LinodeScanner::scan_volumes() const {
 
 std::vector<WastedResource> LinodeScanner::scan_ips() const {
   std::vector<WastedResource> out;
-  // An address may be held by an instance, by an interface, or by a NodeBalancer or another
-  // service (assigned_entity).
+  // An address may be held by an instance, by an interface, by a NodeBalancer or another
+  // service (assigned_entity), or stand for a VPC address as its 1:1 NAT.
   for (auto& ip : list_all<Ip>(api_, "/v4/networking/ips"))
-    if (ip.type == "ipv4" && !ip.linode_id && !ip.assigned_entity && !ip.interface_id)
+    if (ip.type == "ipv4" && !ip.linode_id && !ip.assigned_entity && !ip.interface_id && !ip.vpc_nat_1_1)
       out.push_back(finding(std::move(ip.address), std::move(ip.region), "Reserved IP", "Unassigned Public IP", 2.0));
   return out;
 }
@@ -110,6 +110,8 @@ std::vector<WastedResource> LinodeScanner::scan_buckets() const {
 CheckResult LinodeScanner::scan_nodebalancers() const {
   CheckResult out;
   for (auto& nb : list_all<NodeBalancer>(api_, "/v4/nodebalancers")) {
+    // A Kubernetes cluster's balancer is its Service's: the cluster sets its nodes.
+    if (nb.lke_cluster) continue;
     NodesStatus nodes;
     try {
       nodes = backend_nodes(api_, nb.id);

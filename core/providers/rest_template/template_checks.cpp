@@ -97,7 +97,7 @@ CheckResult TemplateScanner::judge_instances() const {
   CheckResult out;
   for_each_item(check.listing, "instances", [&](const Value& item) {
     std::string id = text(item, check.id);
-    if (id.empty() || busy(item)) return;
+    if (id.empty() || busy(item) || any_set(item, check.kept_by)) return;
     std::string status = text::to_lower_unicode(text(item, check.status));
     if (status.empty()) {
       add_unjudged(out.unjudged, id, check.status.front(), "not given");

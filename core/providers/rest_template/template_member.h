@@ -100,6 +100,7 @@ struct InstanceCheck {
     settled_state,     // exactly one of the stop words: passing states are not judged
   };
   Listing listing;
+  Holders kept_by;  // the instance belongs to something that keeps it (a scaling group)
   Names status, id, name, region, type;
   Names stop_words;
   Stopped stopped = Stopped::contains_word;

@@ -245,9 +245,13 @@ Member upcloud() {
                  .details = "Stopped UpCloud instance: "};
   // The whole storage list also holds public templates and CD-ROM images, and no entry names its
   // servers: the private disks are listed by type, and each one's details name its servers.
+  // Storage states: online, maintenance, cloning, backuping, syncing, error: only an online one is
+  // settled; the others are being copied, backed up or repaired.
+  const Settled online = {{"state"}, {"online"}};
   m.volumes = {.listing = {{"/storage/normal"}, {"storages", "storage"}, {"storage", "storages"}},
                .kind = VolumeCheck::Kind::not_backup,
                .kind_names = type,
+               .settled = online,
                .attached = {"server", "server_uuid", "server_id"},
                .attachments_array = false,
                .id = {"uuid", "id"},
@@ -274,6 +278,7 @@ Member upcloud() {
                              {"storage", "backup", "storages", "backups"}},
                  .kind = SnapshotCheck::Kind::backup_storage,
                  .kind_names = type,
+                 .settled = online,
                  .id = {"uuid", "id"},
                  .created = {"created", "create_time", "timestamp", "time"},
                  .name = {"title", "name"},
@@ -286,7 +291,9 @@ Member upcloud() {
 }
 
 // Leaseweb's Public Cloud API (/hosting/v2 serves hosting and DNS, not the cloud). It lists
-// instances with offset paging over "_metadata.totalCount"; a stopped instance is STOPPED.
+// instances with offset paging over "_metadata.totalCount"; a stopped instance is STOPPED, and
+// one that an Auto Scaling Group started names it. The API has no volumes, and its IPs and
+// snapshots are listed per instance only: those three checks are not offered.
 Member leaseweb() {
   Member m{.key = "leaseweb",
            .name = "Leaseweb",
@@ -299,54 +306,18 @@ Member leaseweb() {
            .item_form = ItemForm::first_list};
   m.paging = {PageKind::offset, "offset", "_metadata.totalCount"};
   m.auth_probe_paths = {"/instances?limit=1"};
-  const Names region = {"region", "location", "zone", "datacenter"};
-  const Names name = {"name", "displayName"};
-  const Names size = {"sizeGb", "sizeGB", "size", "capacity"};
-  const SizeRule size_rule{20, true, Floor::fallback_unless_positive};
   m.instances = {.listing = {{"/instances?limit=50"}, {}, {"instances"}},
+                 .kept_by = {"autoScalingGroup"},
                  .status = {"state"},
                  .id = {"id"},
                  .name = {"reference", "name"},
-                 .region = region,
+                 .region = {"region", "location", "zone", "datacenter"},
                  .type = {"type"},
                  .stop_words = {"stopped"},
                  .stopped = InstanceCheck::Stopped::settled_state,
                  .monthly_cost = 11.0,
                  .resource_type = "Instance",
                  .details = "Stopped Leaseweb instance: "};
-  m.volumes = {.listing = {{"/volumes?limit=200", "/blockStorage/volumes?limit=200", "/storage/volumes?limit=200"},
-                           {},
-                           {"volumes", "blockStorageVolumes"}},
-               .attached = {"instanceId", "virtualServerId", "serverId", "attachedTo"},
-               .attached_flag = true,
-               .id = {"id", "volumeId"},
-               .name = name,
-               .region = region,
-               .size = size,
-               .size_rule = size_rule,
-               .price_per_gb = 0.07,
-               .details = "Unattached Leaseweb volume: "};
-  m.addresses = {.listing = {{"/ipAddresses?limit=200", "/ips?limit=200", "/publicIps?limit=200"},
-                             {},
-                             {"ipAddresses", "ips", "publicIps"}},
-                 .attached = {"instanceId", "virtualServerId", "serverId", "assignedTo", "resourceId"},
-                 .extra = AddressCheck::Extra::in_use_flag,
-                 .address = {"address", "ip", "id"},
-                 .region = region,
-                 .monthly_cost = 1.8,
-                 .resource_type = "Public IP",
-                 .details = "Unassigned Leaseweb public IP"};
-  m.snapshots = {.listing = {{"/snapshots?limit=200", "/volumeSnapshots?limit=200", "/backupSnapshots?limit=200"},
-                             {},
-                             {"snapshots", "volumeSnapshots", "backupSnapshots"}},
-                 .id = {"id", "snapshotId"},
-                 .created = {"createdAt", "created", "creationDate", "date"},
-                 .name = name,
-                 .region = region,
-                 .size = size,
-                 .size_rule = size_rule,
-                 .price_per_gb = 0.02,
-                 .details = "Old Leaseweb snapshot: "};
   return m;
 }
 

@@ -15,8 +15,9 @@ struct Instance {
   static constexpr std::string_view list_key = "instances";
   std::string id;
   std::string label;
-  std::string status;                       // active, pending, suspended, resizing: the subscription, not the power
-  std::optional<std::string> power_status;  // running, stopped
+  std::string status;                        // active, pending, suspended, resizing: the subscription, not the power
+  std::optional<std::string> power_status;   // running, stopped
+  std::optional<std::string> server_status;  // none, locked (an action under way), installingbooting, ok
   std::string region;
 };
 
@@ -84,7 +85,7 @@ struct Page {
 
 VEYDRIN_JSON_RECORD(vultr, Instance, required("id", &T::id), required("label", &T::label),
                     required("status", &T::status), optional("power_status", &T::power_status),
-                    required("region", &T::region))
+                    optional("server_status", &T::server_status), required("region", &T::region))
 VEYDRIN_JSON_RECORD(vultr, Block, required("id", &T::id), required("label", &T::label),
                     required("size_gb", &T::size_gb), required("attached_to_instance", &T::attached_to_instance),
                     required("status", &T::status))

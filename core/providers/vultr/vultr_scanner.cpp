@@ -26,8 +26,10 @@ VultrScanner::VultrScanner(std::string api_key, const net::ApiOptions& options)
 std::vector<WastedResource> VultrScanner::scan_instances() const {
   std::vector<WastedResource> out;
   for (auto& i : list_all<Instance>(api_, "/v2/instances"))
-    // A powered-off instance of an active subscription; a pending or resizing one is not settled.
-    if (i.status == "active" && i.power_status == "stopped")
+    // A powered-off instance of an active subscription; a pending or resizing one is not settled,
+    // nor one that is locked by an action or still installing.
+    if (i.status == "active" && i.power_status == "stopped" && i.server_status != "locked" &&
+        i.server_status != "installingbooting")
       out.push_back(finding(std::move(i.id), std::move(i.region), "VPS Instance", "Stopped: " + i.label, 5.0));
   return out;
 }

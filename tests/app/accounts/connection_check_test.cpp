@@ -2,9 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/accounts/aws_profile_files.h"
 #include "app/accounts/proxy_environment.h"
-#include "app/jobs/provider_labels.h"
 #include "app/providers/registry.h"
 #include "app/store/audit_log.h"
 #include "app/store/settings.h"
@@ -34,9 +35,11 @@ const char* const kKeys[] = {
     "storagegrid", "scality",    "qumulo",    "hcp",          "greenlake",    "nutanix"};
 
 TEST(CredentialForms, EveryProviderKeyHasOneForm) {
-  EXPECT_EQ(credential_forms().size(), std::size(kKeys));
+  const auto& described = providers::provider_descriptions();
+  EXPECT_EQ(std::ranges::count_if(described, [](const auto& d) { return d.credential_form.has_value(); }),
+            std::ssize(kKeys));
   for (const char* key : kKeys) {
-    const auto* form = find_credential_form(key);
+    const auto* form = providers::find_credential_form(key);
     ASSERT_NE(form, nullptr) << key;
     EXPECT_FALSE(form->success_text.empty()) << key;
     EXPECT_FALSE(form->failure_text.empty()) << key;
@@ -44,8 +47,8 @@ TEST(CredentialForms, EveryProviderKeyHasOneForm) {
         form->reading == CredentialReading::json_object || form->reading == CredentialReading::typed_record;
     EXPECT_EQ(json_required, !form->invalid_text.empty()) << key;
   }
-  EXPECT_EQ(find_credential_form("AWS"), nullptr);
-  EXPECT_EQ(find_credential_form("aws"), nullptr);
+  EXPECT_EQ(providers::find_credential_form("AWS"), nullptr);
+  EXPECT_EQ(providers::find_credential_form("aws"), nullptr);
 }
 
 TEST(CredentialForms, ReadingRulesAndTexts) {
@@ -84,7 +87,7 @@ TEST(CredentialForms, ReadingRulesAndTexts) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.key) + " / " + c.text);
-    const auto* form = find_credential_form(c.key);
+    const auto* form = providers::find_credential_form(c.key);
     ASSERT_NE(form, nullptr);
     if (c.invalid) {
       try {

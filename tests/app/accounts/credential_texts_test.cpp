@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "app/accounts/credential_forms.h"
+#include "app/providers/registry.h"
 #include "core/json/value.h"
 
 namespace veydrin::accounts {
@@ -38,7 +39,7 @@ TEST(CredentialTexts, EveryFormTextReadsBackByItsProvidersForm) {
       EXPECT_EQ(value.at("auth_type"), "access_key");
       continue;
     }
-    const auto* form = find_credential_form(provider);
+    const auto* form = providers::find_credential_form(provider);
     ASSERT_NE(form, nullptr);
     CredentialFields fields = read_credentials(*form, credentials);
     std::set<std::string> known;

@@ -9,6 +9,7 @@
 
 #include "app/base/store_access.h"
 #include "app/jobs/attribution.h"
+#include "app/providers/provider_labels.h"
 #include "app/store/cloud_profiles.h"
 #include "core/json/value.h"
 #include "tests/app/cleanup/cleanup_fixture.h"
@@ -37,7 +38,8 @@ class CloudCleanupTest : public CleanupTest {
   void scanned(const std::vector<std::pair<WastedResource, store::CloudProfile>>& found) {
     json::Value attribution = json::Value::object();
     for (const auto& [finding, account] : found)
-      attribution[jobs::resource_attribution_key(finding)] = json::to_value(jobs::cloud_account_attribution(account));
+      attribution[jobs::resource_attribution_key(finding)] =
+          json::to_value(providers::cloud_account_attribution(account));
     auto connection = raw();
     store::sql::Statement(connection,
                           "INSERT INTO scan_history (scanned_at, total_waste, resource_count, status, results_json, "
@@ -57,7 +59,7 @@ class CloudCleanupTest : public CleanupTest {
   }
   // The finding as a scan of `account` leaves it: naming that account.
   static WastedResource found_by(WastedResource finding, const store::CloudProfile& account) {
-    const auto who = jobs::cloud_account_attribution(account);
+    const auto who = providers::cloud_account_attribution(account);
     finding.account_id = who.account_id;
     finding.account_name = who.account_name;
     return finding;

@@ -97,7 +97,7 @@ TEST_F(CloudCleanupTest, SameNamedResourcesOfTwoAccountsAreTwoFindingsEachCleane
     const std::size_t start = findings.size();
     findings.push_back(account.provider == "gcp" ? finding("GCP", "Persistent Disk", "disk-1", 10.0, "us-east1-b")
                                                  : finding("Azure", "Managed Disk", "d1", 2.0, "eastus"));
-    const auto who = jobs::cloud_account_attribution(account);
+    const auto who = providers::cloud_account_attribution(account);
     jobs::attribute_results_for_account(findings, start, who.account_id, who.account_name, attribution);
   }
   const auto pool = base::open_store(db_path);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "app/providers/provider_labels.h"
+
 namespace veydrin::jobs {
 namespace {
 
@@ -64,7 +66,7 @@ TEST(Attribution, WrittenMapReadsBackWhole) {
   for (int i = 0; i < 50; ++i) found.push_back(finding("Azure", "disk-" + std::to_string(i)));
   AttributionMap map;
   store::CloudProfile account{.id = "az-1", .provider = "azure", .name = "Production"};
-  const auto who = cloud_account_attribution(account);
+  const auto who = providers::cloud_account_attribution(account);
   EXPECT_EQ(who, (ScanFindingAttribution{"az-1", "Azure (Production)"}));
   attribute_results_for_account(found, 0, who.account_id, who.account_name, map);
   const std::string meta = "{\"resource_attribution\":" + json::to_json(map) + "}";

@@ -42,7 +42,7 @@ struct CheckResults : store::testing::StoreTest {
   std::filesystem::path log_file = shell_env / "vdn.log";
   base::Runtime runtime{1, 2};
   std::optional<store::StorePool> pool;
-  FailureContext alibaba{"alibaba", "Main", "ecs_disk_orphan", "ecs:DescribeDisks", "none", ""};
+  FailureContext alibaba{"alibaba", "Alibaba Cloud", "Main", "ecs_disk_orphan", "ecs:DescribeDisks", "none", ""};
 };
 
 TEST_F(CheckResults, CountersAndFindings) {
@@ -131,7 +131,7 @@ TEST_F(CheckResults, LongErrorIsCutInTheLineAndTheEvent) {
 
 TEST_F(CheckResults, LineBreaksAndQuotesStayOnOneLine) {
   const FailureContext custom{
-      "aws", "Dev\nforged", "ip", "ec2:DescribeAddresses", "custom", "http://user:secret@proxy.local:3128/path"};
+      "aws", "AWS", "Dev\nforged", "ip", "ec2:DescribeAddresses", "custom", "http://user:secret@proxy.local:3128/path"};
   record("  AccessDenied: \"User\" is\n\tnot authorized  ", custom);
   const std::string text = log();
   EXPECT_NE(text.find("scan rule failed: provider=aws account=Dev\\nforged res_type=ip api=ec2:DescribeAddresses "

@@ -113,7 +113,7 @@ TEST(LiveChecksTest, ChecksRunInOrderAndFailuresCostOnlyTheirRows) {
     run.check([] { return findings({}); });
     run.check([] { return findings({"empty-and-no-lifecycle", "other"}); });
   };
-  run_live_checks(account, scanner, 50, rows);
+  run_live_checks(account, "MinIO (S3-Compatible)", scanner, 50, rows);
   std::vector<std::string> ids;
   for (const auto& r : rows.rows) ids.push_back(r.id + " " + r.source.value_or(""));
   EXPECT_EQ(ids, (std::vector<std::string>{"empty-and-no-lifecycle minio_live", "empty-and-no-lifecycle#2 minio_live",
@@ -150,7 +150,7 @@ TEST(LiveChecksTest, LocationLoopOfGcp) {
   store::CloudProfile account{"g", "gcp", "n", "{}"};
   for (const auto& c : cases) {
     MonitorRows rows;
-    run_live_checks(account, gcp_like(c.list_fails, c.locations, c.failing), 9, rows);
+    run_live_checks(account, "Google Cloud (GCP)", gcp_like(c.list_fails, c.locations, c.failing), 9, rows);
     std::vector<std::string> ids;
     for (const auto& r : rows.rows) ids.push_back(r.id);
     EXPECT_EQ(ids, c.ids);

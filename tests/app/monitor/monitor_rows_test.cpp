@@ -99,7 +99,7 @@ TEST(MonitorRowsTest, FindingsOfALiveCheckBecomeRows) {
   MonitorRows run;
   push_finding_metrics({{"d1", "whatever", "", "Persistent Disk", "Orphaned  Disk: d1", 40.0, "delete"},
                         {"d1", "whatever", " zone-a ", "Persistent Disk", "   ", 40.0, "REVIEW"}},
-                       account, 77, "gcp_live", run);
+                       account, "Google Cloud (GCP)", 77, "gcp_live", run);
   ASSERT_EQ(run.rows.size(), 2u);
   EXPECT_EQ(run.rows[0], (MonitorMetric{.id = "d1",
                                         .provider = "Google Cloud (GCP)",
@@ -116,7 +116,7 @@ TEST(MonitorRowsTest, FindingsOfALiveCheckBecomeRows) {
   EXPECT_EQ(run.rows[1].status, "finding");
 
   MonitorRows empty;
-  push_finding_metrics({}, account, 77, "gcp_live", empty);
+  push_finding_metrics({}, account, "Google Cloud (GCP)", 77, "gcp_live", empty);
   EXPECT_TRUE(empty.rows.empty());
   EXPECT_TRUE(empty.used_keys.empty());
 }

@@ -1,4 +1,5 @@
 // Akamai accounts scanned through the step seam into a real SQLite file, against the fake API.
+// The fake answers as linodego (v2.5) describes the Linode API v4 (errors as {"errors":[{"reason"}]}).
 #include <gmock/gmock.h>
 
 #include "tests/app/scan/rest_api_fixture.h"
@@ -10,11 +11,13 @@ using ::testing::HasSubstr;
 
 TEST_F(RestApiStepsTest, AkamaiStepsRunInOrderRenameFindingsAndPassErrorsOn) {
   api.on("GET", "/v4/linode/instances", [](const testing::FakeRequest& r) {
-    if (r.header("Authorization") != "Bearer tok") return testing::FakeResponse::text(401, "denied");
-    return testing::FakeResponse::text(
-        200, R"({"data":[{"id":3,"label":"x","status":"offline","region":"r","specs":{"disk":1,"memory":1024}}]})");
+    if (r.header("Authorization") != "Bearer tok")
+      return testing::json_answer(R"({"errors":[{"reason":"Invalid Token"}]})", 401);
+    return testing::json_answer(
+        R"({"data":[{"id":3,"label":"x","status":"offline","region":"r","specs":{"disk":1,"memory":1024},)"
+        R"("lke_cluster_id":null}],"page":1,"pages":1,"results":1})");
   });
-  api.on("GET", "/v4/nodebalancers", testing::FakeResponse::text(500, "down"));
+  api.on("GET", "/v4/nodebalancers", testing::json_answer(R"({"errors":[{"reason":"Internal error"}]})", 500));
   save_account("acc-1", "akamai", "prod", R"({"token":"  tok\n"})");
   auto findings = scan({}, endpoints_);
   ASSERT_EQ(findings.size(), 1u);
@@ -28,7 +31,8 @@ TEST_F(RestApiStepsTest, AkamaiStepsRunInOrderRenameFindingsAndPassErrorsOn) {
   EXPECT_EQ(paths(), (std::vector<std::string>{"/v4/linode/instances", "/v4/volumes", "/v4/networking/ips",
                                                "/v4/nodebalancers", "/v4/images?is_public=false",
                                                "/v4/linode/instances", "/v4/object-storage/buckets"}));
-  EXPECT_THAT(log_text(), HasSubstr("Linode API /v4/nodebalancers failed (500): down"));
+  EXPECT_THAT(log_text(),
+              HasSubstr(R"(Linode API /v4/nodebalancers failed (500): {"errors":[{"reason":"Internal error"}]})"));
 }
 
 // A balancer whose configs are refused is unjudged, not idle: its check fails with a record,

@@ -1,5 +1,5 @@
 // Cloudflare accounts scanned through the real pre-checks, steps and builders into a real SQLite
-// file, against a fake API on 127.0.0.1.
+// file, against a fake API on 127.0.0.1 that follows Cloudflare's API v4 as cloudflare-go v6 describes it.
 #include <gmock/gmock.h>
 
 #include "app/providers/registry.h"

@@ -1,4 +1,5 @@
 // DigitalOcean accounts scanned through the step seam into a real SQLite file, against the fake API.
+// The fake follows DigitalOcean's public OpenAPI description of API v2 (errors as {"id", "message"}).
 #include <gmock/gmock.h>
 
 #include "tests/app/scan/rest_api_fixture.h"
@@ -8,7 +9,8 @@ namespace {
 
 TEST_F(RestApiStepsTest, OneEnabledRuleRunsOneAnnouncedStep) {
   api.on("GET", "/v2/cdn/endpoints", [](const testing::FakeRequest& r) {
-    if (r.header("Authorization") != "Bearer tok") return testing::FakeResponse::text(401, "denied");
+    if (r.header("Authorization") != "Bearer tok")
+      return testing::json_answer(R"({"id":"unauthorized","message":"Unable to authenticate you."})", 401);
     return testing::FakeResponse::text(200, R"({"endpoints":[{"id":"c1","origin":"b.digitaloceanspaces.com"}]})");
   });
   save_account("acc-1", "digitalocean", "prod", "tok");

@@ -1,4 +1,5 @@
 // Exoscale accounts scanned through the step seam into a real SQLite file, against the fake API.
+// The fake follows Exoscale's API v2 OpenAPI description (errors as {"message": ...}).
 #include <gmock/gmock.h>
 
 #include "tests/app/scan/rest_api_fixture.h"
@@ -11,7 +12,7 @@ using ::testing::HasSubstr;
 TEST_F(RestApiStepsTest, ExoscaleStepsSignEachRequestAndRunInOrder) {
   api.on("GET", "*", [](const testing::FakeRequest& r) {
     if (!testing::exoscale_v2_signed_by(r, "key", "sec", std::time(nullptr))) return testing::exoscale_v2_refusal();
-    if (r.path == "/block-storage") return testing::FakeResponse::text(500, R"({"message":"down"})");
+    if (r.path == "/block-storage") return testing::json_answer(R"({"message":"down"})", 500);
     if (r.path == "/instance") return testing::json_answer(R"({"instances":[]})");
     if (r.path == "/elastic-ip") return testing::json_answer(R"({"elastic-ips":[]})");
     if (r.path == "/instance-pool") return testing::json_answer(R"({"instance-pools":[]})");

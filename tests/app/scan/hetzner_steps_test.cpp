@@ -1,4 +1,6 @@
 // Hetzner accounts scanned through the step seam into a real SQLite file, against the fake API.
+// The fake follows the Hetzner Cloud API v1 as hcloud-go's schema describes it (errors as {"error": {"code",
+// "message"}}).
 #include <gmock/gmock.h>
 
 #include "tests/app/scan/rest_api_fixture.h"
@@ -10,8 +12,10 @@ using ::testing::HasSubstr;
 
 TEST_F(RestApiStepsTest, HetznerStepsRunInOrderSkipDisabledRulesAndPassErrorsOn) {
   api.on("GET", "*", [](const testing::FakeRequest& r) {
-    if (r.header("Authorization") != "Bearer tok") return testing::FakeResponse::text(401, "denied");
-    if (r.path == "/v1/volumes") return testing::FakeResponse::text(500, "down");
+    if (r.header("Authorization") != "Bearer tok")
+      return testing::json_answer(R"({"error":{"code":"unauthorized","message":"unable to authenticate"}})", 401);
+    if (r.path == "/v1/volumes")
+      return testing::json_answer(R"({"error":{"code":"server_error","message":"down"}})", 500);
     return testing::FakeResponse::text(
         200, R"({"floating_ips":[{"ip":"203.0.113.4"}],"servers":[{"id":1,"status":"off"}]})");
   });
@@ -26,7 +30,8 @@ TEST_F(RestApiStepsTest, HetznerStepsRunInOrderSkipDisabledRulesAndPassErrorsOn)
                                       "Hetzner prod: Scanning Snapshots..."}));
   EXPECT_EQ(paths(), (std::vector<std::string>{"/v1/volumes?page=1&per_page=50", "/v1/floating_ips?page=1&per_page=50",
                                                "/v1/images?type=snapshot&page=1&per_page=50"}));
-  EXPECT_THAT(log_text(), HasSubstr("Hetzner API volumes failed (500): down"));
+  EXPECT_THAT(log_text(),
+              HasSubstr(R"(Hetzner API volumes failed (500): {"error":{"code":"server_error","message":"down"}})"));
 }
 
 }  // namespace

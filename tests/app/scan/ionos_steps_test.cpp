@@ -1,4 +1,6 @@
 // IONOS accounts scanned through the step seam into a real SQLite file, against the fake API.
+// The fake answers as the IONOS SDK models (sdk-go v6.3) describe the Cloud API v6: collections of
+// {id, type, href, items}, refusals as {httpStatus, messages[{errorCode, message}]}.
 #include <gmock/gmock.h>
 
 #include "tests/app/scan/rest_api_fixture.h"
@@ -9,11 +11,19 @@ namespace {
 using ::testing::HasSubstr;
 
 TEST_F(RestApiStepsTest, IonosStepsRunInOrderSkipDisabledRulesAndPassErrorsOn) {
-  api.on("GET", "*", [](const testing::FakeRequest& r) {
-    if (r.header("Authorization") != "Bearer tok") return testing::FakeResponse::text(401, "denied");
-    if (r.path.ends_with("/datacenters")) return testing::FakeResponse::text(200, R"({"items":[{"id":"dc1"}]})");
-    if (r.path.ends_with("/volumes")) return testing::FakeResponse::text(500, "down");
-    return testing::FakeResponse::text(200, R"({"items":[]})");
+  const std::string base = "https://api.ionos.com/cloudapi/v6";
+  const std::string down = R"({"httpStatus":500,"messages":[{"errorCode":"300","message":"Internal server error"}]})";
+  api.on("GET", "*", [base, down](const testing::FakeRequest& r) {
+    if (r.header("Authorization") != "Bearer tok")
+      return testing::json_answer(R"({"httpStatus":401,"messages":[{"errorCode":"315","message":"Unauthorized"}]})",
+                                  401);
+    if (r.path.ends_with("/volumes")) return testing::json_answer(down, 500);
+    std::string items;
+    if (r.path.ends_with("/datacenters"))
+      items = R"({"id":"dc1","type":"datacenter","href":")" + base +
+              R"(/datacenters/dc1","metadata":{"state":"AVAILABLE"},"properties":{"name":"prod","location":"de/fra"}})";
+    return testing::json_answer(R"({"id":"collection","type":"collection","href":")" + base + r.path +
+                                R"(","items":[)" + items + "]}");
   });
   save_account("acc-1", "ionos", "prod", R"({"token":"tok"})");
   set_all_rules("acc-1", "ionos", true);
@@ -27,7 +37,7 @@ TEST_F(RestApiStepsTest, IonosStepsRunInOrderSkipDisabledRulesAndPassErrorsOn) {
   EXPECT_EQ(paths(), (std::vector<std::string>{"/datacenters" + page, "/datacenters/dc1/servers" + page,
                                                "/datacenters" + page, "/datacenters/dc1/servers" + page,
                                                "/datacenters/dc1/volumes" + page, "/snapshots?depth=1"}));
-  EXPECT_THAT(log_text(), HasSubstr("IONOS API /datacenters/dc1/volumes" + page + " failed (500): down"));
+  EXPECT_THAT(log_text(), HasSubstr("IONOS API /datacenters/dc1/volumes" + page + " failed (500): " + down));
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 // OVHcloud accounts scanned through the step seam into a real SQLite file, against the fake API.
+// The fake follows the OVHcloud API 1.0 cloud schema (errors as {"message": ...}).
 #include <gmock/gmock.h>
 
 #include "tests/app/scan/rest_api_fixture.h"
@@ -14,8 +15,10 @@ TEST_F(RestApiStepsTest, OvhStepsRunInOrderOnTheEuropeanApi) {
   testing::serve_ovh_api(api, {}, [](const testing::FakeRequest& r) {
     if (r.path == "/1.0/cloud/project/p1/instance") return testing::FakeResponse::text(200, "[]");
     if (r.path == "/1.0/cloud/project/p1/volume")
-      return testing::FakeResponse::text(200, R"([{"id":"v1","size":20,"status":"available","attachedTo":[]}])");
-    return testing::FakeResponse::text(500, "down");
+      return testing::json_answer(
+          R"([{"id":"v1","name":"v1","size":20,"status":"available","attachedTo":[],"region":"GRA11","type":"classic",)"
+          R"("creationDate":"2024-01-01T00:00:00Z","bootable":false,"planCode":null}])");
+    return testing::json_answer(R"({"message":"Internal server error"})", 500);
   });
   save_account("acc-1", "ovh", "prod",
                R"({"application_key":"app","application_secret":"sec","consumer_key":"con","project_id":"p1"})");
@@ -25,8 +28,11 @@ TEST_F(RestApiStepsTest, OvhStepsRunInOrderOnTheEuropeanApi) {
   EXPECT_EQ(step_messages(), (std::vector<std::string>{
                                  "OVHcloud prod: Scanning Instances...", "OVHcloud prod: Scanning Volumes...",
                                  "OVHcloud prod: Checking Public IPs...", "OVHcloud prod: Scanning Snapshots..."}));
-  EXPECT_THAT(log_text(), HasSubstr("OVH API GET /cloud/project/p1/ip/failover failed (500): down"));
-  EXPECT_THAT(log_text(), HasSubstr("OVH API GET /cloud/project/p1/snapshot failed (500): down"));
+  EXPECT_THAT(
+      log_text(),
+      HasSubstr(R"(OVH API GET /cloud/project/p1/ip/failover failed (500): {"message":"Internal server error"})"));
+  EXPECT_THAT(log_text(),
+              HasSubstr(R"(OVH API GET /cloud/project/p1/snapshot failed (500): {"message":"Internal server error"})"));
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 // Scaleway accounts scanned through the step seam into a real SQLite file, against the fake API.
+// The fake follows the Instance API v1 as scaleway-sdk-go describes it (errors as {"message", "type"}).
 #include <gmock/gmock.h>
 
 #include "tests/app/scan/rest_api_fixture.h"
@@ -8,7 +9,10 @@ namespace {
 
 TEST_F(RestApiStepsTest, ScalewayBareTokenScansTheDefaultZonesInOrder) {
   api.on("GET", "*", [](const testing::FakeRequest& r) {
-    if (r.header("X-Auth-Token") != "tok") return testing::FakeResponse::text(401, "denied");
+    if (r.header("X-Auth-Token") != "tok")
+      return testing::json_answer(
+          R"({"message":"authentication is denied","method":"api_key","reason":"invalid_argument","type":"denied_authentication"})",
+          401);
     return testing::FakeResponse::text(
         200, R"({"ips":[{"id":"i-1","address":"203.0.113.3","server":null,"state":"detached"}],"total_count":1})");
   });

@@ -1,5 +1,5 @@
 // The steps of the template clouds through the real provider table and connection probes, with
-// each account's endpoint at the fake API.
+// each account's endpoint at the fake API, which answers as civogo's models and Equinix Metal's API v1 describe them.
 #include <gmock/gmock.h>
 
 #include "app/providers/template_clouds.h"

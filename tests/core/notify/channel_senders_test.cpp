@@ -36,7 +36,7 @@ struct SendersTest : ::testing::Test {
   ScopedNotifyTransport transport{NotifyTransport{.telegram_origin = tls.base_url(),
                                                   .whatsapp_origin = tls.base_url(),
                                                   .extra_ca_file = tls.ca_file().string(),
-                                                  .send_limits = {1s, 1500ms}}};
+                                                  .send_limits = {10s, 10s}}};
   std::string hook() const { return plain.base_url() + "/hook/T0KEN"; }
 };
 
@@ -116,6 +116,12 @@ TEST_F(SendersTest, OnlyTwoHundredsAreAcceptedAndRedirectsAreNotFollowed) {
 }
 
 TEST_F(SendersTest, TransportFailuresKeepTheClassifierWordsAndHideTheUrl) {
+  // Short limits for the stalled answer only: a TLS handshake on a loaded machine (or under a
+  // sanitizer) may itself take longer than a second.
+  ScopedNotifyTransport short_limits{NotifyTransport{.telegram_origin = tls.base_url(),
+                                                     .whatsapp_origin = tls.base_url(),
+                                                     .extra_ca_file = tls.ca_file().string(),
+                                                     .send_limits = {1s, 1500ms}}};
   vt::FakeResponse stalled;
   stalled.stall = true;
   plain.on("POST", "/hook/T0KEN", stalled);

@@ -56,7 +56,7 @@ describe("CheckFailuresSummary", () => {
     expect(root.innerHTML).toBe("");
   });
 
-  it("lists each record's provider, account, check and text on demand", () => {
+  it("lists each record's provider label, account, check and reason on demand", () => {
     show([
       record("aws_ec2_idle", 1, "1 resource(s) could not be checked: i-1 CPUUtilization: denied"),
       record("aws_eip_unused", null, "could not be checked: timed out"),
@@ -68,8 +68,8 @@ describe("CheckFailuresSummary", () => {
     act(() => toggle.click());
     const items = [...root.querySelectorAll("li")].map((li) => li.textContent);
     expect(items).toEqual([
-      "aws · dev · aws_ec2_idle: 1 resource(s) could not be checked: i-1 CPUUtilization: denied",
-      "aws · dev · aws_eip_unused: could not be checked: timed out",
+      "AWS · dev · aws_ec2_idle: 1 resource not checked: i-1 CPUUtilization: denied",
+      "AWS · dev · aws_eip_unused: timed out",
     ]);
     expect(toggle.textContent).toBe("Hide details");
 

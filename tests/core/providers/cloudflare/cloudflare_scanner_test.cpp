@@ -220,8 +220,9 @@ TEST(CloudflareTunnels, OnlyTunnelsWithoutAConnectionForThirtyDays) {
 
 // One script per way a Worker serves or is kept, beside the one that is unused ("old"):
 // zone routes, its own routes, a Custom Domain, workers.dev, a cron schedule, another Worker's
-// service or Durable Object binding, a tail consumer, a queue or e-mail handler, Durable Object
-// storage, a change or a deployment within 30 days.
+// service or Durable Object binding, a Pages project's service binding (production or preview),
+// a tail consumer, a queue or e-mail handler, Durable Object storage, a change or a deployment
+// within 30 days.
 void serve_workers(FakeHttpServer& server) {
   const std::string account = "/client/v4/accounts/acc%2F1/workers";
   const std::string old = R"("modified_on":"2025-11-01T00:00:00Z")";
@@ -239,8 +240,16 @@ void serve_workers(FakeHttpServer& server) {
       "GET", account + "/domains",
       json(
           R"({"success":true,"result":[{"id":"d1","hostname":"app.a.example","service":"domain","zone_id":"z1","zone_name":"a.example"}]})"));
+  server.on("GET", "/client/v4/accounts/acc%2F1/pages/projects",
+            page(R"([{"name":"site","subdomain":"site.pages.dev","domains":["site.pages.dev"],
+                      "deployment_configs":{"production":{"services":{"API":{"service":"paged","environment":"production"}},
+                                                          "env_vars":{}},
+                                            "preview":{"services":{"API":{"service":"previewed","entrypoint":"Api"}}}}},
+                     {"name":"static","subdomain":"static.pages.dev","deployment_configs":{"production":{},"preview":{}}}])"));
   server.on("GET", account + "/scripts",
             page(R"([{"id":"old",)" + old + R"(,"handlers":["fetch"]},
+      {"id":"paged",)" +
+                 old + R"(},{"id":"previewed",)" + old + R"(},
       {"id":"zone-routed",)" +
                  old + R"(},
       {"id":"own-route",)" +
@@ -294,7 +303,7 @@ TEST(CloudflareWorkers, OnlyAWorkerNothingServesOrKeeps) {
   // Without every route, domain and binding nothing is judged.
   for (std::string path :
        {"/client/v4/zones/z1/workers/routes", "/client/v4/zones", "/client/v4/accounts/acc%2F1/workers/domains",
-        "/client/v4/accounts/acc%2F1/workers/scripts/caller/settings"}) {
+        "/client/v4/accounts/acc%2F1/workers/scripts/caller/settings", "/client/v4/accounts/acc%2F1/pages/projects"}) {
     CloudflareFake refused;
     serve_workers(refused.server);
     refused.server.on("GET", path,

@@ -24,13 +24,13 @@ TEST(DigitalOceanScanner, EachCheckFindsOnlyWhatNothingUses) {
            R"(,"min_disk_size":)" + std::to_string(min_disk) + R"(,"created_at":")" + created +
            R"(","resource_id":"200776916","resource_type":"droplet","tags":null})";
   };
-  auto balancer = [](const char* id, const char* name, const char* status, const char* droplets) {
+  auto balancer = [](const char* id, const char* name, const char* status, const char* droplets, const char* tag = "") {
     return std::string(R"({"id":")") + id + R"(","name":")" + name + R"(","ip":"104.131.186.241","status":")" + status +
            R"(","type":"REGIONAL","region":{"slug":"sfo2","name":"San Francisco 2"},"droplet_ids":)" + droplets +
-           R"(,"forwarding_rules":[],"created_at":"2017-02-01T22:22:58Z"})";
+           R"(,"tag":")" + tag + R"(","forwarding_rules":[],"created_at":"2017-02-01T22:22:58Z"})";
   };
   const std::vector<testing::CheckCase<DigitalOceanScanner>> cases = {
-      // Droplet statuses: new, active, off, archive.
+      // Droplet statuses: new, active, off, archive; a locked droplet has an action under way.
       {"droplets",
        &DigitalOceanScanner::scan_droplets,
        "/v2/droplets",
@@ -39,7 +39,8 @@ TEST(DigitalOceanScanner, EachCheckFindsOnlyWhatNothingUses) {
          {"id":102,"name":"api","status":"OFF","size_slug":"s","region":{"slug":"nyc1"}},
          {"id":103,"name":"db","status":"active","size_slug":"s","region":{"slug":"nyc1"}},
          {"id":104,"name":"new","status":"new","size_slug":"s","region":{"slug":"nyc1"}},
-         {"id":105,"name":"old","status":"archive","size_slug":"s","region":{"slug":"nyc1"}}],"meta":{"total":5}})",
+         {"id":105,"name":"old","status":"archive","size_slug":"s","region":{"slug":"nyc1"}},
+         {"id":106,"name":"busy","status":"off","size_slug":"s","region":{"slug":"nyc1"},"locked":true}],"meta":{"total":6}})",
        {{"101", "DigitalOcean", "nyc1", "Droplet", "Stopped Droplet: web (s-1vcpu-1gb)", 5.0, "DELETE"}}},
       {"volumes",
        &DigitalOceanScanner::scan_volumes,
@@ -61,14 +62,17 @@ TEST(DigitalOceanScanner, EachCheckFindsOnlyWhatNothingUses) {
          {"ip":"203.0.113.4","droplet":null,"region":{"slug":"ams3"},"locked":true}]})",
        {{"203.0.113.1", "DigitalOcean", "ams3", "Floating IP", "Unassigned Floating IP", 4.0, "DELETE"},
         {"203.0.113.2", "DigitalOcean", "ams3", "Floating IP", "Unassigned Floating IP", 4.0, "DELETE"}}},
-      // Statuses: new (no droplets yet), active, errored.
+      // Statuses: new (no droplets yet), active, errored; one that takes its droplets by tag
+      // gains them as tagged droplets come.
       {"load balancers",
        &DigitalOceanScanner::scan_load_balancers,
        "/v2/load_balancers",
        R"({"load_balancers":[)" + balancer("lb1", "edge", "active", "[]") + "," +
            balancer("lb2", "busy", "active", "[1,2]") + "," + balancer("lb3", "fresh", "new", "[]") + "," +
-           balancer("lb4", "broken", "errored", "[]") + R"(],"links":{},"meta":{"total":4}})",
-       {{"lb1", "DigitalOcean", "sfo2", "Load Balancer", "No attached droplets: edge", 12.0, "DELETE"}}},
+           balancer("lb4", "broken", "errored", "[]") + "," + balancer("lb5", "tagged", "active", "[]", "web") +
+           R"(],"links":{},"meta":{"total":5}})",
+       {{"lb1", "DigitalOcean", "sfo2", "Load Balancer", "No attached droplets: edge", 12.0, "DELETE"},
+        {"lb5", "DigitalOcean", "sfo2", "Load Balancer", "No attached droplets: tagged", 12.0, "REVIEW"}}},
       // The billed size is size_gigabytes; min_disk_size is the disk a restore needs.
       {"snapshots",
        &DigitalOceanScanner::scan_snapshots,

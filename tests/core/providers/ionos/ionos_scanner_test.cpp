@@ -154,22 +154,25 @@ TEST(IonosScanner, EachCheckFindsOnlyWhatNothingUses) {
   serve_items(server, "/datacenters",
               {resource("datacenter", "dc-1", R"("name":"one","location":"de/fra")"),
                resource("datacenter", "dc 2", R"("name":"two","location":"de/txl")")});
+  // metadata.state: AVAILABLE, INACTIVE (deprovisioned), BUSY (a change queued), DEPLOYING,
+  // UPDATING, DESTROYING, FAILED_*: only the first two are settled.
   // vmState: NOSTATE, RUNNING, BLOCKED, PAUSED, SHUTDOWN (being shut down), SHUTOFF, CRASHED, SUSPENDED.
   serve_items(server, "/datacenters/dc-1/servers",
               {resource("server", "s1", R"("name":"web","cores":2,"ram":4096,"vmState":"SHUTOFF","type":"ENTERPRISE")"),
                server_item("s2", "RUNNING"), server_item("s3", "SHUTDOWN"), server_item("s4", "SHUTOFF", "BUSY"),
-               server_item("s5", "PAUSED"), server_item("s6", "")});
+               server_item("s5", "PAUSED"), server_item("s6", ""), server_item("s8", "SHUTOFF", "UPDATING")});
   serve_items(server, "/datacenters/dc%202/servers",
               {resource("server", "s7", R"("cores":4,"ram":2048,"vmState":"SHUTOFF","type":"VCPU")", "INACTIVE")});
   serve_items(server, "/datacenters/dc-1/servers/s1/volumes", {volume("v-used")});
-  for (const char* s : {"s2", "s3", "s4", "s5", "s6"})
+  for (const char* s : {"s2", "s3", "s4", "s5", "s6", "s8"})
     serve_items(server, std::string("/datacenters/dc-1/servers/") + s + "/volumes", {});
   serve_items(server, "/datacenters/dc%202/servers/s7/volumes", {});
   // A volume on a server is listed by it, and names its device number and boot server.
-  serve_items(server, "/datacenters/dc-1/volumes",
-              {volume("v-used", R"(,"deviceNumber":1)"), volume("v1"), volume("v-device", R"(,"deviceNumber":2)"),
-               volume("v-boot", R"(,"bootServer":"s9")"), volume("v-busy", "", "BUSY"),
-               volume("v-null", R"(,"deviceNumber":null)")});
+  serve_items(
+      server, "/datacenters/dc-1/volumes",
+      {volume("v-used", R"(,"deviceNumber":1)"), volume("v1"), volume("v-device", R"(,"deviceNumber":2)"),
+       volume("v-boot", R"(,"bootServer":"s9")"), volume("v-busy", "", "BUSY"), volume("v-deploying", "", "DEPLOYING"),
+       volume("v-destroying", "", "DESTROYING"), volume("v-null", R"(,"deviceNumber":null)")});
   serve_items(server, "/datacenters/dc%202/volumes", {resource("volume", "v-elsewhere", R"("type":"SSD","size":0)")});
   serve_items(
       server, "/ipblocks",
@@ -178,9 +181,11 @@ TEST(IonosScanner, EachCheckFindsOnlyWhatNothingUses) {
            "b2",
            R"(,"ipConsumers":[{"ip":"203.0.113.10","mac":"02:01:ab:cd:ef:01","nicId":"n1","serverId":"s1","serverName":"web","datacenterId":"dc-1","datacenterName":"one"}])"),
        block("b3", R"(,"ipConsumers":[{"ip":"203.0.113.10","k8sNodePoolUuid":"np","k8sClusterUuid":"k"}])"),
-       block("b4", R"(,"ipConsumers":[])", "BUSY"), block("b5", "")});
+       block("b4", R"(,"ipConsumers":[])", "BUSY"), block("b5", ""),
+       block("b6", R"(,"ipConsumers":[])", "DESTROYING")});
   serve_items(server, "/snapshots",
               {snapshot("n1", days_ago(31)), snapshot("n2", days_ago(40), "BUSY"), snapshot("n3", days_ago(29)),
+               snapshot("n5", days_ago(40), "UPDATING"),
                resource("snapshot", "n4", R"("location":"de/fra")", "AVAILABLE", "not a date")});
   IonosScanner scanner("tok", "", api_options(server));
 

@@ -32,7 +32,7 @@ std::string volume(int id, const std::string& status, const std::string& linode_
 
 std::string address(const std::string& ip, const std::string& type, const std::string& holders) {
   return R"({"address":")" + ip + R"(","gateway":null,"subnet_mask":"255.255.255.0","prefix":24,"type":")" + type +
-         R"(","public":true,"rdns":null,"region":"ap-south","vpc_nat_1_1":null,"reserved":true,)" + holders + "}";
+         R"(","public":true,"rdns":null,"region":"ap-south","reserved":true,)" + holders + "}";
 }
 
 std::string image(const std::string& id, int size, const std::string& created, bool is_public,
@@ -60,7 +60,7 @@ std::string list(const std::vector<std::string>& items) {
 // the resources that are unused: only those are found.
 TEST(LinodeScanner, EachSingleListingCheckFindsOnlyWhatNothingUses) {
   const std::string old = days_ago(31), recent = days_ago(29);
-  const std::string unheld = R"("linode_id":null,"interface_id":null,"assigned_entity":null)";
+  const std::string unheld = R"("linode_id":null,"interface_id":null,"assigned_entity":null,"vpc_nat_1_1":null)";
   const std::vector<testing::CheckCase<LinodeScanner>> cases = {
       // Statuses: running, offline, booting, rebooting, shutting_down, provisioning, deleting,
       // migrating, rebuilding, cloning, restoring, resizing; a node of a Kubernetes pool names its cluster.
@@ -89,7 +89,10 @@ TEST(LinodeScanner, EachSingleListingCheckFindsOnlyWhatNothingUses) {
             address(
                 "192.0.2.3", "ipv4",
                 R"("linode_id":null,"interface_id":null,"assigned_entity":{"id":77,"type":"nodebalancer","label":"lb","url":"/v4/nodebalancers/77"})"),
-            address("192.0.2.4", "ipv4", R"("linode_id":null,"interface_id":123,"assigned_entity":null)")}),
+            address("192.0.2.4", "ipv4", R"("linode_id":null,"interface_id":123,"assigned_entity":null)"),
+            address(
+                "192.0.2.5", "ipv4",
+                R"("linode_id":null,"interface_id":null,"assigned_entity":null,"vpc_nat_1_1":{"address":"10.0.0.5","subnet_id":8,"vpc_id":9})")}),
        {{"192.0.2.1", "Linode", "ap-south", "Reserved IP", "Unassigned Public IP", 2.0, "DELETE"}}},
       // Image statuses: creating, pending_upload, available.
       {"snapshots",
@@ -114,18 +117,21 @@ TEST(LinodeScanner, EachSingleListingCheckFindsOnlyWhatNothingUses) {
 
 TEST(LinodeScanner, NodeBalancersWithoutNodesAreUnusedAndAllDownAreForReview) {
   FakeHttpServer server;
-  auto balancer = [](int id, const char* label) {
+  auto balancer = [](int id, const char* label, const std::string& lke_cluster = "null") {
     return R"({"id":)" + std::to_string(id) + R"(,"label":")" + label +
-           R"(","region":"r","hostname":"nb.linode.com","ipv4":"203.0.113.9","client_conn_throttle":0,"tags":[]})";
+           R"(","region":"r","hostname":"nb.linode.com","ipv4":"203.0.113.9","client_conn_throttle":0,"tags":[],)" +
+           R"("type":"common","lke_cluster":)" + lke_cluster + "}";
   };
   auto config = [](int up, int down) {
     return R"({"id":4,"port":80,"protocol":"http","algorithm":"roundrobin","check":"none","nodes_status":{"up":)" +
            std::to_string(up) + R"(,"down":)" + std::to_string(down) + "}}";
   };
-  serve(server, "/v4/nodebalancers",
-        list({balancer(1, "one-up"), balancer(2, "all-down"), balancer(3, "no-configs"), balancer(4, "no-status"),
-              balancer(5, "unreadable"), balancer(6, "undecodable"), balancer(7, "up-on-page-2"),
-              balancer(8, "no-nodes")}));
+  serve(
+      server, "/v4/nodebalancers",
+      list({balancer(1, "one-up"), balancer(2, "all-down"), balancer(3, "no-configs"), balancer(4, "no-status"),
+            balancer(5, "unreadable"), balancer(6, "undecodable"), balancer(7, "up-on-page-2"), balancer(8, "no-nodes"),
+            balancer(9, "cluster-service",
+                     R"({"id":1234,"label":"prod","type":"lkecluster","url":"/v4/lke/clusters/1234"})")}));
   serve(server, "/v4/nodebalancers/1/configs", list({config(0, 1), config(3, 0)}));
   serve(server, "/v4/nodebalancers/2/configs", list({config(0, 2), config(0, 1)}));
   serve(server, "/v4/nodebalancers/3/configs", list({}));
@@ -137,6 +143,8 @@ TEST(LinodeScanner, NodeBalancersWithoutNodesAreUnusedAndAllDownAreForReview) {
     return json_answer(R"({"data":[)" + config(0, 1) + R"(],"page":1,"pages":2})");
   });
   serve(server, "/v4/nodebalancers/8/configs", list({config(0, 0), config(0, 0)}));
+  // A Kubernetes cluster's balancer is its Service's, whatever its nodes: its configs are never read.
+  serve(server, "/v4/nodebalancers/9/configs", list({config(0, 0)}));
   auto result = LinodeScanner("tok", api_options(server)).scan_nodebalancers();
   // The balancer whose configs were refused, unreadable or uncounted is unknown, never idle.
   EXPECT_EQ(unjudged_text(result.unjudged),

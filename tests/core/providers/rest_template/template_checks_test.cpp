@@ -99,7 +99,8 @@ TEST(TemplateChecks, StoppedInstances) {
            R"({"devices":[{"id":"d-1","state":"inactive","plan":{"slug":"c3.small"},"metro":{"code":"am"}},
                {"id":"d-2","state":"queued"},{"id":"d-3","state":"powering_off"},{"id":"d-4","state":"active"},
                {"id":"d-5","state":"provisioning"},{"id":"d-6"},{"id":"d-7","state":"failed"},
-               {"id":"d-8","state":"deprovisioning"},{"id":"d-9","state":"reinstalling"}]})",
+               {"id":"d-8","state":"deprovisioning"},{"id":"d-9","state":"reinstalling"}],
+               "meta":{"first":{"href":"/metal/v1/projects/p1/devices?page=1"},"current_page":1,"last_page":1,"total":9}})",
            {F("d-1", "Equinix Metal", "am", "Device", "Inactive device: d-1 (c3.small)", 45.0),
             F("d-7", "Equinix Metal", "global", "Device", "Inactive device: d-7 (unknown)", 45.0)}},
           {"openstack",
@@ -120,44 +121,34 @@ TEST(TemplateChecks, StoppedInstances) {
 }
 
 TEST(TemplateChecks, UnattachedVolumes) {
-  expect_check(
-      &TemplateScanner::scan_volumes,
-      {
-          {"civo",
-           kToken,
-           "/volumes?per_page=200",
-           R"({"volumes":[{"id":"v-1","name":"data","size_gb":"12.6"},{"id":"v-2","attachments":[]},
+  expect_check(&TemplateScanner::scan_volumes,
+               {
+                   {"civo",
+                    kToken,
+                    "/volumes?per_page=200",
+                    R"({"volumes":[{"id":"v-1","name":"data","size_gb":"12.6"},{"id":"v-2","attachments":[]},
                {"id":"v-3","attachments":["x"]},{"id":"v-4","attachments":{}},{"id":"v-5","instance_id":""},
                {"id":"v-6","instance_id":"i"},{"id":"v-7","instance_id":5},{"name":"no-id"},
                {"id":"v-8","size_gb":0,"size":40},{"id":"v-9","size":"inf"},{"volume_id":"v-10","size":"150","zone":"z"}]})",
-           {F("v-1", "Civo", "global", "Volume", "Unattached Civo volume: data (13 GB)", 12.6 * 0.08),
-            F("v-2", "Civo", "global", "Volume", "Unattached Civo volume: v-2 (20 GB)", 20 * 0.08),
-            F("v-4", "Civo", "global", "Volume", "Unattached Civo volume: v-4 (20 GB)", 20 * 0.08),
-            F("v-5", "Civo", "global", "Volume", "Unattached Civo volume: v-5 (20 GB)", 20 * 0.08),
-            F("v-7", "Civo", "global", "Volume", "Unattached Civo volume: v-7 (20 GB)", 20 * 0.08),
-            F("v-8", "Civo", "global", "Volume", "Unattached Civo volume: v-8 (20 GB)", 20 * 0.08),
-            F("v-9", "Civo", "global", "Volume", "Unattached Civo volume: v-9 (20 GB)", 20 * 0.08),
-            F("v-10", "Civo", "z", "Volume", "Unattached Civo volume: v-10 (150 GB)", 150 * 0.08)}},
-          {"gcore",
-           kGcore,
-           "/volumes/1/76?limit=200",
-           R"({"count":3,"results":[
+                    {F("v-1", "Civo", "global", "Volume", "Unattached Civo volume: data (13 GB)", 12.6 * 0.08),
+                     F("v-2", "Civo", "global", "Volume", "Unattached Civo volume: v-2 (20 GB)", 20 * 0.08),
+                     F("v-4", "Civo", "global", "Volume", "Unattached Civo volume: v-4 (20 GB)", 20 * 0.08),
+                     F("v-5", "Civo", "global", "Volume", "Unattached Civo volume: v-5 (20 GB)", 20 * 0.08),
+                     F("v-7", "Civo", "global", "Volume", "Unattached Civo volume: v-7 (20 GB)", 20 * 0.08),
+                     F("v-8", "Civo", "global", "Volume", "Unattached Civo volume: v-8 (20 GB)", 20 * 0.08),
+                     F("v-9", "Civo", "global", "Volume", "Unattached Civo volume: v-9 (20 GB)", 20 * 0.08),
+                     F("v-10", "Civo", "z", "Volume", "Unattached Civo volume: v-10 (150 GB)", 150 * 0.08)}},
+                   {"gcore",
+                    kGcore,
+                    "/volumes/1/76?limit=200",
+                    R"({"count":3,"results":[
                {"id":"v-1","name":"data","size":100,"status":"available","bootable":false,"attachments":[],"region":"Luxembourg"},
                {"id":"v-2","name":"boot","size":50,"status":"in-use","bootable":true,"region":"Luxembourg",
                 "attachments":[{"attachment_id":"a-1","volume_id":"v-2","server_id":"s-1","device":"/dev/vda"}]},
                {"id":"v-3","size":0,"status":"available","bootable":false,"region":"Luxembourg"}]})",
-           {F("v-1", "Gcore", "Luxembourg", "Volume", "Unattached Gcore volume: data (100 GB)", 100 * 0.08),
-            F("v-3", "Gcore", "Luxembourg", "Volume", "Unattached Gcore volume: v-3 (20 GB)", 20 * 0.08)}},
-          {"leaseweb",
-           kToken,
-           "/volumes?limit=200",
-           R"({"volumes":[{"id":"v-1","size":53687091200},{"id":"v-2","sizeGb":1073741824},{"id":"v-3","attached":"  YES "},
-               {"id":"v-4","attached":"no","sizeGb":50,"datacenter":"AMS-01"},{"id":"v-5","attachedTo":"srv"},{"id":"v-6","sizeGb":0}]})",
-           {F("v-1", "Leaseweb", "global", "Volume", "Unattached Leaseweb volume: v-1 (50 GB)", 50 * 0.07),
-            F("v-2", "Leaseweb", "global", "Volume", "Unattached Leaseweb volume: v-2 (1 GB)", 1 * 0.07),
-            F("v-4", "Leaseweb", "AMS-01", "Volume", "Unattached Leaseweb volume: v-4 (50 GB)", 50 * 0.07),
-            F("v-6", "Leaseweb", "global", "Volume", "Unattached Leaseweb volume: v-6 (20 GB)", 20 * 0.07)}},
-      });
+                    {F("v-1", "Gcore", "Luxembourg", "Volume", "Unattached Gcore volume: data (100 GB)", 100 * 0.08),
+                     F("v-3", "Gcore", "Luxembourg", "Volume", "Unattached Gcore volume: v-3 (20 GB)", 20 * 0.08)}},
+               });
 }
 
 TEST(TemplateChecks, UnassignedAddresses) {
@@ -181,13 +172,6 @@ TEST(TemplateChecks, UnassignedAddresses) {
                {"address":"a3"},{"address":"a4","server":"s"}]}})",
            {F("a2", "UpCloud", "de", "Public IP", "Unassigned UpCloud public IP", 1.5),
             F("a3", "UpCloud", "global", "Public IP", "Unassigned UpCloud public IP", 1.5)}},
-          {"leaseweb",
-           kToken,
-           "/ipAddresses?limit=200",
-           R"({"ipAddresses":[{"address":"a1","inUse":false,"assigned":true},{"address":"a2","assigned":true},
-               {"address":"a3","resourceId":"srv"},{"id":"ip-9"},{"address":"a5","inUse":"yes"}]})",
-           {F("a1", "Leaseweb", "global", "Public IP", "Unassigned Leaseweb public IP", 1.8),
-            F("ip-9", "Leaseweb", "global", "Public IP", "Unassigned Leaseweb public IP", 1.8)}},
           // Additional IPs (GET /v1/vips) name the resource that uses them.
           {"contabo",
            kToken,
@@ -227,7 +211,8 @@ TEST(TemplateChecks, UnassignedAddresses) {
 // UpCloud (API 1.3): GET /storage/normal lists the private disks only (the whole /storage list
 // also holds public templates and CD-ROMs) and no entry names its servers; the details of each,
 // GET /storage/{uuid}, do under "servers": {"server": [...]}. A detail that cannot be read fails
-// the check rather than offer a disk that may be in use.
+// the check rather than offer a disk that may be in use. Storage states: online, maintenance,
+// cloning, backuping, syncing, error: a disk that is not online is on its way and is not asked for.
 TEST(TemplateChecks, UpcloudDisksAreJudgedByTheirDetails) {
   const std::string disk = R"("access":"private","encrypted":"no","license":0,"part_of_plan":"no","state":"online",
                                "tier":"maxiops","type":"normal")";
@@ -237,7 +222,10 @@ TEST(TemplateChecks, UpcloudDisksAreJudgedByTheirDetails) {
                                    R"(,"size":50,"title":"data","uuid":"01a","zone":"fi-hel1"},
                                          {)" +
                                    disk + R"(,"size":25,"title":"boot","uuid":"01b","zone":"de-fra1"},
-                                         {"access":"private","type":"backup","uuid":"01c","size":10,"title":"b"}]}})");
+                                         {"access":"private","type":"backup","uuid":"01c","size":10,"title":"b"},
+                                         {"access":"private","state":"cloning","type":"normal","uuid":"01d","size":10},
+                                         {"access":"private","state":"backuping","type":"normal","uuid":"01e","size":10},
+                                         {"access":"private","state":"maintenance","type":"normal","uuid":"01f","size":10}]}})");
   api.reply("/storage/01a", R"({"storage":{)" + disk +
                                 R"(,"size":50,"title":"data","uuid":"01a","zone":"fi-hel1","backups":{"backup":[]},
                                   "servers":{"server":[]}}})");
@@ -302,22 +290,14 @@ TEST(TemplateChecks, OldSnapshots) {
           {"upcloud",
            kUpcloud,
            "/storage",
-           R"({"storages":{"storage":[{"uuid":"u-1","type":"normal","created":")" + d31 + R"("},
-               {"uuid":"u-2","type":"normal","backup_of":null,"created":")" +
+           R"({"storages":{"storage":[{"uuid":"u-1","type":"normal","state":"online","created":")" + d31 + R"("},
+               {"uuid":"u-2","type":"normal","state":"online","backup_of":null,"created":")" +
                d31 + R"("},
-               {"uuid":"u-3","type":"backup","created":")" +
-               young + R"("},{"uuid":"u-4","type":"Snapshot","create_time":")" + d31 +
+               {"uuid":"u-3","type":"backup","state":"online","created":")" +
+               young + R"("},{"uuid":"u-4","type":"Snapshot","state":"online","create_time":")" + d31 +
                R"(","size":30,"title":"snap"}]}})",
            {F("u-2", "UpCloud", "global", "Snapshot", "Old UpCloud snapshot: u-2 (20 GB)", 20 * 0.02),
             F("u-4", "UpCloud", "global", "Snapshot", "Old UpCloud snapshot: snap (30 GB)", 30 * 0.02)}},
-          {"leaseweb",
-           kToken,
-           "/snapshots?limit=200",
-           R"({"snapshots":[{"id":"l-1","sizeGb":0,"createdAt":")" + d31 + R"("},{"id":"l-2","createdAt":"31 days ago"},
-               {"id":"l-3","createdAt":")" +
-               young + R"("},{"id":"l-4","size":2147483648,"date":")" + d31 + R"("}]})",
-           {F("l-1", "Leaseweb", "global", "Snapshot", "Old Leaseweb snapshot: l-1 (20 GB)", 20 * 0.02),
-            F("l-4", "Leaseweb", "global", "Snapshot", "Old Leaseweb snapshot: l-4 (2 GB)", 2 * 0.02)}},
           {"openstack",
            kToken,
            "/images/detail?limit=200&type=snapshot",
@@ -528,10 +508,25 @@ TEST(TemplateChecks, EveryDeleteRuleLeavesWhatIsInUseOrOnItsWayAlone) {
        kToken,
        &TemplateScanner::judge_instances,
        "/instances?limit=50",
-       R"({"_metadata":{"limit":50,"offset":0,"totalCount":4},"instances":[{"id":"l-1","state":"STOPPED"},
-           {"id":"l-2","state":"STOPPING"},{"id":"l-3","state":"STARTING"},{"id":"l-4","state":"CREATING"}]})",
+       R"({"_metadata":{"limit":50,"offset":0,"totalCount":5},"instances":[
+           {"id":"l-1","state":"STOPPED","autoScalingGroup":null},
+           {"id":"l-2","state":"STOPPING"},{"id":"l-3","state":"STARTING"},{"id":"l-4","state":"CREATING"},
+           {"id":"l-5","state":"STOPPED","autoScalingGroup":{"id":"90b9f2cc-c655-40ea-b01a-58c00e175c96",
+            "type":"MANUAL","state":"ACTIVE","desiredAmount":1,"region":"eu-west-3","reference":"web"}}]})",
        {"l-1"},
        ""},
+      // Backups: online, or being made (backuping), copied (cloning, syncing), repaired (maintenance).
+      {"upcloud backups",
+       "upcloud",
+       kUpcloud,
+       &TemplateScanner::judge_snapshots,
+       "/storage",
+       R"({"storages":{"storage":[{"uuid":"b-1","type":"backup","state":"online","origin":"01a","created":")" + old +
+           R"("},{"uuid":"b-2","type":"backup","state":"backuping","origin":"01a","created":")" + old +
+           R"("},{"uuid":"b-3","type":"backup","state":"syncing","origin":"01a","created":")" + old +
+           R"("},{"uuid":"b-4","type":"backup","origin":"01a","created":")" + old + R"("}]}})",
+       {"b-1"},
+       "1 resource(s) could not be checked: b-4 state: not given"},
       {"contabo instances",
        "contabo",
        kToken,
@@ -598,8 +593,9 @@ TEST(TemplateChecks, OpenstackVolumesAreAttachedOnlyWhenAnAttachmentNamesAServer
                                       "/os-volumes/detail?limit=200&offset=9"}));
 }
 
-// Equinix Metal's API has no volumes or snapshots and Contabo's no volume collection and no
-// account-wide snapshots: those checks fail with their reason and send nothing.
+// Equinix Metal's API has no volumes or snapshots, Contabo's no volume collection and no
+// account-wide snapshots, and Leaseweb's Public Cloud API no volumes and IPs and snapshots per
+// instance only: those checks fail with their reason and send nothing.
 TEST(TemplateChecks, ChecksTheApiDoesNotServeFailAsNotOffered) {
   struct Case {
     const char* key;
@@ -611,6 +607,9 @@ TEST(TemplateChecks, ChecksTheApiDoesNotServeFailAsNotOffered) {
       {"equinix", kProject, &TemplateScanner::judge_snapshots, "Equinix Metal snapshots: not offered by this API"},
       {"contabo", kToken, &TemplateScanner::judge_volumes, "Contabo volumes: not offered by this API"},
       {"contabo", kToken, &TemplateScanner::judge_snapshots, "Contabo snapshots: not offered by this API"},
+      {"leaseweb", kToken, &TemplateScanner::judge_volumes, "Leaseweb volumes: not offered by this API"},
+      {"leaseweb", kToken, &TemplateScanner::judge_ips, "Leaseweb public addresses: not offered by this API"},
+      {"leaseweb", kToken, &TemplateScanner::judge_snapshots, "Leaseweb snapshots: not offered by this API"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.error);
@@ -626,9 +625,13 @@ TEST(TemplateChecks, ChecksTheApiDoesNotServeFailAsNotOffered) {
 TEST(TemplateChecks, EquinixRunsProjectByProjectAndAProjectThatFailsFailsTheCheck) {
   FakeApi api;
   auto scanner = api.scanner("equinix", good_credentials("equinix"));
-  api.reply("/projects?per_page=200", R"({"projects":[{"id":"p/1"},{"id":"p2"}],"meta":{"last_page":1}})");
-  api.reply("/projects/p%2F1/devices?per_page=200", R"({"devices":[{"id":"d-0","state":"active"}]})");
-  api.reply("/projects/p2/devices?per_page=200", R"({"devices":[{"id":"d-1","state":"failed"}]})");
+  api.reply(
+      "/projects?per_page=200",
+      R"({"projects":[{"id":"p/1","name":"one"},{"id":"p2","name":"two"}],"meta":{"current_page":1,"last_page":1,"total":2}})");
+  api.reply("/projects/p%2F1/devices?per_page=200",
+            R"({"devices":[{"id":"d-0","state":"active"}],"meta":{"current_page":1,"last_page":1,"total":1}})");
+  api.reply("/projects/p2/devices?per_page=200",
+            R"({"devices":[{"id":"d-1","state":"failed"}],"meta":{"current_page":1,"last_page":1,"total":1}})");
   auto findings = scanner.scan_instances();
   ASSERT_EQ(findings.size(), 1u);
   EXPECT_EQ(findings[0].id, "d-1");

@@ -25,12 +25,16 @@ TEST(VultrScanner, EachCheckFindsOnlyWhatNothingUses) {
        &VultrScanner::scan_instances,
        "/v2/instances",
        // `status` is the subscription's (active, pending, suspended, resizing); a powered-off
-       // instance is "active" with power_status "stopped".
+       // instance is "active" with power_status "stopped"; server_status: none, locked (an action
+       // under way), installingbooting, ok.
        R"({"instances":[{"id":"a","label":"web","status":"active","power_status":"stopped","server_status":"ok","region":"ewr"},
                         {"id":"b","label":"x","status":"active","power_status":"Stopped","region":"ewr"},
                         {"id":"c","label":"x","status":"pending","power_status":"stopped","server_status":"none","region":"ewr"},
                         {"id":"d","label":"x","status":"active","power_status":"running","region":"ewr"},
-                        {"id":"e","label":"x","status":"stopped","region":"ewr"}],"meta":{"total":5,"links":{"next":"","prev":""}}})",
+                        {"id":"e","label":"x","status":"stopped","region":"ewr"},
+                        {"id":"f","label":"x","status":"active","power_status":"stopped","server_status":"locked","region":"ewr"},
+                        {"id":"g","label":"x","status":"active","power_status":"stopped","server_status":"installingbooting","region":"ewr"}],
+                        "meta":{"total":7,"links":{"next":"","prev":""}}})",
        {{"a", "Vultr", "ewr", "VPS Instance", "Stopped: web", 5.0, "DELETE"}}},
       {"blocks",
        &VultrScanner::scan_blocks,

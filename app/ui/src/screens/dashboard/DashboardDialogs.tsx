@@ -1,7 +1,10 @@
-import { CheckCircle2 } from "lucide-preact";
-import { useState } from "preact/hooks";
-import { LatestCheckFailures } from "../../components/LatestCheckFailures";
+import { AlertTriangle, CheckCircle2 } from "lucide-preact";
+import { useEffect, useState } from "preact/hooks";
+import { CheckFailuresPanel } from "../../components/CheckFailuresSummary";
 import { Modal } from "../../components/Modal";
+import { latestCheckFailures, useCheckTitles } from "../../components/useCheckFailures";
+import type { CheckFailureRecord } from "../../bridge/commands/scan";
+import { checkFailuresView, failureLineText } from "../../shared/checkFailures";
 
 export const dashboardButton =
   "flex items-center gap-1.5 rounded-lg px-3 py-2 text-sm font-semibold transition-colors";
@@ -101,18 +104,62 @@ export function NoAccountsDialog(props: {
   );
 }
 
-/** Shown when a scan found nothing. */
+/**
+ * Shown when a scan found nothing. It waits for the scan's failure records: while some resources
+ * could not be checked it says how many and why, lists the records, and claims nothing clean.
+ */
 export function CleanBillDialog(props: { isOpen: boolean; onClose: () => void }) {
+  const [failures, setFailures] = useState<CheckFailureRecord[] | null>(null);
+  useEffect(() => {
+    setFailures(null);
+    if (!props.isOpen) return;
+    let current = true;
+    void latestCheckFailures().then((records) => current && setFailures(records));
+    return () => {
+      current = false;
+    };
+  }, [props.isOpen]);
+  const titles = useCheckTitles(failures ?? []);
+  const view = checkFailuresView(failures ?? [], titles);
+  const incomplete = view.headline !== null;
   return (
-    <Modal isOpen={props.isOpen} onClose={props.onClose} title="">
+    <Modal
+      isOpen={props.isOpen && failures !== null}
+      onClose={props.onClose}
+      title=""
+      label={incomplete ? (view.headline ?? "") : "Clean Bill of Health!"}
+    >
       <div class="flex flex-col items-center gap-3 text-center">
-        <CheckCircle2 size={56} class="animate-bounce text-emerald-500" />
-        <h2 class="text-xl font-bold">Clean Bill of Health!</h2>
-        <LatestCheckFailures />
-        <p class="text-sm">
-          We scanned your selected accounts and found <strong>zero</strong> wasted resources based
-          on your current scanning rules.
-        </p>
+        {incomplete ? (
+          <>
+            <AlertTriangle size={56} class="text-amber-500" aria-hidden="true" />
+            <h2 class="text-xl font-bold" data-testid="scan-incomplete-heading">
+              {view.headline}
+            </h2>
+            <ul
+              class="w-full space-y-1 rounded-xl border border-amber-300 bg-amber-50 px-4 py-3 text-left text-xs text-amber-900 dark:border-amber-500/40 dark:bg-amber-500/10 dark:text-amber-200"
+              data-testid="check-failures-list"
+            >
+              {view.lines.map((line, i) => (
+                <li key={i}>{failureLineText(line)}</li>
+              ))}
+            </ul>
+            <CheckFailuresPanel view={{ ...view, headline: null }} />
+            <p class="text-sm">
+              No wasted resources were found among the resources that could be checked.
+            </p>
+          </>
+        ) : (
+          <>
+            <CheckCircle2 size={56} class="animate-bounce text-emerald-500" />
+            <h2 class="text-xl font-bold">Clean Bill of Health!</h2>
+            <CheckFailuresPanel view={view} />
+            <p class="text-sm">
+              We scanned your selected accounts and found <strong>zero</strong> wasted resources
+              based on your current scanning rules.
+            </p>
+          </>
+        )}
         <p class="rounded-lg bg-slate-100 p-2 text-xs dark:bg-slate-800">
           Tip: Adjust your <strong>Scanning Rules</strong> in Configuration if you want stricter
           detection.
@@ -122,7 +169,7 @@ export function CleanBillDialog(props: { isOpen: boolean; onClose: () => void })
           class="rounded-full bg-emerald-700 px-6 py-2 text-sm font-semibold text-white"
           onClick={props.onClose}
         >
-          Awesome!
+          {incomplete ? "OK" : "Awesome!"}
         </button>
       </div>
     </Modal>

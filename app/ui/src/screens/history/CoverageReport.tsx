@@ -1,5 +1,5 @@
-import { CheckCircle, XCircle } from "lucide-preact";
-import { statusFails, type CoverageRow } from "./history";
+import { AlertTriangle, CheckCircle, XCircle } from "lucide-preact";
+import { statusFails, statusUnchecked, type CoverageRow } from "./history";
 
 /** The checks of each provider in the run, with the status the run's findings give them. */
 export function CoverageReport({
@@ -32,13 +32,20 @@ export function CoverageReport({
                   .filter((row) => row[0] === provider)
                   .map(([, check, status], i) => {
                     const fails = statusFails(status);
+                    const unchecked = statusUnchecked(status);
                     return (
                       <li key={i} class="flex items-center justify-between gap-2">
                         <span>{check || "Unknown Check"}</span>
                         <span
-                          class={`inline-flex items-center gap-1 ${fails ? "text-rose-700 dark:text-rose-400" : "text-emerald-700 dark:text-emerald-400"}`}
+                          class={`inline-flex items-center gap-1 ${fails ? "text-rose-700 dark:text-rose-400" : unchecked ? "text-amber-800 dark:text-amber-300" : "text-emerald-700 dark:text-emerald-400"}`}
                         >
-                          {fails ? <XCircle size={14} /> : <CheckCircle size={14} />}
+                          {fails ? (
+                            <XCircle size={14} />
+                          ) : unchecked ? (
+                            <AlertTriangle size={14} />
+                          ) : (
+                            <CheckCircle size={14} />
+                          )}
                           {status || "Clean"}
                         </span>
                       </li>

@@ -8,6 +8,7 @@ import {
   formatCo2eTonnes,
   summarizeFindingsCo2e,
 } from "../../shared/esg";
+import { checkFailuresView, unreadAccountsText } from "../../shared/checkFailures";
 import { CoverageReport } from "./CoverageReport";
 import {
   formatRunTime,
@@ -44,6 +45,8 @@ export function RunDetails({
   const deltas = runDeltas(run, prior);
   const shifts = providerShift(run.findings, prior?.findings ?? null);
   const co2e = summarizeFindingsCo2e(run.findings);
+  const failures = run.item.check_failures ?? [];
+  const unread = checkFailuresView(failures).unreadAccounts;
   return (
     <div
       class="space-y-5 rounded-2xl border border-slate-200 bg-white p-5 dark:border-slate-800 dark:bg-slate-900"
@@ -76,9 +79,16 @@ export function RunDetails({
           {formatCo2eKg(co2e.totalMonthlyCo2eKg)}/mo
         </HistoryTile>
         <HistoryTile label="Issues Found">{run.item.resource_count}</HistoryTile>
-        <HistoryTile label="Accounts Scanned">{run.accounts.length}</HistoryTile>
+        <HistoryTile label="Accounts Scanned">
+          {run.accounts.length}
+          {unread > 0 && (
+            <span class="ml-2 text-xs font-normal text-amber-800 dark:text-amber-300">
+              {unreadAccountsText(unread)}
+            </span>
+          )}
+        </HistoryTile>
       </div>
-      <CheckFailuresSummary failures={run.item.check_failures ?? []} />
+      <CheckFailuresSummary failures={failures} />
       <p class="text-xs text-slate-500 dark:text-slate-400">
         Estimated annual impact: {formatCo2eTonnes(co2e.totalAnnualCo2eKg)}. {ESG_METHODOLOGY_TEXT}{" "}
         {ESG_DISCLAIMER_TEXT}
@@ -102,7 +112,7 @@ export function RunDetails({
       </section>
       <RunComparison prior={prior} deltas={deltas} shifts={shifts} format={format} />
       <CoverageReport loading={coverageLoading} coverage={coverage} />
-      <RunFindings findings={run.findings} format={format} />
+      <RunFindings findings={run.findings} format={format} failures={failures} />
     </div>
   );
 }

@@ -1,5 +1,7 @@
+import { checkFailuresView } from "../../shared/checkFailures";
 import { estimateFindingCo2e, formatCo2eKg } from "../../shared/esg";
 import type { HistoryFinding } from "./history";
+import type { CheckFailureRecord } from "../../bridge/commands/scan";
 
 const providerBadge = (provider: string | null | undefined) =>
   provider === "AWS"
@@ -8,18 +10,31 @@ const providerBadge = (provider: string | null | undefined) =>
       ? "bg-blue-100 text-blue-700"
       : "bg-slate-100 text-slate-700 dark:bg-slate-800 dark:text-slate-300";
 
-/** The findings stored with the run, with each one's estimated CO2e. */
+/**
+ * The findings stored with the run, with each one's estimated CO2e. A run without findings is
+ * called clean only when its failure records left nothing unchecked.
+ */
 export function RunFindings({
   findings,
   format,
+  failures = [],
 }: {
   findings: readonly HistoryFinding[];
   format: (usd: number) => string;
+  failures?: readonly CheckFailureRecord[];
 }) {
+  const unchecked = checkFailuresView(failures).headline;
   return (
     <section>
       <h3 class="font-semibold">Identified Waste</h3>
-      {findings.length === 0 ? (
+      {findings.length === 0 && unchecked ? (
+        <div class="py-6 text-center" data-testid="run-findings-unchecked">
+          <div class="font-semibold text-amber-800 dark:text-amber-300">{unchecked}</div>
+          <p class="text-sm text-slate-500 dark:text-slate-400">
+            No wasted resources were found among the resources that could be checked.
+          </p>
+        </div>
+      ) : findings.length === 0 ? (
         <div class="py-6 text-center">
           <div class="font-semibold text-emerald-700 dark:text-emerald-400">
             Clean Bill of Health

@@ -189,6 +189,52 @@ describe("coverage", () => {
       "Database Resources",
     ]);
   });
+  it("calls a check Clean only when the run's failure records leave it checked", () => {
+    const checks = [
+      { id: "aws_ebs", name: "EBS" },
+      { id: "aws_eip", name: "Elastic IP" },
+    ];
+    const failure = (check: string, text = "could not be checked: denied") => ({
+      provider: "aws",
+      account: "dev",
+      check,
+      text,
+      count: null,
+    });
+    const cases: [string, ReturnType<typeof failure>[], string[]][] = [
+      ["no records", [], ["Clean", "Clean"]],
+      ["one check failed", [failure("aws_eip")], ["Clean", "Not checked"]],
+      ["the login was refused", [failure("credentials")], ["Not checked", "Not checked"]],
+      ["a check not in the list failed", [failure("aws_other")], ["Not checked", "Not checked"]],
+      [
+        "another provider's record",
+        [{ ...failure("credentials"), provider: "linode" }],
+        ["Clean", "Clean"],
+      ],
+    ];
+    for (const [what, failures, statuses] of cases)
+      expect(
+        providerCoverage(aws, checks, [], failures).map((row) => row[2]),
+        what,
+      ).toEqual(statuses);
+    // A check that found issues keeps its count; a missing local tool is not "Not checked".
+    expect(providerCoverage(aws, checks, [f("AWS", 1)], [failure("credentials")])[0][2]).toBe(
+      "1 issues",
+    );
+    const gpu = { key: "airuntime", display: "Ai Runtime" };
+    const noTools = failure(
+      "gpu_runtime",
+      "could not be checked: GPU probe failed for both nvidia-smi and rocm-smi. nvidia-smi: failed to execute nvidia-smi: No such file or directory (os error 2); rocm-smi: failed to execute rocm-smi: No such file or directory (os error 2)",
+    );
+    expect(
+      providerCoverage(
+        gpu,
+        [],
+        [],
+        [{ ...noTools, provider: "ai-runtime", account: "local" }],
+      )[0][2],
+    ).toBe("Not available on this machine");
+  });
   it("asks for every provider's checks; a failed lookup falls back to the resource types", async () => {
     const rows = await coverageRows([f("AWS", 1), f("Azure", 2)], [], async (key) => {
       if (key === "azure") throw new Error("no rules");

@@ -1,7 +1,8 @@
 // The scan history's figures: reading a stored run, its comparison with the next older run, the
 // providers whose waste moved most, and the coverage report of checks per provider.
+import { toolNotInstalled } from "../../shared/checkFailures";
 import { cloudProviderOptions, resolveProviderKey } from "../../shared/cloudProviders";
-import type { ScanHistoryItem } from "../../bridge/commands/scan";
+import type { CheckFailureRecord, ScanHistoryItem } from "../../bridge/commands/scan";
 
 export interface HistoryFinding {
   id: string;
@@ -245,11 +246,35 @@ const fallbackChecks: readonly Check[] = [
   { id: "fallback_database", name: "Database Resources" },
 ];
 
-/** One provider's coverage rows from its checks (none when its rules could not be read). */
+/** The status of a check that found nothing but did not run in full: it is not clean. */
+export const notCheckedStatus = "Not checked";
+/** The status of a local inspection whose tool is not installed. */
+export const notAvailableStatus = "Not available on this machine";
+
+// What a provider's failure records leave unchecked: the checks they name, or every check when
+// one names the account as a whole or a check that is not in the list.
+function uncheckedOf(
+  checks: readonly Check[],
+  failures: readonly CheckFailureRecord[],
+): (check: Check) => string | null {
+  const failing = failures.filter((record) => !toolNotInstalled(record));
+  const ids = new Set(checks.map((check) => check.id));
+  const wholly = failing.some((record) => !ids.has(record.check));
+  const named = new Set(failing.map((record) => record.check));
+  const unavailable = failures.length > failing.length;
+  return (check) =>
+    wholly || named.has(check.id) ? notCheckedStatus : unavailable ? notAvailableStatus : null;
+}
+
+/**
+ * One provider's coverage rows from its checks (none when its rules could not be read). A check
+ * the run's failure records say did not run in full is "Not checked" rather than "Clean".
+ */
 export function providerCoverage(
   provider: ProviderIdentity,
   checks: readonly Check[],
   findings: readonly HistoryFinding[],
+  failures: readonly CheckFailureRecord[] = [],
 ): CoverageRow[] {
   const own = findings.filter((f) => providerIdentity(f.provider).key === provider.key);
   let used = checks.filter((check) => check.id.trim() && check.name.trim());
@@ -259,6 +284,10 @@ export function providerCoverage(
       ? types.map((type) => ({ id: `fallback_type::${type}`, name: type }))
       : [...fallbackChecks];
   }
+  const unchecked = uncheckedOf(
+    used,
+    failures.filter((record) => providerIdentity(record.provider).key === provider.key),
+  );
   return used.map((check) => {
     let count = 0;
     if (own.length > 0) {
@@ -275,7 +304,11 @@ export function providerCoverage(
           : own.length;
       }
     }
-    return [provider.display, check.name, count > 0 ? `${count} issues` : "Clean"];
+    return [
+      provider.display,
+      check.name,
+      count > 0 ? `${count} issues` : (unchecked(check) ?? "Clean"),
+    ];
   });
 }
 
@@ -284,6 +317,7 @@ export async function coverageRows(
   findings: readonly HistoryFinding[],
   accounts: readonly string[],
   checksOf: (providerKey: string) => Promise<Check[]>,
+  failures: readonly CheckFailureRecord[] = [],
 ): Promise<CoverageRow[]> {
   const providers = coverageProviders(findings, accounts);
   const checks = await Promise.all(
@@ -294,12 +328,18 @@ export async function coverageRows(
       }),
     ),
   );
-  return providers.flatMap((provider, i) => providerCoverage(provider, checks[i], findings));
+  return providers.flatMap((provider, i) =>
+    providerCoverage(provider, checks[i], findings, failures),
+  );
 }
 
 /** A status counts as failing when it holds the word "issue(s)" and does not start with "0". */
 export const statusFails = (status: string) =>
   /\bissues?\b/i.test(status) && !/^0\b/.test(status.trim());
+
+/** A status of a check that did not run in full, or could not run on this machine. */
+export const statusUnchecked = (status: string) =>
+  status === notCheckedStatus || status === notAvailableStatus;
 
 export const signedMoney = (value: number, format: (usd: number) => string) =>
   value > 0 ? `+${format(value)}` : format(value);

@@ -14,7 +14,13 @@ import {
   formatReportDateTime,
   loadPdfRuntime,
 } from "../../shared/pdfRuntime";
+import {
+  checkFailuresView,
+  unreadAccountsText,
+  type CheckFailuresView,
+} from "../../shared/checkFailures";
 import { toPdfText } from "../../shared/pdfText";
+import { failureTableRows } from "../../shared/failureReport";
 import { scanTimeMs, type CoverageRow, type ParsedRun } from "./history";
 
 type Rgb = [number, number, number];
@@ -24,6 +30,7 @@ export async function buildAuditReportPdf(
   coverage: readonly CoverageRow[],
   checklist: boolean,
   money: (usd: number) => string,
+  failures: CheckFailuresView = checkFailuresView(run.item.check_failures ?? []),
 ): Promise<Blob> {
   const { jsPDF, autoTable } = await loadPdfRuntime();
   const doc = new jsPDF({
@@ -64,6 +71,11 @@ export async function buildAuditReportPdf(
   figure("Potential Monthly Savings", money(savings), 20, [0, 150, 0]);
   figure("Issues Found", String(findings.length), 90, [200, 50, 50]);
   figure("Accounts Scanned", String(accounts.length), 150, [40, 40, 40]);
+  if (failures.unreadAccounts > 0) {
+    doc.setFontSize(8);
+    doc.setTextColor(180, 83, 9);
+    doc.text(unreadAccountsText(failures.unreadAccounts), 150, v + 24);
+  }
   doc.setFontSize(9);
   doc.setTextColor(15, 118, 110);
   doc.text(
@@ -93,8 +105,9 @@ export async function buildAuditReportPdf(
     body: (accounts.length ? accounts : ["No account metadata available"]).map((a) => [text(a)]),
     headStyles: { fillColor: [71, 85, 105] },
   });
-  const section = (label: string, reserve: number) => {
-    let y = Math.max(cursor, lastY()) + 12;
+  // `after` is where the last thing drawn ends: the last table, unless text was drawn since.
+  const section = (label: string, reserve: number, after = Math.max(cursor, lastY())) => {
+    let y = after + 12;
     if (y + 7 + reserve > bottom) {
       doc.addPage();
       y = 18;
@@ -130,7 +143,17 @@ export async function buildAuditReportPdf(
 
   const findingsTitle = checklist ? "4) Detailed Findings Checklist" : "4) Detailed Findings";
   const tableY = section(findingsTitle, findings.length ? 24 : 12);
-  if (findings.length === 0) {
+  if (findings.length === 0 && failures.headline) {
+    doc.setFontSize(11);
+    doc.setTextColor(180, 83, 9);
+    const lines: string[] = doc.splitTextToSize(
+      text(`${failures.headline}; no wasted resources were found among the rest.`),
+      width - 28,
+    );
+    doc.text(lines, 14, tableY);
+    // The next section starts below the last of these lines.
+    cursor += (lines.length - 1) * 5;
+  } else if (findings.length === 0) {
     doc.setFontSize(11);
     doc.setTextColor(0, 150, 0);
     doc.text("Clean Bill of Health: No wasted resources detected.", 14, tableY);
@@ -230,6 +253,30 @@ export async function buildAuditReportPdf(
         },
       });
     }
+  }
+
+  // What the run could not check, after everything the report has always held.
+  const gaps = failureTableRows(failures);
+  if (gaps.length) {
+    const gapsY = section(
+      "5) Resources Not Checked",
+      24,
+      findings.length ? Math.max(cursor, lastY()) : cursor,
+    );
+    doc.setFontSize(9);
+    doc.setTextColor(180, 83, 9);
+    doc.text(
+      text(failures.headline ?? "Local inspections not available on this machine"),
+      14,
+      gapsY,
+    );
+    autoTable(doc, {
+      ...common,
+      startY: gapsY + 3,
+      head: [["Provider", "Account", "Check", "Reason"]],
+      body: gaps.map((row) => row.map(text)),
+      headStyles: { fillColor: [180, 83, 9] },
+    });
   }
 
   drawPdfFooters(doc);

@@ -2,6 +2,8 @@ import { useEffect, useRef, useState } from "preact/hooks";
 import { deleteScanHistory, type ScanHistoryItem } from "../../bridge/commands/scan";
 import { errorText } from "../../bridge/ipc";
 import { revealExport, saveBlobExport } from "../../shared/fileExport";
+import { loadCheckTitles } from "../../components/useCheckFailures";
+import { checkFailuresView } from "../../shared/checkFailures";
 import { coverageRows, runDate, type ParsedRun } from "./history";
 import { providerChecks } from "./useRunSelection";
 
@@ -29,9 +31,16 @@ export function useAuditExport(format: (usd: number) => string) {
     if (!exportRun) return;
     setExporting(true);
     try {
-      const rows = await coverageRows(exportRun.findings, exportRun.accounts, providerChecks);
+      const rows = await coverageRows(
+        exportRun.findings,
+        exportRun.accounts,
+        providerChecks,
+        exportRun.item.check_failures,
+      );
+      const failures = exportRun.item.check_failures ?? [];
+      const view = checkFailuresView(failures, await loadCheckTitles(failures));
       const { buildAuditReportPdf } = await import("./historyPdf");
-      const file = await buildAuditReportPdf(exportRun, rows, checklist, format);
+      const file = await buildAuditReportPdf(exportRun, rows, checklist, format, view);
       const path = await saveBlobExport(
         file,
         `audit_report_${runDate(exportRun.item.scanned_at)}.pdf`,

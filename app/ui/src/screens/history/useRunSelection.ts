@@ -30,7 +30,7 @@ export function useRunSelection(parsed: readonly ParsedRun[]) {
     selectedRef.current = run.item.id;
     setCoverage([]);
     setCoverageLoading(true);
-    coverageRows(run.findings, run.accounts, providerChecks)
+    coverageRows(run.findings, run.accounts, providerChecks, run.item.check_failures)
       .then((rows) => {
         if (selectedRef.current === run.item.id) setCoverage(rows);
       })

@@ -1,10 +1,19 @@
-import { ShieldCheck } from "lucide-preact";
-import { LatestCheckFailures } from "../../components/LatestCheckFailures";
+import { AlertTriangle, ShieldCheck } from "lucide-preact";
+import { CheckFailuresPanel } from "../../components/CheckFailuresSummary";
 import { PageShell } from "../../components/PageShell";
+import { useCheckTitles, useLatestCheckFailures } from "../../components/useCheckFailures";
+import { checkFailuresView } from "../../shared/checkFailures";
 import { RefreshButton } from "./ExportActions";
 
-/** What the screen shows when the latest scan left no findings. */
+/**
+ * What the screen shows when the latest scan left no findings. While some resources could not
+ * be checked, the panel says so with the records instead of calling anything clean; until the
+ * records are read it says nothing about the scan.
+ */
 export function EmptyResults({ onRefresh }: { onRefresh: () => void }) {
+  const failures = useLatestCheckFailures();
+  const titles = useCheckTitles(failures ?? []);
+  const view = checkFailuresView(failures ?? [], titles);
   return (
     <PageShell>
       <div data-screen="ResourcesTable" class="space-y-6">
@@ -12,14 +21,30 @@ export function EmptyResults({ onRefresh }: { onRefresh: () => void }) {
           <h1 class="text-2xl font-semibold text-slate-900 dark:text-white">Identified Waste</h1>
           <RefreshButton onClick={onRefresh} />
         </div>
-        <LatestCheckFailures />
-        <div class="rounded-2xl border border-dashed border-slate-300 p-10 text-center dark:border-slate-700">
-          <ShieldCheck size={36} class="mx-auto text-emerald-500" />
-          <h2 class="mt-2 font-semibold">No Issues Found</h2>
-          <p class="text-sm text-slate-500 dark:text-slate-400">
-            Your cloud infrastructure is clean, or you haven't run a scan yet.
-          </p>
-        </div>
+        {failures !== null && (
+          <>
+            <CheckFailuresPanel view={view} listed />
+            <div class="rounded-2xl border border-dashed border-slate-300 p-10 text-center dark:border-slate-700">
+              {view.headline ? (
+                <>
+                  <AlertTriangle size={36} class="mx-auto text-amber-500" aria-hidden="true" />
+                  <h2 class="mt-2 font-semibold">No Findings Among Checked Resources</h2>
+                  <p class="text-sm text-slate-500 dark:text-slate-400">
+                    {view.headline}; no wasted resources were found among the rest.
+                  </p>
+                </>
+              ) : (
+                <>
+                  <ShieldCheck size={36} class="mx-auto text-emerald-500" />
+                  <h2 class="mt-2 font-semibold">No Issues Found</h2>
+                  <p class="text-sm text-slate-500 dark:text-slate-400">
+                    Your cloud infrastructure is clean, or you haven't run a scan yet.
+                  </p>
+                </>
+              )}
+            </div>
+          </>
+        )}
       </div>
     </PageShell>
   );

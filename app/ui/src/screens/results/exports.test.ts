@@ -1,4 +1,5 @@
 import { describe, expect, it } from "vitest";
+import { checkFailuresView, type CheckFailuresView } from "../../shared/checkFailures";
 import { buildHandoffPackage, explanationParts, includesSensitive, wrapText } from "./exports";
 import { noFilters } from "./findings";
 import type { EnrichedFinding } from "../../bridge/commands/scan";
@@ -72,7 +73,7 @@ describe("handoff package", () => {
       action_type: "RIGHTSIZE",
     },
   ];
-  const build = (includeSensitive: boolean) =>
+  const build = (includeSensitive: boolean, failures?: CheckFailuresView) =>
     buildHandoffPackage({
       scope,
       scopeType: "selected",
@@ -89,6 +90,7 @@ describe("handoff package", () => {
       includeSensitive,
       generatedAt: new Date(Date.UTC(2026, 0, 2, 3, 4, 5, 6)),
       formatMoney: (usd) => `$${usd.toFixed(2)}`,
+      failures,
     });
 
   it("names its files by scope and UTC date and its id by the moment", () => {
@@ -158,6 +160,61 @@ describe("handoff package", () => {
       "- Priority: urgent=0, high=1, medium=0, low=1",
       "- Audience: owner",
       "- Sensitive fields: included",
+    ]);
+  });
+
+  it("adds the scan's failure records after every line and member it always had", () => {
+    const failures = checkFailuresView([
+      {
+        provider: "linode",
+        account: "linode-prod",
+        check: "credentials",
+        text: 'could not be checked: Linode API /v4/profile failed (401): {"errors":[{"reason":"Invalid Token"}]}',
+        count: null,
+      },
+      {
+        provider: "ai-runtime",
+        account: "local",
+        check: "gpu_runtime",
+        text: "could not be checked: GPU probe failed for both nvidia-smi and rocm-smi. nvidia-smi: failed to execute nvidia-smi: No such file or directory (os error 2); rocm-smi: failed to execute rocm-smi: No such file or directory (os error 2)",
+        count: null,
+      },
+    ]);
+    for (const sensitive of [false, true]) {
+      const plain = build(sensitive);
+      const pack = build(sensitive, failures);
+      expect(pack.findingsCsv).toBe(plain.findingsCsv);
+      expect(pack.summaryText.startsWith(`${plain.summaryText}\n\nResources Not Checked:\n`)).toBe(
+        true,
+      );
+      const manifest = JSON.parse(pack.manifestJson);
+      const { check_failures: listed, ...rest } = manifest;
+      expect(rest).toEqual(JSON.parse(plain.manifestJson));
+      expect(Object.keys(manifest).at(-1)).toBe("check_failures");
+      expect(listed).toEqual([
+        {
+          provider: "Linode",
+          account: sensitive ? "linode-prod" : "*******prod",
+          check: null,
+          resources_not_checked: null,
+          reason: sensitive
+            ? "could not be read: login refused: 401 Unauthorized: Invalid Token"
+            : "could not be read: 401 Unauthorized",
+        },
+        {
+          provider: "AI Runtime",
+          account: sensitive ? "this machine" : "********hine",
+          check: "GPU devices",
+          resources_not_checked: null,
+          reason: "not available on this machine",
+        },
+      ]);
+    }
+    expect(build(true, failures).summaryText.split("\n").slice(-4)).toEqual([
+      "Resources Not Checked:",
+      "- 1 account could not be read",
+      "- Linode / linode-prod: could not be read: login refused: 401 Unauthorized: Invalid Token",
+      "- AI Runtime / this machine / GPU devices: not available on this machine",
     ]);
   });
 });

@@ -1,7 +1,9 @@
 // The texts the scan results screen exports: the CSV report, the explanation parts of the PDFs,
 // and the three files of a handoff package (summary, findings CSV, manifest). Pure functions over
 // the screen's state, so the files can be checked byte by byte.
+import { reasonPhrase, type CheckFailuresView, type FailureLine } from "../../shared/checkFailures";
 import { csvTable } from "../../shared/csv";
+import { failureEntries } from "../../shared/failureReport";
 import { estimateFindingCo2e, formatCo2eKg, summarizeFindingsCo2e } from "../../shared/esg";
 import { maskSensitive } from "../../shared/maskSensitive";
 import { formatReportDateTime } from "../../shared/pdfRuntime";
@@ -125,6 +127,8 @@ export interface HandoffInput {
   includeSensitive: boolean;
   generatedAt: Date;
   formatMoney: (usd: number) => string;
+  /** What the scan could not check; listed after everything else when there is any. */
+  failures?: CheckFailuresView;
 }
 
 export interface HandoffPackage {
@@ -140,6 +144,28 @@ export interface HandoffPackage {
 }
 
 const sorted = (values: Iterable<string>) => [...new Set(values)].sort();
+
+// The failure records as a handoff pack lists them. With sensitive fields masked the account is
+// masked and the provider's message left out: only the status and the permission stay.
+function failureRecords(
+  view: CheckFailuresView | undefined,
+  maskAccount: (text: string) => string,
+  includeSensitive: boolean,
+) {
+  if (!view) return [];
+  const reasonOf = (line: FailureLine) => {
+    if (includeSensitive) return reasonPhrase(line);
+    const kept = [line.status, line.permission ? `needs ${line.permission}` : null].filter(Boolean);
+    return kept.length ? kept.join(", ") : "reason masked";
+  };
+  return failureEntries(view, reasonOf).map(({ line, reason }) => ({
+    provider: line.provider,
+    account: maskAccount(line.account),
+    check: line.check,
+    resources_not_checked: line.count,
+    reason,
+  }));
+}
 
 /** The three texts of a handoff package and what its stored record says about them. */
 export function buildHandoffPackage(input: HandoffInput): HandoffPackage {
@@ -170,6 +196,7 @@ export function buildHandoffPackage(input: HandoffInput): HandoffPackage {
   const owners = sorted(scope.map((f) => record(f)?.owner_id ?? "").filter(Boolean));
   const generated = generatedAt.toISOString();
   const orNull = (text: string) => (text ? text : null);
+  const gaps = failureRecords(input.failures, (text) => mask(text, 4), includeSensitive);
 
   const manifest = {
     schema_name: "vdn_handoff_manifest",
@@ -216,6 +243,7 @@ export function buildHandoffPackage(input: HandoffInput): HandoffPackage {
         was_reopened: Boolean(finding.was_reopened),
       })),
     artifacts: names,
+    ...(gaps.length ? { check_failures: gaps } : {}),
   };
 
   const findingsCsv = csvTable([
@@ -295,6 +323,17 @@ export function buildHandoffPackage(input: HandoffInput): HandoffPackage {
     "Artifacts:",
     `- ${names.findings_csv}`,
     `- ${names.manifest_json}`,
+    ...(gaps.length
+      ? [
+          "",
+          "Resources Not Checked:",
+          ...(input.failures?.headline ? [`- ${input.failures.headline}`] : []),
+          ...gaps.map(
+            (gap) =>
+              `- ${[gap.provider, gap.account, gap.check].filter(Boolean).join(" / ")}: ${gap.reason}`,
+          ),
+        ]
+      : []),
   ].join("\n");
 
   return {

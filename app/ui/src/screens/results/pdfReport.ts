@@ -10,6 +10,8 @@ import {
   summarizeFindingsCo2e,
 } from "../../shared/esg";
 import { drawPdfFooter, drawPdfHeader, loadPdfRuntime } from "../../shared/pdfRuntime";
+import type { CheckFailuresView } from "../../shared/checkFailures";
+import { failureTableRows } from "../../shared/failureReport";
 import { toPdfText } from "../../shared/pdfText";
 import { explanationParts } from "./exports";
 import { countByPriority, urgencyOrder } from "./findings";
@@ -37,6 +39,7 @@ export async function buildPdfReport(
   config: ReportConfig,
   formatMoney: (usd: number) => string,
   generatedAt: Date,
+  failures?: CheckFailuresView,
 ): Promise<Blob> {
   const { jsPDF, autoTable } = await loadPdfRuntime();
   const doc = new jsPDF({
@@ -207,6 +210,31 @@ export async function buildPdfReport(
     notesY = 20;
   }
   doc.text(notes, 14, notesY);
+
+  // What the scan could not check, after everything the report has always held.
+  const gaps = failures ? failureTableRows(failures) : [];
+  if (failures && gaps.length) {
+    let gapsY = notesY + notes.length * 4 + 8;
+    if (gapsY + 24 > pageHeight - 18) {
+      doc.addPage();
+      gapsY = 20;
+    }
+    line("Resources Not Checked", 11, [15, 23, 42], gapsY);
+    line(
+      failures.headline ?? "Local inspections not available on this machine",
+      9,
+      [180, 83, 9],
+      gapsY + 5,
+    );
+    autoTable(doc, {
+      ...common,
+      startY: gapsY + 8,
+      head: [["Provider", "Account", "Check", "Reason"]],
+      body: gaps.map((row) => row.map(cell)),
+      headStyles: { fillColor: [180, 83, 9] as Rgb },
+      columnStyles: {},
+    });
+  }
 
   const pages = doc.getNumberOfPages();
   for (let page = 1; page <= pages; page += 1) {

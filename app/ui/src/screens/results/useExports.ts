@@ -7,6 +7,8 @@ import {
 } from "../../bridge/commands/governance";
 import { trackEvent } from "../../bridge/commands/usage";
 import { errorText } from "../../bridge/ipc";
+import { latestCheckFailures, loadCheckTitles } from "../../components/useCheckFailures";
+import { checkFailuresView } from "../../shared/checkFailures";
 import { revealExport, saveBlobExport, saveTextExport } from "../../shared/fileExport";
 import type { Notice } from "../../shared/useTimedMessage";
 import { useTimedMessage } from "../../shared/useTimedMessage";
@@ -33,6 +35,12 @@ interface Context {
   governance: Governance;
   format: (usd: number) => string;
   showNotice: (notice: Notice) => void;
+}
+
+// The newest scan's failure records as the reports list them, read when a report is made.
+async function latestFailuresView() {
+  const records = await latestCheckFailures();
+  return checkFailuresView(records, await loadCheckTitles(records));
 }
 
 const savedPath = (path: string | undefined, label: string) => {
@@ -105,6 +113,7 @@ export function useExports(context: Context) {
         reportConfig,
         format,
         now,
+        base === "report" ? await latestFailuresView() : undefined,
       );
       const path = await saveBlobExport(blob, `${base}_${exportDate(now)}.pdf`);
       await savedPath(path, "PDF");
@@ -138,6 +147,7 @@ export function useExports(context: Context) {
         includeSensitive: sensitive,
         generatedAt: new Date(),
         formatMoney: format,
+        failures: await latestFailuresView(),
       });
       const stored = await createHandoffPackageRecord({
         package_id: pack.packageId,

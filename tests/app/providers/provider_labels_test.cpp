@@ -1,11 +1,12 @@
-#include "app/jobs/provider_labels.h"
+#include "app/providers/provider_labels.h"
 
 #include <gtest/gtest.h>
 
-#include "app/accounts/credential_forms.h"
+#include "app/providers/provider_key.h"
+#include "app/providers/registry.h"
 #include "core/text/utf8.h"
 
-namespace veydrin::jobs {
+namespace veydrin::providers {
 namespace {
 
 TEST(ProviderLabels, KeysLabelsAndTheFallback) {
@@ -40,14 +41,15 @@ TEST(ProviderLabels, KeysLabelsAndTheFallback) {
 TEST(ProviderLabels, EveryAccountProviderHasADisplayLabel) {
   // "aws" has no credential form of its own.
   EXPECT_EQ(provider_label("aws"), "AWS");
-  for (const auto& form : accounts::credential_forms()) {
-    const std::string label = provider_label(form.key);
-    ASSERT_FALSE(label.empty()) << form.key;
-    EXPECT_NE(label, form.key);
-    EXPECT_TRUE(text::is_uppercase(text::to_scalars(label)[0])) << form.key << " -> " << label;
+  for (const auto& description : provider_descriptions()) {
+    if (!description.credential_form) continue;
+    const std::string label = provider_label(description.key);
+    ASSERT_FALSE(label.empty()) << description.key;
+    EXPECT_NE(label, description.key);
+    EXPECT_TRUE(text::is_uppercase(text::to_scalars(label)[0])) << description.key << " -> " << label;
     EXPECT_EQ(provider_label(label), label);  // a label is its own label
   }
 }
 
 }  // namespace
-}  // namespace veydrin::jobs
+}  // namespace veydrin::providers
