@@ -1,17 +1,20 @@
-// The local API server for the load script: plain HTTP on 127.0.0.1 at a free port, with one
-// finished job in its table. Prints "{port} {job id}" and serves until its input closes.
+// The local API server for the load script: plain HTTP, or HTTPS with its self-signed
+// certificate (made in the data folder), on 127.0.0.1 at a free port, with one finished job in
+// its table. Prints "{port} {job id}" and serves until its input closes.
 #include <charconv>
 #include <cstdio>
 #include <iostream>
 #include <string>
+#include <string_view>
 
 #include "app/api/server.h"
 #include "app/base/app_handle.h"
 
 int main(int argc, char** argv) {
   using namespace veydrin;
-  if (argc != 4) {
-    std::cerr << "usage: api_load_server <data folder> <token> <worker threads>\n";
+  const bool tls = argc == 5 && std::string_view(argv[4]) == "tls";
+  if (argc != 4 && !(argc == 5 && (tls || std::string_view(argv[4]) == "plain"))) {
+    std::cerr << "usage: api_load_server <data folder> <token> <worker threads> [tls|plain]\n";
     return 2;
   }
   const std::filesystem::path data_dir = argv[1];
@@ -41,7 +44,7 @@ int main(int argc, char** argv) {
   if (!api::start_api_server(
           app,
           api::ApiServerSettings{
-              .bind_host = "127.0.0.1", .access_token = token, .data_dir = data_dir, .port = 0, .tls = false},
+              .bind_host = "127.0.0.1", .access_token = token, .data_dir = data_dir, .port = 0, .tls = tls},
           std::move(hooks))) {
     return 1;
   }

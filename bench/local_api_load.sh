@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Load on the local API beside nginx, in one run. Our server holds one finished job; nginx serves
-# the same bytes as static files behind the same bearer check ("/status" open on both). wrk drives
-# HTTP/1.1, h2load HTTP/2 (prior knowledge). For each path, protocol and connection count the two
+# the same bytes as static files behind the same bearer check ("/status" open on both), over TLS
+# with our server's certificate unless told otherwise. wrk drives HTTP/1.1, h2load HTTP/2 (ALPN
+# under TLS, prior knowledge without). For each path, protocol and connection count the two
 # servers run back to back, `repeats` times (which one goes first alternates), and the script
 # prints for each server the median requests per second, p99 latency and CPU seconds per request
 # (user + system time of all its threads and workers over the run, divided by the requests it
@@ -17,6 +18,7 @@
 #   API_LOAD_REPEATS      runs of each pair [3]
 #   API_LOAD_SERVER_CPUS  cores of both servers, one thread or worker each ["6,7"]
 #   API_LOAD_CLIENT_CPUS  cores of wrk and h2load, one thread each ["2-5"]
+#   API_LOAD_TLS          1: HTTPS, 0: plain HTTP [1]
 set -euo pipefail
 build=${1:-build}
 seconds=${2:-10}
@@ -26,6 +28,7 @@ read -r -a protocols <<<"${API_LOAD_PROTOCOLS:-h1 h2}"
 repeats=${API_LOAD_REPEATS:-3}
 server_cpus=${API_LOAD_SERVER_CPUS:-6,7}
 client_cpus=${API_LOAD_CLIENT_CPUS:-2-5}
+if [ "${API_LOAD_TLS:-1}" = 1 ]; then scheme=https; else scheme=http; fi
 
 for tool in wrk h2load nginx curl taskset python3; do
   if ! command -v "$tool" >/dev/null; then
@@ -71,7 +74,8 @@ cpu_ticks() {  # user + system ticks of the given processes (every thread of eac
 
 token="bench-token-0123456789abcdef0123"
 mkfifo "$work/in"
-taskset -c "$server_cpus" "$server_bin" "$work" "$token" "$server_threads" <"$work/in" >"$work/server.out" &
+taskset -c "$server_cpus" "$server_bin" "$work" "$token" "$server_threads" \
+  "$([ "$scheme" = https ] && echo tls || echo plain)" <"$work/in" >"$work/server.out" &
 ours=$!
 pids+=("$ours")
 exec 3>"$work/in"  # held open: the server serves until it closes
@@ -79,10 +83,11 @@ for _ in $(seq 100); do [ -s "$work/server.out" ] && break; sleep 0.05; done
 read -r port job <"$work/server.out"
 auth="Authorization: Bearer $token"
 
-# nginx: the same bytes as static files, the same header checked; one HTTP/1.1 and one HTTP/2
-# listener (nginx speaks only one of them per plain port), as many workers as our threads. Each
-# worker has a listening socket of its own (reuseport), so the connections spread over all of
-# them as over our threads, and keeps the files open between requests: the peer at its best.
+# nginx: the same bytes as static files, the same header checked, the same certificate; one
+# HTTP/1.1 and one HTTP/2 listener (nginx speaks only one of them per plain port), as many
+# workers as our threads. Each worker has a listening socket of its own (reuseport), so the
+# connections spread over all of them as over our threads, and keeps the files open between
+# requests: the peer at its best.
 mkdir -p "$work/www/v1/scans" "$work/nginx"
 declare -A file_of
 for p in "${load_paths[@]}"; do
@@ -90,11 +95,16 @@ for p in "${load_paths[@]}"; do
   # A path that is also a folder's name ("/v1/scans" beside "/v1/scans/{id}") is served from a
   # file of its own, so both can exist.
   file_of[$p]="$real.json"
-  curl -sf -H "$auth" "http://127.0.0.1:$port$real" >"$work/www${file_of[$p]}"
+  curl -skf -H "$auth" "$scheme://127.0.0.1:$port$real" >"$work/www${file_of[$p]}"
 done
 chmod -R a+rX "$work"  # nginx workers may run as another user
 h1_port=$(free_port)
 h2_port=$(free_port)
+tls_listen="" tls_files=""
+if [ "$scheme" = https ]; then
+  tls_listen=" ssl"
+  tls_files="ssl_certificate $work/local-api-cert.pem; ssl_certificate_key $work/local-api-key.pem;"
+fi
 cat >"$work/nginx.conf" <<CONF
 worker_processes $server_threads;
 pid $work/nginx/nginx.pid;
@@ -109,8 +119,9 @@ http {
   open_file_cache max=64 inactive=600s;
   open_file_cache_valid 600s;
   server {
-    listen 127.0.0.1:$h1_port reuseport;
-    listen 127.0.0.1:$h2_port http2 reuseport;
+    listen 127.0.0.1:$h1_port$tls_listen reuseport;
+    listen 127.0.0.1:$h2_port$tls_listen http2 reuseport;
+    $tls_files
     root $work/www;
     location / {
       if (\$http_authorization != "Bearer $token") { return 401; }
@@ -128,7 +139,7 @@ nginx_pids=("$(cat "$work/nginx/nginx.pid")")
 mapfile -t -O 1 nginx_pids < <(pgrep -P "${nginx_pids[0]}")
 for p in "${load_paths[@]}"; do
   real=${p//\{id\}/$job}
-  curl -s -H "$auth" "http://127.0.0.1:$h1_port$real" >"$work/nginx.check" || true
+  curl -sk -H "$auth" "$scheme://127.0.0.1:$h1_port$real" >"$work/nginx.check" || true
   cmp -s "$work/nginx.check" "$work/www${file_of[$p]}" || {
     cat "$work/nginx/error.log" "$work/nginx.check" | tail -5
     echo "nginx does not serve the same bytes for $p"
@@ -177,8 +188,8 @@ printf '%-18s %-5s %5s  %-6s %12s %10s %14s\n' path proto conns server "requests
 for p in "${load_paths[@]}"; do
   real=${p//\{id\}/$job}
   for protocol in "${protocols[@]}"; do
-    ours_url="http://127.0.0.1:$port$real"
-    nginx_url="http://127.0.0.1:$([ "$protocol" = h1 ] && echo "$h1_port" || echo "$h2_port")$real"
+    ours_url="$scheme://127.0.0.1:$port$real"
+    nginx_url="$scheme://127.0.0.1:$([ "$protocol" = h1 ] && echo "$h1_port" || echo "$h2_port")$real"
     for connections in "${connection_counts[@]}"; do
       : >"$work/ours.runs"
       : >"$work/nginx.runs"
@@ -206,5 +217,5 @@ for p in "${load_paths[@]}"; do
     done
   done
 done
-echo "(medians of $repeats back-to-back runs of ${seconds}s; servers on cores $server_cpus with $server_threads" \
+echo "(medians of $repeats back-to-back runs of ${seconds}s over $scheme; servers on cores $server_cpus with $server_threads" \
   "threads/workers each, load tools on cores $client_cpus; $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg))"

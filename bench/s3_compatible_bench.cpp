@@ -1,8 +1,8 @@
 // The scan of one S3-compatible store with 2,000 buckets (4 listings and 9,900 bucket requests: the
 // objects, lifecycle, uploads and versions of each, and the version and upload listings and website
 // requests that prove the 1,000 object-less buckets empty or not) against the fake store on
-// 127.0.0.1, beside the fake's own share of that time (answering, signature checks included) and
-// boto3 sending the same requests to the same fake.
+// 127.0.0.1, beside boto3 sending the same requests to the same fake in the same run, and the fake's
+// own share of the scan's time (answering, signature checks included).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -35,45 +35,45 @@ std::vector<testing::FakeBucket> buckets() {
   return out;
 }
 
-void BM_StoreScan2000Buckets(benchmark::State& state) {
+// Each round scans once and has boto3 send the same requests to the same fake, one after the
+// other; the iteration time is the scan's. Counters: both sides' seconds, the scan's share of
+// boto3's time, and the fake's own share of the scan.
+void BM_StoreScanBesideBoto3(benchmark::State& state) {
   testing::FakeS3Store store(buckets());
   s3_compatible::MinioScanner scanner(testing::kFakeAwsAccessKey, testing::kFakeAwsSecretKey, "", store.endpoint());
-  double wall = 0, serving = 0;
-  const std::size_t requests_before = store.request_log().size();
+  const bool have_boto3 = testing::python_has_modules("boto3");
+  double ours = 0, boto3 = 0, serving = 0;
+  std::size_t requests = 0;
   for (auto _ : state) {
-    auto served_before = store.aws().server().serving_time();
-    auto started = std::chrono::steady_clock::now();
+    const auto served_before = store.aws().server().serving_time();
+    const std::size_t requests_before = store.request_log().size();
+    const auto started = std::chrono::steady_clock::now();
     auto findings = scanner.scan();
-    wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    serving += std::chrono::duration<double>(store.aws().server().serving_time() - served_before).count();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     benchmark::DoNotOptimize(findings);
-  }
-  state.counters["requests"] =
-      static_cast<double>(store.request_log().size() - requests_before) / static_cast<double>(state.iterations());
-  state.counters["fake_serving_s"] = serving / static_cast<double>(state.iterations());
-  state.counters["ratio_to_fake_serving"] = wall / serving;
-}
-BENCHMARK(BM_StoreScan2000Buckets)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-// The same requests from boto3; the iteration time is what the script measured.
-void BM_Boto3SameRequests(benchmark::State& state) {
-  if (!testing::python_has_modules("boto3")) {
-    state.SkipWithError("skipped: boto3 is not installed");
-    return;
-  }
-  testing::FakeS3Store store(buckets());
-  for (auto _ : state) {
+    serving += std::chrono::duration<double>(store.aws().server().serving_time() - served_before).count();
+    requests += store.request_log().size() - requests_before;
+    ours += seconds;
+    state.SetIterationTime(seconds);
+    if (!have_boto3) continue;
     auto run = testing::run_program({"python3", std::string(VEYDRIN_BENCH_DIR) + "/s3_compatible_boto3.py",
                                      store.endpoint(), testing::kFakeAwsAccessKey, testing::kFakeAwsSecretKey});
-    auto seconds = text::parse_double(run.out.substr(0, run.out.find('\n')));
-    if (run.exit_code != 0 || !seconds) {
+    auto boto3_seconds = text::parse_double(run.out.substr(0, run.out.find('\n')));
+    if (run.exit_code != 0 || !boto3_seconds) {
       state.SkipWithError(("boto3 run failed: " + run.err.substr(0, 300)).c_str());
       return;
     }
-    state.SetIterationTime(*seconds);
+    boto3 += *boto3_seconds;
   }
+  const auto rounds = static_cast<double>(state.iterations());
+  state.counters["requests"] = static_cast<double>(requests) / rounds;
+  state.counters["ours_s"] = ours / rounds;
+  state.counters["fake_serving_s"] = serving / rounds;
+  if (!have_boto3) return state.SetLabel("boto3 is not installed: no peer");
+  state.counters["boto3_s"] = boto3 / rounds;
+  state.counters["ours_over_boto3"] = ours / boto3;
   state.counters["signature_failures"] = static_cast<double>(store.aws().signature_failures().size());
 }
-BENCHMARK(BM_Boto3SameRequests)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_StoreScanBesideBoto3)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 }  // namespace

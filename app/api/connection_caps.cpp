@@ -26,7 +26,7 @@ std::unique_ptr<ConnectionCaps::Place> ConnectionCaps::admit(const std::string& 
     }
     for (auto entry : {for_address, for_all})
       if (entry != holding_.end()) closes.push_back(take_back(entry));
-    holding_.push_back(Entry{.peer_ip = peer_ip});
+    holding_.emplace_back().peer_ip = peer_ip;
     ++per_address_[peer_ip];
     place = std::make_unique<Place>(shared_from_this(), std::prev(holding_.end()));
   }
@@ -42,7 +42,9 @@ std::size_t ConnectionCaps::held() const {
 
 ConnectionCaps::Entries::iterator ConnectionCaps::evictable(const std::string* peer_ip, Entries::iterator spared) {
   for (auto it = holding_.begin(); it != holding_.end(); ++it) {
-    if (it != spared && !it->passed_gate && it->in_service == 0 && (!peer_ip || it->peer_ip == *peer_ip)) return it;
+    if (it != spared && !it->passed_gate.load(std::memory_order_relaxed) &&
+        it->in_service.load(std::memory_order_relaxed) == 0 && (!peer_ip || it->peer_ip == *peer_ip))
+      return it;
   }
   return holding_.end();
 }
@@ -80,19 +82,16 @@ void ConnectionCaps::Place::on_taken_back(std::function<void()> close) {
   close();
 }
 
-void ConnectionCaps::Place::request_started() {
-  std::lock_guard lock(caps_->mutex_);
-  ++entry_->in_service;
-}
+// A connection's own strand calls these, one at a time: the count is changed by one writer.
+void ConnectionCaps::Place::request_started() { entry_->in_service.fetch_add(1, std::memory_order_relaxed); }
 
 void ConnectionCaps::Place::request_finished() {
-  std::lock_guard lock(caps_->mutex_);
-  if (entry_->in_service > 0) --entry_->in_service;
+  if (entry_->in_service.load(std::memory_order_relaxed) > 0)
+    entry_->in_service.fetch_sub(1, std::memory_order_relaxed);
 }
 
 void ConnectionCaps::Place::passed_gate() {
-  std::lock_guard lock(caps_->mutex_);
-  entry_->passed_gate = true;
+  if (!entry_->passed_gate.load(std::memory_order_relaxed)) entry_->passed_gate.store(true, std::memory_order_relaxed);
 }
 
 }  // namespace veydrin::api

@@ -6,6 +6,7 @@
 // to make room for the new one: peers that only hold connections open cannot keep a caller with
 // the token out. A connection that passed the gate keeps its place; when no place can be made,
 // the new connection is refused.
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <list>
@@ -17,10 +18,12 @@
 namespace veydrin::api {
 
 class ConnectionCaps : public std::enable_shared_from_this<ConnectionCaps> {
+  // What a connection reports on every request is kept in atomics, so that serving takes no
+  // lock shared by all connections; admission reads them under the lock.
   struct Entry {
     std::string peer_ip;
-    int in_service = 0;
-    bool passed_gate = false;
+    std::atomic<int> in_service = 0;
+    std::atomic<bool> passed_gate = false;
     bool taken_back = false;      // its place went to a newer connection, which is closing it
     std::function<void()> close;  // ends the connection; empty until the connection gives it
   };

@@ -50,9 +50,13 @@ constexpr std::size_t remembered_stream_ids = 1024;
 class RecentIds {
  public:
   void add(std::int32_t id) {
-    const auto at = std::upper_bound(ids_.begin(), ids_.end(), id);
-    if (at != ids_.begin() && *std::prev(at) == id) return;
-    ids_.insert(at, id);
+    if (ids_.empty() || id > ids_.back()) {
+      ids_.push_back(id);
+    } else {
+      const auto at = std::upper_bound(ids_.begin(), ids_.end(), id);
+      if (at != ids_.begin() && *std::prev(at) == id) return;
+      ids_.insert(at, id);
+    }
     if (ids_.size() > remembered_stream_ids) {
       floor_ = ids_.front();
       ids_.pop_front();

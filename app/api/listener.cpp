@@ -7,12 +7,11 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/ssl/context.hpp>
+#include <boost/asio/ssl/stream.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
 #include <boost/asio/thread_pool.hpp>
 #include <boost/asio/write.hpp>
-#include <boost/beast/core/tcp_stream.hpp>
-#include <boost/beast/ssl/ssl_stream.hpp>
 #include <cstdio>
 #include <iostream>
 
@@ -35,8 +34,11 @@ namespace ssl = boost::asio::ssl;
 using tcp = net::ip::tcp;
 using transport::error_code;
 using transport::ServerContext;
-using PlainStream = boost::beast::tcp_stream;
-using TlsStream = boost::beast::ssl_stream<boost::beast::tcp_stream>;
+// Each connection's socket and timer run on its own strand, named by its concrete type: a
+// type-erased executor would be copied and queried on every operation.
+using Strand = net::strand<net::io_context::executor_type>;
+using PlainStream = net::basic_stream_socket<tcp, Strand>;
+using TlsStream = ssl::stream<PlainStream>;
 
 namespace {
 
@@ -60,17 +62,67 @@ std::size_t connections_within_descriptor_limit() {
   return descriptors >= 2 * room ? descriptors - room : descriptors / 2;
 }
 
-// A stream behind the connection interface. Beast's tcp_stream gives every operation its
-// deadline; TLS runs over it. It holds its place under the connection caps while it lives.
+// One deadline for whatever a connection has pending, kept by a single timer that is re-armed
+// lazily: moving the deadline later only records it, and the timer, when it fires early, waits
+// again for the deadline then set. A request's steps (idle wait, header, answer) mostly move the
+// deadline later, so the timer is touched about once per header deadline, not on every read and
+// write. Past the deadline the connection closes, which ends whatever it has pending.
+class ConnectionDeadline {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  explicit ConnectionDeadline(const Strand& strand) : timer_(strand) {}
+
+  // The connection that holds this deadline and closes once it has passed. A wait holds it
+  // weakly: it keeps nothing alive, and a wait that completes after the connection has gone
+  // touches nothing.
+  void watch(std::weak_ptr<transport::Connection> owner) { owner_ = std::move(owner); }
+
+  void set(std::chrono::milliseconds limit) {
+    deadline_ = Clock::now() + limit;
+    if (deadline_ < armed_) arm();
+  }
+  void clear() { deadline_ = Clock::time_point::max(); }
+  void cancel() {
+    clear();
+    armed_ = Clock::time_point::max();
+    timer_.cancel();
+  }
+
+ private:
+  void arm() {
+    armed_ = deadline_;
+    timer_.expires_at(armed_);
+    timer_.async_wait([this, owner = owner_](error_code ec) {
+      if (ec) return;  // re-armed earlier or cancelled: a newer wait or none stands
+      const auto alive = owner.lock();
+      if (!alive) return;
+      armed_ = Clock::time_point::max();
+      if (deadline_ == Clock::time_point::max()) return;
+      if (deadline_ <= Clock::now()) return alive->close();
+      arm();
+    });
+  }
+
+  net::basic_waitable_timer<Clock, net::wait_traits<Clock>, Strand> timer_;
+  std::weak_ptr<transport::Connection> owner_;
+  Clock::time_point deadline_ = Clock::time_point::max();
+  Clock::time_point armed_ = Clock::time_point::max();  // when the pending wait ends; max: none
+};
+
+// A stream behind the connection interface, with its deadline. TLS runs over the socket. It
+// holds its place under the connection caps while it lives.
 template <class Stream>
 class StreamConnection final : public transport::Connection,
                                public std::enable_shared_from_this<StreamConnection<Stream>> {
  public:
   StreamConnection(Stream stream, std::unique_ptr<ConnectionCaps::Place> place)
-      : stream_(std::move(stream)), place_(std::move(place)) {}
+      : stream_(std::move(stream)), deadline_(stream_.get_executor()), place_(std::move(place)) {}
 
-  // Once shared: should its place go to a newer connection, it closes on its own strand.
+  // Once shared: past its deadline it closes, and should its place go to a newer connection, it
+  // closes on its own strand.
   void hold_place() {
+    deadline_.watch(this->weak_from_this());
     place_->on_taken_back([weak = this->weak_from_this()] {
       if (auto self = weak.lock()) net::post(self->executor(), [self] { self->close(); });
     });
@@ -78,18 +130,19 @@ class StreamConnection final : public transport::Connection,
 
   void read_some(net::mutable_buffer into, Done done) override { stream_.async_read_some(into, std::move(done)); }
   void write_all(net::const_buffer from, Done done) override { net::async_write(stream_, from, std::move(done)); }
-  void expires_after(std::chrono::milliseconds limit) override { tcp().expires_after(limit); }
-  void expires_never() override { tcp().expires_never(); }
+  void expires_after(std::chrono::milliseconds limit) override { deadline_.set(limit); }
+  void expires_never() override { deadline_.clear(); }
   void end_writing() override {
     if constexpr (std::is_same_v<Stream, PlainStream>) {
       error_code ignored;
-      tcp().socket().shutdown(tcp::socket::shutdown_send, ignored);
+      socket().shutdown(tcp::socket::shutdown_send, ignored);
     }
   }
   void close() override {
+    deadline_.cancel();
     error_code ignored;
-    tcp().socket().shutdown(tcp::socket::shutdown_both, ignored);
-    tcp().close();
+    socket().shutdown(tcp::socket::shutdown_both, ignored);
+    socket().close(ignored);
   }
   net::any_io_executor executor() override { return stream_.get_executor(); }
   void request_started() override { place_->request_started(); }
@@ -99,8 +152,15 @@ class StreamConnection final : public transport::Connection,
   Stream& stream() { return stream_; }
 
  private:
-  PlainStream& tcp() { return boost::beast::get_lowest_layer(stream_); }
+  PlainStream& socket() {
+    if constexpr (std::is_same_v<Stream, PlainStream>) {
+      return stream_;
+    } else {
+      return stream_.next_layer();
+    }
+  }
   Stream stream_;
+  ConnectionDeadline deadline_;
   std::unique_ptr<ConnectionCaps::Place> place_;
 };
 
@@ -152,7 +212,7 @@ class Listener : public std::enable_shared_from_this<Listener> {
 
  private:
   void accept() {
-    acceptor_.async_accept(net::make_strand(io_), [self = shared_from_this()](error_code ec, tcp::socket socket) {
+    acceptor_.async_accept(net::make_strand(io_), [self = shared_from_this()](error_code ec, PlainStream socket) {
       if (ec) {
         // Out of descriptors and the like: wait a moment and keep serving the others.
         base::log_startup_event("local api accept failed: " + ec.message());
@@ -164,7 +224,7 @@ class Listener : public std::enable_shared_from_this<Listener> {
     });
   }
 
-  void start_connection(tcp::socket socket) {
+  void start_connection(PlainStream socket) {
     error_code ec;
     const auto peer = socket.remote_endpoint(ec);
     if (ec) return;
@@ -173,13 +233,12 @@ class Listener : public std::enable_shared_from_this<Listener> {
     if (!place) return;  // no place can be made: the socket closes here
     socket.set_option(tcp::no_delay(true), ec);
     if (!tls_) {
-      auto connection =
-          std::make_shared<StreamConnection<PlainStream>>(PlainStream(std::move(socket)), std::move(place));
+      auto connection = std::make_shared<StreamConnection<PlainStream>>(std::move(socket), std::move(place));
       connection->hold_place();
       return detect_and_serve(connection, std::make_shared<std::string>(), context_, std::move(peer_ip));
     }
-    auto connection = std::make_shared<StreamConnection<TlsStream>>(TlsStream(PlainStream(std::move(socket)), *tls_),
-                                                                    std::move(place));
+    auto connection =
+        std::make_shared<StreamConnection<TlsStream>>(TlsStream(std::move(socket), *tls_), std::move(place));
     connection->hold_place();
     connection->expires_after(context_->limits.header_deadline);
     connection->stream().async_handshake(

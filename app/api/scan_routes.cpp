@@ -153,8 +153,17 @@ ApiResponse handle_api_list_scans(const RouteContext& context) {
   std::optional<std::string> filter;
   if (status_text && !text::trim(*status_text).empty()) filter = text::to_lower_ascii(text::trim(*status_text));
 
-  // The page is written while the table is read, with no copy of the jobs.
-  return job_table(context).read([&](const jobs::ScanJobMap& table) {
+  // Callers poll the list: each thread keeps the last page it wrote, for as long as the table
+  // stays as it was and the same query comes. A page is written while the table is read, with
+  // no copy of the jobs.
+  struct LastPage {
+    std::uint64_t generation = 0;
+    std::string query;
+    std::string body;
+  };
+  thread_local LastPage last;
+  return job_table(context).read([&](const jobs::ScanJobMap& table, std::uint64_t generation) {
+    if (last.generation == generation && last.query == context.request.query) return json_answer(last.body);
     std::vector<const ApiScanJob*> listed;
     listed.reserve(table.size());
     for (const auto& [id, job] : table) {
@@ -164,7 +173,8 @@ ApiResponse handle_api_list_scans(const RouteContext& context) {
                      [](const ApiScanJob* a, const ApiScanJob* b) { return a->created_at > b->created_at; });
     // Jobs in a list are generic objects: members in key order.
     const ItemWriter write_job = [&](std::string& out, std::size_t i) { json::append_json_by_key(out, *listed[i]); };
-    return json_answer(page_answer(listed.size(), write_job, page, max_scan_page));
+    last = {generation, context.request.query, page_answer(listed.size(), write_job, page, max_scan_page)};
+    return json_answer(last.body);
   });
 }
 

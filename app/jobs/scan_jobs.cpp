@@ -1,6 +1,7 @@
 #include "app/jobs/scan_jobs.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "app/base/runtime.h"
 #include "app/base/startup_log.h"
@@ -105,6 +106,11 @@ std::optional<std::string> prepare_job_queue_for_new_scan(ScanJobMap& jobs) {
   }
   if (jobs.size() < max_kept_scan_jobs) return std::nullopt;
   return rate_limited("Scan queue is temporarily full. Please retry shortly.");
+}
+
+std::uint64_t ScanJobTable::next_generation() {
+  static std::atomic<std::uint64_t> last{0};
+  return last.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 std::optional<ApiScanJob> ScanJobTable::find(std::string_view id) const {

@@ -15,6 +15,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -43,16 +44,23 @@ class ScanJobTable {
   std::optional<ApiScanJob> find(std::string_view id) const;
   std::vector<ApiScanJob> list() const;
   // Runs `look` on the map under the read lock, so a caller can write what it needs without
-  // copying the jobs; keep it short.
+  // copying the jobs; keep it short. A look that takes a second argument is also given the
+  // map's generation: a number that no other state of this or any other table has had, so an
+  // answer made from the map can be kept for as long as the generation stays.
   template <class Look>
   auto read(Look&& look) const {
     std::shared_lock lock(mutex_);
-    return look(std::as_const(jobs_));
+    if constexpr (std::is_invocable_v<Look, const ScanJobMap&, std::uint64_t>) {
+      return look(std::as_const(jobs_), generation_);
+    } else {
+      return look(std::as_const(jobs_));
+    }
   }
   // Runs `change` on the map under the write lock; keep it short.
   template <class Change>
   auto write(Change&& change) {
     std::unique_lock lock(mutex_);
+    generation_ = next_generation();
     return change(jobs_);
   }
 
@@ -64,6 +72,8 @@ class ScanJobTable {
   friend struct ScanJobTasks;
   mutable std::shared_mutex mutex_;
   ScanJobMap jobs_;
+  static std::uint64_t next_generation();
+  std::uint64_t generation_ = next_generation();
   mutable std::mutex tasks_mutex_;
   mutable std::condition_variable tasks_idle_;
   std::size_t running_tasks_ = 0;

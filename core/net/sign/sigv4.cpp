@@ -82,17 +82,32 @@ std::string string_to_sign(std::string_view date, const SigV4Scope& scope, std::
          "/aws4_request\n" + sha256_hex(canonical);
 }
 
-std::string signature(std::string_view secret, std::string_view date, const SigV4Scope& scope,
-                      std::string_view to_sign) {
-  std::string key = hmac_sha256("AWS4" + std::string(secret), date.substr(0, 8));
+std::string signing_key(std::string_view secret, std::string_view day, const SigV4Scope& scope) {
+  std::string key = hmac_sha256("AWS4" + std::string(secret), day);
   key = hmac_sha256(key, scope.region);
   key = hmac_sha256(key, scope.service);
-  key = hmac_sha256(key, "aws4_request");
-  return hex(hmac_sha256(key, to_sign));
+  return hmac_sha256(key, "aws4_request");
+}
+
+std::string signature(std::string_view secret, std::string_view date, const SigV4Scope& scope,
+                      std::string_view to_sign) {
+  return hex(hmac_sha256(signing_key(secret, date.substr(0, 8), scope), to_sign));
+}
+
+std::string SigningKeyCache::key_for(std::string_view secret, std::string_view day, const SigV4Scope& scope) {
+  std::lock_guard lock(mutex_);
+  if (key_.empty() || secret_ != secret || day_ != day || region_ != scope.region || service_ != scope.service) {
+    key_ = signing_key(secret, day, scope);
+    secret_ = secret;
+    day_ = day;
+    region_ = scope.region;
+    service_ = scope.service;
+  }
+  return key_;
 }
 
 void sign_sigv4(Request& request, const Credentials& credentials, const SigV4Scope& scope,
-                std::chrono::system_clock::time_point now) {
+                std::chrono::system_clock::time_point now, SigningKeyCache* keys) {
   auto url = parse_url(request.url);
   if (!url) throw Error(ErrorKind::construction, "invalid url: only absolute http and https URLs are accepted");
   std::string date = amz_date(now);
@@ -116,7 +131,10 @@ void sign_sigv4(Request& request, const Credentials& credentials, const SigV4Sco
   }
   std::sort(names.begin(), names.end());
   std::string canonical = canonical_request({request.method, url->path, url->query, hs, payload_hash}, names, scope.s3);
-  std::string sig = signature(credentials.secret_access_key, date, scope, string_to_sign(date, scope, canonical));
+  const std::string_view day = std::string_view(date).substr(0, 8);
+  const std::string key = keys ? keys->key_for(credentials.secret_access_key, day, scope)
+                               : signing_key(credentials.secret_access_key, day, scope);
+  std::string sig = hex(hmac_sha256(key, string_to_sign(date, scope, canonical)));
   std::string joined;
   for (const auto& n : names) joined += (joined.empty() ? "" : ";") + n;
   hs.push_back({"Authorization", "AWS4-HMAC-SHA256 Credential=" + credentials.access_key_id + "/" + date.substr(0, 8) +

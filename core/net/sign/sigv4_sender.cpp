@@ -11,7 +11,7 @@ Response SigV4Target::send(std::string method, const std::string& path_and_query
   request.body = std::move(body);
   request.route = route;
   request.limits = limits;
-  sign_sigv4(request, credentials, scope, clock ? clock() : std::chrono::system_clock::now());
+  sign_sigv4(request, credentials, scope, clock ? clock() : std::chrono::system_clock::now(), signing_keys.get());
   return http.send(request);
 }
 

@@ -3,6 +3,7 @@
 // client share.
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "core/net/http_client.h"
@@ -20,6 +21,8 @@ struct SigV4Target {
   Route route;
   Limits limits;
   Clock clock;  // empty: the system clock
+  // The signing key between requests, shared by the copies of this target.
+  std::shared_ptr<SigningKeyCache> signing_keys = std::make_shared<SigningKeyCache>();
 
   // Signs and sends `method` to endpoint + path_and_query (already encoded). Transport failures
   // throw net::Error; any HTTP status is returned.

@@ -302,6 +302,10 @@ TEST_F(ScanRoutesTest, ListPagesNewestFirst) {
     EXPECT_EQ(refused.status, 400) << bad;
     EXPECT_THAT(refused.body, StartsWith("Failed to deserialize query string: ")) << bad;
   }
+  // A page asked again is written again once the table has changed, on every serving thread.
+  for (int i = 0; i < 4; ++i) EXPECT_THAT(get("/v1/scans?limit=1").body, HasSubstr(R"("id":"job-119")"));
+  server.state().scan_jobs->write([](jobs::ScanJobMap& table) { table.at("job-119").created_at = 1; });
+  for (int i = 0; i < 4; ++i) EXPECT_THAT(get("/v1/scans?limit=1").body, HasSubstr(R"("id":"job-118")"));
 }
 
 TEST(ScanRoutesEmpty, EmptyTableLists) {

@@ -165,6 +165,30 @@ TEST(ApiServer, SlowSendersAreClosedWithoutHoldingOthers) {
   EXPECT_TRUE(idle.closed_within(3s));
 }
 
+// One deadline per connection, moved as the connection goes from waiting to reading a header
+// and back: a header begun on a connection with a long idle limit must still end at the short
+// header deadline, and a kept-alive connection must outlive the header deadline of the request
+// it has answered until its own idle limit.
+TEST(ApiServer, EachWaitOfAConnectionKeepsItsOwnDeadline) {
+  ApiTestServer server(ApiTestServer::Options{.limits = {.header_deadline = 1s, .idle_limit = 3s}});
+  ASSERT_TRUE(server.started());
+
+  RawConnection slow(server.port());
+  std::this_thread::sleep_for(500ms);  // idle first, within the idle limit
+  const auto begun = std::chrono::steady_clock::now();
+  slow.send("GET /v1/scans HTTP/1.1\r\nHost: x\r\n");
+  EXPECT_TRUE(slow.closed_within(2500ms));
+  EXPECT_LT(std::chrono::steady_clock::now() - begun, 2500ms);
+
+  RawConnection kept(server.port());
+  kept.send("GET /v1/scans HTTP/1.1\r\nHost: x\r\n" + bearer + "\r\n\r\n");
+  EXPECT_THAT(kept.read_answer(5s), ::testing::StartsWith("HTTP/1.1 200"));
+  const auto answered = std::chrono::steady_clock::now();
+  EXPECT_FALSE(kept.closed_within(1500ms));  // past the header deadline, within the idle limit
+  EXPECT_TRUE(kept.closed_within(4s));
+  EXPECT_GT(std::chrono::steady_clock::now() - answered, 2500ms);
+}
+
 TEST(ApiServer, TlsGarbageAndBrokenHttp2PrefaceEndOnlyTheirConnection) {
   // A deadline far past the waits below: the garbage must end its connection by itself, and a
   // loaded machine's slow handshake of the healthy calls never meets it.

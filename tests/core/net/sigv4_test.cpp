@@ -103,5 +103,32 @@ TEST(SigV4, MatchesThePublishedS3Examples) {
             "f0e8bdb87c964420e857bd35b5d6ed310bd44f0170aba48dd91039c6036bdb41");
 }
 
+// A kept signing key serves only its own secret, day, region and service: each request signed
+// through one cache matches the same request signed from scratch.
+TEST(SigV4, AKeptSigningKeyChangesWithItsSecretDayRegionAndService) {
+  SigningKeyCache keys;
+  const struct {
+    Credentials credentials;
+    SigV4Scope scope;
+    std::chrono::system_clock::time_point at;
+  } cases[] = {
+      {kS3ExampleKeys, {"us-east-1", "s3", true}, kS3ExampleTime},
+      {kS3ExampleKeys, {"us-east-1", "s3", true}, kS3ExampleTime + std::chrono::hours(1)},  // same day
+      {kS3ExampleKeys, {"us-east-1", "s3", true}, kS3ExampleTime + std::chrono::hours(24)},
+      {kS3ExampleKeys, {"eu-west-1", "s3", true}, kS3ExampleTime},
+      {kS3ExampleKeys, {"eu-west-1", "iam", false}, kS3ExampleTime},
+      {kExampleKeys, {"eu-west-1", "iam", false}, kS3ExampleTime},
+      {kS3ExampleKeys, {"us-east-1", "s3", true}, kS3ExampleTime},
+  };
+  for (const auto& c : cases) {
+    Request kept{.url = "https://examplebucket.s3.amazonaws.com/?lifecycle"};
+    Request fresh = kept;
+    sign_sigv4(kept, c.credentials, c.scope, c.at, &keys);
+    sign_sigv4(fresh, c.credentials, c.scope, c.at);
+    EXPECT_EQ(find_header(kept.headers, "authorization"), find_header(fresh.headers, "authorization"))
+        << c.scope.region << " " << c.scope.service;
+  }
+}
+
 }  // namespace
 }  // namespace veydrin::net::sign

@@ -43,9 +43,10 @@ interface ChartCanvasProps<T extends "line" | "bar" | "doughnut"> {
   ariaLabel?: string;
 }
 
-/** Text and grid colours of the current theme. */
+/** Text and grid colours of the current theme; labels in the page's own font. */
 function applyThemeDefaults(): void {
   const dark = document.documentElement.classList.contains("dark");
+  Chart.defaults.font.family = getComputedStyle(document.body).fontFamily;
   Chart.defaults.color = dark ? "#cbd5e1" : "#475569";
   Chart.defaults.borderColor = dark ? "rgba(148, 163, 184, 0.15)" : "rgba(100, 116, 139, 0.15)";
 }

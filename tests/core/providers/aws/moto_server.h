@@ -31,7 +31,7 @@ class MotoServer {
     server_ = std::make_unique<testing::BackgroundProcess>(
         std::vector<std::string>{"moto_server", "-H", "127.0.0.1", "-p", std::to_string(port_)});
     if (!server_->started()) return "moto_server cannot be started";
-    if (!testing::wait_for_port(port_, 30s)) return "moto_server did not start";
+    if (!testing::wait_for_port(port_, 120s)) return "moto_server did not start";
     if (fixture_script.empty()) return "";
     // Appended, not joined with `+` on a temporary, which GCC 12 takes for an overflow.
     std::string script = VEYDRIN_AWS_TEST_DIR;

@@ -108,7 +108,7 @@ class MotoScan : public ::testing::Test {
     server_ = std::make_unique<testing::BackgroundProcess>(
         std::vector<std::string>{"moto_server", "-H", "127.0.0.1", "-p", std::to_string(port_)});
     if (!server_->started()) GTEST_SKIP() << "skipped: moto_server cannot be started";
-    ASSERT_TRUE(testing::wait_for_port(port_, 30s)) << "moto_server did not start";
+    ASSERT_TRUE(testing::wait_for_port(port_, 120s)) << "moto_server did not start";
     endpoint_ = "http://127.0.0.1:" + std::to_string(port_);
     auto fixture = testing::run_program({"python3", kScriptDir + "/moto_fixture.py", endpoint_});
     ASSERT_EQ(fixture.exit_code, 0) << fixture.err;

@@ -25,7 +25,7 @@ TEST(S3rverStore, ChecksReadItsAnswersAndPassOverWhatItLacks) {
                                      std::to_string(port), "-s", "--configure-bucket", "empty", "--configure-bucket",
                                      "full"});
   ASSERT_TRUE(server.started());
-  ASSERT_TRUE(testing::wait_for_port(port, 30s)) << "s3rver did not start";
+  ASSERT_TRUE(testing::wait_for_port(port, 120s)) << "s3rver did not start";
   const std::string endpoint = "http://127.0.0.1:" + std::to_string(port);
 
   CephScanner scanner("S3RVER", "S3RVER", "", endpoint);

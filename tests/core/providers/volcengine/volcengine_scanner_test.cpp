@@ -259,7 +259,7 @@ TEST(VolcengineTos, ReadsWhatBoto3MadeOnMotoServer) {
   const int port = testing::free_loopback_port();
   testing::BackgroundProcess server({"moto_server", "-H", "127.0.0.1", "-p", std::to_string(port)});
   if (!server.started()) GTEST_SKIP() << "skipped: moto_server cannot be started";
-  ASSERT_TRUE(testing::wait_for_port(port, 30s));
+  ASSERT_TRUE(testing::wait_for_port(port, 120s));
   const std::string endpoint = "http://127.0.0.1:" + std::to_string(port);
   auto fixture =
       testing::run_program({"python3", std::string(VEYDRIN_S3_TEST_DIR) + "/moto_store_fixture.py", endpoint});
