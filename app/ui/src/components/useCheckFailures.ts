@@ -2,7 +2,7 @@
 import { useEffect, useState } from "preact/hooks";
 import { getProviderRulesConfig } from "../bridge/commands/accounts";
 import { getLatestScanCheckFailures, type CheckFailureRecord } from "../bridge/commands/scan";
-import type { CheckTitles } from "../shared/checkFailures";
+import { unreadableRecords, type CheckTitles } from "../shared/checkFailures";
 import { resolveProviderKey } from "../shared/cloudProviders";
 import { isDemoMode } from "../shell/preferences";
 
@@ -48,13 +48,16 @@ export function useCheckTitles(records: readonly CheckFailureRecord[]): CheckTit
   return titles;
 }
 
-/** The records of the newest stored scan; none in demo mode, whose results are simulated. */
+/**
+ * The records of the newest stored scan; none in demo mode, whose results are simulated. Records
+ * that cannot be read stand as one record saying so: a screen must not call the scan complete.
+ */
 export async function latestCheckFailures(): Promise<CheckFailureRecord[]> {
   if (isDemoMode()) return [];
   try {
     return (await getLatestScanCheckFailures()) ?? [];
-  } catch {
-    return [];
+  } catch (error) {
+    return [unreadableRecords(error)];
   }
 }
 

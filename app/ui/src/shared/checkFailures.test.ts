@@ -5,6 +5,7 @@ import {
   failureReason,
   toolNotInstalled,
   unavailableLineText,
+  unreadableRecords,
 } from "./checkFailures";
 import type { CheckFailureRecord } from "../bridge/commands/scan";
 
@@ -192,6 +193,14 @@ describe("checkFailuresView", () => {
     expect(view.unavailable.map((line) => unavailableLineText(line))).toEqual([
       "AI Runtime · this machine · GPU devices: not available on this machine",
       "Kubernetes · active context · Cluster resources: not available on this machine",
+    ]);
+  });
+
+  it("never reads records it could not load as a complete scan", () => {
+    const view = checkFailuresView([unreadableRecords("IPC timed out")]);
+    expect(view.headline).toBe("Some resources could not be checked");
+    expect(view.lines.map((line) => failureLineText(line))).toEqual([
+      "what this scan could not check is unknown: its records could not be read (IPC timed out)",
     ]);
   });
 

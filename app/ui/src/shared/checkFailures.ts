@@ -348,16 +348,28 @@ export function reasonPhrase(line: FailureLine): string {
 
 /** One line as a sentence: "Linode · prod: login refused: 401 Unauthorized: Invalid Token". */
 export function failureLineText(line: FailureLine, separator = " · "): string {
-  const where = [line.provider, line.account, line.check].filter(Boolean).join(separator);
+  const named = [line.provider, line.account, line.check].filter(Boolean).join(separator);
+  const where = named ? `${named}: ` : "";
   if (line.kind === "check" && line.count !== null)
-    return `${where}: ${plural(line.count, "resource", "resources")} not checked: ${reasonPhrase(line)}`;
-  return `${where}: ${reasonPhrase(line)}`;
+    return `${where}${plural(line.count, "resource", "resources")} not checked: ${reasonPhrase(line)}`;
+  return `${where}${reasonPhrase(line)}`;
 }
 
 /** A tool-less local inspection: "AI Runtime · this machine · GPU devices: not available ...". */
 export function unavailableLineText(line: FailureLine, separator = " · "): string {
   const where = [line.provider, line.account, line.check].filter(Boolean).join(separator);
   return `${where}: not available on this machine`;
+}
+
+/** The one record that stands for records that could not be read: the scan is not complete. */
+export function unreadableRecords(error: unknown): CheckFailureRecord {
+  return {
+    provider: "",
+    account: "",
+    check: "",
+    text: `what this scan could not check is unknown: its records could not be read (${String(error)})`,
+    count: null,
+  };
 }
 
 /** The summary line of a scan's failure records (null when nothing was left unchecked). */
