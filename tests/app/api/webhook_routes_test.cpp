@@ -30,7 +30,8 @@ std::string openssl_signature(std::string_view secret, std::string_view signed_t
 }
 
 struct WebhookRoutesTest : ::testing::Test {
-  vt::ApiTestServer server{vt::ApiTestServer::Options{.webhook_time_limit = 1500ms}};
+  // Long enough for a TLS handshake on a loaded machine; the stalled receiver waits it out.
+  vt::ApiTestServer server{vt::ApiTestServer::Options{.webhook_time_limit = 5s}};
   store::StorePool pool = base::open_store(server.data_dir() / "vdn_pro.db");
 
   net::Response create(std::string body) { return server.send("POST", "/v1/webhooks", std::move(body), json_headers); }

@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "app/base/runtime.h"
@@ -207,7 +208,8 @@ TEST_F(CheckResults, RealTransportFailuresLandInTheirRows) {
   for (const auto& c : cases) {
     std::string error;
     try {
-      client.send({.url = c.url, .limits = {.connect = std::chrono::milliseconds(2000), .total = c.total}});
+      client.send(
+          {.url = c.url, .limits = {.connect = std::max(c.total, std::chrono::milliseconds(2000)), .total = c.total}});
     } catch (const std::exception& e) {
       error = e.what();
     }

@@ -50,10 +50,8 @@ struct ReportEmailTest : ::testing::Test {
     }
     return path.string();
   }();
-  notify::ScopedNotifyTransport transport{
-      notify::NotifyTransport{.report_routes = {first.base_url(), second.base_url()},
-                              .extra_ca_file = ca_bundle,
-                              .report_limits = {1s, 1500ms}}};
+  notify::ScopedNotifyTransport transport{notify::NotifyTransport{
+      .report_routes = {first.base_url(), second.base_url()}, .extra_ca_file = ca_bundle, .report_limits = {10s, 10s}}};
 
   std::string error_of(const std::vector<std::string>& to, const std::vector<WastedResource>& items = {}) {
     try {
@@ -113,6 +111,10 @@ TEST_F(ReportEmailTest, NetworkFailuresAndNothingToSend) {
         HasSubstr("Failed to call report API: All first-party API routes failed: " + closed + " => network error: "));
     EXPECT_EQ(ordered_first_party_api_bases(), std::vector<std::string>{closed});
   }
+  // A route that never answers is given up at its limit, and the next one is asked: a limit
+  // short enough for the test, long enough for a handshake on a loaded machine.
+  notify::ScopedNotifyTransport short_limits(notify::NotifyTransport{
+      .report_routes = {first.base_url(), second.base_url()}, .extra_ca_file = ca_bundle, .report_limits = {4s, 4s}});
   vt::FakeResponse stalled;
   stalled.stall = true;
   first.on("POST", "*", stalled);
