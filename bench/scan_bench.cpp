@@ -135,7 +135,7 @@ void ScanAwsProfile(benchmark::State& state) {
       << "\naws_secret_access_key = " << testing::kFakeAwsSecretKey << "\nregion = us-east-1\n";
   world.only_rule("aws_local:dev", "aws", "aws_ebs_unattached");
   scan::ScanEndpoints endpoints;
-  for (const char* prefix : {"ec2", "monitoring", "rds", "elasticloadbalancing", "s3", "logs"})
+  for (const char* prefix : {"ec2", "monitoring", "rds", "elasticloadbalancing", "s3", "logs", "autoscaling"})
     endpoints.endpoints.set("aws", prefix, fake.base_url());
   scan::ScanRequest request;
   request.aws_profile = "dev";

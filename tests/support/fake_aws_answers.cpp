@@ -147,6 +147,26 @@ std::string ec2_launch_template_versions_xml(const std::vector<std::string>& ima
   return ec2_set_xml("DescribeLaunchTemplateVersions", "launchTemplateVersionSet", items, next_token);
 }
 
+std::string autoscaling_launch_configurations_xml(const std::vector<std::string>& image_ids,
+                                                  const std::string& next_token) {
+  std::string xml =
+      "<DescribeLaunchConfigurationsResponse xmlns=\"http://autoscaling.amazonaws.com/doc/2011-01-01/\">"
+      "<DescribeLaunchConfigurationsResult><LaunchConfigurations>";
+  for (const auto& image : image_ids) {
+    const std::string name = "lc-" + image;
+    xml += "<member><LaunchConfigurationName>" + name +
+           "</LaunchConfigurationName><LaunchConfigurationARN>arn:aws:autoscaling:us-east-1:111122223333:"
+           "launchConfiguration:6b4f8a4e-0000-4000-8000-000000000001:launchConfigurationName/" +
+           name + "</LaunchConfigurationARN><ImageId>" + image +
+           "</ImageId><KeyName/><SecurityGroups/><ClassicLinkVPCSecurityGroups/><UserData/>"
+           "<InstanceType>t3.micro</InstanceType><KernelId/><RamdiskId/><BlockDeviceMappings/>"
+           "<InstanceMonitoring><Enabled>true</Enabled></InstanceMonitoring>"
+           "<CreatedTime>2023-01-01T00:00:00.000Z</CreatedTime><EbsOptimized>false</EbsOptimized></member>";
+  }
+  xml += "</LaunchConfigurations>" + element("NextToken", next_token) + "</DescribeLaunchConfigurationsResult>";
+  return xml + "<ResponseMetadata><RequestId>r</RequestId></ResponseMetadata></DescribeLaunchConfigurationsResponse>";
+}
+
 std::string ec2_launch_permissions_xml(const std::string& image_id, const std::vector<std::string>& account_ids) {
   std::string xml =
       "<DescribeImageAttributeResponse><requestId>r</requestId><imageId>" + image_id + "</imageId><launchPermission>";

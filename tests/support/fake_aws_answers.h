@@ -48,6 +48,10 @@ std::string ec2_image(const std::string& id, const std::string& created, const s
 // DescribeLaunchTemplateVersions with one version per image id (the template's $Default or $Latest).
 std::string ec2_launch_template_versions_xml(const std::vector<std::string>& image_ids,
                                              const std::string& next_token = "");
+// Auto Scaling DescribeLaunchConfigurations (botocore's autoscaling 2011-01-01) with one launch
+// configuration per image id.
+std::string autoscaling_launch_configurations_xml(const std::vector<std::string>& image_ids,
+                                                  const std::string& next_token = "");
 // DescribeImageAttribute (launchPermission) naming these account ids; none: not shared.
 std::string ec2_launch_permissions_xml(const std::string& image_id, const std::vector<std::string>& account_ids);
 

@@ -244,8 +244,8 @@ void serve_connection(Harness& harness, tcp::socket socket) {
 }
 
 // Every AWS service prefix the program calls, for --aws-endpoint.
-constexpr const char* kAwsServicePrefixes[] = {"ec2", "monitoring", "rds", "elasticloadbalancing",
-                                               "s3",  "logs",       "eks", "sts"};
+constexpr const char* kAwsServicePrefixes[] = {"ec2",  "monitoring", "rds", "elasticloadbalancing", "s3",
+                                               "logs", "eks",        "sts", "autoscaling"};
 
 // Routes the cloud calls of scans, cleanups, connection tests and metric collection.
 void install_endpoints(const base::OutsideEndpoints& outside) {

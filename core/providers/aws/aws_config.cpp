@@ -23,7 +23,7 @@ constexpr std::pair<const char*, const char*> kServiceIds[] = {
     {"rds", "RDS"},        {"elasticloadbalancing", "ELASTIC_LOAD_BALANCING_V2"},
     {"s3", "S3"},          {"logs", "CLOUDWATCH_LOGS"},
     {"eks", "EKS"},        {"sts", "STS"},
-    {"portal.sso", "SSO"},
+    {"portal.sso", "SSO"}, {"autoscaling", "AUTO_SCALING"},
 };
 
 bool is_true(const std::optional<std::string>& text) {

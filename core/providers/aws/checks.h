@@ -46,10 +46,14 @@ enum class VolumeUse { unattached, attached, other, unknown };
 VolumeUse volume_use(const pugi::xml_node& volume);
 
 // EBS snapshots (checks/ebs_snapshots.cpp): own completed snapshots older than `days` that back no
-// image and are not restored from the archive for a while.
+// image, are not restored from the archive for a while and were made by no schedule.
 void delete_snapshot(const Scanner& scanner, const std::string& snapshot_id);
 inline constexpr CleanableKind kEbsSnapshot{"EBS Snapshot", &delete_snapshot};
 CheckResult scan_snapshots(const Scanner& scanner, std::int64_t days);
+// Whether a snapshot's or an image's tagSet shows that a Data Lifecycle Manager policy or AWS
+// Backup made it: the policy's retention decides when it goes, and a backup's recovery point
+// stands on it.
+bool kept_by_a_schedule(const pugi::xml_node& resource);
 
 // EC2 instances (checks/ec2_instances.cpp): idle and oversized running instances, and the
 // figures of the resource monitor.
@@ -76,7 +80,8 @@ inline constexpr CleanableKind kElasticIp{"Elastic IP", &release_eip};
 std::vector<WastedResource> scan_elastic_ips(const Scanner& scanner);
 
 // Machine images (checks/machine_images.cpp): own images older than 180 days that no instance,
-// launch template or recent launch of the region uses; images others may launch are for review.
+// launch template, launch configuration or recent launch of the region uses and that no schedule
+// made; images others may launch are for review.
 // The cleanup keeps the image's snapshots.
 void deregister_image(const Scanner& scanner, const std::string& image_id);
 inline constexpr CleanableKind kOldImage{"Old AMI", &deregister_image};

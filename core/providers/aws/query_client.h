@@ -1,6 +1,6 @@
 #pragma once
 // The AWS Query protocol: form-encoded POST with Action and Version, XML answers. EC2,
-// CloudWatch, RDS and Elastic Load Balancing v2 all speak it. Failures throw net::Error; an
+// CloudWatch, RDS, Elastic Load Balancing v2 and Auto Scaling all speak it. Failures throw net::Error; an
 // error answer is a service error with AWS's code, never an empty success.
 #include <functional>
 #include <string>
@@ -23,6 +23,7 @@ inline const QueryService kEc2{"ec2", "ec2", "2016-11-15", "EC2"};
 inline const QueryService kCloudWatch{"monitoring", "monitoring", "2010-08-01", "CloudWatch"};
 inline const QueryService kRds{"rds", "rds", "2014-10-31", "RDS"};
 inline const QueryService kElbv2{"elasticloadbalancing", "elasticloadbalancing", "2015-12-01", "ELBv2"};
+inline const QueryService kAutoScaling{"autoscaling", "autoscaling", "2011-01-01", "Auto Scaling"};
 
 // Page tokens: the request parameter and the answer element that carry them.
 struct PageToken {

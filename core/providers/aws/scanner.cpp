@@ -26,7 +26,8 @@ Scanner Scanner::create(const AwsConfig& config, std::vector<Policy> policies, S
                  scan_policy,
                  config.clock,
                  JsonClient(config, kLogs),
-                 config};
+                 config,
+                 QueryClient(config, kAutoScaling)};
 }
 
 Scanner Scanner::in_region(const std::string& other_region) const {

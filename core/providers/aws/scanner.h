@@ -55,6 +55,8 @@ struct Scanner {
   // The configuration the clients were made from, for a scanner of the same account in another
   // region (buckets are listed account-wide but answer only in their own region).
   AwsConfig config;
+  // Auto Scaling: the launch configurations whose images its groups launch.
+  QueryClient autoscaling;
 
   // Every client from one configuration; `region` is the configuration's.
   static Scanner create(const AwsConfig& config, std::vector<Policy> policies, ScanPolicy scan_policy);

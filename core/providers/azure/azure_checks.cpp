@@ -124,12 +124,23 @@ CheckResult AzureScanner::scan_storage_containers() const {
            *this, token, "/providers/Microsoft.Storage/storageAccounts", "2023-01-01")) {
     const std::string& id = checked_arm_id(account.id);
     if (!storage_account_shown_settled(account.properties)) continue;
-    // Capacity is published as an hourly Average only. A capacity that cannot be read, or has no
-    // value yet, is unknown: it never makes an account look empty.
+    // Capacity is published as an hourly Average only, refreshed about daily. A capacity that
+    // cannot be read, or has no value yet, is unknown: it never makes an account look empty.
     auto used_bytes = read_metric_max(account.name, id, "UsedCapacity", out.unjudged, MetricAggregation::average);
     if (!used_bytes) continue;
     const double used_gb = *used_bytes / 1024 / 1024 / 1024;
     if (used_gb == 0.0) {
+      // An account that stores nothing may still serve requests (queue messages taken as they
+      // come, an empty share kept mounted). Transactions counts every request and is published
+      // only for hours that had one: an hour without a point had none.
+      double requests = 0.0;
+      try {
+        requests = get_metric_max(id, "Transactions", MetricAggregation::total).value_or(0.0);
+      } catch (const std::exception& e) {
+        add_unjudged(out.unjudged, account.name, "Transactions", e.what());
+        continue;
+      }
+      if (requests > 0.0) continue;  // in use
       out.found.push_back(finding(std::move(account.name), std::move(account.location), "Storage Account",
                                   "Storage account appears empty (0 GB used). Review for deletion.", 0.0));
       continue;

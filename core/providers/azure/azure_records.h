@@ -21,6 +21,7 @@ struct AzureTokenResponse {
 struct AzureMetricData {
   std::optional<double> average;
   std::optional<double> maximum;
+  std::optional<double> total;
 };
 struct AzureMetricTimeseries {
   std::vector<AzureMetricData> data;
@@ -168,7 +169,8 @@ struct AzureList {
 }  // namespace veydrin::azure
 
 VEYDRIN_JSON_RECORD(azure, AzureTokenResponse, required("access_token", &T::access_token))
-VEYDRIN_JSON_RECORD(azure, AzureMetricData, optional("average", &T::average), optional("maximum", &T::maximum))
+VEYDRIN_JSON_RECORD(azure, AzureMetricData, optional("average", &T::average), optional("maximum", &T::maximum),
+                    optional("total", &T::total))
 VEYDRIN_JSON_RECORD(azure, AzureMetricTimeseries, required("data", &T::data))
 VEYDRIN_JSON_RECORD(azure, AzureMetricValue, required("timeseries", &T::timeseries))
 VEYDRIN_JSON_RECORD(azure, AzureMetricResponse, required("value", &T::value))

@@ -101,17 +101,22 @@ std::optional<double> AzureScanner::get_metric_max(std::string_view resource_id,
   // read here publishes (storage capacity publishes no other).
   const std::int64_t end = now();
   const std::string timespan = net::format_iso8601(end - kMetricWindowSeconds) + "/" + net::format_iso8601(end);
-  const bool average = aggregation == MetricAggregation::average;
+  static constexpr const char* kNames[] = {"Maximum", "Average", "Total"};  // in MetricAggregation's order
   std::string target =
       checked_arm_id(std::string(resource_id)) +
       "/providers/microsoft.insights/metrics?api-version=2018-01-01&metricnames=" + net::percent_encode(metric) +
-      "&timespan=" + net::percent_encode(timespan) + "&interval=PT1H&aggregation=" + (average ? "Average" : "Maximum");
+      "&timespan=" + net::percent_encode(timespan) +
+      "&interval=PT1H&aggregation=" + kNames[static_cast<int>(aggregation)];
   auto answer = json::from_text<AzureMetricResponse>(get(token, target));
   std::optional<double> max;
   for (const auto& value : answer.value)
     for (const auto& series : value.timeseries)
-      for (const auto& point : series.data)
-        if (const auto& v = average ? point.average : point.maximum; v && (!max || *v > *max)) max = *v;
+      for (const auto& point : series.data) {
+        const auto& v = aggregation == MetricAggregation::average ? point.average
+                        : aggregation == MetricAggregation::total ? point.total
+                                                                  : point.maximum;
+        if (v && (!max || *v > *max)) max = *v;
+      }
   return max;
 }
 

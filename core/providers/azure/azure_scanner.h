@@ -53,8 +53,9 @@ struct AzureSettings {
 struct AzureVmInstanceView;
 
 // The aggregation a metric is read with: each metric publishes its own (storage capacity only
-// Average), and a point carries only an aggregation that was asked for and is published.
-enum class MetricAggregation { maximum, average };
+// Average, storage transactions Total), and a point carries only an aggregation that was asked for
+// and is published.
+enum class MetricAggregation { maximum, average, total };
 
 class AzureScanner {
  public:

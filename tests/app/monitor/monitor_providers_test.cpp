@@ -1,5 +1,6 @@
 // The live steps of real provider rows, built from stored credentials and run against fake
 // clouds on 127.0.0.1: Azure's two checks, GCP's location loop, and the REST template clouds.
+// Its Azure and GCP answers follow azure-rest-api-specs and Google's discovery documents compute and recommender v1.
 #include <gmock/gmock.h>
 
 #include <algorithm>

@@ -1,5 +1,6 @@
 // Azure accounts scanned through the real steps, pre-checks and builders into a real SQLite file,
 // against a fake cloud on 127.0.0.1.
+// Its answers follow azure-rest-api-specs at the api-versions the scanner asks for (Monitor metrics 2018-01-01).
 #include <gmock/gmock.h>
 
 #include "app/providers/registry.h"
@@ -60,16 +61,19 @@ TEST_F(AzureStepsTest, AnAzureDetailThatIsRefusedFailsItsCheckAndKeepsTheJudgedF
            std::string(aggregation) + R"(":)" + std::to_string(value) + "}]}]}]}";
   };
   const std::string refused = R"({"error":{"code":"AuthorizationFailed","message":"no access"}})";
-  const std::string running = R"("properties":{"instanceView":{"statuses":[{"code":"PowerState/running"}]}})";
+  const std::string running =
+      R"("properties":{"vmId":"0","provisioningState":"Succeeded","instanceView":{"statuses":[)"
+      R"({"code":"ProvisioningState/succeeded","level":"Info"},{"code":"PowerState/running","level":"Info"}]}})";
   answer(sub + "Microsoft.Compute/virtualMachines",
          R"({"value":[{"id":"/subscriptions/sub-1/vm/quiet","name":"quiet","location":"eu",)" + running +
              R"(},{"id":"/subscriptions/sub-1/vm/denied","name":"denied","location":"eu",)" + running + "}]}");
   answer("/subscriptions/sub-1/vm/quiet/providers/microsoft.insights/metrics", peak(0.5));
   answer("/subscriptions/sub-1/vm/denied/providers/microsoft.insights/metrics", refused, 403);
-  answer(
-      sub + "Microsoft.Storage/storageAccounts",
-      R"({"value":[{"id":"/subscriptions/sub-1/st/empty","name":"empty","location":"eu","sku":{"name":"Standard_LRS"}},)"
-      R"({"id":"/subscriptions/sub-1/st/locked","name":"locked","location":"eu","sku":{"name":"Standard_LRS"}}]})");
+  answer(sub + "Microsoft.Storage/storageAccounts",
+         R"({"value":[{"id":"/subscriptions/sub-1/st/empty","name":"empty","location":"eu","kind":"StorageV2",)"
+         R"("sku":{"name":"Standard_LRS","tier":"Standard"},"properties":{"provisioningState":"Succeeded"}},)"
+         R"({"id":"/subscriptions/sub-1/st/locked","name":"locked","location":"eu","kind":"StorageV2",)"
+         R"("sku":{"name":"Standard_LRS","tier":"Standard"},"properties":{"provisioningState":"Succeeded"}}]})");
   answer("/subscriptions/sub-1/st/empty/providers/microsoft.insights/metrics", peak(0.0, "average"));
   answer("/subscriptions/sub-1/st/locked/providers/microsoft.insights/metrics", peak(536870912000.0, "average"));
   answer("/subscriptions/sub-1/st/locked/managementPolicies/default", refused, 403);

@@ -1,5 +1,6 @@
 // Google Cloud accounts scanned through the real steps, pre-checks and builders into a real SQLite
 // file, against a fake cloud on 127.0.0.1.
+// Its answers follow Google's discovery documents compute v1, storage v1, recommender v1 and container v1.
 #include <gmock/gmock.h>
 
 #include "app/providers/registry.h"
@@ -23,7 +24,10 @@ TEST_F(GcpStepsTest, AGcpAccountKeepsTheLocationsThatAnsweredWhenOneFails) {
   auto key = testing::RsaTestKey::create();
   testing::serve_gcp_token(cloud, "/token", key.public_pem, "sa@p", "tok");
   const std::string project = "/compute/v1/projects/proj-1";
-  answer(project + "/aggregated/disks", R"({"items":{"zones/us-east1-b":{"disks":[{"name":"d1"}]}}})");
+  answer(
+      project + "/aggregated/disks",
+      R"({"kind":"compute#diskAggregatedList","items":{"zones/us-east1-b":{"disks":[{"kind":"compute#disk",)"
+      R"("id":"1","name":"d1","sizeGb":"10","status":"READY","creationTimestamp":"2023-06-01T00:00:00.000-07:00"}]}}})");
   answer(project + "/aggregated/addresses", R"({"items":{}})");
   answer(project + "/global/snapshots", R"({})");
   answer("/storage/v1/b", R"({})");

@@ -20,7 +20,7 @@ TEST_F(MotoScanTest, ScansOneProfileWithEveryStep) {
   write_aws_file("credentials", "[dev]\naws_access_key_id = testing\naws_secret_access_key = testing\n");
   write_aws_file("config", "[profile dev]\nregion = us-east-1\n");
   ScanEndpoints endpoints;
-  for (const char* prefix : {"ec2", "monitoring", "rds", "elasticloadbalancing", "s3", "logs"})
+  for (const char* prefix : {"ec2", "monitoring", "rds", "elasticloadbalancing", "s3", "logs", "autoscaling"})
     endpoints.endpoints.set("aws", prefix, moto.endpoint());
   ScanRequest request;
   request.aws_profile = "dev";

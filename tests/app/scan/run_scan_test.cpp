@@ -23,7 +23,7 @@ class RunScanTest : public ScanFixture {
                                       "\naws_secret_access_key = " + testing::kFakeAwsSecretKey + "\n");
     write_aws_file("config", "[profile dev]\nregion = us-east-1\n");
     ScanEndpoints endpoints;
-    for (const char* prefix : {"ec2", "monitoring", "rds", "elasticloadbalancing", "s3", "logs"})
+    for (const char* prefix : {"ec2", "monitoring", "rds", "elasticloadbalancing", "s3", "logs", "autoscaling"})
       endpoints.endpoints.set("aws", prefix, fake_.base_url());
     return endpoints;
   }

@@ -1,6 +1,8 @@
 // EBS snapshots: own completed snapshots whose start lies further back than the window, unless a
-// registered image stands on them or they are restored from the archive for a while. The cleanup
-// deletes one snapshot.
+// registered image stands on them, they are restored from the archive for a while, or a lifecycle
+// policy or a backup keeps them. The cleanup deletes one snapshot.
+#include <algorithm>
+#include <iterator>
 #include <set>
 
 #include "core/net/timestamp.h"
@@ -22,7 +24,18 @@ std::set<std::string> snapshots_of_images(const Scanner& scanner) {
   return backing;
 }
 
+// The tags Data Lifecycle Manager and AWS Backup write on what they make.
+constexpr std::string_view kScheduleTags[] = {"aws:dlm:lifecycle-policy-id", "aws:backup:source-resource"};
+
 }  // namespace
+
+bool kept_by_a_schedule(const pugi::xml_node& resource) {
+  for (auto tag : resource.child("tagSet").children("item")) {
+    const std::string_view key = tag.child("key").text().as_string();
+    if (std::find(std::begin(kScheduleTags), std::end(kScheduleTags), key) != std::end(kScheduleTags)) return true;
+  }
+  return false;
+}
 
 void delete_snapshot(const Scanner& scanner, const std::string& snapshot_id) {
   scanner.ec2.call("DeleteSnapshot", {{"SnapshotId", snapshot_id}});
@@ -39,7 +52,7 @@ CheckResult scan_snapshots(const Scanner& scanner, std::int64_t days) {
             item.child("startTime") ? net::parse_rfc3339(item.child("startTime").text().as_string()) : std::nullopt;
         if (!start || *start >= cutoff) return;
         std::string id = item.child("snapshotId").text().as_string();
-        if (backing.contains(id)) return;
+        if (backing.contains(id) || kept_by_a_schedule(item)) return;
         auto state = net::child_text(item, "status");
         if (!state) {
           add_unjudged(out.unjudged, id, "status", "the answer gives none");

@@ -1,8 +1,9 @@
 // Machine images: own images older than 180 days that nothing of the region uses: no instance in
-// any state was launched from them, no launch template's default or latest version names them,
-// and none was launched from them within those 180 days. An image others may launch (public, or
-// shared with accounts) or one that a template may pick through a parameter is for review, not
-// deletion. The cleanup deregisters one and keeps its snapshots.
+// any state was launched from them, no launch template's default or latest version and no Auto
+// Scaling launch configuration names them, none was launched from them within those 180 days, and
+// no lifecycle policy or backup made them. An image others may launch (public, or shared with
+// accounts) or one that a template may pick through a parameter is for review, not deletion. The
+// cleanup deregisters one and keeps its snapshots.
 #include <set>
 
 #include "core/net/timestamp.h"
@@ -15,9 +16,10 @@ constexpr std::int64_t kOldImageDays = 180;
 constexpr double kOldImageMonthlyCost = 5.0;
 // A launch template's image given as a Systems Manager parameter, resolved only at launch.
 constexpr std::string_view kParameterImage = "resolve:ssm:";
+constexpr const char* kLaunchConfigurationsPerPage = "100";  // the most Auto Scaling answers at once
 
 struct ImageUse {
-  std::set<std::string> images;  // named by an instance or by a template's default or latest version
+  std::set<std::string> images;  // named by an instance, a template (default or latest) or a launch configuration
   bool templates_by_parameter = false;
 };
 
@@ -40,6 +42,12 @@ ImageUse images_in_use(const Scanner& scanner) {
                          else if (!image.empty())
                            use.images.insert(std::move(image));
                        });
+  // Every launch configuration: the image an Auto Scaling group that uses one launches.
+  scanner.autoscaling.list_all("DescribeLaunchConfigurations", {{"MaxRecords", kLaunchConfigurationsPerPage}},
+                               kNextTokenPaging, "LaunchConfigurations", "member", [&](const pugi::xml_node& item) {
+                                 if (auto image = net::child_text(item, "ImageId"); image && !image->empty())
+                                   use.images.insert(std::move(*image));
+                               });
   return use;
 }
 
@@ -78,7 +86,7 @@ CheckResult scan_old_amis(const Scanner& scanner) {
         std::string_view state = item.child("imageState").text().as_string();
         if (state == "pending" || state == "transient" || state == "deregistered") return;
         std::string id = item.child("imageId").text().as_string();
-        if (use.images.contains(id)) return;
+        if (use.images.contains(id) || kept_by_a_schedule(item)) return;
         if (auto launched = net::child_text(item, "lastLaunchedTime")) {
           auto when = net::parse_rfc3339(*launched);
           if (!when || *when >= cutoff) return;  // launched from within the window, or unreadable

@@ -1,5 +1,7 @@
-// NAT gateways: available gateways that sent almost nothing to their destinations over the
-// look-back window. The cleanup deletes one gateway.
+// NAT gateways: available gateways that carried almost nothing either way over the look-back
+// window. The cleanup deletes one gateway.
+#include <algorithm>
+
 #include "core/json/number_format.h"
 #include "core/providers/aws/checks.h"
 
@@ -8,6 +10,9 @@ namespace {
 
 constexpr double kNatGatewayMonthlyCost = 32.85;
 constexpr double kIdleNatBytes = 10'000'000.0;
+// The bytes a gateway sends on to the destinations, and those that come back from them: a subnet
+// that mostly downloads sends little, so both directions are read.
+constexpr const char* kNatTrafficMetrics[] = {"BytesOutToDestination", "BytesInFromDestination"};
 
 // Only a gateway that is available, whose addresses are neither being assigned nor taken away,
 // and that no inspection appliance is attached to (or being attached to) can be judged by its
@@ -42,8 +47,12 @@ CheckResult scan_idle_nat_gateways(const Scanner& scanner) {
                        });
   CheckResult out;
   for (const auto& id : gateways) {
-    auto traffic = scanner.read_metric({"AWS/NATGateway", "BytesOutToDestination", {{"NatGatewayId", id}}, days},
-                                       Statistic::maximum, out.unjudged);
+    std::optional<double> traffic = 0.0;
+    for (const char* metric : kNatTrafficMetrics) {
+      auto bytes = scanner.read_metric({"AWS/NATGateway", metric, {{"NatGatewayId", id}}, days}, Statistic::maximum,
+                                       out.unjudged);
+      traffic = bytes && traffic ? std::optional<double>(std::max(*traffic, *bytes)) : std::nullopt;
+    }
     if (!traffic || !(*traffic < kIdleNatBytes)) continue;  // unknown traffic never makes a gateway idle
     out.found.push_back({id, "AWS", scanner.region, std::string(kNatGateway.resource_type),
                          "Idle Traffic (Max " + json::format_fixed(*traffic / 1'000'000.0, 2) + " MB)",

@@ -47,6 +47,14 @@ const std::string kServiceAttachment =
     "<associatedResource>arn:aws:ecs:us-east-1:111122223333:task/c/1</associatedResource>"
     "<instanceOwningService>ecs.amazonaws.com</instanceOwningService>";
 
+// The tags Data Lifecycle Manager and AWS Backup write on the snapshots and images they make.
+const std::string kLifecyclePolicyTags =
+    "<tagSet><item><key>aws:dlm:lifecycle-policy-id</key><value>policy-0a1b2c3d4e5f60718</value></item>"
+    "<item><key>aws:dlm:lifecycle-schedule-name</key><value>Default Schedule</value></item></tagSet>";
+const std::string kBackupTags =
+    "<tagSet><item><key>aws:backup:source-resource</key><value>vol-0123456789abcdef0:8c3a2c1e-backup-job</value>"
+    "</item></tagSet>";
+
 // Volumes in every state and attachment EC2 describes; `tags` goes on each.
 std::vector<std::string> volumes_in_every_use(const std::string& tags) {
   using testing::ec2_volume;
@@ -137,6 +145,9 @@ TEST(DeleteAdvice, OldSnapshotIsCompletedAndBacksNothing) {
            ec2_snapshot("snap-restored", old, "completed",
                         "<storageTier>archive</storageTier><restoreExpiryTime>2024-03-08T00:00:00.000Z"
                         "</restoreExpiryTime>"),
+           // Made by a lifecycle policy, or a backup's recovery point: their retention keeps them.
+           ec2_snapshot("snap-lifecycle", old, "completed", kLifecyclePolicyTags),
+           ec2_snapshot("snap-backup", old, "completed", kBackupTags),
            "<snapshotId>snap-stateless</snapshotId><startTime>" + old + "</startTime><volumeSize>8</volumeSize>"}));
   auto result = scan_snapshots(fake_scanner(fake), 30);
   ASSERT_EQ(result.found.size(), 1u);
@@ -266,12 +277,20 @@ TEST(DeleteAdvice, IdleNatGatewayIsSettledUninspectedAndMeasured) {
                                       "<attachedApplianceSet><item><type>network-firewall-proxy</type><applianceArn>"
                                       "arn:aws:network-firewall:us-east-1:111122223333:firewall/f</applianceArn>"
                                       "<attachmentState>attached</attachmentState></item></attachedApplianceSet>"),
-                      ec2_nat_gateway("nat-new", "available", "succeeded")}));
-  answer_metrics(fake, 1000.0, {"nat-new"});
+                      ec2_nat_gateway("nat-new", "available", "succeeded"),
+                      // Its subnet downloads: little goes out, much comes back.
+                      ec2_nat_gateway("nat-downloading", "available", "succeeded")}));
+  fake.on_action("monitoring", "GetMetricStatistics", [](const FakeAwsCall& call) {
+    const std::string gateway = param(call, "Dimensions.member.1.Value");
+    if (gateway == "nat-new") return FakeResponse::text(200, testing::metric_statistics_xml({}));
+    const bool back = param(call, "MetricName") == "BytesInFromDestination";
+    return FakeResponse::text(200, testing::metric_datapoints_xml(
+                                       "Maximum", "Bytes", {back && gateway == "nat-downloading" ? 8.0e8 : 1000.0}));
+  });
   auto result = scan_idle_nat_gateways(fake_scanner(fake));
   ASSERT_EQ(result.found.size(), 1u);
   expect_delete_only_for(result.found, "nat-unused");
-  EXPECT_EQ(unjudged_requests(result), std::set<std::string>{"nat-new BytesOutToDestination"});
+  EXPECT_EQ(unjudged_requests(result), std::set<std::string>{"nat-new BytesOutToDestination, BytesInFromDestination"});
 }
 
 TEST(DeleteAdvice, OldImageIsOneNothingLaunchesOrMayLaunch) {
@@ -285,6 +304,12 @@ TEST(DeleteAdvice, OldImageIsOneNothingLaunchesOrMayLaunch) {
       return FakeResponse::text(200, testing::ec2_launch_template_versions_xml({"ami-template-default"}, "lt-2"));
     return FakeResponse::text(200, testing::ec2_launch_template_versions_xml({"ami-template-latest"}));
   });
+  // An Auto Scaling group's launch configuration, on the second page.
+  fake.on_action("autoscaling", "DescribeLaunchConfigurations", [](const FakeAwsCall& call) {
+    if (param(call, "NextToken") == "<absent>")
+      return FakeResponse::text(200, testing::autoscaling_launch_configurations_xml({}, "lc-page-2"));
+    return FakeResponse::text(200, testing::autoscaling_launch_configurations_xml({"ami-launch-configuration"}));
+  });
   fake.on_action(
       "ec2", "DescribeImages",
       testing::ec2_set_xml("DescribeImages", "imagesSet",
@@ -292,6 +317,9 @@ TEST(DeleteAdvice, OldImageIsOneNothingLaunchesOrMayLaunch) {
                             ec2_image("ami-template-default", old), ec2_image("ami-template-latest", old),
                             ec2_image("ami-launched-lately", old, "available", false,
                                       "<lastLaunchedTime>2024-02-20T10:00:00Z</lastLaunchedTime>"),
+                            ec2_image("ami-launch-configuration", old),
+                            ec2_image("ami-lifecycle", old, "available", false, kLifecyclePolicyTags),
+                            ec2_image("ami-backup", old, "available", false, kBackupTags),
                             ec2_image("ami-pending", old, "pending"), ec2_image("ami-transient", old, "transient"),
                             ec2_image("ami-public", old, "available", true), ec2_image("ami-shared", old)}));
   fake.on_action("ec2", "DescribeImageAttribute", [](const FakeAwsCall& call) {
@@ -312,6 +340,10 @@ TEST(DeleteAdvice, OldImageIsOneNothingLaunchesOrMayLaunch) {
   EXPECT_EQ(param(templates[0], "LaunchTemplateVersion.1"), "$Latest");
   EXPECT_EQ(param(templates[0], "LaunchTemplateVersion.2"), "$Default");
   EXPECT_EQ(param(fake.calls("DescribeInstances").at(0), "IncludeManagedResources"), "true");
+  auto configurations = fake.calls("DescribeLaunchConfigurations");
+  ASSERT_EQ(configurations.size(), 2u);
+  EXPECT_EQ(param(configurations[0], "MaxRecords"), "100");
+  EXPECT_EQ(param(configurations[1], "NextToken"), "lc-page-2");
 }
 
 TEST(DeleteAdvice, OldImagesAreForReviewWhileATemplatePicksItsImageByParameter) {
@@ -319,6 +351,7 @@ TEST(DeleteAdvice, OldImagesAreForReviewWhileATemplatePicksItsImageByParameter) 
   fake.on_action("ec2", "DescribeInstances", testing::ec2_instance_states_xml({}));
   fake.on_action("ec2", "DescribeLaunchTemplateVersions",
                  testing::ec2_launch_template_versions_xml({"resolve:ssm:/golden/ami-id"}));
+  fake.on_action("autoscaling", "DescribeLaunchConfigurations", testing::autoscaling_launch_configurations_xml({}));
   fake.on_action(
       "ec2", "DescribeImages",
       testing::ec2_set_xml("DescribeImages", "imagesSet", {testing::ec2_image("ami-a", "2020-01-01T00:00:00.000Z")}));
@@ -336,7 +369,10 @@ TEST(DeleteAdvice, OldImagesAreForReviewWhileATemplatePicksItsImageByParameter) 
   result = scan_old_amis(fake_scanner(fake));
   EXPECT_TRUE(result.found.empty());
   EXPECT_EQ(unjudged_requests(result), std::set<std::string>{"ami-a launch permissions"});
-  // Without the templates nothing proves an image unused.
+  // Without the launch configurations, or the templates, nothing proves an image unused.
+  fake.on_action("autoscaling", "DescribeLaunchConfigurations",
+                 [](const FakeAwsCall&) { return FakeAws::error(403, "AccessDenied", "denied"); });
+  EXPECT_THROW(scan_old_amis(fake_scanner(fake)), net::Error);
   fake.on_action("ec2", "DescribeLaunchTemplateVersions",
                  [](const FakeAwsCall&) { return FakeAws::error(403, "UnauthorizedOperation", "denied", true); });
   EXPECT_THROW(scan_old_amis(fake_scanner(fake)), net::Error);

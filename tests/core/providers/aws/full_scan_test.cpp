@@ -64,6 +64,7 @@ void script_account(FakeAws& fake) {
       "ec2", "DescribeImages",
       testing::ec2_set_xml("DescribeImages", "imagesSet", {testing::ec2_image("ami-old", "2020-01-01T00:00:00.000Z")}));
   fake.on_action("ec2", "DescribeLaunchTemplateVersions", testing::ec2_launch_template_versions_xml({}));
+  fake.on_action("autoscaling", "DescribeLaunchConfigurations", testing::autoscaling_launch_configurations_xml({}));
   fake.on_action("ec2", "DescribeImageAttribute", testing::ec2_launch_permissions_xml("ami-old", {}));
   fake.on_s3("GET", "/", [](const FakeAwsCall&) {
     return FakeResponse::text(200, testing::s3_buckets_xml({"bucket-empty"}), "application/xml");

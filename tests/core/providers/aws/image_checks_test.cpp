@@ -13,9 +13,10 @@ using testing::FakeResponse;
 
 constexpr std::int64_t kCutoff = kFixedNow - 15'552'000;  // 2023-09-03T00:00:00Z
 
-// No launch template and no image shared with another account.
+// No launch template or configuration and no image shared with another account.
 void script_no_other_use(FakeAws& fake) {
   fake.on_action("ec2", "DescribeLaunchTemplateVersions", testing::ec2_launch_template_versions_xml({}));
+  fake.on_action("autoscaling", "DescribeLaunchConfigurations", testing::autoscaling_launch_configurations_xml({}));
   fake.on_action("ec2", "DescribeImageAttribute", [](const FakeAwsCall& call) {
     return FakeResponse::text(200, testing::ec2_launch_permissions_xml(param(call, "ImageId"), {}));
   });

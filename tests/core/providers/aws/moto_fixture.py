@@ -16,6 +16,7 @@ session = boto3.session.Session(
 )
 ec2 = session.client("ec2", endpoint_url=endpoint)
 cloudwatch = session.client("cloudwatch", endpoint_url=endpoint)
+autoscaling = session.client("autoscaling", endpoint_url=endpoint)
 
 
 def launch(instance_type):
@@ -50,12 +51,17 @@ put("AWS/EC2", "NetworkIn", "InstanceId", nano, 90_000_000.0)
 put("AWS/EBS", "VolumeReadOps", "VolumeId", attached, 5.0)
 put("AWS/EBS", "VolumeWriteOps", "VolumeId", attached, 7.0)
 
-# Two images of the account: one that nothing uses, one that a launch template's default version names.
+# Three images of the account: one that nothing uses, one that a launch template's default version
+# names, one that an Auto Scaling launch configuration names.
 unused_image = ec2.create_image(InstanceId=idle, Name="unused")["ImageId"]
 template_image = ec2.create_image(InstanceId=idle, Name="golden")["ImageId"]
 ec2.create_launch_template(LaunchTemplateName="web", LaunchTemplateData={"ImageId": template_image,
                                                                           "InstanceType": "t3.micro"})
+configuration_image = ec2.create_image(InstanceId=idle, Name="legacy")["ImageId"]
+autoscaling.create_launch_configuration(LaunchConfigurationName="legacy", ImageId=configuration_image,
+                                        InstanceType="t3.micro")
 
 json.dump({"idle": idle, "oversized": oversized, "nano": nano, "stopped": stopped,
            "loose_gp2": loose_gp2, "loose_st1": loose_st1, "attached": attached,
-           "snapshot": snapshot, "unused_image": unused_image, "template_image": template_image}, sys.stdout)
+           "snapshot": snapshot, "unused_image": unused_image, "template_image": template_image,
+           "configuration_image": configuration_image}, sys.stdout)

@@ -58,6 +58,7 @@ rds.create_db_instance(DBInstanceIdentifier="db-idle", DBInstanceClass="db.t3.mi
 rds.create_db_instance(DBInstanceIdentifier="db-new", DBInstanceClass="db.t3.micro", Engine="postgres",
                        AllocatedStorage=20, MasterUsername="admin", MasterUserPassword="password123")
 put_datapoint(cloudwatch, "AWS/NATGateway", "BytesOutToDestination", "NatGatewayId", nat, 0.0)
+put_datapoint(cloudwatch, "AWS/NATGateway", "BytesInFromDestination", "NatGatewayId", nat, 0.0)
 put_datapoint(cloudwatch, "AWS/RDS", "DatabaseConnections", "DBInstanceIdentifier", "db-idle", 0.0)
 
 s3.create_bucket(Bucket="bucket-empty")

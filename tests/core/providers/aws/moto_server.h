@@ -52,7 +52,7 @@ class MotoServer {
     AwsSettings settings;
     settings.credentials = net::sign::Credentials{"testing", "testing", ""};
     settings.region = "us-east-1";
-    for (const char* prefix : {"ec2", "monitoring", "rds", "elasticloadbalancing", "s3", "logs"})
+    for (const char* prefix : {"ec2", "monitoring", "rds", "elasticloadbalancing", "s3", "logs", "autoscaling"})
       settings.endpoints[prefix] = endpoint();
     return Scanner::create(load_aws_config(settings, env::Environment{}), {}, policy);
   }

@@ -120,7 +120,7 @@ class MotoScan : public ::testing::Test {
     AwsSettings settings;
     settings.credentials = net::sign::Credentials{"testing", "testing", ""};
     settings.region = "us-east-1";
-    for (const char* prefix : {"ec2", "monitoring", "rds", "elasticloadbalancing", "s3"})
+    for (const char* prefix : {"ec2", "monitoring", "rds", "elasticloadbalancing", "s3", "autoscaling"})
       settings.endpoints[prefix] = endpoint_;
     if (days_later != 0)
       settings.clock = [days_later] { return std::chrono::system_clock::now() + std::chrono::days(days_later); };
@@ -175,11 +175,13 @@ TEST_F(MotoScan, FindsTheResourcesBoto3Made) {
   EXPECT_EQ(oversized[0].details, "Low Utilization (Max CPU: 10.0%, idle threshold: 2.0%). Suggest Downgrade.");
   EXPECT_DOUBLE_EQ(oversized[0].estimated_monthly_cost, 75.0);
 
-  // Half a year on, the image a launch template names is still in use; the other one is old.
+  // Half a year on, the images a launch template and a launch configuration name are still in use;
+  // the other one is old.
   auto images = judged(scan_old_amis(scanner({2.0, 5.0, 7}, 200)));
   ASSERT_TRUE(find(images, id("unused_image")));
   EXPECT_EQ(find(images, id("unused_image"))->action_type, "DELETE");
   EXPECT_FALSE(find(images, id("template_image")));
+  EXPECT_FALSE(find(images, id("configuration_image")));
 
   auto metrics = collect_ec2_metrics(s);
   EXPECT_EQ(metrics.size(), 3u);  // the stopped instance is not listed

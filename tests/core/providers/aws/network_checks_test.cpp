@@ -46,9 +46,9 @@ TEST(ScanIdleNatGateways, ReportsGatewaysBelowTenMillionBytesOverEveryPage) {
   // A gateway without a datapoint in the window, or whose traffic cannot be read, is not called
   // idle; it is unjudged.
   ASSERT_EQ(result.unjudged.size(), 2u);
-  EXPECT_EQ(result.unjudged[0].request, "nat-silent BytesOutToDestination");
+  EXPECT_EQ(result.unjudged[0].request, "nat-silent BytesOutToDestination, BytesInFromDestination");
   EXPECT_EQ(result.unjudged[0].reason, "no datapoint in the last 14 day(s)");
-  EXPECT_EQ(result.unjudged[1].request, "nat-unknown BytesOutToDestination");
+  EXPECT_EQ(result.unjudged[1].request, "nat-unknown BytesOutToDestination, BytesInFromDestination");
 
   auto listing = fake.calls("DescribeNatGateways");
   ASSERT_EQ(listing.size(), 2u);
@@ -58,6 +58,7 @@ TEST(ScanIdleNatGateways, ReportsGatewaysBelowTenMillionBytesOverEveryPage) {
   auto metric = fake.calls("GetMetricStatistics").at(0);
   EXPECT_EQ(param(metric, "Namespace"), "AWS/NATGateway");
   EXPECT_EQ(param(metric, "MetricName"), "BytesOutToDestination");
+  EXPECT_EQ(param(fake.calls("GetMetricStatistics").at(1), "MetricName"), "BytesInFromDestination");
   EXPECT_EQ(param(metric, "Dimensions.member.1.Name"), "NatGatewayId");
   EXPECT_EQ(param(metric, "StartTime"), "2024-02-16T00:00:00Z");  // 14 days back
 

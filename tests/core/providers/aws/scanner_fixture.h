@@ -1,5 +1,5 @@
 #pragma once
-// A scanner whose five clients all point at one fake AWS endpoint, with a fixed clock.
+// A scanner whose clients all point at one fake AWS endpoint, with a fixed clock.
 #include <chrono>
 
 #include "core/providers/aws/checks.h"
@@ -14,7 +14,7 @@ inline AwsSettings fake_settings(const testing::FakeAws& fake) {
   AwsSettings settings;
   settings.credentials = fake.credentials();
   settings.region = "us-east-1";
-  for (const char* prefix : {"ec2", "monitoring", "rds", "elasticloadbalancing", "s3"})
+  for (const char* prefix : {"ec2", "monitoring", "rds", "elasticloadbalancing", "s3", "autoscaling"})
     settings.endpoints[prefix] = fake.base_url();
   settings.limits = {std::chrono::milliseconds(2000), std::chrono::milliseconds(5000)};
   settings.clock = [] { return std::chrono::system_clock::from_time_t(kFixedNow); };

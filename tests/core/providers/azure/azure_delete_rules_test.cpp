@@ -232,8 +232,9 @@ TEST_F(AzureDeleteRulesTest, SqlRuleAdvisesDeletingOnlyAMeasuredIdleOnlinePrimar
 }
 
 // Storage: UsedCapacity is published hourly with Average only (asked for Maximum, its points
-// carry no value); a capacity with no value is unknown, never 0 GB. provisioningState Creating
-// and ResolvingDNS pass.
+// carry no value); a capacity with no value is unknown, never 0 GB. An account that stores nothing
+// but serves requests (Transactions, Total, published only for hours with requests) is in use.
+// provisioningState Creating and ResolvingDNS pass.
 TEST_F(AzureDeleteRulesTest, StorageRuleAdvisesDeletingOnlyAnAccountMeasuredEmpty) {
   auto account = [](const std::string& name, const std::string& state) {
     return R"({"id":"/subscriptions/sub-1/st/)" + name + R"(","name":")" + name +
@@ -243,8 +244,12 @@ TEST_F(AzureDeleteRulesTest, StorageRuleAdvisesDeletingOnlyAnAccountMeasuredEmpt
   };
   collection("/providers/Microsoft.Storage/storageAccounts",
              {account("unused", "Succeeded"), account("holding", "Succeeded"), account("unmeasured", "Succeeded"),
-              account("creating", "Creating"), account("resolving", "ResolvingDNS")});
-  metrics("/subscriptions/sub-1/st/unused", {{"UsedCapacity", Published{"Average", {0.0, 0.0}}}});
+              account("serving", "Succeeded"), account("creating", "Creating"), account("resolving", "ResolvingDNS")});
+  metrics("/subscriptions/sub-1/st/unused",
+          {{"UsedCapacity", Published{"Average", {0.0, 0.0}}}, {"Transactions", Published{"Total", {}}}});
+  // Queue messages taken as soon as they come: nothing stays stored.
+  metrics("/subscriptions/sub-1/st/serving",
+          {{"UsedCapacity", Published{"Average", {0.0}}}, {"Transactions", Published{"Total", {0.0, 412.0}}}});
   metrics("/subscriptions/sub-1/st/holding", {{"UsedCapacity", Published{"Average", {2147483648.0}}}});
   metrics("/subscriptions/sub-1/st/unmeasured", {{"UsedCapacity", Published{"Average", {}}}});
   for (const char* name : {"creating", "resolving"})
@@ -255,6 +260,12 @@ TEST_F(AzureDeleteRulesTest, StorageRuleAdvisesDeletingOnlyAnAccountMeasuredEmpt
   const auto result = scanner().scan_storage_containers();
   EXPECT_EQ(ids_of(result.found), std::vector<std::string>{"unused"});
   EXPECT_EQ(requests_of(result.unjudged), std::vector<std::string>{"unmeasured UsedCapacity"});
+  std::vector<std::string> asked;  // of the account measured empty
+  for (const auto& r : server.requests())
+    if (r.path == "/subscriptions/sub-1/st/unused/providers/microsoft.insights/metrics")
+      for (const auto& [k, v] : net::decode_query(r.query))
+        if (k == "metricnames" || k == "aggregation") asked.push_back(v);
+  EXPECT_EQ(asked, (std::vector<std::string>{"UsedCapacity", "Average", "Transactions", "Total"}));
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 #pragma once
+// Follows azure-rest-api-specs: Compute 2023-03-01 (disks 2023-04-02), Network 2023-04-01, Web, Sql, Storage.
 // The fake Resource Manager, Azure Monitor and identity platform on 127.0.0.1 that the Azure
-// tests share. Follows azure-rest-api-specs: Compute DiskRP 2023-04-02 and Compute 2023-03-01,
-// Network 2023-04-01, Web 2022-03-01, Sql 2021-11-01, Storage 2023-01-01, Monitor metrics
-// 2018-01-01 (with Monitor's supported-metrics reference for what each metric publishes).
+// tests share, at Web 2022-03-01, Sql 2021-11-01, Storage 2023-01-01 and Monitor metrics 2018-01-01
+// (with Monitor's supported-metrics reference for what each metric publishes).
 #include <gtest/gtest.h>
 
 #include <map>
@@ -27,7 +27,8 @@ constexpr const char* kSub = "/subscriptions/sub-1";
 constexpr const char* kSecret = "p&ss=word+1";
 
 // A metric as Monitor publishes it: the one aggregation it publishes (storage capacity: Average
-// only) and its hourly values. Without values, Monitor has measured nothing in the window yet.
+// only; transactions: Total) and its hourly values. Without values, Monitor has measured nothing in
+// the window yet, or (transactions) nothing happened.
 struct Published {
   std::string aggregation = "Maximum";
   std::vector<double> values;
@@ -97,7 +98,8 @@ class AzureScannerTest : public ::testing::Test {
         return refuse("Detected invalid timespan: " + params["timespan"]);
       if (name == "UsedCapacity" && params["interval"] != "PT1H") return refuse("Invalid time grain; supported: PT1H");
       const bool carried = params["aggregation"] == found->second.aggregation;
-      std::string key = found->second.aggregation == "Average" ? "average" : "maximum";
+      const std::string& published_as = found->second.aggregation;
+      std::string key = published_as == "Average" ? "average" : published_as == "Total" ? "total" : "maximum";
       std::string points;
       int hour = 0;
       for (double value : found->second.values) {
@@ -110,7 +112,10 @@ class AzureScannerTest : public ::testing::Test {
           200,
           R"({"cost":0,"timespan":"2023-12-25T00:00:00Z/2024-01-01T00:00:00Z","interval":"PT1H","value":[
             {"id":"m","type":"Microsoft.Insights/metrics","name":{"value":")" +
-              name + R"("},"unit":")" + (name == "UsedCapacity" ? "Bytes" : "Percent") +
+              name + R"("},"unit":")" +
+              (name == "UsedCapacity"   ? "Bytes"
+               : name == "Transactions" ? "Count"
+                                        : "Percent") +
               R"(","timeseries":[{"metadatavalues":[],"data":[)" + points + "]}]}]}",
           "application/json");
     });

@@ -138,7 +138,8 @@ TEST_F(AzureScannerTest, StorageAccountsWithUnknownCapacityOrPolicyAreLeftUnjudg
     {"id":"/subscriptions/sub-1/st/kept","name":"kept","location":"eu","sku":{"name":"Standard_LRS"}},
     {"id":"/subscriptions/sub-1/st/denied","name":"denied","location":"eu","sku":{"name":"Standard_LRS"}},
     {"id":"/subscriptions/sub-1/st/unread","name":"unread","location":"eu","sku":{"name":"Standard_LRS"}}]})");
-  metrics("/subscriptions/sub-1/st/empty", {{"UsedCapacity", Published{"Average", {0.0, 0.0}}}});
+  metrics("/subscriptions/sub-1/st/empty",
+          {{"UsedCapacity", Published{"Average", {0.0, 0.0}}}, {"Transactions", Published{"Total", {}}}});
   for (const char* name : {"big", "kept", "denied"})
     metrics(std::string("/subscriptions/sub-1/st/") + name,
             {{"UsedCapacity", Published{"Average", {536870912000.0, 1024.0}}}});

@@ -31,7 +31,7 @@ std::string aggregated(const std::string& scope, const std::string& list,
 
 // Compute Disk: `users` (the instances it is attached to), asyncPrimaryDisk (it is the secondary
 // of an asynchronous replication) and asyncSecondaryDisks (its primary), status CREATING,
-// RESTORING, DELETING and FAILED (READY is settled). The GKE leftover rule reads the same disks.
+// RESTORING, DELETING, FAILED and UNAVAILABLE (READY is settled). The GKE leftover rule reads the same disks.
 TEST_F(GcpDeleteRulesTest, DiskRulesAdviseDeletingOnlyADiskNothingUses) {
   const std::string base = R"("sizeGb":"100","labels":{"goog-k8s-cluster-name":"c"},"type":"pd-balanced",)";
   const std::string vm = "https://www.googleapis.com/compute/v1/projects/proj-1/zones/us-east1-b/instances/vm-1";
@@ -49,7 +49,8 @@ TEST_F(GcpDeleteRulesTest, DiskRulesAdviseDeletingOnlyADiskNothingUses) {
            {"creating", base + R"("status":"CREATING")"},
            {"restoring", base + R"("status":"RESTORING")"},
            {"deleting", base + R"("status":"DELETING")"},
-           {"failed", base + R"("status":"FAILED")"}},
+           {"failed", base + R"("status":"FAILED")"},
+           {"unavailable", base + R"("status":"UNAVAILABLE")"}},
           "disk"));
   auto s = scanner();
   EXPECT_EQ(deleted_ids(s.scan_disks().found), std::vector<std::string>{"unused"});
@@ -57,9 +58,10 @@ TEST_F(GcpDeleteRulesTest, DiskRulesAdviseDeletingOnlyADiskNothingUses) {
 }
 
 // Compute Address: status (RESERVED; IN_USE, and RESERVING while it is being reserved), `users`,
-// addressType (EXTERNAL when not given; INTERNAL) and purpose: VPC_PEERING, PRIVATE_SERVICE_CONNECT,
-// DNS_RESOLVER, IPSEC_INTERCONNECT and SHARED_LOADBALANCER_VIP reserve internal ranges for
-// private services, and NAT_AUTO belongs to Cloud NAT. The GKE leftover rule reads the same.
+// addressType (EXTERNAL when not given; INTERNAL, DNS_FORWARDING) and purpose: VPC_PEERING,
+// PRIVATE_SERVICE_CONNECT, DNS_RESOLVER, IPSEC_INTERCONNECT, SHARED_LOADBALANCER_VIP and SERVERLESS
+// reserve internal ranges for private services, and NAT_AUTO belongs to Cloud NAT. The GKE
+// leftover rule reads the same.
 TEST_F(GcpDeleteRulesTest, AddressRulesAdviseDeletingOnlyAnUnusedExternalAddress) {
   const std::string labels = R"("labels":{"kubernetes-service":"shop-edge"},)";
   auto address = [&](const std::string& status, const std::string& members = "") {
@@ -84,6 +86,8 @@ TEST_F(GcpDeleteRulesTest, AddressRulesAdviseDeletingOnlyAnUnusedExternalAddress
            {"ipsec-interconnect",
             address("RESERVED", R"(,"addressType":"INTERNAL","purpose":"IPSEC_INTERCONNECT","prefixLength":29)")},
            {"shared-vip", address("RESERVED", R"(,"addressType":"INTERNAL","purpose":"SHARED_LOADBALANCER_VIP")")},
+           {"serverless", address("RESERVED", R"(,"addressType":"INTERNAL","purpose":"SERVERLESS","prefixLength":28)")},
+           {"dns-forwarding", address("RESERVED", R"(,"addressType":"DNS_FORWARDING")")},
            {"nat-auto", address("RESERVED", R"(,"addressType":"EXTERNAL","purpose":"NAT_AUTO")")}},
           "address"));
   auto s = scanner();

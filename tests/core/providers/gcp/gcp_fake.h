@@ -1,8 +1,8 @@
 #pragma once
+// Follows Google's discovery documents compute v1, storage v1, recommender v1 and container v1.
 // The fake Google APIs on 127.0.0.1 that the Google Cloud tests share, with a token endpoint
-// that checks the signed assertion on its own. Follows Google's discovery documents: compute
-// v1, storage v1 (and the Cloud Storage XML API's multipart upload listing), recommender v1,
-// container v1.
+// that checks the signed assertion on its own; bucket uploads in progress as the Cloud Storage
+// XML API lists them (ListMultipartUploadsResult).
 #include <gtest/gtest.h>
 
 #include <string>
