@@ -61,7 +61,9 @@ struct Ec2Instance {
   std::string id;
   std::string type;                 // "unknown" when the answer gives none
   std::optional<std::string> name;  // value of the first "Name" tag
-  bool managed = false;             // a service runs it for the account (its operator says so)
+  // A service runs it for the account (its operator says so), or an Auto Scaling group or a
+  // Kubernetes cluster does (its tags say so).
+  bool managed = false;
 };
 // Every instance DescribeInstances lists for `params`, all pages, reservations flattened.
 void list_instances(const Scanner& scanner, const net::QueryParams& params,

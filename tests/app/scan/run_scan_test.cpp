@@ -335,7 +335,8 @@ TEST_F(RunScanTest, RefusedEksInterfaceListingFailsOnlyItsStep) {
   for (const char* rule : {"aws_ec2_idle", "aws_eks_node_idle", "aws_eks_orphan_eni", "aws_eks_owner_gap",
                            "aws_eks_requests_limits_drift"})
     set_rule("aws_local:dev", rule, true);
-  // One untagged-by-owner EKS node with a quiet CPU: idle for both idle checks, an ownership gap.
+  // One untagged-by-owner EKS node with a quiet CPU: an idle node and an ownership gap for the EKS
+  // checks; the idle-instance check leaves it to its node group, which would replace it.
   fake_.on_action("ec2", "DescribeInstances",
                   "<DescribeInstancesResponse><reservationSet><item><instancesSet><item><instanceId>i-node</instanceId>"
                   "<instanceType>m5.large</instanceType><tagSet><item><key>eks:cluster-name</key><value>prod</value>"
@@ -347,9 +348,8 @@ TEST_F(RunScanTest, RefusedEksInterfaceListingFailsOnlyItsStep) {
   auto findings = scan(profile("dev"), endpoints);
   std::vector<std::string> found;
   for (const auto& f : findings) found.push_back(f.resource_type + " " + f.id);
-  EXPECT_EQ(found, (std::vector<std::string>{"EC2 Instance i-node", "K8s Node (EKS) i-node",
-                                             "K8s Ownership Gap (EKS) i-node"}));
-  EXPECT_EQ(store::get_scan_results(pool()).size(), 3u);   // one id, three findings, all kept
+  EXPECT_EQ(found, (std::vector<std::string>{"K8s Node (EKS) i-node", "K8s Ownership Gap (EKS) i-node"}));
+  EXPECT_EQ(store::get_scan_results(pool()).size(), 2u);   // one id, two findings, both kept
   EXPECT_EQ(fake_.calls("DescribeInstances").size(), 4u);  // the drift step ran after the failure
   EXPECT_THAT(log_text(), HasSubstr("scan rule failed: provider=aws account=dev res_type=eks_orphan_eni "
                                     "api=ec2:DescribeNetworkInterfaces stage="));

@@ -18,6 +18,13 @@ std::optional<double> instance_peak(const Scanner& scanner, const std::string& m
                              Statistic::maximum, unjudged);
 }
 
+// A tag that Auto Scaling or a Kubernetes cluster puts on the instances it runs: the group or the
+// cluster replaces an instance that goes, so deleting one by hand frees nothing.
+bool runs_it_for_a_group(std::string_view key) {
+  return key == "aws:autoscaling:groupName" || key == "eks:cluster-name" || key == "eks:nodegroup-name" ||
+         key.starts_with("kubernetes.io/cluster/");
+}
+
 }  // namespace
 
 void list_instances(const Scanner& scanner, const net::QueryParams& params,
@@ -39,10 +46,9 @@ std::vector<Ec2Instance> describe_running_instances(const Scanner& scanner) {
                          std::string_view(item.child("operator").child("managed").text().as_string()) == "true"};
     if (auto type = item.child("instanceType")) instance.type = type.text().as_string();
     for (auto tag : item.child("tagSet").children("item")) {
-      if (std::string_view(tag.child("key").text().as_string()) == "Name") {
-        instance.name = tag.child("value").text().as_string();
-        break;
-      }
+      const std::string_view key = tag.child("key").text().as_string();
+      if (key == "Name" && !instance.name) instance.name = tag.child("value").text().as_string();
+      if (runs_it_for_a_group(key)) instance.managed = true;
     }
     instances.push_back(std::move(instance));
   });

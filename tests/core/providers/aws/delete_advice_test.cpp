@@ -190,12 +190,20 @@ TEST(DeleteAdvice, IdleInstanceIsRunningUnmanagedAndMeasured) {
     return "<instanceId>" + id + "</instanceId><imageId>ami-1</imageId><instanceState><code>16</code><name>" + state +
            "</name></instanceState><instanceType>m5.large</instanceType>" + more;
   };
+  // The tag Auto Scaling or a cluster writes on the instances it runs: the group replaces one deleted.
+  auto group_tag = [](const std::string& key, const std::string& value) {
+    return "<tagSet><item><key>Name</key><value>node</value></item><item><key>" + key + "</key><value>" + value +
+           "</value></item></tagSet>";
+  };
   fake.on_action("ec2", "DescribeInstances",
                  "<DescribeInstancesResponse><reservationSet><item><instancesSet><item>" +
                      instance("i-unused", "running") + "</item><item>" + instance("i-managed", "running", kManaged) +
                      "</item><item>" + instance("i-new", "running") + "</item><item>" +
                      instance("i-pending", "pending") + "</item><item>" + instance("i-stopping", "stopping") +
-                     "</item><item>" + instance("i-shutting-down", "shutting-down") +
+                     "</item><item>" + instance("i-shutting-down", "shutting-down") + "</item><item>" +
+                     instance("i-group", "running", group_tag("aws:autoscaling:groupName", "web")) + "</item><item>" +
+                     instance("i-eks-node", "running", group_tag("eks:nodegroup-name", "workers")) + "</item><item>" +
+                     instance("i-k8s-node", "running", group_tag("kubernetes.io/cluster/prod", "owned")) +
                      "</item></instancesSet></item></reservationSet></DescribeInstancesResponse>");
   answer_metrics(fake, 0.5, {"i-new"});
   auto result = scan_idle_instances(fake_scanner(fake));
