@@ -203,6 +203,7 @@ TEST(DeleteAdvice, IdleInstanceIsRunningUnmanagedAndMeasured) {
                      "</item><item>" + instance("i-shutting-down", "shutting-down") + "</item><item>" +
                      instance("i-group", "running", group_tag("aws:autoscaling:groupName", "web")) + "</item><item>" +
                      instance("i-eks-node", "running", group_tag("eks:nodegroup-name", "workers")) + "</item><item>" +
+                     instance("i-eks-cluster", "running", group_tag("eks:cluster-name", "prod")) + "</item><item>" +
                      instance("i-k8s-node", "running", group_tag("kubernetes.io/cluster/prod", "owned")) +
                      "</item></instancesSet></item></reservationSet></DescribeInstancesResponse>");
   answer_metrics(fake, 0.5, {"i-new"});

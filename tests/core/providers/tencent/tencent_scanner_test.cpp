@@ -177,11 +177,12 @@ TEST(TencentInUse, InstancesDisksAndAddressesThatAreUsedOrPassingAreKept) {
   std::string disks;
   for (const char* state : {"ATTACHING", "ATTACHED", "DETACHING", "EXPANDING", "ROLLBACKING", "TORECYCLE", "DUMPING"})
     disks += std::string(R"({"DiskId":"disk-)") + state + R"(","DiskState":")" + state + R"("},)";
-  cloud.api("DescribeDisks", R"("TotalCount":12,"DiskSet":[)" + disks + R"(
+  cloud.api("DescribeDisks", R"("TotalCount":13,"DiskSet":[)" + disks + R"(
       {"DiskId":"disk-attached-flag","DiskState":"UNATTACHED","Attached":true},
       {"DiskId":"disk-instance","DiskState":"UNATTACHED","InstanceId":"ins-1"},
       {"DiskId":"disk-shared","DiskState":"UNATTACHED","InstanceIdList":["ins-2"],"Shareable":true},
       {"DiskId":"disk-rollback","DiskState":"UNATTACHED","Rollbacking":true},
+      {"DiskId":"disk-migrating","DiskState":"UNATTACHED","Migrating":true},
       {"DiskId":"disk-free","DiskState":"UNATTACHED","Attached":false,"InstanceId":"","InstanceIdList":[],
        "DiskSize":10}])");
   EXPECT_EQ(testing::ids_of(cloud.scanner().scan_cbs()), std::vector<std::string>{"disk-free"});
