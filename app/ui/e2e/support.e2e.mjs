@@ -74,8 +74,17 @@ export async function prepare({ home }) {
   };
 }
 
-// The harness writes its own start-up lines to the log: each test puts the fixture back first.
-const resetLog = (logPath) => writeFileSync(logPath, logText);
+// The harness writes its own start-up lines to the log, the last of them (the launch event's)
+// from a background task that a loaded machine may run late: each test puts the fixture back
+// first, once that line is in.
+let startupLogged = false;
+async function resetLog(logPath) {
+  for (let waited = 0; !startupLogged && waited < 30_000; waited += 50) {
+    startupLogged = readFileSync(logPath, "utf8").includes("startup telemetry app_launch");
+    if (!startupLogged) await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+  writeFileSync(logPath, logText);
+}
 
 async function grantClipboard(browser, url) {
   await browser.grantPermissions(["clipboard-read", "clipboard-write"], { origin: url });
@@ -107,7 +116,7 @@ export const tests = [
   [
     "system logs: pages of 100, level chips, areas, search, text shown as text",
     async ({ page, url, outDir, logPath }) => {
-      resetLog(logPath);
+      await resetLog(logPath);
       await openScreen(page, url, "system_logs", "SystemLogsScreen");
       await page.getByText("Present", { exact: true }).waitFor();
       await page.getByTestId("log-page").filter({ hasText: "Showing page 1 of 3" }).waitFor();
@@ -159,7 +168,7 @@ export const tests = [
   [
     "system logs: selection, copy, TXT and CSV byte by byte",
     async ({ page, url, browser, downloads, logPath }) => {
-      resetLog(logPath);
+      await resetLog(logPath);
       await grantClipboard(browser, url);
       await openScreen(page, url, "system_logs", "SystemLogsScreen");
       await page.getByTestId("log-page").filter({ hasText: "of 3" }).waitFor();
@@ -322,7 +331,7 @@ export const tests = [
   [
     "support center: figures, signals, snapshot without secrets, copy and exports",
     async ({ page, url, browser, downloads, home, outDir, logPath }) => {
-      resetLog(logPath);
+      await resetLog(logPath);
       await grantClipboard(browser, url);
       await openDashboard(page, url);
       const proxyPassword = "pr0xy-Secret-9911";
@@ -348,7 +357,7 @@ export const tests = [
           ]),
         ),
       );
-      resetLog(logPath);
+      await resetLog(logPath);
       await navigate(page, "support_center");
       await page.locator('[data-screen="SupportHubScreen"]').waitFor();
       const signals = page.getByTestId("support-signals").locator("[data-line]");
@@ -447,7 +456,7 @@ export const tests = [
       await page
         .getByText("No recent warning or error lines · Updated", { exact: false })
         .waitFor();
-      resetLog(logPath);
+      await resetLog(logPath);
     },
   ],
   [
