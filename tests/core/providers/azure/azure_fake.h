@@ -34,13 +34,13 @@ struct Published {
   std::vector<double> values;
 };
 
-std::vector<std::string> ids_of(const Findings& findings) {
+inline std::vector<std::string> ids_of(const Findings& findings) {
   std::vector<std::string> ids;
   for (const auto& f : findings) ids.push_back(f.id);
   return ids;
 }
 
-std::vector<std::string> requests_of(const std::vector<Unjudged>& unjudged) {
+inline std::vector<std::string> requests_of(const std::vector<Unjudged>& unjudged) {
   std::vector<std::string> requests;
   for (const auto& u : unjudged) requests.push_back(u.request);
   return requests;

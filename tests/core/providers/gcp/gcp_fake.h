@@ -21,12 +21,12 @@ using testing::FakeResponse;
 using Findings = std::vector<WastedResource>;
 using namespace std::chrono_literals;
 
-const testing::RsaTestKey& test_key() {
+inline const testing::RsaTestKey& test_key() {
   static const testing::RsaTestKey key = testing::RsaTestKey::create();
   return key;
 }
 
-std::vector<std::string> ids_of(const Findings& findings) {
+inline std::vector<std::string> ids_of(const Findings& findings) {
   std::vector<std::string> ids;
   for (const auto& f : findings) ids.push_back(f.id);
   return ids;
