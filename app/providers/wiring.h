@@ -97,11 +97,12 @@ template <class Scanner, std::size_t N>
 scan::ProviderScan form_scan(std::string_view provider_key,
                              Scanner (*make)(const accounts::CredentialFields&, const scan::ScannerInputs&),
                              const scan::Step<Scanner> (&step_table)[N]) {
-  return [provider_key, make, steps = std::span<const scan::Step<Scanner>>(step_table)](
-             scan::AccountRun& account, const scan::ScannerInputs& inputs) {
-    const Scanner scanner = make(scan_credentials(provider_key, inputs.credentials), inputs);
-    scan::run_steps(account, steps, scanner);
-  };
+  const std::span<const scan::Step<Scanner>> steps(step_table);
+  return {[provider_key, make, steps](scan::AccountRun& account, const scan::ScannerInputs& inputs) {
+            const Scanner scanner = make(scan_credentials(provider_key, inputs.credentials), inputs);
+            scan::run_steps(account, steps, scanner);
+          },
+          scan::step_rule_ids(steps)};
 }
 
 // A scan whose credentials must be a JSON text: credentials that are not JSON make no scanner,
@@ -109,17 +110,18 @@ scan::ProviderScan form_scan(std::string_view provider_key,
 template <class Scanner, std::size_t N>
 scan::ProviderScan json_scan(Scanner (*build)(const json::Value&, const scan::ScannerInputs&),
                              const scan::Step<Scanner> (&step_table)[N]) {
-  return [build, steps = std::span<const scan::Step<Scanner>>(step_table)](scan::AccountRun& account,
-                                                                           const scan::ScannerInputs& inputs) {
-    std::optional<json::Value> credentials;
-    try {
-      credentials = json::parse(inputs.credentials);
-    } catch (const std::exception&) {
-      return;
-    }
-    const Scanner scanner = build(*credentials, inputs);
-    scan::run_steps(account, steps, scanner);
-  };
+  const std::span<const scan::Step<Scanner>> steps(step_table);
+  return {[build, steps](scan::AccountRun& account, const scan::ScannerInputs& inputs) {
+            std::optional<json::Value> credentials;
+            try {
+              credentials = json::parse(inputs.credentials);
+            } catch (const std::exception&) {
+              return;
+            }
+            const Scanner scanner = build(*credentials, inputs);
+            scan::run_steps(account, steps, scanner);
+          },
+          scan::step_rule_ids(steps)};
 }
 
 // ---- Connection probe ---------------------------------------------------------------------

@@ -120,16 +120,32 @@ struct ScannerInputs {
   net::EndpointOverrides endpoints = {};  // tests point providers at 127.0.0.1
 };
 
-// Builds the scanner and runs the provider's steps; throws (before any step) when the scanner
-// cannot be built from the credentials.
-using ProviderScan = std::function<void(AccountRun&, const ScannerInputs&)>;
+// A provider's scan of one account: `run` builds the scanner and runs the provider's steps, and
+// throws (before any step) when the scanner cannot be built from the credentials; `rule_ids`
+// names the rules of its steps, in the order they run. Empty: the provider is not scanned.
+struct ProviderScan {
+  std::function<void(AccountRun&, const ScannerInputs&)> run;
+  std::vector<std::string_view> rule_ids;
+
+  explicit operator bool() const { return static_cast<bool>(run); }
+  void operator()(AccountRun& account, const ScannerInputs& inputs) const { run(account, inputs); }
+};
+
+// The rules of a step table, in the order its steps run.
+template <class Scanner>
+std::vector<std::string_view> step_rule_ids(std::span<const Step<Scanner>> steps) {
+  std::vector<std::string_view> ids;
+  for (const auto& step : steps) ids.push_back(step.spec.rule_id);
+  return ids;
+}
 
 template <class Scanner>
 ProviderScan provider_scan(Scanner (*build)(const ScannerInputs&), std::span<const Step<Scanner>> steps) {
-  return [build, steps](AccountRun& account, const ScannerInputs& inputs) {
-    const Scanner scanner = build(inputs);
-    run_steps(account, steps, scanner);
-  };
+  return {[build, steps](AccountRun& account, const ScannerInputs& inputs) {
+            const Scanner scanner = build(inputs);
+            run_steps(account, steps, scanner);
+          },
+          step_rule_ids(steps)};
 }
 
 // Provider key -> its scan; an empty entry is a provider whose scanning is not built yet. The
