@@ -93,11 +93,10 @@ std::string json_text(const json::Value& value, std::string_view name, std::stri
 
 // A scan that reads the account's fields by the provider's form, makes the scanner from them and
 // runs the steps; unreadable credentials throw the form's text before any step.
-template <class Scanner, std::size_t N>
+template <class Scanner>
 scan::ProviderScan form_scan(std::string_view provider_key,
                              Scanner (*make)(const accounts::CredentialFields&, const scan::ScannerInputs&),
-                             const scan::Step<Scanner> (&step_table)[N]) {
-  const std::span<const scan::Step<Scanner>> steps(step_table);
+                             std::type_identity_t<std::span<const scan::Step<Scanner>>> steps) {
   return {[provider_key, make, steps](scan::AccountRun& account, const scan::ScannerInputs& inputs) {
             const Scanner scanner = make(scan_credentials(provider_key, inputs.credentials), inputs);
             scan::run_steps(account, steps, scanner);
@@ -107,10 +106,9 @@ scan::ProviderScan form_scan(std::string_view provider_key,
 
 // A scan whose credentials must be a JSON text: credentials that are not JSON make no scanner,
 // run no step and count nothing; the builder takes the members it wants with json_text.
-template <class Scanner, std::size_t N>
+template <class Scanner>
 scan::ProviderScan json_scan(Scanner (*build)(const json::Value&, const scan::ScannerInputs&),
-                             const scan::Step<Scanner> (&step_table)[N]) {
-  const std::span<const scan::Step<Scanner>> steps(step_table);
+                             std::type_identity_t<std::span<const scan::Step<Scanner>>> steps) {
   return {[build, steps](scan::AccountRun& account, const scan::ScannerInputs& inputs) {
             std::optional<json::Value> credentials;
             try {

@@ -8,14 +8,14 @@
 #include "core/providers/azure/azure_rules.h"
 #include "core/providers/baidu/baidu_rules.h"
 #include "core/providers/cloudflare/cloudflare_rules.h"
-#include "core/providers/digitalocean/digitalocean_rules.h"
+#include "core/providers/digitalocean/digitalocean_check_table.h"
 #include "core/providers/exoscale/exoscale_rules.h"
 #include "core/providers/gcp/gcp_rules.h"
 #include "core/providers/hetzner/hetzner_rules.h"
 #include "core/providers/huawei/huawei_rules.h"
 #include "core/providers/ibm/ibm_rules.h"
 #include "core/providers/ionos/ionos_rules.h"
-#include "core/providers/linode/linode_rules.h"
+#include "core/providers/linode/linode_check_table.h"
 #include "core/providers/oracle/oracle_rules.h"
 #include "core/providers/ovh/ovh_rules.h"
 #include "core/providers/rest_template/template_rules.h"
@@ -24,7 +24,7 @@
 #include "core/providers/tencent/tencent_rules.h"
 #include "core/providers/tianyi/tianyi_rules.h"
 #include "core/providers/volcengine/volcengine_rules.h"
-#include "core/providers/vultr/vultr_rules.h"
+#include "core/providers/vultr/vultr_check_table.h"
 
 namespace veydrin::store {
 namespace {
