@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "core/providers/akamai/akamai_rules.h"
+#include "core/providers/akamai/akamai_check_table.h"
 #include "core/providers/alibaba/alibaba_check_table.h"
 #include "core/providers/aws/aws_rules.h"
 #include "core/providers/azure/azure_check_table.h"
@@ -11,7 +11,7 @@
 #include "core/providers/digitalocean/digitalocean_check_table.h"
 #include "core/providers/exoscale/exoscale_check_table.h"
 #include "core/providers/gcp/gcp_rules.h"
-#include "core/providers/hetzner/hetzner_rules.h"
+#include "core/providers/hetzner/hetzner_check_table.h"
 #include "core/providers/huawei/huawei_check_table.h"
 #include "core/providers/ibm/ibm_check_table.h"
 #include "core/providers/ionos/ionos_check_table.h"

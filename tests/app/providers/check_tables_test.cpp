@@ -6,12 +6,14 @@
 #include <vector>
 
 #include "app/providers/registry.h"
+#include "core/providers/akamai/akamai_check_table.h"
 #include "core/providers/alibaba/alibaba_check_table.h"
 #include "core/providers/azure/azure_check_table.h"
 #include "core/providers/baidu/baidu_check_table.h"
 #include "core/providers/cloudflare/cloudflare_check_table.h"
 #include "core/providers/digitalocean/digitalocean_check_table.h"
 #include "core/providers/exoscale/exoscale_check_table.h"
+#include "core/providers/hetzner/hetzner_check_table.h"
 #include "core/providers/huawei/huawei_check_table.h"
 #include "core/providers/ibm/ibm_check_table.h"
 #include "core/providers/ionos/ionos_check_table.h"
@@ -43,10 +45,15 @@ struct TableCase {
   Ids expected_steps;  // empty: the same order as the whole scan
 };
 
-// Linode's whole scan looks at oversized instances right after the instances, its steps after the
-// snapshots; Azure's, Tencent's and Tianyi's steps likewise run in an order of their own.
+// Linode's and Akamai's whole scans look at oversized instances right after the instances, their
+// steps after the snapshots; Azure's, Tencent's and Tianyi's steps likewise run in an order of their own.
 TEST(CheckTables, TheWholeScanAndTheStepsEachKeepTheirOrder) {
   const TableCase cases[] = {
+      {"akamai", whole_scan_order(akamai::kChecks),
+       Ids{"akamai_instance_idle", "akamai_instance_oversized", "akamai_volume_orphan", "akamai_ip_unused",
+           "akamai_lb_idle", "akamai_snapshot_old", "akamai_obj_unused"},
+       Ids{"akamai_instance_idle", "akamai_volume_orphan", "akamai_ip_unused", "akamai_lb_idle", "akamai_snapshot_old",
+           "akamai_instance_oversized", "akamai_obj_unused"}},
       {"alibaba",
        whole_scan_order(alibaba::kChecks),
        Ids{"ali_disk_orphan", "ali_eip_unused", "ali_oss_unused", "ali_snapshot_old", "ali_slb_idle", "ali_rds_idle"},
@@ -76,6 +83,10 @@ TEST(CheckTables, TheWholeScanAndTheStepsEachKeepTheirOrder) {
       {"exoscale",
        whole_scan_order(exoscale::kChecks),
        Ids{"exo_instance_idle", "exo_volume_orphan", "exo_ip_unused", "exo_snapshot_old"},
+       {}},
+      {"hetzner",
+       whole_scan_order(hetzner::kChecks),
+       Ids{"hetzner_server_idle", "hetzner_volume_orphan", "hetzner_ip_unused", "hetzner_snapshot_old"},
        {}},
       {"huawei",
        whole_scan_order(huawei::kChecks),
