@@ -2,32 +2,16 @@
 // connection test's token check and the monitor's instances and volumes.
 #include "app/providers/provider_description.h"
 #include "app/providers/wiring.h"
+#include "core/providers/akamai/akamai_check_table.h"
 #include "core/providers/akamai/akamai_scanner.h"
 
 namespace veydrin::providers {
 namespace {
 
 using akamai::AkamaiScanner;
-using scan::Step;
 
-// Steps 3 to 7 run the Linode check on the inner scanner and rename what it finds; an error
-// passes on unchanged.
-constexpr Step<AkamaiScanner> kAkamaiSteps[] = {
-    {{"akamai_instance_idle", "Akamai {}: Scanning Instances..."},
-     [](const AkamaiScanner& s) { return s.scan_instances(); }},
-    {{"akamai_volume_orphan", "Akamai {}: Checking Volumes..."},
-     [](const AkamaiScanner& s) { return s.scan_volumes(); }},
-    {{"akamai_ip_unused", "Akamai {}: Checking Reserved IPs..."},
-     [](const AkamaiScanner& s) { return AkamaiScanner::normalize_provider(s.inner().scan_ips()); }},
-    {{"akamai_lb_idle", "Akamai {}: Checking NodeBalancers..."},
-     [](const AkamaiScanner& s) { return AkamaiScanner::normalize_result(s.inner().scan_nodebalancers()); }},
-    {{"akamai_snapshot_old", "Akamai {}: Checking Snapshots..."},
-     [](const AkamaiScanner& s) { return AkamaiScanner::normalize_provider(s.inner().scan_snapshots()); }},
-    {{"akamai_instance_oversized", "Akamai {}: Finding Oversized Instances..."},
-     [](const AkamaiScanner& s) { return AkamaiScanner::normalize_result(s.inner().scan_oversized_instances()); }},
-    {{"akamai_obj_unused", "Akamai {}: Checking Object Storage..."},
-     [](const AkamaiScanner& s) { return AkamaiScanner::normalize_provider(s.inner().scan_buckets()); }},
-};
+// The steps, in their order, from the check table beside the scanner.
+constexpr auto kAkamaiSteps = scan::steps_of<akamai::kChecks>();
 
 // The scanner over the account's fields, for a scan or a probe.
 template <class Context>

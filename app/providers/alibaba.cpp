@@ -3,6 +3,7 @@
 // listing (which fails on refused keys and on an error body) and the monitor's two checks.
 #include "app/providers/provider_description.h"
 #include "app/providers/wiring.h"
+#include "core/providers/alibaba/alibaba_check_table.h"
 #include "core/providers/alibaba/alibaba_scanner.h"
 
 namespace veydrin::providers {
@@ -10,22 +11,9 @@ namespace {
 
 using alibaba::AlibabaScanner;
 using enum scan::FailureReport;
-using scan::Step;
 
-constexpr Step<AlibabaScanner> kAlibabaSteps[] = {
-    {{"ali_disk_orphan", "Alibaba {}: Scanning Disks...", record, "ecs_disk_orphan", "ecs:DescribeDisks"},
-     [](const AlibabaScanner& s) { return s.scan_disks(); }},
-    {{"ali_eip_unused", "Alibaba {}: Scanning EIPs...", record, "eip_unused", "vpc:DescribeEipAddresses"},
-     [](const AlibabaScanner& s) { return s.scan_eips(); }},
-    {{"ali_oss_unused", "Alibaba {}: Checking OSS...", record, "oss_unused", "oss:ListBuckets+GetBucketLifecycle"},
-     [](const AlibabaScanner& s) { return s.scan_oss_buckets(); }},
-    {{"ali_snapshot_old", "Alibaba {}: Scanning Snapshots...", record, "snapshot_old", "ecs:DescribeSnapshots"},
-     [](const AlibabaScanner& s) { return s.scan_snapshots(); }},
-    {{"ali_slb_idle", "Alibaba {}: Checking SLB...", record, "slb_idle", "slb:DescribeLoadBalancers"},
-     [](const AlibabaScanner& s) { return s.scan_slb(); }},
-    {{"ali_rds_idle", "Alibaba {}: Checking RDS...", record, "rds_idle", "rds:DescribeDBInstances+cms:QueryMetric"},
-     [](const AlibabaScanner& s) { return s.scan_rds(); }},
-};
+// The steps, in their order, from the check table beside the scanner.
+constexpr auto kAlibabaSteps = scan::steps_of<alibaba::kChecks>();
 
 // The scanner over the account's fields, for a scan or a probe.
 template <class Context>

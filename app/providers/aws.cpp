@@ -133,9 +133,14 @@ void aws_describe_regions(const accounts::ProbeContext& context) {
 }
 
 // AWS profiles are scanned by their own phase and tested by the connection test's AWS branch,
-// both through the functions above; the description carries the cleanup.
+// both through the functions above; the description names the rules of those steps (saved
+// accounts of this key are not scanned) and carries the cleanup.
 ProviderDescription describe_aws() {
-  return {.key = "aws", .label = "AWS", .finding_provider = "AWS", .cleanup = clean_aws_finding};
+  return {.key = "aws",
+          .label = "AWS",
+          .finding_provider = "AWS",
+          .scan = {.rule_ids = scan::step_rule_ids(aws_steps())},
+          .cleanup = clean_aws_finding};
 }
 
 }  // namespace veydrin::providers

@@ -2,6 +2,7 @@
 // test's public IP listing, the monitor's idle machines and disks, and the "Azure" cleanup.
 #include "app/providers/provider_description.h"
 #include "app/providers/wiring.h"
+#include "core/providers/azure/azure_check_table.h"
 #include "core/providers/azure/azure_scanner.h"
 
 namespace veydrin::providers {
@@ -13,44 +14,8 @@ using cleanup::CleanupOutcome;
 using enum scan::FailureReport;
 using scan::Step;
 
-constexpr Step<AzureScanner> kAzureSteps[] = {
-    {{"azure_disk_unused", "Azure {}: Scanning Disks...", record, "disk", "compute/disks:list"},
-     [](const AzureScanner& s) { return s.scan_disks(); }},
-    {{"azure_ip_unused", "Azure {}: Scanning Public IPs...", record, "ip", "network/publicIPAddresses:list"},
-     [](const AzureScanner& s) { return s.scan_public_ips(); }},
-    {{"azure_plan_idle", "Azure {}: Analyzing Service Plans...", record, "asp", "web/serverfarms:list"},
-     [](const AzureScanner& s) { return s.scan_app_service_plans(); }},
-    {{"azure_nic_orphan", "Azure {}: Checking NICs...", record, "nic", "network/networkInterfaces:list"},
-     [](const AzureScanner& s) { return s.scan_nics(); }},
-    {{"azure_vm_idle", "Azure {}: Finding Idle VMs...", record, "vm_idle", "compute/virtualMachines:list+metrics"},
-     [](const AzureScanner& s) { return s.scan_idle_vms(); }},
-    {{"azure_sql_idle", "Azure {}: Checking SQL Databases...", record, "sql_idle",
-      "sql/servers/databases:list+metrics"},
-     [](const AzureScanner& s) { return s.scan_idle_sql(); }},
-    {{"azure_snapshot_old", "Azure {}: Scanning Snapshots...", record, "snapshot_old", "compute/snapshots:list"},
-     [](const AzureScanner& s) { return s.scan_snapshots(); }},
-    {{"azure_blob_no_lifecycle", "Azure {}: Checking Blob Lifecycle...", record, "blob_lifecycle",
-      "storage/storageAccounts:list+blobServices"},
-     [](const AzureScanner& s) { return s.scan_storage_containers(); }},
-    {{"azure_aks_nodepool_review", "Azure {}: Reviewing AKS Node Pools...", record, "aks_nodepool",
-      "containerservice/managedClusters:list"},
-     [](const AzureScanner& s) { return s.scan_aks_node_pools(); }},
-    {{"azure_aks_nodepool_floor_risk", "Azure {}: Reviewing AKS NodePool Floor Risk...", record, "aks_nodepool_floor",
-      "containerservice/managedClusters:list"},
-     [](const AzureScanner& s) { return s.scan_aks_nodepool_floor_risk(); }},
-    {{"azure_aks_orphan_pv", "Azure {}: Scanning AKS Orphan PV Disks...", record, "aks_orphan_pv",
-      "compute/disks:list"},
-     [](const AzureScanner& s) { return s.scan_aks_orphan_pv_disks(); }},
-    {{"azure_aks_orphan_ip", "Azure {}: Scanning AKS Orphan Public IPs...", record, "aks_orphan_ip",
-      "network/publicIPAddresses:list"},
-     [](const AzureScanner& s) { return s.scan_aks_orphan_public_ips(); }},
-    {{"azure_aks_owner_gap", "Azure {}: Auditing AKS Ownership Tags...", record, "aks_owner_gap",
-      "containerservice/managedClusters:list"},
-     [](const AzureScanner& s) { return s.scan_aks_missing_owner_tags(); }},
-    {{"azure_aks_requests_limits_drift", "Azure {}: Detecting AKS Requests/Limits Drift...", record,
-      "aks_req_limit_drift", "containerservice/managedClusters:list"},
-     [](const AzureScanner& s) { return s.scan_aks_requests_limits_drift_proxy(); }},
-};
+// The steps, in their order, from the check table beside the scanner.
+constexpr auto kAzureSteps = scan::steps_of<azure::kChecks>();
 
 AzureScanner build_azure(const scan::ScannerInputs& inputs) {
   auto fields = scan_credentials("azure", inputs.credentials);

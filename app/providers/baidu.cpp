@@ -3,6 +3,7 @@
 // listing (which fails when the cloud refuses the keys) and the monitor's two checks.
 #include "app/providers/provider_description.h"
 #include "app/providers/wiring.h"
+#include "core/providers/baidu/baidu_check_table.h"
 #include "core/providers/baidu/baidu_scanner.h"
 
 namespace veydrin::providers {
@@ -10,22 +11,10 @@ namespace {
 
 using baidu::BaiduScanner;
 using enum scan::FailureReport;
-using scan::Step;
 
 // The CDS and EIP labels name BCC although their checks call other services: fixed labels.
-constexpr Step<BaiduScanner> kBaiduSteps[] = {
-    {{"bd_bcc_idle", "Baidu {}: Scanning BCC Instances...", record, "bcc_idle", "bcc:ListInstances"},
-     [](const BaiduScanner& s) { return s.scan_bcc(); }},
-    {{"bd_cds_orphan", "Baidu {}: Scanning CDS Disks...", record, "cds_orphan", "bcc:ListVolumes"},
-     [](const BaiduScanner& s) { return s.scan_cds(); }},
-    {{"bd_eip_unused", "Baidu {}: Checking EIPs...", record, "eip_unused", "bcc:ListEip"},
-     [](const BaiduScanner& s) { return s.scan_eips(); }},
-    {{"bd_blb_idle", "Baidu {}: Checking BLB...", record, "blb_idle", "blb:ListLoadBalancer"},
-     [](const BaiduScanner& s) { return s.scan_blb(); }},
-    {{"bd_bos_unused", "Baidu {}: Analyzing Storage (BOS)...", record, "bos_unused",
-      "bos:ListBuckets+GetBucketLifecycle"},
-     [](const BaiduScanner& s) { return s.scan_bos(); }},
-};
+// The steps, in their order, from the check table beside the scanner.
+constexpr auto kBaiduSteps = scan::steps_of<baidu::kChecks>();
 
 }  // namespace
 

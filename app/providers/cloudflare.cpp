@@ -3,26 +3,16 @@
 // A refused zone list fails the connection test; the monitor checks DNS and R2.
 #include "app/providers/provider_description.h"
 #include "app/providers/wiring.h"
+#include "core/providers/cloudflare/cloudflare_check_table.h"
 #include "core/providers/cloudflare/cloudflare_scanner.h"
 
 namespace veydrin::providers {
 namespace {
 
 using cloudflare::CloudflareScanner;
-using scan::Step;
 
-constexpr Step<CloudflareScanner> kCloudflareSteps[] = {
-    {{"cloudflare_dns_exposed", "Cloudflare {}: Checking DNS..."},
-     [](const CloudflareScanner& s) { return s.scan_dns(); }},
-    {{"cloudflare_r2_unused", "Cloudflare {}: Checking R2 Buckets..."},
-     [](const CloudflareScanner& s) { return s.scan_r2(); }},
-    {{"cloudflare_tunnel_unused", "Cloudflare {}: Checking Tunnels..."},
-     [](const CloudflareScanner& s) { return s.scan_tunnels(); }},
-    {{"cloudflare_worker_unused", "Cloudflare {}: Checking Workers..."},
-     [](const CloudflareScanner& s) { return s.scan_workers(); }},
-    {{"cloudflare_pages_unused", "Cloudflare {}: Checking Pages..."},
-     [](const CloudflareScanner& s) { return s.scan_pages(); }},
-};
+// The steps, in their order, from the check table beside the scanner.
+constexpr auto kCloudflareSteps = scan::steps_of<cloudflare::kChecks>();
 
 CloudflareScanner build_cloudflare(const json::Value& c, const scan::ScannerInputs& inputs) {
   return CloudflareScanner(json_text(c, "token"), json_text(c, "account_id"), api_options("cloudflare", inputs));

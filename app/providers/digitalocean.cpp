@@ -4,28 +4,16 @@
 
 #include "app/providers/provider_description.h"
 #include "app/providers/wiring.h"
+#include "core/providers/digitalocean/digitalocean_check_table.h"
 #include "core/providers/digitalocean/digitalocean_scanner.h"
 
 namespace veydrin::providers {
 namespace {
 
 using digitalocean::DigitalOceanScanner;
-using scan::Step;
 
-constexpr Step<DigitalOceanScanner> kDigitalOceanSteps[] = {
-    {{"dig_droplet_idle", "DigitalOcean {}: Scanning Droplets..."},
-     [](const DigitalOceanScanner& s) { return s.scan_droplets(); }},
-    {{"dig_vol_unused", "DigitalOcean {}: Checking Volumes..."},
-     [](const DigitalOceanScanner& s) { return s.scan_volumes(); }},
-    {{"dig_ip_unused", "DigitalOcean {}: Checking Floating IPs..."},
-     [](const DigitalOceanScanner& s) { return s.scan_ips(); }},
-    {{"dig_lb_idle", "DigitalOcean {}: Checking Load Balancers..."},
-     [](const DigitalOceanScanner& s) { return s.scan_load_balancers(); }},
-    {{"dig_snap_old", "DigitalOcean {}: Checking Snapshots..."},
-     [](const DigitalOceanScanner& s) { return s.scan_snapshots(); }},
-    {{"dig_spaces_unused", "DigitalOcean {}: Analyzing Spaces (CDN)..."},
-     [](const DigitalOceanScanner& s) { return s.scan_cdn_endpoints(); }},
-};
+// The steps, in their order, from the check table beside the scanner.
+constexpr auto kDigitalOceanSteps = scan::steps_of<digitalocean::kChecks>();
 
 // The scanner over the account's fields, for a scan or a probe.
 template <class Context>

@@ -3,24 +3,16 @@
 // monitor's instances and volumes.
 #include "app/providers/provider_description.h"
 #include "app/providers/wiring.h"
+#include "core/providers/exoscale/exoscale_check_table.h"
 #include "core/providers/exoscale/exoscale_scanner.h"
 
 namespace veydrin::providers {
 namespace {
 
 using exoscale::ExoscaleScanner;
-using scan::Step;
 
-constexpr Step<ExoscaleScanner> kExoscaleSteps[] = {
-    {{"exo_instance_idle", "Exoscale {}: Scanning Instances..."},
-     [](const ExoscaleScanner& s) { return s.judge_instances(); }},
-    {{"exo_volume_orphan", "Exoscale {}: Scanning Volumes..."},
-     [](const ExoscaleScanner& s) { return s.judge_volumes(); }},
-    {{"exo_ip_unused", "Exoscale {}: Checking Public IPs..."},
-     [](const ExoscaleScanner& s) { return s.scan_public_ips(); }},
-    {{"exo_snapshot_old", "Exoscale {}: Scanning Snapshots..."},
-     [](const ExoscaleScanner& s) { return s.judge_snapshots(); }},
-};
+// The steps, in their order, from the check table beside the scanner.
+constexpr auto kExoscaleSteps = scan::steps_of<exoscale::kChecks>();
 
 // The scanner over the account's fields, for a scan or a probe.
 template <class Context>

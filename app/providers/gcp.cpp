@@ -1,6 +1,8 @@
 // Google Cloud: a saved account's service account key; its scan steps (idle machines through
 // the recommender, location by location), the connection test's address listing, the monitor's
 // disks and idle machines, and the "GCP" cleanup.
+#include <array>
+
 #include "app/base/summarize_error_text.h"
 #include "app/jobs/check_failure_records.h"
 #include "app/providers/provider_description.h"
@@ -65,7 +67,7 @@ void run_idle_vm_step(AccountRun& account, const StepSpec& spec, const GcpScanne
   jobs::record_scan_rule_failure(message, context, scan.failure_sink());
 }
 
-constexpr Step<GcpScanner> kGcpSteps[] = {
+constexpr auto kGcpSteps = std::to_array<Step<GcpScanner>>({
     {{"gcp_disk_orphan", "GCP {}: Scanning Disks...", record, "disk", "compute/disks:list"},
      [](const GcpScanner& s) { return s.scan_disks(); }},
     {{"gcp_ip_unused", "GCP {}: Scanning External IPs...", record, "ip", "compute/addresses:list"},
@@ -93,7 +95,7 @@ constexpr Step<GcpScanner> kGcpSteps[] = {
     {{"gcp_gke_requests_limits_drift", "GCP {}: Detecting GKE Requests/Limits Drift...", record, "gke_req_limit_drift",
       "container/clusters:list"},
      [](const GcpScanner& s) { return s.scan_gke_requests_limits_drift_proxy(); }},
-};
+});
 
 // The scanner over the account's fields, for a scan or a probe.
 template <class Context>

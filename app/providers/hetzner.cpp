@@ -3,24 +3,16 @@
 // volumes (the monitor trims the text).
 #include "app/providers/provider_description.h"
 #include "app/providers/wiring.h"
+#include "core/providers/hetzner/hetzner_check_table.h"
 #include "core/providers/hetzner/hetzner_scanner.h"
 
 namespace veydrin::providers {
 namespace {
 
 using hetzner::HetznerScanner;
-using scan::Step;
 
-constexpr Step<HetznerScanner> kHetznerSteps[] = {
-    {{"hetzner_server_idle", "Hetzner {}: Scanning Servers..."},
-     [](const HetznerScanner& s) { return s.judge_servers(); }},
-    {{"hetzner_volume_orphan", "Hetzner {}: Scanning Volumes..."},
-     [](const HetznerScanner& s) { return s.judge_volumes(); }},
-    {{"hetzner_ip_unused", "Hetzner {}: Checking Floating IPs..."},
-     [](const HetznerScanner& s) { return s.judge_floating_ips(); }},
-    {{"hetzner_snapshot_old", "Hetzner {}: Scanning Snapshots..."},
-     [](const HetznerScanner& s) { return s.judge_snapshots(); }},
-};
+// The steps, in their order, from the check table beside the scanner.
+constexpr auto kHetznerSteps = scan::steps_of<hetzner::kChecks>();
 
 // The scanner over the account's fields, for a scan or a probe.
 template <class Context>

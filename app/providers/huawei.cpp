@@ -3,6 +3,7 @@
 // listing (which fails on refused keys and on an error body) and the monitor's two checks.
 #include "app/providers/provider_description.h"
 #include "app/providers/wiring.h"
+#include "core/providers/huawei/huawei_check_table.h"
 #include "core/providers/huawei/huawei_scanner.h"
 
 namespace veydrin::providers {
@@ -10,23 +11,9 @@ namespace {
 
 using huawei::HuaweiScanner;
 using enum scan::FailureReport;
-using scan::Step;
 
-constexpr Step<HuaweiScanner> kHuaweiSteps[] = {
-    {{"hw_ecs_idle", "Huawei {}: Scanning ECS...", record, "ecs_idle", "ecs:ListServersDetails"},
-     [](const HuaweiScanner& s) { return s.scan_ecs(); }},
-    {{"hw_evs_orphan", "Huawei {}: Scanning EVS Disks...", record, "evs_orphan", "evs:ListVolumes"},
-     [](const HuaweiScanner& s) { return s.scan_evs(); }},
-    {{"hw_eip_unused", "Huawei {}: Checking EIPs...", record, "eip_unused", "vpc:ListPublicips"},
-     [](const HuaweiScanner& s) { return s.scan_eips(); }},
-    {{"hw_rds_idle", "Huawei {}: Checking RDS...", record, "rds_idle", "rds:ListInstances"},
-     [](const HuaweiScanner& s) { return s.scan_rds(); }},
-    {{"hw_elb_idle", "Huawei {}: Checking Load Balancers...", record, "elb_idle", "elb:ListLoadBalancers"},
-     [](const HuaweiScanner& s) { return s.scan_load_balancers(); }},
-    {{"hw_obs_unused", "Huawei {}: Checking OBS Lifecycle...", record, "obs_unused",
-      "obs:ListBuckets+GetBucketLifecycle"},
-     [](const HuaweiScanner& s) { return s.scan_obs(); }},
-};
+// The steps, in their order, from the check table beside the scanner.
+constexpr auto kHuaweiSteps = scan::steps_of<huawei::kChecks>();
 
 // The scanner over the account's fields, for a scan or a probe.
 template <class Context>

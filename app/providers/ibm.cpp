@@ -4,24 +4,16 @@
 // instances and unattached volumes of the account's region.
 #include "app/providers/provider_description.h"
 #include "app/providers/wiring.h"
+#include "core/providers/ibm/ibm_check_table.h"
 #include "core/providers/ibm/ibm_scanner.h"
 
 namespace veydrin::providers {
 namespace {
 
 using ibm::IbmScanner;
-using scan::Step;
 
-constexpr Step<IbmScanner> kIbmSteps[] = {
-    {{"ibm_vpc_idle", "IBM {}: Scanning VPC Instances..."}, [](const IbmScanner& s) { return s.scan_instances(); }},
-    {{"ibm_fip_unused", "IBM {}: Checking Floating IPs..."}, [](const IbmScanner& s) { return s.scan_floating_ips(); }},
-    {{"ibm_block_orphan", "IBM {}: Checking Block Storage..."},
-     [](const IbmScanner& s) { return s.scan_block_storage(); }},
-    {{"ibm_lb_idle", "IBM {}: Checking Load Balancers..."},
-     [](const IbmScanner& s) { return s.scan_load_balancers(); }},
-    {{"ibm_snap_old", "IBM {}: Checking Snapshots..."}, [](const IbmScanner& s) { return s.scan_snapshots(); }},
-    {{"ibm_cos_unused", "IBM {}: Checking COS Buckets..."}, [](const IbmScanner& s) { return s.scan_cos(); }},
-};
+// The steps, in their order, from the check table beside the scanner.
+constexpr auto kIbmSteps = scan::steps_of<ibm::kChecks>();
 
 template <class Context>
 ibm::IbmSettings settings(const Context& context) {

@@ -2,23 +2,16 @@
 // the monitor's servers and volumes.
 #include "app/providers/provider_description.h"
 #include "app/providers/wiring.h"
+#include "core/providers/ionos/ionos_check_table.h"
 #include "core/providers/ionos/ionos_scanner.h"
 
 namespace veydrin::providers {
 namespace {
 
 using ionos::IonosScanner;
-using scan::Step;
 
-constexpr Step<IonosScanner> kIonosSteps[] = {
-    {{"ionos_instance_idle", "IONOS {}: Scanning Instances..."},
-     [](const IonosScanner& s) { return s.judge_servers(); }},
-    {{"ionos_volume_orphan", "IONOS {}: Scanning Volumes..."}, [](const IonosScanner& s) { return s.scan_volumes(); }},
-    {{"ionos_ipblock_unused", "IONOS {}: Checking IP Blocks..."},
-     [](const IonosScanner& s) { return s.judge_ipblocks(); }},
-    {{"ionos_snapshot_old", "IONOS {}: Scanning Snapshots..."},
-     [](const IonosScanner& s) { return s.scan_snapshots(); }},
-};
+// The steps, in their order, from the check table beside the scanner.
+constexpr auto kIonosSteps = scan::steps_of<ionos::kChecks>();
 
 // The scanner over the account's fields, for a scan or a probe.
 template <class Context>

@@ -2,27 +2,16 @@
 // test's instance listing and the monitor's instances and volumes.
 #include "app/providers/provider_description.h"
 #include "app/providers/wiring.h"
+#include "core/providers/linode/linode_check_table.h"
 #include "core/providers/linode/linode_scanner.h"
 
 namespace veydrin::providers {
 namespace {
 
 using linode::LinodeScanner;
-using scan::Step;
 
-constexpr Step<LinodeScanner> kLinodeSteps[] = {
-    {{"lin_linode_idle", "Linode {}: Scanning Instances..."},
-     [](const LinodeScanner& s) { return s.scan_instances(); }},
-    {{"lin_vol_unused", "Linode {}: Checking Volumes..."}, [](const LinodeScanner& s) { return s.scan_volumes(); }},
-    {{"lin_ip_unused", "Linode {}: Checking Reserved IPs..."}, [](const LinodeScanner& s) { return s.scan_ips(); }},
-    {{"lin_nodebal_unused", "Linode {}: Checking NodeBalancers..."},
-     [](const LinodeScanner& s) { return s.scan_nodebalancers(); }},
-    {{"lin_snap_old", "Linode {}: Checking Snapshots..."}, [](const LinodeScanner& s) { return s.scan_snapshots(); }},
-    {{"lin_oversized", "Linode {}: Finding Oversized Instances..."},
-     [](const LinodeScanner& s) { return s.scan_oversized_instances(); }},
-    {{"lin_obj_unused", "Linode {}: Checking Object Storage..."},
-     [](const LinodeScanner& s) { return s.scan_buckets(); }},
-};
+// The steps, in their order, from the check table beside the scanner.
+constexpr auto kLinodeSteps = scan::steps_of<linode::kChecks>();
 
 // The scanner over the account's fields, for a scan or a probe.
 template <class Context>

@@ -4,28 +4,16 @@
 // and unattached block volumes.
 #include "app/providers/provider_description.h"
 #include "app/providers/wiring.h"
+#include "core/providers/oracle/oracle_check_table.h"
 #include "core/providers/oracle/oracle_scanner.h"
 
 namespace veydrin::providers {
 namespace {
 
 using oracle::OracleScanner;
-using scan::Step;
 
-constexpr Step<OracleScanner> kOracleSteps[] = {
-    {{"oracle_compute_idle", "Oracle {}: Scanning Compute..."},
-     [](const OracleScanner& s) { return s.scan_instances(); }},
-    {{"oracle_boot_orphan", "Oracle {}: Checking Boot Volumes..."},
-     [](const OracleScanner& s) { return s.scan_boot_volumes(); }},
-    {{"oracle_block_orphan", "Oracle {}: Checking Block Volumes..."},
-     [](const OracleScanner& s) { return s.scan_block_volumes(); }},
-    {{"oracle_lb_idle", "Oracle {}: Checking Load Balancers..."},
-     [](const OracleScanner& s) { return s.scan_load_balancers(); }},
-    {{"oracle_ip_unused", "Oracle {}: Checking Reserved IPs..."},
-     [](const OracleScanner& s) { return s.scan_reserved_ips(); }},
-    {{"oracle_obj_unused", "Oracle {}: Scanning Object Storage..."},
-     [](const OracleScanner& s) { return s.scan_object_storage(); }},
-};
+// The steps, in their order, from the check table beside the scanner.
+constexpr auto kOracleSteps = scan::steps_of<oracle::kChecks>();
 
 template <class Context>
 oracle::OracleSettings settings(const Context& context) {

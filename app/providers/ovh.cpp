@@ -4,22 +4,16 @@
 // check (the project shows in the success text) and the monitor's instances and volumes.
 #include "app/providers/provider_description.h"
 #include "app/providers/wiring.h"
+#include "core/providers/ovh/ovh_check_table.h"
 #include "core/providers/ovh/ovh_scanner.h"
 
 namespace veydrin::providers {
 namespace {
 
 using ovh::OvhScanner;
-using scan::Step;
 
-constexpr Step<OvhScanner> kOvhSteps[] = {
-    {{"ovh_instance_idle", "OVHcloud {}: Scanning Instances..."},
-     [](const OvhScanner& s) { return s.judge_instances(); }},
-    {{"ovh_volume_orphan", "OVHcloud {}: Scanning Volumes..."}, [](const OvhScanner& s) { return s.judge_volumes(); }},
-    {{"ovh_ip_unused", "OVHcloud {}: Checking Public IPs..."}, [](const OvhScanner& s) { return s.judge_ips(); }},
-    {{"ovh_snapshot_old", "OVHcloud {}: Scanning Snapshots..."},
-     [](const OvhScanner& s) { return s.judge_snapshots(); }},
-};
+// The steps, in their order, from the check table beside the scanner.
+constexpr auto kOvhSteps = scan::steps_of<ovh::kChecks>();
 
 template <class Context>
 ovh::OvhSettings settings(const Context& context) {

@@ -41,8 +41,8 @@ struct ProviderDescription {
   // keeps only the account's row.
   std::optional<monitor::MonitorForm> monitor_form = {};
   // The scan of a saved account: makes the scanner from the credentials (by `credential_form`)
-  // and runs its steps. Empty: saved accounts of this key are not scanned (AWS profiles have
-  // their own phase, which reads aws.h).
+  // and runs its steps, whose rules it names in order. Empty: saved accounts of this key are not
+  // scanned (AWS profiles have their own phase, which reads aws.h; its rules are named here).
   scan::ProviderScan scan = {};
   // The connection test's one cheap call over the credential fields. Empty: no probe.
   accounts::Probe probe = {};

@@ -132,10 +132,11 @@ s3_compatible::StoreConnection store_connection(const net::Route& route, const s
 }
 
 scan::ProviderScan store_scan(const StoreMember& member) {
-  return [&member](scan::AccountRun& account, const scan::ScannerInputs& inputs) {
-    const StoreScanner scanner = build_store_scanner(member, inputs);
-    scan::run_steps(account, store_steps(member), scanner);
-  };
+  return {[&member](scan::AccountRun& account, const scan::ScannerInputs& inputs) {
+            const StoreScanner scanner = build_store_scanner(member, inputs);
+            scan::run_steps(account, store_steps(member), scanner);
+          },
+          scan::step_rule_ids(store_steps(member))};
 }
 
 // One bucket listing with the account's keys, region and endpoint.

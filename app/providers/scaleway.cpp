@@ -2,23 +2,16 @@
 // the monitor's instances and volumes.
 #include "app/providers/provider_description.h"
 #include "app/providers/wiring.h"
+#include "core/providers/scaleway/scaleway_check_table.h"
 #include "core/providers/scaleway/scaleway_scanner.h"
 
 namespace veydrin::providers {
 namespace {
 
 using scaleway::ScalewayScanner;
-using scan::Step;
 
-constexpr Step<ScalewayScanner> kScalewaySteps[] = {
-    {{"scw_server_idle", "Scaleway {}: Scanning Instances..."},
-     [](const ScalewayScanner& s) { return s.judge_servers(); }},
-    {{"scw_volume_orphan", "Scaleway {}: Scanning Volumes..."},
-     [](const ScalewayScanner& s) { return s.judge_volumes(); }},
-    {{"scw_ip_unused", "Scaleway {}: Checking Public IPs..."}, [](const ScalewayScanner& s) { return s.judge_ips(); }},
-    {{"scw_snapshot_old", "Scaleway {}: Scanning Snapshots..."},
-     [](const ScalewayScanner& s) { return s.judge_snapshots(); }},
-};
+// The steps, in their order, from the check table beside the scanner.
+constexpr auto kScalewaySteps = scan::steps_of<scaleway::kChecks>();
 
 // The scanner over the account's fields, for a scan or a probe.
 template <class Context>

@@ -150,10 +150,11 @@ rest_template::TemplateCredentials template_credentials(const accounts::Credenti
 }
 
 scan::ProviderScan template_scan(std::string_view key, std::span<const Step<TemplateScanner>> steps) {
-  return [key, steps](scan::AccountRun& account, const scan::ScannerInputs& inputs) {
-    const TemplateScanner scanner = build_template_scanner(key, inputs);
-    scan::run_steps(account, steps, scanner);
-  };
+  return {[key, steps](scan::AccountRun& account, const scan::ScannerInputs& inputs) {
+            const TemplateScanner scanner = build_template_scanner(key, inputs);
+            scan::run_steps(account, steps, scanner);
+          },
+          scan::step_rule_ids(steps)};
 }
 
 accounts::Probe template_probe(std::string_view key) {

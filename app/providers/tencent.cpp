@@ -3,6 +3,7 @@
 // listing (which fails on refused keys and on an error body) and the monitor's two checks.
 #include "app/providers/provider_description.h"
 #include "app/providers/wiring.h"
+#include "core/providers/tencent/tencent_check_table.h"
 #include "core/providers/tencent/tencent_scanner.h"
 
 namespace veydrin::providers {
@@ -10,23 +11,9 @@ namespace {
 
 using tencent::TencentScanner;
 using enum scan::FailureReport;
-using scan::Step;
 
-constexpr Step<TencentScanner> kTencentSteps[] = {
-    {{"tc_cvm_idle", "Tencent {}: Scanning CVM...", record, "cvm_idle", "cvm:DescribeInstances"},
-     [](const TencentScanner& s) { return s.scan_cvm(); }},
-    {{"tc_cbs_orphan", "Tencent {}: Scanning CBS Disks...", record, "cbs_orphan", "cbs:DescribeDisks"},
-     [](const TencentScanner& s) { return s.scan_cbs(); }},
-    {{"tc_eip_unused", "Tencent {}: Checking EIPs...", record, "eip_unused", "vpc:DescribeAddresses"},
-     [](const TencentScanner& s) { return s.scan_eips(); }},
-    {{"tc_clb_idle", "Tencent {}: Checking CLB...", record, "clb_idle", "clb:DescribeLoadBalancers"},
-     [](const TencentScanner& s) { return s.scan_clb(); }},
-    {{"tc_cdb_idle", "Tencent {}: Checking CDB...", record, "cdb_idle", "cdb:DescribeDBInstances"},
-     [](const TencentScanner& s) { return s.scan_cdb(); }},
-    {{"tc_cos_unused", "Tencent {}: Checking COS Buckets...", record, "cos_unused",
-      "cos:ListBuckets+GetBucketLifecycle"},
-     [](const TencentScanner& s) { return s.scan_cos(); }},
-};
+// The steps, in their order, from the check table beside the scanner.
+constexpr auto kTencentSteps = scan::steps_of<tencent::kChecks>();
 
 // The scanner over the account's fields, for a scan or a probe.
 template <class Context>

@@ -3,22 +3,16 @@
 // cloud refuses the keys) and the monitor's two checks.
 #include "app/providers/provider_description.h"
 #include "app/providers/wiring.h"
+#include "core/providers/tianyi/tianyi_check_table.h"
 #include "core/providers/tianyi/tianyi_scanner.h"
 
 namespace veydrin::providers {
 namespace {
 
-using scan::Step;
 using tianyi::TianyiScanner;
 
-constexpr Step<TianyiScanner> kTianyiSteps[] = {
-    {{"tianyi_host_idle", "Tianyi {}: Scanning Cloud Hosts..."}, [](const TianyiScanner& s) { return s.judge_host(); }},
-    {{"tianyi_disk_orphan", "Tianyi {}: Scanning Hard Disks..."},
-     [](const TianyiScanner& s) { return s.judge_disk(); }},
-    {{"tianyi_eip_unused", "Tianyi {}: Checking EIPs..."}, [](const TianyiScanner& s) { return s.scan_eip(); }},
-    {{"tianyi_lb_idle", "Tianyi {}: Checking Load Balancers..."}, [](const TianyiScanner& s) { return s.scan_lb(); }},
-    {{"tianyi_oos_unused", "Tianyi {}: Scanning OOS Buckets..."}, [](const TianyiScanner& s) { return s.scan_oos(); }},
-};
+// The steps, in their order, from the check table beside the scanner.
+constexpr auto kTianyiSteps = scan::steps_of<tianyi::kChecks>();
 
 }  // namespace
 

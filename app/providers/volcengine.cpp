@@ -3,24 +3,16 @@
 // cloud refuses the keys) and the monitor's two checks.
 #include "app/providers/provider_description.h"
 #include "app/providers/wiring.h"
+#include "core/providers/volcengine/volcengine_check_table.h"
 #include "core/providers/volcengine/volcengine_scanner.h"
 
 namespace veydrin::providers {
 namespace {
 
-using scan::Step;
 using volcengine::VolcengineScanner;
 
-constexpr Step<VolcengineScanner> kVolcengineSteps[] = {
-    {{"volc_ecs_idle", "Volcengine {}: Scanning ECS..."},
-     [](const VolcengineScanner& s) { return s.scan_instances(); }},
-    {{"volc_ebs_orphan", "Volcengine {}: Scanning EBS..."}, [](const VolcengineScanner& s) { return s.scan_ebs(); }},
-    {{"volc_eip_unused", "Volcengine {}: Checking EIPs..."}, [](const VolcengineScanner& s) { return s.scan_eips(); }},
-    {{"volc_clb_idle", "Volcengine {}: Checking CLB..."}, [](const VolcengineScanner& s) { return s.scan_clb(); }},
-    {{"volc_redis_idle", "Volcengine {}: Checking Redis..."},
-     [](const VolcengineScanner& s) { return s.scan_redis(); }},
-    {{"volc_tos_unused", "Volcengine {}: Checking TOS..."}, [](const VolcengineScanner& s) { return s.scan_tos(); }},
-};
+// The steps, in their order, from the check table beside the scanner.
+constexpr auto kVolcengineSteps = scan::steps_of<volcengine::kChecks>();
 
 }  // namespace
 

@@ -2,26 +2,16 @@
 // test's instance listing and the monitor's instances and block storage.
 #include "app/providers/provider_description.h"
 #include "app/providers/wiring.h"
+#include "core/providers/vultr/vultr_check_table.h"
 #include "core/providers/vultr/vultr_scanner.h"
 
 namespace veydrin::providers {
 namespace {
 
-using scan::Step;
 using vultr::VultrScanner;
 
-constexpr Step<VultrScanner> kVultrSteps[] = {
-    {{"vultr_vps_idle", "Vultr {}: Scanning Instances..."}, [](const VultrScanner& s) { return s.scan_instances(); }},
-    {{"vultr_blk_unused", "Vultr {}: Checking Block Storage..."},
-     [](const VultrScanner& s) { return s.scan_blocks(); }},
-    {{"vultr_snap_old", "Vultr {}: Checking Snapshots..."}, [](const VultrScanner& s) { return s.scan_snapshots(); }},
-    {{"vultr_ip_unused", "Vultr {}: Checking Reserved IPs..."},
-     [](const VultrScanner& s) { return s.scan_reserved_ips(); }},
-    {{"vultr_lb_idle", "Vultr {}: Checking Load Balancers..."},
-     [](const VultrScanner& s) { return s.scan_load_balancers(); }},
-    {{"vultr_obj_unused", "Vultr {}: Analyzing Object Storage..."},
-     [](const VultrScanner& s) { return s.scan_object_storage(); }},
-};
+// The steps, in their order, from the check table beside the scanner.
+constexpr auto kVultrSteps = scan::steps_of<vultr::kChecks>();
 
 // The scanner over the account's fields, for a scan or a probe.
 template <class Context>

@@ -2,6 +2,7 @@
 // The wiring every provider description shares, written once: how a saved account's texts and
 // the running context (route, test CA, test addresses, the connection test's deadline) reach a
 // scanner's settings, and the few shapes several providers' parts take.
+#include <array>
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -92,34 +93,38 @@ std::string json_text(const json::Value& value, std::string_view name, std::stri
 // ---- Scan ---------------------------------------------------------------------------------
 
 // A scan that reads the account's fields by the provider's form, makes the scanner from them and
-// runs the steps; unreadable credentials throw the form's text before any step.
+// runs the steps; unreadable credentials throw the form's text before any step. The step table
+// names the scanner: a provider file's `make_scanner` may be one of several templates of that
+// name in one translation unit.
 template <class Scanner, std::size_t N>
 scan::ProviderScan form_scan(std::string_view provider_key,
                              Scanner (*make)(const accounts::CredentialFields&, const scan::ScannerInputs&),
-                             const scan::Step<Scanner> (&step_table)[N]) {
-  return [provider_key, make, steps = std::span<const scan::Step<Scanner>>(step_table)](
-             scan::AccountRun& account, const scan::ScannerInputs& inputs) {
-    const Scanner scanner = make(scan_credentials(provider_key, inputs.credentials), inputs);
-    scan::run_steps(account, steps, scanner);
-  };
+                             const std::array<scan::Step<Scanner>, N>& step_table) {
+  const std::span<const scan::Step<Scanner>> steps(step_table);
+  return {[provider_key, make, steps](scan::AccountRun& account, const scan::ScannerInputs& inputs) {
+            const Scanner scanner = make(scan_credentials(provider_key, inputs.credentials), inputs);
+            scan::run_steps(account, steps, scanner);
+          },
+          scan::step_rule_ids(steps)};
 }
 
 // A scan whose credentials must be a JSON text: credentials that are not JSON make no scanner,
 // run no step and count nothing; the builder takes the members it wants with json_text.
 template <class Scanner, std::size_t N>
 scan::ProviderScan json_scan(Scanner (*build)(const json::Value&, const scan::ScannerInputs&),
-                             const scan::Step<Scanner> (&step_table)[N]) {
-  return [build, steps = std::span<const scan::Step<Scanner>>(step_table)](scan::AccountRun& account,
-                                                                           const scan::ScannerInputs& inputs) {
-    std::optional<json::Value> credentials;
-    try {
-      credentials = json::parse(inputs.credentials);
-    } catch (const std::exception&) {
-      return;
-    }
-    const Scanner scanner = build(*credentials, inputs);
-    scan::run_steps(account, steps, scanner);
-  };
+                             const std::array<scan::Step<Scanner>, N>& step_table) {
+  const std::span<const scan::Step<Scanner>> steps(step_table);
+  return {[build, steps](scan::AccountRun& account, const scan::ScannerInputs& inputs) {
+            std::optional<json::Value> credentials;
+            try {
+              credentials = json::parse(inputs.credentials);
+            } catch (const std::exception&) {
+              return;
+            }
+            const Scanner scanner = build(*credentials, inputs);
+            scan::run_steps(account, steps, scanner);
+          },
+          scan::step_rule_ids(steps)};
 }
 
 // ---- Connection probe ---------------------------------------------------------------------

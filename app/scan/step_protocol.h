@@ -7,6 +7,9 @@
 // its scanner from the account's credentials (throwing a clear text when it cannot), and its
 // ordered table of steps (rule id, progress text, check, report kind, res_type, api). The account
 // loop, counting, attribution and proxy handling stay here for every provider.
+#include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -23,6 +26,7 @@
 #include "core/model/wasted_resource.h"
 #include "core/net/endpoint_overrides.h"
 #include "core/net/route.h"
+#include "core/providers/check_table.h"
 
 namespace veydrin::env {
 class Environment;
@@ -48,39 +52,32 @@ struct StepSpec {
 
 struct AccountRun;
 
-// A step's check: one that returns what it found and what it could not judge, or one that
-// judges everything it sees and returns its findings alone.
-template <class Scanner>
-class StepCheck {
- public:
-  using Judged = CheckResult (*)(const Scanner&);
-  using Plain = std::vector<WastedResource> (*)(const Scanner&);
-
-  constexpr StepCheck() = default;
-  template <class F>
-  requires std::is_convertible_v<F, Plain> || std::is_convertible_v<F, Judged>
-  constexpr StepCheck(F check) {  // NOLINT: step tables name their checks as plain lambdas
-    if constexpr (std::is_convertible_v<F, Plain>)
-      plain_ = check;
-    else
-      judged_ = check;
-  }
-
-  CheckResult operator()(const Scanner& scanner) const { return judged_ ? judged_(scanner) : plain_(scanner); }
-
- private:
-  Judged judged_ = nullptr;
-  Plain plain_ = nullptr;
-};
-
 template <class Scanner>
 struct Step {
   StepSpec spec;
-  StepCheck<Scanner> check;
+  ScannerCheck<Scanner> check;
   // A step that gates, counts and reports on its own (one check over several calls); `check`
   // is then unused.
   void (*run_whole)(AccountRun&, const StepSpec&, const Scanner&) = nullptr;
 };
+
+// The steps of a provider's check table (core/providers/check_table.h): its rows that have a
+// step position, in that order, each announcing and reporting as its row says.
+template <const auto& table>
+constexpr auto steps_of() {
+  using Row = std::remove_cvref_t<decltype(table[0])>;
+  constexpr auto count =
+      static_cast<std::size_t>(std::ranges::count_if(table, [](const Row& row) { return row.step_position != 0; }));
+  static_assert(positions_are_in_sequence(table));
+  std::array<Step<typename Row::ScannerType>, count> steps{};
+  for (const Row& row : table) {
+    if (row.step_position == 0) continue;
+    const FailureReport report = row.step.failure_record ? FailureReport::record : FailureReport::plain;
+    steps[row.step_position - 1] = {{row.rule.id, row.step.progress, report, row.step.res_type, row.step.api},
+                                    row.check};
+  }
+  return steps;
+}
 
 // The account a step runs for, and the scan it adds to.
 struct AccountRun {
@@ -120,16 +117,32 @@ struct ScannerInputs {
   net::EndpointOverrides endpoints = {};  // tests point providers at 127.0.0.1
 };
 
-// Builds the scanner and runs the provider's steps; throws (before any step) when the scanner
-// cannot be built from the credentials.
-using ProviderScan = std::function<void(AccountRun&, const ScannerInputs&)>;
+// A provider's scan of one account: `run` builds the scanner and runs the provider's steps, and
+// throws (before any step) when the scanner cannot be built from the credentials; `rule_ids`
+// names the rules of its steps, in the order they run. Empty: the provider is not scanned.
+struct ProviderScan {
+  std::function<void(AccountRun&, const ScannerInputs&)> run;
+  std::vector<std::string_view> rule_ids;
+
+  explicit operator bool() const { return static_cast<bool>(run); }
+  void operator()(AccountRun& account, const ScannerInputs& inputs) const { run(account, inputs); }
+};
+
+// The rules of a step table, in the order its steps run.
+template <class Scanner>
+std::vector<std::string_view> step_rule_ids(std::span<const Step<Scanner>> steps) {
+  std::vector<std::string_view> ids;
+  for (const auto& step : steps) ids.push_back(step.spec.rule_id);
+  return ids;
+}
 
 template <class Scanner>
 ProviderScan provider_scan(Scanner (*build)(const ScannerInputs&), std::span<const Step<Scanner>> steps) {
-  return [build, steps](AccountRun& account, const ScannerInputs& inputs) {
-    const Scanner scanner = build(inputs);
-    run_steps(account, steps, scanner);
-  };
+  return {[build, steps](AccountRun& account, const ScannerInputs& inputs) {
+            const Scanner scanner = build(inputs);
+            run_steps(account, steps, scanner);
+          },
+          step_rule_ids(steps)};
 }
 
 // Provider key -> its scan; an empty entry is a provider whose scanning is not built yet. The

@@ -1,6 +1,7 @@
 #pragma once
 // The fixed catalogue of scan rules: one template per check that a scan can run, filed under
-// its provider key, in the order in which they are seeded.
+// its provider key, in the order in which they are seeded. Each provider's rules are kept beside
+// its scanner (core/providers/<name>/<name>_rules.h); the catalogue lists them in seed order.
 #include <array>
 #include <string_view>
 

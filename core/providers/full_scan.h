@@ -2,7 +2,6 @@
 // A scanner's whole scan: its checks one after another, the findings of each check that
 // succeeds appended in order; a failing check adds nothing and never fails the whole, and what a
 // check could not judge is left out.
-#include <exception>
 #include <functional>
 #include <initializer_list>
 #include <type_traits>
@@ -10,6 +9,7 @@
 
 #include "core/model/check_result.h"
 #include "core/model/wasted_resource.h"
+#include "core/providers/check_table.h"
 
 namespace veydrin {
 
@@ -21,14 +21,7 @@ template <class Scanner>
 std::vector<WastedResource> run_all_checks(const Scanner& scanner,
                                            std::type_identity_t<std::initializer_list<Check<Scanner>>> checks) {
   std::vector<WastedResource> out;
-  for (auto check : checks) {
-    try {
-      auto findings = check(scanner).found;
-      out.insert(out.end(), std::make_move_iterator(findings.begin()), std::make_move_iterator(findings.end()));
-    } catch (const std::exception&) {
-      // dropped: `scan` reports what could be read
-    }
-  }
+  for (const auto& check : checks) add_findings_of(out, [&] { return check(scanner); });
   return out;
 }
 

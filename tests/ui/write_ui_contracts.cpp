@@ -1,6 +1,7 @@
 // Writes what the web UI's unit tests compare the page against into the folder given as the only
 // argument: ipc-commands.json, the names of the IPC command table in declaration order, and
-// provider-descriptions.json, every provider description's key, label and two credential forms.
+// provider-descriptions.json, every provider description's key, label, two credential forms and
+// the rules of its scan steps in order.
 // ctest runs it before ui_unit, which reads the folder from VEYDRIN_UI_CONTRACTS_DIR.
 #include <filesystem>
 #include <fstream>
@@ -82,13 +83,21 @@ json monitor_form(const monitor::MonitorForm& form) {
   return {{"reading", monitor_reading_name(form.form)}, {"members", members}};
 }
 
+// The rules of the provider's scan steps, in the order they run (a rule may gate two steps).
+json step_rules(const veydrin::scan::ProviderScan& scan) {
+  json ids = json::array();
+  for (auto id : scan.rule_ids) ids.push_back(std::string(id));
+  return ids;
+}
+
 json provider_descriptions() {
   json all = json::array();
   for (const auto& d : providers::provider_descriptions())
     all.push_back({{"key", d.key},
                    {"label", providers::provider_label(d.key)},
                    {"credential_form", d.credential_form ? credential_form(*d.credential_form) : json()},
-                   {"monitor_form", d.monitor_form ? monitor_form(*d.monitor_form) : json()}});
+                   {"monitor_form", d.monitor_form ? monitor_form(*d.monitor_form) : json()},
+                   {"step_rules", step_rules(d.scan)}});
   return all;
 }
 

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "core/providers/full_scan.h"
+#include "core/providers/akamai/akamai_check_table.h"
 #include "core/text/utf8.h"
 
 namespace veydrin::akamai {
@@ -46,11 +46,6 @@ CheckResult AkamaiScanner::scan_oversized_instances() const {
 }
 std::vector<WastedResource> AkamaiScanner::scan_buckets() const { return normalize_provider(inner_.scan_buckets()); }
 
-std::vector<WastedResource> AkamaiScanner::scan() const {
-  return run_all_checks(
-      *this, {&AkamaiScanner::scan_instances, &AkamaiScanner::scan_oversized_instances, &AkamaiScanner::scan_volumes,
-              &AkamaiScanner::scan_ips, &AkamaiScanner::scan_nodebalancers, &AkamaiScanner::scan_snapshots,
-              &AkamaiScanner::scan_buckets});
-}
+std::vector<WastedResource> AkamaiScanner::scan() const { return run_whole_scan(*this, kChecks); }
 
 }  // namespace veydrin::akamai

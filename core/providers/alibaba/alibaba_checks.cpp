@@ -6,8 +6,8 @@
 #include "core/net/timestamp.h"
 #include "core/net/url.h"
 #include "core/net/xml_answer.h"
+#include "core/providers/alibaba/alibaba_check_table.h"
 #include "core/providers/alibaba/alibaba_scanner.h"
-#include "core/providers/full_scan.h"
 #include "core/providers/object_storage/bucket_family.h"
 #include "core/providers/signed_api/answer_reading.h"
 #include "core/text/number_text.h"
@@ -384,10 +384,6 @@ CheckResult AlibabaScanner::scan_oss_buckets() const {
   return out;
 }
 
-std::vector<WastedResource> AlibabaScanner::scan() const {
-  return run_all_checks(*this,
-                        {&AlibabaScanner::scan_disks, &AlibabaScanner::scan_eips, &AlibabaScanner::scan_oss_buckets,
-                         &AlibabaScanner::scan_snapshots, &AlibabaScanner::scan_slb, &AlibabaScanner::scan_rds});
-}
+std::vector<WastedResource> AlibabaScanner::scan() const { return run_whole_scan(*this, kChecks); }
 
 }  // namespace veydrin::alibaba

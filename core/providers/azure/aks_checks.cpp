@@ -5,9 +5,9 @@
 
 #include "core/json/codec.h"
 #include "core/k8s/pool_fields.h"
+#include "core/providers/azure/azure_check_table.h"
 #include "core/providers/azure/azure_lists.h"
 #include "core/providers/azure/resource_use.h"
-#include "core/providers/full_scan.h"
 #include "core/text/utf8.h"
 
 namespace veydrin::azure {
@@ -217,14 +217,6 @@ std::vector<WastedResource> AzureScanner::scan_aks_requests_limits_drift_proxy()
   return out;
 }
 
-std::vector<WastedResource> AzureScanner::scan() const {
-  return run_all_checks(
-      *this, {&AzureScanner::scan_disks, &AzureScanner::scan_public_ips, &AzureScanner::scan_app_service_plans,
-              &AzureScanner::scan_nics, &AzureScanner::scan_idle_sql, &AzureScanner::scan_idle_vms,
-              &AzureScanner::scan_storage_containers, &AzureScanner::scan_snapshots, &AzureScanner::scan_aks_node_pools,
-              &AzureScanner::scan_aks_nodepool_floor_risk, &AzureScanner::scan_aks_orphan_pv_disks,
-              &AzureScanner::scan_aks_orphan_public_ips, &AzureScanner::scan_aks_missing_owner_tags,
-              &AzureScanner::scan_aks_requests_limits_drift_proxy});
-}
+std::vector<WastedResource> AzureScanner::scan() const { return run_whole_scan(*this, kChecks); }
 
 }  // namespace veydrin::azure

@@ -3,8 +3,8 @@
 #include <stdexcept>
 
 #include "core/net/url.h"
+#include "core/providers/baidu/baidu_check_table.h"
 #include "core/providers/baidu/bce_signer.h"
-#include "core/providers/full_scan.h"
 #include "core/providers/object_storage/bucket_emptiness.h"
 #include "core/providers/object_storage/storage_request.h"
 #include "core/providers/signed_api/answer_reading.h"
@@ -204,9 +204,6 @@ CheckResult BaiduScanner::scan_bos() const {
   return out;
 }
 
-std::vector<WastedResource> BaiduScanner::scan() const {
-  return run_all_checks(*this, {&BaiduScanner::scan_bcc, &BaiduScanner::scan_cds, &BaiduScanner::scan_eips,
-                                &BaiduScanner::scan_blb, &BaiduScanner::scan_bos});
-}
+std::vector<WastedResource> BaiduScanner::scan() const { return run_whole_scan(*this, kChecks); }
 
 }  // namespace veydrin::baidu

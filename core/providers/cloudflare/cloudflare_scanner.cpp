@@ -6,8 +6,8 @@
 #include "core/net/error_answer.h"
 #include "core/net/provider_answer.h"
 #include "core/net/url.h"
+#include "core/providers/cloudflare/cloudflare_check_table.h"
 #include "core/providers/cloudflare/cloudflare_records.h"
-#include "core/providers/full_scan.h"
 
 namespace veydrin::cloudflare {
 namespace {
@@ -118,11 +118,7 @@ std::vector<WastedResource> CloudflareScanner::scan_r2() const {
   return out;
 }
 
-std::vector<WastedResource> CloudflareScanner::scan() const {
-  return run_all_checks(*this,
-                        {&CloudflareScanner::scan_dns, &CloudflareScanner::scan_r2, &CloudflareScanner::scan_tunnels,
-                         &CloudflareScanner::scan_workers, &CloudflareScanner::scan_pages});
-}
+std::vector<WastedResource> CloudflareScanner::scan() const { return run_whole_scan(*this, kChecks); }
 
 template std::vector<Zone> CloudflareScanner::fetch_items<Zone>(std::string_view) const;
 template std::vector<Tunnel> CloudflareScanner::fetch_items<Tunnel>(std::string_view) const;

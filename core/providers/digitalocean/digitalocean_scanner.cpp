@@ -1,8 +1,8 @@
 #include "core/providers/digitalocean/digitalocean_scanner.h"
 
 #include "core/json/number_format.h"
+#include "core/providers/digitalocean/digitalocean_check_table.h"
 #include "core/providers/digitalocean/digitalocean_records.h"
-#include "core/providers/full_scan.h"
 
 namespace veydrin::digitalocean {
 namespace {
@@ -94,11 +94,7 @@ std::vector<WastedResource> DigitalOceanScanner::scan_cdn_endpoints() const {
   return out;
 }
 
-std::vector<WastedResource> DigitalOceanScanner::scan() const {
-  return run_all_checks(*this, {&DigitalOceanScanner::scan_droplets, &DigitalOceanScanner::scan_volumes,
-                                &DigitalOceanScanner::scan_ips, &DigitalOceanScanner::scan_load_balancers,
-                                &DigitalOceanScanner::scan_snapshots, &DigitalOceanScanner::scan_cdn_endpoints});
-}
+std::vector<WastedResource> DigitalOceanScanner::scan() const { return run_whole_scan(*this, kChecks); }
 
 bool check_auth(const std::string& token, const net::ApiOptions& options) {
   try {

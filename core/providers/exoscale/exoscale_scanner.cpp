@@ -10,7 +10,7 @@
 #include "core/net/provider_answer.h"
 #include "core/net/timestamp.h"
 #include "core/net/url.h"
-#include "core/providers/full_scan.h"
+#include "core/providers/exoscale/exoscale_check_table.h"
 #include "core/text/utf8.h"
 
 namespace veydrin::exoscale {
@@ -223,9 +223,6 @@ std::vector<WastedResource> ExoscaleScanner::scan_instances() const { return jud
 std::vector<WastedResource> ExoscaleScanner::scan_volumes() const { return judge_volumes().found; }
 std::vector<WastedResource> ExoscaleScanner::scan_snapshots() const { return judge_snapshots().found; }
 
-std::vector<WastedResource> ExoscaleScanner::scan() const {
-  return run_all_checks(*this, {&ExoscaleScanner::judge_instances, &ExoscaleScanner::judge_volumes,
-                                &ExoscaleScanner::scan_public_ips, &ExoscaleScanner::judge_snapshots});
-}
+std::vector<WastedResource> ExoscaleScanner::scan() const { return run_whole_scan(*this, kChecks); }
 
 }  // namespace veydrin::exoscale

@@ -7,7 +7,7 @@
 #include "core/json/number_format.h"
 #include "core/net/provider_answer.h"
 #include "core/net/timestamp.h"
-#include "core/providers/full_scan.h"
+#include "core/providers/hetzner/hetzner_check_table.h"
 #include "core/text/number_text.h"
 #include "core/text/utf8.h"
 
@@ -185,9 +185,6 @@ std::vector<WastedResource> HetznerScanner::scan_volumes() const { return judge_
 std::vector<WastedResource> HetznerScanner::scan_floating_ips() const { return judge_floating_ips().found; }
 std::vector<WastedResource> HetznerScanner::scan_snapshots() const { return judge_snapshots().found; }
 
-std::vector<WastedResource> HetznerScanner::scan() const {
-  return run_all_checks(*this, {&HetznerScanner::scan_servers, &HetznerScanner::scan_volumes,
-                                &HetznerScanner::scan_floating_ips, &HetznerScanner::scan_snapshots});
-}
+std::vector<WastedResource> HetznerScanner::scan() const { return run_whole_scan(*this, kChecks); }
 
 }  // namespace veydrin::hetzner

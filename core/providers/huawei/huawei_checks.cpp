@@ -1,7 +1,7 @@
 // The six checks of the Huawei Cloud scanner.
 #include "core/net/url.h"
 #include "core/net/xml_answer.h"
-#include "core/providers/full_scan.h"
+#include "core/providers/huawei/huawei_check_table.h"
 #include "core/providers/huawei/huawei_scanner.h"
 #include "core/providers/object_storage/bucket_emptiness.h"
 #include "core/providers/signed_api/answer_reading.h"
@@ -198,10 +198,6 @@ CheckResult HuaweiScanner::scan_obs() const {
   return out;
 }
 
-std::vector<WastedResource> HuaweiScanner::scan() const {
-  return run_all_checks(
-      *this, {&HuaweiScanner::scan_ecs, &HuaweiScanner::scan_evs, &HuaweiScanner::scan_eips, &HuaweiScanner::scan_rds,
-              &HuaweiScanner::scan_load_balancers, &HuaweiScanner::scan_obs});
-}
+std::vector<WastedResource> HuaweiScanner::scan() const { return run_whole_scan(*this, kChecks); }
 
 }  // namespace veydrin::huawei

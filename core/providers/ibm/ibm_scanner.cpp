@@ -10,7 +10,7 @@
 #include "core/net/provider_answer.h"
 #include "core/net/timestamp.h"
 #include "core/net/url.h"
-#include "core/providers/full_scan.h"
+#include "core/providers/ibm/ibm_check_table.h"
 #include "core/providers/ibm/ibm_records.h"
 #include "core/text/utf8.h"
 
@@ -169,10 +169,6 @@ std::vector<WastedResource> IbmScanner::scan_snapshots() const {
   return out;
 }
 
-std::vector<WastedResource> IbmScanner::scan() const {
-  return run_all_checks(*this,
-                        {&IbmScanner::scan_instances, &IbmScanner::scan_floating_ips, &IbmScanner::scan_block_storage,
-                         &IbmScanner::scan_load_balancers, &IbmScanner::scan_snapshots, &IbmScanner::scan_cos});
-}
+std::vector<WastedResource> IbmScanner::scan() const { return run_whole_scan(*this, kChecks); }
 
 }  // namespace veydrin::ibm

@@ -9,7 +9,7 @@
 #include "core/json/number_format.h"
 #include "core/net/provider_answer.h"
 #include "core/net/url.h"
-#include "core/providers/full_scan.h"
+#include "core/providers/ionos/ionos_check_table.h"
 #include "core/text/utf8.h"
 
 namespace veydrin::ionos {
@@ -198,9 +198,6 @@ std::vector<WastedResource> IonosScanner::scan_snapshots() const {
 std::vector<WastedResource> IonosScanner::scan_servers() const { return judge_servers().found; }
 std::vector<WastedResource> IonosScanner::scan_ipblocks() const { return judge_ipblocks().found; }
 
-std::vector<WastedResource> IonosScanner::scan() const {
-  return run_all_checks(*this, {&IonosScanner::judge_servers, &IonosScanner::scan_volumes,
-                                &IonosScanner::judge_ipblocks, &IonosScanner::scan_snapshots});
-}
+std::vector<WastedResource> IonosScanner::scan() const { return run_whole_scan(*this, kChecks); }
 
 }  // namespace veydrin::ionos

@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "core/json/number_format.h"
-#include "core/providers/full_scan.h"
+#include "core/providers/linode/linode_check_table.h"
 #include "core/providers/linode/linode_records.h"
 
 namespace veydrin::linode {
@@ -151,11 +151,6 @@ CheckResult LinodeScanner::scan_oversized_instances() const {
   return out;
 }
 
-std::vector<WastedResource> LinodeScanner::scan() const {
-  return run_all_checks(
-      *this, {&LinodeScanner::scan_instances, &LinodeScanner::scan_oversized_instances, &LinodeScanner::scan_volumes,
-              &LinodeScanner::scan_ips, &LinodeScanner::scan_nodebalancers, &LinodeScanner::scan_snapshots,
-              &LinodeScanner::scan_buckets});
-}
+std::vector<WastedResource> LinodeScanner::scan() const { return run_whole_scan(*this, kChecks); }
 
 }  // namespace veydrin::linode

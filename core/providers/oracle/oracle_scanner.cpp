@@ -11,7 +11,7 @@
 #include "core/net/bearer_api.h"
 #include "core/net/sign/signing_seams.h"
 #include "core/net/url.h"
-#include "core/providers/full_scan.h"
+#include "core/providers/oracle/oracle_check_table.h"
 #include "core/providers/oracle/oracle_signing.h"
 
 namespace veydrin::oracle {
@@ -317,10 +317,6 @@ CheckResult OracleScanner::scan_object_storage() const {
   return out;
 }
 
-std::vector<WastedResource> OracleScanner::scan() const {
-  return run_all_checks(*this, {&OracleScanner::scan_instances, &OracleScanner::scan_boot_volumes,
-                                &OracleScanner::scan_block_volumes, &OracleScanner::scan_load_balancers,
-                                &OracleScanner::scan_reserved_ips, &OracleScanner::scan_object_storage});
-}
+std::vector<WastedResource> OracleScanner::scan() const { return run_whole_scan(*this, kChecks); }
 
 }  // namespace veydrin::oracle

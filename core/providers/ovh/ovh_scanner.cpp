@@ -12,7 +12,7 @@
 #include "core/net/provider_answer.h"
 #include "core/net/timestamp.h"
 #include "core/net/url.h"
-#include "core/providers/full_scan.h"
+#include "core/providers/ovh/ovh_check_table.h"
 #include "core/text/number_text.h"
 #include "core/text/utf8.h"
 
@@ -261,9 +261,6 @@ CheckResult OvhScanner::judge_snapshots() const {
 std::vector<WastedResource> OvhScanner::scan_instances() const { return judge_instances().found; }
 std::vector<WastedResource> OvhScanner::scan_volumes() const { return judge_volumes().found; }
 
-std::vector<WastedResource> OvhScanner::scan() const {
-  return run_all_checks(*this, {&OvhScanner::judge_instances, &OvhScanner::judge_volumes, &OvhScanner::judge_ips,
-                                &OvhScanner::judge_snapshots});
-}
+std::vector<WastedResource> OvhScanner::scan() const { return run_whole_scan(*this, kChecks); }
 
 }  // namespace veydrin::ovh

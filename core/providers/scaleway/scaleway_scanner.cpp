@@ -8,7 +8,7 @@
 #include "core/net/provider_answer.h"
 #include "core/net/timestamp.h"
 #include "core/net/url.h"
-#include "core/providers/full_scan.h"
+#include "core/providers/scaleway/scaleway_check_table.h"
 #include "core/text/utf8.h"
 
 namespace veydrin::scaleway {
@@ -223,9 +223,6 @@ std::vector<WastedResource> ScalewayScanner::scan_volumes() const { return judge
 std::vector<WastedResource> ScalewayScanner::scan_ips() const { return judge_ips().found; }
 std::vector<WastedResource> ScalewayScanner::scan_snapshots() const { return judge_snapshots().found; }
 
-std::vector<WastedResource> ScalewayScanner::scan() const {
-  return run_all_checks(*this, {&ScalewayScanner::judge_servers, &ScalewayScanner::judge_volumes,
-                                &ScalewayScanner::judge_ips, &ScalewayScanner::judge_snapshots});
-}
+std::vector<WastedResource> ScalewayScanner::scan() const { return run_whole_scan(*this, kChecks); }
 
 }  // namespace veydrin::scaleway

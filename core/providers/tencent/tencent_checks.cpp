@@ -1,9 +1,9 @@
 // The six checks of the Tencent Cloud scanner.
 #include "core/net/url.h"
 #include "core/net/xml_answer.h"
-#include "core/providers/full_scan.h"
 #include "core/providers/object_storage/bucket_emptiness.h"
 #include "core/providers/signed_api/answer_reading.h"
+#include "core/providers/tencent/tencent_check_table.h"
 #include "core/providers/tencent/tencent_scanner.h"
 #include "core/text/utf8.h"
 
@@ -254,9 +254,6 @@ CheckResult TencentScanner::scan_cos() const {
   return out;
 }
 
-std::vector<WastedResource> TencentScanner::scan() const {
-  return run_all_checks(*this, {&TencentScanner::scan_cvm, &TencentScanner::scan_cbs, &TencentScanner::scan_clb,
-                                &TencentScanner::scan_cdb, &TencentScanner::scan_eips, &TencentScanner::scan_cos});
-}
+std::vector<WastedResource> TencentScanner::scan() const { return run_whole_scan(*this, kChecks); }
 
 }  // namespace veydrin::tencent

@@ -4,10 +4,10 @@
 #include <stdexcept>
 
 #include "core/net/url.h"
-#include "core/providers/full_scan.h"
 #include "core/providers/object_storage/bucket_emptiness.h"
 #include "core/providers/object_storage/storage_request.h"
 #include "core/providers/signed_api/answer_reading.h"
+#include "core/providers/tianyi/tianyi_check_table.h"
 #include "core/providers/tianyi/tianyi_signers.h"
 #include "core/text/utf8.h"
 
@@ -235,9 +235,6 @@ CheckResult TianyiScanner::scan_oos() const {
   return out;
 }
 
-std::vector<WastedResource> TianyiScanner::scan() const {
-  return run_all_checks(*this, {&TianyiScanner::scan_oos, &TianyiScanner::judge_host, &TianyiScanner::judge_disk,
-                                &TianyiScanner::scan_eip, &TianyiScanner::scan_lb});
-}
+std::vector<WastedResource> TianyiScanner::scan() const { return run_whole_scan(*this, kChecks); }
 
 }  // namespace veydrin::tianyi

@@ -6,9 +6,9 @@
 
 #include "core/net/s3/s3_client.h"
 #include "core/net/url.h"
-#include "core/providers/full_scan.h"
 #include "core/providers/object_storage/bucket_emptiness.h"
 #include "core/providers/signed_api/answer_reading.h"
+#include "core/providers/volcengine/volcengine_check_table.h"
 #include "core/text/number_text.h"
 #include "core/text/utf8.h"
 
@@ -251,10 +251,6 @@ CheckResult VolcengineScanner::scan_tos() const {
   return out;
 }
 
-std::vector<WastedResource> VolcengineScanner::scan() const {
-  return run_all_checks(
-      *this, {&VolcengineScanner::scan_instances, &VolcengineScanner::scan_ebs, &VolcengineScanner::scan_eips,
-              &VolcengineScanner::scan_clb, &VolcengineScanner::scan_redis, &VolcengineScanner::scan_tos});
-}
+std::vector<WastedResource> VolcengineScanner::scan() const { return run_whole_scan(*this, kChecks); }
 
 }  // namespace veydrin::volcengine

@@ -1,6 +1,6 @@
 #include "core/providers/vultr/vultr_scanner.h"
 
-#include "core/providers/full_scan.h"
+#include "core/providers/vultr/vultr_check_table.h"
 #include "core/providers/vultr/vultr_records.h"
 
 namespace veydrin::vultr {
@@ -81,10 +81,6 @@ std::vector<WastedResource> VultrScanner::scan_object_storage() const {
   return out;
 }
 
-std::vector<WastedResource> VultrScanner::scan() const {
-  return run_all_checks(*this, {&VultrScanner::scan_instances, &VultrScanner::scan_blocks,
-                                &VultrScanner::scan_snapshots, &VultrScanner::scan_reserved_ips,
-                                &VultrScanner::scan_load_balancers, &VultrScanner::scan_object_storage});
-}
+std::vector<WastedResource> VultrScanner::scan() const { return run_whole_scan(*this, kChecks); }
 
 }  // namespace veydrin::vultr

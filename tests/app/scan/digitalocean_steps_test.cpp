@@ -23,5 +23,17 @@ TEST_F(RestApiStepsTest, OneEnabledRuleRunsOneAnnouncedStep) {
   EXPECT_EQ(paths(), std::vector<std::string>{"/v2/cdn/endpoints?page=1&per_page=200"});
 }
 
+// With every rule on, the steps run in their own order, each announced as its row says.
+TEST_F(RestApiStepsTest, TheStepsRunInTheirOrder) {
+  save_account("acc-1", "digitalocean", "prod", "tok");
+  set_all_rules("acc-1", "digitalocean", true);
+  scan({}, endpoints_);
+  EXPECT_EQ(step_messages(),
+            (std::vector<std::string>{
+                "DigitalOcean prod: Scanning Droplets...", "DigitalOcean prod: Checking Volumes...",
+                "DigitalOcean prod: Checking Floating IPs...", "DigitalOcean prod: Checking Load Balancers...",
+                "DigitalOcean prod: Checking Snapshots...", "DigitalOcean prod: Analyzing Spaces (CDN)..."}));
+}
+
 }  // namespace
 }  // namespace veydrin::scan

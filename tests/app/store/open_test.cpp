@@ -4,7 +4,9 @@
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "app/store/policies.h"
 #include "app/store/scan_results.h"
@@ -76,6 +78,33 @@ TEST_F(StoreTest, CatalogueSeedsInOrderWithExactDefaults) {
   EXPECT_EQ(text("SELECT description AS v FROM scan_rule_templates WHERE id = 'nutanix_old_versions'"),
             "Find Nutanix Objects versions older than 30 days.");
   EXPECT_EQ(text("SELECT id AS v FROM scan_rule_templates ORDER BY rowid DESC LIMIT 1"), "ionos_snapshot_old");
+}
+
+// The catalogue as it was first written, one row a line (id, provider, name, description,
+// default parameters, tab-separated): however its rows are assembled, the seed stays this one.
+TEST_F(StoreTest, CatalogueIsTheFixedListRowForRow) {
+  std::ifstream fixture(VEYDRIN_RULE_CATALOGUE_FIXTURE);
+  ASSERT_TRUE(fixture) << VEYDRIN_RULE_CATALOGUE_FIXTURE;
+  std::vector<std::string> expected;
+  for (std::string line; std::getline(fixture, line);) expected.push_back(line);
+  auto row_text = [](auto id, auto provider, auto name, auto description, auto params) {
+    return std::string(id) + '\t' + std::string(provider) + '\t' + std::string(name) + '\t' + std::string(description) +
+           '\t' + std::string(params);
+  };
+  std::vector<std::string> catalogued;
+  for (const RuleTemplate& rule : scan_rule_catalogue())
+    catalogued.push_back(row_text(rule.id, rule.provider, rule.name, rule.description, rule.default_params));
+  EXPECT_EQ(catalogued, expected);
+
+  open();
+  auto connection = raw();
+  sql::Statement s(connection,
+                   "SELECT id, provider, name, description, default_params FROM scan_rule_templates ORDER BY rowid");
+  std::vector<std::string> seeded;
+  while (s.step())
+    seeded.push_back(row_text(s.get<std::string>("id"), s.get<std::string>("provider"), s.get<std::string>("name"),
+                              s.get<std::string>("description"), s.get<std::string>("default_params")));
+  EXPECT_EQ(seeded, expected);
 }
 
 TEST_F(StoreTest, SecondOpenChangesNothing) {

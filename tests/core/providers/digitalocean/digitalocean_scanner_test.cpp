@@ -216,5 +216,15 @@ TEST(DigitalOceanScanner, ScanKeepsWhatSucceedsInCheckOrder) {
   EXPECT_TRUE(DigitalOceanScanner("tok", api_options(server)).scan().empty());
 }
 
+// The whole scan asks for every listing in its table's order, each check once.
+TEST(DigitalOceanScanner, TheWholeScanAsksInItsOwnOrder) {
+  FakeHttpServer server;
+  EXPECT_TRUE(DigitalOceanScanner("tok", api_options(server)).scan().empty());
+  std::vector<std::string> paths;
+  for (const auto& request : server.requests()) paths.push_back(request.path);
+  EXPECT_EQ(paths, (std::vector<std::string>{"/v2/droplets", "/v2/volumes", "/v2/floating_ips", "/v2/load_balancers",
+                                             "/v2/snapshots", "/v2/cdn/endpoints"}));
+}
+
 }  // namespace
 }  // namespace veydrin::digitalocean

@@ -1,0 +1,125 @@
+#pragma once
+// One provider's checks in one table, the one source of the two sequences that run them: the
+// scanner's whole scan (`scan()`, every check in its own order) and the scan's steps
+// (app/providers/<name>.cpp), which may leave a check out and run the rest in another order.
+// A row holds the rule its findings come under (with the catalogue's texts), the check, its
+// place in each sequence and what its step announces; rows stand in the order the rule catalogue
+// seeds their rules, which reads them through rules_of().
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <exception>
+#include <iterator>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "core/model/check_result.h"
+#include "core/model/scan_rule.h"
+#include "core/model/wasted_resource.h"
+
+namespace veydrin {
+
+// A check over a scanner that returns a CheckResult: one that returns what it found and what it
+// could not judge, or one that judges everything it sees and returns its findings alone.
+template <class Scanner>
+class ScannerCheck {
+ public:
+  using Judged = CheckResult (*)(const Scanner&);
+  using Plain = std::vector<WastedResource> (*)(const Scanner&);
+
+  constexpr ScannerCheck() = default;
+  template <class F>
+  requires std::is_convertible_v<F, Plain> || std::is_convertible_v<F, Judged>
+  constexpr ScannerCheck(F check) {  // NOLINT: tables name their checks as plain lambdas
+    if constexpr (std::is_convertible_v<F, Plain>)
+      plain_ = check;
+    else
+      judged_ = check;
+  }
+
+  CheckResult operator()(const Scanner& scanner) const { return judged_ ? judged_(scanner) : plain_(scanner); }
+
+ private:
+  Judged judged_ = nullptr;
+  Plain plain_ = nullptr;
+};
+
+// What a check's step announces and how its failure is kept.
+struct StepTexts {
+  std::string_view progress;  // "{}" takes the account name; empty: the step announces nothing
+  // A failure is kept as a record naming the resource type and the API below; otherwise it is
+  // one plain log line.
+  bool failure_record = false;
+  std::string_view res_type = {};
+  std::string_view api = {};
+};
+
+template <class Scanner>
+struct CheckRow {
+  using ScannerType = Scanner;
+
+  ScanRule rule;
+  ScannerCheck<Scanner> check;
+  std::size_t scan_position;  // its place in the whole scan, from 1; 0: not part of it
+  std::size_t step_position;  // its place among the scan's steps, from 1; 0: not a step
+  StepTexts step = {};
+};
+
+// The rules of a table's rows, in their order (the catalogue's).
+template <class Scanner, std::size_t N>
+constexpr std::array<ScanRule, N> rules_of(const CheckRow<Scanner> (&table)[N]) {
+  std::array<ScanRule, N> rules{};
+  for (std::size_t i = 0; i < N; ++i) rules[i] = table[i].rule;
+  return rules;
+}
+
+// Whether each sequence's positions run 1, 2, ... without a gap or a place taken twice.
+template <class Scanner, std::size_t N>
+constexpr bool positions_are_in_sequence(const CheckRow<Scanner> (&table)[N]) {
+  for (auto position : {&CheckRow<Scanner>::scan_position, &CheckRow<Scanner>::step_position}) {
+    std::size_t count = 0;
+    for (const auto& row : table) count += row.*position != 0;
+    for (std::size_t place = 1; place <= count; ++place) {
+      std::size_t holders = 0;
+      for (const auto& row : table) holders += row.*position == place;
+      if (holders != 1) return false;
+    }
+  }
+  return true;
+}
+
+// The rows that take part in a sequence (`position` is scan_position or step_position), by
+// their place in it.
+template <class Scanner, std::size_t N>
+std::vector<const CheckRow<Scanner>*> rows_in_order(const CheckRow<Scanner> (&table)[N],
+                                                    std::size_t CheckRow<Scanner>::*position) {
+  std::vector<const CheckRow<Scanner>*> rows;
+  for (const auto& row : table)
+    if (row.*position != 0) rows.push_back(&row);
+  std::ranges::sort(rows, {}, [position](const CheckRow<Scanner>* row) { return row->*position; });
+  return rows;
+}
+
+// Runs one check and appends what it found; a failing check adds nothing and never fails the
+// whole, and what a check could not judge is left out.
+template <class Check>
+void add_findings_of(std::vector<WastedResource>& out, const Check& check) {
+  try {
+    auto findings = check().found;
+    out.insert(out.end(), std::make_move_iterator(findings.begin()), std::make_move_iterator(findings.end()));
+  } catch (const std::exception&) {
+    // dropped: the whole scan reports what could be read
+  }
+}
+
+// The whole scan of a table: every row with a scan position, in that order.
+template <class Scanner, std::size_t N>
+std::vector<WastedResource> run_whole_scan(const Scanner& scanner, const CheckRow<Scanner> (&table)[N]) {
+  std::vector<WastedResource> out;
+  for (const auto* row : rows_in_order(table, &CheckRow<Scanner>::scan_position))
+    add_findings_of(out, [&] { return row->check(scanner); });
+  return out;
+}
+
+}  // namespace veydrin

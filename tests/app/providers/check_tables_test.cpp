@@ -1,0 +1,148 @@
+// The check tables beside the scanners, one per provider: the order of the scanner's whole scan
+// and the order of the scan's steps, both drawn from the same rows and each pinned here.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/providers/registry.h"
+#include "core/providers/akamai/akamai_check_table.h"
+#include "core/providers/alibaba/alibaba_check_table.h"
+#include "core/providers/azure/azure_check_table.h"
+#include "core/providers/baidu/baidu_check_table.h"
+#include "core/providers/cloudflare/cloudflare_check_table.h"
+#include "core/providers/digitalocean/digitalocean_check_table.h"
+#include "core/providers/exoscale/exoscale_check_table.h"
+#include "core/providers/hetzner/hetzner_check_table.h"
+#include "core/providers/huawei/huawei_check_table.h"
+#include "core/providers/ibm/ibm_check_table.h"
+#include "core/providers/ionos/ionos_check_table.h"
+#include "core/providers/linode/linode_check_table.h"
+#include "core/providers/oracle/oracle_check_table.h"
+#include "core/providers/ovh/ovh_check_table.h"
+#include "core/providers/scaleway/scaleway_check_table.h"
+#include "core/providers/tencent/tencent_check_table.h"
+#include "core/providers/tianyi/tianyi_check_table.h"
+#include "core/providers/volcengine/volcengine_check_table.h"
+#include "core/providers/vultr/vultr_check_table.h"
+
+namespace veydrin::providers {
+namespace {
+
+using Ids = std::vector<std::string>;
+
+template <class Scanner, std::size_t N>
+Ids whole_scan_order(const CheckRow<Scanner> (&table)[N]) {
+  Ids ids;
+  for (const auto* row : rows_in_order(table, &CheckRow<Scanner>::scan_position)) ids.emplace_back(row->rule.id);
+  return ids;
+}
+
+struct TableCase {
+  std::string key;
+  Ids whole_scan;  // as the table orders it
+  Ids expected_whole_scan;
+  Ids expected_steps;  // empty: the same order as the whole scan
+};
+
+// Linode's and Akamai's whole scans look at oversized instances right after the instances, their
+// steps after the snapshots; Azure's, Tencent's and Tianyi's steps likewise run in an order of their own.
+TEST(CheckTables, TheWholeScanAndTheStepsEachKeepTheirOrder) {
+  const TableCase cases[] = {
+      {"akamai", whole_scan_order(akamai::kChecks),
+       Ids{"akamai_instance_idle", "akamai_instance_oversized", "akamai_volume_orphan", "akamai_ip_unused",
+           "akamai_lb_idle", "akamai_snapshot_old", "akamai_obj_unused"},
+       Ids{"akamai_instance_idle", "akamai_volume_orphan", "akamai_ip_unused", "akamai_lb_idle", "akamai_snapshot_old",
+           "akamai_instance_oversized", "akamai_obj_unused"}},
+      {"alibaba",
+       whole_scan_order(alibaba::kChecks),
+       Ids{"ali_disk_orphan", "ali_eip_unused", "ali_oss_unused", "ali_snapshot_old", "ali_slb_idle", "ali_rds_idle"},
+       {}},
+      {"azure", whole_scan_order(azure::kChecks),
+       Ids{"azure_disk_unused", "azure_ip_unused", "azure_plan_idle", "azure_nic_orphan", "azure_sql_idle",
+           "azure_vm_idle", "azure_blob_no_lifecycle", "azure_snapshot_old", "azure_aks_nodepool_review",
+           "azure_aks_nodepool_floor_risk", "azure_aks_orphan_pv", "azure_aks_orphan_ip", "azure_aks_owner_gap",
+           "azure_aks_requests_limits_drift"},
+       Ids{"azure_disk_unused", "azure_ip_unused", "azure_plan_idle", "azure_nic_orphan", "azure_vm_idle",
+           "azure_sql_idle", "azure_snapshot_old", "azure_blob_no_lifecycle", "azure_aks_nodepool_review",
+           "azure_aks_nodepool_floor_risk", "azure_aks_orphan_pv", "azure_aks_orphan_ip", "azure_aks_owner_gap",
+           "azure_aks_requests_limits_drift"}},
+      {"baidu",
+       whole_scan_order(baidu::kChecks),
+       Ids{"bd_bcc_idle", "bd_cds_orphan", "bd_eip_unused", "bd_blb_idle", "bd_bos_unused"},
+       {}},
+      {"cloudflare",
+       whole_scan_order(cloudflare::kChecks),
+       Ids{"cloudflare_dns_exposed", "cloudflare_r2_unused", "cloudflare_tunnel_unused", "cloudflare_worker_unused",
+           "cloudflare_pages_unused"},
+       {}},
+      {"digitalocean",
+       whole_scan_order(digitalocean::kChecks),
+       Ids{"dig_droplet_idle", "dig_vol_unused", "dig_ip_unused", "dig_lb_idle", "dig_snap_old", "dig_spaces_unused"},
+       {}},
+      {"exoscale",
+       whole_scan_order(exoscale::kChecks),
+       Ids{"exo_instance_idle", "exo_volume_orphan", "exo_ip_unused", "exo_snapshot_old"},
+       {}},
+      {"hetzner",
+       whole_scan_order(hetzner::kChecks),
+       Ids{"hetzner_server_idle", "hetzner_volume_orphan", "hetzner_ip_unused", "hetzner_snapshot_old"},
+       {}},
+      {"huawei",
+       whole_scan_order(huawei::kChecks),
+       Ids{"hw_ecs_idle", "hw_evs_orphan", "hw_eip_unused", "hw_rds_idle", "hw_elb_idle", "hw_obs_unused"},
+       {}},
+      {"ibm",
+       whole_scan_order(ibm::kChecks),
+       Ids{"ibm_vpc_idle", "ibm_fip_unused", "ibm_block_orphan", "ibm_lb_idle", "ibm_snap_old", "ibm_cos_unused"},
+       {}},
+      {"ionos",
+       whole_scan_order(ionos::kChecks),
+       Ids{"ionos_instance_idle", "ionos_volume_orphan", "ionos_ipblock_unused", "ionos_snapshot_old"},
+       {}},
+      {"linode", whole_scan_order(linode::kChecks),
+       Ids{"lin_linode_idle", "lin_oversized", "lin_vol_unused", "lin_ip_unused", "lin_nodebal_unused", "lin_snap_old",
+           "lin_obj_unused"},
+       Ids{"lin_linode_idle", "lin_vol_unused", "lin_ip_unused", "lin_nodebal_unused", "lin_snap_old", "lin_oversized",
+           "lin_obj_unused"}},
+      {"oracle",
+       whole_scan_order(oracle::kChecks),
+       Ids{"oracle_compute_idle", "oracle_boot_orphan", "oracle_block_orphan", "oracle_lb_idle", "oracle_ip_unused",
+           "oracle_obj_unused"},
+       {}},
+      {"ovh",
+       whole_scan_order(ovh::kChecks),
+       Ids{"ovh_instance_idle", "ovh_volume_orphan", "ovh_ip_unused", "ovh_snapshot_old"},
+       {}},
+      {"scaleway",
+       whole_scan_order(scaleway::kChecks),
+       Ids{"scw_server_idle", "scw_volume_orphan", "scw_ip_unused", "scw_snapshot_old"},
+       {}},
+      {"tencent", whole_scan_order(tencent::kChecks),
+       Ids{"tc_cvm_idle", "tc_cbs_orphan", "tc_clb_idle", "tc_cdb_idle", "tc_eip_unused", "tc_cos_unused"},
+       Ids{"tc_cvm_idle", "tc_cbs_orphan", "tc_eip_unused", "tc_clb_idle", "tc_cdb_idle", "tc_cos_unused"}},
+      {"tianyi", whole_scan_order(tianyi::kChecks),
+       Ids{"tianyi_oos_unused", "tianyi_host_idle", "tianyi_disk_orphan", "tianyi_eip_unused", "tianyi_lb_idle"},
+       Ids{"tianyi_host_idle", "tianyi_disk_orphan", "tianyi_eip_unused", "tianyi_lb_idle", "tianyi_oos_unused"}},
+      {"volcengine",
+       whole_scan_order(volcengine::kChecks),
+       Ids{"volc_ecs_idle", "volc_ebs_orphan", "volc_eip_unused", "volc_clb_idle", "volc_redis_idle",
+           "volc_tos_unused"},
+       {}},
+      {"vultr",
+       whole_scan_order(vultr::kChecks),
+       Ids{"vultr_vps_idle", "vultr_blk_unused", "vultr_snap_old", "vultr_ip_unused", "vultr_lb_idle",
+           "vultr_obj_unused"},
+       {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    EXPECT_EQ(c.whole_scan, c.expected_whole_scan);
+    Ids steps;
+    for (auto id : find_description(c.key)->scan.rule_ids) steps.emplace_back(id);
+    EXPECT_EQ(steps, c.expected_steps.empty() ? c.expected_whole_scan : c.expected_steps);
+  }
+}
+
+}  // namespace
+}  // namespace veydrin::providers
