@@ -25,9 +25,8 @@ struct OpenView {
   FindingsView view;
 };
 
-// The open views of this process by number. A screen holds one at a time; the two newest are
-// kept, so an older screen's late call still finds its view while a new one opens, and a large
-// account's findings are held at most twice.
+// The open views of this process by number. Only the newest is kept: a view of a million
+// findings holds most of a gigabyte, and a screen that finds its view closed opens a new one.
 class OpenViews {
  public:
   std::int64_t add(std::shared_ptr<OpenView> view) {
@@ -45,7 +44,7 @@ class OpenViews {
   }
 
  private:
-  static constexpr std::size_t kKept = 2;
+  static constexpr std::size_t kKept = 1;
   mutable std::mutex lock_;
   std::int64_t last_ = 0;
   std::map<std::int64_t, std::shared_ptr<OpenView>> views_;

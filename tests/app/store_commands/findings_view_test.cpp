@@ -168,9 +168,13 @@ TEST_F(FindingsViewCommandTest, PagesKeysRowsAndRemovalOfAnOpenView) {
   EXPECT_EQ(after.at("filtered").at("rightsizes"), 1);
   EXPECT_EQ(ids(after.at("rows")), std::vector<std::string>{"i-2"});
 
-  const Answer closed = call("get_findings_view_page", R"({"view":999999,)" + filters + R"(,"page":0,"pageSize":2})");
-  EXPECT_FALSE(closed.ok);
-  EXPECT_EQ(closed.json, "\"The findings view has closed; reload the scan results\"");
+  // A newer view closes this one: a screen whose view is gone is told so and opens another.
+  const json::Value reopened = answer("open_findings_view", "{" + filters + R"(,"page":0,"pageSize":2})");
+  EXPECT_EQ(reopened.at("total"), 3) << "a new view reads the store again";
+  EXPECT_EQ(call("get_findings_view_page", in_view + filters + R"(,"page":0,"pageSize":2})"),
+            refused("The findings view has closed; reload the scan results"));
+  EXPECT_EQ(call("get_findings_view_keys", R"({"view":999999,)" + filters + "}"),
+            refused("The findings view has closed; reload the scan results"));
 }
 
 }  // namespace
