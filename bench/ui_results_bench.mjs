@@ -4,7 +4,9 @@
 // selection bar's count, Chromium's memory (the summed proportional set size of its processes)
 // after them, and the time from opening the resource inventory to its first detail rows. Figures
 // only; goals: first rows within 1 s, a keystroke and select-all within 300 ms, Chromium within
-// 1 GB, the inventory's first rows within 1 s.
+// 1 GB, the inventory's first rows within 1 s. Beside them, in a page of its own, the paged
+// findings commands called as a screen calls them: opening the view (its first page), one search
+// keystroke's page and select-all's row keys, with Chromium's memory after them.
 //
 //   node bench/ui_results_bench.mjs --harness build/tests/ui-harness [--findings 100000] [--runs 3]
 //                                   [--dist DIR]
@@ -109,6 +111,63 @@ async function openPage() {
   return page;
 }
 
+// The paged commands, called from a page as the screens call them: opening a view of the
+// findings (its first page and figures), the page of one search keystroke ("-7", as above) and
+// the row keys of select-all over the narrowed set, each timed from the call to its parsed
+// answer.
+async function pagedCommands(page) {
+  return page.evaluate(async () => {
+    const call = async (name, args) => {
+      const answer = await fetch(`/ipc/${name}`, {
+        method: "POST",
+        headers: { "content-type": "application/json" },
+        body: JSON.stringify(args),
+      });
+      if (!answer.ok)
+        throw new Error(`${name}: ${answer.status} ${await answer.text()}`);
+      return answer.json();
+    };
+    const timed = async (name, args) => {
+      const start = performance.now();
+      const answer = await call(name, args);
+      return [performance.now() - start, answer];
+    };
+    const filters = {
+      search: "",
+      provider: "All",
+      providerNames: [],
+      accountId: "",
+      resourceType: "",
+      deleteOnly: false,
+      ownerId: "",
+      orgUnitId: "",
+    };
+    const narrowed = { ...filters, search: "-7" };
+    const [open, opened] = await timed("open_findings_view", {
+      filters,
+      page: 0,
+      pageSize: 100,
+    });
+    const [search, searched] = await timed("get_findings_view_page", {
+      view: opened.view,
+      filters: narrowed,
+      page: 0,
+      pageSize: 100,
+    });
+    const [selectAll, keys] = await timed("get_findings_view_keys", {
+      view: opened.view,
+      filters: narrowed,
+    });
+    return {
+      open,
+      search,
+      selectAll,
+      narrowed: searched.filtered.count,
+      keys: keys.length,
+    };
+  });
+}
+
 const median = (list) =>
   [...list].sort((a, b) => a - b)[Math.floor(list.length / 2)];
 const browser = await chromium.launch(chromiumOptions);
@@ -125,6 +184,10 @@ try {
   const selectAlls = [];
   const memories = [];
   const inventories = [];
+  const pagedOpens = [];
+  const pagedSearches = [];
+  const pagedSelectAlls = [];
+  const pagedMemories = [];
   for (let run = 0; run < runs; run += 1) {
     const page = await openPage();
     // From the navigation to the first row in the document, and to the first explanation of
@@ -246,6 +309,20 @@ try {
           : ""),
     );
     await inventory.close();
+
+    const paged = await openPage();
+    const answer = await pagedCommands(paged);
+    pagedOpens.push(answer.open);
+    pagedSearches.push(answer.search);
+    pagedSelectAlls.push(answer.selectAll);
+    pagedMemories.push(chromiumBytes());
+    console.log(
+      `run ${run + 1}: paged commands: open ${answer.open.toFixed(0)} ms, ` +
+        `search page ${answer.search.toFixed(0)} ms (${answer.narrowed} findings), ` +
+        `select-all keys ${answer.selectAll.toFixed(0)} ms (${answer.keys} keys), ` +
+        `Chromium ${(pagedMemories.at(-1) / 2 ** 20).toFixed(0)} MB`,
+    );
+    await paged.close();
   }
   console.log(
     `${count} findings: first rows median ${median(firstRows).toFixed(0)} ms (goal 1000), ` +
@@ -254,6 +331,12 @@ try {
       `select-all median ${median(selectAlls).toFixed(0)} ms (goal 300), ` +
       `Chromium largest ${(Math.max(...memories) / 2 ** 20).toFixed(0)} MB (goal 1024), ` +
       `inventory first rows median ${median(inventories).toFixed(0)} ms (goal 1000)`,
+  );
+  console.log(
+    `${count} findings, paged commands: open (first page) median ${median(pagedOpens).toFixed(0)} ms, ` +
+      `search page median ${median(pagedSearches).toFixed(0)} ms, ` +
+      `select-all keys median ${median(pagedSelectAlls).toFixed(0)} ms, ` +
+      `Chromium largest ${(Math.max(...pagedMemories) / 2 ** 20).toFixed(0)} MB`,
   );
 } finally {
   await browser.close();

@@ -94,14 +94,18 @@ void enrich_current_findings(const store::StorePool& pool, std::int64_t now, Tex
   }
 }
 
+std::vector<EnrichedScanResult> collect_enriched(const store::StorePool& pool, std::int64_t now, Texts texts) {
+  std::vector<EnrichedScanResult> out;
+  enrich_current_findings(
+      pool, now, texts, [&](std::size_t count) { out.reserve(count); },
+      [&](EnrichedScanResult&& result) { out.push_back(std::move(result)); });
+  return out;
+}
+
 }  // namespace
 
 std::vector<EnrichedScanResult> current_enriched_scan_results(const store::StorePool& pool, std::int64_t now) {
-  std::vector<EnrichedScanResult> out;
-  enrich_current_findings(
-      pool, now, Texts::With, [&](std::size_t count) { out.reserve(count); },
-      [&](EnrichedScanResult&& result) { out.push_back(std::move(result)); });
-  return out;
+  return collect_enriched(pool, now, Texts::With);
 }
 
 namespace {
@@ -162,18 +166,40 @@ json::Prewritten current_enriched_scan_results_json(const store::StorePool& pool
   return out;
 }
 
-json::Prewritten current_enriched_scan_rows_json(const store::StorePool& pool, std::int64_t now) {
-  json::Prewritten out;
-  json::Writer writer(out.text);
-  writer.begin_object();
+namespace {
+
+void write_row_keys(json::Writer& writer) {
   writer.key("keys");
   writer.begin_array();
   for_each_row_field([&](const auto& field) { writer.string(field.key); });
   writer.end_array();
+}
+
+}  // namespace
+
+json::Prewritten current_enriched_scan_rows_json(const store::StorePool& pool, std::int64_t now) {
+  json::Prewritten out;
+  json::Writer writer(out.text);
+  writer.begin_object();
+  write_row_keys(writer);
   writer.key("rows");
   write_enriched(out, writer, pool, now, Texts::Without, 192, write_row);
   writer.end_object();
   return out;
+}
+
+std::vector<EnrichedScanResult> current_enriched_scan_rows(const store::StorePool& pool, std::int64_t now) {
+  return collect_enriched(pool, now, Texts::Without);
+}
+
+void write_enriched_rows_table(json::Writer& writer, std::span<const EnrichedScanResult* const> rows) {
+  writer.begin_object();
+  write_row_keys(writer);
+  writer.key("rows");
+  writer.begin_array();
+  for (const EnrichedScanResult* row : rows) write_row(writer, *row);
+  writer.end_array();
+  writer.end_object();
 }
 
 std::vector<FindingExplanationTexts> current_finding_explanations(const store::StorePool& pool,

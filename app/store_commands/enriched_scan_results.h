@@ -3,6 +3,7 @@
 // the latest completed scan, its explanation and the state of its lifecycle record. Only reads.
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -52,6 +53,10 @@ json::Prewritten get_enriched_scan_results_body(const base::AppHandle& app);
 // rows then reach the page in a fraction of the time, and the page asks for the texts of the
 // findings it shows them for.
 json::Prewritten current_enriched_scan_rows_json(const store::StorePool& pool, std::int64_t now);
+// Those rows as records, their explanation texts left empty.
+std::vector<EnrichedScanResult> current_enriched_scan_rows(const store::StorePool& pool, std::int64_t now);
+// Writes these records as such a table.
+void write_enriched_rows_table(json::Writer& writer, std::span<const EnrichedScanResult* const> rows);
 json::Prewritten get_enriched_scan_rows_body(const base::AppHandle& app);
 
 // The four explanation texts of one finding, as in its enriched record.

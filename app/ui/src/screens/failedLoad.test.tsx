@@ -10,6 +10,28 @@ let root: HTMLElement;
 // The command that fails while `failing` is set, and what the data commands answer otherwise.
 let failing = "";
 let findings: Record<string, unknown>[] = [];
+// The findings as the rows table of get_enriched_scan_rows.
+const rowKeys = [
+  "id",
+  "provider",
+  "region",
+  "resource_type",
+  "details",
+  "estimated_monthly_cost",
+  "action_type",
+  "account_id",
+  "account_name",
+  "confidence_level",
+  "review_priority",
+  "lifecycle_status",
+  "owner_assigned",
+  "is_overdue",
+  "was_reopened",
+];
+const rowsTable = (records: Record<string, unknown>[]) => ({
+  keys: rowKeys,
+  rows: records.map((record) => rowKeys.map((key) => record[key] ?? null)),
+});
 
 beforeEach(() => {
   root = document.createElement("div");
@@ -19,7 +41,7 @@ beforeEach(() => {
   setBridge({
     async invoke(command) {
       if (command === failing) throw new Error("Unexpected end of JSON input");
-      if (command === "get_enriched_scan_results") return findings;
+      if (command === "get_enriched_scan_rows") return rowsTable(findings);
       if (command === "get_resource_metrics") return [];
       return command.startsWith("list_") ? [] : null;
     },
@@ -51,7 +73,7 @@ const finding = (i: number) => ({
 
 describe("a screen whose data cannot be read", () => {
   it.each([
-    ["inventory", ProviderResourcesScreen, "get_enriched_scan_results", "provider summary"],
+    ["inventory", ProviderResourcesScreen, "get_enriched_scan_rows", "provider summary"],
     ["inventory metrics", ProviderResourcesScreen, "get_resource_metrics", "provider summary"],
     ["results", ResourcesTable, "get_enriched_scan_rows", "scan results"],
   ])("%s says so, shows no figures, and Retry loads again", async (_, Screen, command, what) => {

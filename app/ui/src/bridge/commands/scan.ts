@@ -84,9 +84,17 @@ export const getEnrichedScanResults = <Finding = EnrichedFinding>() =>
  * is read back into one record literal, so that every record has the same shape.
  */
 export async function getEnrichedScanRows(): Promise<EnrichedFinding[]> {
-  const table = await invoke<{ keys: string[]; rows: unknown[][] } | null>(
-    "get_enriched_scan_rows",
-  );
+  return findingsOfTable(await invoke<RowsTable | null>("get_enriched_scan_rows"));
+}
+
+/** The rows table of the results commands: the keys of the records, then one array per record. */
+export interface RowsTable {
+  keys: string[];
+  rows: unknown[][];
+}
+
+/** The records of a rows table, each read back into one record literal of the same shape. */
+export function findingsOfTable(table: RowsTable | null): EnrichedFinding[] {
   if (!table) return [];
   const at = (key: keyof EnrichedFinding) => table.keys.indexOf(key);
   const [id, provider, region, type, details, cost, action] = [
@@ -126,6 +134,72 @@ export async function getEnrichedScanRows(): Promise<EnrichedFinding[]> {
     was_reopened: row[reopened] as boolean | null,
   }));
 }
+
+/** The results screen's filters as the back end reads them (the provider row's names beside). */
+export interface ViewFilters {
+  search: string;
+  provider: string;
+  providerNames: string[];
+  accountId: string;
+  resourceType: string;
+  deleteOnly: boolean;
+  ownerId: string;
+  orgUnitId: string;
+}
+
+export interface ViewFigures {
+  count: number;
+  savings: number;
+  co2eMonthlyKg: number;
+  co2eAnnualKg: number;
+  priorities: { urgent: number; high: number; medium: number; low: number };
+  accounts: number;
+  deletes: number;
+  rightsizes: number;
+}
+
+/** One page of an open view of the findings, with the figures of the list and of the filtered set. */
+export interface FindingsViewPage {
+  view: number;
+  total: number;
+  figures: ViewFigures;
+  filtered: ViewFigures;
+  page: number;
+  pages: number;
+  first: number;
+  top: RowsTable;
+  rows: RowsTable;
+}
+
+/** Opens a view of the current findings (read and ordered once) and answers its first page. */
+export const openFindingsView = (filters: ViewFilters, page: number, pageSize: number) =>
+  invoke<FindingsViewPage>("open_findings_view", { filters, page, pageSize });
+
+export const getFindingsViewPage = (
+  view: number,
+  filters: ViewFilters,
+  page: number,
+  pageSize: number,
+) => invoke<FindingsViewPage>("get_findings_view_page", { view, filters, page, pageSize });
+
+/** The row keys of the whole filtered set, in review order. */
+export const getFindingsViewKeys = (view: number, filters: ViewFilters) =>
+  invoke<string[]>("get_findings_view_keys", { view, filters });
+
+/** The rows of the filtered set (only those of `keys`, when given), in review order. */
+export async function getFindingsViewRows(
+  view: number,
+  filters: ViewFilters,
+  keys?: readonly string[],
+): Promise<EnrichedFinding[]> {
+  return findingsOfTable(
+    await invoke<RowsTable | null>("get_findings_view_rows", { view, filters, keys }),
+  );
+}
+
+/** Takes these rows (by row key) off an open view. */
+export const removeFromFindingsView = (view: number, keys: readonly string[]) =>
+  invoke<null>("remove_from_findings_view", { view, keys });
 
 /** The explanation texts of the current findings with these ids, in the findings' order. */
 export const getFindingExplanations = (ids: readonly string[]) =>

@@ -1,12 +1,13 @@
 import { useCallback, useEffect, useRef, useState } from "preact/hooks";
 import { getResourceMetrics } from "../../bridge/commands/monitor";
-import { getEnrichedScanResults } from "../../bridge/commands/scan";
+import { getEnrichedScanRows } from "../../bridge/commands/scan";
 import { errorText } from "../../bridge/ipc";
 import { isDemoMode } from "../../shell/preferences";
 import type { InventoryFinding, InventoryMetric } from "./inventory";
 
 /**
- * The monitor inventory and the latest findings, loaded together when the screen opens and on
+ * The monitor inventory and the latest findings (their rows: the inventory shows none of the
+ * explanation texts, which make up most of a full record), loaded together when the screen opens and on
  * each refresh; `onLoaded` runs in the same update as the new rows (the screen clears its
  * selections there).
  */
@@ -24,7 +25,7 @@ export function useInventoryData(onLoaded: () => void) {
     try {
       const [rows, results] = await Promise.all([
         getResourceMetrics<InventoryMetric>(isDemoMode()),
-        getEnrichedScanResults<InventoryFinding>(),
+        getEnrichedScanRows(),
       ]);
       setMetrics(rows ?? []);
       setFindings(results ?? []);

@@ -1,0 +1,154 @@
+#pragma once
+// The results screen's rules over the current findings, kept in the back end so that the window
+// asks for the page it shows rather than holding every finding: the review order, the filters
+// and search, and the figures of a set (savings, CO2e, priority mix, accounts, actions). They
+// give the answers the screen's own functions give for the same findings.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <tuple>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "app/store_commands/enriched_scan_results.h"
+#include "core/json/codec.h"
+
+namespace veydrin::store_commands {
+
+// The screen's filters. `provider_names` are the value and label of the provider list's row that
+// `provider` names (empty when it names none); the provider list is the page's.
+struct FindingFilters {
+  std::string search;
+  std::string provider = "All";
+  std::vector<std::string> provider_names;
+  std::string account_id;
+  std::string resource_type;
+  bool delete_only = false;
+  std::string owner_id;
+  std::string org_unit_id;
+};
+
+// What the owner and org unit filters read: each finding's owner by its lifecycle record, each
+// owner's org unit.
+struct FindingsGovernance {
+  std::unordered_map<std::string, std::string> owner_of_finding;  // by finding id; "" without owner
+  std::unordered_map<std::string, std::optional<std::string>> org_unit_of_owner;
+};
+
+struct PriorityCounts {
+  std::int64_t urgent = 0;
+  std::int64_t high = 0;
+  std::int64_t medium = 0;
+  std::int64_t low = 0;
+};
+
+struct SliceFigures {
+  std::int64_t count = 0;
+  double savings = 0;
+  double co2e_monthly_kg = 0;
+  double co2e_annual_kg = 0;
+  PriorityCounts priorities;
+  std::int64_t accounts = 0;
+  std::int64_t deletes = 0;
+  std::int64_t rightsizes = 0;
+};
+
+// The page of a list of `count` rows that a pager shows for the page asked for: kept within the
+// list (a page past the last shows the last; an empty list has one empty page).
+struct PageSpan {
+  std::int64_t index = 0;
+  std::int64_t pages = 1;
+  std::size_t first = 0;
+  std::size_t size = 0;  // rows on the page
+};
+PageSpan page_span(std::size_t count, std::int64_t page, std::int64_t page_size);
+
+// A row's own key: the finding's id and its account id, joined by a NUL.
+std::string finding_key(const EnrichedScanResult& finding);
+// The monthly CO2e estimate of a finding, from its texts' emission profile and its action.
+double co2e_monthly_kg(const EnrichedScanResult& finding);
+// Review order: priority, confidence and cost, each highest first; then id by collation; ties
+// keep list order. The positions of `findings` in that order.
+std::vector<std::size_t> review_order(const std::vector<EnrichedScanResult>& findings);
+
+// The current findings in review order, with what a filter or figure reads of each prepared
+// once, so that a search keystroke over a million findings only compares. Findings taken off
+// the list (cleaned up or ignored) stay out of every answer.
+class FindingsView {
+ public:
+  explicit FindingsView(std::vector<EnrichedScanResult> findings);
+
+  // The positions (into `ordered()`) of the findings that pass every filter, in review order.
+  std::vector<std::size_t> visible(const FindingFilters& filters, const FindingsGovernance& governance) const;
+  SliceFigures figures(std::span<const std::size_t> positions) const;
+  // The figures of every finding still on the list.
+  const SliceFigures& all_figures() const { return all_figures_; }
+  std::size_t size() const { return live_; }
+  const EnrichedScanResult& at(std::size_t position) const { return ordered_[position]; }
+  const std::string& key_at(std::size_t position) const { return keys_[position]; }
+  // Takes the findings of these row keys off the list.
+  void remove(const std::unordered_set<std::string>& keys);
+
+ private:
+  void refigure();
+
+  std::vector<EnrichedScanResult> ordered_;
+  std::vector<std::string> keys_;
+  std::vector<std::string> search_texts_;  // the searched texts, lower-cased, NUL between them
+  std::vector<double> co2e_;
+  std::vector<std::uint32_t> account_;  // the account key's number
+  std::vector<std::uint8_t> action_;    // Action
+  std::vector<std::uint8_t> priority_;  // Priority
+  SliceFigures all_figures_;
+  std::vector<bool> removed_;
+  std::size_t live_ = 0;
+};
+
+}  // namespace veydrin::store_commands
+
+template <>
+struct veydrin::json::Record<veydrin::store_commands::FindingFilters> {
+  using T = store_commands::FindingFilters;
+  static constexpr std::string_view name = "FindingFilters";
+  static constexpr auto fields = std::tuple{
+      required("search", &T::search),
+      required("provider", &T::provider),
+      required("providerNames", &T::provider_names),
+      required("accountId", &T::account_id),
+      required("resourceType", &T::resource_type),
+      required("deleteOnly", &T::delete_only),
+      required("ownerId", &T::owner_id),
+      required("orgUnitId", &T::org_unit_id),
+  };
+};
+
+template <>
+struct veydrin::json::Record<veydrin::store_commands::PriorityCounts> {
+  using T = store_commands::PriorityCounts;
+  static constexpr std::string_view name = "PriorityCounts";
+  static constexpr auto fields = std::tuple{
+      required("urgent", &T::urgent),
+      required("high", &T::high),
+      required("medium", &T::medium),
+      required("low", &T::low),
+  };
+};
+
+template <>
+struct veydrin::json::Record<veydrin::store_commands::SliceFigures> {
+  using T = store_commands::SliceFigures;
+  static constexpr std::string_view name = "SliceFigures";
+  static constexpr auto fields = std::tuple{
+      required("count", &T::count),
+      required("savings", &T::savings),
+      required("co2eMonthlyKg", &T::co2e_monthly_kg),
+      required("co2eAnnualKg", &T::co2e_annual_kg),
+      required("priorities", &T::priorities),
+      required("accounts", &T::accounts),
+      required("deletes", &T::deletes),
+      required("rightsizes", &T::rightsizes),
+  };
+};

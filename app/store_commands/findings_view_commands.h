@@ -1,0 +1,34 @@
+#pragma once
+// The results screen's paged commands: the window opens a view of the current findings (read
+// and put in review order once), then asks it for the page it shows under its filters, for the
+// row keys or rows of the whole filtered set (select-all, exports, the cleanup plan) and takes
+// handled findings off it. Beside get_enriched_scan_rows, whose answer stays as it is.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/base/app_handle.h"
+#include "app/store_commands/findings_view.h"
+#include "core/json/prewritten.h"
+
+namespace veydrin::store_commands {
+
+// One page of a view under the filters:
+//   {"view", "total" (findings on the list), "figures" (of them all), "filtered" (of the filtered
+//    set), "page", "pages", "first", "top" (the filtered set's first five), "rows" (the page)}
+// with "top" and "rows" as get_enriched_scan_rows's table. A page past the last shows the last.
+json::Prewritten open_findings_view_body(const base::AppHandle& app, FindingFilters filters, std::int64_t page,
+                                         std::int64_t page_size);
+json::Prewritten get_findings_view_page_body(const base::AppHandle& app, std::int64_t view, FindingFilters filters,
+                                             std::int64_t page, std::int64_t page_size);
+// The row keys of the whole filtered set, in review order.
+std::vector<std::string> get_findings_view_keys_body(const base::AppHandle& app, std::int64_t view,
+                                                     FindingFilters filters);
+// The rows of the filtered set (those of `keys` only, when given), in review order, as a table.
+json::Prewritten get_findings_view_rows_body(const base::AppHandle& app, std::int64_t view, FindingFilters filters,
+                                             std::optional<std::vector<std::string>> keys);
+// Takes the findings of these row keys off the view.
+void remove_from_findings_view_body(const base::AppHandle& app, std::int64_t view, std::vector<std::string> keys);
+
+}  // namespace veydrin::store_commands

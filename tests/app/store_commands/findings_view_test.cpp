@@ -1,0 +1,181 @@
+#include "app/store_commands/findings_view.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "app/store_commands/findings_view_commands.h"
+#include "core/json/value.h"
+#include "tests/app/store_commands/command_fixture.h"
+
+namespace veydrin::store_commands::testing {
+namespace {
+
+// The findings, filters and answers that the results screen's own functions are checked
+// against as well (app/ui/src/screens/results/findingsView.test.ts).
+json::Value fixture() {
+  std::ifstream file(VEYDRIN_FINDINGS_VIEW_FIXTURE);
+  std::stringstream text;
+  text << file.rdbuf();
+  return json::parse(text.str());
+}
+
+// A fixture finding names only what matters to it; every other row member is empty.
+EnrichedScanResult finding_of(json::Value record) {
+  for (const char* key : {"region", "details", "action_type", "detection_reason", "evidence_summary", "action_caution",
+                          "estimation_rationale", "confidence_level", "review_priority"})
+    if (!record.contains(key)) record[key] = "";
+  for (const char* key : {"owner_assigned", "is_overdue", "was_reopened"})
+    if (!record.contains(key)) record[key] = false;
+  return json::from_value<EnrichedScanResult>(record);
+}
+
+FindingsGovernance governance_of(const json::Value& record) {
+  FindingsGovernance governance;
+  for (const json::Value& lifecycle : record.at("lifecycle"))
+    governance.owner_of_finding[lifecycle.at("resource_id").get<std::string>()] =
+        lifecycle.at("owner_id").is_string() ? lifecycle.at("owner_id").get<std::string>() : "";
+  for (const json::Value& owner : record.at("owners"))
+    governance.org_unit_of_owner[owner.at("id").get<std::string>()] =
+        owner.at("org_unit_id").is_string() ? std::optional(owner.at("org_unit_id").get<std::string>()) : std::nullopt;
+  return governance;
+}
+
+std::vector<std::string> keys_of(const FindingsView& view, std::span<const std::size_t> positions) {
+  std::vector<std::string> keys;
+  for (std::size_t position : positions) keys.push_back(view.key_at(position));
+  return keys;
+}
+
+// Sums may be added in another order than the screen's (its figures of the whole list follow
+// the stored order): equal to the last few bits.
+void expect_figures(const SliceFigures& actual, const json::Value& expected, const std::string& name) {
+  const json::Value got = json::to_value(actual);
+  for (const auto& [key, value] : expected.items()) {
+    if (value.is_number_float() || key == "savings" || key.starts_with("co2e"))
+      EXPECT_NEAR(got.at(key).get<double>(), value.get<double>(), 1e-9 * std::max(1.0, std::abs(value.get<double>())))
+          << name << ": " << key;
+    else
+      EXPECT_EQ(got.at(key), value) << name << ": " << key;
+  }
+}
+
+TEST(FindingsView, GivesTheScreensAnswersForTheSharedFixture) {
+  const json::Value shared = fixture();
+  std::vector<EnrichedScanResult> findings;
+  for (const json::Value& record : shared.at("findings")) findings.push_back(finding_of(record));
+  const FindingsView view(findings);
+  const FindingsGovernance governance = governance_of(shared.at("governance"));
+  const auto page_size = shared.at("pageSize").get<std::int64_t>();
+
+  const std::vector<std::size_t> every = view.visible({}, governance);
+  EXPECT_EQ(keys_of(view, every), shared.at("order").get<std::vector<std::string>>());
+  expect_figures(view.all_figures(), shared.at("figures"), "the whole list");
+
+  for (const json::Value& query : shared.at("queries")) {
+    const std::string name = query.at("name").get<std::string>();
+    const json::Value& expected = query.at("expected");
+    const std::vector<std::size_t> visible =
+        view.visible(json::from_value<FindingFilters>(query.at("filters")), governance);
+    EXPECT_EQ(keys_of(view, visible), expected.at("keys").get<std::vector<std::string>>()) << name;
+    expect_figures(view.figures(visible), expected.at("figures"), name);
+    const PageSpan span = page_span(visible.size(), query.at("page").get<std::int64_t>(), page_size);
+    EXPECT_EQ(span.index, expected.at("page").get<std::int64_t>()) << name;
+    EXPECT_EQ(span.pages, expected.at("pages").get<std::int64_t>()) << name;
+    EXPECT_EQ(span.first, expected.at("first").get<std::size_t>()) << name;
+    EXPECT_EQ(keys_of(view, std::span(visible).subspan(span.first, span.size)),
+              expected.at("rows").get<std::vector<std::string>>())
+        << name;
+  }
+}
+
+TEST(FindingsView, FindingsTakenOffTheListLeaveEveryAnswer) {
+  const json::Value shared = fixture();
+  std::vector<EnrichedScanResult> findings;
+  for (const json::Value& record : shared.at("findings")) findings.push_back(finding_of(record));
+  FindingsView view(findings);
+  const SliceFigures before = view.all_figures();
+  // The same id in two accounts: only the row of the one account goes.
+  view.remove({std::string("dup\0", 4) + "111111111111", std::string("db-1\0", 5) + "222222222222"});
+  const std::vector<std::size_t> visible = view.visible({}, {});
+  EXPECT_EQ(view.size(), findings.size() - 2);
+  EXPECT_EQ(visible.size(), findings.size() - 2);
+  EXPECT_EQ(keys_of(view, visible)[0], std::string("i-2\0", 4) + "111111111111");
+  EXPECT_EQ(view.all_figures().count, before.count - 2);
+  EXPECT_NEAR(view.all_figures().savings, before.savings - 202, 1e-9);
+}
+
+struct FindingsViewCommandTest : CommandTest {
+  static constexpr const char* no_filters =
+      R"({"search":"","provider":"All","providerNames":[],"accountId":"","resourceType":"","deleteOnly":false,)"
+      R"("ownerId":"","orgUnitId":""})";
+  json::Value answer(const std::string& command, const std::string& payload) {
+    const Answer got = call(command, payload);
+    EXPECT_TRUE(got.ok) << command << ": " << got.json;
+    return got.ok ? json::parse(got.json) : json::Value();
+  }
+  static std::vector<std::string> ids(const json::Value& table) {
+    std::vector<std::string> out;
+    for (const json::Value& row : table.at("rows")) out.push_back(row.at(0).get<std::string>());
+    return out;
+  }
+};
+
+TEST_F(FindingsViewCommandTest, PagesKeysRowsAndRemovalOfAnOpenView) {
+  create_store();
+  ASSERT_TRUE(call("replace_scan_results",
+                   R"({"resources":[)"
+                   R"({"id":"vol-1","provider":"AWS","region":"eu-west-1","resource_type":"EBS Volume",)"
+                   R"("details":"Unattached volume","estimated_monthly_cost":8,"action_type":"DELETE"},)"
+                   R"({"id":"i-2","provider":"AWS","region":"eu-west-1","resource_type":"EC2 Instance",)"
+                   R"("details":"Idle","estimated_monthly_cost":30,"action_type":"RIGHTSIZE"},)"
+                   R"({"id":"c-3","provider":"GCP","region":"us-central1","resource_type":"External IP",)"
+                   R"("details":"","estimated_monthly_cost":1,"action_type":"DELETE"}]})")
+                  .ok);
+  const std::string filters = std::string(R"("filters":)") + no_filters;
+  const json::Value opened = answer("open_findings_view", "{" + filters + R"(,"page":0,"pageSize":2})");
+  const std::int64_t view = opened.at("view").get<std::int64_t>();
+  EXPECT_EQ(opened.at("total"), 3);
+  EXPECT_EQ(opened.at("pages"), 2);
+  EXPECT_EQ(opened.at("figures").at("count"), 3);
+  EXPECT_EQ(opened.at("filtered").at("deletes"), 2);
+  // The table is get_enriched_scan_rows's, in review order.
+  EXPECT_EQ(opened.at("rows").at("keys"), answer("get_enriched_scan_rows", "{}").at("keys"));
+  const std::vector<std::string> first_page = ids(opened.at("rows"));
+  ASSERT_EQ(first_page.size(), 2u);
+  EXPECT_EQ(ids(opened.at("top")).size(), 3u);
+
+  const std::string in_view = R"({"view":)" + std::to_string(view) + ",";
+  const json::Value last = answer("get_findings_view_page", in_view + filters + R"(,"page":7,"pageSize":2})");
+  EXPECT_EQ(last.at("page"), 1);
+  EXPECT_EQ(last.at("first"), 2);
+  EXPECT_EQ(ids(last.at("rows")).size(), 1u);
+
+  const std::string deletes =
+      R"("filters":{"search":"","provider":"All","providerNames":[],"accountId":"","resourceType":"",)"
+      R"("deleteOnly":true,"ownerId":"","orgUnitId":""})";
+  const json::Value keys = answer("get_findings_view_keys", in_view + deletes + "}");
+  ASSERT_EQ(keys.size(), 2u);
+  const json::Value some =
+      answer("get_findings_view_rows", in_view + filters + R"(,"keys":[)" + json::dump(keys.at(0)) + "]}");
+  EXPECT_EQ(ids(some).size(), 1u);
+  EXPECT_EQ(ids(answer("get_findings_view_rows", in_view + deletes + "}")).size(), 2u);
+
+  EXPECT_EQ(call("remove_from_findings_view", in_view + R"("keys":)" + json::dump(keys) + "}"), ok("null"));
+  const json::Value after = answer("get_findings_view_page", in_view + filters + R"(,"page":0,"pageSize":2})");
+  EXPECT_EQ(after.at("total"), 1);
+  EXPECT_EQ(after.at("filtered").at("rightsizes"), 1);
+  EXPECT_EQ(ids(after.at("rows")), std::vector<std::string>{"i-2"});
+
+  // A newer view closes this one: a screen whose view is gone is told so and opens another.
+  const json::Value reopened = answer("open_findings_view", "{" + filters + R"(,"page":0,"pageSize":2})");
+  EXPECT_EQ(reopened.at("total"), 3) << "a new view reads the store again";
+  EXPECT_EQ(call("get_findings_view_page", in_view + filters + R"(,"page":0,"pageSize":2})"),
+            refused("The findings view has closed; reload the scan results"));
+  EXPECT_EQ(call("get_findings_view_keys", R"({"view":999999,)" + filters + "}"),
+            refused("The findings view has closed; reload the scan results"));
+}
+
+}  // namespace
+}  // namespace veydrin::store_commands::testing
