@@ -27,9 +27,5 @@ veydrin_own_translation_unit(veydrin_providers app/providers/oracle.cpp app/prov
 veydrin_own_translation_unit(veydrin_test_support tests/support/header_signature_verifiers.cpp
                              tests/support/signed_cloud_verifiers.cpp)
 veydrin_own_translation_unit(accounts_tests tests/app/accounts/aws_profile_files_test.cpp)
-# The API's tests mostly share names for their token and headers: each keeps its own unit.
-if(TARGET api_tests)
-  set_target_properties(api_tests PROPERTIES UNITY_BUILD OFF)
-endif()
 veydrin_own_translation_unit(governance_tests tests/app/governance/governance_stats_test.cpp)
 veydrin_own_translation_unit(s3_compatible_tests tests/core/providers/s3_compatible/s3rver_store_test.cpp)

@@ -20,15 +20,12 @@ namespace vt = veydrin::testing;
 using ::testing::ElementsAre;
 using ::testing::StartsWith;
 
-const net::Headers json_headers{{"Authorization", "Bearer " + std::string(vt::api_test_token)},
-                                {"Content-Type", "application/json"}};
-
 struct AgentToolsTest : ::testing::Test {
   vt::ApiTestServer server;
   store::StorePool pool = base::open_store(server.data_dir() / "vdn_pro.db");
 
   net::Response call(std::string method, std::string_view path, std::string body = {}) {
-    return server.send(std::move(method), path, std::move(body), json_headers);
+    return server.send(std::move(method), path, std::move(body), vt::api_json_headers);
   }
 
   // One completed scan with two Kubernetes findings and one other.

@@ -17,6 +17,9 @@
 namespace veydrin::testing {
 
 inline constexpr std::string_view api_test_token = "test-token-0123456789abcdef";
+// The token and a JSON body's content type: the headers of the calls that send one.
+inline const net::Headers api_json_headers{{"Authorization", "Bearer " + std::string(api_test_token)},
+                                           {"Content-Type", "application/json"}};
 
 class ApiTestServer {
  public:

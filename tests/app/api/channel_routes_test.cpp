@@ -15,9 +15,8 @@ using namespace std::chrono_literals;
 namespace vt = veydrin::testing;
 using ::testing::HasSubstr;
 
-const std::string canary(vt::canary);
-const std::string secret_config =
-    R"({"url":"https://hooks.example/T/)" + canary + R"(","chat_id":"42","token":")" + canary + R"("})";
+const std::string secret_config = R"({"url":"https://hooks.example/T/)" + vt::canary_text +
+                                  R"(","chat_id":"42","token":")" + vt::canary_text + R"("})";
 const std::string secret_config_masked = R"({"chat_id":"42","token":"CAN***4e","url":"htt***4e"})";
 
 struct ChannelRoutesTest : vt::InventoryRoutesTest {
@@ -63,7 +62,7 @@ TEST_F(ChannelRoutesTest, CreateNormalisesChecksAndAnswersTheConfigMasked) {
       {R"({"name":"n","method":"teams","config":"{}"})", "unsupported notification method."},
       {R"({"name":"n","method":"  ","config":"{}"})", "name, method, and config are required."},
       {R"({"name":" ","method":"slack","config":"{}"})", "name, method, and config are required."},
-      {R"({"name":"n","method":"email","config":"not json )" + canary + R"("})", "config=\"not***4e\""},
+      {R"({"name":"n","method":"email","config":"not json )" + vt::canary_text + R"("})", "config=\"not***4e\""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.body);
@@ -160,13 +159,13 @@ TEST_F(ChannelRoutesTest, DeleteLeavesAssignmentsAsTheyAre) {
 struct ChannelTestRoute : ChannelRoutesTest {
   ChannelTestRoute() {
     receiver.on("HEAD", "*", vt::FakeResponse::text(405, ""));
-    receiver.on("POST", "/ok/" + canary, vt::FakeResponse::text(200, "ok"));
-    receiver.on("POST", "/fail/" + canary, vt::FakeResponse::text(500, "broken"));
-    receiver.on("POST", "/silent/" + canary, vt::FakeResponse{.stall = true});
+    receiver.on("POST", "/ok/" + vt::canary_text, vt::FakeResponse::text(200, "ok"));
+    receiver.on("POST", "/fail/" + vt::canary_text, vt::FakeResponse::text(500, "broken"));
+    receiver.on("POST", "/silent/" + vt::canary_text, vt::FakeResponse{.stall = true});
   }
   std::string webhook(const std::string& name, const std::string& id = "") {
     return R"({"id":")" + id + R"(","name":"n","method":"webhook","config":"{\"url\":\")" + receiver.base_url() + "/" +
-           name + "/" + canary + R"(\"}","proxy_profile_id":"__direct__"})";
+           name + "/" + vt::canary_text + R"(\"}","proxy_profile_id":"__direct__"})";
   }
   // One test through the route; it writes exactly one audit row of its own.
   json::Value run(const std::string& body) {

@@ -17,10 +17,9 @@ namespace vt = veydrin::testing;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-const std::string canary(vt::canary);
 // Azure-shaped credentials whose secret is the canary.
 const std::string azure_credentials =
-    R"({"client_id":"cid","client_secret":")" + canary + R"(","tenant_id":"tid","subscription_id":"sub"})";
+    R"({"client_id":"cid","client_secret":")" + vt::canary_text + R"(","tenant_id":"tid","subscription_id":"sub"})";
 
 struct CloudAccountRoutesTest : vt::InventoryRoutesTest {
   // The answer's text with its generated id and time put back as placeholders.
@@ -55,7 +54,7 @@ TEST_F(CloudAccountRoutesTest, CreateReadAndListAnswerMaskedRecords) {
        R"({"id":"ID","provider":"gcp","name":"main","timeout_seconds":null,"policy_custom":null,)"
        R"("proxy_profile_id":null,"created_at":T,"credentials_masked":{"client_id":"cid","client_secret":"CAN***4e",)"
        R"("subscription_id":"sub","tenant_id":"tid"}})"},
-      {R"(["aws_local","n","tok-)" + canary + R"(",30,"{\"cpu_percent\":3}","nowhere"])", 200,
+      {R"(["aws_local","n","tok-)" + vt::canary_text + R"(",30,"{\"cpu_percent\":3}","nowhere"])", 200,
        R"({"id":"ID","provider":"aws_local","name":"n","timeout_seconds":30,)"
        R"("policy_custom":"{\"cpu_percent\":3}","proxy_profile_id":"nowhere","created_at":T,)"
        R"("credentials_masked":{"raw":"tok***4e"}})"},
@@ -96,18 +95,19 @@ TEST_F(CloudAccountRoutesTest, StoredCredentialsOfEveryShapeAreAnsweredMasked) {
     std::string masked;
   };
   const std::vector<Case> cases{
-      {R"({"b":{"password":")" + canary + R"(","user":"u"},"a":[{"api_key":"k1234567"},"plain"],"region":"r"})",
+      {R"({"b":{"password":")" + vt::canary_text +
+           R"(","user":"u"},"a":[{"api_key":"k1234567"},"plain"],"region":"r"})",
        R"({"a":[{"api_key":"k12***67"},"plain"],"b":{"password":"CAN***4e","user":"u"},"region":"r"})"},
-      {R"({"Private_KEY":17,"token":[")" + canary + R"("],"secret":{"x":1},"access_key_id":null,"n":true})",
+      {R"({"Private_KEY":17,"token":[")" + vt::canary_text + R"("],"secret":{"x":1},"access_key_id":null,"n":true})",
        R"({"Private_KEY":"***","access_key_id":"***","n":true,"secret":"***","token":"***"})"},
       {R"({"token":"  abcdef  ","api_key":"","client_secret":"abcdefg"})",
        R"({"api_key":"","client_secret":"abc***fg","token":"***"})"},
-      {R"({"application_key":"ak","consumer_key":")" + canary + R"("})",
+      {R"({"application_key":"ak","consumer_key":")" + vt::canary_text + R"("})",
        R"({"application_key":"ak","consumer_key":"CAN***4e"})"},
-      {"  " + canary + "\n", R"({"raw":"CAN***4e"})"},
-      {"\"" + canary + "\"", R"({"raw":"\"CA***e\""})"},
+      {"  " + vt::canary_text + "\n", R"({"raw":"CAN***4e"})"},
+      {"\"" + vt::canary_text + "\"", R"({"raw":"\"CA***e\""})"},
       {"12345678901234", R"({"raw":"123***34"})"},
-      {"[\"" + canary + "\"]", R"({"raw":"[\"C***\"]"})"},
+      {"[\"" + vt::canary_text + "\"]", R"({"raw":"[\"C***\"]"})"},
       {"", R"({"raw":""})"},
   };
   for (std::size_t i = 0; i < cases.size(); ++i) {
@@ -181,7 +181,7 @@ TEST_F(CloudAccountRoutesTest, UpdateMergesGivenMembersAndKeepsMaskedSecrets) {
 
 TEST_F(CloudAccountRoutesTest, AMaskedSecretSentTowardsAnotherAddressIsRefused) {
   vt::FakeHttpServer home, elsewhere;
-  const json::Value saved = {{"token", canary}, {"endpoint", home.base_url()}};
+  const json::Value saved = {{"token", vt::canary_text}, {"endpoint", home.base_url()}};
   const std::string id =
       create_id(R"({"provider":"ionos","name":"i","credentials":)" + json::Value(json::dump(saved)).dump() + "}");
   const std::string path = "/v1/cloud-accounts/" + id;
@@ -214,7 +214,7 @@ TEST_F(CloudAccountRoutesTest, AMaskedSecretSentTowardsAnotherAddressIsRefused) 
 }
 
 TEST_F(CloudAccountRoutesTest, DeleteAnswersTheSameWhetherOrNotARowWent) {
-  const std::string id = create_id(R"({"provider":"gcp","name":"n","credentials":")" + canary + "\"}");
+  const std::string id = create_id(R"({"provider":"gcp","name":"n","credentials":")" + vt::canary_text + "\"}");
   const std::string assignments = R"({")" + id + R"(":"p"})";
   store::save_setting(pool, "account_proxy_assignments", assignments);
   store::save_setting(pool, "account_notification_assignments", R"({")" + id + R"(":["c"]})");
@@ -228,7 +228,7 @@ TEST_F(CloudAccountRoutesTest, DeleteAnswersTheSameWhetherOrNotARowWent) {
 struct CloudAccountTestRoute : CloudAccountRoutesTest {
   CloudAccountTestRoute() {
     api.on("GET", "/v2/instances", [](const vt::FakeRequest& r) {
-      if (r.header("Authorization") != "Bearer " + canary) return vt::FakeResponse::text(401, "denied");
+      if (r.header("Authorization") != "Bearer " + vt::canary_text) return vt::FakeResponse::text(401, "denied");
       return vt::FakeResponse::text(200, R"({"instances":[]})");
     });
     base::OutsideEndpoints outside;
@@ -244,13 +244,13 @@ TEST_F(CloudAccountTestRoute, AnswersTheOutcomeWithStatus200) {
   const json::Value proxy =
       call_json("POST", "/v1/proxies",
                 R"({"name":"p","protocol":"http","host":"127.0.0.1","port":)" + std::to_string(closed) +
-                    R"(,"auth_username":"u","auth_password":")" + canary + "\"}");
+                    R"(,"auth_username":"u","auth_password":")" + vt::canary_text + "\"}");
   struct Case {
     std::string body;
     std::string answer;  // exact, or (starting with "~") a part of the message with ok false
   };
   const std::vector<Case> cases{
-      {R"({"provider":" VULTR ","credentials":"{\"api_key\":\")" + canary + R"(\"}"})",
+      {R"({"provider":" VULTR ","credentials":"{\"api_key\":\")" + vt::canary_text + R"(\"}"})",
        R"({"message":"Vultr Connection Successful!","ok":true,"provider":"vultr"})"},
       {R"({"provider":"vultr","credentials":"{\"api_key\":\"wrong-key-1\"}","region":null})",
        R"x({"message":"Vultr Auth Failed: Vultr API /v2/instances failed (401): denied","ok":false,"provider":"vultr"})x"},
@@ -258,7 +258,7 @@ TEST_F(CloudAccountTestRoute, AnswersTheOutcomeWithStatus200) {
        R"({"message":"Unknown provider: newcloud","ok":false,"provider":"newcloud"})"},
       {R"({"provider":"newcloud","credentials":"123456789"})",
        R"({"message":"Unknown provider: newcloud","ok":false,"provider":"newcloud"})"},
-      {R"({"provider":"vultr","credentials":"{\"api_key\":\")" + canary + R"(\"}","proxy_profile_id":")" +
+      {R"({"provider":"vultr","credentials":"{\"api_key\":\")" + vt::canary_text + R"(\"}","proxy_profile_id":")" +
            proxy.at("id").get<std::string>() + "\"}",
        "~Vultr connection failed. Stage: proxy_connect | Reason: proxy_unreachable | Proxy: custom / "
        "http://127.0.0.1:" +

@@ -15,9 +15,6 @@ namespace {
 using namespace veydrin;
 namespace vt = veydrin::testing;
 
-const net::Headers json_headers{{"Authorization", "Bearer " + std::string(vt::api_test_token)},
-                                {"Content-Type", "application/json"}};
-
 std::string padded_id(int i) {
   std::string digits = std::to_string(i);
   return "f" + std::string(3 - digits.size(), '0') + digits;
@@ -29,7 +26,7 @@ struct DataRoutesTest : ::testing::Test {
 
   net::Response get(std::string_view path) { return server.send("GET", path); }
   net::Response post(std::string_view path, std::string body) {
-    return server.send("POST", path, std::move(body), json_headers);
+    return server.send("POST", path, std::move(body), vt::api_json_headers);
   }
   void exec(const char* sql) { pool.acquire()->exec(sql); }
 

@@ -18,9 +18,6 @@ using ::testing::HasSubstr;
 
 constexpr std::int64_t now = 1'760'000'000;
 
-const net::Headers json_headers{{"Authorization", "Bearer " + std::string(vt::api_test_token)},
-                                {"Content-Type", "application/json"}};
-
 struct GovernanceRoutesTest : ::testing::Test {
   store::FixedClock clock{now};
   vt::ApiTestServer server;
@@ -28,7 +25,7 @@ struct GovernanceRoutesTest : ::testing::Test {
 
   net::Response get(std::string_view path) { return server.send("GET", path); }
   net::Response send(std::string method, std::string_view path, std::string body) {
-    return server.send(std::move(method), path, std::move(body), json_headers);
+    return server.send(std::move(method), path, std::move(body), vt::api_json_headers);
   }
   void exec(const std::string& sql) { pool.acquire()->exec(sql.c_str()); }
   std::string value(const std::string& query) {

@@ -21,6 +21,8 @@
 namespace veydrin::testing {
 
 inline constexpr std::string_view canary = "CANARYs3cr3tT0ken9f4e";
+// The canary as a string, to build bodies and paths with.
+inline const std::string canary_text{canary};
 
 inline std::string file_bytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);

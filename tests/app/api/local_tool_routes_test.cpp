@@ -38,8 +38,6 @@ class LocalToolRoutesTest : public ::testing::Test {
   vt::ApiTestServer server;
 };
 
-}  // namespace
-
 TEST_F(LocalToolRoutesTest, ContextsAnswerInKeyOrder) {
   std::ofstream(home / "kc") << "current-context: b\ncontexts:\n- {name: a, context: {cluster: gke_p_z_a, user: u, "
                                 "namespace: ns}}\n- {name: b, context: {cluster: c, user: u}}\n";
@@ -186,3 +184,5 @@ TEST_F(NoGpuToolRoutesTest, EveryRouteAnswersTheCombinedProbeError) {
   const auto answer = get("/v1/k8s/nodes");
   EXPECT_EQ(answer.body, R"j({"error":"failed to execute kubectl: No such file or directory (os error 2)"})j");
 }
+
+}  // namespace

@@ -20,9 +20,6 @@ using namespace veydrin;
 namespace vt = veydrin::testing;
 using ::testing::HasSubstr;
 
-const net::Headers json_headers{{"Authorization", "Bearer " + std::string(vt::api_test_token)},
-                                {"Content-Type", "application/json"}};
-
 struct ReportRoutesTest : ::testing::Test {
   vt::ApiTestServer server;
   store::StorePool pool = base::open_store(server.data_dir() / "vdn_pro.db");
@@ -30,7 +27,7 @@ struct ReportRoutesTest : ::testing::Test {
 
   net::Response get(std::string_view path) { return server.send("GET", path); }
   net::Response post(std::string_view path, std::string body) {
-    return server.send("POST", path, std::move(body), json_headers);
+    return server.send("POST", path, std::move(body), vt::api_json_headers);
   }
   void exec(const std::string& sql) { pool.acquire()->exec(sql.c_str()); }
 

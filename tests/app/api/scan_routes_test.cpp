@@ -20,9 +20,6 @@ using ::testing::HasSubstr;
 using ::testing::StartsWith;
 using namespace std::chrono_literals;
 
-const net::Headers json_headers{{"Authorization", "Bearer " + std::string(vt::api_test_token)},
-                                {"Content-Type", "application/json"}};
-
 // A JSON body of exactly `size` bytes (blanks before its last brace).
 std::string padded(std::string body, std::size_t size) {
   body.insert(body.size() - 1, std::string(size - body.size(), ' '));
@@ -58,7 +55,7 @@ struct ScanRoutesTest : ::testing::Test {
     changed.notify_all();
   }
 
-  net::Response post(std::string_view path, std::string body = {}, net::Headers headers = json_headers) {
+  net::Response post(std::string_view path, std::string body = {}, net::Headers headers = vt::api_json_headers) {
     return server.send("POST", path, std::move(body), std::move(headers));
   }
   net::Response get(std::string_view path) { return server.send("GET", path); }

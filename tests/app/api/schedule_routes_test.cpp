@@ -28,8 +28,6 @@ using ::testing::HasSubstr;
 using namespace std::chrono_literals;
 
 constexpr std::int64_t T = 1'760'000'000;
-const net::Headers json_headers{{"Authorization", "Bearer " + std::string(vt::api_test_token)},
-                                {"Content-Type", "application/json"}};
 constexpr std::string_view empty_scan =
     R"({"aws_profile":null,"aws_region":null,"selected_accounts":null,"demo_mode":null,"report_emails":null,)"
     R"("include_kubernetes":null,"kubeconfig_path":null,"kube_context":null,"include_ai_runtime":null})";
@@ -61,7 +59,7 @@ struct ScheduleRoutesTest : ::testing::Test {
 
   net::Response get(std::string_view path) { return server->send("GET", path); }
   net::Response post(std::string_view path, std::string body = "{}") {
-    return server->send("POST", path, std::move(body), json_headers);
+    return server->send("POST", path, std::move(body), vt::api_json_headers);
   }
   net::Response del(std::string_view path) { return server->send("DELETE", path); }
 

@@ -19,16 +19,13 @@ namespace vt = veydrin::testing;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-const net::Headers json_headers{{"Authorization", "Bearer " + std::string(vt::api_test_token)},
-                                {"Content-Type", "application/json"}};
-
 struct SettingsRoutesTest : ::testing::Test {
   vt::ApiTestServer server;
   store::StorePool pool = base::open_store(server.data_dir() / "vdn_pro.db");
 
   net::Response get(std::string_view path) { return server.send("GET", path); }
   net::Response patch(std::string_view path, std::string body) {
-    return server.send("PATCH", path, std::move(body), json_headers);
+    return server.send("PATCH", path, std::move(body), vt::api_json_headers);
   }
   void store(std::string_view key, std::string_view value) { store::save_setting(pool, key, value); }
   // The raw rows, as the file holds them.

@@ -22,9 +22,6 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 using namespace std::chrono_literals;
 
-const net::Headers json_headers{{"Authorization", "Bearer " + std::string(vt::api_test_token)},
-                                {"Content-Type", "application/json"}};
-
 std::string openssl_signature(std::string_view secret, std::string_view signed_text) {
   return veydrin::testing::openssl_webhook_signature(secret, signed_text);
 }
@@ -34,7 +31,9 @@ struct WebhookRoutesTest : ::testing::Test {
   vt::ApiTestServer server{vt::ApiTestServer::Options{.webhook_time_limit = 5s}};
   store::StorePool pool = base::open_store(server.data_dir() / "vdn_pro.db");
 
-  net::Response create(std::string body) { return server.send("POST", "/v1/webhooks", std::move(body), json_headers); }
+  net::Response create(std::string body) {
+    return server.send("POST", "/v1/webhooks", std::move(body), vt::api_json_headers);
+  }
   std::string create_id(const std::string& url, std::string extra = "") {
     const auto answer = create(R"({"url":")" + url + "\"" + extra + "}");
     EXPECT_EQ(answer.status, 200) << answer.body;
@@ -103,8 +102,8 @@ TEST_F(WebhookRoutesTest, CreateNormalisesAndNeverShowsTheSecret) {
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_THAT(bytes, Not(HasSubstr("s3cr3t"))) << file.path();
   }
-  EXPECT_EQ(server.send("POST", "/v1/webhooks", "{\"url\":1}", json_headers).status, 422);
-  const auto null_url = server.send("POST", "/v1/webhooks", "{\"url\":null}", json_headers);
+  EXPECT_EQ(server.send("POST", "/v1/webhooks", "{\"url\":1}", vt::api_json_headers).status, 422);
+  const auto null_url = server.send("POST", "/v1/webhooks", "{\"url\":null}", vt::api_json_headers);
   EXPECT_EQ(null_url.status, 422);
   EXPECT_EQ(null_url.body,
             "Failed to deserialize the JSON body into the target type: invalid type: null, expected a string at line 1 "

@@ -32,8 +32,10 @@ std::string probe(const std::string& proxy_url, const std::string& host, std::ui
   return "ok";
 }
 
+// The handshake limit gives a loaded machine's fake proxy time to answer (at 700 ms it missed it
+// beside the browser suites on two processors); only the stalled exchange waits for it.
 struct Socks5ProbeTest : ::testing::Test {
-  ScopedNotifyTransport transport{NotifyTransport{.socks_connect_limit = 1s, .socks_handshake_limit = 700ms}};
+  ScopedNotifyTransport transport{NotifyTransport{.socks_connect_limit = 1s, .socks_handshake_limit = 3s}};
 };
 
 TEST_F(Socks5ProbeTest, ScriptedExchangesEndWithTheirTexts) {
