@@ -25,8 +25,13 @@ const findings = largeAccountFindings(COUNT);
 
 const sliceCount = async (page) =>
   Number.parseInt(await page.getByTestId("current-slice").textContent(), 10);
-const rowIds = (page) =>
-  page.locator("[data-finding-id]").evaluateAll((rows) => rows.map((r) => r.dataset.findingId));
+// The rows shown once the back end has answered for the filters and page asked for.
+async function rowIds(page) {
+  await page.locator('[data-testid="findings-table"][aria-busy="false"]').waitFor();
+  return page
+    .locator("[data-finding-id]")
+    .evaluateAll((rows) => rows.map((r) => r.dataset.findingId));
+}
 const rowCheckbox = (page, id) => page.locator(`[data-finding-id="${id}"] input[type=checkbox]`);
 const notice = (page, text) =>
   page.getByTestId("results-notice").filter({ hasText: text }).waitFor();

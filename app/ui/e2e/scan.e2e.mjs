@@ -85,8 +85,13 @@ async function openResults(page, filter) {
   await page.getByText("Loading resources...").waitFor({ state: "detached" });
 }
 
-const rowIds = (page) =>
-  page.locator("[data-finding-id]").evaluateAll((rows) => rows.map((r) => r.dataset.findingId));
+// The rows shown once the back end has answered for the filters and page asked for.
+async function rowIds(page) {
+  await page.locator('[data-testid="findings-table"][aria-busy="false"]').waitFor();
+  return page
+    .locator("[data-finding-id]")
+    .evaluateAll((rows) => rows.map((r) => r.dataset.findingId));
+}
 
 const rowCheckbox = (page, id) => page.locator(`[data-finding-id="${id}"] input[type=checkbox]`);
 

@@ -11,7 +11,7 @@ import { EmptyResults } from "./results/EmptyResults";
 import { ExportActions } from "./results/ExportActions";
 import { FilterBar } from "./results/FilterBar";
 import { FindingsTable } from "./results/FindingsTable";
-import { noFilters, reviewOrder, visibleFindings, type FindingFilters } from "./results/findings";
+import { noFilters, type FindingFilters } from "./results/findings";
 import { HandoffPanel } from "./results/HandoffPanel";
 import { Pager } from "./results/Pager";
 import { ConfirmDialog, PlanReview, ReopenDialog, ReportDialog } from "./results/ResultsDialogs";
@@ -21,10 +21,9 @@ import { PriorityCards, ResultsMetrics, SliceExplainer } from "./results/SliceSu
 import { TopFindings } from "./results/TopFindings";
 import { useCleanup } from "./results/useCleanup";
 import { useExports } from "./results/useExports";
-import { useFindings } from "./results/useFindings";
+import { useFindingsView } from "./results/useFindingsView";
 import { useGovernance } from "./results/useGovernance";
 import { useOwnerAssignment } from "./results/useOwnerAssignment";
-import { usePage } from "./results/usePage";
 import { useSelection } from "./results/useSelection";
 
 interface InitialFilter {
@@ -35,15 +34,18 @@ interface InitialFilter {
   aiContext?: string;
 }
 
+const noFigures = sliceFigures([]);
+
 const truthy = (value: unknown) =>
   value === true || value === "true" || value === 1 || value === "1";
 
 /** The scan results: filters, figures, the findings in review order and what to do with them. */
 export default function ResourcesTable({ initialFilter }: { initialFilter?: InitialFilter }) {
   const { format } = useCurrency();
-  const { findings, loading, loadError, reload, remove, explained, explain } = useFindings();
   const { governance, activeOwners, orgUnits, role, reload: reloadGovernance } = useGovernance();
   const [filters, setFilters] = useState<FindingFilters>(noFilters);
+  const view = useFindingsView(filters, governance);
+  const { loading, loadError, reload, page, explained, explain } = view;
   const [aiContext, setAiContext] = useState("");
   const [notice, showNotice] = useTimedMessage<Notice>(sameNotice);
 
@@ -60,54 +62,45 @@ export default function ResourcesTable({ initialFilter }: { initialFilter?: Init
     reload();
   }, [initialFilter]);
 
-  // The review order is set once per list; each filter change only filters the ordered list.
-  const reviewed = useMemo(() => reviewOrder(findings), [findings]);
-  const ordered = useMemo(
-    () => visibleFindings(reviewed, filters, governance),
-    [reviewed, filters, governance],
-  );
-  const page = usePage(
-    ordered,
-    useMemo(() => ({}), [findings, filters]),
-  );
   // The explanation texts of the top five and of the page's rows, asked for once the rows shown
   // settle (not at every keystroke of a search).
   const shownIds = useMemo(
-    () => [...ordered.slice(0, 5), ...page.rows].map((finding) => finding.id),
-    [ordered, page.first],
+    () => [...view.top, ...page.rows].map((finding) => finding.id),
+    [view.top, page.rows],
   );
   useEffect(() => {
     if (shownIds.length === 0) return;
     const timer = setTimeout(() => explain(shownIds), 150);
     return () => clearTimeout(timer);
   }, [shownIds]);
-  const selection = useSelection(findings, ordered);
-  const { selected } = selection;
-  const allFigures = useMemo(() => sliceFigures(findings), [findings]);
-  // The filtered set is a subset: of the same size, it is the whole list.
-  const filteredFigures = useMemo(
-    () => (ordered.length === findings.length ? allFigures : sliceFigures(ordered)),
-    [ordered, allFigures],
+  const selection = useSelection(view.generation, page.rows, view.filteredCount, () =>
+    view.filteredRows(),
   );
+  const { selected } = selection;
+  const allFigures = view.allFigures ?? noFigures;
+  const filteredFigures = view.filteredFigures ?? noFigures;
   const selectedFigures = useMemo(() => sliceFigures(selected), [selected]);
 
   const owners = useOwnerAssignment({
-    findings,
+    // A reopened finding is one of the page's rows or of the selection.
+    findings: useMemo(() => [...page.rows, ...selected], [page.rows, selected]),
     selected,
     governance,
     reloadGovernance,
     showNotice,
   });
   const cleanup = useCleanup({
-    findings,
+    allKeys: view.allKeys,
     selection: selection.selection,
     selected,
-    removeFindings: remove,
+    removeFindings: view.remove,
     showNotice,
   });
   const exports = useExports({
-    findings,
-    ordered,
+    total: view.total,
+    allRows: () => view.filteredRows(true),
+    filteredCount: view.filteredCount,
+    filteredRows: () => view.filteredRows(),
     selected,
     explained,
     filters,
@@ -129,7 +122,7 @@ export default function ResourcesTable({ initialFilter }: { initialFilter?: Init
       </PageShell>
     );
   }
-  if (!loading && findings.length === 0) return <EmptyResults onRefresh={reload} />;
+  if (!loading && view.total === 0) return <EmptyResults onRefresh={reload} />;
 
   const anySelected = selection.selection.length > 0;
   return (
@@ -198,7 +191,7 @@ export default function ResourcesTable({ initialFilter }: { initialFilter?: Init
           onRefresh={exports.loadPackages}
           onReexport={exports.reexport}
         />
-        <TopFindings ordered={ordered} explained={explained} format={format} />
+        <TopFindings ordered={view.top} explained={explained} format={format} />
         <ResultsMetrics
           all={allFigures}
           filtered={filteredFigures}
@@ -207,9 +200,10 @@ export default function ResourcesTable({ initialFilter }: { initialFilter?: Init
           format={format}
         />
 
-        <Pager page={page} total={ordered.length} />
+        <Pager page={page} total={view.filteredCount} />
         <FindingsTable
           loading={loading}
+          busy={view.busy}
           rows={page.rows}
           selected={selection.selectedSet}
           allSelected={selection.allVisibleSelected}
@@ -249,7 +243,7 @@ export default function ResourcesTable({ initialFilter }: { initialFilter?: Init
         executing={cleanup.executing}
         format={format}
         onClose={cleanup.closePlan}
-        onDownload={() => exports.exportPdf(selected, "execution_plan")}
+        onDownload={exports.exportPlan}
         onExecute={() => cleanup.askConfirm("execute_plan")}
       />
       <ConfirmDialog
@@ -271,7 +265,7 @@ export default function ResourcesTable({ initialFilter }: { initialFilter?: Init
         config={exports.reportConfig}
         onChange={exports.setReportConfig}
         onClose={exports.closeReport}
-        onDownload={() => exports.exportPdf(findings, "report")}
+        onDownload={exports.exportReport}
       />
     </PageShell>
   );

@@ -75,7 +75,7 @@ describe("a screen whose data cannot be read", () => {
   it.each([
     ["inventory", ProviderResourcesScreen, "get_enriched_scan_rows", "provider summary"],
     ["inventory metrics", ProviderResourcesScreen, "get_resource_metrics", "provider summary"],
-    ["results", ResourcesTable, "get_enriched_scan_rows", "scan results"],
+    ["results", ResourcesTable, "open_findings_view", "scan results"],
   ])("%s says so, shows no figures, and Retry loads again", async (_, Screen, command, what) => {
     failing = command;
     act(() => render(<Screen />, root));

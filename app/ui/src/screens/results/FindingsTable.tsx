@@ -9,6 +9,8 @@ import type { OwnerRecord } from "../../bridge/commands/governance";
 
 interface FindingsTableProps {
   loading: boolean;
+  /** The rows shown are of an earlier question (filters, page): its answer is on the way. */
+  busy: boolean;
   rows: readonly EnrichedFinding[];
   /** The ticked rows, by findingKey. */
   selected: ReadonlySet<string>;
@@ -82,7 +84,7 @@ export function FindingsTable(props: FindingsTableProps) {
   };
   return (
     <div class="overflow-x-auto rounded-2xl border border-slate-200 bg-white dark:border-slate-800 dark:bg-slate-900">
-      <table class="w-full text-left text-xs" data-testid="findings-table">
+      <table class="w-full text-left text-xs" data-testid="findings-table" aria-busy={props.busy}>
         <thead class="bg-slate-50 text-[0.68rem] text-slate-500 dark:text-slate-400 uppercase dark:bg-slate-800/60">
           <tr>
             <th class="px-1.5 py-2.5">

@@ -134,11 +134,6 @@ function searchTextsOf(finding: EnrichedFinding): string[] {
   return texts;
 }
 
-/** Reads the search texts of every finding ahead of the first keystroke (an idle-time task). */
-export function prepareSearch(findings: readonly EnrichedFinding[]): void {
-  for (const finding of findings) searchTextsOf(finding);
-}
-
 /** The findings that pass every filter, in the order given. */
 export function visibleFindings(
   findings: readonly EnrichedFinding[],

@@ -62,14 +62,20 @@ describe("usePage", () => {
 });
 
 describe("useSelection", () => {
-  it("selects the whole filtered set, not one page, and a new list starts unselected", () => {
+  // The list's rows are all shown; select-all gets the filtered set's rows as the back end does.
+  const selectionOf = ({
+    findings,
+    visible,
+  }: {
+    findings: EnrichedFinding[];
+    visible: EnrichedFinding[];
+  }) => useSelection(findings, findings, visible.length, async () => visible);
+
+  it("selects the whole filtered set, not one page, and a new list starts unselected", async () => {
     const findings = list(3 * PAGE_SIZE);
     const visible = findings.filter((_, i) => i % 2 === 0);
-    const selection = mount(({ findings, visible }) => useSelection(findings, visible), {
-      findings,
-      visible,
-    });
-    act(() => selection.get().toggleAll());
+    const selection = mount(selectionOf, { findings, visible });
+    await act(() => selection.get().toggleAll());
     expect(selection.get().selection).toHaveLength(visible.length);
     expect(selection.get().allVisibleSelected).toBe(true);
     expect(selection.get().selected.map((f) => f.id)).toEqual(visible.map((f) => f.id));
@@ -95,10 +101,7 @@ describe("useSelection", () => {
       account_name: `Google Cloud (${account})`,
     });
     const findings = [disk("proj-a"), disk("proj-b")];
-    const selection = mount(({ findings, visible }) => useSelection(findings, visible), {
-      findings,
-      visible: findings,
-    });
+    const selection = mount(selectionOf, { findings, visible: findings });
     act(() => selection.get().toggle(findingKey(findings[1])));
     expect(selection.get().selected).toEqual([findings[1]]);
   });

@@ -33,6 +33,9 @@ export const defaultReportConfig: ReportConfig = {
 
 type Rgb = [number, number, number];
 
+const pieceHoldsText = (cells: Record<string, { text: string[] }>) =>
+  Object.values(cells).some((cell) => cell.text.some((part) => part !== ""));
+
 /** Builds the PDF of a scope as a Blob. */
 export async function buildPdfReport(
   scope: readonly EnrichedFinding[],
@@ -139,6 +142,25 @@ export async function buildPdfReport(
       ),
     });
   } else {
+    // A row split over two pages is drawn as two pieces, and the second comes with no row index,
+    // so each body row finds its finding by its own cells.
+    const findingOfRow = new Map<unknown, EnrichedFinding>();
+    const boxed = new Set<EnrichedFinding>();
+    const checklistBody = rows.map((f) => {
+      const cells = [
+        f.provider,
+        f.region,
+        f.resource_type,
+        f.id,
+        formatMoney(f.estimated_monthly_cost),
+        co2eText(f),
+        "",
+        "",
+        "",
+      ].map(cell);
+      findingOfRow.set(cells, f);
+      return cells;
+    });
     autoTable(doc, {
       ...common,
       head: [
@@ -154,19 +176,7 @@ export async function buildPdfReport(
           "Notes",
         ],
       ],
-      body: rows.map((f) =>
-        [
-          f.provider,
-          f.region,
-          f.resource_type,
-          f.id,
-          formatMoney(f.estimated_monthly_cost),
-          co2eText(f),
-          "",
-          "",
-          "",
-        ].map(cell),
-      ),
+      body: checklistBody,
       columnStyles: {
         0: { cellWidth: 21 },
         1: { cellWidth: 22 },
@@ -180,12 +190,16 @@ export async function buildPdfReport(
       },
       didDrawCell: (data) => {
         if (data.section !== "body" || (data.column.index !== 6 && data.column.index !== 7)) return;
+        // The boxes and the recommendation go once beside the row's text: on the first piece
+        // that holds some of it.
+        const finding = findingOfRow.get(data.row.raw);
+        if (!finding || boxed.has(finding) || !pieceHoldsText(data.row.cells)) return;
+        if (data.column.index === 7) boxed.add(finding);
         const side = Math.min(2.8, data.cell.height - 2.2);
         const top = data.cell.y + (data.cell.height - side) / 2;
         doc.setDrawColor(120, 120, 120);
         doc.rect(data.cell.x + 1.8, top, side, side);
         if (data.column.index === 6) {
-          const finding = rows[data.row.index];
           doc.setFontSize(8);
           doc.setTextColor(71, 85, 105);
           const width = data.cell.width - 6 - 1.5;

@@ -7,10 +7,11 @@ import type { Notice } from "../../shared/useTimedMessage";
 import { findingKey } from "./findings";
 
 interface Context {
-  findings: readonly EnrichedFinding[];
+  /** The row keys of the whole list (findingKey: the id, NUL, the account id). */
+  allKeys: () => Promise<readonly string[]>;
   selection: readonly string[];
   selected: readonly EnrichedFinding[];
-  removeFindings: (ids: ReadonlySet<string>) => void;
+  removeFindings: (keys: ReadonlySet<string>) => Promise<void>;
   showNotice: (notice: Notice) => void;
 }
 
@@ -18,7 +19,7 @@ interface Context {
  * The cleanup plan of the selection and its execution, and "Ignore" (mark handled). Both ask
  * for confirmation first; both take the rows they acted on out of the list.
  */
-export function useCleanup({ findings, selection, selected, removeFindings, showNotice }: Context) {
+export function useCleanup({ allKeys, selection, selected, removeFindings, showNotice }: Context) {
   const [planOpen, setPlanOpen] = useState(false);
   const [planOutcome, setPlanOutcome] = useState<Notice | null>(null);
   const [executing, setExecuting] = useState(false);
@@ -37,7 +38,7 @@ export function useCleanup({ findings, selection, selected, removeFindings, show
     try {
       await confirmCleanup(deletions, isDemoMode());
       setPlanOutcome({ kind: "success", text: "Success: Cleanup executed successfully." });
-      removeFindings(new Set(deletions.map(findingKey)));
+      await removeFindings(new Set(deletions.map(findingKey)));
       setTimeout(() => setPlanOpen(false), 2000);
     } catch (error) {
       setPlanOutcome({ kind: "error", text: `Error: ${errorText(error)}` });
@@ -52,7 +53,7 @@ export function useCleanup({ findings, selection, selected, removeFindings, show
     setConfirmBusy(true);
     try {
       if (isDemoMode()) {
-        removeFindings(new Set(selection));
+        await removeFindings(new Set(selection));
         showNotice({
           kind: "success",
           text: "Selected demo resources were hidden from this list.",
@@ -63,7 +64,8 @@ export function useCleanup({ findings, selection, selected, removeFindings, show
       const ids = new Set(selected.map((f) => f.id));
       for (const finding of selected)
         await markResourceHandled(finding.id, finding.provider, "Manual");
-      removeFindings(new Set(findings.filter((f) => ids.has(f.id)).map(findingKey)));
+      const idOf = (key: string) => key.slice(0, key.indexOf("\u0000"));
+      await removeFindings(new Set((await allKeys()).filter((key) => ids.has(idOf(key)))));
       showNotice({ kind: "success", text: "Selected resources were marked as handled." });
     } catch (error) {
       showNotice({

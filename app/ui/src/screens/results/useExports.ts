@@ -25,9 +25,12 @@ import { buildPdfReport, defaultReportConfig, type ReportConfig } from "./pdfRep
 import type { EnrichedFinding } from "../../bridge/commands/scan";
 
 interface Context {
-  findings: readonly EnrichedFinding[];
-  /** The filtered findings in review order. */
-  ordered: readonly EnrichedFinding[];
+  /** How many findings the list holds, and the rows of them all (read when exported). */
+  total: number;
+  allRows: () => Promise<readonly EnrichedFinding[]>;
+  /** How many findings pass the filters, and their rows in review order. */
+  filteredCount: number;
+  filteredRows: () => Promise<readonly EnrichedFinding[]>;
   selected: readonly EnrichedFinding[];
   /** The explanation texts known so far; the rest of a scope's are asked for as it is exported. */
   explained: Explained;
@@ -65,8 +68,8 @@ async function saveHandoffFiles(
  * packages (created from the selection, or from the filtered set when nothing is selected).
  */
 export function useExports(context: Context) {
-  const { findings, ordered, selected, explained, filters, governance, format, showNotice } =
-    context;
+  const { total, allRows, filteredCount, filteredRows, selected, explained } = context;
+  const { filters, governance, format, showNotice } = context;
   const [audience, setAudience] = useState<Audience>("owner");
   const [sensitiveToggle, setSensitiveToggle] = useState(false);
   const [reportConfig, setReportConfig] = useState<ReportConfig>(defaultReportConfig);
@@ -88,11 +91,11 @@ export function useExports(context: Context) {
   }, []);
 
   const exportCsv = async () => {
-    if (findings.length === 0) return;
+    if (total === 0) return;
     try {
       const now = new Date();
       const path = await saveTextExport(
-        buildCsvReport(findings, now),
+        buildCsvReport(await allRows(), now),
         `veydrin_report_${exportDate(now)}.csv`,
         "text/csv;charset=utf-8;",
       );
@@ -103,11 +106,12 @@ export function useExports(context: Context) {
   };
 
   const exportPdf = async (
-    scope: readonly EnrichedFinding[],
+    rowsOfScope: () => Promise<readonly EnrichedFinding[]>,
     base: "report" | "execution_plan",
   ) => {
     try {
       const now = new Date();
+      const scope = await rowsOfScope();
       const blob = await buildPdfReport(
         await withExplanations(scope, explained),
         reportConfig,
@@ -130,17 +134,17 @@ export function useExports(context: Context) {
 
   const createHandoff = async () => {
     const scopeType = selected.length ? "selected" : "filtered";
-    const scope = selected.length ? selected : ordered;
-    if (scope.length === 0) {
+    if (selected.length === 0 && filteredCount === 0) {
       showNotice({ kind: "error", text: "No findings in current scope to hand off." });
       return;
     }
     try {
+      const scope = selected.length ? selected : await filteredRows();
       const pack = buildHandoffPackage({
         scope: await withExplanations(scope, explained),
         scopeType,
         selectedCount: selected.length,
-        filteredCount: ordered.length,
+        filteredCount,
         filters,
         governance,
         audience,
@@ -213,7 +217,8 @@ export function useExports(context: Context) {
     closeReport: () => setReportOpen(false),
     exportError,
     exportCsv,
-    exportPdf,
+    exportReport: () => exportPdf(allRows, "report"),
+    exportPlan: () => exportPdf(async () => selected, "execution_plan"),
     packages,
     loadPackages,
     reexportId,
