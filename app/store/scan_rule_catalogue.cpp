@@ -10,7 +10,7 @@
 #include "core/providers/cloudflare/cloudflare_check_table.h"
 #include "core/providers/digitalocean/digitalocean_check_table.h"
 #include "core/providers/exoscale/exoscale_check_table.h"
-#include "core/providers/gcp/gcp_rules.h"
+#include "core/providers/gcp/gcp_check_table.h"
 #include "core/providers/hetzner/hetzner_check_table.h"
 #include "core/providers/huawei/huawei_check_table.h"
 #include "core/providers/ibm/ibm_check_table.h"

@@ -13,6 +13,7 @@
 #include "core/providers/cloudflare/cloudflare_check_table.h"
 #include "core/providers/digitalocean/digitalocean_check_table.h"
 #include "core/providers/exoscale/exoscale_check_table.h"
+#include "core/providers/gcp/gcp_check_table.h"
 #include "core/providers/hetzner/hetzner_check_table.h"
 #include "core/providers/huawei/huawei_check_table.h"
 #include "core/providers/ibm/ibm_check_table.h"
@@ -45,8 +46,10 @@ struct TableCase {
   Ids expected_steps;  // empty: the same order as the whole scan
 };
 
-// Linode's and Akamai's whole scans look at oversized instances right after the instances, their
-// steps after the snapshots; Azure's, Tencent's and Tianyi's steps likewise run in an order of their own.
+// Google Cloud's whole scan asks for idle machines after the buckets, its steps after the
+// addresses; Linode's and Akamai's whole scans look at oversized instances right after the
+// instances, their steps after the snapshots; Azure's, Tencent's and Tianyi's steps likewise run
+// in an order of their own.
 TEST(CheckTables, TheWholeScanAndTheStepsEachKeepTheirOrder) {
   const TableCase cases[] = {
       {"akamai", whole_scan_order(akamai::kChecks),
@@ -84,6 +87,13 @@ TEST(CheckTables, TheWholeScanAndTheStepsEachKeepTheirOrder) {
        whole_scan_order(exoscale::kChecks),
        Ids{"exo_instance_idle", "exo_volume_orphan", "exo_ip_unused", "exo_snapshot_old"},
        {}},
+      {"gcp", whole_scan_order(gcp::kChecks),
+       Ids{"gcp_disk_orphan", "gcp_ip_unused", "gcp_snapshot_old", "gcp_storage_no_lifecycle", "gcp_vm_idle",
+           "gcp_gke_nodepool_review", "gcp_gke_nodepool_floor_risk", "gcp_gke_orphan_pv", "gcp_gke_owner_gap",
+           "gcp_gke_orphan_ip", "gcp_gke_requests_limits_drift"},
+       Ids{"gcp_disk_orphan", "gcp_ip_unused", "gcp_vm_idle", "gcp_snapshot_old", "gcp_storage_no_lifecycle",
+           "gcp_gke_nodepool_review", "gcp_gke_nodepool_floor_risk", "gcp_gke_orphan_pv", "gcp_gke_orphan_ip",
+           "gcp_gke_owner_gap", "gcp_gke_requests_limits_drift"}},
       {"hetzner",
        whole_scan_order(hetzner::kChecks),
        Ids{"hetzner_server_idle", "hetzner_volume_orphan", "hetzner_ip_unused", "hetzner_snapshot_old"},
