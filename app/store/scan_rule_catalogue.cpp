@@ -18,7 +18,7 @@
 #include "core/providers/linode/linode_check_table.h"
 #include "core/providers/oracle/oracle_check_table.h"
 #include "core/providers/ovh/ovh_check_table.h"
-#include "core/providers/rest_template/template_rules.h"
+#include "core/providers/rest_template/template_check_tables.h"
 #include "core/providers/s3_compatible/store_rules.h"
 #include "core/providers/scaleway/scaleway_check_table.h"
 #include "core/providers/tencent/tencent_check_table.h"

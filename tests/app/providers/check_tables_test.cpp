@@ -21,6 +21,7 @@
 #include "core/providers/linode/linode_check_table.h"
 #include "core/providers/oracle/oracle_check_table.h"
 #include "core/providers/ovh/ovh_check_table.h"
+#include "core/providers/rest_template/template_check_tables.h"
 #include "core/providers/scaleway/scaleway_check_table.h"
 #include "core/providers/tencent/tencent_check_table.h"
 #include "core/providers/tianyi/tianyi_check_table.h"
@@ -151,6 +152,36 @@ TEST(CheckTables, TheWholeScanAndTheStepsEachKeepTheirOrder) {
     Ids steps;
     for (auto id : find_description(c.key)->scan.rule_ids) steps.emplace_back(id);
     EXPECT_EQ(steps, c.expected_steps.empty() ? c.expected_whole_scan : c.expected_steps);
+  }
+}
+
+// The clouds on the REST template run instances, volumes, addresses and snapshots in both, each
+// under its own rule prefix.
+TEST(CheckTables, EachRestTemplateCloudKeepsTheTemplateOrder) {
+  struct TemplateCase {
+    std::string key;
+    const rest_template::TemplateChecks& checks;
+    std::string prefix;
+  };
+  const TemplateCase cases[] = {
+      {"civo", rest_template::kCivoChecks, "civo"},
+      {"contabo", rest_template::kContaboChecks, "contabo"},
+      {"equinix", rest_template::kEquinixChecks, "equinix"},
+      {"gcore", rest_template::kGcoreChecks, "gcore"},
+      {"leaseweb", rest_template::kLeasewebChecks, "lw"},
+      {"openstack", rest_template::kOpenstackChecks, "openstack"},
+      {"rackspace", rest_template::kRackspaceChecks, "rackspace"},
+      {"upcloud", rest_template::kUpcloudChecks, "upc"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    const Ids expected{c.prefix + "_instance_idle", c.prefix + "_volume_orphan", c.prefix + "_ip_unused",
+                       c.prefix + "_snapshot_old"};
+    EXPECT_EQ(whole_scan_order(c.checks), expected);
+    EXPECT_EQ(&rest_template::template_checks_of(c.key), &c.checks);
+    Ids steps;
+    for (auto id : find_description(c.key)->scan.rule_ids) steps.emplace_back(id);
+    EXPECT_EQ(steps, expected);
   }
 }
 
