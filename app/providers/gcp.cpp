@@ -8,7 +8,7 @@
 #include "app/providers/provider_description.h"
 #include "app/providers/wiring.h"
 #include "app/scan/scan_state.h"
-#include "core/providers/gcp/gcp_scanner.h"
+#include "core/providers/gcp/gcp_check_table.h"
 
 namespace veydrin::providers {
 namespace {
@@ -19,8 +19,6 @@ using gcp::GcpScanner;
 using scan::AccountRun;
 using scan::ScanState;
 using scan::StepSpec;
-using enum scan::FailureReport;
-using scan::Step;
 
 // Idle machines: the location list, then one recommendation call per location, counted and
 // reported as one check. Findings of the locations that answered stay even when others fail.
@@ -67,35 +65,8 @@ void run_idle_vm_step(AccountRun& account, const StepSpec& spec, const GcpScanne
   jobs::record_scan_rule_failure(message, context, scan.failure_sink());
 }
 
-constexpr auto kGcpSteps = std::to_array<Step<GcpScanner>>({
-    {{"gcp_disk_orphan", "GCP {}: Scanning Disks...", record, "disk", "compute/disks:list"},
-     [](const GcpScanner& s) { return s.scan_disks(); }},
-    {{"gcp_ip_unused", "GCP {}: Scanning External IPs...", record, "ip", "compute/addresses:list"},
-     [](const GcpScanner& s) { return s.scan_addresses(); }},
-    {{"gcp_vm_idle", "GCP {}: Analyzing Idle VMs...", record}, nullptr, run_idle_vm_step},
-    {{"gcp_snapshot_old", "GCP {}: Checking Snapshots...", record, "snapshot_old", "compute/snapshots:list"},
-     [](const GcpScanner& s) { return s.scan_snapshots(); }},
-    {{"gcp_storage_no_lifecycle", "GCP {}: Checking Storage Lifecycle...", record, "storage_lifecycle",
-      "storage/buckets:list"},
-     [](const GcpScanner& s) { return s.scan_storage_buckets(); }},
-    {{"gcp_gke_nodepool_review", "GCP {}: Reviewing GKE Node Pools...", record, "gke_nodepool",
-      "container/clusters:list"},
-     [](const GcpScanner& s) { return s.scan_gke_node_pools(); }},
-    {{"gcp_gke_nodepool_floor_risk", "GCP {}: Reviewing GKE NodePool Floor Risk...", record, "gke_nodepool_floor",
-      "container/clusters:list"},
-     [](const GcpScanner& s) { return s.scan_gke_nodepool_floor_risk(); }},
-    {{"gcp_gke_orphan_pv", "GCP {}: Scanning GKE Orphan PV Disks...", record, "gke_orphan_pv", "compute/disks:list"},
-     [](const GcpScanner& s) { return s.scan_gke_orphan_pv_disks(); }},
-    {{"gcp_gke_orphan_ip", "GCP {}: Scanning GKE Orphan External IPs...", record, "gke_orphan_ip",
-      "compute/addresses:list"},
-     [](const GcpScanner& s) { return s.scan_gke_orphan_ips(); }},
-    {{"gcp_gke_owner_gap", "GCP {}: Auditing GKE Ownership Labels...", record, "gke_owner_gap",
-      "container/clusters:list"},
-     [](const GcpScanner& s) { return s.scan_gke_missing_owner_labels(); }},
-    {{"gcp_gke_requests_limits_drift", "GCP {}: Detecting GKE Requests/Limits Drift...", record, "gke_req_limit_drift",
-      "container/clusters:list"},
-     [](const GcpScanner& s) { return s.scan_gke_requests_limits_drift_proxy(); }},
-});
+constexpr auto kGcpSteps =
+    scan::steps_of<gcp::kChecks>(std::array{scan::WholeRunStep<GcpScanner>{"gcp_vm_idle", run_idle_vm_step}});
 
 // The scanner over the account's fields, for a scan or a probe.
 template <class Context>

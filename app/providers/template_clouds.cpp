@@ -12,6 +12,7 @@
 #include "app/providers/registry.h"
 #include "app/providers/wiring.h"
 #include "core/providers/contabo/contabo_login.h"
+#include "core/providers/rest_template/template_check_tables.h"
 
 namespace veydrin::providers {
 namespace {
@@ -19,59 +20,14 @@ namespace {
 using rest_template::TemplateScanner;
 using scan::Step;
 
-CheckResult instances(const TemplateScanner& s) { return s.judge_instances(); }
-CheckResult volumes(const TemplateScanner& s) { return s.judge_volumes(); }
-CheckResult ips(const TemplateScanner& s) { return s.judge_ips(); }
-CheckResult snapshots(const TemplateScanner& s) { return s.judge_snapshots(); }
-
-constexpr Step<TemplateScanner> kCivo[] = {
-    {{"civo_instance_idle", "Civo {}: Scanning Instances..."}, instances},
-    {{"civo_volume_orphan", "Civo {}: Scanning Volumes..."}, volumes},
-    {{"civo_ip_unused", "Civo {}: Checking Public IPs..."}, ips},
-    {{"civo_snapshot_old", "Civo {}: Scanning Snapshots..."}, snapshots},
-};
-constexpr Step<TemplateScanner> kGcore[] = {
-    {{"gcore_instance_idle", "Gcore {}: Scanning Instances..."}, instances},
-    {{"gcore_volume_orphan", "Gcore {}: Scanning Volumes..."}, volumes},
-    {{"gcore_ip_unused", "Gcore {}: Checking Public IPs..."}, ips},
-    {{"gcore_snapshot_old", "Gcore {}: Scanning Snapshots..."}, snapshots},
-};
-constexpr Step<TemplateScanner> kUpcloud[] = {
-    {{"upc_instance_idle", "UpCloud {}: Scanning Instances..."}, instances},
-    {{"upc_volume_orphan", "UpCloud {}: Scanning Volumes..."}, volumes},
-    {{"upc_ip_unused", "UpCloud {}: Checking Public IPs..."}, ips},
-    {{"upc_snapshot_old", "UpCloud {}: Scanning Snapshots..."}, snapshots},
-};
-constexpr Step<TemplateScanner> kLeaseweb[] = {
-    {{"lw_instance_idle", "Leaseweb {}: Scanning Instances..."}, instances},
-    {{"lw_volume_orphan", "Leaseweb {}: Scanning Volumes..."}, volumes},
-    {{"lw_ip_unused", "Leaseweb {}: Checking Public IPs..."}, ips},
-    {{"lw_snapshot_old", "Leaseweb {}: Scanning Snapshots..."}, snapshots},
-};
-constexpr Step<TemplateScanner> kContabo[] = {
-    {{"contabo_instance_idle", "Contabo {}: Scanning Instances..."}, instances},
-    {{"contabo_volume_orphan", "Contabo {}: Scanning Volumes..."}, volumes},
-    {{"contabo_ip_unused", "Contabo {}: Checking Public IPs..."}, ips},
-    {{"contabo_snapshot_old", "Contabo {}: Scanning Snapshots..."}, snapshots},
-};
-constexpr Step<TemplateScanner> kEquinix[] = {
-    {{"equinix_instance_idle", "Equinix {}: Scanning Devices..."}, instances},
-    {{"equinix_volume_orphan", "Equinix {}: Scanning Volumes..."}, volumes},
-    {{"equinix_ip_unused", "Equinix {}: Checking Reserved IPs..."}, ips},
-    {{"equinix_snapshot_old", "Equinix {}: Scanning Snapshots..."}, snapshots},
-};
-constexpr Step<TemplateScanner> kOpenstack[] = {
-    {{"openstack_instance_idle", "OpenStack {}: Scanning Instances..."}, instances},
-    {{"openstack_volume_orphan", "OpenStack {}: Scanning Volumes..."}, volumes},
-    {{"openstack_ip_unused", "OpenStack {}: Checking Public IPs..."}, ips},
-    {{"openstack_snapshot_old", "OpenStack {}: Scanning Snapshots..."}, snapshots},
-};
-constexpr Step<TemplateScanner> kRackspace[] = {
-    {{"rackspace_instance_idle", "Rackspace {}: Scanning Instances..."}, instances},
-    {{"rackspace_volume_orphan", "Rackspace {}: Scanning Volumes..."}, volumes},
-    {{"rackspace_ip_unused", "Rackspace {}: Checking Public IPs..."}, ips},
-    {{"rackspace_snapshot_old", "Rackspace {}: Scanning Snapshots..."}, snapshots},
-};
+constexpr auto kCivo = scan::steps_of<rest_template::kCivoChecks>();
+constexpr auto kGcore = scan::steps_of<rest_template::kGcoreChecks>();
+constexpr auto kUpcloud = scan::steps_of<rest_template::kUpcloudChecks>();
+constexpr auto kLeaseweb = scan::steps_of<rest_template::kLeasewebChecks>();
+constexpr auto kContabo = scan::steps_of<rest_template::kContaboChecks>();
+constexpr auto kEquinix = scan::steps_of<rest_template::kEquinixChecks>();
+constexpr auto kOpenstack = scan::steps_of<rest_template::kOpenstackChecks>();
+constexpr auto kRackspace = scan::steps_of<rest_template::kRackspaceChecks>();
 
 struct TemplateCloud {
   std::string_view key;

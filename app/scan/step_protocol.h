@@ -61,10 +61,20 @@ struct Step {
   void (*run_whole)(AccountRun&, const StepSpec&, const Scanner&) = nullptr;
 };
 
+// A step of a table that gates, counts and reports on its own (Step::run_whole), named by its
+// row's rule; the row's check is then what the whole scan runs.
+template <class Scanner>
+struct WholeRunStep {
+  std::string_view rule_id;
+  void (*run_whole)(AccountRun&, const StepSpec&, const Scanner&);
+};
+
 // The steps of a provider's check table (core/providers/check_table.h): its rows that have a
-// step position, in that order, each announcing and reporting as its row says.
-template <const auto& table>
-constexpr auto steps_of() {
+// step position, in that order, each announcing and reporting as its row says, or running on its
+// own where `whole_runs` names its rule.
+template <const auto& table, std::size_t WholeRuns = 0>
+constexpr auto steps_of(const std::array<WholeRunStep<typename std::remove_cvref_t<decltype(table[0])>::ScannerType>,
+                                         WholeRuns>& whole_runs = {}) {
   using Row = std::remove_cvref_t<decltype(table[0])>;
   constexpr auto count =
       static_cast<std::size_t>(std::ranges::count_if(table, [](const Row& row) { return row.step_position != 0; }));
@@ -75,6 +85,11 @@ constexpr auto steps_of() {
     const FailureReport report = row.step.failure_record ? FailureReport::record : FailureReport::plain;
     steps[row.step_position - 1] = {{row.rule.id, row.step.progress, report, row.step.res_type, row.step.api},
                                     row.check};
+  }
+  for (const auto& whole : whole_runs) {
+    const auto step = std::ranges::find(steps, whole.rule_id, [](const auto& s) { return s.spec.rule_id; });
+    if (step == steps.end()) throw "a whole-run step names a rule that has no step";  // fails the build
+    step->run_whole = whole.run_whole;
   }
   return steps;
 }

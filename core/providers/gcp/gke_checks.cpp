@@ -7,8 +7,8 @@
 #include "core/json/number_format.h"
 #include "core/k8s/pool_fields.h"
 #include "core/net/url.h"
-#include "core/providers/full_scan.h"
 #include "core/providers/gcp/gcp_aggregated.h"
+#include "core/providers/gcp/gcp_check_table.h"
 #include "core/providers/gcp/resource_use.h"
 #include "core/text/number_text.h"
 #include "core/text/utf8.h"
@@ -209,27 +209,6 @@ CheckResult GcpScanner::scan_gke_requests_limits_drift_proxy() const {
   return out;
 }
 
-std::vector<WastedResource> GcpScanner::scan() const {
-  auto out = run_all_checks(*this, {&GcpScanner::scan_disks, &GcpScanner::scan_addresses, &GcpScanner::scan_snapshots,
-                                    &GcpScanner::scan_storage_buckets});
-  std::vector<std::string> zones;
-  try {
-    zones = list_idle_vm_recommendation_zones();
-  } catch (const std::exception&) {
-  }
-  for (const auto& zone : zones) {
-    try {
-      auto found = scan_idle_vm_recommendations(zone);
-      out.insert(out.end(), found.begin(), found.end());
-    } catch (const std::exception&) {
-    }
-  }
-  auto gke =
-      run_all_checks(*this, {&GcpScanner::scan_gke_node_pools, &GcpScanner::scan_gke_nodepool_floor_risk,
-                             &GcpScanner::scan_gke_orphan_pv_disks, &GcpScanner::scan_gke_missing_owner_labels,
-                             &GcpScanner::scan_gke_orphan_ips, &GcpScanner::scan_gke_requests_limits_drift_proxy});
-  out.insert(out.end(), gke.begin(), gke.end());
-  return out;
-}
+std::vector<WastedResource> GcpScanner::scan() const { return run_whole_scan(*this, kChecks); }
 
 }  // namespace veydrin::gcp

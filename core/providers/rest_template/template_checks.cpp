@@ -7,8 +7,8 @@
 #include "core/json/number_format.h"
 #include "core/net/url.h"
 #include "core/providers/equinix/equinix_projects.h"
-#include "core/providers/full_scan.h"
 #include "core/providers/openstack/scoped_paths.h"
+#include "core/providers/rest_template/template_check_tables.h"
 #include "core/providers/rest_template/template_scanner.h"
 #include "core/text/utf8.h"
 
@@ -215,8 +215,7 @@ std::vector<WastedResource> TemplateScanner::scan_ips() const { return judge_ips
 std::vector<WastedResource> TemplateScanner::scan_snapshots() const { return judge_snapshots().found; }
 
 std::vector<WastedResource> TemplateScanner::scan() const {
-  return run_all_checks<TemplateScanner>(*this, {&TemplateScanner::judge_instances, &TemplateScanner::judge_volumes,
-                                                 &TemplateScanner::judge_ips, &TemplateScanner::judge_snapshots});
+  return run_whole_scan(*this, template_checks_of(member_->key));
 }
 
 void TemplateScanner::check_auth() const {

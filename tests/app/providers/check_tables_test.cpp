@@ -13,6 +13,7 @@
 #include "core/providers/cloudflare/cloudflare_check_table.h"
 #include "core/providers/digitalocean/digitalocean_check_table.h"
 #include "core/providers/exoscale/exoscale_check_table.h"
+#include "core/providers/gcp/gcp_check_table.h"
 #include "core/providers/hetzner/hetzner_check_table.h"
 #include "core/providers/huawei/huawei_check_table.h"
 #include "core/providers/ibm/ibm_check_table.h"
@@ -20,6 +21,7 @@
 #include "core/providers/linode/linode_check_table.h"
 #include "core/providers/oracle/oracle_check_table.h"
 #include "core/providers/ovh/ovh_check_table.h"
+#include "core/providers/rest_template/template_check_tables.h"
 #include "core/providers/scaleway/scaleway_check_table.h"
 #include "core/providers/tencent/tencent_check_table.h"
 #include "core/providers/tianyi/tianyi_check_table.h"
@@ -45,8 +47,10 @@ struct TableCase {
   Ids expected_steps;  // empty: the same order as the whole scan
 };
 
-// Linode's and Akamai's whole scans look at oversized instances right after the instances, their
-// steps after the snapshots; Azure's, Tencent's and Tianyi's steps likewise run in an order of their own.
+// Google Cloud's whole scan asks for idle machines after the buckets, its steps after the
+// addresses; Linode's and Akamai's whole scans look at oversized instances right after the
+// instances, their steps after the snapshots; Azure's, Tencent's and Tianyi's steps likewise run
+// in an order of their own.
 TEST(CheckTables, TheWholeScanAndTheStepsEachKeepTheirOrder) {
   const TableCase cases[] = {
       {"akamai", whole_scan_order(akamai::kChecks),
@@ -84,6 +88,13 @@ TEST(CheckTables, TheWholeScanAndTheStepsEachKeepTheirOrder) {
        whole_scan_order(exoscale::kChecks),
        Ids{"exo_instance_idle", "exo_volume_orphan", "exo_ip_unused", "exo_snapshot_old"},
        {}},
+      {"gcp", whole_scan_order(gcp::kChecks),
+       Ids{"gcp_disk_orphan", "gcp_ip_unused", "gcp_snapshot_old", "gcp_storage_no_lifecycle", "gcp_vm_idle",
+           "gcp_gke_nodepool_review", "gcp_gke_nodepool_floor_risk", "gcp_gke_orphan_pv", "gcp_gke_owner_gap",
+           "gcp_gke_orphan_ip", "gcp_gke_requests_limits_drift"},
+       Ids{"gcp_disk_orphan", "gcp_ip_unused", "gcp_vm_idle", "gcp_snapshot_old", "gcp_storage_no_lifecycle",
+           "gcp_gke_nodepool_review", "gcp_gke_nodepool_floor_risk", "gcp_gke_orphan_pv", "gcp_gke_orphan_ip",
+           "gcp_gke_owner_gap", "gcp_gke_requests_limits_drift"}},
       {"hetzner",
        whole_scan_order(hetzner::kChecks),
        Ids{"hetzner_server_idle", "hetzner_volume_orphan", "hetzner_ip_unused", "hetzner_snapshot_old"},
@@ -141,6 +152,36 @@ TEST(CheckTables, TheWholeScanAndTheStepsEachKeepTheirOrder) {
     Ids steps;
     for (auto id : find_description(c.key)->scan.rule_ids) steps.emplace_back(id);
     EXPECT_EQ(steps, c.expected_steps.empty() ? c.expected_whole_scan : c.expected_steps);
+  }
+}
+
+// The clouds on the REST template run instances, volumes, addresses and snapshots in both, each
+// under its own rule prefix.
+TEST(CheckTables, EachRestTemplateCloudKeepsTheTemplateOrder) {
+  struct TemplateCase {
+    std::string key;
+    const rest_template::TemplateChecks& checks;
+    std::string prefix;
+  };
+  const TemplateCase cases[] = {
+      {"civo", rest_template::kCivoChecks, "civo"},
+      {"contabo", rest_template::kContaboChecks, "contabo"},
+      {"equinix", rest_template::kEquinixChecks, "equinix"},
+      {"gcore", rest_template::kGcoreChecks, "gcore"},
+      {"leaseweb", rest_template::kLeasewebChecks, "lw"},
+      {"openstack", rest_template::kOpenstackChecks, "openstack"},
+      {"rackspace", rest_template::kRackspaceChecks, "rackspace"},
+      {"upcloud", rest_template::kUpcloudChecks, "upc"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    const Ids expected{c.prefix + "_instance_idle", c.prefix + "_volume_orphan", c.prefix + "_ip_unused",
+                       c.prefix + "_snapshot_old"};
+    EXPECT_EQ(whole_scan_order(c.checks), expected);
+    EXPECT_EQ(&rest_template::template_checks_of(c.key), &c.checks);
+    Ids steps;
+    for (auto id : find_description(c.key)->scan.rule_ids) steps.emplace_back(id);
+    EXPECT_EQ(steps, expected);
   }
 }
 
