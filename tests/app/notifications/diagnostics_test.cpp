@@ -65,9 +65,20 @@ TEST(FailureClassificationTest, FirstMatchingRowWins) {
 }
 
 TEST(NotificationTraceTest, LinesAndSummaries) {
-  NotificationTrace trace(NotificationTrace::Clock::now() - std::chrono::microseconds(1'234'900));
+  // Milliseconds are cut, not rounded: 1,234.9 ms reads 1234 while the push itself takes under
+  // 0.1 ms; a loaded machine may take longer, and the line may then read what truly elapsed.
+  using std::chrono::duration_cast, std::chrono::milliseconds;
+  const auto before = NotificationTrace::Clock::now();
+  NotificationTrace trace(before - std::chrono::microseconds(1'234'900));
   trace.push("late");
-  EXPECT_EQ(trace.lines().at(0), "1234 ms | late");
+  const auto cut =
+      duration_cast<milliseconds>(NotificationTrace::Clock::now() - before + std::chrono::microseconds(1'234'900))
+          .count();
+  const std::string& line = trace.lines().at(0);
+  ASSERT_TRUE(line.ends_with(" ms | late")) << line;
+  const long long shown = std::stoll(line);
+  EXPECT_GE(shown, 1234) << line;
+  EXPECT_LE(shown, cut) << line;
 
   std::vector<std::string> entries;
   for (int i = 0; i < 50; ++i) entries.push_back("e" + std::to_string(i));
