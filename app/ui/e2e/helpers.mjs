@@ -131,7 +131,7 @@ export async function headerButtonsOffRow(page) {
 
 const axeScript = createRequire(import.meta.url).resolve("axe-core/axe.min.js");
 
-// Serious and critical findings that only a colour the screens' specification fixes causes:
+// Serious and critical findings that only a colour the design fixes causes:
 // each names the rule, the colours (axe's foreground and background) and why it stays.
 export const acceptedViolations = [];
 

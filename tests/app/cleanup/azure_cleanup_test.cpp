@@ -1,6 +1,6 @@
 // The "Azure" cleanup row through the confirm_cleanup command on a real store file, against a fake
 // cloud on 127.0.0.1: each finding is deleted in the subscription the latest scan names for it.
-// The fakes answer after the Azure Compute REST specification (Microsoft.Compute disks,
+// The fakes answer after the Azure Compute REST API reference (Microsoft.Compute disks,
 // api-version 2023-04-02).
 #include <gtest/gtest.h>
 

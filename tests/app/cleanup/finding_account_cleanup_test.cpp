@@ -2,7 +2,7 @@
 // for it, and no other. A finding whose account is unknown, gone or unreadable is refused before
 // anything is sent for it.
 // The fakes answer after the Compute Engine API v1 discovery document (disks, operations, errors)
-// and the Azure Compute REST specification (Microsoft.Compute disks, api-version 2023-04-02).
+// and the Azure Compute REST API reference (Microsoft.Compute disks, api-version 2023-04-02).
 #include <gtest/gtest.h>
 
 #include "app/store/scan_results.h"
