@@ -4,7 +4,7 @@
 
 #include "core/providers/akamai/akamai_check_table.h"
 #include "core/providers/alibaba/alibaba_check_table.h"
-#include "core/providers/aws/aws_rules.h"
+#include "core/providers/aws/aws_check_table.h"
 #include "core/providers/azure/azure_check_table.h"
 #include "core/providers/baidu/baidu_check_table.h"
 #include "core/providers/cloudflare/cloudflare_check_table.h"

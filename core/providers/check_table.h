@@ -4,12 +4,14 @@
 // (app/providers/<name>.cpp), which may leave a check out and run the rest in another order.
 // A row holds the rule its findings come under (with the catalogue's texts), the check, its
 // place in each sequence and what its step announces; rows stand in the order the rule catalogue
-// seeds their rules, which reads them through rules_of().
+// seeds their rules, which reads them through rules_of(). Where one rule gates two checks, the
+// second row names the rule by its id alone, right below the row that catalogues it.
 #include <algorithm>
 #include <array>
 #include <cstddef>
 #include <exception>
 #include <iterator>
+#include <span>
 #include <string_view>
 #include <type_traits>
 #include <vector>
@@ -66,12 +68,34 @@ struct CheckRow {
   StepTexts step = {};
 };
 
-// The rules of a table's rows, in their order (the catalogue's).
+// The rules a table catalogues, in its rows' order, read as a span.
+template <std::size_t Capacity>
+struct TableRules {
+  std::array<ScanRule, Capacity> rules{};
+  std::size_t count = 0;
+
+  constexpr operator std::span<const ScanRule>() const {  // NOLINT: the catalogue lists spans
+    return {rules.data(), count};
+  }
+};
+
+// The rules of a table's rows, in their order (the catalogue's). A row whose rule the row above
+// already catalogues adds none and must carry no texts of its own; a row without a title must
+// be such a row. Either mistake fails the build where the table's rules are constant.
 template <class Scanner, std::size_t N>
-constexpr std::array<ScanRule, N> rules_of(const CheckRow<Scanner> (&table)[N]) {
-  std::array<ScanRule, N> rules{};
-  for (std::size_t i = 0; i < N; ++i) rules[i] = table[i].rule;
-  return rules;
+constexpr TableRules<N> rules_of(const CheckRow<Scanner> (&table)[N]) {
+  TableRules<N> out;
+  for (std::size_t i = 0; i < N; ++i) {
+    const ScanRule& rule = table[i].rule;
+    if (i > 0 && rule.id == table[i - 1].rule.id) {
+      if (!rule.title.empty() || !rule.description.empty() || rule.default_params != ScanRule{}.default_params)
+        throw "a row under the rule of the row above repeats its texts";
+      continue;
+    }
+    if (rule.title.empty()) throw "a row without a title is not under the rule of the row above";
+    out.rules[out.count++] = rule;
+  }
+  return out;
 }
 
 // Whether each sequence's positions run 1, 2, ... without a gap or a place taken twice.

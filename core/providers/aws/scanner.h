@@ -5,7 +5,6 @@
 // another on the caller's thread. A CloudWatch figure that cannot be read is unknown, never 0:
 // it makes nothing idle, and the check returns its resource as unjudged.
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -75,16 +74,9 @@ struct Scanner {
   std::optional<double> read_metric(const MetricQuery& query, Statistic statistic,
                                     std::vector<Unjudged>& unjudged) const;
 
-  // Every check of full_scan_steps() in order; a failed step adds nothing and never fails the whole.
+  // Every check with a place in the whole scan of the check table (aws_check_table.h), in that
+  // order; a failed check adds nothing and never fails the whole.
   std::vector<WastedResource> scan() const;
 };
-
-// One step of the full check sequence.
-struct ScanStep {
-  const char* name;
-  std::function<CheckResult(const Scanner&)> run;
-};
-// The steps of `Scanner::scan`, in order.
-const std::vector<ScanStep>& full_scan_steps();
 
 }  // namespace veydrin::aws

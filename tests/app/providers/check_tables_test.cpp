@@ -5,9 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "app/providers/aws.h"
 #include "app/providers/registry.h"
 #include "core/providers/akamai/akamai_check_table.h"
 #include "core/providers/alibaba/alibaba_check_table.h"
+#include "core/providers/aws/aws_check_table.h"
 #include "core/providers/azure/azure_check_table.h"
 #include "core/providers/baidu/baidu_check_table.h"
 #include "core/providers/cloudflare/cloudflare_check_table.h"
@@ -47,10 +49,11 @@ struct TableCase {
   Ids expected_steps;  // empty: the same order as the whole scan
 };
 
-// Google Cloud's whole scan asks for idle machines after the buckets, its steps after the
-// addresses; Linode's and Akamai's whole scans look at oversized instances right after the
-// instances, their steps after the snapshots; Azure's, Tencent's and Tianyi's steps likewise run
-// in an order of their own.
+// AWS's whole scan leaves the log check out and looks at oversized instances before idle
+// databases, its steps after the volumes' IOPS; Google Cloud's whole scan asks for idle machines
+// after the buckets, its steps after the addresses; Linode's and Akamai's whole scans look at
+// oversized instances right after the instances, their steps after the snapshots; Azure's,
+// Tencent's and Tianyi's steps likewise run in an order of their own.
 TEST(CheckTables, TheWholeScanAndTheStepsEachKeepTheirOrder) {
   const TableCase cases[] = {
       {"akamai", whole_scan_order(akamai::kChecks),
@@ -62,6 +65,15 @@ TEST(CheckTables, TheWholeScanAndTheStepsEachKeepTheirOrder) {
        whole_scan_order(alibaba::kChecks),
        Ids{"ali_disk_orphan", "ali_eip_unused", "ali_oss_unused", "ali_snapshot_old", "ali_slb_idle", "ali_rds_idle"},
        {}},
+      {"aws", whole_scan_order(aws::kChecks),
+       Ids{"aws_ebs_unattached", "aws_eip_unused", "aws_snapshot_old", "aws_elb_idle", "aws_rds_idle", "aws_ec2_idle",
+           "aws_ec2_oversized", "aws_rds_idle", "aws_nat_idle", "aws_ami_old", "aws_ebs_underutilized",
+           "aws_s3_no_lifecycle", "aws_eks_node_idle", "aws_eks_nodegroup_floor_risk", "aws_eks_orphan_pv",
+           "aws_eks_orphan_eni", "aws_eks_owner_gap", "aws_eks_requests_limits_drift"},
+       Ids{"aws_ebs_unattached", "aws_eip_unused", "aws_snapshot_old", "aws_elb_idle", "aws_rds_idle", "aws_ec2_idle",
+           "aws_rds_idle", "aws_nat_idle", "aws_ami_old", "aws_ebs_underutilized", "aws_ec2_oversized",
+           "aws_s3_no_lifecycle", "aws_log_retention", "aws_eks_node_idle", "aws_eks_nodegroup_floor_risk",
+           "aws_eks_orphan_pv", "aws_eks_orphan_eni", "aws_eks_owner_gap", "aws_eks_requests_limits_drift"}},
       {"azure", whole_scan_order(azure::kChecks),
        Ids{"azure_disk_unused", "azure_ip_unused", "azure_plan_idle", "azure_nic_orphan", "azure_sql_idle",
            "azure_vm_idle", "azure_blob_no_lifecycle", "azure_snapshot_old", "azure_aks_nodepool_review",
@@ -152,6 +164,59 @@ TEST(CheckTables, TheWholeScanAndTheStepsEachKeepTheirOrder) {
     Ids steps;
     for (auto id : find_description(c.key)->scan.rule_ids) steps.emplace_back(id);
     EXPECT_EQ(steps, c.expected_steps.empty() ? c.expected_whole_scan : c.expected_steps);
+  }
+}
+
+// AWS runs two checks under aws_rds_idle, stopped databases and then idle ones, and each step
+// announces and records its failure in its own words; the first step announces nothing, the
+// profile's credential check standing for it.
+TEST(CheckTables, AwsStepsKeepTheirOrderTextsAndFailureRecords) {
+  struct StepCase {
+    std::string rule_id;
+    std::string progress;
+    std::string res_type;
+    std::string api;
+  };
+  const StepCase expected[] = {
+      {"aws_ebs_unattached", "", "ebs", "ec2:DescribeVolumes"},
+      {"aws_eip_unused", "AWS {}: Analyzing Elastic IPs...", "eip", "ec2:DescribeAddresses"},
+      {"aws_snapshot_old", "AWS {}: Checking Snapshots...", "snapshot", "ec2:DescribeSnapshots"},
+      {"aws_elb_idle", "AWS {}: Inspecting Load Balancers...", "elb", "elasticloadbalancing:DescribeLoadBalancers"},
+      {"aws_rds_idle", "AWS {}: Finding Stopped RDS...", "rds_stop", "rds:DescribeDBInstances"},
+      {"aws_ec2_idle", "AWS {}: Identifying Idle EC2...", "ec2_idle",
+       "ec2:DescribeInstances+cloudwatch:GetMetricStatistics"},
+      {"aws_rds_idle", "AWS {}: Checking Idle RDS...", "rds_idle",
+       "rds:DescribeDBInstances+cloudwatch:GetMetricStatistics"},
+      {"aws_nat_idle", "AWS {}: Scanning NAT Gateways...", "nat", "ec2:DescribeNatGateways"},
+      {"aws_ami_old", "AWS {}: Cleaning up AMIs...", "ami", "ec2:DescribeImages"},
+      {"aws_ebs_underutilized", "AWS {}: Checking Volume IOPS...", "ebs_low_iops",
+       "ec2:DescribeVolumes+cloudwatch:GetMetricStatistics"},
+      {"aws_ec2_oversized", "AWS {}: Finding Oversized EC2...", "ec2_oversized",
+       "ec2:DescribeInstances+cloudwatch:GetMetricStatistics"},
+      {"aws_s3_no_lifecycle", "AWS {}: Checking S3 Lifecycle...", "s3_lifecycle",
+       "s3:ListBuckets+s3:GetBucketLifecycleConfiguration"},
+      {"aws_log_retention", "AWS {}: Analyzing CloudWatch Logs...", "cw_logs", "logs:DescribeLogGroups"},
+      {"aws_eks_node_idle", "AWS {}: Reviewing EKS Node Baseline...", "eks_node",
+       "ec2:DescribeInstances+cloudwatch:GetMetricStatistics"},
+      {"aws_eks_nodegroup_floor_risk", "AWS {}: Reviewing EKS NodeGroup Floor Risk...", "eks_nodegroup_floor",
+       "ec2:DescribeInstances+cloudwatch:GetMetricStatistics"},
+      {"aws_eks_orphan_pv", "AWS {}: Scanning EKS Orphan PV Volumes...", "eks_orphan_pv", "ec2:DescribeVolumes"},
+      {"aws_eks_orphan_eni", "AWS {}: Scanning EKS Orphan ENIs...", "eks_orphan_eni", "ec2:DescribeNetworkInterfaces"},
+      {"aws_eks_owner_gap", "AWS {}: Auditing EKS Ownership Tags...", "eks_owner_gap", "ec2:DescribeInstances"},
+      {"aws_eks_requests_limits_drift", "AWS {}: Detecting EKS Requests/Limits Drift...", "eks_req_limit_drift",
+       "ec2:DescribeInstances+cloudwatch:GetMetricStatistics"},
+  };
+  const auto steps = aws_steps();
+  ASSERT_EQ(steps.size(), std::size(expected));
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    SCOPED_TRACE(expected[i].res_type);
+    const auto& spec = steps[i].spec;
+    EXPECT_EQ(spec.rule_id, expected[i].rule_id);
+    EXPECT_EQ(spec.progress, expected[i].progress);
+    EXPECT_EQ(spec.report, scan::FailureReport::record);
+    EXPECT_EQ(spec.res_type, expected[i].res_type);
+    EXPECT_EQ(spec.api, expected[i].api);
+    EXPECT_EQ(steps[i].run_whole, nullptr);
   }
 }
 

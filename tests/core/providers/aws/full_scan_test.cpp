@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/net/timestamp.h"
+#include "core/providers/aws/aws_check_table.h"
 #include "scanner_fixture.h"
 #include "tests/support/fake_aws_answers.h"
 
@@ -93,14 +94,14 @@ std::vector<std::string> types(const std::vector<WastedResource>& findings) {
 }
 
 TEST(FullScan, RunsEveryCheckButTheLogCheckInItsFixedOrder) {
-  std::vector<std::string> names;
-  for (const auto& step : full_scan_steps()) names.push_back(step.name);
-  EXPECT_EQ(names, (std::vector<std::string>{
-                       "scan_ebs_volumes", "scan_elastic_ips", "scan_snapshots", "scan_load_balancers",
-                       "scan_stopped_rds_instances", "scan_idle_instances", "scan_oversized_instances", "scan_idle_rds",
-                       "scan_idle_nat_gateways", "scan_old_amis", "scan_underutilized_ebs", "scan_s3_buckets",
-                       "scan_eks_idle_nodes", "scan_eks_nodegroup_floor_risk", "scan_eks_orphan_pv_volumes",
-                       "scan_eks_orphan_enis", "scan_eks_missing_owner_tags", "scan_eks_requests_limits_drift_proxy"}));
+  // The checks by the resource type their failure records name.
+  std::vector<std::string> checks;
+  for (const auto* row : rows_in_order(kChecks, &CheckRow<Scanner>::scan_position))
+    checks.emplace_back(row->step.res_type);
+  EXPECT_EQ(checks, (std::vector<std::string>{"ebs", "eip", "snapshot", "elb", "rds_stop", "ec2_idle", "ec2_oversized",
+                                              "rds_idle", "nat", "ami", "ebs_low_iops", "s3_lifecycle", "eks_node",
+                                              "eks_nodegroup_floor", "eks_orphan_pv", "eks_orphan_eni", "eks_owner_gap",
+                                              "eks_req_limit_drift"}));
   FakeAws fake;
   script_account(fake);
   fake.on_action("logs", "DescribeLogGroups", testing::log_groups_json({{"group", 10LL << 30}}));
