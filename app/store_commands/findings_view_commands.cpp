@@ -1,6 +1,9 @@
 #include "app/store_commands/findings_view_commands.h"
 
 #include <algorithm>
+#include <array>
+#include <future>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -10,6 +13,7 @@
 #include <utility>
 
 #include "app/store/governance_records.h"
+#include "app/store/table_writes.h"
 #include "app/store/unix_time.h"
 #include "app/store_commands/store_command.h"
 #include "core/json/writer.h"
@@ -18,15 +22,94 @@ namespace veydrin::store_commands {
 
 namespace {
 
-// A view and the lock that keeps a removal from changing it under a reader.
+// A screen's view and the lock that keeps a removal from changing it under a reader.
 struct OpenView {
-  explicit OpenView(std::vector<EnrichedScanResult> findings) : view(std::move(findings)) {}
+  explicit OpenView(FindingsView built) : view(std::move(built)) {}
   mutable std::shared_mutex lock;
   FindingsView view;
 };
 
-// The open views of this process by number. Only the newest is kept: a view of a million
-// findings holds most of a gigabyte, and a screen that finds its view closed opens a new one.
+// What a view is built from: the findings, their lifecycle records (status, owner, due date) and
+// the scan history (the newest scan's accounts of findings stored without one).
+constexpr std::array<std::string_view, 3> kViewTables{"scanned_resources", "finding_lifecycle", "scan_history"};
+
+// A built view and the last second it stays true: a due date ahead makes its finding overdue
+// once it has passed.
+struct BuiltView {
+  FindingsView view;
+  std::int64_t true_until = 0;
+};
+
+std::int64_t soonest_due_date_from(const store::StorePool& pool, std::int64_t now) {
+  std::int64_t soonest = std::numeric_limits<std::int64_t>::max();
+  for (const store::FindingLifecycleRecord& record : store::list_finding_lifecycle(pool))
+    if (record.due_at && *record.due_at >= now) soonest = std::min(soonest, *record.due_at);
+  return soonest;
+}
+
+// The view last built from the store, kept for every open until a table it was built from has
+// been written or the time passes a due date: opening the results again at a million findings
+// then costs a copy of the list of what was taken off, not a read and a build. One view is built
+// at a time; an open that finds one under way waits for it rather than build a second.
+class KeptView {
+ public:
+  FindingsView current(const store::StorePool& pool) {
+    for (;;) {
+      std::unique_lock hold(lock_);
+      // Taken before the store is read: a write while it is read leaves the view marked older.
+      const std::uint64_t generation = store::sql::table_write_generation(kViewTables);
+      if (built_ && built_->path == pool.path() && built_->generation == generation) {
+        const Building found = *built_;
+        hold.unlock();
+        const std::shared_ptr<const BuiltView> view = found.view.get();  // waits for a build under way
+        if (store::unix_now() <= view->true_until) return view->view;
+        forget(found.serial);
+        continue;
+      }
+      std::promise<std::shared_ptr<const BuiltView>> promise;
+      built_ = Building{pool.path(), generation, ++serial_, promise.get_future().share()};
+      const Building mine = *built_;
+      hold.unlock();
+      try {
+        const std::int64_t now = store::unix_now();
+        const std::int64_t true_until = soonest_due_date_from(pool, now);
+        promise.set_value(std::make_shared<const BuiltView>(
+            BuiltView{FindingsView(current_enriched_scan_rows(pool, now)), true_until}));
+      } catch (...) {
+        // Those waiting for it fail with the same error; the next open builds again.
+        promise.set_exception(std::current_exception());
+        forget(mine.serial);
+        throw;
+      }
+      return mine.view.get()->view;
+    }
+  }
+
+ private:
+  struct Building {
+    std::filesystem::path path;
+    std::uint64_t generation = 0;
+    std::uint64_t serial = 0;
+    std::shared_future<std::shared_ptr<const BuiltView>> view;
+  };
+
+  void forget(std::uint64_t serial) {
+    const std::scoped_lock hold(lock_);
+    if (built_ && built_->serial == serial) built_.reset();
+  }
+
+  std::mutex lock_;
+  std::uint64_t serial_ = 0;
+  std::optional<Building> built_;
+};
+
+KeptView& kept_view() {
+  static KeptView kept;
+  return kept;
+}
+
+// The open views of this process by number. Only the newest is kept: a screen that finds its
+// view closed opens a new one.
 class OpenViews {
  public:
   std::int64_t add(std::shared_ptr<OpenView> view) {
@@ -118,9 +201,8 @@ json::Prewritten page_answer(const base::AppHandle& app, std::int64_t number, co
 
 json::Prewritten open_findings_view_body(const base::AppHandle& app, FindingFilters filters, std::int64_t page,
                                          std::int64_t page_size) {
-  auto open = with_store(app, [](const store::StorePool& pool) {
-    return std::make_shared<OpenView>(current_enriched_scan_rows(pool, store::unix_now()));
-  });
+  auto open = with_store(
+      app, [](const store::StorePool& pool) { return std::make_shared<OpenView>(kept_view().current(pool)); });
   const std::int64_t number = open_views().add(open);
   return page_answer(app, number, *open, filters, page, page_size);
 }
