@@ -1,14 +1,17 @@
 // The results screen's findings view at a large account's scale (100,000 and 1,000,000 findings
 // shaped as the browser benchmark seeds them): reading and enriching the rows it is built from,
 // building it from them, opening it after a write to the findings (read and build), and opening
-// it again while nothing it was built from changed (the kept view, copied for the screen).
-// Figures only; the screen's goal is first rows within 1 s.
+// it again while nothing it was built from changed (the kept view, copied for the screen), with
+// the process's resident memory after opens that build. Figures only; the screen's goal is
+// first rows within 1 s.
 //
 //   build/bench/bench_findings_view [--benchmark_filter=...]
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -73,6 +76,14 @@ const ViewStore& view_store(std::size_t count) {
 
 store_commands::FindingFilters no_filters() { return {}; }
 
+// The process's resident memory, in MB.
+double resident_mb() {
+  std::ifstream statm("/proc/self/statm");
+  std::size_t pages = 0, resident = 0;
+  statm >> pages >> resident;
+  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / 1e6;
+}
+
 void ViewRowsRead(benchmark::State& state) {
   const ViewStore& bench = view_store(static_cast<std::size_t>(state.range(0)));
   const store::StorePool pool = bench.pool();
@@ -106,6 +117,7 @@ void ViewOpenAfterWrite(benchmark::State& state) {
     benchmark::DoNotOptimize(store_commands::open_findings_view_body(bench.app, no_filters(), 0, 100));
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
+  state.counters["resident_MB"] = resident_mb();
 }
 BENCHMARK(ViewOpenAfterWrite)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "app/store/governance_records.h"
+#include "app/store/sqlite.h"
 #include "app/store/table_writes.h"
 #include "app/store/unix_time.h"
 #include "app/store_commands/store_command.h"
@@ -32,6 +33,22 @@ struct OpenView {
 // What a view is built from: the findings, their lifecycle records (status, owner, due date) and
 // the scan history (the newest scan's accounts of findings stored without one).
 constexpr std::array<std::string_view, 3> kViewTables{"scanned_resources", "finding_lifecycle", "scan_history"};
+
+// What another process's write to those tables changes: their row counts, their newest rows and
+// the lifecycle records' latest change and due dates. This process's writes are counted exactly
+// (table_writes.h); another instance of the program on the same file is only seen through these,
+// each read through an index or a small table.
+std::string tables_fingerprint(const store::StorePool& pool) {
+  auto connection = pool.acquire();
+  store::sql::Statement read(
+      *connection,
+      "SELECT (SELECT COUNT(*) FROM scanned_resources) || ':' || "
+      "COALESCE((SELECT rowid || '@' || scanned_at FROM scanned_resources ORDER BY rowid DESC LIMIT 1), '') || ':' || "
+      "(SELECT COUNT(*) || '@' || COALESCE(MAX(updated_at), '') || '@' || TOTAL(due_at) FROM finding_lifecycle) || "
+      "':' || (SELECT COUNT(*) || '@' || COALESCE(MAX(id), '') FROM scan_history) AS v");
+  read.step();
+  return read.get<std::string>("v");
+}
 
 // A built view and the last second it stays true: a due date ahead makes its finding overdue
 // once it has passed.
@@ -58,7 +75,9 @@ class KeptView {
       std::unique_lock hold(lock_);
       // Taken before the store is read: a write while it is read leaves the view marked older.
       const std::uint64_t generation = store::sql::table_write_generation(kViewTables);
-      if (built_ && built_->path == pool.path() && built_->generation == generation) {
+      const std::string fingerprint = tables_fingerprint(pool);
+      if (built_ && built_->path == pool.path() && built_->generation == generation &&
+          built_->fingerprint == fingerprint) {
         const Building found = *built_;
         hold.unlock();
         const std::shared_ptr<const BuiltView> view = found.view.get();  // waits for a build under way
@@ -67,7 +86,7 @@ class KeptView {
         continue;
       }
       std::promise<std::shared_ptr<const BuiltView>> promise;
-      built_ = Building{pool.path(), generation, ++serial_, promise.get_future().share()};
+      built_ = Building{pool.path(), generation, fingerprint, ++serial_, promise.get_future().share()};
       const Building mine = *built_;
       hold.unlock();
       try {
@@ -89,6 +108,7 @@ class KeptView {
   struct Building {
     std::filesystem::path path;
     std::uint64_t generation = 0;
+    std::string fingerprint;
     std::uint64_t serial = 0;
     std::shared_future<std::shared_ptr<const BuiltView>> view;
   };
@@ -234,6 +254,17 @@ json::Prewritten get_findings_view_rows_body(const base::AppHandle& app, std::in
   json::Writer writer(out.text);
   write_rows(writer, open->view, positions);
   return out;
+}
+
+void prepare_findings_view(const base::AppHandle& app) {
+  const std::filesystem::path db_path = app.state()->db_path;
+  app.runtime().spawn_blocking([db_path] {
+    try {
+      kept_view().current(base::open_store(db_path));
+    } catch (...) {
+      // The next open reads the store again and answers its error.
+    }
+  });
 }
 
 void remove_from_findings_view_body(const base::AppHandle&, std::int64_t view, std::vector<std::string> keys) {

@@ -260,6 +260,21 @@ TEST_F(FindingsViewCommandTest, AnOpenAfterAWriteAnswersTheNewFindings) {
          EXPECT_EQ(value_of(before.at("rows"), "vol-1", "lifecycle_status"), json::Value());
          EXPECT_EQ(value_of(after.at("rows"), "vol-1", "lifecycle_status"), "in_progress");
        }},
+      {"another process's new findings, which this one does not count",
+       [this] {
+         // A handle of its own, opened as another program would: none of this process's watch.
+         sqlite3* handle = nullptr;
+         ASSERT_EQ(sqlite3_open_v2(db_path.c_str(), &handle, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+         store::sql::Connection other(handle);
+         other.exec(
+             "DELETE FROM scanned_resources; INSERT INTO scanned_resources (id, provider, region, resource_type, "
+             "details, estimated_monthly_cost, scanned_at, action_type, position) VALUES "
+             "('vm-7', 'Azure', 'westeurope', 'Virtual Machine', 'Idle', 5, 1760000100, 'STOP', 1), "
+             "('vm-8', 'Azure', 'westeurope', 'Virtual Machine', 'Idle', 4, 1760000100, 'STOP', 2)");
+       },
+       [](const json::Value&, const json::Value& after) {
+         EXPECT_EQ(ids(after.at("rows")), (std::vector<std::string>{"vm-7", "vm-8"}));
+       }},
       {"a due date passed", [this] { clock.set(now + 61); },
        [](const json::Value& before, const json::Value& after) {
          EXPECT_EQ(value_of(before.at("rows"), "i-2", "is_overdue"), false);
