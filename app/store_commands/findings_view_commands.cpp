@@ -1,5 +1,7 @@
 #include "app/store_commands/findings_view_commands.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <array>
 #include <future>
@@ -70,7 +72,8 @@ std::int64_t soonest_due_date_from(const store::StorePool& pool, std::int64_t no
 // at a time; an open that finds one under way waits for it rather than build a second.
 class KeptView {
  public:
-  FindingsView current(const store::StorePool& pool) {
+  // `built` tells whether this call built the view (rather than found it).
+  FindingsView current(const store::StorePool& pool, bool* built = nullptr) {
     for (;;) {
       std::unique_lock hold(lock_);
       // Taken before the store is read: a write while it is read leaves the view marked older.
@@ -100,6 +103,7 @@ class KeptView {
         forget(mine.serial);
         throw;
       }
+      if (built) *built = true;
       return mine.view.get()->view;
     }
   }
@@ -221,9 +225,13 @@ json::Prewritten page_answer(const base::AppHandle& app, std::int64_t number, co
 
 json::Prewritten open_findings_view_body(const base::AppHandle& app, FindingFilters filters, std::int64_t page,
                                          std::int64_t page_size) {
+  bool built = false;
   auto open = with_store(
-      app, [](const store::StorePool& pool) { return std::make_shared<OpenView>(kept_view().current(pool)); });
+      app, [&](const store::StorePool& pool) { return std::make_shared<OpenView>(kept_view().current(pool, &built)); });
   const std::int64_t number = open_views().add(open);
+  // The view this one replaces, and the rows the build read, were freed: give their pages back
+  // (otherwise each build of a million findings leaves some hundreds of MB with the allocator).
+  if (built) malloc_trim(0);
   return page_answer(app, number, *open, filters, page, page_size);
 }
 

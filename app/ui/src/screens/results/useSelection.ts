@@ -69,12 +69,11 @@ export function useSelection(
       setState({ of: list, rows });
       return;
     }
-    const rows = filteredRows();
-    rows.catch(() => undefined); // met below, once the keys have come
     const whole = await filteredSelection();
     setState({ of: list, rows: none, whole, pending: true });
     try {
-      const came = await rows;
+      // Asked for after the keys came, so that a large set's rows arrive after the bar is drawn.
+      const came = await filteredRows();
       // Kept only while this select-all is still the selection.
       setState((previous) =>
         previous.whole === whole ? { of: list, rows: came, whole } : previous,
