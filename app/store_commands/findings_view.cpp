@@ -39,7 +39,6 @@ std::string upper(std::string_view text) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   return out;
 }
-std::string lower_or_empty(const std::optional<std::string>& text) { return text ? lower(*text) : std::string(); }
 
 bool is_action(const EnrichedScanResult& finding, std::string_view action) {
   return upper(finding.action_type) == action;
