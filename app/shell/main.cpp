@@ -17,6 +17,7 @@
 #include "app/shell/dispatcher.h"
 #include "app/shell/panic.h"
 #include "app/shell/startup.h"
+#include "app/store_commands/findings_view_commands.h"
 #include "core/env/environment.h"
 #include "platform/known_folders.h"
 #include "platform/web_window.h"
@@ -80,7 +81,10 @@ int run() {
   jobs::install_scan_routine([](const base::AppHandle& handle, const jobs::ScanOptions& request) {
     scan::ScanEndpoints endpoints;
     endpoints.metric_refresh = [](const base::AppHandle& app) { monitor::start_post_scan_refresh(app); };
-    return scan::run_scan(handle, request, endpoints);
+    jobs::ScanOutcome outcome = scan::run_scan(handle, request, endpoints);
+    // The results' view of the new findings is built in the background, ready when it is asked.
+    store_commands::prepare_findings_view(handle);
+    return outcome;
   });
   notifications::install_scan_job_notifications();
   shell::ipc::Dispatcher dispatcher(app);

@@ -1,5 +1,6 @@
 #include "app/store/sqlite.h"
 
+#include "app/store/table_writes.h"
 #include "core/text/utf8.h"
 
 namespace veydrin::store {
@@ -63,6 +64,7 @@ Error database_error(int extended_code, std::string_view message) {
 
 Connection Connection::open(const std::filesystem::path& path) {
   Connection connection = open_with(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+  watch_table_writes(connection.db_);
   connection.exec("PRAGMA foreign_keys = ON");
   return connection;
 }
@@ -73,13 +75,17 @@ Connection Connection::open_read_only(const std::filesystem::path& path) {
 
 Connection& Connection::operator=(Connection&& other) noexcept {
   if (this != &other) {
+    unwatch_table_writes(db_);
     sqlite3_close_v2(db_);
     db_ = std::exchange(other.db_, nullptr);
   }
   return *this;
 }
 
-Connection::~Connection() { sqlite3_close_v2(db_); }
+Connection::~Connection() {
+  unwatch_table_writes(db_);
+  sqlite3_close_v2(db_);
+}
 
 Error Connection::error() const { return database_error(sqlite3_extended_errcode(db_), sqlite3_errmsg(db_)); }
 

@@ -4,6 +4,7 @@
 #include <type_traits>
 #include <unordered_map>
 
+#include "app/base/parallel_chunks.h"
 #include "app/jobs/attribution.h"
 #include "app/reports/finding_explanation.h"
 #include "app/store/governance_records.h"
@@ -25,45 +26,48 @@ bool present(const std::optional<std::string>& text) { return text && !text::is_
 // Which parts of an enriched finding are made: the table's rows go without the explanation texts.
 enum class Texts { With, Without };
 
-// Reads the current findings with their attribution and lifecycle records, calls `begin` with
-// their number, then `each` with every enriched finding in the order of the findings.
-template <class Begin, class Each>
-void enrich_current_findings(const store::StorePool& pool, std::int64_t now, Texts texts, Begin begin, Each each) {
-  std::vector<WastedResource> findings = store::get_scan_results(pool);
-  const std::vector<store::FindingLifecycleRecord> lifecycles = store::list_finding_lifecycle(pool);
-  const jobs::AttributionMap attribution = jobs::extract_scan_meta_attribution(store::latest_completed_scan_meta(pool));
+// What enriching a current finding reads besides the finding: the lifecycle records and the
+// newest scan's attribution of findings stored without an account. Read once for the whole list;
+// enriching then only reads it, so the findings can be enriched on several threads at once.
+class Enricher {
+ public:
+  Enricher(const store::StorePool& pool, std::int64_t now, const std::vector<WastedResource>& findings)
+      : now_(now),
+        lifecycles_(store::list_finding_lifecycle(pool)),
+        attribution_(jobs::extract_scan_meta_attribution(store::latest_completed_scan_meta(pool))) {
+    // Looked up by the finding's id exactly as stored: no trimming, case counts.
+    lifecycle_by_id_.reserve(lifecycles_.size());
+    for (const auto& record : lifecycles_) lifecycle_by_id_.emplace(record.resource_id, &record);
+    // Findings stored before they named their account read it from the newest scan's attribution,
+    // unless another such finding has the same key: the map kept only the last account of a key,
+    // and naming it on both would send the cleanup of one into the other's account. Without an
+    // attribution there is nothing to read.
+    if (!attribution_.empty())
+      for (const WastedResource& finding : findings)
+        if (!finding.account_id && !finding.account_name) ++unnamed_keys_[jobs::resource_attribution_key(finding)];
+  }
 
-  // Looked up by the finding's id exactly as stored: no trimming, case counts.
-  std::unordered_map<std::string_view, const store::FindingLifecycleRecord*> lifecycle_by_id;
-  lifecycle_by_id.reserve(lifecycles.size());
-  for (const auto& record : lifecycles) lifecycle_by_id.emplace(record.resource_id, &record);
-
-  // Findings stored before they named their account read it from the newest scan's attribution,
-  // unless another such finding has the same key: the map kept only the last account of a key,
-  // and naming it on both would send the cleanup of one into the other's account.
-  std::unordered_map<std::string, int> unnamed_keys;
-  for (const WastedResource& finding : findings)
-    if (!finding.account_id && !finding.account_name) ++unnamed_keys[jobs::resource_attribution_key(finding)];
-
-  begin(findings.size());
-  for (WastedResource& finding : findings) {
+  EnrichedScanResult operator()(WastedResource&& finding, Texts texts) const {
     EnrichedScanResult result;
     if (finding.account_id || finding.account_name) {
       result.account_id = unless_empty(finding.account_id.value_or(""));
       result.account_name = unless_empty(finding.account_name.value_or(""));
-    } else if (const std::string key = jobs::resource_attribution_key(finding); unnamed_keys[key] == 1) {
-      if (auto found = attribution.find(key); found != attribution.end()) {
-        result.account_id = unless_empty(found->second.account_id);
-        result.account_name = unless_empty(found->second.account_name);
+    } else if (!attribution_.empty()) {
+      const std::string key = jobs::resource_attribution_key(finding);
+      if (const auto unnamed = unnamed_keys_.find(key); unnamed != unnamed_keys_.end() && unnamed->second == 1) {
+        if (auto found = attribution_.find(key); found != attribution_.end()) {
+          result.account_id = unless_empty(found->second.account_id);
+          result.account_name = unless_empty(found->second.account_name);
+        }
       }
     }
     reports::LifecycleFacts facts;
-    if (auto found = lifecycle_by_id.find(finding.id); found != lifecycle_by_id.end()) {
+    if (auto found = lifecycle_by_id_.find(finding.id); found != lifecycle_by_id_.end()) {
       const store::FindingLifecycleRecord& record = *found->second;
       // A past due date counts whatever the status, so a closed finding can still be overdue.
       facts = {.status = record.status,
                .owner_assigned = present(record.owner_id),
-               .overdue = record.due_at && *record.due_at < now,
+               .overdue = record.due_at && *record.due_at < now_,
                .reopened = present(record.reopen_reason)};
       result.lifecycle_status = record.status;
     }
@@ -90,15 +94,35 @@ void enrich_current_findings(const store::StorePool& pool, std::int64_t now, Tex
     result.details = std::move(finding.details);
     result.estimated_monthly_cost = finding.estimated_monthly_cost;
     result.action_type = std::move(finding.action_type);
-    each(std::move(result));
+    return result;
   }
+
+ private:
+  std::int64_t now_;
+  std::vector<store::FindingLifecycleRecord> lifecycles_;
+  jobs::AttributionMap attribution_;
+  std::unordered_map<std::string_view, const store::FindingLifecycleRecord*> lifecycle_by_id_;
+  std::unordered_map<std::string, int> unnamed_keys_;
+};
+
+// Reads the current findings with their attribution and lifecycle records, calls `begin` with
+// their number, then `each` with every enriched finding in the order of the findings.
+template <class Begin, class Each>
+void enrich_current_findings(const store::StorePool& pool, std::int64_t now, Texts texts, Begin begin, Each each) {
+  std::vector<WastedResource> findings = store::get_scan_results(pool);
+  const Enricher enrich(pool, now, findings);
+  begin(findings.size());
+  for (WastedResource& finding : findings) each(enrich(std::move(finding), texts));
 }
 
+// The enriched findings as one list, made on a few threads.
 std::vector<EnrichedScanResult> collect_enriched(const store::StorePool& pool, std::int64_t now, Texts texts) {
-  std::vector<EnrichedScanResult> out;
-  enrich_current_findings(
-      pool, now, texts, [&](std::size_t count) { out.reserve(count); },
-      [&](EnrichedScanResult&& result) { out.push_back(std::move(result)); });
+  std::vector<WastedResource> findings = store::get_scan_results(pool);
+  const Enricher enrich(pool, now, findings);
+  std::vector<EnrichedScanResult> out(findings.size());
+  base::parallel_chunks(findings.size(), [&](std::size_t first, std::size_t last) {
+    for (std::size_t i = first; i < last; ++i) out[i] = enrich(std::move(findings[i]), texts);
+  });
   return out;
 }
 

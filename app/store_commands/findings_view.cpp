@@ -8,10 +8,16 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <deque>
+#include <limits>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string_view>
+#include <thread>
+#include <tuple>
 
+#include "app/base/parallel_chunks.h"
 #include "core/text/utf8.h"
 
 namespace veydrin::store_commands {
@@ -33,7 +39,6 @@ std::string upper(std::string_view text) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   return out;
 }
-std::string lower_or_empty(const std::optional<std::string>& text) { return text ? lower(*text) : std::string(); }
 
 bool is_action(const EnrichedScanResult& finding, std::string_view action) {
   return upper(finding.action_type) == action;
@@ -61,7 +66,7 @@ double cost_of(const EnrichedScanResult& finding) {
 }
 
 // An account's id, else its name, else "unattributed" (an empty text counts as none).
-std::string account_key(const EnrichedScanResult& finding) {
+std::string_view account_key(const EnrichedScanResult& finding) {
   if (finding.account_id && !finding.account_id->empty()) return *finding.account_id;
   if (finding.account_name && !finding.account_name->empty()) return *finding.account_name;
   return "unattributed";
@@ -171,7 +176,8 @@ double action_multiplier(std::string_view action_type) {
 
 // --- collation of ids ---
 
-// The default collation of the page's sort of ids (the root locale's).
+// The default collation of the page's sort of ids (the root locale's). A collator is not for
+// use by two threads at once: each thread that makes keys clones this one.
 const icu::Collator& id_collator() {
   static const std::unique_ptr<icu::Collator> collator = [] {
     UErrorCode status = U_ZERO_ERROR;
@@ -182,15 +188,21 @@ const icu::Collator& id_collator() {
   return *collator;
 }
 
+std::unique_ptr<icu::Collator> id_collator_copy() {
+  std::unique_ptr<icu::Collator> copy(id_collator().clone());
+  if (!copy) throw std::runtime_error("The text collation could not be loaded");
+  return copy;
+}
+
 // The id's collation key: comparing two keys byte by byte orders their ids as the collation
 // compares them, and a sort over many ties then makes no collation call.
-std::string collation_key(std::string_view id) {
+std::string collation_key(const icu::Collator& collator, std::string_view id) {
   const icu::UnicodeString text =
       icu::UnicodeString::fromUTF8(icu::StringPiece(id.data(), static_cast<std::int32_t>(id.size())));
   std::string key(std::max<std::size_t>(32, id.size() * 4), '\0');
   for (;;) {
-    const std::int32_t needed = id_collator().getSortKey(text, reinterpret_cast<std::uint8_t*>(key.data()),
-                                                         static_cast<std::int32_t>(key.size()));
+    const std::int32_t needed =
+        collator.getSortKey(text, reinterpret_cast<std::uint8_t*>(key.data()), static_cast<std::int32_t>(key.size()));
     if (needed <= static_cast<std::int32_t>(key.size())) {
       key.resize(static_cast<std::size_t>(needed));
       return key;
@@ -198,6 +210,80 @@ std::string collation_key(std::string_view id) {
     key.resize(static_cast<std::size_t>(needed));
   }
 }
+
+// What review order reads of a finding besides its id's collation key, and its place in the
+// list as the last tie-break: a sort of these gives the stable order without a stable sort.
+struct ReviewRank {
+  int rank = 0;
+  double cost = 0;
+  std::uint32_t index = 0;
+};
+
+ReviewRank review_rank(const EnrichedScanResult& finding, std::size_t index) {
+  return {.rank = priority_rank(finding.review_priority) * 4 + confidence_rank(finding.confidence_level),
+          .cost = cost_of(finding),
+          .index = static_cast<std::uint32_t>(index)};
+}
+
+// Review order of `ranks`, whose ids' collation keys are `ids` by index.
+struct BeforeInReview {
+  const std::vector<std::string>* ids;
+  bool operator()(const ReviewRank& a, const ReviewRank& b) const {
+    if (a.rank != b.rank) return a.rank > b.rank;
+    if (a.cost != b.cost) return a.cost > b.cost;
+    if (const int order = (*ids)[a.index].compare((*ids)[b.index]); order != 0) return order < 0;
+    return a.index < b.index;
+  }
+};
+
+// Sorts chunks of the list on a few threads, then merges neighbouring chunks (in parallel as
+// well) until one is left.
+void sort_in_review_order(std::vector<ReviewRank>& ranks, const BeforeInReview& before) {
+  std::mutex lock;
+  std::vector<std::pair<std::size_t, std::size_t>> runs;
+  base::parallel_chunks(ranks.size(), [&](std::size_t first, std::size_t last) {
+    std::sort(ranks.begin() + static_cast<std::ptrdiff_t>(first), ranks.begin() + static_cast<std::ptrdiff_t>(last),
+              before);
+    const std::scoped_lock hold(lock);
+    runs.emplace_back(first, last);
+  });
+  std::sort(runs.begin(), runs.end());
+  while (runs.size() > 1) {
+    std::vector<std::pair<std::size_t, std::size_t>> merged;
+    {
+      std::vector<std::jthread> merging;
+      for (std::size_t i = 0; i + 1 < runs.size(); i += 2) {
+        const auto [first, middle, last] = std::tuple(runs[i].first, runs[i].second, runs[i + 1].second);
+        merged.emplace_back(first, last);
+        merging.emplace_back([&ranks, &before, first, middle, last] {
+          std::inplace_merge(ranks.begin() + static_cast<std::ptrdiff_t>(first),
+                             ranks.begin() + static_cast<std::ptrdiff_t>(middle),
+                             ranks.begin() + static_cast<std::ptrdiff_t>(last), before);
+        });
+      }
+      if (runs.size() % 2) merged.push_back(runs.back());
+    }
+    runs = std::move(merged);
+  }
+}
+
+// Numbers the distinct texts of a field, so that a filter matches each text once and then
+// compares numbers.
+class TextNumbers {
+ public:
+  std::uint32_t number(std::string_view text) {
+    return numbers_.try_emplace(text, static_cast<std::uint32_t>(numbers_.size())).first->second;
+  }
+  // The texts by number; views into the findings the numbers were taken from.
+  std::vector<std::string_view> texts() const {
+    std::vector<std::string_view> out(numbers_.size());
+    for (const auto& [text, number] : numbers_) out[number] = text;
+    return out;
+  }
+
+ private:
+  std::unordered_map<std::string_view, std::uint32_t> numbers_;
+};
 
 // What the figures count of a finding's action and priority, read once per finding.
 enum Action : std::uint8_t { kOtherAction, kDelete, kRightsize };
@@ -235,10 +321,28 @@ std::string finding_key(const EnrichedScanResult& finding) {
   return key;
 }
 
-double co2e_monthly_kg(const EnrichedScanResult& finding) {
+namespace {
+
+void append_lower_ascii(std::string& out, std::string_view text) {
+  for (char c : text) out += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// The CO2e estimate with the lower-cased texts written into `texts`, which a caller can reuse
+// from finding to finding. The texts are lower-cased together: a final sigma is final only at
+// the end of a word, and ASCII text (most of it) is lowered in place.
+double co2e_monthly_kg(const EnrichedScanResult& finding, std::string& texts) {
   const double raw = finding.estimated_monthly_cost;
   const double cost = std::isfinite(raw) && raw > 0 ? raw : 0;
-  const std::string texts = lower(finding.provider + " " + finding.resource_type + " " + finding.details);
+  texts.clear();
+  if (is_ascii(finding.provider) && is_ascii(finding.resource_type) && is_ascii(finding.details)) {
+    append_lower_ascii(texts, finding.provider);
+    texts += ' ';
+    append_lower_ascii(texts, finding.resource_type);
+    texts += ' ';
+    append_lower_ascii(texts, finding.details);
+  } else {
+    texts = lower(finding.provider + " " + finding.resource_type + " " + finding.details);
+  }
   double factor = kDefaultEmissionFactor;
   for (const EmissionProfile& profile : emission_profiles()) {
     if (std::any_of(profile.keywords.begin(), profile.keywords.end(),
@@ -250,129 +354,253 @@ double co2e_monthly_kg(const EnrichedScanResult& finding) {
   return cost * factor * action_multiplier(finding.action_type);
 }
 
+// Appends a searched text, lower-cased, and the NUL that ends it.
+void append_searched(std::string& out, std::string_view text) {
+  if (is_ascii(text))
+    append_lower_ascii(out, text);
+  else
+    out += lower(text);
+  out += '\0';
+}
+
+}  // namespace
+
+double co2e_monthly_kg(const EnrichedScanResult& finding) {
+  std::string texts;
+  return co2e_monthly_kg(finding, texts);
+}
+
 std::vector<std::size_t> review_order(const std::vector<EnrichedScanResult>& findings) {
-  // The keys are read once per finding: a comparison then reads no finding's texts.
-  const std::size_t count = findings.size();
-  std::vector<int> rank(count);
-  std::vector<double> costs(count);
-  std::vector<std::string> ids(count);
-  std::vector<std::size_t> positions(count);
-  for (std::size_t i = 0; i < count; ++i) {
-    ids[i] = collation_key(findings[i].id);
-    rank[i] = priority_rank(findings[i].review_priority) * 4 + confidence_rank(findings[i].confidence_level);
-    costs[i] = cost_of(findings[i]);
-    positions[i] = i;
+  const icu::Collator& collator = id_collator();
+  std::vector<std::string> ids;
+  std::vector<ReviewRank> ranks;
+  for (std::size_t i = 0; i < findings.size(); ++i) {
+    ids.push_back(collation_key(collator, findings[i].id));
+    ranks.push_back(review_rank(findings[i], i));
   }
-  std::stable_sort(positions.begin(), positions.end(), [&](std::size_t a, std::size_t b) {
-    if (rank[a] != rank[b]) return rank[a] > rank[b];
-    if (costs[a] != costs[b]) return costs[a] > costs[b];
-    return ids[a] < ids[b];
-  });
+  std::sort(ranks.begin(), ranks.end(), BeforeInReview{&ids});
+  std::vector<std::size_t> positions;
+  positions.reserve(ranks.size());
+  for (const ReviewRank& rank : ranks) positions.push_back(rank.index);
   return positions;
 }
 
+struct FindingsView::Prepared {
+  std::vector<EnrichedScanResult> findings;  // as given
+  // By position in review order: the finding's index in `findings`, and what filters and
+  // figures read of it.
+  std::vector<std::uint32_t> order;
+  std::vector<std::string> keys;
+  std::vector<std::string_view> search_texts;  // the searched texts, lower-cased, NUL between them
+  std::deque<std::string> search_arenas;       // what those views read (a deque never moves them)
+  std::vector<double> co2e;
+  std::vector<double> cost;
+  std::vector<std::uint32_t> account;  // the account key's number, for the figures' count
+  std::vector<std::uint8_t> action;    // Action
+  std::vector<std::uint8_t> priority;  // Priority
+  // The numbers of each finding's provider, account id and resource type texts, as given (a
+  // filter lower-cases each distinct text once), and the texts by number.
+  std::vector<std::uint32_t> provider;
+  std::vector<std::uint32_t> account_id;
+  std::vector<std::uint32_t> resource_type;
+  std::vector<std::string_view> providers;
+  std::vector<std::string_view> account_ids;
+  std::vector<std::string_view> resource_types;
+
+  const EnrichedScanResult& at(std::size_t position) const { return findings[order[position]]; }
+};
+
 FindingsView::FindingsView(std::vector<EnrichedScanResult> findings) {
-  const std::vector<std::size_t> order = review_order(findings);
-  ordered_.reserve(findings.size());
-  for (std::size_t position : order) ordered_.push_back(std::move(findings[position]));
-  const std::size_t count = ordered_.size();
-  keys_.reserve(count);
-  search_texts_.reserve(count);
-  co2e_.reserve(count);
-  account_.reserve(count);
-  std::unordered_map<std::string, std::uint32_t> accounts;
-  for (const EnrichedScanResult& finding : ordered_) {
-    keys_.push_back(finding_key(finding));
-    std::string searched = lower(finding.id);
-    for (const std::string* text : {&finding.resource_type, &finding.details}) (searched += '\0') += lower(*text);
-    for (const std::optional<std::string>* text : {&finding.account_name, &finding.account_id})
-      (searched += '\0') += lower_or_empty(*text);
-    search_texts_.push_back(std::move(searched));
-    co2e_.push_back(co2e_monthly_kg(finding));
-    account_.push_back(
-        accounts.try_emplace(account_key(finding), static_cast<std::uint32_t>(accounts.size())).first->second);
-    action_.push_back(action_of(finding));
-    priority_.push_back(priority_of(finding));
+  if (findings.size() > std::numeric_limits<std::uint32_t>::max())
+    throw std::length_error("Too many findings for one view");
+  auto prepared = std::make_shared<Prepared>();
+  Prepared& p = *prepared;
+  p.findings = std::move(findings);
+  const std::size_t count = p.findings.size();
+
+  // Review order: the keys are made once per finding, on a few threads (a collation key is the
+  // dearest part), and the sort then reads no finding's texts.
+  std::vector<std::string> ids(count);
+  std::vector<ReviewRank> ranks(count);
+  base::parallel_chunks(count, [&](std::size_t first, std::size_t last) {
+    const std::unique_ptr<icu::Collator> collator = id_collator_copy();
+    for (std::size_t i = first; i < last; ++i) {
+      ids[i] = collation_key(*collator, p.findings[i].id);
+      ranks[i] = review_rank(p.findings[i], i);
+    }
+  });
+  sort_in_review_order(ranks, BeforeInReview{&ids});
+  p.order.resize(count);
+  for (std::size_t i = 0; i < count; ++i) p.order[i] = ranks[i].index;
+  ranks = {};
+  ids = {};
+
+  p.keys.resize(count);
+  p.search_texts.resize(count);
+  p.co2e.resize(count);
+  p.cost.resize(count);
+  p.action.resize(count);
+  p.priority.resize(count);
+  std::mutex arenas_lock;
+  base::parallel_chunks(count, [&](std::size_t first, std::size_t last) {
+    std::string arena;
+    std::vector<std::size_t> ends;
+    ends.reserve(last - first);
+    std::string texts;
+    for (std::size_t i = first; i < last; ++i) {
+      const EnrichedScanResult& finding = p.at(i);
+      p.keys[i] = finding_key(finding);
+      append_searched(arena, finding.id);
+      append_searched(arena, finding.resource_type);
+      append_searched(arena, finding.details);
+      append_searched(arena, finding.account_name.value_or(""));
+      append_searched(arena, finding.account_id.value_or(""));
+      ends.push_back(arena.size());
+      p.co2e[i] = co2e_monthly_kg(finding, texts);
+      p.cost[i] = cost_of(finding);
+      p.action[i] = action_of(finding);
+      p.priority[i] = priority_of(finding);
+    }
+    const std::scoped_lock hold(arenas_lock);
+    std::string& kept = p.search_arenas.emplace_back(std::move(arena));
+    std::size_t start = 0;
+    for (std::size_t i = first; i < last; ++i) {
+      // Without the NUL that ends the last text.
+      p.search_texts[i] = std::string_view(kept).substr(start, ends[i - first] - start - 1);
+      start = ends[i - first];
+    }
+  });
+
+  // Numbered in the given order, which reads the findings one after the other, then put in
+  // review order.
+  TextNumbers accounts, providers, account_ids, resource_types;
+  std::vector<std::array<std::uint32_t, 4>> numbers(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    const EnrichedScanResult& finding = p.findings[i];
+    numbers[i] = {accounts.number(account_key(finding)), providers.number(finding.provider),
+                  account_ids.number(finding.account_id ? std::string_view(*finding.account_id) : ""),
+                  resource_types.number(finding.resource_type)};
   }
+  p.account.resize(count);
+  p.provider.resize(count);
+  p.account_id.resize(count);
+  p.resource_type.resize(count);
+  base::parallel_chunks(count, [&](std::size_t first, std::size_t last) {
+    for (std::size_t i = first; i < last; ++i) {
+      const std::array<std::uint32_t, 4>& of = numbers[p.order[i]];
+      p.account[i] = of[0];
+      p.provider[i] = of[1];
+      p.account_id[i] = of[2];
+      p.resource_type[i] = of[3];
+    }
+  });
+  p.providers = providers.texts();
+  p.account_ids = account_ids.texts();
+  p.resource_types = resource_types.texts();
+
+  prepared_ = std::move(prepared);
   removed_.assign(count, false);
   live_ = count;
   refigure();
 }
 
+const EnrichedScanResult& FindingsView::at(std::size_t position) const { return prepared_->at(position); }
+const std::string& FindingsView::key_at(std::size_t position) const { return prepared_->keys[position]; }
+
 void FindingsView::refigure() {
   std::vector<std::size_t> positions;
   positions.reserve(live_);
-  for (std::size_t i = 0; i < ordered_.size(); ++i)
+  for (std::size_t i = 0; i < removed_.size(); ++i)
     if (!removed_[i]) positions.push_back(i);
   all_figures_ = figures(positions);
 }
 
 std::vector<std::size_t> FindingsView::visible(const FindingFilters& filters,
                                                const FindingsGovernance& governance) const {
+  const Prepared& p = *prepared_;
   const std::string search = lower(filters.search);
   const std::string account_id = lower(filters.account_id);
   const std::string resource_type = lower(filters.resource_type);
   const bool by_owner = !filters.owner_id.empty() || !filters.org_unit_id.empty();
 
-  // A list holds few distinct provider texts: each is matched against the filter once.
+  // Whether each distinct provider, account id and resource type text passes its filter.
   std::vector<std::string> names;
   for (const std::string& name : filters.provider_names) names.push_back(provider_token(name));
   const std::string filter_token = provider_token(filters.provider);
-  std::unordered_map<std::string_view, bool> provider_passes;
-  auto provider_matches = [&](const std::string& provider) {
-    if (filters.provider == "All") return true;
-    auto [found, added] = provider_passes.try_emplace(provider, false);
-    if (added) {
-      const std::string token = provider_token(provider);
-      found->second =
-          names.empty() ? token == filter_token : std::any_of(names.begin(), names.end(), [&](const std::string& name) {
-            return token.find(name) != std::string::npos || name.find(token) != std::string::npos;
-          });
-    }
-    return found->second;
-  };
+  std::vector<char> provider_passes;
+  for (std::string_view provider : p.providers) {
+    const std::string token = provider_token(provider);
+    provider_passes.push_back(
+        filters.provider == "All" ||
+        (names.empty() ? token == filter_token : std::any_of(names.begin(), names.end(), [&](const std::string& name) {
+          return token.find(name) != std::string::npos || name.find(token) != std::string::npos;
+        })));
+  }
+  std::vector<char> account_passes;
+  for (std::string_view text : p.account_ids) account_passes.push_back(account_id.empty() || lower(text) == account_id);
+  std::vector<char> type_passes;
+  for (std::string_view text : p.resource_types)
+    type_passes.push_back(resource_type.empty() || lower(text) == resource_type);
 
-  std::vector<std::size_t> out;
-  for (std::size_t i = 0; i < ordered_.size(); ++i) {
-    if (removed_[i]) continue;
-    const EnrichedScanResult& finding = ordered_[i];
+  auto passes = [&](std::size_t i) {
+    if (removed_[i]) return false;
+    if (!provider_passes[p.provider[i]] || !account_passes[p.account_id[i]] || !type_passes[p.resource_type[i]])
+      return false;
+    if (filters.delete_only && p.action[i] != kDelete) return false;
     // The searched texts are joined by a NUL, which no search text holds.
-    if (!search.empty() && search_texts_[i].find(search) == std::string::npos) continue;
-    if (!provider_matches(finding.provider)) continue;
-    if (!account_id.empty() && lower_or_empty(finding.account_id) != account_id) continue;
-    if (!resource_type.empty() && lower(finding.resource_type) != resource_type) continue;
-    if (filters.delete_only && action_[i] != kDelete) continue;
+    if (!search.empty() && p.search_texts[i].find(search) == std::string::npos) return false;
     if (by_owner) {
-      const auto owned = governance.owner_of_finding.find(finding.id);
-      const std::string owner = owned == governance.owner_of_finding.end() ? std::string() : owned->second;
-      if (!filters.owner_id.empty() && owner != filters.owner_id) continue;
+      static const std::string no_owner;
+      const auto owned = governance.owner_of_finding.find(p.at(i).id);
+      const std::string& owner = owned == governance.owner_of_finding.end() ? no_owner : owned->second;
+      if (!filters.owner_id.empty() && owner != filters.owner_id) return false;
       if (!filters.org_unit_id.empty()) {
         const auto unit = governance.org_unit_of_owner.find(owner);
-        if (unit == governance.org_unit_of_owner.end() || unit->second != filters.org_unit_id) continue;
+        if (unit == governance.org_unit_of_owner.end() || unit->second != filters.org_unit_id) return false;
       }
     }
-    out.push_back(i);
-  }
+    return true;
+  };
+
+  // Each chunk keeps its own passing positions; joined in chunk order they are in review order.
+  const std::size_t count = p.order.size();
+  std::mutex lock;
+  std::vector<std::pair<std::size_t, std::vector<std::size_t>>> chunks;
+  base::parallel_chunks(count, [&](std::size_t first, std::size_t last) {
+    std::vector<std::size_t> found;
+    for (std::size_t i = first; i < last; ++i)
+      if (passes(i)) found.push_back(i);
+    const std::scoped_lock hold(lock);
+    chunks.emplace_back(first, std::move(found));
+  });
+  std::sort(chunks.begin(), chunks.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  if (chunks.size() == 1) return std::move(chunks.front().second);
+  std::vector<std::size_t> out;
+  std::size_t total = 0;
+  for (const auto& chunk : chunks) total += chunk.second.size();
+  out.reserve(total);
+  for (const auto& chunk : chunks) out.insert(out.end(), chunk.second.begin(), chunk.second.end());
   return out;
 }
 
 SliceFigures FindingsView::figures(std::span<const std::size_t> positions) const {
+  const Prepared& p = *prepared_;
   SliceFigures figures;
   std::vector<bool> account_seen;
   for (std::size_t position : positions) {
-    figures.co2e_monthly_kg += co2e_[position];
-    figures.savings += cost_of(ordered_[position]);
-    const std::uint32_t account = account_[position];
+    figures.co2e_monthly_kg += p.co2e[position];
+    figures.savings += p.cost[position];
+    const std::uint32_t account = p.account[position];
     if (account >= account_seen.size()) account_seen.resize(account + 1, false);
     if (!account_seen[account]) {
       account_seen[account] = true;
       ++figures.accounts;
     }
-    if (action_[position] == kDelete)
+    if (p.action[position] == kDelete)
       ++figures.deletes;
-    else if (action_[position] == kRightsize)
+    else if (p.action[position] == kRightsize)
       ++figures.rightsizes;
-    switch (priority_[position]) {
+    switch (p.priority[position]) {
       case kUrgent:
         ++figures.priorities.urgent;
         break;
@@ -393,8 +621,8 @@ SliceFigures FindingsView::figures(std::span<const std::size_t> positions) const
 }
 
 void FindingsView::remove(const std::unordered_set<std::string>& keys) {
-  for (std::size_t i = 0; i < ordered_.size(); ++i) {
-    if (!removed_[i] && keys.contains(keys_[i])) {
+  for (std::size_t i = 0; i < removed_.size(); ++i) {
+    if (!removed_[i] && keys.contains(prepared_->keys[i])) {
       removed_[i] = true;
       --live_;
     }

@@ -5,6 +5,7 @@
 // give the answers the screen's own functions give for the same findings.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -76,35 +77,31 @@ std::vector<std::size_t> review_order(const std::vector<EnrichedScanResult>& fin
 
 // The current findings in review order, with what a filter or figure reads of each prepared
 // once, so that a search keystroke over a million findings only compares. Findings taken off
-// the list (cleaned up or ignored) stay out of every answer.
+// the list (cleaned up or ignored) stay out of every answer. A copy shares the findings and what
+// was prepared of them (it costs a bit per finding) and takes findings off its own list only.
 class FindingsView {
  public:
   explicit FindingsView(std::vector<EnrichedScanResult> findings);
 
-  // The positions (into `ordered()`) of the findings that pass every filter, in review order.
+  // The positions (for `at` and `key_at`) of the findings that pass every filter, in review order.
   std::vector<std::size_t> visible(const FindingFilters& filters, const FindingsGovernance& governance) const;
   SliceFigures figures(std::span<const std::size_t> positions) const;
   // The figures of every finding still on the list.
   const SliceFigures& all_figures() const { return all_figures_; }
   std::size_t size() const { return live_; }
-  const EnrichedScanResult& at(std::size_t position) const { return ordered_[position]; }
-  const std::string& key_at(std::size_t position) const { return keys_[position]; }
+  const EnrichedScanResult& at(std::size_t position) const;
+  const std::string& key_at(std::size_t position) const;
   // Takes the findings of these row keys off the list.
   void remove(const std::unordered_set<std::string>& keys);
 
  private:
+  struct Prepared;
   void refigure();
 
-  std::vector<EnrichedScanResult> ordered_;
-  std::vector<std::string> keys_;
-  std::vector<std::string> search_texts_;  // the searched texts, lower-cased, NUL between them
-  std::vector<double> co2e_;
-  std::vector<std::uint32_t> account_;  // the account key's number
-  std::vector<std::uint8_t> action_;    // Action
-  std::vector<std::uint8_t> priority_;  // Priority
-  SliceFigures all_figures_;
+  std::shared_ptr<const Prepared> prepared_;
   std::vector<bool> removed_;
   std::size_t live_ = 0;
+  SliceFigures all_figures_;
 };
 
 }  // namespace veydrin::store_commands

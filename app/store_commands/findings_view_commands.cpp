@@ -1,6 +1,11 @@
 #include "app/store_commands/findings_view_commands.h"
 
+#include <malloc.h>
+
 #include <algorithm>
+#include <array>
+#include <future>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -10,6 +15,8 @@
 #include <utility>
 
 #include "app/store/governance_records.h"
+#include "app/store/sqlite.h"
+#include "app/store/table_writes.h"
 #include "app/store/unix_time.h"
 #include "app/store_commands/store_command.h"
 #include "core/json/writer.h"
@@ -18,15 +25,115 @@ namespace veydrin::store_commands {
 
 namespace {
 
-// A view and the lock that keeps a removal from changing it under a reader.
+// A screen's view and the lock that keeps a removal from changing it under a reader.
 struct OpenView {
-  explicit OpenView(std::vector<EnrichedScanResult> findings) : view(std::move(findings)) {}
+  explicit OpenView(FindingsView built) : view(std::move(built)) {}
   mutable std::shared_mutex lock;
   FindingsView view;
 };
 
-// The open views of this process by number. Only the newest is kept: a view of a million
-// findings holds most of a gigabyte, and a screen that finds its view closed opens a new one.
+// What a view is built from: the findings, their lifecycle records (status, owner, due date) and
+// the scan history (the newest scan's accounts of findings stored without one).
+constexpr std::array<std::string_view, 3> kViewTables{"scanned_resources", "finding_lifecycle", "scan_history"};
+
+// What another process's write to those tables changes: their row counts, their newest rows and
+// the lifecycle records' latest change and due dates. This process's writes are counted exactly
+// (table_writes.h); another instance of the program on the same file is only seen through these,
+// each read through an index or a small table.
+std::string tables_fingerprint(const store::StorePool& pool) {
+  auto connection = pool.acquire();
+  store::sql::Statement read(
+      *connection,
+      "SELECT (SELECT COUNT(*) FROM scanned_resources) || ':' || "
+      "COALESCE((SELECT rowid || '@' || scanned_at FROM scanned_resources ORDER BY rowid DESC LIMIT 1), '') || ':' || "
+      "(SELECT COUNT(*) || '@' || COALESCE(MAX(updated_at), '') || '@' || TOTAL(due_at) FROM finding_lifecycle) || "
+      "':' || (SELECT COUNT(*) || '@' || COALESCE(MAX(id), '') FROM scan_history) AS v");
+  read.step();
+  return read.get<std::string>("v");
+}
+
+// A built view and the last second it stays true: a due date ahead makes its finding overdue
+// once it has passed.
+struct BuiltView {
+  FindingsView view;
+  std::int64_t true_until = 0;
+};
+
+std::int64_t soonest_due_date_from(const store::StorePool& pool, std::int64_t now) {
+  std::int64_t soonest = std::numeric_limits<std::int64_t>::max();
+  for (const store::FindingLifecycleRecord& record : store::list_finding_lifecycle(pool))
+    if (record.due_at && *record.due_at >= now) soonest = std::min(soonest, *record.due_at);
+  return soonest;
+}
+
+// The view last built from the store, kept for every open until a table it was built from has
+// been written or the time passes a due date: opening the results again at a million findings
+// then costs a copy of the list of what was taken off, not a read and a build. One view is built
+// at a time; an open that finds one under way waits for it rather than build a second.
+class KeptView {
+ public:
+  // `built` tells whether this call built the view (rather than found it).
+  FindingsView current(const store::StorePool& pool, bool* built = nullptr) {
+    for (;;) {
+      std::unique_lock hold(lock_);
+      // Taken before the store is read: a write while it is read leaves the view marked older.
+      const std::uint64_t generation = store::sql::table_write_generation(kViewTables);
+      const std::string fingerprint = tables_fingerprint(pool);
+      if (built_ && built_->path == pool.path() && built_->generation == generation &&
+          built_->fingerprint == fingerprint) {
+        const Building found = *built_;
+        hold.unlock();
+        const std::shared_ptr<const BuiltView> view = found.view.get();  // waits for a build under way
+        if (store::unix_now() <= view->true_until) return view->view;
+        forget(found.serial);
+        continue;
+      }
+      std::promise<std::shared_ptr<const BuiltView>> promise;
+      built_ = Building{pool.path(), generation, fingerprint, ++serial_, promise.get_future().share()};
+      const Building mine = *built_;
+      hold.unlock();
+      try {
+        const std::int64_t now = store::unix_now();
+        const std::int64_t true_until = soonest_due_date_from(pool, now);
+        promise.set_value(std::make_shared<const BuiltView>(
+            BuiltView{FindingsView(current_enriched_scan_rows(pool, now)), true_until}));
+      } catch (...) {
+        // Those waiting for it fail with the same error; the next open builds again.
+        promise.set_exception(std::current_exception());
+        forget(mine.serial);
+        throw;
+      }
+      if (built) *built = true;
+      return mine.view.get()->view;
+    }
+  }
+
+ private:
+  struct Building {
+    std::filesystem::path path;
+    std::uint64_t generation = 0;
+    std::string fingerprint;
+    std::uint64_t serial = 0;
+    std::shared_future<std::shared_ptr<const BuiltView>> view;
+  };
+
+  void forget(std::uint64_t serial) {
+    const std::scoped_lock hold(lock_);
+    if (built_ && built_->serial == serial) built_.reset();
+  }
+
+  std::mutex lock_;
+  std::uint64_t serial_ = 0;
+  std::optional<Building> built_;
+};
+
+KeptView& kept_view() {
+  static KeptView kept;
+  return kept;
+}
+
+// The open views of this process by number. Only the newest is kept: a screen that finds its
+// view closed opens a new one.
 class OpenViews {
  public:
   std::int64_t add(std::shared_ptr<OpenView> view) {
@@ -118,10 +225,13 @@ json::Prewritten page_answer(const base::AppHandle& app, std::int64_t number, co
 
 json::Prewritten open_findings_view_body(const base::AppHandle& app, FindingFilters filters, std::int64_t page,
                                          std::int64_t page_size) {
-  auto open = with_store(app, [](const store::StorePool& pool) {
-    return std::make_shared<OpenView>(current_enriched_scan_rows(pool, store::unix_now()));
-  });
+  bool built = false;
+  auto open = with_store(
+      app, [&](const store::StorePool& pool) { return std::make_shared<OpenView>(kept_view().current(pool, &built)); });
   const std::int64_t number = open_views().add(open);
+  // The view this one replaces, and the rows the build read, were freed: give their pages back
+  // (otherwise each build of a million findings leaves some hundreds of MB with the allocator).
+  if (built) malloc_trim(0);
   return page_answer(app, number, *open, filters, page, page_size);
 }
 
@@ -152,6 +262,17 @@ json::Prewritten get_findings_view_rows_body(const base::AppHandle& app, std::in
   json::Writer writer(out.text);
   write_rows(writer, open->view, positions);
   return out;
+}
+
+void prepare_findings_view(const base::AppHandle& app) {
+  const std::filesystem::path db_path = app.state()->db_path;
+  app.runtime().spawn_blocking([db_path] {
+    try {
+      kept_view().current(base::open_store(db_path));
+    } catch (...) {
+      // The next open reads the store again and answers its error.
+    }
+  });
 }
 
 void remove_from_findings_view_body(const base::AppHandle&, std::int64_t view, std::vector<std::string> keys) {

@@ -28,6 +28,12 @@ std::vector<std::string> get_findings_view_keys_body(const base::AppHandle& app,
 // The rows of the filtered set (those of `keys` only, when given), in review order, as a table.
 json::Prewritten get_findings_view_rows_body(const base::AppHandle& app, std::int64_t view, FindingFilters filters,
                                              std::optional<std::vector<std::string>> keys);
+// Builds the view of the current findings on the blocking pool, for the next open to find it
+// ready (after new findings are stored). An open meanwhile waits for this build rather than
+// start another; a write meanwhile makes the next open build again; a failure is left to the
+// next open to meet.
+void prepare_findings_view(const base::AppHandle& app);
+
 // Takes the findings of these row keys off the view.
 void remove_from_findings_view_body(const base::AppHandle& app, std::int64_t view, std::vector<std::string> keys);
 

@@ -1,6 +1,7 @@
 #include "app/store_commands/scan_results_commands.h"
 
 #include "app/store/scan_results.h"
+#include "app/store_commands/findings_view_commands.h"
 #include "app/store_commands/store_command.h"
 
 namespace veydrin::store_commands {
@@ -11,6 +12,7 @@ std::vector<WastedResource> get_scan_results_body(const base::AppHandle& app) {
 
 void replace_scan_results_body(const base::AppHandle& app, std::vector<WastedResource> resources) {
   with_store(app, [&](const store::StorePool& pool) { store::save_scan_results(pool, resources); });
+  prepare_findings_view(app);
 }
 
 void clear_scan_results_body(const base::AppHandle& app) {

@@ -51,6 +51,7 @@
 #include "app/shell/app_context.h"
 #include "app/shell/dispatcher.h"
 #include "app/shell/startup.h"
+#include "app/store_commands/findings_view_commands.h"
 #include "core/json/value.h"
 #include "platform/asset_set.h"
 #include "platform/web_window.h"
@@ -261,7 +262,10 @@ void install_endpoints(const base::OutsideEndpoints& outside) {
       monitor.endpoints = outside.endpoints;
       veydrin::monitor::start_post_scan_refresh(handle, std::move(monitor));
     };
-    return veydrin::scan::run_scan(app, request, endpoints);
+    veydrin::jobs::ScanOutcome outcome = veydrin::scan::run_scan(app, request, endpoints);
+    // As the program does: the results' view of the new findings is built before it is asked.
+    veydrin::store_commands::prepare_findings_view(app);
+    return outcome;
   });
 }
 

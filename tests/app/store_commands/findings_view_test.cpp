@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "app/store_commands/findings_view_commands.h"
@@ -106,6 +109,44 @@ TEST(FindingsView, FindingsTakenOffTheListLeaveEveryAnswer) {
   EXPECT_NEAR(view.all_figures().savings, before.savings - 202, 1e-9);
 }
 
+// A list long enough to be prepared, sorted and searched in chunks on several threads gives the
+// order of one plain sort and the findings a plain scan of their texts finds: ids that differ
+// in case, in "_" and "-" and in digits, many ties of priority and cost, one id in two accounts.
+TEST(FindingsView, ALongListGivesTheOrderAndSearchOfAPlainScan) {
+  constexpr std::size_t count = 60'000;
+  static constexpr const char* stems[] = {"vol", "Vol", "vol_", "vol-", "VOL"};
+  std::vector<EnrichedScanResult> findings;
+  for (std::size_t i = 0; i < count; ++i) {
+    EnrichedScanResult finding;
+    finding.id = std::string(stems[i % 5]) + std::to_string(i % 7919);
+    finding.provider = i % 3 ? "AWS" : "GCP";
+    finding.resource_type = i % 2 ? "EBS Volume" : "Compute Instance";
+    finding.details = "Idle in acct-" + std::to_string(i % 40);
+    finding.estimated_monthly_cost = static_cast<double>(i % 13);
+    finding.action_type = i % 4 ? "DELETE" : "RIGHTSIZE";
+    finding.account_id = std::to_string(i % 2);
+    finding.confidence_level = i % 3 ? "high" : "low";
+    finding.review_priority = i % 5 ? "medium" : "urgent";
+    findings.push_back(std::move(finding));
+  }
+  const FindingsView view(findings);
+  std::vector<std::string> expected;
+  for (std::size_t position : review_order(findings)) expected.push_back(finding_key(findings[position]));
+  EXPECT_EQ(keys_of(view, view.visible({}, {})), expected);
+
+  FindingFilters search;
+  search.search = "L_1";
+  std::vector<std::string> found;
+  for (std::size_t position : review_order(findings)) {
+    const EnrichedScanResult& finding = findings[position];
+    std::string texts = finding.id + "\n" + finding.resource_type + "\n" + finding.details;
+    std::transform(texts.begin(), texts.end(), texts.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (texts.find("l_1") != std::string::npos) found.push_back(finding_key(finding));
+  }
+  ASSERT_FALSE(found.empty());
+  EXPECT_EQ(keys_of(view, view.visible(search, {})), found);
+}
+
 struct FindingsViewCommandTest : CommandTest {
   static constexpr const char* no_filters =
       R"({"search":"","provider":"All","providerNames":[],"accountId":"","resourceType":"","deleteOnly":false,)"
@@ -114,6 +155,15 @@ struct FindingsViewCommandTest : CommandTest {
     const Answer got = call(command, payload);
     EXPECT_TRUE(got.ok) << command << ": " << got.json;
     return got.ok ? json::parse(got.json) : json::Value();
+  }
+  // The value of one column of a row of a rows table, found by the row's id.
+  static json::Value value_of(const json::Value& table, const std::string& id, const std::string& key) {
+    const std::vector<std::string> keys = table.at("keys").get<std::vector<std::string>>();
+    const auto column = static_cast<std::size_t>(std::find(keys.begin(), keys.end(), key) - keys.begin());
+    for (const json::Value& row : table.at("rows"))
+      if (row.at(0) == id) return row.at(column);
+    ADD_FAILURE() << "no row " << id;
+    return {};
   }
   static std::vector<std::string> ids(const json::Value& table) {
     std::vector<std::string> out;
@@ -175,6 +225,83 @@ TEST_F(FindingsViewCommandTest, PagesKeysRowsAndRemovalOfAnOpenView) {
             refused("The findings view has closed; reload the scan results"));
   EXPECT_EQ(call("get_findings_view_keys", R"({"view":999999,)" + filters + "}"),
             refused("The findings view has closed; reload the scan results"));
+}
+
+// An open after a write to what the view is built from answers from the store as it is now,
+// whichever way the store was written; so does an open after a due date has passed.
+TEST_F(FindingsViewCommandTest, AnOpenAfterAWriteAnswersTheNewFindings) {
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+    std::function<void(const json::Value& before, const json::Value& after)> check;
+  };
+  const std::string filters = std::string(R"({"filters":)") + no_filters + R"(,"page":0,"pageSize":10})";
+  const std::vector<Case> cases{
+      {"new findings through the command",
+       [this] {
+         ASSERT_TRUE(call("replace_scan_results",
+                          R"({"resources":[{"id":"vm-9","provider":"Azure","region":"westeurope",)"
+                          R"("resource_type":"Virtual Machine","details":"Idle","estimated_monthly_cost":70,)"
+                          R"("action_type":"STOP"}]})")
+                         .ok);
+       },
+       [](const json::Value&, const json::Value& after) {
+         EXPECT_EQ(ids(after.at("rows")), std::vector<std::string>{"vm-9"});
+       }},
+      {"every finding deleted at once", [this] { exec("DELETE FROM scanned_resources"); },
+       [](const json::Value&, const json::Value& after) { EXPECT_EQ(after.at("total"), 0); }},
+      {"a lifecycle record written",
+       [this] {
+         exec(
+             "INSERT INTO finding_lifecycle (resource_id, provider, status, created_at, updated_at) "
+             "VALUES ('vol-1', 'AWS', 'in_progress', 1, 1)");
+       },
+       [](const json::Value& before, const json::Value& after) {
+         EXPECT_EQ(value_of(before.at("rows"), "vol-1", "lifecycle_status"), json::Value());
+         EXPECT_EQ(value_of(after.at("rows"), "vol-1", "lifecycle_status"), "in_progress");
+       }},
+      {"another process's new findings, which this one does not count",
+       [this] {
+         // A handle of its own, opened as another program would: none of this process's watch.
+         sqlite3* handle = nullptr;
+         ASSERT_EQ(sqlite3_open_v2(db_path.c_str(), &handle, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+         store::sql::Connection other(handle);
+         other.exec(
+             "DELETE FROM scanned_resources; INSERT INTO scanned_resources (id, provider, region, resource_type, "
+             "details, estimated_monthly_cost, scanned_at, action_type, position) VALUES "
+             "('vm-7', 'Azure', 'westeurope', 'Virtual Machine', 'Idle', 5, 1760000100, 'STOP', 1), "
+             "('vm-8', 'Azure', 'westeurope', 'Virtual Machine', 'Idle', 4, 1760000100, 'STOP', 2)");
+       },
+       [](const json::Value&, const json::Value& after) {
+         EXPECT_EQ(ids(after.at("rows")), (std::vector<std::string>{"vm-7", "vm-8"}));
+       }},
+      {"a due date passed", [this] { clock.set(now + 61); },
+       [](const json::Value& before, const json::Value& after) {
+         EXPECT_EQ(value_of(before.at("rows"), "i-2", "is_overdue"), false);
+         EXPECT_EQ(value_of(after.at("rows"), "i-2", "is_overdue"), true);
+       }},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.name);
+    clock.set(now);
+    create_store();
+    exec("DELETE FROM finding_lifecycle");
+    ASSERT_TRUE(call("replace_scan_results",
+                     R"({"resources":[)"
+                     R"({"id":"vol-1","provider":"AWS","region":"eu-west-1","resource_type":"EBS Volume",)"
+                     R"("details":"Unattached volume","estimated_monthly_cost":8,"action_type":"DELETE"},)"
+                     R"({"id":"i-2","provider":"AWS","region":"eu-west-1","resource_type":"EC2 Instance",)"
+                     R"("details":"Idle","estimated_monthly_cost":30,"action_type":"RIGHTSIZE"}]})")
+                    .ok);
+    exec(
+        "INSERT INTO finding_lifecycle (resource_id, provider, status, due_at, created_at, updated_at) VALUES "
+        "('i-2', 'AWS', 'assigned', " +
+        std::to_string(now + 60) + ", 1, 1)");
+    const json::Value before = answer("open_findings_view", filters);
+    EXPECT_EQ(answer("open_findings_view", filters).at("rows"), before.at("rows")) << "nothing changed";
+    each.change();
+    each.check(before, answer("open_findings_view", filters));
+  }
 }
 
 }  // namespace

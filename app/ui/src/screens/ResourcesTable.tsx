@@ -73,13 +73,20 @@ export default function ResourcesTable({ initialFilter }: { initialFilter?: Init
     const timer = setTimeout(() => explain(shownIds), 150);
     return () => clearTimeout(timer);
   }, [shownIds]);
-  const selection = useSelection(view.generation, page.rows, view.filteredCount, () =>
-    view.filteredRows(),
+  const selection = useSelection(
+    view.generation,
+    page.rows,
+    view.filteredCount,
+    () => view.filteredRows(),
+    view.filteredSelection,
   );
   const { selected } = selection;
   const allFigures = view.allFigures ?? noFigures;
   const filteredFigures = view.filteredFigures ?? noFigures;
-  const selectedFigures = useMemo(() => sliceFigures(selected), [selected]);
+  const selectedFigures = useMemo(
+    () => selection.figures ?? sliceFigures(selected),
+    [selection.figures, selected],
+  );
 
   const owners = useOwnerAssignment({
     // A reopened finding is one of the page's rows or of the selection.
@@ -145,7 +152,8 @@ export default function ResourcesTable({ initialFilter }: { initialFilter?: Init
               onToggleSensitive={exports.toggleSensitive}
               onPdf={exports.openReport}
               onCsv={exports.exportCsv}
-              onHandoff={exports.createHandoff}
+              // A select-all whose rows are still coming has no rows to hand off yet.
+              onHandoff={() => (selection.pending ? undefined : exports.createHandoff())}
               onRefresh={reload}
             />
           }
@@ -225,6 +233,7 @@ export default function ResourcesTable({ initialFilter }: { initialFilter?: Init
       {anySelected && (
         <SelectionBar
           selected={selectedFigures}
+          busy={selection.pending}
           role={role}
           owners={activeOwners}
           batchOwner={owners.batchOwner}

@@ -5,6 +5,8 @@ import type { OwnerRecord } from "../../bridge/commands/governance";
 
 interface SelectionBarProps {
   selected: SliceFigures;
+  /** The selection's rows are still coming: nothing can act on it yet. */
+  busy?: boolean;
   role: "owner" | "manager";
   owners: readonly OwnerRecord[];
   batchOwner: string;
@@ -20,6 +22,7 @@ export function SelectionBar(props: SelectionBarProps) {
   return (
     <div
       data-testid="selection-bar"
+      aria-busy={props.busy ? "true" : "false"}
       class="fixed bottom-6 left-1/2 z-30 flex -translate-x-1/2 flex-wrap items-center gap-3 rounded-2xl border border-slate-200 bg-white px-5 py-3 text-sm shadow-xl dark:border-slate-700 dark:bg-slate-900"
     >
       <span class="font-semibold">{props.selected.count} items selected</span>
@@ -29,12 +32,18 @@ export function SelectionBar(props: SelectionBarProps) {
       <span>Est. CO2e: {formatCo2eKg(props.selected.co2eMonthlyKg)}/mo</span>
       <button
         type="button"
+        disabled={props.busy}
         onClick={props.onIgnore}
-        class={`${actionButton} border border-slate-300 dark:border-slate-700`}
+        class={`${actionButton} border border-slate-300 disabled:opacity-50 dark:border-slate-700`}
       >
         Ignore
       </button>
-      <button type="button" onClick={props.onPlan} class={`${actionButton} bg-rose-600 text-white`}>
+      <button
+        type="button"
+        disabled={props.busy}
+        onClick={props.onPlan}
+        class={`${actionButton} bg-rose-600 text-white disabled:opacity-50`}
+      >
         Generate Plan
       </button>
       {props.role === "manager" && (
@@ -54,7 +63,7 @@ export function SelectionBar(props: SelectionBarProps) {
           </select>
           <button
             type="button"
-            disabled={!props.batchOwner}
+            disabled={!props.batchOwner || props.busy}
             onClick={props.onBatchAssign}
             class={`${actionButton} bg-indigo-600 text-white disabled:opacity-50`}
           >

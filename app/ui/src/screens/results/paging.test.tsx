@@ -3,6 +3,7 @@ import { render } from "preact";
 import { act } from "preact/test-utils";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { findingKey } from "./findings";
+import { sliceFigures } from "./sliceFigures";
 import { PAGE_SIZE, usePage } from "./usePage";
 import { useSelection } from "./useSelection";
 import type { EnrichedFinding } from "../../bridge/commands/scan";
@@ -104,5 +105,71 @@ describe("useSelection", () => {
     const selection = mount(selectionOf, { findings, visible: findings });
     act(() => selection.get().toggle(findingKey(findings[1])));
     expect(selection.get().selected).toEqual([findings[1]]);
+  });
+
+  it("shows select-all's keys and figures first, then its rows, and acts on nothing before", async () => {
+    const findings = list(3 * PAGE_SIZE);
+    const visible = findings.filter((_, i) => i % 3 === 0);
+    const figures = sliceFigures(visible);
+    let deliverRows: (rows: EnrichedFinding[]) => void = () => undefined;
+    const selection = mount(
+      ({ findings }: { findings: EnrichedFinding[] }) =>
+        useSelection(
+          findings,
+          findings,
+          visible.length,
+          () => new Promise<EnrichedFinding[]>((done) => (deliverRows = done)),
+          async () => ({ keys: visible.map(findingKey), figures }),
+        ),
+      { findings },
+    );
+    await act(async () => {
+      void selection.get().toggleAll();
+      await new Promise((settled) => setTimeout(settled, 0));
+    });
+    expect(selection.get().selection).toEqual(visible.map(findingKey));
+    expect(selection.get().allVisibleSelected).toBe(true);
+    expect(selection.get().figures).toBe(figures);
+    expect(selection.get().pending).toBe(true);
+    expect(selection.get().selected).toEqual([]);
+    act(() => selection.get().toggle(findingKey(findings[0])));
+    expect(selection.get().selection).toHaveLength(visible.length);
+
+    await act(async () => {
+      deliverRows(visible);
+      await new Promise((settled) => setTimeout(settled, 0));
+    });
+    expect(selection.get().pending).toBe(false);
+    expect(selection.get().selected).toEqual(visible);
+    act(() => selection.get().toggle(findingKey(findings[0])));
+    expect(selection.get().selection).toHaveLength(visible.length - 1);
+    expect(selection.get().figures).toBeUndefined();
+  });
+
+  it("drops select-all's rows that come after the selection was cleared", async () => {
+    const findings = list(PAGE_SIZE);
+    let deliverRows: (rows: EnrichedFinding[]) => void = () => undefined;
+    const selection = mount(
+      ({ findings }: { findings: EnrichedFinding[] }) =>
+        useSelection(
+          findings,
+          findings,
+          findings.length,
+          () => new Promise<EnrichedFinding[]>((done) => (deliverRows = done)),
+          async () => ({ keys: findings.map(findingKey), figures: undefined }),
+        ),
+      { findings },
+    );
+    await act(async () => {
+      void selection.get().toggleAll();
+      await new Promise((settled) => setTimeout(settled, 0));
+    });
+    act(() => selection.get().clear());
+    await act(async () => {
+      deliverRows(findings);
+      await new Promise((settled) => setTimeout(settled, 0));
+    });
+    expect(selection.get().selection).toEqual([]);
+    expect(selection.get().selected).toEqual([]);
   });
 });

@@ -16,6 +16,7 @@ import { cloudProviderOptions } from "../../shared/cloudProviders";
 import { fetchExplanations, type Explained } from "./explanations";
 import { noFilters, type FindingFilters, type Governance } from "./findings";
 import { PAGE_SIZE } from "./usePage";
+import type { SelectedSet } from "./useSelection";
 
 /** The filters as the back end reads them: a provider filter comes with its row's names. */
 export function viewFiltersOf(filters: FindingFilters): ViewFilters {
@@ -107,6 +108,19 @@ export function useFindingsView(filters: FindingFilters, governance: Governance)
     [view, viewFilters],
   );
 
+  /**
+   * The row keys and the figures of the filtered set, for select-all: both far quicker than its
+   * rows at a large account's scale.
+   */
+  const filteredSelection = useCallback(async (): Promise<SelectedSet> => {
+    if (view === undefined) return { keys: [], figures: undefined };
+    const [keys, page] = await Promise.all([
+      getFindingsViewKeys(view, viewFilters),
+      getFindingsViewPage(view, viewFilters, 0, 1),
+    ]);
+    return { keys, figures: page.filtered };
+  }, [view, viewFilters]);
+
   /** Asks for the texts of these findings that are not yet known. */
   const explain = useCallback(async (ids: readonly string[]) => {
     const asked = load.current;
@@ -152,6 +166,7 @@ export function useFindingsView(filters: FindingFilters, governance: Governance)
     filteredCount: answer?.filtered.count ?? 0,
     allKeys,
     filteredRows,
+    filteredSelection,
     remove,
     explained,
     explain,

@@ -1,50 +1,100 @@
 import { useMemo, useState } from "preact/hooks";
 import type { EnrichedFinding } from "../../bridge/commands/scan";
 import { findingKey } from "./findings";
+import type { SliceFigures } from "./sliceFigures";
 
 const none: readonly EnrichedFinding[] = [];
+
+/** The keys of a whole filtered set and its figures, as the back end answers them. */
+export interface SelectedSet {
+  keys: readonly string[];
+  figures: SliceFigures | undefined;
+}
+
+interface SelectionState {
+  of: unknown;
+  rows: readonly EnrichedFinding[];
+  /** Set by select-all when its keys and figures came first; its rows follow (`pending`). */
+  whole?: SelectedSet;
+  pending?: boolean;
+}
 
 /**
  * The ticked findings, kept with their rows (the selection's figures, plan and exports read
  * them); their keys are findingKey. A row is ticked from the rows shown; "select all" ticks every
- * finding that passes the filters, as `filteredRows` answers them. A new list (`list` changes:
- * reloaded, or rows deleted or ignored) starts with nothing ticked, already in the render that
- * shows it.
+ * finding that passes the filters, as `filteredRows` answers them. Given `filteredSelection`,
+ * select-all shows the set's keys and figures as soon as they come and its rows follow
+ * (`pending` until then: what acts on the selection waits, and single ticks are ignored). A new
+ * list (`list` changes: reloaded, or rows deleted or ignored) starts with nothing ticked,
+ * already in the render that shows it.
  */
 export function useSelection(
   list: unknown,
   shown: readonly EnrichedFinding[],
   filteredCount: number,
   filteredRows: () => Promise<readonly EnrichedFinding[]>,
+  filteredSelection?: () => Promise<SelectedSet>,
 ) {
-  const [state, setState] = useState({ of: list, rows: none });
-  const selected = state.of === list ? state.rows : none;
+  const [state, setState] = useState<SelectionState>({ of: list, rows: none });
+  const current = state.of === list ? state : { of: list, rows: none };
+  const selected = current.rows;
   const update = (next: (current: readonly EnrichedFinding[]) => readonly EnrichedFinding[]) =>
     setState((previous) => ({
       of: list,
       rows: next(previous.of === list ? previous.rows : none),
     }));
 
-  const selection = useMemo(() => selected.map(findingKey), [selected]);
+  const selection = useMemo(
+    () => (current.whole ? current.whole.keys : selected.map(findingKey)),
+    [current.whole, selected],
+  );
   const selectedSet = useMemo(() => new Set(selection), [selection]);
   const allVisibleSelected = selection.length > 0 && selection.length === filteredCount;
 
   const toggle = (key: string) => {
+    if (current.pending) return;
     const row = shown.find((f) => findingKey(f) === key);
     if (!row) return;
-    update((current) =>
-      current.some((f) => findingKey(f) === key)
-        ? current.filter((f) => findingKey(f) !== key)
-        : [...current, row],
+    update((rows) =>
+      rows.some((f) => findingKey(f) === key)
+        ? rows.filter((f) => findingKey(f) !== key)
+        : [...rows, row],
     );
   };
   const toggleAll = async () => {
     if (allVisibleSelected) return update(() => none);
-    // Rows that come after a reload belong to the old list, which `selected` then leaves out.
-    const rows = await filteredRows();
-    setState({ of: list, rows });
+    if (!filteredSelection) {
+      // Rows that come after a reload belong to the old list, which `selected` then leaves out.
+      const rows = await filteredRows();
+      setState({ of: list, rows });
+      return;
+    }
+    const whole = await filteredSelection();
+    setState({ of: list, rows: none, whole, pending: true });
+    try {
+      // Asked for after the keys came, so that a large set's rows arrive after the bar is drawn.
+      const came = await filteredRows();
+      // Kept only while this select-all is still the selection.
+      setState((previous) =>
+        previous.whole === whole ? { of: list, rows: came, whole } : previous,
+      );
+    } catch (error) {
+      setState((previous) => (previous.whole === whole ? { of: list, rows: none } : previous));
+      throw error;
+    }
   };
   const clear = () => update(() => none);
 
-  return { selection, selectedSet, selected, allVisibleSelected, toggle, toggleAll, clear };
+  return {
+    selection,
+    selectedSet,
+    selected,
+    /** The selection's figures from the back end, when it is a whole filtered set. */
+    figures: current.whole?.figures,
+    pending: current.pending === true,
+    allVisibleSelected,
+    toggle,
+    toggleAll,
+    clear,
+  };
 }
