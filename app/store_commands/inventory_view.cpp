@@ -5,40 +5,13 @@
 #include <unordered_set>
 #include <utility>
 
+#include "app/store_commands/finding_text.h"
 #include "core/json/number_format.h"
 #include "core/text/utf8.h"
 
 namespace veydrin::store_commands {
 
 namespace {
-
-bool is_ascii(std::string_view text) {
-  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
-// Full Unicode lower case, which for ASCII text (most of it) is the ASCII one.
-std::string lower(std::string_view text) {
-  return is_ascii(text) ? text::to_lower_ascii(text) : text::to_lower_unicode(text);
-}
-
-// Lower case, with every character but a to z and 0 to 9 dropped.
-std::string provider_token(std::string_view text) {
-  std::string token;
-  for (char c : lower(text))
-    if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) token += c;
-  return token;
-}
-
-double cost_of(const EnrichedScanResult& finding) {
-  return std::isfinite(finding.estimated_monthly_cost) ? finding.estimated_monthly_cost : 0;
-}
-
-// An account's id, else its name, else "unattributed" (an empty text counts as none).
-std::string account_key(const EnrichedScanResult& finding) {
-  if (finding.account_id && !finding.account_id->empty()) return *finding.account_id;
-  if (finding.account_name && !finding.account_name->empty()) return *finding.account_name;
-  return "unattributed";
-}
 
 std::string account_label(const EnrichedScanResult& finding) {
   if (finding.account_name && !finding.account_name->empty()) return *finding.account_name;
@@ -123,7 +96,8 @@ InventoryView::InventoryView(std::vector<EnrichedScanResult> findings, std::span
 
   for (const InventoryMetricRow& row : metrics) {
     const std::string& key = key_of(row.provider.value_or(""));
-    if (key == kSummary || row.resource_type == "Connected Account" || lower(row.source.value_or("")) == "latest_scan")
+    if (key == kSummary || row.resource_type == "Connected Account" ||
+        lower_text(row.source.value_or("")) == "latest_scan")
       continue;
     if (Group* entry = group(key, row.provider.value_or(""))) entry->inventory += 1;
   }
@@ -137,11 +111,11 @@ InventoryView::InventoryView(std::vector<EnrichedScanResult> findings, std::span
       if (part != &finding.id) text += ' ';
       text += *part;
     }
-    search_text_.push_back(lower(text));
+    search_text_.push_back(lower_text(text));
     if (key == kSummary) continue;
     if (Group* entry = group(key, finding.provider)) {
       entry->waste += 1;
-      entry->sum += cost_of(finding);
+      entry->sum += finding_cost(finding);
     }
   }
 
@@ -167,11 +141,11 @@ std::vector<std::size_t> InventoryView::details(const InventoryFilter& filter) c
   std::unordered_set<std::string> effective(filter.providers.begin(), filter.providers.end());
   if (filter.providers.empty())
     for (const InventoryProviderRow& row : providers_) effective.insert(row.provider_key);
-  const std::string needle = lower(text::trim(filter.search));
+  const std::string needle = lower_text(text::trim(filter.search));
   std::vector<std::size_t> positions;
   for (std::size_t i = 0; i < findings_.size(); ++i) {
     if (provider_key_[i] == kSummary || !effective.contains(provider_key_[i])) continue;
-    if (!filter.account.empty() && account_key(findings_[i]) != filter.account) continue;
+    if (!filter.account.empty() && finding_account_key(findings_[i]) != filter.account) continue;
     if (!needle.empty() && search_text_[i].find(needle) == std::string::npos) continue;
     positions.push_back(i);
   }
@@ -186,7 +160,7 @@ std::string InventoryView::row_key(std::size_t position, std::size_t index) cons
     key += *part;
   }
   key += '|';
-  key += page_number_text(cost_of(finding));
+  key += page_number_text(finding_cost(finding));
   key += '|';
   key += finding.action_type;
   key += '|';
@@ -200,7 +174,7 @@ std::vector<InventoryAccount> InventoryView::accounts(std::span<const std::size_
   std::unordered_map<std::string, std::size_t> group_at;
   for (std::size_t position : positions) {
     const EnrichedScanResult& finding = findings_[position];
-    std::string key = account_key(finding);
+    std::string key = finding_account_key(finding);
     const auto [found, added] = group_at.emplace(key, groups.size());
     if (added) {
       groups.push_back({.key = std::move(key), .label = account_label(finding)});
@@ -208,7 +182,7 @@ std::vector<InventoryAccount> InventoryView::accounts(std::span<const std::size_
     }
     InventoryAccount& group = groups[found->second];
     group.findings += 1;
-    group.waste += cost_of(finding);
+    group.waste += finding_cost(finding);
     providers[found->second].insert(provider_key_[position]);
     group.providers = static_cast<std::int64_t>(providers[found->second].size());
   }
@@ -220,7 +194,7 @@ std::vector<InventoryAccount> InventoryView::accounts(std::span<const std::size_
 
 double InventoryView::waste(std::span<const std::size_t> positions) const {
   double sum = 0;
-  for (std::size_t position : positions) sum += cost_of(findings_[position]);
+  for (std::size_t position : positions) sum += finding_cost(findings_[position]);
   return sum;
 }
 

@@ -92,7 +92,7 @@ class InventoryView {
   // The slice's accounts, most waste first (ties in first-appearance order), the first six.
   std::vector<InventoryAccount> accounts(std::span<const std::size_t> positions) const;
   double waste(std::span<const std::size_t> positions) const;
-  const EnrichedScanResult& at(std::size_t position) const { return findings_[position]; }
+  std::span<const EnrichedScanResult> findings() const { return findings_; }
 
  private:
   std::vector<EnrichedScanResult> findings_;

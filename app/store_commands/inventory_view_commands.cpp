@@ -19,13 +19,6 @@ OpenViews<const InventoryView>& open_views() {
   return views;
 }
 
-void write_rows(json::Writer& writer, const InventoryView& view, std::span<const std::size_t> positions) {
-  std::vector<const EnrichedScanResult*> rows;
-  rows.reserve(positions.size());
-  for (std::size_t position : positions) rows.push_back(&view.at(position));
-  write_enriched_rows_table(writer, rows);
-}
-
 json::Prewritten page_answer(std::int64_t number, const InventoryView& view, const InventoryFilter& filter,
                              std::int64_t page, std::int64_t page_size) {
   const std::vector<std::size_t> slice = view.details(filter);
@@ -56,7 +49,7 @@ json::Prewritten page_answer(std::int64_t number, const InventoryView& view, con
   for (std::size_t i = 0; i < shown.size(); ++i) writer.string(view.row_key(shown[i], span.first + i));
   writer.end_array();
   writer.key("rows");
-  write_rows(writer, view, shown);
+  write_enriched_rows_table(writer, view.findings(), shown);
   writer.end_object();
   return out;
 }
@@ -113,7 +106,7 @@ json::Prewritten get_inventory_view_rows_body(const base::AppHandle&, std::int64
   }
   json::Prewritten out;
   json::Writer writer(out.text);
-  write_rows(writer, *open, slice);
+  write_enriched_rows_table(writer, open->findings(), slice);
   return out;
 }
 

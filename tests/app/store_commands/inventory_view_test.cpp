@@ -2,39 +2,22 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
 #include "app/store_commands/findings_view.h"
 #include "app/store_commands/inventory_view_commands.h"
 #include "core/json/value.h"
 #include "tests/app/store_commands/command_fixture.h"
+#include "tests/app/store_commands/view_fixture.h"
 
 namespace veydrin::store_commands::testing {
 namespace {
 
 // The monitor rows, findings, slices and answers that the inventory screen's own functions are
 // checked against as well (app/ui/src/screens/inventory/inventoryView.test.ts).
-json::Value fixture() {
-  std::ifstream file(VEYDRIN_INVENTORY_VIEW_FIXTURE);
-  std::stringstream text;
-  text << file.rdbuf();
-  return json::parse(text.str());
-}
-
-// A fixture finding names only what matters to it; every other row member is empty.
-EnrichedScanResult finding_of(json::Value record) {
-  for (const char* key : {"region", "details", "action_type", "detection_reason", "evidence_summary", "action_caution",
-                          "estimation_rationale", "confidence_level", "review_priority"})
-    if (!record.contains(key)) record[key] = "";
-  for (const char* key : {"owner_assigned", "is_overdue", "was_reopened"})
-    if (!record.contains(key)) record[key] = false;
-  return json::from_value<EnrichedScanResult>(record);
-}
+json::Value fixture() { return read_view_fixture(VEYDRIN_INVENTORY_VIEW_FIXTURE); }
 
 InventoryView view_of(const json::Value& shared) {
   std::vector<EnrichedScanResult> findings;
-  for (const json::Value& record : shared.at("findings")) findings.push_back(finding_of(record));
+  for (const json::Value& record : shared.at("findings")) findings.push_back(fixture_finding(record));
   const auto metrics = json::from_value<std::vector<InventoryMetricRow>>(shared.at("metrics"));
   return InventoryView(std::move(findings), metrics,
                        json::from_value<std::vector<ProviderOption>>(shared.at("providers")));
