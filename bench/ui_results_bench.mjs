@@ -171,15 +171,13 @@ async function pagedCommands(page) {
 }
 
 // In the inventory screen: one search keystroke ("-7") until the pager counts the rows it
-// leaves, then select-all until the slice's count names the selection.
+// leaves, then select-all until it and the rows shown are ticked.
 async function inventoryInteractions(page) {
   return page.evaluate(
     () =>
       new Promise((done) => {
         const range = () =>
           document.querySelector("[data-testid=results-range]")?.textContent;
-        const counts = () =>
-          document.querySelector("[data-testid=slice-counts]")?.textContent;
         const until = (changed, then) => {
           const start = performance.now();
           const check = () => {
@@ -193,12 +191,13 @@ async function inventoryInteractions(page) {
         const typed = until(
           () => range() !== before,
           (keystroke) => {
-            const selectedBefore = counts();
             const all = document.querySelector(
               'input[aria-label="Select all findings"]',
             );
             const ticked = until(
-              () => counts() !== selectedBefore,
+              () =>
+                all.checked &&
+                document.querySelector("[data-detail-id] input:checked"),
               (selectAll) => done([keystroke, selectAll]),
             );
             all.click();
