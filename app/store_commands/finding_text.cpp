@@ -12,7 +12,7 @@ std::string lower_text(std::string_view text) {
   return ascii ? text::to_lower_ascii(text) : text::to_lower_unicode(text);
 }
 
-std::string provider_token(std::string_view text) {
+std::string provider_name_token(std::string_view text) {
   std::string token;
   for (char c : lower_text(text))
     if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) token += c;

@@ -11,7 +11,7 @@ namespace veydrin::store_commands {
 // Full Unicode lower case, which for ASCII text (most of it) is the ASCII one.
 std::string lower_text(std::string_view text);
 // Lower case, with every character but a to z and 0 to 9 dropped.
-std::string provider_token(std::string_view text);
+std::string provider_name_token(std::string_view text);
 // The monthly cost, 0 when it is not a finite number.
 double finding_cost(const EnrichedScanResult& finding);
 // An account's id, else its name, else "unattributed" (an empty text counts as none).

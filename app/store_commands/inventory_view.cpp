@@ -43,14 +43,14 @@ constexpr std::size_t kTopAccounts = 6;
 
 ProviderKeys::ProviderKeys(std::vector<ProviderOption> options) : options_(std::move(options)) {
   for (const ProviderOption& option : options_) {
-    value_tokens_.push_back(provider_token(option.value));
-    label_tokens_.push_back(provider_token(option.label));
+    value_tokens_.push_back(provider_name_token(option.value));
+    label_tokens_.push_back(provider_name_token(option.label));
   }
 }
 
 std::string ProviderKeys::key_of(std::string_view provider) const {
   const std::string_view name = provider.empty() ? std::string_view("unknown") : provider;
-  const std::string token = provider_token(name);
+  const std::string token = provider_name_token(name);
   if (token.empty()) return {};
   const auto matches = [&token](const std::string& candidate) {
     return token.find(candidate) != std::string::npos || candidate.find(token) != std::string::npos;

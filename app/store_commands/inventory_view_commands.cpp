@@ -6,7 +6,7 @@
 
 #include "app/store/unix_time.h"
 #include "app/store_commands/findings_view.h"
-#include "app/store_commands/open_views.h"
+#include "app/store_commands/kept_views.h"
 #include "app/store_commands/store_command.h"
 #include "core/json/writer.h"
 
@@ -14,13 +14,13 @@ namespace veydrin::store_commands {
 
 namespace {
 
-OpenViews<const InventoryView>& open_views() {
-  static OpenViews<const InventoryView> views("The inventory view has closed; refresh the inventory");
+KeptViews<const InventoryView>& open_inventory_views() {
+  static KeptViews<const InventoryView> views("The inventory view has closed; refresh the inventory");
   return views;
 }
 
-json::Prewritten page_answer(std::int64_t number, const InventoryView& view, const InventoryFilter& filter,
-                             std::int64_t page, std::int64_t page_size) {
+json::Prewritten inventory_page_answer(std::int64_t number, const InventoryView& view, const InventoryFilter& filter,
+                                       std::int64_t page, std::int64_t page_size) {
   const std::vector<std::size_t> slice = view.details(filter);
   const PageSpan span = page_span(slice.size(), page, page_size);
   const auto shown = std::span<const std::size_t>(slice).subspan(span.first, span.size);
@@ -55,8 +55,8 @@ json::Prewritten page_answer(std::int64_t number, const InventoryView& view, con
 }
 
 // The positions of the slice whose row keys are among `keys`, in order.
-std::vector<std::size_t> keyed(const InventoryView& view, const std::vector<std::size_t>& slice,
-                               const std::vector<std::string>& keys) {
+std::vector<std::size_t> keyed_positions(const InventoryView& view, const std::vector<std::size_t>& slice,
+                                         const std::vector<std::string>& keys) {
   const std::unordered_set<std::string> wanted(keys.begin(), keys.end());
   std::vector<std::size_t> positions;
   for (std::size_t i = 0; i < slice.size(); ++i)
@@ -72,22 +72,22 @@ json::Prewritten open_inventory_view_body(const base::AppHandle& app, std::vecto
   std::vector<EnrichedScanResult> findings =
       with_store(app, [](const store::StorePool& pool) { return current_enriched_scan_rows(pool, store::unix_now()); });
   auto view = std::make_shared<const InventoryView>(std::move(findings), metrics, std::move(providers));
-  const std::int64_t number = open_views().add(view);
-  return page_answer(number, *view, filter, page, page_size);
+  const std::int64_t number = open_inventory_views().add(view);
+  return inventory_page_answer(number, *view, filter, page, page_size);
 }
 
 json::Prewritten get_inventory_view_page_body(const base::AppHandle&, std::int64_t view, InventoryFilter filter,
                                               std::int64_t page, std::int64_t page_size) {
-  return page_answer(view, *open_views().find(view), filter, page, page_size);
+  return inventory_page_answer(view, *open_inventory_views().find(view), filter, page, page_size);
 }
 
 std::vector<std::string> get_inventory_view_keys_body(const base::AppHandle&, std::int64_t view, InventoryFilter filter,
                                                       std::optional<std::vector<std::string>> keys) {
-  const std::shared_ptr<const InventoryView> open = open_views().find(view);
+  const std::shared_ptr<const InventoryView> open = open_inventory_views().find(view);
   const std::vector<std::size_t> slice = open->details(filter);
   std::vector<std::string> out;
   if (keys) {
-    for (std::size_t index : keyed(*open, slice, *keys)) out.push_back(open->row_key(slice[index], index));
+    for (std::size_t index : keyed_positions(*open, slice, *keys)) out.push_back(open->row_key(slice[index], index));
   } else {
     out.reserve(slice.size());
     for (std::size_t i = 0; i < slice.size(); ++i) out.push_back(open->row_key(slice[i], i));
@@ -97,11 +97,11 @@ std::vector<std::string> get_inventory_view_keys_body(const base::AppHandle&, st
 
 json::Prewritten get_inventory_view_rows_body(const base::AppHandle&, std::int64_t view, InventoryFilter filter,
                                               std::optional<std::vector<std::string>> keys) {
-  const std::shared_ptr<const InventoryView> open = open_views().find(view);
+  const std::shared_ptr<const InventoryView> open = open_inventory_views().find(view);
   std::vector<std::size_t> slice = open->details(filter);
   if (keys) {
     std::vector<std::size_t> chosen;
-    for (std::size_t index : keyed(*open, slice, *keys)) chosen.push_back(slice[index]);
+    for (std::size_t index : keyed_positions(*open, slice, *keys)) chosen.push_back(slice[index]);
     slice = std::move(chosen);
   }
   json::Prewritten out;

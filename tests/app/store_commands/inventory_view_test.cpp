@@ -13,7 +13,7 @@ namespace {
 
 // The monitor rows, findings, slices and answers that the inventory screen's own functions are
 // checked against as well (app/ui/src/screens/inventory/inventoryView.test.ts).
-json::Value fixture() { return read_view_fixture(VEYDRIN_INVENTORY_VIEW_FIXTURE); }
+json::Value inventory_fixture() { return read_view_fixture(VEYDRIN_INVENTORY_VIEW_FIXTURE); }
 
 InventoryView view_of(const json::Value& shared) {
   std::vector<EnrichedScanResult> findings;
@@ -23,15 +23,15 @@ InventoryView view_of(const json::Value& shared) {
                        json::from_value<std::vector<ProviderOption>>(shared.at("providers")));
 }
 
-std::vector<std::string> keys_of(const InventoryView& view, std::span<const std::size_t> positions,
-                                 std::size_t first = 0) {
+std::vector<std::string> slice_keys(const InventoryView& view, std::span<const std::size_t> positions,
+                                    std::size_t first = 0) {
   std::vector<std::string> keys;
   for (std::size_t i = 0; i < positions.size(); ++i) keys.push_back(view.row_key(positions[i], first + i));
   return keys;
 }
 
 TEST(InventoryView, GivesTheScreensAnswersForTheSharedFixture) {
-  const json::Value shared = fixture();
+  const json::Value shared = inventory_fixture();
   const InventoryView view = view_of(shared);
   // Every sum is added in the screen's order, so the figures are equal to the last bit.
   EXPECT_EQ(json::to_value(view.providers()), shared.at("expected").at("providers"));
@@ -41,14 +41,14 @@ TEST(InventoryView, GivesTheScreensAnswersForTheSharedFixture) {
     const std::string name = query.at("name").get<std::string>();
     const json::Value& expected = query.at("expected");
     const std::vector<std::size_t> slice = view.details(json::from_value<InventoryFilter>(query.at("filter")));
-    EXPECT_EQ(keys_of(view, slice), expected.at("keys").get<std::vector<std::string>>()) << name;
+    EXPECT_EQ(slice_keys(view, slice), expected.at("keys").get<std::vector<std::string>>()) << name;
     EXPECT_EQ(view.waste(slice), expected.at("waste").get<double>()) << name;
     EXPECT_EQ(json::to_value(view.accounts(slice)), expected.at("accounts")) << name;
     const PageSpan span = page_span(slice.size(), query.at("page").get<std::int64_t>(), page_size);
     EXPECT_EQ(span.index, expected.at("page").get<std::int64_t>()) << name;
     EXPECT_EQ(span.pages, expected.at("pages").get<std::int64_t>()) << name;
     EXPECT_EQ(span.first, expected.at("first").get<std::size_t>()) << name;
-    EXPECT_EQ(keys_of(view, std::span(slice).subspan(span.first, span.size), span.first),
+    EXPECT_EQ(slice_keys(view, std::span(slice).subspan(span.first, span.size), span.first),
               expected.at("rows").get<std::vector<std::string>>())
         << name;
   }

@@ -13,9 +13,9 @@
 namespace veydrin::store_commands {
 
 template <typename View>
-class OpenViews {
+class KeptViews {
  public:
-  explicit OpenViews(std::string closed_text) : closed_text_(std::move(closed_text)) {}
+  explicit KeptViews(std::string closed_text) : closed_text_(std::move(closed_text)) {}
 
   std::int64_t add(std::shared_ptr<View> view) {
     const std::scoped_lock hold(lock_);
