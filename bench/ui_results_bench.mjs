@@ -6,7 +6,9 @@
 // only; goals: first rows within 1 s, a keystroke and select-all within 300 ms, Chromium within
 // 1 GB, the inventory's first rows within 1 s. Beside them, in a page of its own, the paged
 // findings commands called as a screen calls them: opening the view (its first page), one search
-// keystroke's page and select-all's row keys, with Chromium's memory after them.
+// keystroke's page and select-all's row keys, with Chromium's memory after them; and the same for
+// the inventory: its screen's search keystroke and select-all, and its view's commands beside the
+// whole rows table it loaded before.
 //
 //   node bench/ui_results_bench.mjs --harness build/tests/ui-harness [--findings 100000] [--runs 3]
 //                                   [--dist DIR]
@@ -168,6 +170,92 @@ async function pagedCommands(page) {
   });
 }
 
+// In the inventory screen: one search keystroke ("-7") until the pager counts the rows it
+// leaves, then select-all until it and the rows shown are ticked.
+async function inventoryInteractions(page) {
+  return page.evaluate(
+    () =>
+      new Promise((done) => {
+        const range = () =>
+          document.querySelector("[data-testid=results-range]")?.textContent;
+        const until = (changed, then) => {
+          const start = performance.now();
+          const check = () => {
+            if (changed()) then(performance.now() - start);
+            else requestAnimationFrame(check);
+          };
+          return check;
+        };
+        const search = document.querySelector('input[type="search"]');
+        const before = range();
+        const typed = until(
+          () => range() !== before,
+          (keystroke) => {
+            const all = document.querySelector(
+              'input[aria-label="Select all findings"]',
+            );
+            const ticked = until(
+              () =>
+                all.checked &&
+                document.querySelector("[data-detail-id] input:checked"),
+              (selectAll) => done([keystroke, selectAll]),
+            );
+            all.click();
+            requestAnimationFrame(ticked);
+          },
+        );
+        search.value = "-7";
+        search.dispatchEvent(new InputEvent("input", { bubbles: true }));
+        requestAnimationFrame(typed);
+      }),
+  );
+}
+
+// The inventory's commands from a page: opening its view (the provider rows and the first
+// page), one search keystroke's page and select-all's keys; beside them the rows table that the
+// screen loaded whole before, each timed from the call to its parsed answer.
+async function inventoryCommands(page) {
+  return page.evaluate(async () => {
+    const timed = async (name, args) => {
+      const start = performance.now();
+      const answer = await fetch(`/ipc/${name}`, {
+        method: "POST",
+        headers: { "content-type": "application/json" },
+        body: JSON.stringify(args),
+      });
+      if (!answer.ok)
+        throw new Error(`${name}: ${answer.status} ${await answer.text()}`);
+      const parsed = await answer.json();
+      return [performance.now() - start, parsed];
+    };
+    const filter = { providers: [], account: "", search: "" };
+    const narrowed = { ...filter, search: "-7" };
+    const [open, opened] = await timed("open_inventory_view", {
+      metrics: [],
+      providers: [
+        { value: "aws", label: "AWS" },
+        { value: "gcp", label: "Google Cloud (GCP)" },
+        { value: "azure", label: "Azure" },
+      ],
+      filter,
+      page: 0,
+      pageSize: 100,
+    });
+    const [search, searched] = await timed("get_inventory_view_page", {
+      view: opened.view,
+      filter: narrowed,
+      page: 0,
+      pageSize: 100,
+    });
+    const [selectAll] = await timed("get_inventory_view_keys", {
+      view: opened.view,
+      filter: narrowed,
+    });
+    const [rowsTable] = await timed("get_enriched_scan_rows", {});
+    return { open, search, selectAll, rowsTable, narrowed: searched.count };
+  });
+}
+
 const median = (list) =>
   [...list].sort((a, b) => a - b)[Math.floor(list.length / 2)];
 const browser = await chromium.launch(chromiumOptions);
@@ -188,6 +276,10 @@ try {
   const pagedSearches = [];
   const pagedSelectAlls = [];
   const pagedMemories = [];
+  const inventoryKeystrokes = [];
+  const inventorySelectAlls = [];
+  const inventoryMemories = [];
+  const inventoryOpens = [];
   for (let run = 0; run < runs; run += 1) {
     const page = await openPage();
     // From the navigation to the first row in the document, and to the first explanation of
@@ -301,14 +393,36 @@ try {
       ),
     );
     const detailRows = await inventory.locator("[data-detail-id]").count();
+    const failed = await inventory
+      .getByText("Failed to load provider summary")
+      .count();
+    if (!failed) {
+      const [keystroke, selectAll] = await inventoryInteractions(inventory);
+      inventoryKeystrokes.push(keystroke);
+      inventorySelectAlls.push(selectAll);
+    }
+    inventoryMemories.push(chromiumBytes());
     console.log(
       `run ${run + 1}: inventory first rows ${inventories.at(-1).toFixed(0)} ms, ` +
         `${detailRows} detail rows in the document` +
-        ((await inventory.getByText("Failed to load provider summary").count())
+        (failed
           ? " (the load failed)"
-          : ""),
+          : `, search keystroke ${inventoryKeystrokes.at(-1).toFixed(0)} ms, ` +
+            `select-all ${inventorySelectAlls.at(-1).toFixed(0)} ms, ` +
+            `Chromium ${(inventoryMemories.at(-1) / 2 ** 20).toFixed(0)} MB`),
     );
     await inventory.close();
+
+    const inventoryPaged = await openPage();
+    const inventoryAnswer = await inventoryCommands(inventoryPaged);
+    inventoryOpens.push(inventoryAnswer.open);
+    console.log(
+      `run ${run + 1}: inventory commands: open ${inventoryAnswer.open.toFixed(0)} ms, ` +
+        `search page ${inventoryAnswer.search.toFixed(0)} ms (${inventoryAnswer.narrowed} findings), ` +
+        `select-all keys ${inventoryAnswer.selectAll.toFixed(0)} ms, ` +
+        `the whole rows table (get_enriched_scan_rows) ${inventoryAnswer.rowsTable.toFixed(0)} ms`,
+    );
+    await inventoryPaged.close();
 
     const paged = await openPage();
     const answer = await pagedCommands(paged);
@@ -338,6 +452,13 @@ try {
       `select-all keys median ${median(pagedSelectAlls).toFixed(0)} ms, ` +
       `Chromium largest ${(Math.max(...pagedMemories) / 2 ** 20).toFixed(0)} MB`,
   );
+  if (inventoryKeystrokes.length)
+    console.log(
+      `${count} findings, inventory: search keystroke median ${median(inventoryKeystrokes).toFixed(0)} ms, ` +
+        `select-all median ${median(inventorySelectAlls).toFixed(0)} ms, ` +
+        `Chromium largest ${(Math.max(...inventoryMemories) / 2 ** 20).toFixed(0)} MB, ` +
+        `inventory commands: open (first page) median ${median(inventoryOpens).toFixed(0)} ms`,
+    );
 } finally {
   await browser.close();
   harness.kill();

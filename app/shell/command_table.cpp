@@ -23,6 +23,7 @@
 #include "app/store_commands/dashboard_stats.h"
 #include "app/store_commands/enriched_scan_results.h"
 #include "app/store_commands/findings_view_commands.h"
+#include "app/store_commands/inventory_view_commands.h"
 #include "app/store_commands/monitor_snapshots.h"
 #include "app/store_commands/operator_roles.h"
 #include "app/store_commands/policy_commands.h"
@@ -64,6 +65,16 @@ std::span<const Command> command_table() {
               record<store_commands::FindingFilters>("filters"), optional_texts("keys")),
       command("remove_from_findings_view", Async, store_commands::remove_from_findings_view_body, whole("view"),
               record<std::vector<std::string>>("keys")),
+      command("open_inventory_view", Async, store_commands::open_inventory_view_body,
+              record<std::vector<store_commands::InventoryMetricRow>>("metrics"),
+              record<std::vector<store_commands::ProviderOption>>("providers"),
+              record<store_commands::InventoryFilter>("filter"), whole("page"), whole("pageSize")),
+      command("get_inventory_view_page", Async, store_commands::get_inventory_view_page_body, whole("view"),
+              record<store_commands::InventoryFilter>("filter"), whole("page"), whole("pageSize")),
+      command("get_inventory_view_keys", Async, store_commands::get_inventory_view_keys_body, whole("view"),
+              record<store_commands::InventoryFilter>("filter"), optional_texts("keys")),
+      command("get_inventory_view_rows", Async, store_commands::get_inventory_view_rows_body, whole("view"),
+              record<store_commands::InventoryFilter>("filter"), optional_texts("keys")),
       command("replace_scan_results", Async, store_commands::replace_scan_results_body, record<Findings>("resources")),
       command("clear_scan_results", Async, store_commands::clear_scan_results_body),
       command("get_audit_logs", Async, store_commands::get_audit_logs_body, optional_whole("dateFrom"),

@@ -226,6 +226,14 @@ void write_enriched_rows_table(json::Writer& writer, std::span<const EnrichedSca
   writer.end_object();
 }
 
+void write_enriched_rows_table(json::Writer& writer, std::span<const EnrichedScanResult> list,
+                               std::span<const std::size_t> positions) {
+  std::vector<const EnrichedScanResult*> rows;
+  rows.reserve(positions.size());
+  for (std::size_t position : positions) rows.push_back(&list[position]);
+  write_enriched_rows_table(writer, rows);
+}
+
 std::vector<FindingExplanationTexts> current_finding_explanations(const store::StorePool& pool,
                                                                   const std::vector<std::string>& ids) {
   std::vector<FindingExplanationTexts> out;

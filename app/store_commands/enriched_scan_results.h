@@ -57,6 +57,9 @@ json::Prewritten current_enriched_scan_rows_json(const store::StorePool& pool, s
 std::vector<EnrichedScanResult> current_enriched_scan_rows(const store::StorePool& pool, std::int64_t now);
 // Writes these records as such a table.
 void write_enriched_rows_table(json::Writer& writer, std::span<const EnrichedScanResult* const> rows);
+// Writes the records at these positions of a list as such a table.
+void write_enriched_rows_table(json::Writer& writer, std::span<const EnrichedScanResult> list,
+                               std::span<const std::size_t> positions);
 json::Prewritten get_enriched_scan_rows_body(const base::AppHandle& app);
 
 // The four explanation texts of one finding, as in its enriched record.

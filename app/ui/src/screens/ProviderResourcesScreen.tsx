@@ -6,7 +6,6 @@ import { useCurrency } from "../shared/useCurrency";
 import { AccountConcentration } from "./inventory/AccountConcentration";
 import { InventoryActions } from "./inventory/InventoryActions";
 import { InventoryOverview } from "./inventory/InventoryOverview";
-import { sumWaste } from "./inventory/inventory";
 import { ProviderDetail } from "./inventory/ProviderDetail";
 import { ProviderTable } from "./inventory/ProviderTable";
 import { useInventoryData } from "./inventory/useInventoryData";
@@ -16,13 +15,16 @@ import { useInventorySlice } from "./inventory/useInventorySlice";
 /** The resource inventory: provider rows, the accounts and findings of the chosen slice, exports. */
 export default function ProviderResourcesScreen() {
   const { format } = useCurrency();
-  const data = useInventoryData(() => slice.reset());
-  const slice = useInventorySlice(data.metrics, data.findings);
-  const exports = useInventoryExports(slice.exportRows, slice.title);
+  const data = useInventoryData(
+    () => slice.reset(),
+    () => slice.search,
+  );
+  const slice = useInventorySlice(data);
+  const exports = useInventoryExports(slice.exportRows, slice.accountRows, slice.title);
 
-  const { providers, details, accounts, selectedProviders, selectedDetails, accountFilter } = slice;
-  const providersInScope = selectedProviders.length || providers.length;
-  const findingsInView = selectedDetails.length || details.length;
+  const { providers, count, accounts, shownProviders, selectedDetails, accountFilter } = slice;
+  const providersInScope = shownProviders.length || providers.length;
+  const findingsInView = selectedDetails.length || count;
   const activeAccount = accounts.find((group) => group.key === accountFilter);
 
   return (
@@ -66,8 +68,8 @@ export default function ProviderResourcesScreen() {
             <InventoryOverview
               providersInScope={providersInScope}
               findingsInView={findingsInView}
-              detailCount={details.length}
-              detailWaste={sumWaste(details)}
+              detailCount={count}
+              detailWaste={slice.waste}
               format={format}
             />
             <AccountConcentration
@@ -88,7 +90,7 @@ export default function ProviderResourcesScreen() {
             <ProviderTable
               loading={data.loading}
               rows={slice.sorted}
-              selected={selectedProviders}
+              selected={slice.selectedProviders}
               allSelected={slice.allProvidersSelected}
               sortKey={slice.sortKey}
               direction={slice.direction}
@@ -102,7 +104,8 @@ export default function ProviderResourcesScreen() {
               title={slice.title}
               search={slice.search}
               columns={exports.columns}
-              rows={slice.keyed}
+              page={slice.page}
+              total={count}
               providers={providers}
               selected={slice.selectedDetailSet}
               allSelected={slice.allDetailsSelected}

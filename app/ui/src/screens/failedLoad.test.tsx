@@ -5,33 +5,15 @@ import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { setBridge } from "../bridge/ipc";
 import ProviderResourcesScreen from "./ProviderResourcesScreen";
 import ResourcesTable from "./ResourcesTable";
+import { fakeInventoryView, rowsTable } from "./inventory/fakeInventoryView";
+import type { InventoryFinding } from "./inventory/inventory";
 
 let root: HTMLElement;
 // The command that fails while `failing` is set, and what the data commands answer otherwise.
 let failing = "";
 let findings: Record<string, unknown>[] = [];
-// The findings as the rows table of get_enriched_scan_rows.
-const rowKeys = [
-  "id",
-  "provider",
-  "region",
-  "resource_type",
-  "details",
-  "estimated_monthly_cost",
-  "action_type",
-  "account_id",
-  "account_name",
-  "confidence_level",
-  "review_priority",
-  "lifecycle_status",
-  "owner_assigned",
-  "is_overdue",
-  "was_reopened",
-];
-const rowsTable = (records: Record<string, unknown>[]) => ({
-  keys: rowKeys,
-  rows: records.map((record) => rowKeys.map((key) => record[key] ?? null)),
-});
+// The inventory's view of `findings`, answered by today's functions.
+const inventoryView = fakeInventoryView(() => findings as unknown as InventoryFinding[]);
 
 beforeEach(() => {
   root = document.createElement("div");
@@ -39,8 +21,10 @@ beforeEach(() => {
   failing = "";
   findings = [];
   setBridge({
-    async invoke(command) {
+    async invoke(command, args) {
       if (command === failing) throw new Error("Unexpected end of JSON input");
+      const inventory = inventoryView(command, args);
+      if (inventory !== undefined) return inventory;
       if (command === "get_enriched_scan_rows") return rowsTable(findings);
       if (command === "get_resource_metrics") return [];
       return command.startsWith("list_") ? [] : null;
@@ -73,7 +57,7 @@ const finding = (i: number) => ({
 
 describe("a screen whose data cannot be read", () => {
   it.each([
-    ["inventory", ProviderResourcesScreen, "get_enriched_scan_rows", "provider summary"],
+    ["inventory", ProviderResourcesScreen, "open_inventory_view", "provider summary"],
     ["inventory metrics", ProviderResourcesScreen, "get_resource_metrics", "provider summary"],
     ["results", ResourcesTable, "open_findings_view", "scan results"],
   ])("%s says so, shows no figures, and Retry loads again", async (_, Screen, command, what) => {
@@ -112,12 +96,15 @@ describe("the inventory's detail rows", () => {
 
     const all = root.querySelector<HTMLInputElement>('input[aria-label="Select all findings"]')!;
     await act(async () => all.click());
+    await settle();
     expect(root.querySelector("[data-testid=slice-counts]")?.textContent).toContain(
       "Selected findings: 250",
     );
 
     await act(async () => button("Next").click());
+    await settle();
     await act(async () => button("Next").click());
+    await settle();
     expect(drawn()).toHaveLength(50);
     expect(drawn()[0]).toBe("vol-200");
     expect(root.querySelectorAll("[data-detail-id] input:checked")).toHaveLength(50);
@@ -128,6 +115,7 @@ describe("the inventory's detail rows", () => {
     await act(async () => {
       search.dispatchEvent(new InputEvent("input", { bubbles: true }));
     });
+    await settle();
     expect(drawn()).toEqual(["vol-24", ...Array.from({ length: 10 }, (_, i) => `vol-24${i}`)]);
   });
 });

@@ -1,12 +1,12 @@
 import { plainButton } from "../../components/GuidePanel";
-import type { AccountGroup, InventoryFinding } from "./inventory";
+import type { InventoryAccountCard } from "../../bridge/commands/inventory";
 
 interface AccountConcentrationProps {
-  accounts: readonly AccountGroup<InventoryFinding>[];
+  accounts: readonly InventoryAccountCard[];
   accountFilter: string;
   format: (usd: number) => string;
   onChoose: (key: string) => void;
-  onExport: (key: string, rows: readonly InventoryFinding[], kind: "csv" | "pdf") => void;
+  onExport: (key: string, kind: "csv" | "pdf") => void;
 }
 
 /** The top accounts of the slice: a card each, which filters the detail rows or exports them. */
@@ -63,14 +63,14 @@ export function AccountConcentration({
                 <button
                   type="button"
                   class={plainButton}
-                  onClick={() => onExport(group.key, group.rows, "csv")}
+                  onClick={() => onExport(group.key, "csv")}
                 >
                   CSV
                 </button>
                 <button
                   type="button"
                   class={plainButton}
-                  onClick={() => onExport(group.key, group.rows, "pdf")}
+                  onClick={() => onExport(group.key, "pdf")}
                 >
                   PDF
                 </button>

@@ -1,6 +1,6 @@
 import type { Ref } from "preact";
 import { Pager } from "../results/Pager";
-import { usePage } from "../results/usePage";
+import type { PageView } from "../results/usePage";
 import {
   exportColumns,
   providerKeyOf,
@@ -14,7 +14,9 @@ interface ProviderDetailProps {
   title: string;
   search: string;
   columns: readonly ExportColumn[];
-  rows: readonly { row: InventoryFinding; key: string }[];
+  /** The page shown, its rows with their keys, and the rows of the slice in all. */
+  page: PageView & { rows: readonly { row: InventoryFinding; key: string }[] };
+  total: number;
   providers: readonly ProviderRow[];
   selected: ReadonlySet<string>;
   allSelected: boolean;
@@ -27,14 +29,15 @@ interface ProviderDetailProps {
 
 /**
  * The findings of the slice: the search, the export columns and one tickable row each, a page of
- * rows at a time (a large inventory's rows are never all in the document).
+ * rows at a time (a large inventory's rows are never all in the window).
  */
 export function ProviderDetail({
   sectionRef,
   title,
   search,
   columns,
-  rows,
+  page,
+  total,
   providers,
   selected,
   allSelected,
@@ -44,7 +47,6 @@ export function ProviderDetail({
   onToggle,
   onToggleAll,
 }: ProviderDetailProps) {
-  const page = usePage(rows, rows);
   return (
     <section
       ref={sectionRef}
@@ -78,7 +80,7 @@ export function ProviderDetail({
           </label>
         ))}
       </fieldset>
-      <Pager label="Detail pages" page={page} total={rows.length} />
+      <Pager label="Detail pages" page={page} total={total} />
       <div class="overflow-x-auto">
         <table class="w-full text-sm" data-testid="detail-table">
           <thead class="text-left text-xs text-slate-500 dark:text-slate-400 uppercase">
@@ -102,7 +104,7 @@ export function ProviderDetail({
             </tr>
           </thead>
           <tbody>
-            {rows.length === 0 ? (
+            {total === 0 ? (
               <tr>
                 <td colSpan={8} class="px-3 py-6 text-center text-slate-500 dark:text-slate-400">
                   No detailed rows for current selection.

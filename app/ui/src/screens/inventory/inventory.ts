@@ -7,6 +7,7 @@ import {
   resolveProviderKey,
 } from "../../shared/cloudProviders";
 import { csvLines } from "../../shared/csv";
+import type { InventoryAccountCard, InventoryProviderRow } from "../../bridge/commands/inventory";
 
 export interface InventoryMetric {
   provider?: string | null;
@@ -26,16 +27,8 @@ export interface InventoryFinding {
   account_name?: string | null;
 }
 
-export interface ProviderRow {
-  providerKey: string;
-  providerLabel: string;
-  resourceCount: number;
-  estimatedCost: number;
-  wasteCount: number;
-  wasteAmount: number;
-  quantityRatio: number;
-  amountRatio: number;
-}
+/** A provider's row: the back end's inventory view answers the same rows. */
+export type ProviderRow = InventoryProviderRow;
 
 export type SortKey =
   | "provider"
@@ -221,12 +214,8 @@ export function inventoryCsv(rows: readonly InventoryFinding[], columns: readonl
   return csvLines([head, ...body]);
 }
 
-export interface AccountGroup<T> {
-  key: string;
-  label: string;
-  findings: number;
-  waste: number;
-  providers: number;
+/** An account card of the slice with its rows. */
+export interface AccountGroup<T> extends InventoryAccountCard {
   rows: T[];
 }
 

@@ -31,7 +31,11 @@ async function inventoryPdf(
  * The inventory's CSV and PDF exports of the slice (or of one account card's rows), the columns
  * they carry and the status line that reports them.
  */
-export function useInventoryExports(exportRows: () => InventoryFinding[], title: string) {
+export function useInventoryExports(
+  exportRows: () => Promise<InventoryFinding[]>,
+  accountRows: (key: string) => Promise<InventoryFinding[]>,
+  title: string,
+) {
   const [columns, setColumns] = useState<ExportColumn[]>(exportColumns.map(([key]) => key));
   const [status, showStatus] = useTimedStatus();
 
@@ -41,7 +45,12 @@ export function useInventoryExports(exportRows: () => InventoryFinding[], title:
     return "";
   };
   const exportCsv = async () => {
-    const rows = exportRows();
+    let rows: InventoryFinding[];
+    try {
+      rows = await exportRows();
+    } catch (error) {
+      return showStatus(`CSV export failed: ${errorText(error)}`, FAILURE_MS);
+    }
     const refusal = guard(rows);
     if (refusal) return showStatus(refusal, SUCCESS_MS);
     try {
@@ -57,7 +66,12 @@ export function useInventoryExports(exportRows: () => InventoryFinding[], title:
     }
   };
   const exportPdf = async () => {
-    const rows = exportRows();
+    let rows: InventoryFinding[];
+    try {
+      rows = await exportRows();
+    } catch (error) {
+      return showStatus(`PDF export failed: ${errorText(error)}`, FAILURE_MS);
+    }
     const refusal = guard(rows);
     if (refusal) return showStatus(refusal, SUCCESS_MS);
     try {
@@ -75,14 +89,12 @@ export function useInventoryExports(exportRows: () => InventoryFinding[], title:
     }
   };
   // An account card's exports report only success; a failure is left to the console.
-  const exportAccount = async (
-    key: string,
-    rows: readonly InventoryFinding[],
-    kind: "csv" | "pdf",
-  ) => {
-    if (rows.length === 0 || columns.length === 0) return;
+  const exportAccount = async (key: string, kind: "csv" | "pdf") => {
+    if (columns.length === 0) return;
     const name = `provider-resources-${key}-${utcDate(new Date())}.${kind}`;
     try {
+      const rows = await accountRows(key);
+      if (rows.length === 0) return;
       let path: string | undefined;
       if (kind === "csv") {
         path = await saveTextExport(inventoryCsv(rows, columns), name, CSV_TYPE);

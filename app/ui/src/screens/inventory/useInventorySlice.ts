@@ -1,80 +1,124 @@
 import { useEffect, useMemo, useRef, useState } from "preact/hooks";
+import { errorText } from "../../bridge/ipc";
 import {
-  accountConcentration,
-  detailRowKey,
-  detailRows,
-  providerRows,
-  scopeTitle,
-  sortProviderRows,
-  type InventoryFinding,
-  type InventoryMetric,
-  type SortKey,
-} from "./inventory";
+  getInventoryViewKeys,
+  getInventoryViewPage,
+  getInventoryViewRows,
+  type InventoryAccountCard,
+  type InventoryFilter,
+  type InventoryProviderRow,
+} from "../../bridge/commands/inventory";
+import { PAGE_SIZE, type PageView } from "../results/usePage";
+import { scopeTitle, sortProviderRows, type InventoryFinding, type SortKey } from "./inventory";
+import type { InventoryData, ShownPage } from "./useInventoryData";
 
 const without = (keys: string[], key: string) =>
   keys.includes(key) ? keys.filter((k) => k !== key) : [...keys, key];
 
+const noProviders: readonly InventoryProviderRow[] = [];
+const noAccounts: readonly InventoryAccountCard[] = [];
+
+const pageKey = (view: number, filter: InventoryFilter, page: number) =>
+  JSON.stringify([view, filter.providers, filter.account, filter.search, page]);
+
 /**
  * What the user narrows the inventory to: the provider rows in their sort order, the providers
- * and detail rows ticked, the account card chosen and the search, with the slice they give.
+ * and detail rows ticked, the account card chosen and the search. The back end's view answers the
+ * slice they give a page at a time; what the screen shows of the slice (its title, figures,
+ * cards and rows) is that of the page last answered, so that they always agree.
  */
-export function useInventorySlice(
-  metrics: readonly InventoryMetric[],
-  findings: readonly InventoryFinding[],
-) {
+export function useInventorySlice(data: InventoryData) {
   const [sortKey, setSortKey] = useState<SortKey>("wasteAmount");
   const [direction, setDirection] = useState<"asc" | "desc">("desc");
   const [selectedProviders, setSelectedProviders] = useState<string[]>([]);
   const [selectedDetails, setSelectedDetails] = useState<string[]>([]);
   const [accountFilter, setAccountFilter] = useState("");
   const [search, setSearch] = useState("");
+  const [fetched, setFetched] = useState<ShownPage | null>(null);
   const detailSection = useRef<HTMLElement>(null);
+  const selected = useRef(selectedDetails);
+  selected.current = selectedDetails;
 
-  const providers = useMemo(() => providerRows(metrics, findings), [metrics, findings]);
+  const filter = useMemo<InventoryFilter>(
+    () => ({ providers: selectedProviders, account: accountFilter, search }),
+    [selectedProviders, accountFilter, search],
+  );
+  // A new slice starts on its first page.
+  const [paging, setPaging] = useState({ of: filter, index: 0 });
+  const pageIndex = paging.of === filter ? paging.index : 0;
+
+  // A new view shows its first page until a page of it is fetched.
+  const view = data.opened?.answer.view ?? null;
+  const shown = fetched?.answer.view === view ? fetched : data.opened;
+  const wanted = view === null ? "" : pageKey(view, filter, pageIndex);
+  const showing = shown ? pageKey(shown.answer.view, shown.filter, shown.page) : "";
+  useEffect(() => {
+    if (view === null || !wanted || wanted === showing) return;
+    let current = true;
+    const asked = selected.current;
+    (async () => {
+      try {
+        const answer = await getInventoryViewPage(view, filter, pageIndex, PAGE_SIZE);
+        // Ticked rows that left the slice leave the selection.
+        const kept = asked.length ? await getInventoryViewKeys(view, filter, asked) : [];
+        if (!current) return;
+        setFetched({ filter, page: pageIndex, answer });
+        if (asked.length) {
+          const gone = new Set(asked.filter((key) => !kept.includes(key)));
+          if (gone.size) setSelectedDetails((keys) => keys.filter((key) => !gone.has(key)));
+        }
+      } catch (error) {
+        if (current) data.fail(errorText(error));
+      }
+    })();
+    return () => {
+      current = false;
+    };
+  }, [wanted]);
+
+  const answer = shown?.answer;
+  const providers = answer?.providers ?? noProviders;
+  const shownFilter = shown?.filter ?? filter;
   const sorted = useMemo(
     () => sortProviderRows(providers, sortKey, direction),
     [providers, sortKey, direction],
   );
   const allKeys = useMemo(() => providers.map((row) => row.providerKey), [providers]);
-  const details = useMemo(
-    () =>
-      detailRows(findings, allKeys, {
-        providers: selectedProviders,
-        account: accountFilter,
-        search,
-      }),
-    [findings, allKeys, selectedProviders, accountFilter, search],
-  );
   const keyed = useMemo(
-    () => details.map((row, index) => ({ row, key: detailRowKey(row, index) })),
-    [details],
+    () => (answer ? answer.rows.map((row, index) => ({ row, key: answer.keys[index] })) : []),
+    [answer],
   );
-  // Keys of rows that are gone leave the selections.
+  const count = answer?.count ?? 0;
+  const page: PageView & { rows: typeof keyed } = {
+    index: answer?.page ?? 0,
+    pages: answer?.pages ?? 1,
+    first: answer?.first ?? 0,
+    rows: keyed,
+    show: (next: number) =>
+      setPaging({ of: filter, index: Math.max(0, Math.min(next, (answer?.pages ?? 1) - 1)) }),
+  };
+  // Keys of providers that are gone leave the selection.
   useEffect(() => {
     setSelectedProviders((keys) => {
       const kept = keys.filter((key) => allKeys.includes(key));
       return kept.length === keys.length ? keys : kept;
     });
   }, [allKeys]);
-  useEffect(() => {
-    const present = new Set(keyed.map((entry) => entry.key));
-    setSelectedDetails((keys) => {
-      const kept = keys.filter((key) => present.has(key));
-      return kept.length === keys.length ? keys : kept;
-    });
-  }, [keyed]);
-
-  const accounts = useMemo(() => accountConcentration(details), [details]);
 
   const scrollToDetails = () =>
     detailSection.current?.scrollIntoView?.({ behavior: "smooth", block: "start" });
 
   /** The ticked detail rows, else every row of the slice. */
-  const exportRows = () => {
-    const chosen = new Set(selectedDetails);
-    const rows = keyed.filter((entry) => chosen.has(entry.key)).map((entry) => entry.row);
-    return rows.length ? rows : details;
+  const exportRows = async (): Promise<InventoryFinding[]> => {
+    if (view === null) return [];
+    const chosen = selected.current.length
+      ? await getInventoryViewRows(view, shownFilter, selected.current)
+      : [];
+    return chosen.length ? chosen : getInventoryViewRows(view, shownFilter);
   };
+  /** The rows of one account card of the slice. */
+  const accountRows = async (key: string): Promise<InventoryFinding[]> =>
+    view === null ? [] : getInventoryViewRows(view, { ...shownFilter, account: key });
   const sortBy = (key: SortKey) => {
     if (key === sortKey) setDirection((d) => (d === "asc" ? "desc" : "asc"));
     else {
@@ -95,10 +139,17 @@ export function useInventorySlice(
   };
   const toggleDetail = (key: string) => setSelectedDetails((keys) => without(keys, key));
   const selectedDetailSet = useMemo(() => new Set(selectedDetails), [selectedDetails]);
-  const allDetailsSelected =
-    keyed.length > 0 && keyed.every((entry) => selectedDetailSet.has(entry.key));
-  const toggleAllDetails = () =>
-    setSelectedDetails(allDetailsSelected ? [] : keyed.map((e) => e.key));
+  // The selection holds only keys of the slice, so it covers the slice when it holds as many.
+  const allDetailsSelected = count > 0 && selectedDetails.length >= count;
+  const toggleAllDetails = async () => {
+    if (allDetailsSelected) return setSelectedDetails([]);
+    if (view === null) return;
+    try {
+      setSelectedDetails(await getInventoryViewKeys(view, shownFilter));
+    } catch (error) {
+      data.fail(errorText(error));
+    }
+  };
   const chooseAccount = (key: string) => {
     setAccountFilter((current) => (current === key ? "" : key));
     scrollToDetails();
@@ -118,21 +169,25 @@ export function useInventorySlice(
     sorted,
     sortKey,
     direction,
-    details,
+    count,
+    waste: answer?.waste ?? 0,
+    page,
     keyed,
-    accounts,
+    accounts: answer?.accounts ?? noAccounts,
     selectedProviders,
+    shownProviders: shownFilter.providers,
     selectedDetails,
     selectedDetailSet,
-    accountFilter,
+    accountFilter: shownFilter.account,
     search,
     setSearch,
     detailSection,
-    title: scopeTitle(selectedProviders, providers),
+    title: scopeTitle(shownFilter.providers, providers),
     allProvidersSelected,
     allDetailsSelected,
     hasSelection: selectedProviders.length > 0 || selectedDetails.length > 0,
     exportRows,
+    accountRows,
     sortBy,
     toggleProvider,
     toggleAllProviders,
