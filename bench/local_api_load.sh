@@ -103,7 +103,10 @@ h2_port=$(free_port)
 tls_listen="" tls_files=""
 if [ "$scheme" = https ]; then
   tls_listen=" ssl"
+  # TLS 1.3 as our server speaks it (nginx offers only up to 1.2 unless told), so both sides
+  # seal the same records with the same cipher.
   tls_files="ssl_certificate $work/local-api-cert.pem; ssl_certificate_key $work/local-api-key.pem;"
+  tls_files+=" ssl_protocols TLSv1.2 TLSv1.3;"
 fi
 cat >"$work/nginx.conf" <<CONF
 worker_processes $server_threads;
@@ -146,6 +149,12 @@ for p in "${load_paths[@]}"; do
     exit 1
   }
 done
+
+# What each side negotiates with a default client, so the figures compare the same records.
+if [ "$scheme" = https ] && command -v openssl >/dev/null; then
+  negotiated() { openssl s_client -connect "127.0.0.1:$1" </dev/null 2>/dev/null | awk '/^New,/ {print $2, $5}'; }
+  echo "TLS: ours $(negotiated "$port"), nginx $(negotiated "$h1_port")"
+fi
 
 # One run of the load tool on one server: "requests/s p99-ms cpu-seconds-per-request".
 load_run() {  # protocol connections url server-pids...

@@ -82,7 +82,7 @@ void ConnectionCaps::Place::on_taken_back(std::function<void()> close) {
   close();
 }
 
-// A connection's own strand calls these, one at a time: the count is changed by one writer.
+// A connection's own loop calls these, one at a time: the count is changed by one writer.
 void ConnectionCaps::Place::request_started() { entry_->in_service.fetch_add(1, std::memory_order_relaxed); }
 
 void ConnectionCaps::Place::request_finished() {

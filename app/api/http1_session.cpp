@@ -215,7 +215,7 @@ class Http1Session : public std::enable_shared_from_this<Http1Session> {
     in_service_ = true;
     connection_->expires_never();
     // An answer made at once is written at once; one from the blocking pool comes back to the
-    // connection's strand first.
+    // connection's loop first.
     auto answer = context_->router->serve(std::move(request), [self = shared_from_this()](ApiResponse response) {
       net::post(self->connection_->executor(),
                 [self, response = std::move(response)]() mutable { self->write(std::move(response)); });

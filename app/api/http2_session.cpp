@@ -256,7 +256,7 @@ class Http2Session : public std::enable_shared_from_this<Http2Session> {
     connection_->request_started();
     ++in_service_;
     // An answer made at once is queued at once (nghttp2 sends it with the next flush, after the
-    // current input is taken); one from the blocking pool comes back to the strand first.
+    // current input is taken); one from the blocking pool comes back to the loop first.
     auto answer = context_->router->serve(std::move(request), [self = shared_from_this(), id](ApiResponse response) {
       net::post(self->connection_->executor(), [self, id, response = std::move(response)]() mutable {
         self->leave_service();

@@ -10,7 +10,6 @@
 #include <boost/asio/ssl/stream.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
-#include <boost/asio/thread_pool.hpp>
 #include <boost/asio/write.hpp>
 #include <cstdio>
 #include <iostream>
@@ -34,10 +33,11 @@ namespace ssl = boost::asio::ssl;
 using tcp = net::ip::tcp;
 using transport::error_code;
 using transport::ServerContext;
-// Each connection's socket and timer run on its own strand, named by its concrete type: a
-// type-erased executor would be copied and queried on every operation.
-using Strand = net::strand<net::io_context::executor_type>;
-using PlainStream = net::basic_stream_socket<tcp, Strand>;
+// Each connection lives on one of the runtime's single-thread event loops, whose executor keeps
+// its steps apart as a strand would, and is named by its concrete type: a type-erased executor
+// would be copied and queried on every operation.
+using LoopExecutor = net::io_context::executor_type;
+using PlainStream = net::basic_stream_socket<tcp, LoopExecutor>;
 using TlsStream = ssl::stream<PlainStream>;
 
 namespace {
@@ -71,7 +71,7 @@ class ConnectionDeadline {
  public:
   using Clock = std::chrono::steady_clock;
 
-  explicit ConnectionDeadline(const Strand& strand) : timer_(strand) {}
+  explicit ConnectionDeadline(const LoopExecutor& loop) : timer_(loop) {}
 
   // The connection that holds this deadline and closes once it has passed. A wait holds it
   // weakly: it keeps nothing alive, and a wait that completes after the connection has gone
@@ -104,7 +104,7 @@ class ConnectionDeadline {
     });
   }
 
-  net::basic_waitable_timer<Clock, net::wait_traits<Clock>, Strand> timer_;
+  net::basic_waitable_timer<Clock, net::wait_traits<Clock>, LoopExecutor> timer_;
   std::weak_ptr<transport::Connection> owner_;
   Clock::time_point deadline_ = Clock::time_point::max();
   Clock::time_point armed_ = Clock::time_point::max();  // when the pending wait ends; max: none
@@ -120,7 +120,7 @@ class StreamConnection final : public transport::Connection,
       : stream_(std::move(stream)), deadline_(stream_.get_executor()), place_(std::move(place)) {}
 
   // Once shared: past its deadline it closes, and should its place go to a newer connection, it
-  // closes on its own strand.
+  // closes on its own loop.
   void hold_place() {
     deadline_.watch(this->weak_from_this());
     place_->on_taken_back([weak = this->weak_from_this()] {
@@ -190,8 +190,8 @@ void detect_and_serve(std::shared_ptr<transport::Connection> connection, std::sh
 
 class Listener : public std::enable_shared_from_this<Listener> {
  public:
-  Listener(net::io_context& io, std::shared_ptr<ssl::context> tls)
-      : io_(io), acceptor_(net::make_strand(io)), retry_(io), tls_(std::move(tls)) {}
+  Listener(base::Runtime& runtime, std::shared_ptr<ssl::context> tls)
+      : runtime_(runtime), acceptor_(net::make_strand(runtime.io())), retry_(runtime.io()), tls_(std::move(tls)) {}
 
   void bind(const tcp::endpoint& endpoint) {
     acceptor_.open(endpoint.protocol());
@@ -211,8 +211,11 @@ class Listener : public std::enable_shared_from_this<Listener> {
   }
 
  private:
+  // Connections go to the loops in turn.
   void accept() {
-    acceptor_.async_accept(net::make_strand(io_), [self = shared_from_this()](error_code ec, PlainStream socket) {
+    net::io_context& loop = runtime_.loop(next_loop_);
+    next_loop_ = (next_loop_ + 1) % runtime_.loop_count();
+    acceptor_.async_accept(loop.get_executor(), [self = shared_from_this()](error_code ec, PlainStream socket) {
       if (ec) {
         // Out of descriptors and the like: wait a moment and keep serving the others.
         base::log_startup_event("local api accept failed: " + ec.message());
@@ -254,7 +257,8 @@ class Listener : public std::enable_shared_from_this<Listener> {
         });
   }
 
-  net::io_context& io_;
+  base::Runtime& runtime_;
+  std::size_t next_loop_ = 0;
   tcp::acceptor acceptor_;
   net::steady_timer retry_;
   std::shared_ptr<const ServerContext> context_;
@@ -348,7 +352,7 @@ bool start_api_server(const base::AppHandle& app, ApiServerSettings settings, Ap
   }
 
   base::Runtime& runtime = app.runtime();
-  auto listener = std::make_shared<Listener>(runtime.io(), tls);
+  auto listener = std::make_shared<Listener>(runtime, tls);
   try {
     listener->bind(tcp::endpoint(net::ip::make_address(address.ip), address.port));
   } catch (const std::exception& e) {

@@ -37,7 +37,7 @@ class Connection {
   virtual void request_started() = 0;
   virtual void request_finished() = 0;
   virtual void passed_gate() = 0;
-  // The connection's strand: every completion runs on it.
+  // The connection's event loop, run by one thread: every completion runs on it.
   virtual boost::asio::any_io_executor executor() = 0;
 };
 

@@ -5,6 +5,7 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/thread_pool.hpp>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -45,13 +46,41 @@ std::string current_exception_text() {
   }
 }
 
+namespace {
+// Runs `io` until it is stopped. Handlers are guarded; a fault of Asio itself is logged and the
+// loop goes on serving.
+void run_until_stopped(boost::asio::io_context& io) {
+  for (;;) {
+    try {
+      io.run();
+      return;
+    } catch (...) {
+      log_startup_event("runtime worker caught: " + current_exception_text());
+    }
+  }
+}
+
+// An event loop and the one thread that runs it.
+struct Loop {
+  boost::asio::io_context io{1};
+  boost::asio::executor_work_guard<boost::asio::io_context::executor_type> guard{boost::asio::make_work_guard(io)};
+  std::thread thread;
+};
+}  // namespace
+
 struct Runtime::Impl {
   explicit Impl(const Sizes& sizes)
-      : guard(boost::asio::make_work_guard(io)),
+      : loop_count(sizes.workers ? sizes.workers : cores()),
+        guard(boost::asio::make_work_guard(io)),
         blocking(sizes.blocking ? sizes.blocking : std::max<std::size_t>(8, 2 * cores())),
         scans(sizes.scans ? sizes.scans : std::max<std::size_t>(8, cores())),
         checks(sizes.checks ? sizes.checks : std::max<std::size_t>(4, cores() / 2)) {}
 
+  // The loops outlive the io_context and the pools: work queued there (a pending accept, a
+  // blocking task's answer) may hold sockets bound to a loop.
+  std::size_t loop_count;
+  std::vector<std::unique_ptr<Loop>> loops;
+  std::once_flag loops_started;
   boost::asio::io_context io;
   boost::asio::executor_work_guard<boost::asio::io_context::executor_type> guard;
   boost::asio::thread_pool blocking;
@@ -65,20 +94,9 @@ Runtime::Runtime(std::size_t workers, std::size_t blocking_threads)
     : Runtime(Sizes{.workers = workers, .blocking = blocking_threads}) {}
 
 Runtime::Runtime(Sizes sizes) : impl_(std::make_unique<Impl>(sizes)) {
-  const std::size_t n = sizes.workers ? sizes.workers : cores();
-  impl_->workers.reserve(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    impl_->workers.emplace_back([this] {
-      for (;;) {
-        try {
-          impl_->io.run();
-          return;
-        } catch (...) {
-          // Handlers are guarded; this only catches a fault of Asio itself. Keep serving.
-          log_startup_event("runtime worker caught: " + current_exception_text());
-        }
-      }
-    });
+  impl_->workers.reserve(impl_->loop_count);
+  for (std::size_t i = 0; i < impl_->loop_count; ++i) {
+    impl_->workers.emplace_back([this] { run_until_stopped(impl_->io); });
   }
 }
 
@@ -86,6 +104,19 @@ Runtime::~Runtime() { stop(); }
 
 boost::asio::io_context& Runtime::io() { return impl_->io; }
 boost::asio::thread_pool& Runtime::blocking() { return impl_->blocking; }
+
+std::size_t Runtime::loop_count() const { return impl_->loop_count; }
+
+boost::asio::io_context& Runtime::loop(std::size_t index) {
+  std::call_once(impl_->loops_started, [this] {
+    for (std::size_t i = 0; i < impl_->loop_count; ++i) {
+      auto loop = std::make_unique<Loop>();
+      loop->thread = std::thread([io = &loop->io] { run_until_stopped(*io); });
+      impl_->loops.push_back(std::move(loop));
+    }
+  });
+  return impl_->loops.at(index)->io;
+}
 
 void Runtime::stop() {
   if (impl_->stopped) return;
@@ -99,6 +130,13 @@ void Runtime::stop() {
   for (auto* pool : {&impl_->scans, &impl_->checks, &impl_->blocking}) {
     pool->stop();
     pool->join();
+  }
+  // Last, as the pools' work may still hand answers to a loop.
+  std::call_once(impl_->loops_started, [] {});  // none start from now on
+  for (auto& loop : impl_->loops) {
+    loop->guard.reset();
+    loop->io.stop();
+    if (loop->thread.joinable()) loop->thread.join();
   }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// The asynchronous runtime: one io_context run by one thread per core for tasks and timers, and
-// thread pools for blocking work (SQLite, libcurl, child processes). Every task catches every
+// The asynchronous runtime: one io_context run by one thread per core for tasks and timers, event
+// loops of one thread each for work that keeps to one thread, and thread pools for blocking work
+// (SQLite, libcurl, child processes). Every task catches every
 // exception at its edge: an exception that escapes a thread ends the process.
 //
 // Blocking work is split by how long it holds a thread, so that no task ever waits for a task of
@@ -37,6 +38,13 @@ class Runtime {
 
   boost::asio::io_context& io();
   boost::asio::thread_pool& blocking();
+
+  // Event loops run by one thread each, as many as the workers, started on first use. What is
+  // bound to one of them (a connection of the local API and everything it does) runs its every
+  // step on that thread: no step waits for another thread's lock or finds its data in another
+  // core's cache, and no strand is needed to keep its steps apart.
+  std::size_t loop_count() const;
+  boost::asio::io_context& loop(std::size_t index);
 
   // Runs `task` on a worker thread. An exception that escapes it goes to `on_error` (its text).
   void spawn(std::function<void()> task, std::function<void(std::string)> on_error = {});
