@@ -9,9 +9,11 @@
 #include <clocale>
 #include <cstdio>
 #include <fstream>
+#include <future>
 #include <mutex>
 
 #include "core/text/utf8.h"
+#include "platform/font_families.h"
 
 namespace veydrin::platform {
 
@@ -435,6 +437,17 @@ void WebApp::quit() {
 
 std::optional<std::string> WebApp::run() {
   Core& core = *core_;
+  // The font configuration's first use reads its files: done beside the toolkit's start-up.
+  std::future<std::string> font_style;
+  if (core.context.assets && !core.context.font_stack_properties.empty()) {
+    font_style = std::async(std::launch::async, [&context = core.context]() -> std::string {
+      try {
+        return installed_font_style(*context.assets, context.font_stack_properties);
+      } catch (...) {
+        return {};  // the page keeps its stacks as written
+      }
+    });
+  }
   gtk_disable_setlocale();  // use_desktop_locale() chose it, numbers excepted
   if (!gtk_init_check(nullptr, nullptr)) return std::string("cannot open the display");
   const WindowConfig& config = core.context.window;
@@ -478,6 +491,16 @@ std::optional<std::string> WebApp::run() {
                                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(content, script);
   webkit_user_script_unref(script);
+  if (font_style.valid()) {
+    const std::string style = font_style.get();
+    if (!style.empty()) {
+      WebKitUserStyleSheet* sheet = webkit_user_style_sheet_new(style.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                                WEBKIT_USER_STYLE_LEVEL_AUTHOR, nullptr, nullptr);
+      webkit_user_content_manager_add_style_sheet(content, sheet);
+      webkit_user_style_sheet_unref(sheet);
+      core.log("page font stacks limited to installed families: " + style);
+    }
+  }
 
   core.view = WEBKIT_WEB_VIEW(
       g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context, "user-content-manager", content, nullptr));
