@@ -452,8 +452,6 @@ std::optional<std::string> WebApp::run() {
   if (!gtk_init_check(nullptr, nullptr)) return std::string("cannot open the display");
   const WindowConfig& config = core.context.window;
 
-  if (config.dark_frame) g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", TRUE, nullptr);
-
   std::string data_dir = core.context.web_data_dir.string();
   WebKitWebsiteDataManager* data_manager =
       data_dir.empty()
@@ -532,6 +530,13 @@ std::optional<std::string> WebApp::run() {
                    }),
                    &core);
 
+  // The web process starts with the load, and its start-up is the longest step before the first
+  // frame: it runs while the window is themed, built and set up here. No page request is served
+  // and no call answered before the event loop runs, so the setup below still comes first.
+  const std::string start = std::string(origin) + "/" + config.start_page;
+  webkit_web_view_load_uri(core.view, start.c_str());
+
+  if (config.dark_frame) g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", TRUE, nullptr);
   core.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(core.window), config.title.c_str());
   gtk_window_set_default_size(GTK_WINDOW(core.window), config.width, config.height);
@@ -548,8 +553,6 @@ std::optional<std::string> WebApp::run() {
 
   if (core.setup) core.setup(*this);
 
-  const std::string start = std::string(origin) + "/" + config.start_page;
-  webkit_web_view_load_uri(core.view, start.c_str());
   gtk_widget_show_all(core.window);
   gtk_widget_grab_focus(GTK_WIDGET(core.view));
   gtk_main();

@@ -89,7 +89,8 @@ class WebApp {
   WebApp& operator=(const WebApp&) = delete;
 
   void set_command_handler(CommandHandler handler);
-  // Called once on the main thread after the window is created, before the page loads.
+  // Called once on the main thread after the window is created, before the event loop runs: the
+  // page has been asked for, but none of its requests is served and none of its calls answered.
   void set_setup(std::function<void(WebApp&)> setup);
   // Creates the window and runs the event loop until it closes; an error text on failure.
   std::optional<std::string> run();
