@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <charconv>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -93,6 +94,13 @@ double bare_window_answer(const fs::path& work, const std::vector<std::string>& 
   return number_after(read_text(work / "bare.txt"), "first_answer_ms ");
 }
 
+// The program under test: this build's, or another build's named by VEYDRIN_BENCH_PROGRAM (to
+// set an earlier build beside this one in the same hour).
+std::string program() {
+  const char* other = std::getenv("VEYDRIN_BENCH_PROGRAM");
+  return other && *other ? other : VEYDRIN_PROGRAM;
+}
+
 void BM_StartupToFirstIpcAnswer(benchmark::State& state) {
   double bare_total = 0, bare_cpu_total = 0, ipc_total = 0, init_total = 0, paint_total = 0;
   int runs = 0;
@@ -109,7 +117,7 @@ void BM_StartupToFirstIpcAnswer(benchmark::State& state) {
     std::vector<std::string> env = fresh_profile(work);
     env.push_back("VDN_LOG_PATH=" + (work / "vdn.log").string());
     env.push_back("VEYDRIN_SELF_TEST_DIR=" + (work / "out").string());
-    if (run(under_xvfb({VEYDRIN_PROGRAM}), env) != 0) {
+    if (run(under_xvfb({program()}), env) != 0) {
       state.SkipWithError("the program or xvfb-run failed");
       break;
     }

@@ -9,9 +9,11 @@
 #include <clocale>
 #include <cstdio>
 #include <fstream>
+#include <future>
 #include <mutex>
 
 #include "core/text/utf8.h"
+#include "platform/font_families.h"
 
 namespace veydrin::platform {
 
@@ -435,11 +437,20 @@ void WebApp::quit() {
 
 std::optional<std::string> WebApp::run() {
   Core& core = *core_;
+  // The font configuration's first use reads its files: done beside the toolkit's start-up.
+  std::future<std::string> font_style;
+  if (core.context.assets && !core.context.font_stack_properties.empty()) {
+    font_style = std::async(std::launch::async, [&context = core.context]() -> std::string {
+      try {
+        return installed_font_style(*context.assets, context.font_stack_properties);
+      } catch (...) {
+        return {};  // the page keeps its stacks as written
+      }
+    });
+  }
   gtk_disable_setlocale();  // use_desktop_locale() chose it, numbers excepted
   if (!gtk_init_check(nullptr, nullptr)) return std::string("cannot open the display");
   const WindowConfig& config = core.context.window;
-
-  if (config.dark_frame) g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", TRUE, nullptr);
 
   std::string data_dir = core.context.web_data_dir.string();
   WebKitWebsiteDataManager* data_manager =
@@ -478,6 +489,16 @@ std::optional<std::string> WebApp::run() {
                                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(content, script);
   webkit_user_script_unref(script);
+  if (font_style.valid()) {
+    const std::string style = font_style.get();
+    if (!style.empty()) {
+      WebKitUserStyleSheet* sheet = webkit_user_style_sheet_new(style.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                                WEBKIT_USER_STYLE_LEVEL_AUTHOR, nullptr, nullptr);
+      webkit_user_content_manager_add_style_sheet(content, sheet);
+      webkit_user_style_sheet_unref(sheet);
+      core.log("page font stacks limited to installed families: " + style);
+    }
+  }
 
   core.view = WEBKIT_WEB_VIEW(
       g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context, "user-content-manager", content, nullptr));
@@ -509,6 +530,13 @@ std::optional<std::string> WebApp::run() {
                    }),
                    &core);
 
+  // The web process starts with the load, and its start-up is the longest step before the first
+  // frame: it runs while the window is themed, built and set up here. No page request is served
+  // and no call answered before the event loop runs, so the setup below still comes first.
+  const std::string start = std::string(origin) + "/" + config.start_page;
+  webkit_web_view_load_uri(core.view, start.c_str());
+
+  if (config.dark_frame) g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", TRUE, nullptr);
   core.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(core.window), config.title.c_str());
   gtk_window_set_default_size(GTK_WINDOW(core.window), config.width, config.height);
@@ -525,8 +553,6 @@ std::optional<std::string> WebApp::run() {
 
   if (core.setup) core.setup(*this);
 
-  const std::string start = std::string(origin) + "/" + config.start_page;
-  webkit_web_view_load_uri(core.view, start.c_str());
   gtk_widget_show_all(core.window);
   gtk_widget_grab_focus(GTK_WIDGET(core.view));
   gtk_main();

@@ -18,6 +18,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/asset_set.h"
 #include "platform/permissions.h"
@@ -73,6 +74,9 @@ struct AppContext {
   const PermissionSet* permissions = &main_window_permissions();
   const AssetSet* assets = nullptr;
   std::filesystem::path web_data_dir;  // persistent page storage
+  // Custom properties of the page's style sheet that hold font stacks ("--font-sans"): the page
+  // is given them with only the families the machine has (platform/font_families.h).
+  std::vector<std::string> font_stack_properties;
   std::function<void(std::string_view)> log;
   std::optional<SelfTest> self_test;
 };
@@ -85,7 +89,8 @@ class WebApp {
   WebApp& operator=(const WebApp&) = delete;
 
   void set_command_handler(CommandHandler handler);
-  // Called once on the main thread after the window is created, before the page loads.
+  // Called once on the main thread after the window is created, before the event loop runs: the
+  // page has been asked for, but none of its requests is served and none of its calls answered.
   void set_setup(std::function<void(WebApp&)> setup);
   // Creates the window and runs the event loop until it closes; an error text on failure.
   std::optional<std::string> run();
