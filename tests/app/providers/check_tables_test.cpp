@@ -23,6 +23,7 @@
 #include "core/providers/oracle/oracle_check_table.h"
 #include "core/providers/ovh/ovh_check_table.h"
 #include "core/providers/rest_template/template_check_tables.h"
+#include "core/providers/s3_compatible/store_check_tables.h"
 #include "core/providers/scaleway/scaleway_check_table.h"
 #include "core/providers/tencent/tencent_check_table.h"
 #include "core/providers/tianyi/tianyi_check_table.h"
@@ -198,6 +199,7 @@ TEST(CheckTables, EachStoreKeepsTheStoreOrder) {
     const Ids expected_progress{name + " {}: Checking empty buckets...", name + " {}: Checking lifecycle policies...",
                                 name + " {}: Checking multipart uploads...",
                                 name + " {}: Checking old object versions..."};
+    EXPECT_EQ(whole_scan_order(s3_compatible::store_checks_of(member.id)), expected);
     Ids steps, progress;
     for (auto id : find_description(key)->scan.rule_ids) steps.emplace_back(id);
     EXPECT_EQ(steps, expected);
