@@ -74,7 +74,7 @@ struct PagedFake {
 void BM_CivoInstanceScan(benchmark::State& state) {
   PagedFake fake;
   rest_template::CivoScanner scanner("tok", fake.server.base_url());
-  for (auto _ : state) benchmark::DoNotOptimize(scanner.scan_instances());
+  for (auto _ : state) benchmark::DoNotOptimize(scanner.judge_instances().found);
 }
 
 void BM_FakeServesTheSamePages(benchmark::State& state) {

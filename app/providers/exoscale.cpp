@@ -24,18 +24,19 @@ ExoscaleScanner make_scanner(const accounts::CredentialFields& fields, const Con
 }  // namespace
 
 ProviderDescription describe_exoscale() {
-  return {.key = "exoscale",
-          .label = "Exoscale",
-          .credential_form = CredentialForm{Reading::json_object,
-                                            {{"api_key"}, {"secret_key"}, {"endpoint"}},
-                                            Fallback::none,
-                                            "Exoscale Connection Successful!",
-                                            "Exoscale Auth Failed: {}",
-                                            "Invalid Exoscale Credentials"},
-          .monitor_form = MonitorForm{MonitorReading::json, {{"api_key"}, {"secret_key"}, {"endpoint"}}},
-          .scan = form_scan("exoscale", &make_scanner<scan::ScannerInputs>, kExoscaleSteps),
-          .probe = call_probe(&make_scanner<accounts::ProbeContext>, &ExoscaleScanner::check_auth),
-          .monitor = live_checks<ExoscaleScanner, 3>(&ExoscaleScanner::scan_instances, &ExoscaleScanner::scan_volumes)};
+  return {
+      .key = "exoscale",
+      .label = "Exoscale",
+      .credential_form = CredentialForm{Reading::json_object,
+                                        {{"api_key"}, {"secret_key"}, {"endpoint"}},
+                                        Fallback::none,
+                                        "Exoscale Connection Successful!",
+                                        "Exoscale Auth Failed: {}",
+                                        "Invalid Exoscale Credentials"},
+      .monitor_form = MonitorForm{MonitorReading::json, {{"api_key"}, {"secret_key"}, {"endpoint"}}},
+      .scan = form_scan("exoscale", &make_scanner<scan::ScannerInputs>, kExoscaleSteps),
+      .probe = call_probe(&make_scanner<accounts::ProbeContext>, &ExoscaleScanner::check_auth),
+      .monitor = live_checks<ExoscaleScanner, 3>(&ExoscaleScanner::judge_instances, &ExoscaleScanner::judge_volumes)};
 }
 
 }  // namespace veydrin::providers

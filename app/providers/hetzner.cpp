@@ -33,7 +33,7 @@ ProviderDescription describe_hetzner() {
           .monitor_form = MonitorForm{MonitorReading::token, {{"token"}}},
           .scan = form_scan("hetzner", &make_scanner<scan::ScannerInputs>, kHetznerSteps),
           .probe = call_probe(&make_scanner<accounts::ProbeContext>, &HetznerScanner::check_auth),
-          .monitor = live_checks<HetznerScanner, 1>(&HetznerScanner::scan_servers, &HetznerScanner::scan_volumes)};
+          .monitor = live_checks<HetznerScanner, 1>(&HetznerScanner::judge_servers, &HetznerScanner::judge_volumes)};
 }
 
 }  // namespace veydrin::providers

@@ -46,7 +46,7 @@ ProviderDescription describe_ovh() {
                   {{"application_key"}, {"application_secret"}, {"consumer_key"}, {"endpoint", "eu"}, {"project_id"}}},
           .scan = form_scan("ovh", &make_scanner<scan::ScannerInputs>, kOvhSteps),
           .probe = call_probe(&make_scanner<accounts::ProbeContext>, &OvhScanner::check_connection),
-          .monitor = live_checks<OvhScanner, 5>(&OvhScanner::scan_instances, &OvhScanner::scan_volumes,
+          .monitor = live_checks<OvhScanner, 5>(&OvhScanner::judge_instances, &OvhScanner::judge_volumes,
                                                 &settings<monitor::LiveCheckContext>)};
 }
 

@@ -1,6 +1,6 @@
 // The S3-compatible storage services (one description per member of the store table in
 // core/providers/s3_compatible): for every member, its label and the texts of its connection test,
-// its four bucket checks under rule ids made from its key, announced with its progress name; the
+// its four bucket checks from its check table (store_check_tables.h) as its steps; the
 // connection test's bucket listing; the monitor's empty buckets and missing lifecycle rules. Every
 // member reads the same four members of a JSON object, the region defaulting to its own. A member's keys, region and
 // endpoint are the credentials' own: the endpoint, not the test hook, says where requests go.
@@ -10,9 +10,11 @@
 #include <array>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/providers/wiring.h"
+#include "core/providers/s3_compatible/store_check_tables.h"
 
 namespace veydrin::providers {
 namespace {
@@ -20,8 +22,6 @@ namespace {
 using s3_compatible::StoreMember;
 using s3_compatible::StoreScanner;
 using scan::Step;
-
-using StoreCheck = CheckResult (*)(const StoreScanner&);
 
 // What sets a member's description apart from the store table's row.
 struct StoreTexts {
@@ -82,46 +82,15 @@ CredentialForm store_credential_form(const StoreMember& member) {
           texts.failure,        texts.invalid};
 }
 
-struct CheckKind {
-  std::string_view rule_suffix;
-  std::string_view progress;
-  StoreCheck check;
-};
+template <s3_compatible::StoreMemberId Id>
+constexpr auto kMemberSteps = scan::steps_of<s3_compatible::kStoreChecks<Id>>();
 
-constexpr CheckKind kCheckKinds[] = {
-    {"_bucket_empty", " {}: Checking empty buckets...", [](const StoreScanner& s) { return s.judge_empty_buckets(); }},
-    {"_lifecycle_missing", " {}: Checking lifecycle policies...",
-     [](const StoreScanner& s) { return s.judge_missing_lifecycle(); }},
-    {"_multipart_orphan", " {}: Checking multipart uploads...",
-     [](const StoreScanner& s) { return s.judge_orphan_multipart_uploads(); }},
-    {"_old_versions", " {}: Checking old object versions...",
-     [](const StoreScanner& s) { return s.judge_old_versions(); }},
-};
-constexpr std::size_t kStepCount = std::size(kCheckKinds);
-
-// One member's steps with the texts they point into; built in place and never moved.
-struct MemberSteps {
-  std::array<std::string, kStepCount> rule_ids;
-  std::array<std::string, kStepCount> progress;
-  std::array<Step<StoreScanner>, kStepCount> steps;
-};
-
-const std::vector<MemberSteps>& all_member_steps() {
-  static const std::vector<MemberSteps> all = [] {
-    auto members = s3_compatible::store_members();
-    std::vector<MemberSteps> built(members.size());
-    for (const auto& member : members) {
-      MemberSteps& m = built[static_cast<std::size_t>(member.id)];
-      for (std::size_t i = 0; i < kStepCount; ++i) {
-        m.rule_ids[i] = std::string(member.key) + std::string(kCheckKinds[i].rule_suffix);
-        m.progress[i] = std::string(member.progress_name) + std::string(kCheckKinds[i].progress);
-        m.steps[i] = {{m.rule_ids[i], m.progress[i]}, kCheckKinds[i].check};
-      }
-    }
-    return built;
-  }();
-  return all;
+// Each member's steps, by its id.
+constexpr auto kStepsOf = []<std::size_t... I>(std::index_sequence<I...>) {
+  return std::array<std::span<const Step<StoreScanner>>, sizeof...(I)>{
+      kMemberSteps<static_cast<s3_compatible::StoreMemberId>(I)>...};
 }
+(std::make_index_sequence<std::size(s3_compatible::kStoreMembers)>{});
 
 // The account's route and the test's CA; the member's endpoint says where requests go.
 s3_compatible::StoreConnection store_connection(const net::Route& route, const std::string& extra_ca_file) {
@@ -156,14 +125,15 @@ monitor::LiveScannerBuilder store_live_checks(const StoreMember& member) {
   return [&member](const std::vector<std::string>& values, const monitor::LiveCheckContext& c) {
     auto scanner = std::make_shared<const StoreScanner>(member, values.at(0), values.at(1), values.at(2), values.at(3),
                                                         store_connection(c.route, c.extra_ca_file));
-    return checks_of<StoreScanner>(scanner, {&StoreScanner::scan_empty_buckets, &StoreScanner::scan_missing_lifecycle});
+    return checks_of<StoreScanner>(scanner,
+                                   {&StoreScanner::judge_empty_buckets, &StoreScanner::judge_missing_lifecycle});
   };
 }
 
 }  // namespace
 
 std::span<const Step<StoreScanner>> store_steps(const StoreMember& member) {
-  return all_member_steps()[static_cast<std::size_t>(member.id)].steps;
+  return kStepsOf.at(static_cast<std::size_t>(member.id));
 }
 
 StoreScanner build_store_scanner(const StoreMember& member, const scan::ScannerInputs& inputs) {

@@ -32,7 +32,7 @@ ProviderDescription describe_scaleway() {
           .monitor_form = MonitorForm{MonitorReading::json_or_token, {{"token"}, {"zones"}}},
           .scan = form_scan("scaleway", &make_scanner<scan::ScannerInputs>, kScalewaySteps),
           .probe = call_probe(&make_scanner<accounts::ProbeContext>, &ScalewayScanner::check_auth),
-          .monitor = live_checks<ScalewayScanner, 2>(&ScalewayScanner::scan_servers, &ScalewayScanner::scan_volumes)};
+          .monitor = live_checks<ScalewayScanner, 2>(&ScalewayScanner::judge_servers, &ScalewayScanner::judge_volumes)};
 }
 
 }  // namespace veydrin::providers

@@ -134,7 +134,7 @@ monitor::LiveScannerBuilder template_live_checks(const TemplateCloud& cloud) {
     options.login_url = c.endpoints.base_url(key, contabo::kLoginService, "");
     auto scanner = std::make_shared<const TemplateScanner>(rest_template::template_member(key),
                                                            template_credentials(fields), options);
-    return checks_of<TemplateScanner>(scanner, {&TemplateScanner::scan_instances, &TemplateScanner::scan_volumes});
+    return checks_of<TemplateScanner>(scanner, {&TemplateScanner::judge_instances, &TemplateScanner::judge_volumes});
   };
 }
 

@@ -27,8 +27,8 @@ ProviderDescription describe_tianyi() {
                                             "Invalid Tianyi Credentials"},
           .monitor_form = MonitorForm{MonitorReading::json, {{"access_key"}, {"secret_key"}, {"region", "cn-east-1"}}},
           .scan = form_scan("tianyi", &key_pair_scanner<TianyiScanner, scan::ScannerInputs>, kTianyiSteps),
-          .probe = call_probe(&key_pair_scanner<TianyiScanner, accounts::ProbeContext>, &TianyiScanner::scan_host),
-          .monitor = signed_live_checks<TianyiScanner, 3>(&TianyiScanner::scan_host, &TianyiScanner::scan_disk)};
+          .probe = call_probe(&key_pair_scanner<TianyiScanner, accounts::ProbeContext>, &TianyiScanner::judge_host),
+          .monitor = signed_live_checks<TianyiScanner, 3>(&TianyiScanner::judge_host, &TianyiScanner::judge_disk)};
 }
 
 }  // namespace veydrin::providers

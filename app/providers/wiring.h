@@ -147,14 +147,16 @@ accounts::Probe call_probe(Scanner (*make)(const accounts::CredentialFields&, co
 
 // ---- Monitor ------------------------------------------------------------------------------
 
+// The monitor keeps a check's findings alone: what it could not judge is left out, and a check
+// that throws adds nothing (monitor::LiveCheckRun).
 template <class Scanner>
-using Check = std::vector<WastedResource> (Scanner::*)() const;
+using Check = MemberCheck<Scanner>;
 
 // The scanner kept for the account's checks, which run in the order given.
 template <class Scanner>
 monitor::LiveScanner checks_of(std::shared_ptr<const Scanner> scanner, std::vector<Check<Scanner>> checks) {
   return [scanner, checks = std::move(checks)](monitor::LiveCheckRun& run) {
-    for (auto check : checks) run.check([&] { return ((*scanner).*check)(); });
+    for (const auto& check : checks) run.check([&] { return check(*scanner).found; });
   };
 }
 

@@ -47,6 +47,26 @@ class ScannerCheck {
   Plain plain_ = nullptr;
 };
 
+// A scanner's member check, in either of the two forms above, for callers that name a scanner's
+// checks one by one (the monitor's live checks).
+template <class Scanner>
+class MemberCheck {
+ public:
+  using Judged = CheckResult (Scanner::*)() const;
+  using Plain = std::vector<WastedResource> (Scanner::*)() const;
+
+  constexpr MemberCheck(Judged check) : judged_(check) {}  // NOLINT: callers name their checks as members
+  constexpr MemberCheck(Plain check) : plain_(check) {}    // NOLINT: as above
+
+  CheckResult operator()(const Scanner& scanner) const {
+    return judged_ ? (scanner.*judged_)() : CheckResult((scanner.*plain_)());
+  }
+
+ private:
+  Judged judged_ = nullptr;
+  Plain plain_ = nullptr;
+};
+
 // What a check's step announces and how its failure is kept.
 struct StepTexts {
   std::string_view progress;  // "{}" takes the account name; empty: the step announces nothing

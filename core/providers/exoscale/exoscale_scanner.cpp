@@ -219,10 +219,6 @@ CheckResult ExoscaleScanner::judge_snapshots() const {
   return out;
 }
 
-std::vector<WastedResource> ExoscaleScanner::scan_instances() const { return judge_instances().found; }
-std::vector<WastedResource> ExoscaleScanner::scan_volumes() const { return judge_volumes().found; }
-std::vector<WastedResource> ExoscaleScanner::scan_snapshots() const { return judge_snapshots().found; }
-
 std::vector<WastedResource> ExoscaleScanner::scan() const { return run_whole_scan(*this, kChecks); }
 
 }  // namespace veydrin::exoscale

@@ -180,11 +180,6 @@ CheckResult HetznerScanner::judge_snapshots() const {
   return out;
 }
 
-std::vector<WastedResource> HetznerScanner::scan_servers() const { return judge_servers().found; }
-std::vector<WastedResource> HetznerScanner::scan_volumes() const { return judge_volumes().found; }
-std::vector<WastedResource> HetznerScanner::scan_floating_ips() const { return judge_floating_ips().found; }
-std::vector<WastedResource> HetznerScanner::scan_snapshots() const { return judge_snapshots().found; }
-
 std::vector<WastedResource> HetznerScanner::scan() const { return run_whole_scan(*this, kChecks); }
 
 }  // namespace veydrin::hetzner

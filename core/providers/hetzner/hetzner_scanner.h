@@ -35,11 +35,6 @@ class HetznerScanner {
   CheckResult judge_volumes() const;
   CheckResult judge_floating_ips() const;
   CheckResult judge_snapshots() const;
-  // The same, the findings alone (the live monitor's checks).
-  std::vector<WastedResource> scan_servers() const;
-  std::vector<WastedResource> scan_volumes() const;
-  std::vector<WastedResource> scan_floating_ips() const;
-  std::vector<WastedResource> scan_snapshots() const;
   // Every check in order; a failing check adds nothing and never fails the whole.
   std::vector<WastedResource> scan() const;
 

@@ -195,9 +195,6 @@ std::vector<WastedResource> IonosScanner::scan_snapshots() const {
   return out;
 }
 
-std::vector<WastedResource> IonosScanner::scan_servers() const { return judge_servers().found; }
-std::vector<WastedResource> IonosScanner::scan_ipblocks() const { return judge_ipblocks().found; }
-
 std::vector<WastedResource> IonosScanner::scan() const { return run_whole_scan(*this, kChecks); }
 
 }  // namespace veydrin::ionos

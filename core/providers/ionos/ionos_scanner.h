@@ -46,9 +46,6 @@ class IonosScanner {
   // DESTROYING, ...) is passed over.
   CheckResult judge_servers() const;
   CheckResult judge_ipblocks() const;
-  // The same, the findings alone (the live monitor's checks).
-  std::vector<WastedResource> scan_servers() const;
-  std::vector<WastedResource> scan_ipblocks() const;
   std::vector<WastedResource> scan_volumes() const;
   std::vector<WastedResource> scan_snapshots() const;
   // Every check in order; a failing check adds nothing and never fails the whole.

@@ -258,9 +258,6 @@ CheckResult OvhScanner::judge_snapshots() const {
   return out;
 }
 
-std::vector<WastedResource> OvhScanner::scan_instances() const { return judge_instances().found; }
-std::vector<WastedResource> OvhScanner::scan_volumes() const { return judge_volumes().found; }
-
 std::vector<WastedResource> OvhScanner::scan() const { return run_whole_scan(*this, kChecks); }
 
 }  // namespace veydrin::ovh

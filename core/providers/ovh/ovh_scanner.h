@@ -75,9 +75,6 @@ class OvhScanner {
   CheckResult judge_volumes() const;
   CheckResult judge_ips() const;
   CheckResult judge_snapshots() const;
-  // The same, the findings alone (the live monitor's checks).
-  std::vector<WastedResource> scan_instances() const;
-  std::vector<WastedResource> scan_volumes() const;
   // Every check in order; a failing check adds nothing and never fails the whole.
   std::vector<WastedResource> scan() const;
 

@@ -209,11 +209,6 @@ CheckResult TemplateScanner::judge_snapshots() const {
   return out;
 }
 
-std::vector<WastedResource> TemplateScanner::scan_instances() const { return judge_instances().found; }
-std::vector<WastedResource> TemplateScanner::scan_volumes() const { return judge_volumes().found; }
-std::vector<WastedResource> TemplateScanner::scan_ips() const { return judge_ips().found; }
-std::vector<WastedResource> TemplateScanner::scan_snapshots() const { return judge_snapshots().found; }
-
 std::vector<WastedResource> TemplateScanner::scan() const {
   return run_whole_scan(*this, template_checks_of(member_->key));
 }

@@ -64,11 +64,6 @@ class TemplateScanner {
   CheckResult judge_volumes() const;
   CheckResult judge_ips() const;
   CheckResult judge_snapshots() const;
-  // The same, the findings alone (the live monitor's checks).
-  std::vector<WastedResource> scan_instances() const;
-  std::vector<WastedResource> scan_volumes() const;
-  std::vector<WastedResource> scan_ips() const;
-  std::vector<WastedResource> scan_snapshots() const;
   // The four checks in that order; a failing check adds nothing and never fails the whole.
   std::vector<WastedResource> scan() const;
 

@@ -1,6 +1,8 @@
 #pragma once
 // The S3-compatible object stores the program scans: one row per store product or kind of store.
 // The stores share one scanner (store_scanner.h); a row holds all that sets one store apart.
+#include <cstddef>
+#include <iterator>
 #include <span>
 #include <string>
 #include <string_view>
@@ -52,8 +54,50 @@ struct StoreMember {
   std::string default_endpoint_for(std::string_view region) const;
 };
 
+namespace store_member_rows {
+using enum StoreMemberId;
+
+// In the order of StoreMemberId.
+inline constexpr StoreMember kStoreMembers[] = {
+    {wasabi, "wasabi", "WasabiScanner", "Wasabi", "Wasabi", "us-east-1", "https://s3.{region}.wasabisys.com",
+     "wasabi-static-aksk"},
+    {backblaze, "backblaze", "BackblazeScanner", "Backblaze B2", "Backblaze", "us-west-004",
+     "https://s3.{region}.backblazeb2.com", "backblaze-static-aksk"},
+    {idrive, "idrive", "IdriveScanner", "IDrive e2", "IDrive e2", "us-east-1", "", "idrive-static-aksk"},
+    {storj, "storj", "StorjScanner", "Storj DCS", "Storj DCS", "us-east-1", "https://gateway.storjshare.io",
+     "storj-static-aksk", false},
+    {dreamhost, "dreamhost", "DreamhostScanner", "DreamHost DreamObjects", "DreamHost", "us-east-1",
+     "https://objects-{region}.dream.io", "dreamhost-static-aksk"},
+    {cloudian, "cloudian", "CloudianScanner", "Cloudian HyperStore", "Cloudian", "us-east-1", "",
+     "cloudian-static-aksk"},
+    {generic_s3, "s3compatible", "GenericS3Scanner", "Generic S3-Compatible", "Generic S3", "us-east-1", "",
+     "generic-s3-static-aksk"},
+    {minio, "minio", "MinioScanner", "MinIO", "MinIO", "us-east-1", "http://localhost:9000", "minio-static-aksk"},
+    {ceph, "ceph", "CephScanner", "Ceph RGW", "Ceph RGW", "us-east-1", "http://localhost:7480", "ceph-static-aksk"},
+    {lyve, "lyve", "LyveScanner", "Seagate Lyve Cloud", "Lyve Cloud", "us-west-1",
+     "https://s3.{region}.lyvecloud.seagate.com", "lyve-static-aksk"},
+    {dell, "dell", "DellScanner", "Dell EMC ECS", "Dell ECS", "us-east-1", "", "dell-ecs-static-aksk"},
+    {storagegrid, "storagegrid", "StoragegridScanner", "NetApp StorageGRID", "StorageGRID", "us-east-1", "",
+     "storagegrid-static-aksk"},
+    {scality, "scality", "ScalityScanner", "Scality", "Scality", "us-east-1", "", "scality-static-aksk"},
+    {hcp, "hcp", "HcpScanner", "Hitachi HCP", "HCP", "us-east-1", "", "hcp-static-aksk"},
+    {qumulo, "qumulo", "QumuloScanner", "Qumulo", "Qumulo", "us-east-1", "", "qumulo-static-aksk"},
+    {nutanix, "nutanix", "NutanixScanner", "Nutanix Objects", "Nutanix", "us-east-1", "", "nutanix-static-aksk"},
+    {flashblade, "flashblade", "FlashbladeScanner", "Pure Storage FlashBlade", "FlashBlade", "us-east-1", "",
+     "flashblade-static-aksk"},
+    {greenlake, "greenlake", "GreenlakeScanner", "HPE GreenLake", "GreenLake", "us-east-1", "",
+     "greenlake-static-aksk"},
+};
+}  // namespace store_member_rows
+using store_member_rows::kStoreMembers;
+static_assert([] {
+  for (std::size_t i = 0; i < std::size(kStoreMembers); ++i)
+    if (static_cast<std::size_t>(kStoreMembers[i].id) != i) return false;
+  return true;
+}());
+
 std::span<const StoreMember> store_members();
-const StoreMember& store_member(StoreMemberId id);
+constexpr const StoreMember& store_member(StoreMemberId id) { return kStoreMembers[static_cast<std::size_t>(id)]; }
 // The member of a provider key (exact); null for any other key.
 const StoreMember* find_store_member(std::string_view key);
 

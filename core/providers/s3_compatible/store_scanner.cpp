@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "core/providers/full_scan.h"
+#include "core/providers/s3_compatible/store_check_tables.h"
 #include "core/text/utf8.h"
 
 namespace veydrin::s3_compatible {
@@ -74,17 +74,6 @@ std::chrono::system_clock::time_point StoreScanner::now() const {
   return connection_.clock ? connection_.clock() : std::chrono::system_clock::now();
 }
 
-std::vector<WastedResource> StoreScanner::scan_empty_buckets() const { return judge_empty_buckets().found; }
-std::vector<WastedResource> StoreScanner::scan_missing_lifecycle() const { return judge_missing_lifecycle().found; }
-std::vector<WastedResource> StoreScanner::scan_orphan_multipart_uploads() const {
-  return judge_orphan_multipart_uploads().found;
-}
-std::vector<WastedResource> StoreScanner::scan_old_versions() const { return judge_old_versions().found; }
-
-std::vector<WastedResource> StoreScanner::scan() const {
-  return run_all_checks<StoreScanner>(*this,
-                                      {&StoreScanner::scan_empty_buckets, &StoreScanner::scan_missing_lifecycle,
-                                       &StoreScanner::scan_orphan_multipart_uploads, &StoreScanner::scan_old_versions});
-}
+std::vector<WastedResource> StoreScanner::scan() const { return run_whole_scan(*this, store_checks_of(member_->id)); }
 
 }  // namespace veydrin::s3_compatible

@@ -52,13 +52,9 @@ class StoreScanner {
   CheckResult judge_missing_lifecycle() const;
   CheckResult judge_orphan_multipart_uploads() const;
   CheckResult judge_old_versions() const;
-  // The same, the findings alone (the live monitor's checks).
-  std::vector<WastedResource> scan_empty_buckets() const;
-  std::vector<WastedResource> scan_missing_lifecycle() const;
-  std::vector<WastedResource> scan_orphan_multipart_uploads() const;
-  std::vector<WastedResource> scan_old_versions() const;
 
-  // The four checks in that order; a failing check adds nothing. Never throws.
+  // The member's check table (store_check_tables.h): the four checks in that order; a failing
+  // check adds nothing. Never throws.
   std::vector<WastedResource> scan() const;
 
  private:

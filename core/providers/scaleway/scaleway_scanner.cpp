@@ -218,11 +218,6 @@ CheckResult ScalewayScanner::judge_snapshots() const {
   return out;
 }
 
-std::vector<WastedResource> ScalewayScanner::scan_servers() const { return judge_servers().found; }
-std::vector<WastedResource> ScalewayScanner::scan_volumes() const { return judge_volumes().found; }
-std::vector<WastedResource> ScalewayScanner::scan_ips() const { return judge_ips().found; }
-std::vector<WastedResource> ScalewayScanner::scan_snapshots() const { return judge_snapshots().found; }
-
 std::vector<WastedResource> ScalewayScanner::scan() const { return run_whole_scan(*this, kChecks); }
 
 }  // namespace veydrin::scaleway

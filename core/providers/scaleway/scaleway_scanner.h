@@ -37,11 +37,6 @@ class ScalewayScanner {
   CheckResult judge_ips() const;
   // Instance and Block Storage snapshots that no image is made of and nothing references.
   CheckResult judge_snapshots() const;
-  // The same, the findings alone (the live monitor's checks).
-  std::vector<WastedResource> scan_servers() const;
-  std::vector<WastedResource> scan_volumes() const;
-  std::vector<WastedResource> scan_ips() const;
-  std::vector<WastedResource> scan_snapshots() const;
   // Every check in order; a failing check adds nothing and never fails the whole.
   std::vector<WastedResource> scan() const;
 

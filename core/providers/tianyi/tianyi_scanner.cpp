@@ -142,9 +142,6 @@ CheckResult TianyiScanner::scan_eip() const {
   return out;
 }
 
-std::vector<WastedResource> TianyiScanner::scan_host() const { return judge_host().found; }
-std::vector<WastedResource> TianyiScanner::scan_disk() const { return judge_disk().found; }
-
 std::optional<bool> TianyiScanner::serves_nothing(const std::string& id, std::vector<Unjudged>& unjudged) const {
   try {
     const json::Value listeners = list_of("/v4/elb/list-listener", {{"loadBalancerID", id}});

@@ -71,9 +71,6 @@ class TianyiScanner {
   CheckResult judge_host() const;
   // Disks "unattached" that name no instance and no attachment, and are not frozen.
   CheckResult judge_disk() const;
-  // The same, the findings alone (the credential probe's and the live monitor's checks).
-  std::vector<WastedResource> scan_host() const;
-  std::vector<WastedResource> scan_disk() const;
   // Addresses "DOWN" that name no association, no port and no private address they are bound to.
   CheckResult scan_eip() const;
   // ACTIVE load balancers without listeners, or whose listeners and rules redirect nowhere and

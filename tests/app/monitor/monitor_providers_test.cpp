@@ -218,6 +218,18 @@ TEST_F(MonitorProvidersTest, SignedAndPagedRestCloudsRunServersThenVolumes) {
   }
 }
 
+// A live check keeps what its judgement found when it could not judge everything (Hetzner Cloud
+// API v1 lists): a volume without a status adds no row and costs the volume beside it nothing.
+TEST_F(MonitorProvidersTest, AnUnjudgedResourceAddsNoRowAndKeepsTheFindings) {
+  testing::FakeHttpServer api;
+  context_.base_url = api.base_url();
+  api.on("GET", "/v1/servers", FakeResponse::text(200, R"({"servers":[{"id":1,"status":"off"}]})", "application/json"));
+  api.on("GET", "/v1/volumes",
+         FakeResponse::text(200, R"({"volumes":[{"id":2,"status":"available"},{"id":3}]})", "application/json"));
+  EXPECT_THAT(live_rows("hetzner", "tok"),
+              ElementsAre("1 waste_candidate hetzner_live", "2 waste_candidate hetzner_live"));
+}
+
 // IBM, Oracle and Cloudflare: their two checks each, over the fake's own addresses.
 TEST_F(MonitorProvidersTest, IbmOracleAndCloudflareRunTheirTwoChecks) {
   auto key = testing::RsaTestKey::create();

@@ -7,6 +7,7 @@
 
 #include "app/providers/aws.h"
 #include "app/providers/registry.h"
+#include "app/providers/s3_compatible.h"
 #include "core/providers/akamai/akamai_check_table.h"
 #include "core/providers/alibaba/alibaba_check_table.h"
 #include "core/providers/aws/aws_check_table.h"
@@ -24,6 +25,7 @@
 #include "core/providers/oracle/oracle_check_table.h"
 #include "core/providers/ovh/ovh_check_table.h"
 #include "core/providers/rest_template/template_check_tables.h"
+#include "core/providers/s3_compatible/store_check_tables.h"
 #include "core/providers/scaleway/scaleway_check_table.h"
 #include "core/providers/tencent/tencent_check_table.h"
 #include "core/providers/tianyi/tianyi_check_table.h"
@@ -247,6 +249,32 @@ TEST(CheckTables, EachRestTemplateCloudKeepsTheTemplateOrder) {
     Ids steps;
     for (auto id : find_description(c.key)->scan.rule_ids) steps.emplace_back(id);
     EXPECT_EQ(steps, expected);
+  }
+}
+
+// The S3-compatible stores run empty buckets, lifecycle rules, multipart uploads and old versions,
+// in that order, each under its own key and announced with its progress name; a failing step is
+// one plain log line.
+TEST(CheckTables, EachStoreKeepsTheStoreOrder) {
+  for (const auto& member : s3_compatible::store_members()) {
+    SCOPED_TRACE(member.key);
+    const std::string key(member.key), name(member.progress_name);
+    const Ids expected{key + "_bucket_empty", key + "_lifecycle_missing", key + "_multipart_orphan",
+                       key + "_old_versions"};
+    const Ids expected_progress{name + " {}: Checking empty buckets...", name + " {}: Checking lifecycle policies...",
+                                name + " {}: Checking multipart uploads...",
+                                name + " {}: Checking old object versions..."};
+    EXPECT_EQ(whole_scan_order(s3_compatible::store_checks_of(member.id)), expected);
+    Ids steps, progress;
+    for (auto id : find_description(key)->scan.rule_ids) steps.emplace_back(id);
+    EXPECT_EQ(steps, expected);
+    for (const auto& step : store_steps(member)) {
+      progress.emplace_back(step.spec.progress);
+      EXPECT_EQ(step.spec.report, scan::FailureReport::plain);
+      EXPECT_EQ(step.spec.res_type, "");
+      EXPECT_EQ(step.spec.api, "");
+    }
+    EXPECT_EQ(progress, expected_progress);
   }
 }
 

@@ -168,7 +168,7 @@ TEST(ExoscaleScanner, WithoutAnEndpointEveryListedZoneIsRead) {
   scanner.all_zones = true;
   const std::string base = server.base_url();
   scanner.zone_url = [base](std::string_view zone) { return base + "/" + std::string(zone) + "/v2"; };
-  auto findings = scanner.scan_instances();
+  auto findings = scanner.judge_instances().found;
   ASSERT_EQ(findings.size(), 2u);
   EXPECT_EQ(findings[0].region, "ch-gva-2");
   EXPECT_EQ(findings[1].region, "de-fra-1");
@@ -180,11 +180,11 @@ TEST(ExoscaleScanner, FailureTexts) {
   serve_signed(server, "/v2/block-storage", "not json");
   serve_signed(server, "/v2/instance", R"({"instances":[{"id":"m1","state":"running"}]})");
   server.on("GET", "/v2/instance/m1", json_answer(R"({"message":"Internal error"})", 500));
-  EXPECT_EQ(failure_of([&] { return one_zone(server, "nope").scan_instances(); }),
+  EXPECT_EQ(failure_of([&] { return one_zone(server, "nope").judge_instances(); }),
             R"(Exoscale API /instance failed (403): {"message":"Invalid request signature"})");
-  EXPECT_EQ(failure_of([&] { return ExoscaleScanner("key", " ", "x", api_options(server)).scan_instances(); }),
+  EXPECT_EQ(failure_of([&] { return ExoscaleScanner("key", " ", "x", api_options(server)).judge_instances(); }),
             "Exoscale API key and secret key are required");
-  EXPECT_TRUE(failure_of([&] { return one_zone(server).scan_volumes(); }).starts_with("Invalid Exoscale JSON: "));
+  EXPECT_TRUE(failure_of([&] { return one_zone(server).judge_volumes(); }).starts_with("Invalid Exoscale JSON: "));
   // An instance whose details cannot be read leaves its addresses unknown: the check fails.
   EXPECT_EQ(failure_of([&] { return one_zone(server).scan_public_ips(); }),
             R"(Exoscale API /instance/m1 failed (500): {"message":"Internal error"})");
@@ -198,7 +198,7 @@ TEST(ExoscaleScanner, FailureTexts) {
   serve_signed(server, "/v2/elastic-ip", R"({"message":"ok"})");
   EXPECT_EQ(failure_of([&] { return one_zone(server).scan_public_ips(); }),
             "Exoscale API /elastic-ip answered no elastic-ips list");
-  std::string refused = failure_of([&] { return one_zone(server, "nope").scan_snapshots(); });
+  std::string refused = failure_of([&] { return one_zone(server, "nope").judge_snapshots(); });
   EXPECT_EQ(refused.find("sec"), std::string::npos) << refused;
   EXPECT_EQ(refused.find("signature="), std::string::npos) << refused;
 }
@@ -210,7 +210,7 @@ TEST(ExoscaleScanner, SnapshotsAreOldOnlyStrictlyBeforeThirtyDaysUnderAPinnedClo
                          {"id":"before","created-at":"2024-01-30T23:59:59Z","state":"ready"},
                          {"id":"offset","created-at":"2024-01-31T01:59:59+02:00","state":"ready"}]})");
   // 2024-03-01T00:00:00Z: thirty days earlier is 2024-01-31T00:00:00Z, which is not yet old.
-  auto findings = one_zone(server).scan_snapshots();
+  auto findings = one_zone(server).judge_snapshots().found;
   ASSERT_EQ(findings.size(), 2u);
   EXPECT_EQ(findings[0].id, "before");
   EXPECT_EQ(findings[1].id, "offset");

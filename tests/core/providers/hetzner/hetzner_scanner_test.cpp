@@ -21,7 +21,7 @@ using Findings = std::vector<WastedResource>;
 TEST(HetznerScanner, EachCheckFindsOnlyWhatNothingUses) {
   const std::vector<testing::CheckCase<HetznerScanner>> cases = {
       {"servers",
-       &HetznerScanner::scan_servers,
+       &HetznerScanner::judge_servers,
        "/v1/servers",
        R"({"servers":[
            {"id":1,"name":"web","status":"off","location":{"id":1,"name":"fsn1","city":"Falkenstein","network_zone":"eu-central"},
@@ -40,7 +40,7 @@ TEST(HetznerScanner, EachCheckFindsOnlyWhatNothingUses) {
         {"byname", "Hetzner", "global", "Server", "Stopped Hetzner server: byname ()", 8.0, "DELETE"},
         {"4", "Hetzner", "hel1", "Server", "Stopped Hetzner server: old (unknown)", 8.0, "DELETE"}}},
       {"volumes",
-       &HetznerScanner::scan_volumes,
+       &HetznerScanner::judge_volumes,
        "/v1/volumes",
        R"({"volumes":[
            {"id":10,"name":"data","size":40,"location":{"name":"nbg1"},"server":null,"servers":[],"status":"available"},
@@ -54,14 +54,14 @@ TEST(HetznerScanner, EachCheckFindsOnlyWhatNothingUses) {
         {"11", "Hetzner", "global", "Volume", "Unattached Hetzner volume: 11 (10 GB)", 10 * 0.05, "DELETE"},
         {"14", "Hetzner", "global", "Volume", "Unattached Hetzner volume: c (10 GB)", 10 * 0.05, "DELETE"}}},
       {"floating ips",
-       &HetznerScanner::scan_floating_ips,
+       &HetznerScanner::judge_floating_ips,
        "/v1/floating_ips",
        R"({"floating_ips":[{"ip":"203.0.113.5","server":null,"home_location":{"name":"hel1"}},
                            {"ip":"203.0.113.6","server":-1},{"ip":"","server":null},{"ip":"203.0.113.7","server":2.5}]})",
        {{"203.0.113.5", "Hetzner", "hel1", "Floating IP", "Unassigned Hetzner Floating IP", 1.5, "DELETE"},
         {"203.0.113.7", "Hetzner", "global", "Floating IP", "Unassigned Hetzner Floating IP", 1.5, "DELETE"}}},
       {"snapshots",
-       &HetznerScanner::scan_snapshots,
+       &HetznerScanner::judge_snapshots,
        "/v1/images",
        R"({"images":[{"id":20,"type":"snapshot","status":"available","created":")" + days_ago(31) +
            R"(","description":"","name":"nightly","image_size":2.34},
@@ -153,14 +153,14 @@ TEST(HetznerScanner, FailuresCarryThePathStatusAndBodyAndAPageErrorFailsTheListi
     if (r.query.starts_with("page=2")) return json_answer(R"({"error":{"code":"unauthorized"}})", 401);
     return json_answer(R"({"servers":[{"id":1,"status":"off"}],"meta":{"pagination":{"next_page":2}}})");
   });
-  EXPECT_EQ(failure_of([&] { return scanner.scan_servers(); }),
+  EXPECT_EQ(failure_of([&] { return scanner.judge_servers(); }),
             R"(Hetzner API servers failed (401): {"error":{"code":"unauthorized"}})");
-  EXPECT_EQ(failure_of([&] { return scanner.scan_snapshots(); }),
+  EXPECT_EQ(failure_of([&] { return scanner.judge_snapshots(); }),
             "Hetzner API images?type=snapshot failed (503): " + std::string(300, 'e'));
-  EXPECT_TRUE(failure_of([&] { return scanner.scan_floating_ips(); }).starts_with("Invalid Hetzner API JSON: "));
+  EXPECT_TRUE(failure_of([&] { return scanner.judge_floating_ips(); }).starts_with("Invalid Hetzner API JSON: "));
   // A success without the list is not an empty collection.
   server.on("GET", "/v1/volumes", json_answer(R"({"meta":{"pagination":{"next_page":null}}})"));
-  EXPECT_EQ(failure_of([&] { return scanner.scan_volumes(); }), "Hetzner API volumes answered no volumes list");
+  EXPECT_EQ(failure_of([&] { return scanner.judge_volumes(); }), "Hetzner API volumes answered no volumes list");
 }
 
 TEST(HetznerScanner, ScanKeepsTheOtherChecksWhenOneFails) {

@@ -117,10 +117,10 @@ TEST(IonosScanner, CollectionsAreReadAcrossAllTheirPages) {
   EXPECT_EQ(
       scanner.scan_volumes(),
       (Findings{{"v-free", "IONOS", "dc-1", "Volume", "Unattached IONOS volume: v-free (5 GB)", 5 * 0.06, "DELETE"}}));
-  auto stopped = scanner.scan_servers();
+  auto stopped = scanner.judge_servers().found;
   ASSERT_EQ(stopped.size(), 1u);
   EXPECT_EQ(stopped[0].id, "s3");
-  auto blocks = scanner.scan_ipblocks();
+  auto blocks = scanner.judge_ipblocks().found;
   ASSERT_EQ(blocks.size(), 1u);
   EXPECT_EQ(blocks[0].id, "b3");
   auto asked = targets(server);
@@ -229,7 +229,7 @@ TEST(IonosScanner, FailuresAnswersWithoutItemsAndCheckAuth) {
   server.on("GET", "/ipblocks", json_answer(refusal(403, "317", "Access denied"), 403));
   server.on("GET", "/snapshots", json_answer(""));
   IonosScanner scanner("tok", "", api_options(server));
-  EXPECT_EQ(failure_of([&] { return scanner.scan_ipblocks(); }),
+  EXPECT_EQ(failure_of([&] { return scanner.judge_ipblocks(); }),
             "IONOS API /ipblocks?depth=1&offset=0&limit=1000 failed (403): " + refusal(403, "317", "Access denied"));
   EXPECT_TRUE(failure_of([&] { return scanner.scan_snapshots(); }).starts_with("Invalid IONOS JSON: "));
   // A success without its items is no empty collection.
@@ -237,7 +237,7 @@ TEST(IonosScanner, FailuresAnswersWithoutItemsAndCheckAuth) {
             json_answer(R"({"id":"snapshots","type":"collection","href":")" + kBase + R"(/snapshots"})"));
   EXPECT_EQ(failure_of([&] { return scanner.scan_snapshots(); }), "IONOS API /snapshots answered no items list");
   server.on("GET", "/ipblocks", json_answer(R"({"id":"ipblocks","type":"collection"})"));
-  EXPECT_EQ(failure_of([&] { return scanner.scan_ipblocks(); }), "IONOS API /ipblocks answered no items list");
+  EXPECT_EQ(failure_of([&] { return scanner.judge_ipblocks(); }), "IONOS API /ipblocks answered no items list");
   EXPECT_EQ(failure_of([&] {
               scanner.check_auth();
               return Findings{};

@@ -204,7 +204,7 @@ TEST(OvhScanner, ProjectListsAndTheChosenProject) {
   serve(server, {{"/cloud/project", "[]"}});
   EXPECT_EQ(scanner_at(server, " zz ").resolve_project_id(), " zz ");
   EXPECT_EQ(server.request_count(), 0u);
-  EXPECT_EQ(failure_of([&] { return scanner_at(server).scan_volumes(); }),
+  EXPECT_EQ(failure_of([&] { return scanner_at(server).judge_volumes(); }),
             "No OVH Public Cloud project found. Please set project_id.");
 }
 

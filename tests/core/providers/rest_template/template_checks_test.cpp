@@ -11,7 +11,7 @@ namespace veydrin::rest_template {
 namespace {
 
 using Findings = std::vector<WastedResource>;
-using Check = Findings (TemplateScanner::*)() const;
+using Check = CheckResult (TemplateScanner::*)() const;
 
 WastedResource F(std::string id, std::string provider, std::string region, std::string type, std::string details,
                  double cost) {
@@ -32,7 +32,7 @@ void expect_check(Check check, const std::vector<CheckCase>& cases) {
     FakeApi api;
     auto scanner = api.scanner(c.key, c.credentials);
     api.reply(c.target, c.body);
-    EXPECT_EQ((scanner.*check)(), c.expected);
+    EXPECT_EQ((scanner.*check)().found, c.expected);
   }
 }
 
@@ -43,7 +43,7 @@ const TemplateCredentials kGcore{.token = "tok", .project_id = "1", .region_id =
 
 TEST(TemplateChecks, StoppedInstances) {
   expect_check(
-      &TemplateScanner::scan_instances,
+      &TemplateScanner::judge_instances,
       {
           {"civo",
            kToken,
@@ -121,7 +121,7 @@ TEST(TemplateChecks, StoppedInstances) {
 }
 
 TEST(TemplateChecks, UnattachedVolumes) {
-  expect_check(&TemplateScanner::scan_volumes,
+  expect_check(&TemplateScanner::judge_volumes,
                {
                    {"civo",
                     kToken,
@@ -153,7 +153,7 @@ TEST(TemplateChecks, UnattachedVolumes) {
 
 TEST(TemplateChecks, UnassignedAddresses) {
   expect_check(
-      &TemplateScanner::scan_ips,
+      &TemplateScanner::judge_ips,
       {
           // A floating IP bound to a port (status ACTIVE) is in use; DOWN ones are free.
           {"gcore",
@@ -232,14 +232,14 @@ TEST(TemplateChecks, UpcloudDisksAreJudgedByTheirDetails) {
   api.reply("/storage/01b", R"({"storage":{)" + disk +
                                 R"(,"size":25,"title":"boot","uuid":"01b","zone":"de-fra1","backups":{"backup":[]},
                                   "servers":{"server":["0077fa3d-32db-4b09-9f5f-30d9e9afb565"]}}})");
-  EXPECT_EQ(scanner.scan_volumes(),
+  EXPECT_EQ(scanner.judge_volumes().found,
             (Findings{F("01a", "UpCloud", "fi-hel1", "Volume", "Unattached UpCloud volume: data (50 GB)", 50 * 0.08)}));
   EXPECT_EQ(api.requests(), (std::vector<std::string>{"/storage/normal", "/storage/01a", "/storage/01b"}));
 
   api.reply("/storage/01b",
             R"({"error":{"error_code":"STORAGE_FORBIDDEN","error_message":"You do not have access to this storage."}})",
             403);
-  EXPECT_TRUE(failure_of([&] { scanner.scan_volumes(); }).starts_with("UpCloud API /storage/01b failed (403): {"));
+  EXPECT_TRUE(failure_of([&] { scanner.judge_volumes(); }).starts_with("UpCloud API /storage/01b failed (403): {"));
 }
 
 // Civo's reserved IPs (GET /v2/ips, civogo's PaginatedIPs): an assigned address names its
@@ -256,7 +256,7 @@ TEST(TemplateChecks, CivoReservedIpsAreInUseWhenAssignedToAResource) {
             R"({"page":2,"per_page":2,"pages":2,"items":[
                 {"id":"a3","name":"lb-ip","ip":"198.51.100.9","assigned_to":{"id":"lb-1","type":"loadbalancer","name":"lb"}},
                 {"id":"a4","ip":"198.51.100.10"}]})");
-  EXPECT_EQ(scanner.scan_ips(),
+  EXPECT_EQ(scanner.judge_ips().found,
             (Findings{F("198.51.100.8", "Civo", "global", "Public IP", "Unassigned Civo reserved/public IP", 1.5),
                       F("198.51.100.10", "Civo", "global", "Public IP", "Unassigned Civo reserved/public IP", 1.5)}));
   EXPECT_EQ(api.requests(), (std::vector<std::string>{"/ips?per_page=200", "/ips?per_page=200&page=2"}));
@@ -266,7 +266,7 @@ TEST(TemplateChecks, OldSnapshots) {
   const std::string old = days_before_now(30, 1), boundary = days_before_now(30), young = days_before_now(29);
   const std::string d31 = days_before_now(31), d40 = days_before_now(40);
   expect_check(
-      &TemplateScanner::scan_snapshots,
+      &TemplateScanner::judge_snapshots,
       {
           // Volume snapshots (civogo's VolumeSnapshot), a bare array.
           {"civo",
@@ -632,7 +632,7 @@ TEST(TemplateChecks, EquinixRunsProjectByProjectAndAProjectThatFailsFailsTheChec
             R"({"devices":[{"id":"d-0","state":"active"}],"meta":{"current_page":1,"last_page":1,"total":1}})");
   api.reply("/projects/p2/devices?per_page=200",
             R"({"devices":[{"id":"d-1","state":"failed"}],"meta":{"current_page":1,"last_page":1,"total":1}})");
-  auto findings = scanner.scan_instances();
+  auto findings = scanner.judge_instances().found;
   ASSERT_EQ(findings.size(), 1u);
   EXPECT_EQ(findings[0].id, "d-1");
   EXPECT_EQ(api.requests(), (std::vector<std::string>{"/projects?per_page=200", "/projects/p%2F1/devices?per_page=200",
@@ -641,7 +641,7 @@ TEST(TemplateChecks, EquinixRunsProjectByProjectAndAProjectThatFailsFailsTheChec
             403);
   api.reply("/projects/p%2F1/devices", R"({"errors":["You are not authorized to view this project"]})", 403);
   EXPECT_EQ(
-      failure_of([&] { scanner.scan_instances(); }),
+      failure_of([&] { scanner.judge_instances(); }),
       R"(Equinix Metal API /projects/p%2F1/devices failed (403): {"errors":["You are not authorized to view this project"]})");
 }
 

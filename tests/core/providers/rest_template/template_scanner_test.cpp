@@ -85,7 +85,7 @@ TEST(TemplateRequests, MissingCredentialsSendNothing) {
     FakeApi api;
     auto scanner = api.scanner(c.key, c.credentials);
     EXPECT_EQ(failure_of([&] { scanner.check_auth(); }), c.error);
-    EXPECT_EQ(failure_of([&] { scanner.scan_instances(); }), c.error);
+    EXPECT_EQ(failure_of([&] { scanner.judge_instances(); }), c.error);
     EXPECT_TRUE(scanner.scan().empty());
     EXPECT_TRUE(api.requests().empty());
   }
@@ -102,7 +102,7 @@ TEST(TemplateRequests, OpenstackWithoutAnEndpointSendsNothing) {
   OpenstackScanner scanner("tok", "  ", "p1", options);
   EXPECT_EQ(scanner.base_url(), "");
   EXPECT_EQ(failure_of([&] { scanner.check_auth(); }), "OpenStack endpoint is required");
-  EXPECT_EQ(failure_of([&] { scanner.scan_instances(); }), "OpenStack endpoint is required");
+  EXPECT_EQ(failure_of([&] { scanner.judge_instances(); }), "OpenStack endpoint is required");
   EXPECT_TRUE(scanner.scan().empty());
   EXPECT_EQ(proxy.request_count(), 0u);
 }
@@ -424,7 +424,7 @@ TEST(TemplatePaging, FollowsEachMembersPagesOnTheSameAddress) {
       api.reply(target, body);
       expected.push_back(target);
     }
-    auto findings = scanner.scan_instances();
+    auto findings = scanner.judge_instances().found;
     ASSERT_EQ(findings.size(), 2u);
     EXPECT_EQ(findings[1].id, c.last_id);
     EXPECT_EQ(api.requests(), expected);
@@ -441,12 +441,12 @@ TEST(TemplatePaging, EquinixProjectsAndDevicesPageAndAFailedLaterPageFails) {
   auto civo = api.scanner("civo", good_credentials("civo"));
   api.reply("/instances?per_page=200", R"({"pages":3,"items":[{"id":"i1","status":"stopped"}]})");
   api.reply("/instances?per_page=200&page=2", "busy", 503);
-  EXPECT_EQ(failure_of([&] { civo.scan_instances(); }), "Civo API /instances?per_page=200&page=2 failed (503): busy");
+  EXPECT_EQ(failure_of([&] { civo.judge_instances(); }), "Civo API /instances?per_page=200&page=2 failed (503): busy");
   // civogo's SimpleResponse carries a failure in a success: that page holds no list, and the
   // listing fails rather than end as if the account held one page.
   api.reply("/instances?per_page=200&page=2",
             R"({"code":"instance_list_failed","reason":"try later","result":"failed"})");
-  EXPECT_EQ(failure_of([&] { civo.scan_instances(); }),
+  EXPECT_EQ(failure_of([&] { civo.judge_instances(); }),
             R"(Civo API /instances?per_page=200&page=2 answered no list: )"
             R"({"code":"instance_list_failed","reason":"try later","result":"failed"})");
 }

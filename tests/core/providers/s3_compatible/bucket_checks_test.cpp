@@ -101,7 +101,8 @@ TEST(EmptyBucketCheck, ReadsKeyCountAndContentsTogether) {
       {.name = "contents-only",
        .answers = answer("<ListBucketResult><Contents><Key>k</Key></Contents></ListBucketResult>")},
   });
-  EXPECT_EQ(ids(scanner_at(store.endpoint()).scan_empty_buckets()), (std::vector<std::string>{"count-0", "neither"}));
+  EXPECT_EQ(ids(scanner_at(store.endpoint()).judge_empty_buckets().found),
+            (std::vector<std::string>{"count-0", "neither"}));
 }
 
 TEST(LifecycleCheck, OnlyNoRulesOrTheStoresOwnNoConfigurationCodeIsAFinding) {
@@ -220,7 +221,7 @@ TEST(OldVersionsCheck, FollowsTheVersionListingAcrossPages) {
 TEST(BucketChecks, TheBucketListingIsFollowedAcrossPages) {
   FakeS3Store store({{.name = "a"}, {.name = "b", .objects = 1}, {.name = "c"}});
   store.set_buckets_per_page(2);
-  EXPECT_EQ(ids(scanner_at(store.endpoint()).scan_empty_buckets()), (std::vector<std::string>{"a", "c"}));
+  EXPECT_EQ(ids(scanner_at(store.endpoint()).judge_empty_buckets().found), (std::vector<std::string>{"a", "c"}));
   EXPECT_EQ(store.request_log().at(0), "GET /");
   EXPECT_EQ(store.request_log().at(1), "GET /?continuation-token=2");
 }
@@ -257,8 +258,8 @@ TEST(BucketChecks, AStoreWithoutBucketsOrWithoutAListYieldsNothing) {
     if (n == 1) return xml_answer("<ListAllMyBucketsResult><Owner/></ListAllMyBucketsResult>");
     return std::nullopt;
   });
-  EXPECT_TRUE(scanner_at(store.endpoint()).scan_missing_lifecycle().empty());
-  EXPECT_TRUE(scanner_at(store.endpoint()).scan_orphan_multipart_uploads().empty());
+  EXPECT_TRUE(scanner_at(store.endpoint()).judge_missing_lifecycle().found.empty());
+  EXPECT_TRUE(scanner_at(store.endpoint()).judge_orphan_multipart_uploads().found.empty());
 }
 
 }  // namespace

@@ -36,16 +36,18 @@ TEST(MotoStore, ChecksReadWhatBoto3Made) {
   using Pairs = std::vector<std::pair<std::string, std::string>>;
   // The versioned bucket's only object is deleted: it lists no key, but its versions and delete
   // marker remain, so it is not empty.
-  EXPECT_EQ(id_details(scanner.scan_empty_buckets()), (Pairs{{"empty-bucket", "Empty bucket (0 objects)."}}));
-  EXPECT_EQ(id_details(scanner.scan_missing_lifecycle()), (Pairs{{"empty-bucket", "No lifecycle policy configured."},
-                                                                 {"uploads", "No lifecycle policy configured."},
-                                                                 {"versioned", "No lifecycle policy configured."}}));
-  EXPECT_EQ(id_details(scanner.scan_orphan_multipart_uploads()),
+  EXPECT_EQ(id_details(scanner.judge_empty_buckets().found), (Pairs{{"empty-bucket", "Empty bucket (0 objects)."}}));
+  EXPECT_EQ(id_details(scanner.judge_missing_lifecycle().found),
+            (Pairs{{"empty-bucket", "No lifecycle policy configured."},
+                   {"uploads", "No lifecycle policy configured."},
+                   {"versioned", "No lifecycle policy configured."}}));
+  EXPECT_EQ(id_details(scanner.judge_orphan_multipart_uploads().found),
             (Pairs{{"uploads", "2 incomplete multipart uploads found."}}));
   // Only noncurrent versions count: the current objects of "uploads" and "with-lifecycle" do not.
-  EXPECT_EQ(id_details(scanner.scan_old_versions()), (Pairs{{"versioned", "2 object versions older than 30 days."}}));
+  EXPECT_EQ(id_details(scanner.judge_old_versions().found),
+            (Pairs{{"versioned", "2 object versions older than 30 days."}}));
   // With the real clock nothing is old yet.
-  EXPECT_TRUE(GenericS3Scanner("testing", "testing", "", endpoint).scan_old_versions().empty());
+  EXPECT_TRUE(GenericS3Scanner("testing", "testing", "", endpoint).judge_old_versions().found.empty());
 }
 
 }  // namespace

@@ -43,9 +43,9 @@ TEST(S3rverStore, ChecksReadItsAnswersAndPassOverWhatItLacks) {
   EXPECT_TRUE(empty.found.empty());
   ASSERT_EQ(empty.unjudged.size(), 1u);
   EXPECT_EQ(empty.unjudged[0].request, "empty versions");
-  EXPECT_TRUE(scanner.scan_missing_lifecycle().empty());
-  EXPECT_TRUE(scanner.scan_orphan_multipart_uploads().empty());
-  EXPECT_TRUE(scanner.scan_old_versions().empty());
+  EXPECT_TRUE(scanner.judge_missing_lifecycle().found.empty());
+  EXPECT_TRUE(scanner.judge_orphan_multipart_uploads().found.empty());
+  EXPECT_TRUE(scanner.judge_old_versions().found.empty());
   EXPECT_TRUE(scanner.scan().empty());
 }
 

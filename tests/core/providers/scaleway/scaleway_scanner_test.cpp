@@ -140,7 +140,7 @@ TEST(ScalewayScanner, EachCheckFindsOnlyWhatNothingUses) {
   ScalewayScanner scanner("tok", "par-2", api_options(fake));
 
   EXPECT_EQ(
-      scanner.scan_servers(),
+      scanner.judge_servers().found,
       (Findings{{"s1", "Scaleway", "par-2", "Instance", "Stopped Scaleway instance: s1 (DEV1-S)", 8.0, "DELETE"},
                 {"s4", "Scaleway", "par-2", "Instance", "Stopped Scaleway instance: s4 (DEV1-S)", 8.0, "DELETE"}}));
   auto volumes = scanner.judge_volumes();
@@ -174,11 +174,11 @@ TEST(ScalewayScanner, AnAnswerWithoutItsListFailsTheListing) {
   serve_path(server, "/block/v1/zones/par-2/volumes", R"({"total_count":0})");
   serve_zone(server, "par-2", "images", R"({"message":"Permission denied","type":"permissions_denied"})", 403);
   ScalewayScanner scanner("tok", "par-2", api_options(server));
-  EXPECT_EQ(failure_of([&] { return scanner.scan_ips(); }),
+  EXPECT_EQ(failure_of([&] { return scanner.judge_ips(); }),
             "Scaleway API /instance/v1/zones/par-2/ips answered no ips list");
-  EXPECT_EQ(failure_of([&] { return scanner.scan_volumes(); }),
+  EXPECT_EQ(failure_of([&] { return scanner.judge_volumes(); }),
             "Scaleway API /block/v1/zones/par-2/volumes answered no volumes list");
-  EXPECT_EQ(failure_of([&] { return scanner.scan_snapshots(); }),
+  EXPECT_EQ(failure_of([&] { return scanner.judge_snapshots(); }),
             R"(Scaleway API failed (403): {"message":"Permission denied","type":"permissions_denied"})");
 }
 
@@ -193,7 +193,7 @@ TEST(ScalewayScanner, AFailingZoneDiscardsEarlierZonesInItsCheckOnly) {
   serve_zone(server, "b", "servers", std::string(400, 'x'), 500);
   serve_zone(server, "c", "servers", stopped);
   ScalewayScanner scanner("tok", "a,b,c", api_options(server));
-  EXPECT_EQ(failure_of([&] { return scanner.scan_servers(); }), "Scaleway API failed (500): " + std::string(300, 'x'));
+  EXPECT_EQ(failure_of([&] { return scanner.judge_servers(); }), "Scaleway API failed (500): " + std::string(300, 'x'));
   EXPECT_EQ(targets(server), (std::vector<std::string>{"/instance/v1/zones/a/servers?page=1&per_page=100",
                                                        "/instance/v1/zones/b/servers?page=1&per_page=100"}));
   auto findings = scanner.scan();
@@ -224,11 +224,11 @@ TEST(ScalewayScanner, ListingsFollowThePagesOfAZone) {
     serve_path(server, "/block/v1/zones/par-2/volumes", R"({"volumes":[],"total_count":0})");
     ScalewayScanner scanner("tok", "par-2", api_options(server));
     if (failing_status == 200) {
-      auto findings = scanner.scan_volumes();
+      auto findings = scanner.judge_volumes().found;
       ASSERT_EQ(findings.size(), 102u);
       EXPECT_EQ(findings.back().id, "v101");
     } else {
-      EXPECT_TRUE(failure_of([&] { return scanner.scan_volumes(); }).starts_with("Scaleway API failed (503)"));
+      EXPECT_TRUE(failure_of([&] { return scanner.judge_volumes(); }).starts_with("Scaleway API failed (503)"));
     }
     auto asked = targets(server);
     asked.resize(2);
@@ -250,7 +250,7 @@ TEST(ScalewayScanner, CheckAuthTriesZonesUntilOneAccepts) {
             }),
             "Scaleway token validation failed for configured zones");
   EXPECT_TRUE(failure_of([&] {
-                return ScalewayScanner("tok", "c", api_options(server)).scan_servers();
+                return ScalewayScanner("tok", "c", api_options(server)).judge_servers();
               }).starts_with("Invalid Scaleway JSON: "));
 }
 
@@ -264,7 +264,7 @@ TEST(ScalewayScanner, SnapshotsAreOldOnlyStrictlyBeforeThirtyDaysUnderAPinnedClo
   ScalewayScanner scanner("tok", "par-2", api_options(server));
   // 2024-03-01T00:00:00Z: thirty days earlier is 2024-01-31T00:00:00Z, which is not yet old.
   scanner.now_seconds = [] { return std::int64_t{1'709'251'200}; };
-  auto findings = scanner.scan_snapshots();
+  auto findings = scanner.judge_snapshots().found;
   ASSERT_EQ(findings.size(), 2u);
   EXPECT_EQ(findings[0].id, "before");
   EXPECT_EQ(findings[1].id, "offset");

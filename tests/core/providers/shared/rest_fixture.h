@@ -11,6 +11,7 @@
 #include "core/model/wasted_resource.h"
 #include "core/net/bearer_api.h"
 #include "core/net/timestamp.h"
+#include "core/providers/check_table.h"
 #include "tests/support/fake_http_server.h"
 
 namespace veydrin::testing {
@@ -38,7 +39,8 @@ inline void serve(FakeHttpServer& server, const std::string& path, std::string b
 }
 
 // The error text of a check that must fail; "" (and a test failure) when it succeeds.
-inline std::string failure_of(const std::function<std::vector<WastedResource>()>& check) {
+template <class F>
+std::string failure_of(F&& check) {
   try {
     check();
   } catch (const std::exception& e) {
@@ -61,7 +63,7 @@ using Findings = std::vector<WastedResource>;
 template <class Scanner>
 struct CheckCase {
   const char* name;
-  Findings (Scanner::*check)() const;
+  MemberCheck<Scanner> check;
   std::string path;
   std::string body;
   Findings expected;
@@ -74,7 +76,7 @@ void expect_findings(const std::vector<CheckCase<Scanner>>& cases) {
     SCOPED_TRACE(c.name);
     FakeHttpServer server;
     serve(server, c.path, c.body);
-    EXPECT_EQ((Scanner("tok", api_options(server)).*c.check)(), c.expected);
+    EXPECT_EQ(c.check(Scanner("tok", api_options(server))).found, c.expected);
     ASSERT_EQ(server.request_count(), 1u);
     EXPECT_EQ(server.requests()[0].header("Authorization"), "Bearer tok");
   }
