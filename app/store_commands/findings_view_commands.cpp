@@ -240,13 +240,17 @@ json::Prewritten get_findings_view_page_body(const base::AppHandle& app, std::in
   return page_answer(app, view, *open_views().find(view), filters, page, page_size);
 }
 
-std::vector<std::string> get_findings_view_keys_body(const base::AppHandle& app, std::int64_t view,
-                                                     FindingFilters filters) {
+json::Prewritten get_findings_view_keys_body(const base::AppHandle& app, std::int64_t view, FindingFilters filters) {
   const std::shared_ptr<OpenView> open = open_views().find(view);
   const std::shared_lock hold(open->lock);
-  std::vector<std::string> keys;
-  for (std::size_t position : filtered(app, open->view, filters)) keys.push_back(open->view.key_at(position));
-  return keys;
+  const std::vector<std::size_t> positions = filtered(app, open->view, filters);
+  json::Prewritten out;
+  out.text.reserve(positions.size() * 32 + 2);
+  json::Writer writer(out.text);
+  writer.begin_array();
+  for (std::size_t position : positions) writer.string(open->view.key_at(position));
+  writer.end_array();
+  return out;
 }
 
 json::Prewritten get_findings_view_rows_body(const base::AppHandle& app, std::int64_t view, FindingFilters filters,

@@ -22,9 +22,9 @@ json::Prewritten open_findings_view_body(const base::AppHandle& app, FindingFilt
                                          std::int64_t page_size);
 json::Prewritten get_findings_view_page_body(const base::AppHandle& app, std::int64_t view, FindingFilters filters,
                                              std::int64_t page, std::int64_t page_size);
-// The row keys of the whole filtered set, in review order.
-std::vector<std::string> get_findings_view_keys_body(const base::AppHandle& app, std::int64_t view,
-                                                     FindingFilters filters);
+// The row keys of the whole filtered set, in review order, as a JSON array of strings (written
+// as they are read: select-all over a million findings asks for hundreds of thousands).
+json::Prewritten get_findings_view_keys_body(const base::AppHandle& app, std::int64_t view, FindingFilters filters);
 // The rows of the filtered set (those of `keys` only, when given), in review order, as a table.
 json::Prewritten get_findings_view_rows_body(const base::AppHandle& app, std::int64_t view, FindingFilters filters,
                                              std::optional<std::vector<std::string>> keys);

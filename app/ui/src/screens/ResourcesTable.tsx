@@ -152,8 +152,8 @@ export default function ResourcesTable({ initialFilter }: { initialFilter?: Init
               onToggleSensitive={exports.toggleSensitive}
               onPdf={exports.openReport}
               onCsv={exports.exportCsv}
-              // A select-all whose rows are still coming has no rows to hand off yet.
-              onHandoff={() => (selection.pending ? undefined : exports.createHandoff())}
+              onHandoff={exports.createHandoff}
+              handoffBusy={selection.pending}
               onRefresh={reload}
             />
           }

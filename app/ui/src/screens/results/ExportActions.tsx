@@ -12,6 +12,8 @@ interface ExportActionsProps {
   onPdf: () => void;
   onCsv: () => void;
   onHandoff: () => void;
+  /** The selection's rows are still coming: the pack waits for them. */
+  handoffBusy?: boolean;
   onRefresh: () => void;
 }
 
@@ -60,8 +62,9 @@ export function ExportActions(props: ExportActionsProps) {
       </button>
       <button
         type="button"
+        disabled={props.handoffBusy}
         onClick={props.onHandoff}
-        class={`${actionButton} bg-emerald-700 text-white`}
+        class={`${actionButton} bg-emerald-700 text-white disabled:opacity-50`}
       >
         <Package size={16} /> Create Handoff Pack
       </button>

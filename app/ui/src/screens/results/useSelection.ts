@@ -17,6 +17,8 @@ interface SelectionState {
   /** Set by select-all when its keys and figures came first; its rows follow (`pending`). */
   whole?: SelectedSet;
   pending?: boolean;
+  /** Set by select-all from its click until its keys come, so that its box shows it at once. */
+  selecting?: object;
 }
 
 /**
@@ -49,10 +51,11 @@ export function useSelection(
     [current.whole, selected],
   );
   const selectedSet = useMemo(() => new Set(selection), [selection]);
-  const allVisibleSelected = selection.length > 0 && selection.length === filteredCount;
+  const allVisibleSelected =
+    current.selecting !== undefined || (selection.length > 0 && selection.length === filteredCount);
 
   const toggle = (key: string) => {
-    if (current.pending) return;
+    if (current.pending || current.selecting) return;
     const row = shown.find((f) => findingKey(f) === key);
     if (!row) return;
     update((rows) =>
@@ -69,8 +72,21 @@ export function useSelection(
       setState({ of: list, rows });
       return;
     }
-    const whole = await filteredSelection();
-    setState({ of: list, rows: none, whole, pending: true });
+    const selecting = {};
+    setState({ of: list, rows: none, selecting });
+    let whole: SelectedSet;
+    try {
+      whole = await filteredSelection();
+    } catch (error) {
+      setState((previous) =>
+        previous.selecting === selecting ? { of: list, rows: none } : previous,
+      );
+      throw error;
+    }
+    // Unless the selection was cleared or replaced meanwhile.
+    setState((previous) =>
+      previous.selecting === selecting ? { of: list, rows: none, whole, pending: true } : previous,
+    );
     try {
       // Asked for after the keys came, so that a large set's rows arrive after the bar is drawn.
       const came = await filteredRows();
