@@ -173,6 +173,9 @@ export const tests = [
 
       await search(page, ACCOUNT, IN_ACCOUNT);
       await page.getByLabel("Select all visible").check();
+      // Select-all asks the back end for every finding under the search: the pack is made of
+      // the selection once it has come, not of the search before it.
+      await selectionBar(page, `${IN_ACCOUNT} items selected`);
 
       // The handoff pack's findings carry their explanations, asked for as it is made.
       await page.getByRole("button", { name: "Create Handoff Pack" }).click();
