@@ -23,7 +23,7 @@ double finding_cost(const EnrichedScanResult& finding) {
   return std::isfinite(finding.estimated_monthly_cost) ? finding.estimated_monthly_cost : 0;
 }
 
-std::string finding_account_key(const EnrichedScanResult& finding) {
+std::string_view finding_account_key(const EnrichedScanResult& finding) {
   if (finding.account_id && !finding.account_id->empty()) return *finding.account_id;
   if (finding.account_name && !finding.account_name->empty()) return *finding.account_name;
   return "unattributed";

@@ -15,6 +15,6 @@ std::string provider_name_token(std::string_view text);
 // The monthly cost, 0 when it is not a finite number.
 double finding_cost(const EnrichedScanResult& finding);
 // An account's id, else its name, else "unattributed" (an empty text counts as none).
-std::string finding_account_key(const EnrichedScanResult& finding);
+std::string_view finding_account_key(const EnrichedScanResult& finding);
 
 }  // namespace veydrin::store_commands

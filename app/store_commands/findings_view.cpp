@@ -18,6 +18,7 @@
 #include <tuple>
 
 #include "app/base/parallel_chunks.h"
+#include "app/store_commands/finding_text.h"
 #include "core/text/utf8.h"
 
 namespace veydrin::store_commands {
@@ -28,10 +29,7 @@ bool is_ascii(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-// The full Unicode case mappings, which for ASCII text (most of it) are the ASCII ones.
-std::string lower(std::string_view text) {
-  return is_ascii(text) ? text::to_lower_ascii(text) : text::to_lower_unicode(text);
-}
+// The full Unicode upper case, which for ASCII text (most of it) is the ASCII one.
 std::string upper(std::string_view text) {
   if (!is_ascii(text)) return text::to_upper_unicode(text);
   std::string out(text);
@@ -45,7 +43,7 @@ bool is_action(const EnrichedScanResult& finding, std::string_view action) {
 }
 
 int priority_rank(std::string_view priority) {
-  const std::string text = lower(priority);
+  const std::string text = lower_text(priority);
   if (text == "urgent") return 4;
   if (text == "high") return 3;
   if (text == "medium") return 2;
@@ -54,30 +52,11 @@ int priority_rank(std::string_view priority) {
 }
 
 int confidence_rank(std::string_view confidence) {
-  const std::string text = lower(confidence);
+  const std::string text = lower_text(confidence);
   if (text == "high") return 3;
   if (text == "medium") return 2;
   if (text == "low") return 1;
   return 0;
-}
-
-double cost_of(const EnrichedScanResult& finding) {
-  return std::isfinite(finding.estimated_monthly_cost) ? finding.estimated_monthly_cost : 0;
-}
-
-// An account's id, else its name, else "unattributed" (an empty text counts as none).
-std::string_view account_key(const EnrichedScanResult& finding) {
-  if (finding.account_id && !finding.account_id->empty()) return *finding.account_id;
-  if (finding.account_name && !finding.account_name->empty()) return *finding.account_name;
-  return "unattributed";
-}
-
-// Lower case, with every character but a to z and 0 to 9 dropped.
-std::string provider_token(std::string_view provider) {
-  std::string token;
-  for (char c : lower(provider))
-    if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) token += c;
-  return token;
 }
 
 // --- CO2e estimate ---
@@ -221,7 +200,7 @@ struct ReviewRank {
 
 ReviewRank review_rank(const EnrichedScanResult& finding, std::size_t index) {
   return {.rank = priority_rank(finding.review_priority) * 4 + confidence_rank(finding.confidence_level),
-          .cost = cost_of(finding),
+          .cost = finding_cost(finding),
           .index = static_cast<std::uint32_t>(index)};
 }
 
@@ -297,7 +276,7 @@ Action action_of(const EnrichedScanResult& finding) {
 
 // Anything but urgent, high or medium counts as low.
 Priority priority_of(const EnrichedScanResult& finding) {
-  const std::string priority = lower(finding.review_priority);
+  const std::string priority = lower_text(finding.review_priority);
   if (priority == "urgent") return kUrgent;
   if (priority == "high") return kHigh;
   if (priority == "medium") return kMedium;
@@ -312,6 +291,15 @@ PageSpan page_span(std::size_t count, std::int64_t page, std::int64_t page_size)
   const std::int64_t index = std::clamp<std::int64_t>(page, 0, pages - 1);
   const std::size_t first = static_cast<std::size_t>(index) * size;
   return {.index = index, .pages = pages, .first = first, .size = std::min(size, count - std::min(first, count))};
+}
+
+void write_page_span(json::Writer& writer, const PageSpan& span) {
+  writer.key("page");
+  writer.integer(span.index);
+  writer.key("pages");
+  writer.integer(span.pages);
+  writer.key("first");
+  writer.integer(static_cast<std::int64_t>(span.first));
 }
 
 std::string finding_key(const EnrichedScanResult& finding) {
@@ -341,7 +329,7 @@ double co2e_monthly_kg(const EnrichedScanResult& finding, std::string& texts) {
     texts += ' ';
     append_lower_ascii(texts, finding.details);
   } else {
-    texts = lower(finding.provider + " " + finding.resource_type + " " + finding.details);
+    texts = lower_text(finding.provider + " " + finding.resource_type + " " + finding.details);
   }
   double factor = kDefaultEmissionFactor;
   for (const EmissionProfile& profile : emission_profiles()) {
@@ -359,7 +347,7 @@ void append_searched(std::string& out, std::string_view text) {
   if (is_ascii(text))
     append_lower_ascii(out, text);
   else
-    out += lower(text);
+    out += lower_text(text);
   out += '\0';
 }
 
@@ -457,7 +445,7 @@ FindingsView::FindingsView(std::vector<EnrichedScanResult> findings) {
       append_searched(arena, finding.account_id.value_or(""));
       ends.push_back(arena.size());
       p.co2e[i] = co2e_monthly_kg(finding, texts);
-      p.cost[i] = cost_of(finding);
+      p.cost[i] = finding_cost(finding);
       p.action[i] = action_of(finding);
       p.priority[i] = priority_of(finding);
     }
@@ -477,7 +465,7 @@ FindingsView::FindingsView(std::vector<EnrichedScanResult> findings) {
   std::vector<std::array<std::uint32_t, 4>> numbers(count);
   for (std::size_t i = 0; i < count; ++i) {
     const EnrichedScanResult& finding = p.findings[i];
-    numbers[i] = {accounts.number(account_key(finding)), providers.number(finding.provider),
+    numbers[i] = {accounts.number(finding_account_key(finding)), providers.number(finding.provider),
                   account_ids.number(finding.account_id ? std::string_view(*finding.account_id) : ""),
                   resource_types.number(finding.resource_type)};
   }
@@ -518,18 +506,18 @@ void FindingsView::refigure() {
 std::vector<std::size_t> FindingsView::visible(const FindingFilters& filters,
                                                const FindingsGovernance& governance) const {
   const Prepared& p = *prepared_;
-  const std::string search = lower(filters.search);
-  const std::string account_id = lower(filters.account_id);
-  const std::string resource_type = lower(filters.resource_type);
+  const std::string search = lower_text(filters.search);
+  const std::string account_id = lower_text(filters.account_id);
+  const std::string resource_type = lower_text(filters.resource_type);
   const bool by_owner = !filters.owner_id.empty() || !filters.org_unit_id.empty();
 
   // Whether each distinct provider, account id and resource type text passes its filter.
   std::vector<std::string> names;
-  for (const std::string& name : filters.provider_names) names.push_back(provider_token(name));
-  const std::string filter_token = provider_token(filters.provider);
+  for (const std::string& name : filters.provider_names) names.push_back(provider_name_token(name));
+  const std::string filter_token = provider_name_token(filters.provider);
   std::vector<char> provider_passes;
   for (std::string_view provider : p.providers) {
-    const std::string token = provider_token(provider);
+    const std::string token = provider_name_token(provider);
     provider_passes.push_back(
         filters.provider == "All" ||
         (names.empty() ? token == filter_token : std::any_of(names.begin(), names.end(), [&](const std::string& name) {
@@ -537,10 +525,11 @@ std::vector<std::size_t> FindingsView::visible(const FindingFilters& filters,
         })));
   }
   std::vector<char> account_passes;
-  for (std::string_view text : p.account_ids) account_passes.push_back(account_id.empty() || lower(text) == account_id);
+  for (std::string_view text : p.account_ids)
+    account_passes.push_back(account_id.empty() || lower_text(text) == account_id);
   std::vector<char> type_passes;
   for (std::string_view text : p.resource_types)
-    type_passes.push_back(resource_type.empty() || lower(text) == resource_type);
+    type_passes.push_back(resource_type.empty() || lower_text(text) == resource_type);
 
   auto passes = [&](std::size_t i) {
     if (removed_[i]) return false;

@@ -16,6 +16,7 @@
 
 #include "app/store_commands/enriched_scan_results.h"
 #include "core/json/codec.h"
+#include "core/json/writer.h"
 
 namespace veydrin::store_commands {
 
@@ -66,6 +67,8 @@ struct PageSpan {
   std::size_t size = 0;  // rows on the page
 };
 PageSpan page_span(std::size_t count, std::int64_t page, std::int64_t page_size);
+// Writes a page answer's "page", "pages" and "first" members.
+void write_page_span(json::Writer& writer, const PageSpan& span);
 
 // A row's own key: the finding's id and its account id, joined by a NUL.
 std::string finding_key(const EnrichedScanResult& finding);

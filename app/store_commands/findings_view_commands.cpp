@@ -18,6 +18,7 @@
 #include "app/store/sqlite.h"
 #include "app/store/table_writes.h"
 #include "app/store/unix_time.h"
+#include "app/store_commands/kept_views.h"
 #include "app/store_commands/store_command.h"
 #include "core/json/writer.h"
 
@@ -132,33 +133,8 @@ KeptView& kept_view() {
   return kept;
 }
 
-// The open views of this process by number. Only the newest is kept: a screen that finds its
-// view closed opens a new one.
-class OpenViews {
- public:
-  std::int64_t add(std::shared_ptr<OpenView> view) {
-    const std::scoped_lock hold(lock_);
-    const std::int64_t number = ++last_;
-    views_.emplace(number, std::move(view));
-    while (views_.size() > kKept) views_.erase(views_.begin());
-    return number;
-  }
-  std::shared_ptr<OpenView> find(std::int64_t number) const {
-    const std::scoped_lock hold(lock_);
-    const auto found = views_.find(number);
-    if (found == views_.end()) throw std::runtime_error("The findings view has closed; reload the scan results");
-    return found->second;
-  }
-
- private:
-  static constexpr std::size_t kKept = 1;
-  mutable std::mutex lock_;
-  std::int64_t last_ = 0;
-  std::map<std::int64_t, std::shared_ptr<OpenView>> views_;
-};
-
-OpenViews& open_views() {
-  static OpenViews views;
+KeptViews<OpenView>& open_views() {
+  static KeptViews<OpenView> views("The findings view has closed; reload the scan results");
   return views;
 }
 
@@ -207,12 +183,7 @@ json::Prewritten page_answer(const base::AppHandle& app, std::int64_t number, co
   json::Codec<SliceFigures>::write(writer, view.all_figures());
   writer.key("filtered");
   json::Codec<SliceFigures>::write(writer, view.figures(visible));
-  writer.key("page");
-  writer.integer(span.index);
-  writer.key("pages");
-  writer.integer(span.pages);
-  writer.key("first");
-  writer.integer(static_cast<std::int64_t>(span.first));
+  write_page_span(writer, span);
   writer.key("top");
   write_rows(writer, view, all.first(std::min<std::size_t>(5, visible.size())));
   writer.key("rows");

@@ -174,7 +174,7 @@ std::vector<InventoryAccount> InventoryView::accounts(std::span<const std::size_
   std::unordered_map<std::string, std::size_t> group_at;
   for (std::size_t position : positions) {
     const EnrichedScanResult& finding = findings_[position];
-    std::string key = finding_account_key(finding);
+    std::string key(finding_account_key(finding));
     const auto [found, added] = group_at.emplace(key, groups.size());
     if (added) {
       groups.push_back({.key = std::move(key), .label = account_label(finding)});

@@ -38,12 +38,7 @@ json::Prewritten inventory_page_answer(std::int64_t number, const InventoryView&
   writer.number(view.waste(slice));
   writer.key("accounts");
   json::Codec<std::vector<InventoryAccount>>::write(writer, view.accounts(slice));
-  writer.key("page");
-  writer.integer(span.index);
-  writer.key("pages");
-  writer.integer(span.pages);
-  writer.key("first");
-  writer.integer(static_cast<std::int64_t>(span.first));
+  write_page_span(writer, span);
   writer.key("keys");
   writer.begin_array();
   for (std::size_t i = 0; i < shown.size(); ++i) writer.string(view.row_key(shown[i], span.first + i));

@@ -16,6 +16,7 @@
 #include "app/shell/dispatcher.h"
 #include "app/store/sqlite.h"
 #include "app/store/unix_time.h"
+#include "core/json/value.h"
 #include "tests/app/shell/fake_reply.h"
 #include "tests/support/temp_dir.h"
 
@@ -41,6 +42,12 @@ class CommandTest : public ::testing::Test {
       return {false, "<not found>"};
     auto answer = reply->wait();
     return {answer.ok, answer.json};
+  }
+  // The parsed answer of a call that must succeed (null, with the failure recorded, if it does not).
+  json::Value answer(const std::string& command, const std::string& payload) {
+    const Answer got = call(command, payload);
+    EXPECT_TRUE(got.ok) << command << ": " << got.json;
+    return got.ok ? json::parse(got.json) : json::Value();
   }
   static Answer ok(std::string json) { return {true, std::move(json)}; }
   static Answer refused(std::string text) { return {false, "\"" + text + "\""}; }

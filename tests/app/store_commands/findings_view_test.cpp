@@ -4,35 +4,19 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
 #include <functional>
-#include <sstream>
 
 #include "app/store_commands/findings_view_commands.h"
 #include "core/json/value.h"
 #include "tests/app/store_commands/command_fixture.h"
+#include "tests/app/store_commands/view_fixture.h"
 
 namespace veydrin::store_commands::testing {
 namespace {
 
 // The findings, filters and answers that the results screen's own functions are checked
 // against as well (app/ui/src/screens/results/findingsView.test.ts).
-json::Value fixture() {
-  std::ifstream file(VEYDRIN_FINDINGS_VIEW_FIXTURE);
-  std::stringstream text;
-  text << file.rdbuf();
-  return json::parse(text.str());
-}
-
-// A fixture finding names only what matters to it; every other row member is empty.
-EnrichedScanResult finding_of(json::Value record) {
-  for (const char* key : {"region", "details", "action_type", "detection_reason", "evidence_summary", "action_caution",
-                          "estimation_rationale", "confidence_level", "review_priority"})
-    if (!record.contains(key)) record[key] = "";
-  for (const char* key : {"owner_assigned", "is_overdue", "was_reopened"})
-    if (!record.contains(key)) record[key] = false;
-  return json::from_value<EnrichedScanResult>(record);
-}
+json::Value fixture() { return read_view_fixture(VEYDRIN_FINDINGS_VIEW_FIXTURE); }
 
 FindingsGovernance governance_of(const json::Value& record) {
   FindingsGovernance governance;
@@ -67,7 +51,7 @@ void expect_figures(const SliceFigures& actual, const json::Value& expected, con
 TEST(FindingsView, GivesTheScreensAnswersForTheSharedFixture) {
   const json::Value shared = fixture();
   std::vector<EnrichedScanResult> findings;
-  for (const json::Value& record : shared.at("findings")) findings.push_back(finding_of(record));
+  for (const json::Value& record : shared.at("findings")) findings.push_back(fixture_finding(record));
   const FindingsView view(findings);
   const FindingsGovernance governance = governance_of(shared.at("governance"));
   const auto page_size = shared.at("pageSize").get<std::int64_t>();
@@ -96,7 +80,7 @@ TEST(FindingsView, GivesTheScreensAnswersForTheSharedFixture) {
 TEST(FindingsView, FindingsTakenOffTheListLeaveEveryAnswer) {
   const json::Value shared = fixture();
   std::vector<EnrichedScanResult> findings;
-  for (const json::Value& record : shared.at("findings")) findings.push_back(finding_of(record));
+  for (const json::Value& record : shared.at("findings")) findings.push_back(fixture_finding(record));
   FindingsView view(findings);
   const SliceFigures before = view.all_figures();
   // The same id in two accounts: only the row of the one account goes.
@@ -151,11 +135,6 @@ struct FindingsViewCommandTest : CommandTest {
   static constexpr const char* no_filters =
       R"({"search":"","provider":"All","providerNames":[],"accountId":"","resourceType":"","deleteOnly":false,)"
       R"("ownerId":"","orgUnitId":""})";
-  json::Value answer(const std::string& command, const std::string& payload) {
-    const Answer got = call(command, payload);
-    EXPECT_TRUE(got.ok) << command << ": " << got.json;
-    return got.ok ? json::parse(got.json) : json::Value();
-  }
   // The value of one column of a row of a rows table, found by the row's id.
   static json::Value value_of(const json::Value& table, const std::string& id, const std::string& key) {
     const std::vector<std::string> keys = table.at("keys").get<std::vector<std::string>>();
@@ -165,11 +144,7 @@ struct FindingsViewCommandTest : CommandTest {
     ADD_FAILURE() << "no row " << id;
     return {};
   }
-  static std::vector<std::string> ids(const json::Value& table) {
-    std::vector<std::string> out;
-    for (const json::Value& row : table.at("rows")) out.push_back(row.at(0).get<std::string>());
-    return out;
-  }
+  static std::vector<std::string> ids(const json::Value& table) { return row_ids(table); }
 };
 
 TEST_F(FindingsViewCommandTest, PagesKeysRowsAndRemovalOfAnOpenView) {

@@ -56,16 +56,7 @@ TEST(InventoryView, GivesTheScreensAnswersForTheSharedFixture) {
 
 struct InventoryViewCommandTest : CommandTest {
   static constexpr const char* every_row = R"("filter":{"providers":[],"account":"","search":""})";
-  json::Value answer(const std::string& command, const std::string& payload) {
-    const Answer got = call(command, payload);
-    EXPECT_TRUE(got.ok) << command << ": " << got.json;
-    return got.ok ? json::parse(got.json) : json::Value();
-  }
-  static std::vector<std::string> ids(const json::Value& table) {
-    std::vector<std::string> out;
-    for (const json::Value& row : table.at("rows")) out.push_back(row.at(0).get<std::string>());
-    return out;
-  }
+  static std::vector<std::string> ids(const json::Value& table) { return row_ids(table); }
 };
 
 TEST_F(InventoryViewCommandTest, PagesKeysAndRowsOfAnOpenView) {

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/store_commands/enriched_scan_results.h"
 #include "core/json/value.h"
@@ -25,6 +26,13 @@ inline EnrichedScanResult fixture_finding(json::Value record) {
   for (const char* key : {"owner_assigned", "is_overdue", "was_reopened"})
     if (!record.contains(key)) record[key] = false;
   return json::from_value<EnrichedScanResult>(record);
+}
+
+// The ids (first column) of a keys+rows table's rows, in order.
+inline std::vector<std::string> row_ids(const json::Value& table) {
+  std::vector<std::string> out;
+  for (const json::Value& row : table.at("rows")) out.push_back(row.at(0).get<std::string>());
+  return out;
 }
 
 }  // namespace veydrin::store_commands::testing
