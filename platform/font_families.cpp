@@ -32,7 +32,7 @@ bool is_generic(std::string_view name) {
   return false;
 }
 
-std::string_view trim(std::string_view text) {
+std::string_view trim_blanks(std::string_view text) {
   const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; };
   while (!text.empty() && blank(text.front())) text.remove_prefix(1);
   while (!text.empty() && blank(text.back())) text.remove_suffix(1);
@@ -64,7 +64,7 @@ std::optional<std::vector<StackEntry>> parse_stack(std::string_view stack) {
       continue;
     }
     if (c != ',') continue;
-    const std::string_view text = trim(stack.substr(start, i - start));
+    const std::string_view text = trim_blanks(stack.substr(start, i - start));
     start = i + 1;
     if (text.empty()) return std::nullopt;
     StackEntry entry{text, {}, false};
@@ -166,7 +166,7 @@ std::string css_custom_property(std::string_view css, std::string_view name) {
         break;
       }
     }
-    return std::string(trim(css.substr(begin, end - begin)));
+    return std::string(trim_blanks(css.substr(begin, end - begin)));
   }
   return {};
 }

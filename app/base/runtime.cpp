@@ -59,14 +59,14 @@ void run_until_stopped(boost::asio::io_context& io) {
     }
   }
 }
+}  // namespace
 
 // An event loop and the one thread that runs it.
-struct Loop {
+struct RuntimeLoop {
   boost::asio::io_context io{1};
   boost::asio::executor_work_guard<boost::asio::io_context::executor_type> guard{boost::asio::make_work_guard(io)};
   std::thread thread;
 };
-}  // namespace
 
 struct Runtime::Impl {
   explicit Impl(const Sizes& sizes)
@@ -79,7 +79,7 @@ struct Runtime::Impl {
   // The loops outlive the io_context and the pools: work queued there (a pending accept, a
   // blocking task's answer) may hold sockets bound to a loop.
   std::size_t loop_count;
-  std::vector<std::unique_ptr<Loop>> loops;
+  std::vector<std::unique_ptr<RuntimeLoop>> loops;
   std::once_flag loops_started;
   boost::asio::io_context io;
   boost::asio::executor_work_guard<boost::asio::io_context::executor_type> guard;
@@ -110,7 +110,7 @@ std::size_t Runtime::loop_count() const { return impl_->loop_count; }
 boost::asio::io_context& Runtime::loop(std::size_t index) {
   std::call_once(impl_->loops_started, [this] {
     for (std::size_t i = 0; i < impl_->loop_count; ++i) {
-      auto loop = std::make_unique<Loop>();
+      auto loop = std::make_unique<RuntimeLoop>();
       loop->thread = std::thread([io = &loop->io] { run_until_stopped(*io); });
       impl_->loops.push_back(std::move(loop));
     }
