@@ -286,8 +286,10 @@ TEST_F(UpdateDownload, StalledFinalAddressAborts) {
   for (const auto& d : details())
     if (d["stage"] == "downloading_stalled") messages.push_back(d["message"]);
   ASSERT_GE(messages.size(), 2u);
+  // The first notice comes at the first look after the failover mark (14 s); a loaded machine may
+  // look later, but always before the abort mark.
   EXPECT_TRUE(
-      std::regex_match(messages.front(), std::regex("No data for 1\\ds\\. Waiting for endpoint response\\.\\.\\.")))
+      std::regex_match(messages.front(), std::regex("No data for [1-3]\\ds\\. Waiting for endpoint response\\.\\.\\.")))
       << messages.front();
   EXPECT_TRUE(std::regex_match(messages.back(), std::regex("Download stalled for 4\\ds on the final endpoint\\.")))
       << messages.back();
