@@ -147,7 +147,9 @@ class FontConfiguration : public ::testing::Test {
       ::setenv("FONTCONFIG_FILE", previous_.c_str(), 1);
     else
       ::unsetenv("FONTCONFIG_FILE");
-    FcInitReinitialize();
+    // Frees the test's configuration and fontconfig's own state with it (a reload leaves some of
+    // the replaced one behind); the next use loads the machine's configuration again.
+    FcFini();
   }
 
   veydrin::testing::TempDir dir_;
