@@ -96,10 +96,22 @@ void AuthFailureTable::make_room_locked() {
   if (oldest != failures_.end()) failures_.erase(oldest);
 }
 
+namespace {
+bool passes_without_token(const ApiRequest& request) {
+  return request.method == "OPTIONS" || request.path == "/status";
+}
+}  // namespace
+
 std::optional<ApiResponse> enforce_api_access(const ApiRequest& request, std::string_view access_token,
                                               AuthFailureTable& failures) {
-  if (request.method == "OPTIONS" || request.path == "/status") return std::nullopt;
-  if (has_valid_bearer_token(request, access_token)) {
+  if (passes_without_token(request)) return std::nullopt;
+  return enforce_api_access_tested(request, has_valid_bearer_token(request, access_token), failures);
+}
+
+std::optional<ApiResponse> enforce_api_access_tested(const ApiRequest& request, bool carries_token,
+                                                     AuthFailureTable& failures) {
+  if (passes_without_token(request)) return std::nullopt;
+  if (carries_token) {
     failures.clear(request.peer_ip);
     return std::nullopt;
   }

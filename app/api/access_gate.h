@@ -65,5 +65,8 @@ class AuthFailureTable {
 // Bearer`, or 429). It reads only the request's head, so transports ask it before any body.
 std::optional<ApiResponse> enforce_api_access(const ApiRequest& request, std::string_view access_token,
                                               AuthFailureTable& failures);
+// The same gate for a caller that has already made the token's test (has_valid_bearer_token).
+std::optional<ApiResponse> enforce_api_access_tested(const ApiRequest& request, bool carries_token,
+                                                     AuthFailureTable& failures);
 
 }  // namespace veydrin::api

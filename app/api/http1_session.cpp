@@ -8,6 +8,7 @@
 #include <boost/beast/http/parser.hpp>
 #include <boost/beast/http/status.hpp>
 #include <boost/beast/http/string_body.hpp>
+#include <iterator>
 #include <optional>
 #include <utility>
 
@@ -194,6 +195,7 @@ class Http1Session : public std::enable_shared_from_this<Http1Session> {
     request.path = std::string(target.substr(0, question));
     if (request.path.empty()) request.path = "/";  // "http://host" or "http://host?q"
     if (question != beast::string_view::npos) request.query = std::string(target.substr(question + 1));
+    request.headers.reserve(static_cast<std::size_t>(std::distance(message.begin(), message.end())));
     for (const auto& field : message)
       request.headers.emplace_back(lower(field.name_string()), std::string(field.value()));
     request.peer_ip = peer_ip_;
@@ -210,16 +212,20 @@ class Http1Session : public std::enable_shared_from_this<Http1Session> {
     }
     version_ = message.version();
     keep_alive_ = message.keep_alive() && !body_too_large_;
-    if (context_->router->carries_access_token(request)) connection_->passed_gate();
     connection_->request_started();
     in_service_ = true;
     connection_->expires_never();
     // An answer made at once is written at once; one from the blocking pool comes back to the
     // connection's loop first.
-    auto answer = context_->router->serve(std::move(request), [self = shared_from_this()](ApiResponse response) {
-      net::post(self->connection_->executor(),
-                [self, response = std::move(response)]() mutable { self->write(std::move(response)); });
-    });
+    bool carried_token = false;
+    auto answer = context_->router->serve(
+        std::move(request),
+        [self = shared_from_this()](ApiResponse response) {
+          net::post(self->connection_->executor(),
+                    [self, response = std::move(response)]() mutable { self->write(std::move(response)); });
+        },
+        &carried_token);
+    if (carried_token) connection_->passed_gate();
     if (answer) write(*answer);
   }
 

@@ -19,12 +19,18 @@
 #include <nghttp2/nghttp2.h>
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <charconv>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <map>
+#include <utility>
 
 #include "app/api/transport.h"
 
@@ -71,6 +77,98 @@ class RecentIds {
   std::int32_t floor_ = 0;
 };
 
+// nghttp2's memory for one session. Most of its allocations are small and last one request (a
+// stream, its header fields, a frame queued for the peer), so the blocks freed are kept by size
+// for the session's next requests, up to a small budget; larger ones go to malloc as they come.
+// Each block carries its room in front of it (one alignment unit), for free and realloc.
+class SessionMemory {
+ public:
+  SessionMemory() = default;
+  SessionMemory(const SessionMemory&) = delete;
+  SessionMemory& operator=(const SessionMemory&) = delete;
+  ~SessionMemory() {
+    for (FreeBlock* list : kept_) {
+      while (list) std::free(room_of(std::exchange(list, list->next)));
+    }
+  }
+
+  nghttp2_mem* allocator() { return &allocator_; }
+
+ private:
+  struct FreeBlock {
+    FreeBlock* next;
+  };
+  static constexpr std::size_t prefix = alignof(std::max_align_t);
+  static constexpr std::size_t smallest = 32;
+  static constexpr std::size_t classes = 8;  // 32 .. 4096 bytes
+  static constexpr std::size_t largest_kept = smallest << (classes - 1);
+  static constexpr std::size_t kept_budget = 16 * 1024;
+
+  static std::size_t class_of(std::size_t size) {
+    return size <= smallest ? 0 : static_cast<std::size_t>(std::bit_width(size - 1)) - std::bit_width(smallest - 1);
+  }
+  static void* room_of(void* payload) { return static_cast<char*>(payload) - prefix; }
+  static std::size_t& capacity_of(void* payload) { return *static_cast<std::size_t*>(room_of(payload)); }
+
+  void* allocate(std::size_t size) {
+    const std::size_t capacity = size <= largest_kept ? smallest << class_of(size) : size;
+    if (capacity <= largest_kept) {
+      if (FreeBlock* block = kept_[class_of(capacity)]) {
+        kept_[class_of(capacity)] = block->next;
+        kept_bytes_ -= capacity;
+        return block;
+      }
+    }
+    void* room = std::malloc(prefix + capacity);
+    if (!room) return nullptr;
+    void* payload = static_cast<char*>(room) + prefix;
+    capacity_of(payload) = capacity;
+    return payload;
+  }
+
+  void release(void* payload) {
+    if (!payload) return;
+    const std::size_t capacity = capacity_of(payload);
+    if (capacity <= largest_kept && kept_bytes_ + capacity <= kept_budget) {
+      auto* block = static_cast<FreeBlock*>(payload);
+      block->next = kept_[class_of(capacity)];
+      kept_[class_of(capacity)] = block;
+      kept_bytes_ += capacity;
+      return;
+    }
+    std::free(room_of(payload));
+  }
+
+  void* resize(void* payload, std::size_t size) {
+    if (!payload) return allocate(size);
+    if (size == 0) return release(payload), nullptr;
+    const std::size_t capacity = capacity_of(payload);
+    if (size <= capacity) return payload;
+    void* moved = allocate(size);
+    if (!moved) return nullptr;
+    std::memcpy(moved, payload, capacity);
+    release(payload);
+    return moved;
+  }
+
+  static SessionMemory& of(void* user_data) { return *static_cast<SessionMemory*>(user_data); }
+
+  std::array<FreeBlock*, classes> kept_{};
+  std::size_t kept_bytes_ = 0;
+  nghttp2_mem allocator_{
+      this,
+      [](std::size_t size, void* user_data) { return of(user_data).allocate(size); },
+      [](void* payload, void* user_data) { of(user_data).release(payload); },
+      [](std::size_t count, std::size_t size, void* user_data) -> void* {
+        if (size != 0 && count > SIZE_MAX / size) return nullptr;
+        void* payload = of(user_data).allocate(count * size);
+        if (payload) std::memset(payload, 0, count * size);
+        return payload;
+      },
+      [](void* payload, std::size_t size, void* user_data) { return of(user_data).resize(payload, size); },
+  };
+};
+
 struct StreamState {
   ApiRequest request;
   std::size_t header_bytes = 0;
@@ -111,7 +209,7 @@ class Http2Session : public std::enable_shared_from_this<Http2Session> {
     nghttp2_option* options = nullptr;
     nghttp2_option_new(&options);
     nghttp2_option_set_max_outbound_ack(options, 1000);
-    nghttp2_session_server_new2(&session_, callbacks, this, options);
+    nghttp2_session_server_new3(&session_, callbacks, this, options, memory_.allocator());
     nghttp2_option_del(options);
     nghttp2_session_callbacks_del(callbacks);
 
@@ -252,17 +350,21 @@ class Http2Session : public std::enable_shared_from_this<Http2Session> {
   void serve(std::int32_t id, StreamState& state) {
     ApiRequest request = std::move(state.request);
     request.peer_ip = peer_ip_;
-    if (context_->router->carries_access_token(request)) connection_->passed_gate();
     connection_->request_started();
     ++in_service_;
     // An answer made at once is queued at once (nghttp2 sends it with the next flush, after the
     // current input is taken); one from the blocking pool comes back to the loop first.
-    auto answer = context_->router->serve(std::move(request), [self = shared_from_this(), id](ApiResponse response) {
-      net::post(self->connection_->executor(), [self, id, response = std::move(response)]() mutable {
-        self->leave_service();
-        self->respond(id, std::move(response));
-      });
-    });
+    bool carried_token = false;
+    auto answer = context_->router->serve(
+        std::move(request),
+        [self = shared_from_this(), id](ApiResponse response) {
+          net::post(self->connection_->executor(), [self, id, response = std::move(response)]() mutable {
+            self->leave_service();
+            self->respond(id, std::move(response));
+          });
+        },
+        &carried_token);
+    if (carried_token) connection_->passed_gate();
     if (answer) {
       leave_service();
       submit(id, std::move(*answer));
@@ -288,6 +390,7 @@ class Http2Session : public std::enable_shared_from_this<Http2Session> {
     StreamState& state = it->second;
     buffered_answer_bytes_ -= state.body.size() - state.body_sent;
     state.answer_headers.clear();
+    state.answer_headers.reserve(3 + response.headers.size());
     state.answer_headers.emplace_back(":status", std::to_string(response.status));
     if (!response.content_type.empty()) state.answer_headers.emplace_back("content-type", response.content_type);
     state.answer_headers.emplace_back("content-length", std::to_string(response.body.size()));
@@ -324,7 +427,8 @@ class Http2Session : public std::enable_shared_from_this<Http2Session> {
 
   static int on_begin_headers(nghttp2_session*, const nghttp2_frame* frame, void* user_data) {
     if (frame->hd.type == NGHTTP2_HEADERS && frame->headers.cat == NGHTTP2_HCAT_REQUEST) {
-      self_of(user_data).streams_[frame->hd.stream_id];
+      // Room for a usual request's fields at once, not grown field by field.
+      self_of(user_data).streams_[frame->hd.stream_id].request.headers.reserve(8);
     }
     return 0;
   }
@@ -486,6 +590,7 @@ class Http2Session : public std::enable_shared_from_this<Http2Session> {
   std::string pending_;
   std::shared_ptr<const ServerContext> context_;
   std::string peer_ip_;
+  SessionMemory memory_;  // outlives the session, which returns its memory when deleted
   nghttp2_session* session_ = nullptr;
   std::map<std::int32_t, StreamState> streams_;
   std::array<std::uint8_t, 16384> read_buffer_{};

@@ -47,6 +47,7 @@ std::vector<std::string_view> split_segments(std::string_view path) {
 }
 
 void add_cors_headers(ApiResponse& response) {
+  response.headers.reserve(response.headers.size() + 2);
   response.headers.emplace_back("access-control-allow-origin", "*");
   response.headers.emplace_back("access-control-expose-headers", "*");
 }
@@ -137,9 +138,11 @@ bool Router::carries_access_token(const ApiRequest& head) const {
   return has_valid_bearer_token(head, state_.access_token);
 }
 
-Router::Decision Router::decide(const ApiRequest& request) const {
+Router::Decision Router::decide(const ApiRequest& request, bool carries_token) const {
   if (request.method == "OPTIONS") return Decision{.answer = preflight_answer()};
-  if (auto refusal = refuse_head(request)) return Decision{.answer = std::move(refusal)};
+  if (auto refusal = enforce_api_access_tested(request, carries_token, *state_.auth_failures)) {
+    return Decision{.answer = layer_answer(request, std::move(*refusal))};
+  }
   if (!request.path.starts_with('/')) return Decision{.answer = layer_answer(request, empty_answer(404))};
 
   std::vector<std::pair<std::string_view, std::string_view>> raw_params;
@@ -189,13 +192,16 @@ ApiResponse Router::run(const Decision& decision, const ApiRequest& request) con
 }
 
 ApiResponse Router::answer(const ApiRequest& request) const {
-  Decision decision = decide(request);
+  Decision decision = decide(request, carries_access_token(request));
   if (decision.answer) return std::move(*decision.answer);
   return run(decision, request);
 }
 
-std::optional<ApiResponse> Router::serve(ApiRequest request, std::function<void(ApiResponse)> later) const {
-  Decision decision = decide(request);
+std::optional<ApiResponse> Router::serve(ApiRequest request, std::function<void(ApiResponse)> later,
+                                         bool* carried_token) const {
+  const bool carries_token = carries_access_token(request);
+  if (carried_token) *carried_token = carries_token;
+  Decision decision = decide(request, carries_token);
   if (decision.answer) return std::move(decision.answer);
   if (decision.row->work == Work::Memory || !run_blocking_) return run(decision, request);
   run_blocking_([this, decision = std::move(decision), request = std::move(request), later = std::move(later)] {

@@ -94,8 +94,10 @@ class Router {
 
   // The answer at once when nothing must wait: the layers answer, or the route works in memory
   // (it runs on the calling thread). Otherwise the handler runs on the blocking pool and hands
-  // its answer to `later` there, and nothing is returned.
-  std::optional<ApiResponse> serve(ApiRequest request, std::function<void(ApiResponse)> later) const;
+  // its answer to `later` there, and nothing is returned. `carried_token`, when given, is told
+  // whether the request carries the access token (see carries_access_token; tested once).
+  std::optional<ApiResponse> serve(ApiRequest request, std::function<void(ApiResponse)> later,
+                                   bool* carried_token = nullptr) const;
   // Answers on the calling thread.
   ApiResponse answer(const ApiRequest& request) const;
   // The layers that read only the request's head (cross-origin preflight passes, then the
@@ -111,7 +113,7 @@ class Router {
  private:
   struct Node;
   struct Decision;
-  Decision decide(const ApiRequest& request) const;
+  Decision decide(const ApiRequest& request, bool carries_token) const;
   ApiResponse run(const Decision& decision, const ApiRequest& request) const;
 
   std::unique_ptr<Node> root_;
