@@ -242,6 +242,10 @@ class Listener : public std::enable_shared_from_this<Listener> {
     }
     auto connection =
         std::make_shared<StreamConnection<TlsStream>>(TlsStream(std::move(socket), *tls_), std::move(place));
+    // The TLS stream asks OpenSSL to free its record buffers whenever they empty, which is after
+    // every request: a malloc and free of about 17 KiB each way per request. A connection keeps
+    // them instead (about 34 KiB while it lives).
+    SSL_clear_mode(connection->stream().native_handle(), SSL_MODE_RELEASE_BUFFERS);
     connection->hold_place();
     connection->expires_after(context_->limits.header_deadline);
     connection->stream().async_handshake(
