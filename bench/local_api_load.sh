@@ -15,6 +15,7 @@
 #                         "/v1/scans /v1/scans/{id} /v1/openapi.json /status"
 #   API_LOAD_CONNECTIONS  connection counts ["64 256"]
 #   API_LOAD_PROTOCOLS    "h1", "h2" or both ["h1 h2"]
+#   API_LOAD_STREAMS      HTTP/2 streams in flight per connection (h2load -m) [1]
 #   API_LOAD_REPEATS      runs of each pair [3]
 #   API_LOAD_SERVER_CPUS  cores of both servers, one thread or worker each ["6,7"]
 #   API_LOAD_CLIENT_CPUS  cores of wrk and h2load, one thread each ["2-5"]
@@ -26,6 +27,7 @@ read -r -a load_paths <<<"${API_LOAD_PATHS:-/v1/scans}"
 read -r -a connection_counts <<<"${API_LOAD_CONNECTIONS:-64 256}"
 read -r -a protocols <<<"${API_LOAD_PROTOCOLS:-h1 h2}"
 repeats=${API_LOAD_REPEATS:-3}
+streams=${API_LOAD_STREAMS:-1}
 server_cpus=${API_LOAD_SERVER_CPUS:-6,7}
 client_cpus=${API_LOAD_CLIENT_CPUS:-2-5}
 if [ "${API_LOAD_TLS:-1}" = 1 ]; then scheme=https; else scheme=http; fi
@@ -173,7 +175,7 @@ load_run() {  # protocol connections url server-pids...
             printf "%.3f", v * (u == "us" ? 0.001 : u == "s" ? 1000 : u == "m" ? 60000 : 1)}' "$work/load.out")
   else
     # h2load's p99 comes from its per-request log (duration in microseconds).
-    taskset -c "$client_cpus" h2load -t"$client_threads" -c"$connections" -m1 -D"$seconds" -H "$auth" \
+    taskset -c "$client_cpus" h2load -t"$client_threads" -c"$connections" -m"$streams" -D"$seconds" -H "$auth" \
       --log-file="$work/h2.log" "$url" >"$work/load.out"
     after=$(cpu_ticks "$@")
     requests=$(awk '/^requests:/ {print $8}' "$work/load.out")
@@ -226,5 +228,5 @@ for p in "${load_paths[@]}"; do
     done
   done
 done
-echo "(medians of $repeats back-to-back runs of ${seconds}s over $scheme; servers on cores $server_cpus with $server_threads" \
+echo "(medians of $repeats back-to-back runs of ${seconds}s over $scheme, HTTP/2 with $streams streams per connection; servers on cores $server_cpus with $server_threads" \
   "threads/workers each, load tools on cores $client_cpus; $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg))"
