@@ -1,5 +1,6 @@
 import { render } from "preact";
 import { AppShell } from "./shell/AppShell";
+import Dashboard from "./screens/Dashboard";
 import { ErrorBoundary } from "./shell/ErrorBoundary";
 import { DEFAULT_NAVIGATION_ID } from "./shell/navigation";
 import { screenLoaders, screenOf } from "./shell/screens";
@@ -22,11 +23,17 @@ function renderShell() {
   });
 }
 
-// The first screen's module is requested before the shell renders, and the shell renders once it
-// has arrived: its first frame then already holds the screen, with no frame of "Loading
-// workspace..." to lay out and paint on the way. A failure shows when the screen area asks for
-// the module again; a slow module shows "Loading workspace..." meanwhile.
-const firstScreen = loadScreen(screenLoaders[screenOf[DEFAULT_NAVIGATION_ID]]);
+// The first screen (the dashboard) comes with this script's own chunk, its modules requested with
+// the page rather than once this script has run; the shell renders once it is at hand, so its
+// first frame already holds the screen, with no frame of "Loading workspace..." on the way.
+// Should the first screen ever be another, its module is requested here before the shell renders:
+// a failure shows when the screen area asks for it again, a slow module shows "Loading
+// workspace..." meanwhile.
+const firstScreenName = screenOf[DEFAULT_NAVIGATION_ID];
+const firstScreen = loadScreen(
+  screenLoaders[firstScreenName],
+  firstScreenName === "Dashboard" ? Dashboard : undefined,
+);
 Promise.race([
   firstScreen,
   new Promise((resolve) => setTimeout(resolve, FIRST_SCREEN_WAIT_MS)),

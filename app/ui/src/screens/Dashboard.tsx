@@ -36,10 +36,19 @@ const windows = [7, 30, 90] as const;
 /** The performance mark set once, after the dashboard's first frame has been painted. */
 export const dashboardPaintMark = "veydrin-dashboard-first-paint";
 
-function markFirstPaint() {
-  if (performance.getEntriesByName(dashboardPaintMark).length > 0) return;
-  // The frame callback runs before the paint; the task after it runs once the frame is out.
-  requestAnimationFrame(() => setTimeout(() => performance.mark(dashboardPaintMark), 0));
+/**
+ * Sets the paint mark (once) after the next frame, then calls `then`. The frame callback runs
+ * before the paint; the task after it runs once the frame is out.
+ */
+function markFirstPaint(then: () => void) {
+  requestAnimationFrame(() =>
+    setTimeout(() => {
+      if (performance.getEntriesByName(dashboardPaintMark).length === 0) {
+        performance.mark(dashboardPaintMark);
+      }
+      then();
+    }, 0),
+  );
 }
 
 /** The operating view: totals, workflow, charts and snapshots, and where scans start. */
@@ -52,10 +61,13 @@ export default function Dashboard({ onNavigate }: { onNavigate: Navigate }) {
   const [wizardOpen, setWizardOpen] = useState(false);
   const [noAccountsOpen, setNoAccountsOpen] = useState(false);
   const [cleanBillOpen, setCleanBillOpen] = useState(false);
+  // The charts and snapshot cards lie below the first screen: they are drawn after the first
+  // frame, so that the first frame styles, lays out and paints only what the window shows.
+  const [belowFoldShown, setBelowFoldShown] = useState(false);
   const { demoMode, hasSnapshot, wizardDemo } = demo;
 
   useEffect(() => {
-    markFirstPaint();
+    markFirstPaint(() => setBelowFoldShown(true));
     data.reload(demoMode, 30);
   }, []);
 
@@ -213,23 +225,31 @@ export default function Dashboard({ onNavigate }: { onNavigate: Navigate }) {
         />
         <WorkflowPanel onNavigate={onNavigate} />
 
-        <div class="grid gap-4 md:grid-cols-2">
-          <CostBreakdownChart totalSavings={data.totals.total_savings} format={format} />
-          <CumulativeSavingsChart history={data.totals.history} />
-        </div>
+        {belowFoldShown && (
+          <>
+            <div class="grid gap-4 md:grid-cols-2">
+              <CostBreakdownChart totalSavings={data.totals.total_savings} format={format} />
+              <CumulativeSavingsChart history={data.totals.history} />
+            </div>
 
-        <div class="grid gap-4 lg:grid-cols-2 xl:grid-cols-4">
-          <HealthTrendChart points={insights.points} windowDays={windowDays} />
-          <GovernanceTrendChart days={insights.days} windowDays={windowDays} />
-          <FailureMixChart categories={insights.categories} />
-          <AnalystCard
-            analyst={insights.analyst}
-            format={format}
-            onOpen={() => onNavigate("ai_analyst")}
-          />
-        </div>
+            <div class="grid gap-4 lg:grid-cols-2 xl:grid-cols-4">
+              <HealthTrendChart points={insights.points} windowDays={windowDays} />
+              <GovernanceTrendChart days={insights.days} windowDays={windowDays} />
+              <FailureMixChart categories={insights.categories} />
+              <AnalystCard
+                analyst={insights.analyst}
+                format={format}
+                onOpen={() => onNavigate("ai_analyst")}
+              />
+            </div>
 
-        <SnapshotCards insights={insights} loading={data.loadingInsights} onNavigate={onNavigate} />
+            <SnapshotCards
+              insights={insights}
+              loading={data.loadingInsights}
+              onNavigate={onNavigate}
+            />
+          </>
+        )}
       </div>
 
       <ScanWizard

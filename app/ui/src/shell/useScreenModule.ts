@@ -13,14 +13,23 @@ let markShown: () => void = () => {};
  */
 export const firstScreenLoaded = new Promise<void>((resolve) => (markShown = resolve));
 
-/** Starts loading a screen module (once); the start script calls it for the first screen. */
-export function loadScreen(loader: ScreenLoader): Promise<ComponentType<any>> {
+/**
+ * Starts loading a screen module (once); the start script calls it for the first screen, whose
+ * component it already holds (`bundled`: the module came with the start script's own chunk).
+ */
+export function loadScreen(
+  loader: ScreenLoader,
+  bundled?: ComponentType<any>,
+): Promise<ComponentType<any>> {
   let pending = loading.get(loader);
   if (!pending) {
-    pending = loader().then((module) => {
-      loaded.set(loader, module.default);
-      return module.default;
-    });
+    if (bundled) loaded.set(loader, bundled);
+    pending = bundled
+      ? Promise.resolve(bundled)
+      : loader().then((module) => {
+          loaded.set(loader, module.default);
+          return module.default;
+        });
     // A module that failed to load lets the start-up work go on too.
     pending.then(markShown, markShown);
     loading.set(loader, pending);

@@ -137,7 +137,9 @@ export function useDashboardData() {
   const [totals, setTotals] = useState<DashboardTotals>(noTotals);
   const [insights, setInsights] = useState<Insights>(noInsights);
   const [windowDays, setWindowDays] = useState<number>(30);
-  const [loadingInsights, setLoadingInsights] = useState(false);
+  // Loading from the start: the screen asks for its first load as it mounts, and a flag that
+  // only turned on then would draw the whole dashboard a second time before the first answer.
+  const [loadingInsights, setLoadingInsights] = useState(true);
 
   const loadTotals = useCallback(async (demo: boolean) => {
     try {
