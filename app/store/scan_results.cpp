@@ -97,8 +97,10 @@ std::vector<WastedResource> get_scan_results(const StorePool& pool) {
 
 std::vector<WastedResource> get_scan_results_with_ids(const StorePool& pool, const std::vector<std::string>& ids) {
   auto connection = pool.acquire();
-  sql::Statement select(
-      *connection, std::string(finding_columns) + " WHERE id IN (SELECT value FROM json_each(?1)) ORDER BY position");
+  // Appended rather than `std::string(...) + "..."`, which GCC 12 takes for a copy out of bounds.
+  std::string query(finding_columns);
+  query += " WHERE id IN (SELECT value FROM json_each(?1)) ORDER BY position";
+  sql::Statement select(*connection, query);
   select.bind(1, json::to_json(ids));
   return read_findings(select);
 }
