@@ -79,6 +79,7 @@ export default function ResourcesTable({ initialFilter }: { initialFilter?: Init
     view.filteredCount,
     () => view.filteredRows(),
     view.filteredSelection,
+    view.currentFigures,
   );
   const { selected } = selection;
   const allFigures = view.allFigures ?? noFigures;
@@ -131,7 +132,7 @@ export default function ResourcesTable({ initialFilter }: { initialFilter?: Init
   }
   if (!loading && view.total === 0) return <EmptyResults onRefresh={reload} />;
 
-  const anySelected = selection.selection.length > 0;
+  const anySelected = selection.count > 0;
   return (
     <PageShell maxWidthClassName="max-w-[96rem]">
       <div data-screen="ResourcesTable" class="space-y-6">
@@ -181,7 +182,7 @@ export default function ResourcesTable({ initialFilter }: { initialFilter?: Init
 
         <SliceExplainer
           filtered={filteredFigures}
-          selectedCount={selection.selection.length}
+          selectedCount={selection.count}
           deleteOnly={filters.deleteOnly}
           format={format}
         />
@@ -203,7 +204,7 @@ export default function ResourcesTable({ initialFilter }: { initialFilter?: Init
         <ResultsMetrics
           all={allFigures}
           filtered={filteredFigures}
-          selectedCount={selection.selection.length}
+          selectedCount={selection.count}
           deleteOnly={filters.deleteOnly}
           format={format}
         />

@@ -146,6 +146,61 @@ describe("useSelection", () => {
     expect(selection.get().figures).toBeUndefined();
   });
 
+  it("counts select-all from the figures the page held, before its keys come", async () => {
+    const findings = list(3 * PAGE_SIZE);
+    const visible = findings.filter((_, i) => i % 3 === 0);
+    const shown = visible.slice(0, PAGE_SIZE);
+    const known = sliceFigures(visible);
+    let deliverKeys: (set: { keys: string[]; figures: typeof known }) => void = () => undefined;
+    let deliverRows: (rows: EnrichedFinding[]) => void = () => undefined;
+    const asked: unknown[] = [];
+    const selection = mount(
+      ({ findings }: { findings: EnrichedFinding[] }) =>
+        useSelection(
+          findings,
+          shown,
+          visible.length,
+          () => new Promise<EnrichedFinding[]>((done) => (deliverRows = done)),
+          (figures) => {
+            asked.push(figures);
+            return new Promise((done) => (deliverKeys = done));
+          },
+          known,
+        ),
+      { findings },
+    );
+    await act(async () => {
+      void selection.get().toggleAll();
+      await new Promise((settled) => setTimeout(settled, 0));
+    });
+    // From the click: the count and figures of the filtered set, its rows shown ticked, nothing
+    // to act on yet.
+    expect(asked).toEqual([known]);
+    expect(selection.get().count).toBe(visible.length);
+    expect(selection.get().figures).toBe(known);
+    expect(selection.get().allVisibleSelected).toBe(true);
+    expect(selection.get().pending).toBe(true);
+    expect([...selection.get().selectedSet]).toEqual(shown.map(findingKey));
+    expect(selection.get().selection).toEqual([]);
+    expect(selection.get().selected).toEqual([]);
+    act(() => selection.get().toggle(findingKey(shown[0])));
+    expect(selection.get().count).toBe(visible.length);
+
+    await act(async () => {
+      deliverKeys({ keys: visible.map(findingKey), figures: known });
+      await new Promise((settled) => setTimeout(settled, 0));
+    });
+    expect(selection.get().selection).toEqual(visible.map(findingKey));
+    expect(selection.get().count).toBe(visible.length);
+    expect(selection.get().pending).toBe(true);
+    await act(async () => {
+      deliverRows(visible);
+      await new Promise((settled) => setTimeout(settled, 0));
+    });
+    expect(selection.get().pending).toBe(false);
+    expect(selection.get().selected).toEqual(visible);
+  });
+
   it("drops select-all's rows that come after the selection was cleared", async () => {
     const findings = list(PAGE_SIZE);
     let deliverRows: (rows: EnrichedFinding[]) => void = () => undefined;

@@ -19,6 +19,8 @@ interface SelectionState {
   pending?: boolean;
   /** Set by select-all from its click until its keys come, so that its box shows it at once. */
   selecting?: object;
+  /** The filtered set's figures the page already held at the click: the bar shows them at once. */
+  early?: SliceFigures;
 }
 
 /**
@@ -26,16 +28,19 @@ interface SelectionState {
  * them); their keys are findingKey. A row is ticked from the rows shown; "select all" ticks every
  * finding that passes the filters, as `filteredRows` answers them. Given `filteredSelection`,
  * select-all shows the set's keys and figures as soon as they come and its rows follow
- * (`pending` until then: what acts on the selection waits, and single ticks are ignored). A new
- * list (`list` changes: reloaded, or rows deleted or ignored) starts with nothing ticked,
- * already in the render that shows it.
+ * (`pending` until then: what acts on the selection waits, and single ticks are ignored). Given
+ * also `filteredFigures` (the filtered set's figures from the page answered for the filters in
+ * force), the selection counts them from the click, before its keys come. A new list (`list`
+ * changes: reloaded, or rows deleted or ignored) starts with nothing ticked, already in the render
+ * that shows it.
  */
 export function useSelection(
   list: unknown,
   shown: readonly EnrichedFinding[],
   filteredCount: number,
   filteredRows: () => Promise<readonly EnrichedFinding[]>,
-  filteredSelection?: () => Promise<SelectedSet>,
+  filteredSelection?: (known?: SliceFigures) => Promise<SelectedSet>,
+  filteredFigures?: SliceFigures,
 ) {
   const [state, setState] = useState<SelectionState>({ of: list, rows: none });
   const current = state.of === list ? state : { of: list, rows: none };
@@ -50,7 +55,12 @@ export function useSelection(
     () => (current.whole ? current.whole.keys : selected.map(findingKey)),
     [current.whole, selected],
   );
-  const selectedSet = useMemo(() => new Set(selection), [selection]);
+  // Until select-all's keys come, the rows shown (all of the filtered set) are its ticked ones.
+  const early = current.selecting ? current.early : undefined;
+  const selectedSet = useMemo(
+    () => new Set(early ? shown.map(findingKey) : selection),
+    [early, early && shown, selection],
+  );
   const allVisibleSelected =
     current.selecting !== undefined || (selection.length > 0 && selection.length === filteredCount);
 
@@ -73,10 +83,10 @@ export function useSelection(
       return;
     }
     const selecting = {};
-    setState({ of: list, rows: none, selecting });
+    setState({ of: list, rows: none, selecting, early: filteredFigures });
     let whole: SelectedSet;
     try {
-      whole = await filteredSelection();
+      whole = await filteredSelection(filteredFigures);
     } catch (error) {
       setState((previous) =>
         previous.selecting === selecting ? { of: list, rows: none } : previous,
@@ -103,11 +113,14 @@ export function useSelection(
 
   return {
     selection,
+    /** How many findings are ticked: select-all's count from the click when its figures were known. */
+    count: early ? early.count : selection.length,
     selectedSet,
     selected,
     /** The selection's figures from the back end, when it is a whole filtered set. */
-    figures: current.whole?.figures,
-    pending: current.pending === true,
+    figures: current.whole?.figures ?? early,
+    /** Select-all's rows are still coming: nothing may act on the selection yet. */
+    pending: current.pending === true || early !== undefined,
     allVisibleSelected,
     toggle,
     toggleAll,
