@@ -494,6 +494,9 @@ FindingsView::FindingsView(std::vector<EnrichedScanResult> findings) {
 
 const EnrichedScanResult& FindingsView::at(std::size_t position) const { return prepared_->at(position); }
 const std::string& FindingsView::key_at(std::size_t position) const { return prepared_->keys[position]; }
+std::shared_ptr<const std::vector<EnrichedScanResult>> FindingsView::given() const {
+  return {prepared_, &prepared_->findings};
+}
 
 void FindingsView::refigure() {
   std::vector<std::size_t> positions;

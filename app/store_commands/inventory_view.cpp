@@ -69,6 +69,11 @@ std::string ProviderKeys::label_of(std::string_view key, std::string_view text) 
 
 InventoryView::InventoryView(std::vector<EnrichedScanResult> findings, std::span<const InventoryMetricRow> metrics,
                              std::vector<ProviderOption> options)
+    : InventoryView(std::make_shared<const std::vector<EnrichedScanResult>>(std::move(findings)), metrics,
+                    std::move(options)) {}
+
+InventoryView::InventoryView(std::shared_ptr<const std::vector<EnrichedScanResult>> findings,
+                             std::span<const InventoryMetricRow> metrics, std::vector<ProviderOption> options)
     : findings_(std::move(findings)) {
   const ProviderKeys keys(std::move(options));
   // A large inventory names few providers: each text is resolved once.
@@ -101,9 +106,9 @@ InventoryView::InventoryView(std::vector<EnrichedScanResult> findings, std::span
       continue;
     if (Group* entry = group(key, row.provider.value_or(""))) entry->inventory += 1;
   }
-  provider_key_.reserve(findings_.size());
-  search_text_.reserve(findings_.size());
-  for (const EnrichedScanResult& finding : findings_) {
+  provider_key_.reserve(findings_->size());
+  search_text_.reserve(findings_->size());
+  for (const EnrichedScanResult& finding : *findings_) {
     const std::string& key = provider_key_.emplace_back(key_of(finding.provider));
     std::string text;
     for (const std::string* part : {&finding.id, &finding.provider, &finding.region, &finding.resource_type,
@@ -143,9 +148,9 @@ std::vector<std::size_t> InventoryView::details(const InventoryFilter& filter) c
     for (const InventoryProviderRow& row : providers_) effective.insert(row.provider_key);
   const std::string needle = lower_text(text::trim(filter.search));
   std::vector<std::size_t> positions;
-  for (std::size_t i = 0; i < findings_.size(); ++i) {
+  for (std::size_t i = 0; i < findings_->size(); ++i) {
     if (provider_key_[i] == kSummary || !effective.contains(provider_key_[i])) continue;
-    if (!filter.account.empty() && finding_account_key(findings_[i]) != filter.account) continue;
+    if (!filter.account.empty() && finding_account_key((*findings_)[i]) != filter.account) continue;
     if (!needle.empty() && search_text_[i].find(needle) == std::string::npos) continue;
     positions.push_back(i);
   }
@@ -153,7 +158,7 @@ std::vector<std::size_t> InventoryView::details(const InventoryFilter& filter) c
 }
 
 std::string InventoryView::row_key(std::size_t position, std::size_t index) const {
-  const EnrichedScanResult& finding = findings_[position];
+  const EnrichedScanResult& finding = (*findings_)[position];
   std::string key = provider_key_[position];
   for (const std::string* part : {&finding.id, &finding.region, &finding.resource_type}) {
     key += '|';
@@ -173,7 +178,7 @@ std::vector<InventoryAccount> InventoryView::accounts(std::span<const std::size_
   std::vector<std::unordered_set<std::string>> providers;
   std::unordered_map<std::string, std::size_t> group_at;
   for (std::size_t position : positions) {
-    const EnrichedScanResult& finding = findings_[position];
+    const EnrichedScanResult& finding = (*findings_)[position];
     std::string key(finding_account_key(finding));
     const auto [found, added] = group_at.emplace(key, groups.size());
     if (added) {
@@ -194,7 +199,7 @@ std::vector<InventoryAccount> InventoryView::accounts(std::span<const std::size_
 
 double InventoryView::waste(std::span<const std::size_t> positions) const {
   double sum = 0;
-  for (std::size_t position : positions) sum += finding_cost(findings_[position]);
+  for (std::size_t position : positions) sum += finding_cost((*findings_)[position]);
   return sum;
 }
 

@@ -4,8 +4,8 @@
 #include <unordered_set>
 #include <utility>
 
-#include "app/store/unix_time.h"
 #include "app/store_commands/findings_view.h"
+#include "app/store_commands/findings_view_commands.h"
 #include "app/store_commands/kept_views.h"
 #include "app/store_commands/store_command.h"
 #include "core/json/writer.h"
@@ -64,10 +64,11 @@ std::vector<std::size_t> keyed_positions(const InventoryView& view, const std::v
 json::Prewritten open_inventory_view_body(const base::AppHandle& app, std::vector<InventoryMetricRow> metrics,
                                           std::vector<ProviderOption> providers, InventoryFilter filter,
                                           std::int64_t page, std::int64_t page_size) {
-  std::vector<EnrichedScanResult> findings =
-      with_store(app, [](const store::StorePool& pool) { return current_enriched_scan_rows(pool, store::unix_now()); });
-  auto view = std::make_shared<const InventoryView>(std::move(findings), metrics, std::move(providers));
+  // The results view's read, kept while the store is unwritten: no second read of the findings.
+  bool read = false;
+  auto view = std::make_shared<const InventoryView>(kept_current_findings(app, &read), metrics, std::move(providers));
   const std::int64_t number = open_inventory_views().add(view);
+  if (read) give_back_freed_memory();
   return inventory_page_answer(number, *view, filter, page, page_size);
 }
 
