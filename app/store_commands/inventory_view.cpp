@@ -5,6 +5,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "app/base/parallel_chunks.h"
 #include "app/store_commands/finding_text.h"
 #include "core/json/number_format.h"
 #include "core/text/utf8.h"
@@ -106,17 +107,24 @@ InventoryView::InventoryView(std::shared_ptr<const std::vector<EnrichedScanResul
       continue;
     if (Group* entry = group(key, row.provider.value_or(""))) entry->inventory += 1;
   }
+  // The searched texts are the dearest part of a large inventory: made on a few threads.
+  search_text_.resize(findings_->size());
+  base::parallel_chunks(findings_->size(), [&](std::size_t first, std::size_t last) {
+    std::string text;
+    for (std::size_t i = first; i < last; ++i) {
+      const EnrichedScanResult& finding = (*findings_)[i];
+      text.clear();
+      for (const std::string* part : {&finding.id, &finding.provider, &finding.region, &finding.resource_type,
+                                      &finding.details, &finding.action_type}) {
+        if (part != &finding.id) text += ' ';
+        text += *part;
+      }
+      search_text_[i] = lower_text(text);
+    }
+  });
   provider_key_.reserve(findings_->size());
-  search_text_.reserve(findings_->size());
   for (const EnrichedScanResult& finding : *findings_) {
     const std::string& key = provider_key_.emplace_back(key_of(finding.provider));
-    std::string text;
-    for (const std::string* part : {&finding.id, &finding.provider, &finding.region, &finding.resource_type,
-                                    &finding.details, &finding.action_type}) {
-      if (part != &finding.id) text += ' ';
-      text += *part;
-    }
-    search_text_.push_back(lower_text(text));
     if (key == kSummary) continue;
     if (Group* entry = group(key, finding.provider)) {
       entry->waste += 1;
