@@ -77,17 +77,20 @@ json::Prewritten get_inventory_view_page_body(const base::AppHandle&, std::int64
   return inventory_page_answer(view, *open_inventory_views().find(view), filter, page, page_size);
 }
 
-std::vector<std::string> get_inventory_view_keys_body(const base::AppHandle&, std::int64_t view, InventoryFilter filter,
-                                                      std::optional<std::vector<std::string>> keys) {
+json::Prewritten get_inventory_view_keys_body(const base::AppHandle&, std::int64_t view, InventoryFilter filter,
+                                              std::optional<std::vector<std::string>> keys) {
   const std::shared_ptr<const InventoryView> open = open_inventory_views().find(view);
   const std::vector<std::size_t> slice = open->details(filter);
-  std::vector<std::string> out;
+  json::Prewritten out;
+  json::Writer writer(out.text);
+  writer.begin_array();
   if (keys) {
-    for (std::size_t index : keyed_positions(*open, slice, *keys)) out.push_back(open->row_key(slice[index], index));
+    for (std::size_t index : keyed_positions(*open, slice, *keys)) writer.string(open->row_key(slice[index], index));
   } else {
-    out.reserve(slice.size());
-    for (std::size_t i = 0; i < slice.size(); ++i) out.push_back(open->row_key(slice[i], i));
+    out.text.reserve(slice.size() * 64 + 2);
+    for (std::size_t i = 0; i < slice.size(); ++i) writer.string(open->row_key(slice[i], i));
   }
+  writer.end_array();
   return out;
 }
 
