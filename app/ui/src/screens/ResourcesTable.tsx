@@ -216,6 +216,7 @@ export default function ResourcesTable({ initialFilter }: { initialFilter?: Init
           rows={page.rows}
           selected={selection.selectedSet}
           allSelected={selection.allVisibleSelected}
+          selecting={selection.pending}
           governance={governance}
           explained={explained}
           owners={activeOwners}

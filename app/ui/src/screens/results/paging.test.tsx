@@ -155,7 +155,7 @@ describe("useSelection", () => {
     let deliverRows: (rows: EnrichedFinding[]) => void = () => undefined;
     const asked: unknown[] = [];
     const selection = mount(
-      ({ findings }: { findings: EnrichedFinding[] }) =>
+      ({ findings, shown }: { findings: EnrichedFinding[]; shown: EnrichedFinding[] }) =>
         useSelection(
           findings,
           shown,
@@ -167,7 +167,7 @@ describe("useSelection", () => {
           },
           known,
         ),
-      { findings },
+      { findings, shown },
     );
     await act(async () => {
       void selection.get().toggleAll();
@@ -185,6 +185,10 @@ describe("useSelection", () => {
     expect(selection.get().selected).toEqual([]);
     act(() => selection.get().toggle(findingKey(shown[0])));
     expect(selection.get().count).toBe(visible.length);
+    // A search cleared meanwhile shows rows outside the set: they are not ticked.
+    selection.update({ findings, shown: findings.slice(0, PAGE_SIZE) });
+    expect(selection.get().selectedSet.has(findingKey(findings[1]))).toBe(false);
+    expect(selection.get().selectedSet.has(findingKey(findings[3]))).toBe(true);
 
     await act(async () => {
       deliverKeys({ keys: visible.map(findingKey), figures: known });

@@ -21,6 +21,8 @@ interface SelectionState {
   selecting?: object;
   /** The filtered set's figures the page already held at the click: the bar shows them at once. */
   early?: SliceFigures;
+  /** The keys of the rows shown at that click: all of them in the set, so ticked at once. */
+  earlyKeys?: readonly string[];
 }
 
 /**
@@ -55,12 +57,11 @@ export function useSelection(
     () => (current.whole ? current.whole.keys : selected.map(findingKey)),
     [current.whole, selected],
   );
-  // Until select-all's keys come, the rows shown (all of the filtered set) are its ticked ones.
+  // Until select-all's keys come, the rows shown at its click (all of the filtered set) are its
+  // ticked ones.
   const early = current.selecting ? current.early : undefined;
-  const selectedSet = useMemo(
-    () => new Set(early ? shown.map(findingKey) : selection),
-    [early, early && shown, selection],
-  );
+  const earlyKeys = early ? current.earlyKeys : undefined;
+  const selectedSet = useMemo(() => new Set(earlyKeys ?? selection), [earlyKeys, selection]);
   const allVisibleSelected =
     current.selecting !== undefined || (selection.length > 0 && selection.length === filteredCount);
 
@@ -83,7 +84,8 @@ export function useSelection(
       return;
     }
     const selecting = {};
-    setState({ of: list, rows: none, selecting, early: filteredFigures });
+    const earlyKeys = filteredFigures && shown.map(findingKey);
+    setState({ of: list, rows: none, selecting, early: filteredFigures, earlyKeys });
     let whole: SelectedSet;
     try {
       whole = await filteredSelection(filteredFigures);
