@@ -155,14 +155,11 @@ std::vector<std::size_t> InventoryView::details(const InventoryFilter& filter) c
   if (filter.providers.empty())
     for (const InventoryProviderRow& row : providers_) effective.insert(row.provider_key);
   const std::string needle = lower_text(text::trim(filter.search));
-  std::vector<std::size_t> positions;
-  for (std::size_t i = 0; i < findings_->size(); ++i) {
-    if (provider_key_[i] == kSummary || !effective.contains(provider_key_[i])) continue;
-    if (!filter.account.empty() && finding_account_key((*findings_)[i]) != filter.account) continue;
-    if (!needle.empty() && search_text_[i].find(needle) == std::string::npos) continue;
-    positions.push_back(i);
-  }
-  return positions;
+  return base::parallel_positions(findings_->size(), [&](std::size_t i) {
+    if (provider_key_[i] == kSummary || !effective.contains(provider_key_[i])) return false;
+    if (!filter.account.empty() && finding_account_key((*findings_)[i]) != filter.account) return false;
+    return needle.empty() || search_text_[i].find(needle) != std::string::npos;
+  });
 }
 
 std::string InventoryView::row_key(std::size_t position, std::size_t index) const {
