@@ -24,6 +24,7 @@ namespace veydrin::store_commands {
 struct ProviderOption {
   std::string value;
   std::string label;
+  bool operator==(const ProviderOption&) const = default;
 };
 
 // What the provider rows read of a monitor inventory row.
@@ -31,6 +32,7 @@ struct InventoryMetricRow {
   std::optional<std::string> provider;
   std::optional<std::string> resource_type;
   std::optional<std::string> source;
+  bool operator==(const InventoryMetricRow&) const = default;
 };
 
 struct InventoryProviderRow {

@@ -1,6 +1,7 @@
 #include "app/store_commands/inventory_view_commands.h"
 
 #include <memory>
+#include <mutex>
 #include <unordered_set>
 #include <utility>
 
@@ -17,6 +18,39 @@ namespace {
 KeptViews<const InventoryView>& open_inventory_views() {
   static KeptViews<const InventoryView> views("The inventory view has closed; refresh the inventory");
   return views;
+}
+
+// The last view built and what it was built from: an open over the same read with the same
+// monitor rows and provider list (the user back on the inventory) takes it as it is.
+struct LastBuilt {
+  std::mutex lock;
+  std::weak_ptr<const InventoryView> view;
+  std::vector<InventoryMetricRow> metrics;
+  std::vector<ProviderOption> providers;
+};
+
+LastBuilt& last_built() {
+  static LastBuilt last;
+  return last;
+}
+
+std::shared_ptr<const InventoryView> inventory_view_of(std::shared_ptr<const std::vector<EnrichedScanResult>> findings,
+                                                       std::vector<InventoryMetricRow> metrics,
+                                                       std::vector<ProviderOption> providers) {
+  LastBuilt& last = last_built();
+  {
+    const std::scoped_lock hold(last.lock);
+    std::shared_ptr<const InventoryView> found = last.view.lock();
+    if (found && found->findings().data() == findings->data() && found->findings().size() == findings->size() &&
+        last.metrics == metrics && last.providers == providers)
+      return found;
+  }
+  auto view = std::make_shared<const InventoryView>(std::move(findings), metrics, providers);
+  const std::scoped_lock hold(last.lock);
+  last.view = view;
+  last.metrics = std::move(metrics);
+  last.providers = std::move(providers);
+  return view;
 }
 
 json::Prewritten inventory_page_answer(std::int64_t number, const InventoryView& view, const InventoryFilter& filter,
@@ -66,7 +100,7 @@ json::Prewritten open_inventory_view_body(const base::AppHandle& app, std::vecto
                                           std::int64_t page, std::int64_t page_size) {
   // The results view's read, kept while the store is unwritten: no second read of the findings.
   bool read = false;
-  auto view = std::make_shared<const InventoryView>(kept_current_findings(app, &read), metrics, std::move(providers));
+  auto view = inventory_view_of(kept_current_findings(app, &read), std::move(metrics), std::move(providers));
   const std::int64_t number = open_inventory_views().add(view);
   if (read) give_back_freed_memory();
   return inventory_page_answer(number, *view, filter, page, page_size);

@@ -298,8 +298,9 @@ TEST_F(KeptReadTest, AnOpenAfterAWriteAnswersTheNewFindings) {
 // whether the results were opened again or not.
 TEST_F(KeptReadTest, AnInventoryOpenAfterAWriteAnswersTheNewFindings) {
   const std::string results = std::string(R"({"filters":)") + no_filters + R"(,"page":0,"pageSize":10})";
-  const std::string inventory =
-      R"({"metrics":[],"providers":[],"filter":{"providers":[],"account":"","search":""},"page":0,"pageSize":10})";
+  const std::string slice =
+      R"("providers":[],"filter":{"providers":[],"account":"","search":""},"page":0,"pageSize":10})";
+  const std::string inventory = R"({"metrics":[],)" + slice;
   for (const bool results_first : {false, true}) {
     for (const StoreChange& each : changes()) {
       SCOPED_TRACE(std::string(each.name) + (results_first ? ", the results opened after the write" : ""));
@@ -307,6 +308,11 @@ TEST_F(KeptReadTest, AnInventoryOpenAfterAWriteAnswersTheNewFindings) {
       answer("open_findings_view", results);
       const json::Value before = answer("open_inventory_view", inventory);
       EXPECT_EQ(ids(before.at("rows")), (std::vector<std::string>{"vol-1", "i-2"})) << "in stored order";
+      EXPECT_EQ(answer("open_inventory_view", inventory).at("rows"), before.at("rows")) << "opened again";
+      // The same read with other monitor rows, and again with none: each open answers its own.
+      const json::Value monitored = answer("open_inventory_view", R"({"metrics":[{"provider":"azure"}],)" + slice);
+      EXPECT_EQ(monitored.at("providers").at(0).at("providerKey"), "azure");
+      EXPECT_EQ(answer("open_inventory_view", inventory).at("providers"), before.at("providers"));
       each.change();
       if (results_first) answer("open_findings_view", results);
       const json::Value after = answer("open_inventory_view", inventory);
