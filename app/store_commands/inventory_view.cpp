@@ -95,7 +95,7 @@ InventoryView::InventoryView(std::shared_ptr<const std::vector<EnrichedScanResul
   std::unordered_map<std::string, std::size_t> group_at;
   const auto group = [&](const std::string& key, std::string_view text) -> Group* {
     if (key.empty()) return nullptr;
-    const auto [found, added] = group_at.emplace(key, groups.size());
+    const auto [found, added] = group_at.try_emplace(key, groups.size());
     if (added) groups.emplace_back(key, Group{.label = keys.label_of(key, text)});
     return &groups[found->second].second;
   };
@@ -180,14 +180,15 @@ std::string InventoryView::row_key(std::size_t position, std::size_t index) cons
 
 std::vector<InventoryAccount> InventoryView::accounts(std::span<const std::size_t> positions) const {
   std::vector<InventoryAccount> groups;
-  std::vector<std::unordered_set<std::string>> providers;
-  std::unordered_map<std::string, std::size_t> group_at;
+  std::vector<std::unordered_set<std::string_view>> providers;
+  // By texts of the findings the view holds: a slice of a million findings copies none.
+  std::unordered_map<std::string_view, std::size_t> group_at;
   for (std::size_t position : positions) {
     const EnrichedScanResult& finding = (*findings_)[position];
-    std::string key(finding_account_key(finding));
-    const auto [found, added] = group_at.emplace(key, groups.size());
+    const std::string_view key = finding_account_key(finding);
+    const auto [found, added] = group_at.try_emplace(key, groups.size());
     if (added) {
-      groups.push_back({.key = std::move(key), .label = account_label(finding)});
+      groups.push_back({.key = std::string(key), .label = account_label(finding)});
       providers.emplace_back();
     }
     InventoryAccount& group = groups[found->second];
