@@ -232,3 +232,93 @@ describe("useSelection", () => {
     expect(selection.get().selected).toEqual([]);
   });
 });
+
+describe("an action on select-all's selection before its rows come", () => {
+  // Select-all whose keys come at once and whose rows come when the test gives them.
+  function selectAllWaitingForRows() {
+    const findings = list(3 * PAGE_SIZE);
+    const visible = findings.filter((_, i) => i % 3 === 0);
+    const rowRequests: Array<(rows: EnrichedFinding[]) => void> = [];
+    const selection = mount(
+      ({ findings }: { findings: EnrichedFinding[] }) =>
+        useSelection(
+          findings,
+          findings,
+          visible.length,
+          () => new Promise<EnrichedFinding[]>((done) => rowRequests.push(done)),
+          async () => ({ keys: visible.map(findingKey), figures: sliceFigures(visible) }),
+        ),
+      { findings },
+    );
+    const settle = () => new Promise((settled) => setTimeout(settled, 0));
+    return { findings, visible, rowRequests, selection, settle };
+  }
+
+  it("waits, busy, for select-all's own rows request and acts on the whole set once", async () => {
+    const { visible, rowRequests, selection, settle } = selectAllWaitingForRows();
+    await act(async () => {
+      void selection.get().toggleAll();
+      await settle();
+    });
+    expect(selection.get().keysComing).toBe(false);
+    const acted: Array<readonly EnrichedFinding[]> = [];
+    let done: Promise<unknown> = Promise.resolve();
+    await act(async () => {
+      done = selection.get().withRows("plan", (rows) => acted.push(rows));
+      await settle();
+    });
+    expect(selection.get().waiting).toBe("plan");
+    expect(acted).toEqual([]);
+    // Another action meanwhile does not start a second wait.
+    await act(async () => {
+      await selection.get().withRows("assign", (rows) => acted.push(rows));
+    });
+
+    await act(async () => {
+      rowRequests[0](visible);
+      await done;
+    });
+    expect(acted).toEqual([visible]);
+    expect(rowRequests).toHaveLength(1);
+    expect(selection.get().waiting).toBeUndefined();
+    // Once the rows are here an action takes them at once.
+    await act(async () => {
+      await selection.get().withRows("assign", (rows) => acted.push(rows));
+    });
+    expect(acted).toEqual([visible, visible]);
+  });
+
+  it.each([
+    ["cleared", (s: ReturnType<typeof selectAllWaitingForRows>) => s.selection.get().clear()],
+    [
+      "emptied by the select-all box",
+      (s: ReturnType<typeof selectAllWaitingForRows>) => void s.selection.get().toggleAll(),
+    ],
+    [
+      "replaced by a reloaded list",
+      (s: ReturnType<typeof selectAllWaitingForRows>) =>
+        s.selection.update({ findings: [...s.findings] }),
+    ],
+  ])("acts on nothing when the selection was %s meanwhile", async (_, change) => {
+    const setup = selectAllWaitingForRows();
+    const { visible, rowRequests, selection, settle } = setup;
+    await act(async () => {
+      void selection.get().toggleAll();
+      await settle();
+    });
+    const acted: Array<readonly EnrichedFinding[]> = [];
+    let done: Promise<unknown> = Promise.resolve();
+    await act(async () => {
+      done = selection.get().withRows("ignore", (rows) => acted.push(rows));
+      await settle();
+    });
+    act(() => change(setup));
+    await act(async () => {
+      rowRequests[0](visible);
+      await done;
+    });
+    expect(acted).toEqual([]);
+    expect(selection.get().selected).toEqual([]);
+    expect(selection.get().waiting).toBeUndefined();
+  });
+});
