@@ -73,7 +73,17 @@ export function useSelection(
   // ticked ones.
   const early = current.selecting ? current.early : undefined;
   const earlyKeys = early ? current.earlyKeys : undefined;
-  const selectedSet = useMemo(() => new Set(earlyKeys ?? selection), [earlyKeys, selection]);
+  // A whole set's ticked rows are those of the rows shown in its keys: one pass over the keys,
+  // where a Set of a large set's keys would take longer than they took to come.
+  const whole = current.whole;
+  const selectedSet = useMemo(() => {
+    if (earlyKeys) return new Set(earlyKeys);
+    if (!whole) return new Set(selection);
+    const shownKeys = new Set(shown.map(findingKey));
+    const ticked = new Set<string>();
+    for (const key of whole.keys) if (shownKeys.has(key)) ticked.add(key);
+    return ticked;
+  }, [earlyKeys, selection, whole, shown]);
   const allVisibleSelected =
     current.selecting !== undefined || (selection.length > 0 && selection.length === filteredCount);
 
@@ -159,6 +169,7 @@ export function useSelection(
     selection,
     /** How many findings are ticked: select-all's count from the click when its figures were known. */
     count: early ? early.count : selection.length,
+    /** The ticked keys among the rows shown (a whole set holds its own in `selection`). */
     selectedSet,
     selected,
     /** The selection's figures from the back end, when it is a whole filtered set. */
