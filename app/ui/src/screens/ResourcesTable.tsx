@@ -80,6 +80,7 @@ export default function ResourcesTable({ initialFilter }: { initialFilter?: Init
     () => view.filteredRows(),
     view.filteredSelection,
     view.currentFigures,
+    page.first,
   );
   const { selected } = selection;
   const allFigures = view.allFigures ?? noFigures;

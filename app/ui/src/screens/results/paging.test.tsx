@@ -322,3 +322,36 @@ describe("an action on select-all's selection before its rows come", () => {
     expect(selection.get().waiting).toBeUndefined();
   });
 });
+
+describe("the rows shown ticked by a whole selection", () => {
+  const findings = list(3 * PAGE_SIZE);
+  const visible = findings.filter((_, i) => i % 3 === 0);
+  it.each([
+    ["its second page", visible.slice(PAGE_SIZE / 2, PAGE_SIZE), PAGE_SIZE / 2, true],
+    ["its page, its start not given", visible.slice(10, 30), undefined, true],
+    ["the unfiltered list after the search was cleared", findings.slice(0, PAGE_SIZE), 0, false],
+    ["rows of the set out of their place", visible.slice(1, 20), 0, true],
+  ])("ticks those in its keys: %s", async (_, shown, shownFirst, allInSet) => {
+    const selection = mount(
+      ({ shown }: { shown: EnrichedFinding[] }) =>
+        useSelection(
+          findings,
+          shown,
+          visible.length,
+          () => new Promise<EnrichedFinding[]>(() => undefined),
+          async () => ({ keys: visible.map(findingKey), figures: sliceFigures(visible) }),
+          undefined,
+          shownFirst,
+        ),
+      { shown },
+    );
+    await act(async () => {
+      void selection.get().toggleAll();
+      await new Promise((settled) => setTimeout(settled, 0));
+    });
+    const inSet = new Set(visible.map(findingKey));
+    const ticked = shown.map(findingKey).filter((key) => inSet.has(key));
+    expect(ticked.length === shown.length).toBe(allInSet);
+    expect([...selection.get().selectedSet].sort()).toEqual(ticked.sort());
+  });
+});

@@ -46,6 +46,8 @@ export function useSelection(
   filteredRows: () => Promise<readonly EnrichedFinding[]>,
   filteredSelection?: (known?: SliceFigures) => Promise<SelectedSet>,
   filteredFigures?: SliceFigures,
+  /** Where the rows shown start in the filtered set's order, when they are one of its pages. */
+  shownFirst?: number,
 ) {
   const [state, setState] = useState<SelectionState>({ of: list, rows: none });
   const current: SelectionState = state.of === list ? state : { of: list, rows: none };
@@ -73,17 +75,21 @@ export function useSelection(
   // ticked ones.
   const early = current.selecting ? current.early : undefined;
   const earlyKeys = early ? current.earlyKeys : undefined;
-  // A whole set's ticked rows are those of the rows shown in its keys: one pass over the keys,
-  // where a Set of a large set's keys would take longer than they took to come.
+  // A whole set's ticked rows are those of the rows shown in its keys: found where the page
+  // shown sits in the keys' order, else by one pass over the keys; a Set of a large set's keys
+  // would take longer than they took to come.
   const whole = current.whole;
   const selectedSet = useMemo(() => {
     if (earlyKeys) return new Set(earlyKeys);
     if (!whole) return new Set(selection);
     const shownKeys = new Set(shown.map(findingKey));
+    const at = shownFirst ?? -1;
+    if (at >= 0 && shown.every((row, i) => whole.keys[at + i] === findingKey(row)))
+      return shownKeys;
     const ticked = new Set<string>();
     for (const key of whole.keys) if (shownKeys.has(key)) ticked.add(key);
     return ticked;
-  }, [earlyKeys, selection, whole, shown]);
+  }, [earlyKeys, selection, whole, shown, shownFirst]);
   const allVisibleSelected =
     current.selecting !== undefined || (selection.length > 0 && selection.length === filteredCount);
 
