@@ -1,7 +1,7 @@
 // The scan results screen at a large account's scale, in Debian's Chromium against ui-harness:
 // the time from opening the screen to its first rows (and to the explanations of its top findings,
 // which follow the rows), from one search keystroke to the rows it leaves, from select-all to the
-// selection bar's count, Chromium's memory (the summed proportional set size of its processes)
+// selection bar's count and on to its actions enabled (the selection's rows come), Chromium's memory (the summed proportional set size of its processes)
 // after them, and the time from opening the resource inventory to its first detail rows. Figures
 // only; goals: first rows within 1 s, a keystroke and select-all within 300 ms, Chromium within
 // 1 GB, the inventory's first rows within 1 s. Beside them, in a page of its own, the paged
@@ -171,7 +171,8 @@ async function pagedCommands(page) {
 }
 
 // In the inventory screen: one search keystroke ("-7") until the pager counts the rows it
-// leaves, then select-all until it and the rows shown are ticked.
+// leaves, then select-all until it and the rows shown are ticked, and on until the slice's keys
+// came (the detail table no longer busy).
 async function inventoryInteractions(page) {
   return page.evaluate(
     () =>
@@ -194,11 +195,18 @@ async function inventoryInteractions(page) {
             const all = document.querySelector(
               'input[aria-label="Select all findings"]',
             );
+            const table = document.querySelector("[data-testid=detail-table]");
             const ticked = until(
               () =>
                 all.checked &&
                 document.querySelector("[data-detail-id] input:checked"),
-              (selectAll) => done([keystroke, selectAll]),
+              (selectAll) => {
+                const keyed = until(
+                  () => table.getAttribute("aria-busy") !== "true",
+                  (rest) => done([keystroke, selectAll, selectAll + rest]),
+                );
+                keyed();
+              },
             );
             all.click();
             requestAnimationFrame(ticked);
@@ -270,6 +278,7 @@ try {
   const explained = [];
   const keystrokes = [];
   const selectAlls = [];
+  const selectAllsEnabled = [];
   const memories = [];
   const inventories = [];
   const pagedOpens = [];
@@ -278,6 +287,7 @@ try {
   const pagedMemories = [];
   const inventoryKeystrokes = [];
   const inventorySelectAlls = [];
+  const inventoryKeyed = [];
   const inventoryMemories = [];
   const inventoryOpens = [];
   for (let run = 0; run < runs; run += 1) {
@@ -334,36 +344,42 @@ try {
         count,
       ),
     );
-    // Select-all over the narrowed set, timed to the paint of the selection bar's count.
+    // Select-all over the narrowed set, timed to the paint of the selection bar's count, and on
+    // to the paint where its actions are enabled (the bar no longer busy).
     await page.waitForTimeout(500);
-    selectAlls.push(
-      await page.evaluate(
-        () =>
-          new Promise((done) => {
-            const all = document.querySelector(
-              'input[aria-label="Select all visible"]',
-            );
-            const start = performance.now();
-            all.click();
-            const check = () => {
-              const bar = document.querySelector(
-                '[data-testid="selection-bar"]',
-              );
-              if (bar && /[1-9]\d* items selected/.test(bar.textContent))
-                done(performance.now() - start);
-              else requestAnimationFrame(check);
-            };
-            requestAnimationFrame(check);
-          }),
-      ),
+    const [counted, enabled] = await page.evaluate(
+      () =>
+        new Promise((done) => {
+          const all = document.querySelector(
+            'input[aria-label="Select all visible"]',
+          );
+          const start = performance.now();
+          let countedAt = 0;
+          all.click();
+          const check = () => {
+            const bar = document.querySelector('[data-testid="selection-bar"]');
+            if (
+              !countedAt &&
+              bar &&
+              /[1-9]\d* items selected/.test(bar.textContent)
+            )
+              countedAt = performance.now() - start;
+            if (countedAt && bar?.getAttribute("aria-busy") === "false")
+              done([countedAt, performance.now() - start]);
+            else requestAnimationFrame(check);
+          };
+          requestAnimationFrame(check);
+        }),
     );
+    selectAlls.push(counted);
+    selectAllsEnabled.push(enabled);
     memories.push(chromiumBytes());
     const rows = await page.locator("[data-finding-id]").count();
     console.log(
       `run ${run + 1}: first rows ${firstRows.at(-1).toFixed(0)} ms, ` +
         `top findings explained ${explained.at(-1).toFixed(0)} ms, ` +
         `search keystroke ${keystrokes.at(-1).toFixed(0)} ms, ` +
-        `select-all ${selectAlls.at(-1).toFixed(0)} ms, ` +
+        `select-all ${selectAlls.at(-1).toFixed(0)} ms (actions enabled ${selectAllsEnabled.at(-1).toFixed(0)} ms), ` +
         `Chromium ${(memories.at(-1) / 2 ** 20).toFixed(0)} MB, ${rows} rows in the document`,
     );
     await page.close();
@@ -397,9 +413,11 @@ try {
       .getByText("Failed to load provider summary")
       .count();
     if (!failed) {
-      const [keystroke, selectAll] = await inventoryInteractions(inventory);
+      const [keystroke, selectAll, keyed] =
+        await inventoryInteractions(inventory);
       inventoryKeystrokes.push(keystroke);
       inventorySelectAlls.push(selectAll);
+      inventoryKeyed.push(keyed);
     }
     inventoryMemories.push(chromiumBytes());
     console.log(
@@ -408,7 +426,7 @@ try {
         (failed
           ? " (the load failed)"
           : `, search keystroke ${inventoryKeystrokes.at(-1).toFixed(0)} ms, ` +
-            `select-all ${inventorySelectAlls.at(-1).toFixed(0)} ms, ` +
+            `select-all ${inventorySelectAlls.at(-1).toFixed(0)} ms (keys came ${inventoryKeyed.at(-1).toFixed(0)} ms), ` +
             `Chromium ${(inventoryMemories.at(-1) / 2 ** 20).toFixed(0)} MB`),
     );
     await inventory.close();
@@ -442,7 +460,8 @@ try {
     `${count} findings: first rows median ${median(firstRows).toFixed(0)} ms (goal 1000), ` +
       `top findings explained median ${median(explained).toFixed(0)} ms, ` +
       `search keystroke median ${median(keystrokes).toFixed(0)} ms (goal 300), ` +
-      `select-all median ${median(selectAlls).toFixed(0)} ms (goal 300), ` +
+      `select-all median ${median(selectAlls).toFixed(0)} ms (goal 300; actions enabled median ` +
+      `${median(selectAllsEnabled).toFixed(0)} ms), ` +
       `Chromium largest ${(Math.max(...memories) / 2 ** 20).toFixed(0)} MB (goal 1024), ` +
       `inventory first rows median ${median(inventories).toFixed(0)} ms (goal 1000)`,
   );
@@ -455,7 +474,8 @@ try {
   if (inventoryKeystrokes.length)
     console.log(
       `${count} findings, inventory: search keystroke median ${median(inventoryKeystrokes).toFixed(0)} ms, ` +
-        `select-all median ${median(inventorySelectAlls).toFixed(0)} ms, ` +
+        `select-all median ${median(inventorySelectAlls).toFixed(0)} ms ` +
+        `(keys came median ${median(inventoryKeyed).toFixed(0)} ms), ` +
         `Chromium largest ${(Math.max(...inventoryMemories) / 2 ** 20).toFixed(0)} MB, ` +
         `inventory commands: open (first page) median ${median(inventoryOpens).toFixed(0)} ms`,
     );

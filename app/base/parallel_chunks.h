@@ -8,6 +8,7 @@
 #include <exception>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace veydrin::base {
@@ -42,6 +43,30 @@ void parallel_chunks(std::size_t count, Each&& each) {
     }
   }
   if (failure) std::rethrow_exception(failure);
+}
+
+// The items of [0, count) that `passes`, in order, tested on a few threads (a search over a
+// million findings). `passes` reads shared data only.
+template <class Passes>
+std::vector<std::size_t> parallel_positions(std::size_t count, Passes&& passes) {
+  // Each chunk keeps its own passing positions; joined in chunk order they are in list order.
+  std::mutex lock;
+  std::vector<std::pair<std::size_t, std::vector<std::size_t>>> chunks;
+  parallel_chunks(count, [&](std::size_t first, std::size_t last) {
+    std::vector<std::size_t> found;
+    for (std::size_t i = first; i < last; ++i)
+      if (passes(i)) found.push_back(i);
+    const std::scoped_lock hold(lock);
+    chunks.emplace_back(first, std::move(found));
+  });
+  std::sort(chunks.begin(), chunks.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  if (chunks.size() == 1) return std::move(chunks.front().second);
+  std::vector<std::size_t> out;
+  std::size_t total = 0;
+  for (const auto& chunk : chunks) total += chunk.second.size();
+  out.reserve(total);
+  for (const auto& chunk : chunks) out.insert(out.end(), chunk.second.begin(), chunk.second.end());
+  return out;
 }
 
 }  // namespace veydrin::base

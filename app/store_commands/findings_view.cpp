@@ -494,6 +494,9 @@ FindingsView::FindingsView(std::vector<EnrichedScanResult> findings) {
 
 const EnrichedScanResult& FindingsView::at(std::size_t position) const { return prepared_->at(position); }
 const std::string& FindingsView::key_at(std::size_t position) const { return prepared_->keys[position]; }
+std::shared_ptr<const std::vector<EnrichedScanResult>> FindingsView::given() const {
+  return {prepared_, &prepared_->findings};
+}
 
 void FindingsView::refigure() {
   std::vector<std::size_t> positions;
@@ -551,25 +554,8 @@ std::vector<std::size_t> FindingsView::visible(const FindingFilters& filters,
     return true;
   };
 
-  // Each chunk keeps its own passing positions; joined in chunk order they are in review order.
-  const std::size_t count = p.order.size();
-  std::mutex lock;
-  std::vector<std::pair<std::size_t, std::vector<std::size_t>>> chunks;
-  base::parallel_chunks(count, [&](std::size_t first, std::size_t last) {
-    std::vector<std::size_t> found;
-    for (std::size_t i = first; i < last; ++i)
-      if (passes(i)) found.push_back(i);
-    const std::scoped_lock hold(lock);
-    chunks.emplace_back(first, std::move(found));
-  });
-  std::sort(chunks.begin(), chunks.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  if (chunks.size() == 1) return std::move(chunks.front().second);
-  std::vector<std::size_t> out;
-  std::size_t total = 0;
-  for (const auto& chunk : chunks) total += chunk.second.size();
-  out.reserve(total);
-  for (const auto& chunk : chunks) out.insert(out.end(), chunk.second.begin(), chunk.second.end());
-  return out;
+  // In review order: the positions are.
+  return base::parallel_positions(p.order.size(), passes);
 }
 
 SliceFigures FindingsView::figures(std::span<const std::size_t> positions) const {

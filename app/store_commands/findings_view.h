@@ -94,6 +94,9 @@ class FindingsView {
   std::size_t size() const { return live_; }
   const EnrichedScanResult& at(std::size_t position) const;
   const std::string& key_at(std::size_t position) const;
+  // Every finding the view was built from, in the order given (findings taken off included),
+  // shared with the view and its copies.
+  std::shared_ptr<const std::vector<EnrichedScanResult>> given() const;
   // Takes the findings of these row keys off the list.
   void remove(const std::unordered_set<std::string>& keys);
 

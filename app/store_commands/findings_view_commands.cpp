@@ -192,18 +192,29 @@ json::Prewritten page_answer(const base::AppHandle& app, std::int64_t number, co
   return out;
 }
 
+// The kept view, read and built again when the store was written since (then `built`).
+FindingsView current_view(const base::AppHandle& app, bool* built) {
+  return with_store(app, [&](const store::StorePool& pool) { return kept_view().current(pool, built); });
+}
+
 }  // namespace
 
 json::Prewritten open_findings_view_body(const base::AppHandle& app, FindingFilters filters, std::int64_t page,
                                          std::int64_t page_size) {
   bool built = false;
-  auto open = with_store(
-      app, [&](const store::StorePool& pool) { return std::make_shared<OpenView>(kept_view().current(pool, &built)); });
+  auto open = std::make_shared<OpenView>(current_view(app, &built));
   const std::int64_t number = open_views().add(open);
-  // The view this one replaces, and the rows the build read, were freed: give their pages back
-  // (otherwise each build of a million findings leaves some hundreds of MB with the allocator).
-  if (built) malloc_trim(0);
+  if (built) give_back_freed_memory();
   return page_answer(app, number, *open, filters, page, page_size);
+}
+
+std::shared_ptr<const std::vector<EnrichedScanResult>> kept_current_findings(const base::AppHandle& app, bool* read) {
+  return current_view(app, read).given();
+}
+
+void give_back_freed_memory() {
+  // Otherwise each build of a million findings leaves some hundreds of MB with the allocator.
+  malloc_trim(0);
 }
 
 json::Prewritten get_findings_view_page_body(const base::AppHandle& app, std::int64_t view, FindingFilters filters,

@@ -4,6 +4,7 @@
 // row keys or rows of the whole filtered set (select-all, exports, the cleanup plan) and takes
 // handled findings off it. Beside get_enriched_scan_rows, whose answer stays as it is.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,6 +34,15 @@ json::Prewritten get_findings_view_rows_body(const base::AppHandle& app, std::in
 // start another; a write meanwhile makes the next open build again; a failure is left to the
 // next open to meet.
 void prepare_findings_view(const base::AppHandle& app);
+
+// The current findings as the results view last read them, in stored order: read from the store
+// (and the results view built; then `read`) only when a table they come from was written since,
+// as an open of the results does; so the inventory opened after the results reads nothing.
+std::shared_ptr<const std::vector<EnrichedScanResult>> kept_current_findings(const base::AppHandle& app,
+                                                                             bool* read = nullptr);
+// Gives the allocator's free pages back to the system: called once a view that a new read
+// replaced is gone (its rows were freed on the pool's threads, in their own arenas).
+void give_back_freed_memory();
 
 // Takes the findings of these row keys off the view.
 void remove_from_findings_view_body(const base::AppHandle& app, std::int64_t view, std::vector<std::string> keys);

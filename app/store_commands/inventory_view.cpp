@@ -5,6 +5,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "app/base/parallel_chunks.h"
 #include "app/store_commands/finding_text.h"
 #include "core/json/number_format.h"
 #include "core/text/utf8.h"
@@ -69,6 +70,11 @@ std::string ProviderKeys::label_of(std::string_view key, std::string_view text) 
 
 InventoryView::InventoryView(std::vector<EnrichedScanResult> findings, std::span<const InventoryMetricRow> metrics,
                              std::vector<ProviderOption> options)
+    : InventoryView(std::make_shared<const std::vector<EnrichedScanResult>>(std::move(findings)), metrics,
+                    std::move(options)) {}
+
+InventoryView::InventoryView(std::shared_ptr<const std::vector<EnrichedScanResult>> findings,
+                             std::span<const InventoryMetricRow> metrics, std::vector<ProviderOption> options)
     : findings_(std::move(findings)) {
   const ProviderKeys keys(std::move(options));
   // A large inventory names few providers: each text is resolved once.
@@ -89,7 +95,7 @@ InventoryView::InventoryView(std::vector<EnrichedScanResult> findings, std::span
   std::unordered_map<std::string, std::size_t> group_at;
   const auto group = [&](const std::string& key, std::string_view text) -> Group* {
     if (key.empty()) return nullptr;
-    const auto [found, added] = group_at.emplace(key, groups.size());
+    const auto [found, added] = group_at.try_emplace(key, groups.size());
     if (added) groups.emplace_back(key, Group{.label = keys.label_of(key, text)});
     return &groups[found->second].second;
   };
@@ -101,17 +107,24 @@ InventoryView::InventoryView(std::vector<EnrichedScanResult> findings, std::span
       continue;
     if (Group* entry = group(key, row.provider.value_or(""))) entry->inventory += 1;
   }
-  provider_key_.reserve(findings_.size());
-  search_text_.reserve(findings_.size());
-  for (const EnrichedScanResult& finding : findings_) {
-    const std::string& key = provider_key_.emplace_back(key_of(finding.provider));
+  // The searched texts are the dearest part of a large inventory: made on a few threads.
+  search_text_.resize(findings_->size());
+  base::parallel_chunks(findings_->size(), [&](std::size_t first, std::size_t last) {
     std::string text;
-    for (const std::string* part : {&finding.id, &finding.provider, &finding.region, &finding.resource_type,
-                                    &finding.details, &finding.action_type}) {
-      if (part != &finding.id) text += ' ';
-      text += *part;
+    for (std::size_t i = first; i < last; ++i) {
+      const EnrichedScanResult& finding = (*findings_)[i];
+      text.clear();
+      for (const std::string* part : {&finding.id, &finding.provider, &finding.region, &finding.resource_type,
+                                      &finding.details, &finding.action_type}) {
+        if (part != &finding.id) text += ' ';
+        text += *part;
+      }
+      search_text_[i] = lower_text(text);
     }
-    search_text_.push_back(lower_text(text));
+  });
+  provider_key_.reserve(findings_->size());
+  for (const EnrichedScanResult& finding : *findings_) {
+    const std::string& key = provider_key_.emplace_back(key_of(finding.provider));
     if (key == kSummary) continue;
     if (Group* entry = group(key, finding.provider)) {
       entry->waste += 1;
@@ -142,18 +155,15 @@ std::vector<std::size_t> InventoryView::details(const InventoryFilter& filter) c
   if (filter.providers.empty())
     for (const InventoryProviderRow& row : providers_) effective.insert(row.provider_key);
   const std::string needle = lower_text(text::trim(filter.search));
-  std::vector<std::size_t> positions;
-  for (std::size_t i = 0; i < findings_.size(); ++i) {
-    if (provider_key_[i] == kSummary || !effective.contains(provider_key_[i])) continue;
-    if (!filter.account.empty() && finding_account_key(findings_[i]) != filter.account) continue;
-    if (!needle.empty() && search_text_[i].find(needle) == std::string::npos) continue;
-    positions.push_back(i);
-  }
-  return positions;
+  return base::parallel_positions(findings_->size(), [&](std::size_t i) {
+    if (provider_key_[i] == kSummary || !effective.contains(provider_key_[i])) return false;
+    if (!filter.account.empty() && finding_account_key((*findings_)[i]) != filter.account) return false;
+    return needle.empty() || search_text_[i].find(needle) != std::string::npos;
+  });
 }
 
 std::string InventoryView::row_key(std::size_t position, std::size_t index) const {
-  const EnrichedScanResult& finding = findings_[position];
+  const EnrichedScanResult& finding = (*findings_)[position];
   std::string key = provider_key_[position];
   for (const std::string* part : {&finding.id, &finding.region, &finding.resource_type}) {
     key += '|';
@@ -170,14 +180,15 @@ std::string InventoryView::row_key(std::size_t position, std::size_t index) cons
 
 std::vector<InventoryAccount> InventoryView::accounts(std::span<const std::size_t> positions) const {
   std::vector<InventoryAccount> groups;
-  std::vector<std::unordered_set<std::string>> providers;
-  std::unordered_map<std::string, std::size_t> group_at;
+  std::vector<std::unordered_set<std::string_view>> providers;
+  // By texts of the findings the view holds: a slice of a million findings copies none.
+  std::unordered_map<std::string_view, std::size_t> group_at;
   for (std::size_t position : positions) {
-    const EnrichedScanResult& finding = findings_[position];
-    std::string key(finding_account_key(finding));
-    const auto [found, added] = group_at.emplace(key, groups.size());
+    const EnrichedScanResult& finding = (*findings_)[position];
+    const std::string_view key = finding_account_key(finding);
+    const auto [found, added] = group_at.try_emplace(key, groups.size());
     if (added) {
-      groups.push_back({.key = std::move(key), .label = account_label(finding)});
+      groups.push_back({.key = std::string(key), .label = account_label(finding)});
       providers.emplace_back();
     }
     InventoryAccount& group = groups[found->second];
@@ -194,7 +205,7 @@ std::vector<InventoryAccount> InventoryView::accounts(std::span<const std::size_
 
 double InventoryView::waste(std::span<const std::size_t> positions) const {
   double sum = 0;
-  for (std::size_t position : positions) sum += finding_cost(findings_[position]);
+  for (std::size_t position : positions) sum += finding_cost((*findings_)[position]);
   return sum;
 }
 

@@ -6,6 +6,7 @@
 // slice's waste. They give the answers the screen's own functions give for the same findings.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -23,6 +24,7 @@ namespace veydrin::store_commands {
 struct ProviderOption {
   std::string value;
   std::string label;
+  bool operator==(const ProviderOption&) const = default;
 };
 
 // What the provider rows read of a monitor inventory row.
@@ -30,6 +32,7 @@ struct InventoryMetricRow {
   std::optional<std::string> provider;
   std::optional<std::string> resource_type;
   std::optional<std::string> source;
+  bool operator==(const InventoryMetricRow&) const = default;
 };
 
 struct InventoryProviderRow {
@@ -81,6 +84,9 @@ class InventoryView {
  public:
   InventoryView(std::vector<EnrichedScanResult> findings, std::span<const InventoryMetricRow> metrics,
                 std::vector<ProviderOption> options);
+  // Over findings shared with another view (the results view's read): they are not copied.
+  InventoryView(std::shared_ptr<const std::vector<EnrichedScanResult>> findings,
+                std::span<const InventoryMetricRow> metrics, std::vector<ProviderOption> options);
 
   // In the order the providers first appear, monitor rows first.
   const std::vector<InventoryProviderRow>& providers() const { return providers_; }
@@ -92,10 +98,10 @@ class InventoryView {
   // The slice's accounts, most waste first (ties in first-appearance order), the first six.
   std::vector<InventoryAccount> accounts(std::span<const std::size_t> positions) const;
   double waste(std::span<const std::size_t> positions) const;
-  std::span<const EnrichedScanResult> findings() const { return findings_; }
+  std::span<const EnrichedScanResult> findings() const { return *findings_; }
 
  private:
-  std::vector<EnrichedScanResult> findings_;
+  std::shared_ptr<const std::vector<EnrichedScanResult>> findings_;
   std::vector<std::string> provider_key_;  // by finding
   std::vector<std::string> search_text_;   // the searched texts, lower-cased, a space between them
   std::vector<InventoryProviderRow> providers_;

@@ -1,11 +1,12 @@
 #include "app/store_commands/inventory_view_commands.h"
 
 #include <memory>
+#include <mutex>
 #include <unordered_set>
 #include <utility>
 
-#include "app/store/unix_time.h"
 #include "app/store_commands/findings_view.h"
+#include "app/store_commands/findings_view_commands.h"
 #include "app/store_commands/kept_views.h"
 #include "app/store_commands/store_command.h"
 #include "core/json/writer.h"
@@ -17,6 +18,39 @@ namespace {
 KeptViews<const InventoryView>& open_inventory_views() {
   static KeptViews<const InventoryView> views("The inventory view has closed; refresh the inventory");
   return views;
+}
+
+// The last view built and what it was built from: an open over the same read with the same
+// monitor rows and provider list (the user back on the inventory) takes it as it is.
+struct LastBuilt {
+  std::mutex lock;
+  std::weak_ptr<const InventoryView> view;
+  std::vector<InventoryMetricRow> metrics;
+  std::vector<ProviderOption> providers;
+};
+
+LastBuilt& last_built() {
+  static LastBuilt last;
+  return last;
+}
+
+std::shared_ptr<const InventoryView> inventory_view_of(std::shared_ptr<const std::vector<EnrichedScanResult>> findings,
+                                                       std::vector<InventoryMetricRow> metrics,
+                                                       std::vector<ProviderOption> providers) {
+  LastBuilt& last = last_built();
+  {
+    const std::scoped_lock hold(last.lock);
+    std::shared_ptr<const InventoryView> found = last.view.lock();
+    if (found && found->findings().data() == findings->data() && found->findings().size() == findings->size() &&
+        last.metrics == metrics && last.providers == providers)
+      return found;
+  }
+  auto view = std::make_shared<const InventoryView>(std::move(findings), metrics, providers);
+  const std::scoped_lock hold(last.lock);
+  last.view = view;
+  last.metrics = std::move(metrics);
+  last.providers = std::move(providers);
+  return view;
 }
 
 json::Prewritten inventory_page_answer(std::int64_t number, const InventoryView& view, const InventoryFilter& filter,
@@ -64,10 +98,11 @@ std::vector<std::size_t> keyed_positions(const InventoryView& view, const std::v
 json::Prewritten open_inventory_view_body(const base::AppHandle& app, std::vector<InventoryMetricRow> metrics,
                                           std::vector<ProviderOption> providers, InventoryFilter filter,
                                           std::int64_t page, std::int64_t page_size) {
-  std::vector<EnrichedScanResult> findings =
-      with_store(app, [](const store::StorePool& pool) { return current_enriched_scan_rows(pool, store::unix_now()); });
-  auto view = std::make_shared<const InventoryView>(std::move(findings), metrics, std::move(providers));
+  // The results view's read, kept while the store is unwritten: no second read of the findings.
+  bool read = false;
+  auto view = inventory_view_of(kept_current_findings(app, &read), std::move(metrics), std::move(providers));
   const std::int64_t number = open_inventory_views().add(view);
+  if (read) give_back_freed_memory();
   return inventory_page_answer(number, *view, filter, page, page_size);
 }
 
@@ -76,17 +111,20 @@ json::Prewritten get_inventory_view_page_body(const base::AppHandle&, std::int64
   return inventory_page_answer(view, *open_inventory_views().find(view), filter, page, page_size);
 }
 
-std::vector<std::string> get_inventory_view_keys_body(const base::AppHandle&, std::int64_t view, InventoryFilter filter,
-                                                      std::optional<std::vector<std::string>> keys) {
+json::Prewritten get_inventory_view_keys_body(const base::AppHandle&, std::int64_t view, InventoryFilter filter,
+                                              std::optional<std::vector<std::string>> keys) {
   const std::shared_ptr<const InventoryView> open = open_inventory_views().find(view);
   const std::vector<std::size_t> slice = open->details(filter);
-  std::vector<std::string> out;
+  json::Prewritten out;
+  json::Writer writer(out.text);
+  writer.begin_array();
   if (keys) {
-    for (std::size_t index : keyed_positions(*open, slice, *keys)) out.push_back(open->row_key(slice[index], index));
+    for (std::size_t index : keyed_positions(*open, slice, *keys)) writer.string(open->row_key(slice[index], index));
   } else {
-    out.reserve(slice.size());
-    for (std::size_t i = 0; i < slice.size(); ++i) out.push_back(open->row_key(slice[i], i));
+    out.text.reserve(slice.size() * 64 + 2);
+    for (std::size_t i = 0; i < slice.size(); ++i) writer.string(open->row_key(slice[i], i));
   }
+  writer.end_array();
   return out;
 }
 

@@ -24,10 +24,11 @@ json::Prewritten open_inventory_view_body(const base::AppHandle& app, std::vecto
                                           std::int64_t page, std::int64_t page_size);
 json::Prewritten get_inventory_view_page_body(const base::AppHandle& app, std::int64_t view, InventoryFilter filter,
                                               std::int64_t page, std::int64_t page_size);
-// The row keys of the whole slice in order; with `keys`, those of them the slice still holds.
-std::vector<std::string> get_inventory_view_keys_body(const base::AppHandle& app, std::int64_t view,
-                                                      InventoryFilter filter,
-                                                      std::optional<std::vector<std::string>> keys);
+// The row keys of the whole slice in order; with `keys`, those of them the slice still holds. A
+// JSON array of strings, written as they are made (select-all of a large slice asks for
+// hundreds of thousands).
+json::Prewritten get_inventory_view_keys_body(const base::AppHandle& app, std::int64_t view, InventoryFilter filter,
+                                              std::optional<std::vector<std::string>> keys);
 // The rows of the slice (those of `keys` only, when given), in order, as a table.
 json::Prewritten get_inventory_view_rows_body(const base::AppHandle& app, std::int64_t view, InventoryFilter filter,
                                               std::optional<std::vector<std::string>> keys);

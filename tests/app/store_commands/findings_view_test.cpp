@@ -202,62 +202,65 @@ TEST_F(FindingsViewCommandTest, PagesKeysRowsAndRemovalOfAnOpenView) {
             refused("The findings view has closed; reload the scan results"));
 }
 
-// An open after a write to what the view is built from answers from the store as it is now,
-// whichever way the store was written; so does an open after a due date has passed.
-TEST_F(FindingsViewCommandTest, AnOpenAfterAWriteAnswersTheNewFindings) {
-  struct Case {
-    const char* name;
-    std::function<void()> change;
-    std::function<void(const json::Value& before, const json::Value& after)> check;
-  };
-  const std::string filters = std::string(R"({"filters":)") + no_filters + R"(,"page":0,"pageSize":10})";
-  const std::vector<Case> cases{
-      {"new findings through the command",
-       [this] {
-         ASSERT_TRUE(call("replace_scan_results",
-                          R"({"resources":[{"id":"vm-9","provider":"Azure","region":"westeurope",)"
-                          R"("resource_type":"Virtual Machine","details":"Idle","estimated_monthly_cost":70,)"
-                          R"("action_type":"STOP"}]})")
-                         .ok);
-       },
-       [](const json::Value&, const json::Value& after) {
-         EXPECT_EQ(ids(after.at("rows")), std::vector<std::string>{"vm-9"});
-       }},
-      {"every finding deleted at once", [this] { exec("DELETE FROM scanned_resources"); },
-       [](const json::Value&, const json::Value& after) { EXPECT_EQ(after.at("total"), 0); }},
-      {"a lifecycle record written",
-       [this] {
-         exec(
-             "INSERT INTO finding_lifecycle (resource_id, provider, status, created_at, updated_at) "
-             "VALUES ('vol-1', 'AWS', 'in_progress', 1, 1)");
-       },
-       [](const json::Value& before, const json::Value& after) {
-         EXPECT_EQ(value_of(before.at("rows"), "vol-1", "lifecycle_status"), json::Value());
-         EXPECT_EQ(value_of(after.at("rows"), "vol-1", "lifecycle_status"), "in_progress");
-       }},
-      {"another process's new findings, which this one does not count",
-       [this] {
-         // A handle of its own, opened as another program would: none of this process's watch.
-         sqlite3* handle = nullptr;
-         ASSERT_EQ(sqlite3_open_v2(db_path.c_str(), &handle, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-         store::sql::Connection other(handle);
-         other.exec(
-             "DELETE FROM scanned_resources; INSERT INTO scanned_resources (id, provider, region, resource_type, "
-             "details, estimated_monthly_cost, scanned_at, action_type, position) VALUES "
-             "('vm-7', 'Azure', 'westeurope', 'Virtual Machine', 'Idle', 5, 1760000100, 'STOP', 1), "
-             "('vm-8', 'Azure', 'westeurope', 'Virtual Machine', 'Idle', 4, 1760000100, 'STOP', 2)");
-       },
-       [](const json::Value&, const json::Value& after) {
-         EXPECT_EQ(ids(after.at("rows")), (std::vector<std::string>{"vm-7", "vm-8"}));
-       }},
-      {"a due date passed", [this] { clock.set(now + 61); },
-       [](const json::Value& before, const json::Value& after) {
-         EXPECT_EQ(value_of(before.at("rows"), "i-2", "is_overdue"), false);
-         EXPECT_EQ(value_of(after.at("rows"), "i-2", "is_overdue"), true);
-       }},
-  };
-  for (const Case& each : cases) {
-    SCOPED_TRACE(each.name);
+// The writes to what the results view is built from, each way the store can be written, and a
+// due date passing: each with what a later open's rows (and its count of findings) must show.
+struct StoreChange {
+  const char* name;
+  std::function<void()> change;
+  std::function<void(const json::Value& before_rows, const json::Value& after_rows, const json::Value& after_total)>
+      check;
+};
+
+struct KeptReadTest : FindingsViewCommandTest {
+  std::vector<StoreChange> changes() {
+    return {
+        {"new findings through the command",
+         [this] {
+           ASSERT_TRUE(call("replace_scan_results",
+                            R"({"resources":[{"id":"vm-9","provider":"Azure","region":"westeurope",)"
+                            R"("resource_type":"Virtual Machine","details":"Idle","estimated_monthly_cost":70,)"
+                            R"("action_type":"STOP"}]})")
+                           .ok);
+         },
+         [](const json::Value&, const json::Value& after, const json::Value&) {
+           EXPECT_EQ(ids(after), std::vector<std::string>{"vm-9"});
+         }},
+        {"every finding deleted at once", [this] { exec("DELETE FROM scanned_resources"); },
+         [](const json::Value&, const json::Value&, const json::Value& total) { EXPECT_EQ(total, 0); }},
+        {"a lifecycle record written",
+         [this] {
+           exec(
+               "INSERT INTO finding_lifecycle (resource_id, provider, status, created_at, updated_at) "
+               "VALUES ('vol-1', 'AWS', 'in_progress', 1, 1)");
+         },
+         [](const json::Value& before, const json::Value& after, const json::Value&) {
+           EXPECT_EQ(value_of(before, "vol-1", "lifecycle_status"), json::Value());
+           EXPECT_EQ(value_of(after, "vol-1", "lifecycle_status"), "in_progress");
+         }},
+        {"another process's new findings, which this one does not count",
+         [this] {
+           // A handle of its own, opened as another program would: none of this process's watch.
+           sqlite3* handle = nullptr;
+           ASSERT_EQ(sqlite3_open_v2(db_path.c_str(), &handle, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+           store::sql::Connection other(handle);
+           other.exec(
+               "DELETE FROM scanned_resources; INSERT INTO scanned_resources (id, provider, region, resource_type, "
+               "details, estimated_monthly_cost, scanned_at, action_type, position) VALUES "
+               "('vm-7', 'Azure', 'westeurope', 'Virtual Machine', 'Idle', 5, 1760000100, 'STOP', 1), "
+               "('vm-8', 'Azure', 'westeurope', 'Virtual Machine', 'Idle', 4, 1760000100, 'STOP', 2)");
+         },
+         [](const json::Value&, const json::Value& after, const json::Value&) {
+           EXPECT_EQ(ids(after), (std::vector<std::string>{"vm-7", "vm-8"}));
+         }},
+        {"a due date passed", [this] { clock.set(now + 61); },
+         [](const json::Value& before, const json::Value& after, const json::Value&) {
+           EXPECT_EQ(value_of(before, "i-2", "is_overdue"), false);
+           EXPECT_EQ(value_of(after, "i-2", "is_overdue"), true);
+         }},
+    };
+  }
+  // Two findings, one of them assigned with a due date a minute ahead.
+  void store_two_findings() {
     clock.set(now);
     create_store();
     exec("DELETE FROM finding_lifecycle");
@@ -272,10 +275,49 @@ TEST_F(FindingsViewCommandTest, AnOpenAfterAWriteAnswersTheNewFindings) {
         "INSERT INTO finding_lifecycle (resource_id, provider, status, due_at, created_at, updated_at) VALUES "
         "('i-2', 'AWS', 'assigned', " +
         std::to_string(now + 60) + ", 1, 1)");
+  }
+};
+
+// An open after a write to what the view is built from answers from the store as it is now,
+// whichever way the store was written; so does an open after a due date has passed.
+TEST_F(KeptReadTest, AnOpenAfterAWriteAnswersTheNewFindings) {
+  const std::string filters = std::string(R"({"filters":)") + no_filters + R"(,"page":0,"pageSize":10})";
+  for (const StoreChange& each : changes()) {
+    SCOPED_TRACE(each.name);
+    store_two_findings();
     const json::Value before = answer("open_findings_view", filters);
     EXPECT_EQ(answer("open_findings_view", filters).at("rows"), before.at("rows")) << "nothing changed";
     each.change();
-    each.check(before, answer("open_findings_view", filters));
+    const json::Value after = answer("open_findings_view", filters);
+    each.check(before.at("rows"), after.at("rows"), after.at("total"));
+  }
+}
+
+// The inventory takes its findings from the results view's read: opened after the results it
+// answers what they read, and after a write (or a due date passing) what the store holds now,
+// whether the results were opened again or not.
+TEST_F(KeptReadTest, AnInventoryOpenAfterAWriteAnswersTheNewFindings) {
+  const std::string results = std::string(R"({"filters":)") + no_filters + R"(,"page":0,"pageSize":10})";
+  const std::string slice =
+      R"("providers":[],"filter":{"providers":[],"account":"","search":""},"page":0,"pageSize":10})";
+  const std::string inventory = R"({"metrics":[],)" + slice;
+  for (const bool results_first : {false, true}) {
+    for (const StoreChange& each : changes()) {
+      SCOPED_TRACE(std::string(each.name) + (results_first ? ", the results opened after the write" : ""));
+      store_two_findings();
+      answer("open_findings_view", results);
+      const json::Value before = answer("open_inventory_view", inventory);
+      EXPECT_EQ(ids(before.at("rows")), (std::vector<std::string>{"vol-1", "i-2"})) << "in stored order";
+      EXPECT_EQ(answer("open_inventory_view", inventory).at("rows"), before.at("rows")) << "opened again";
+      // The same read with other monitor rows, and again with none: each open answers its own.
+      const json::Value monitored = answer("open_inventory_view", R"({"metrics":[{"provider":"azure"}],)" + slice);
+      EXPECT_EQ(monitored.at("providers").at(0).at("providerKey"), "azure");
+      EXPECT_EQ(answer("open_inventory_view", inventory).at("providers"), before.at("providers"));
+      each.change();
+      if (results_first) answer("open_findings_view", results);
+      const json::Value after = answer("open_inventory_view", inventory);
+      each.check(before.at("rows"), after.at("rows"), after.at("count"));
+    }
   }
 }
 

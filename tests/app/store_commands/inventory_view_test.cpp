@@ -54,6 +54,26 @@ TEST(InventoryView, GivesTheScreensAnswersForTheSharedFixture) {
   }
 }
 
+// A list long enough that its searched texts are made on several threads: each finding keeps its
+// own text (found by a word in it, in any letter case, and by no other finding's).
+TEST(InventoryView, ALongListSearchesEachFindingsOwnTexts) {
+  constexpr std::size_t count = 70'000;
+  std::vector<EnrichedScanResult> findings(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    findings[i] = {.id = "vol-" + std::to_string(i),
+                   .provider = "AWS",
+                   .region = "eu-west-1",
+                   .resource_type = "EBS Volume",
+                   .details = i % 9'999 == 0 ? "ÜBRIG Σ" : "Unattached"};
+  }
+  const InventoryView view(std::move(findings), {}, {{.value = "aws", .label = "AWS"}});
+  std::vector<std::size_t> marked;
+  for (std::size_t i = 0; i < count; i += 9'999) marked.push_back(i);
+  EXPECT_EQ(view.details({.search = "übrig σ"}), marked);
+  EXPECT_EQ(view.details({.search = "VOL-69999 AWS"}), std::vector<std::size_t>{69'999});
+  EXPECT_EQ(view.details({}).size(), count);
+}
+
 struct InventoryViewCommandTest : CommandTest {
   static constexpr const char* every_row = R"("filter":{"providers":[],"account":"","search":""})";
   static std::vector<std::string> ids(const json::Value& table) { return row_ids(table); }

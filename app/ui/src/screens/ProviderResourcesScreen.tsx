@@ -109,6 +109,7 @@ export default function ProviderResourcesScreen() {
               providers={providers}
               selected={slice.selectedDetailSet}
               allSelected={slice.allDetailsSelected}
+              busy={slice.selectingAll}
               format={format}
               onSearch={slice.setSearch}
               onToggleColumn={exports.toggleExportColumn}

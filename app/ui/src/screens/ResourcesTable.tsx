@@ -79,6 +79,8 @@ export default function ResourcesTable({ initialFilter }: { initialFilter?: Init
     view.filteredCount,
     () => view.filteredRows(),
     view.filteredSelection,
+    view.currentFigures,
+    page.first,
   );
   const { selected } = selection;
   const allFigures = view.allFigures ?? noFigures;
@@ -91,7 +93,6 @@ export default function ResourcesTable({ initialFilter }: { initialFilter?: Init
   const owners = useOwnerAssignment({
     // A reopened finding is one of the page's rows or of the selection.
     findings: useMemo(() => [...page.rows, ...selected], [page.rows, selected]),
-    selected,
     governance,
     reloadGovernance,
     showNotice,
@@ -131,7 +132,12 @@ export default function ResourcesTable({ initialFilter }: { initialFilter?: Init
   }
   if (!loading && view.total === 0) return <EmptyResults onRefresh={reload} />;
 
-  const anySelected = selection.selection.length > 0;
+  const anySelected = selection.count > 0;
+  // Demo findings are hidden by their keys alone; a real Ignore marks each row's resource.
+  const ignore = () =>
+    isDemoMode()
+      ? cleanup.askConfirm("mark_handled")
+      : selection.withRows("ignore", () => cleanup.askConfirm("mark_handled"));
   return (
     <PageShell maxWidthClassName="max-w-[96rem]">
       <div data-screen="ResourcesTable" class="space-y-6">
@@ -152,8 +158,9 @@ export default function ResourcesTable({ initialFilter }: { initialFilter?: Init
               onToggleSensitive={exports.toggleSensitive}
               onPdf={exports.openReport}
               onCsv={exports.exportCsv}
-              onHandoff={exports.createHandoff}
-              handoffBusy={selection.pending}
+              onHandoff={() => selection.withRows("handoff", exports.createHandoff)}
+              handoffBusy={selection.keysComing || selection.waiting !== undefined}
+              handoffWaiting={selection.waiting === "handoff"}
               onRefresh={reload}
             />
           }
@@ -181,7 +188,7 @@ export default function ResourcesTable({ initialFilter }: { initialFilter?: Init
 
         <SliceExplainer
           filtered={filteredFigures}
-          selectedCount={selection.selection.length}
+          selectedCount={selection.count}
           deleteOnly={filters.deleteOnly}
           format={format}
         />
@@ -203,7 +210,7 @@ export default function ResourcesTable({ initialFilter }: { initialFilter?: Init
         <ResultsMetrics
           all={allFigures}
           filtered={filteredFigures}
-          selectedCount={selection.selection.length}
+          selectedCount={selection.count}
           deleteOnly={filters.deleteOnly}
           format={format}
         />
@@ -215,6 +222,7 @@ export default function ResourcesTable({ initialFilter }: { initialFilter?: Init
           rows={page.rows}
           selected={selection.selectedSet}
           allSelected={selection.allVisibleSelected}
+          selecting={selection.pending}
           governance={governance}
           explained={explained}
           owners={activeOwners}
@@ -233,15 +241,16 @@ export default function ResourcesTable({ initialFilter }: { initialFilter?: Init
       {anySelected && (
         <SelectionBar
           selected={selectedFigures}
-          busy={selection.pending}
+          busy={selection.keysComing}
+          waiting={selection.waiting}
           role={role}
           owners={activeOwners}
           batchOwner={owners.batchOwner}
           format={format}
-          onIgnore={() => cleanup.askConfirm("mark_handled")}
-          onPlan={cleanup.openPlan}
+          onIgnore={ignore}
+          onPlan={() => selection.withRows("plan", cleanup.openPlan)}
           onBatchOwner={owners.setBatchOwner}
-          onBatchAssign={owners.assignBatch}
+          onBatchAssign={() => selection.withRows("assign", owners.assignBatch)}
         />
       )}
 

@@ -12,6 +12,8 @@ let root: HTMLElement;
 // The command that fails while `failing` is set, and what the data commands answer otherwise.
 let failing = "";
 let findings: Record<string, unknown>[] = [];
+// While set, the inventory's select-all keys wait for it.
+let keysHeld: Promise<void> | null = null;
 // The inventory's view of `findings`, answered by today's functions.
 const inventoryView = fakeInventoryView(() => findings as unknown as InventoryFinding[]);
 
@@ -20,9 +22,12 @@ beforeEach(() => {
   document.body.appendChild(root);
   failing = "";
   findings = [];
+  keysHeld = null;
   setBridge({
     async invoke(command, args) {
       if (command === failing) throw new Error("Unexpected end of JSON input");
+      if (command === "get_inventory_view_keys" && !(args as { keys?: unknown }).keys)
+        await keysHeld;
       const inventory = inventoryView(command, args);
       if (inventory !== undefined) return inventory;
       if (command === "get_enriched_scan_rows") return rowsTable(findings);
@@ -117,5 +122,52 @@ describe("the inventory's detail rows", () => {
     });
     await settle();
     expect(drawn()).toEqual(["vol-24", ...Array.from({ length: 10 }, (_, i) => `vol-24${i}`)]);
+  });
+
+  it("ticks the slice at select-all's click and takes single ticks once its keys came", async () => {
+    findings = Array.from({ length: 250 }, (_, i) => finding(i));
+    act(() => render(<ProviderResourcesScreen />, root));
+    await settle();
+    const all = root.querySelector<HTMLInputElement>('input[aria-label="Select all findings"]')!;
+    const table = root.querySelector("[data-testid=detail-table]")!;
+    const ticked = () => root.querySelectorAll("[data-detail-id] input:checked").length;
+    const counts = () => root.querySelector("[data-testid=slice-counts]")?.textContent;
+    let release = () => undefined as void;
+    const hold = () => (keysHeld = new Promise<void>((done) => (release = done)));
+
+    hold();
+    await act(async () => all.click());
+    await settle();
+    expect([all.checked, ticked(), table.getAttribute("aria-busy")]).toEqual([true, 100, "true"]);
+    expect(counts()).toContain("Selected findings: 250");
+    // A single tick waits for the keys.
+    await act(async () => root.querySelector<HTMLInputElement>("[data-detail-id] input")!.click());
+    await settle();
+    expect(ticked()).toBe(100);
+
+    release();
+    await settle();
+    expect(table.getAttribute("aria-busy")).toBe("false");
+    await act(async () => root.querySelector<HTMLInputElement>("[data-detail-id] input")!.click());
+    await settle();
+    expect([all.checked, ticked()]).toEqual([false, 99]);
+    expect(counts()).toContain("Selected findings: 249");
+
+    // Keys that come after the user left the slice select nothing.
+    await act(async () => button("Clear Selection").click());
+    await settle();
+    hold();
+    await act(async () => all.click());
+    await settle();
+    const search = root.querySelector<HTMLInputElement>('input[type="search"]')!;
+    search.value = "vol-24";
+    await act(async () => {
+      search.dispatchEvent(new InputEvent("input", { bubbles: true }));
+    });
+    await settle();
+    release();
+    await settle();
+    expect([all.checked, ticked()]).toEqual([false, 0]);
+    expect(counts()).toContain("Selected findings: 11");
   });
 });

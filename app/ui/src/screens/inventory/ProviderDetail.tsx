@@ -20,6 +20,8 @@ interface ProviderDetailProps {
   providers: readonly ProviderRow[];
   selected: ReadonlySet<string>;
   allSelected: boolean;
+  /** Select-all's keys are still coming: a row's tick waits for them. */
+  busy?: boolean;
   format: (usd: number) => string;
   onSearch: (text: string) => void;
   onToggleColumn: (key: ExportColumn) => void;
@@ -41,6 +43,7 @@ export function ProviderDetail({
   providers,
   selected,
   allSelected,
+  busy,
   format,
   onSearch,
   onToggleColumn,
@@ -82,7 +85,11 @@ export function ProviderDetail({
       </fieldset>
       <Pager label="Detail pages" page={page} total={total} />
       <div class="overflow-x-auto">
-        <table class="w-full text-sm" data-testid="detail-table">
+        <table
+          class="w-full text-sm"
+          data-testid="detail-table"
+          aria-busy={busy ? "true" : "false"}
+        >
           <thead class="text-left text-xs text-slate-500 dark:text-slate-400 uppercase">
             <tr>
               <th class="px-3 py-2">
@@ -125,6 +132,7 @@ export function ProviderDetail({
                         type="checkbox"
                         aria-label={`Select ${row.id}`}
                         checked={isSelected}
+                        disabled={busy}
                         onChange={() => onToggle(key)}
                       />
                     </td>

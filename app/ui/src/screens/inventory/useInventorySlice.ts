@@ -18,6 +18,12 @@ const without = (keys: string[], key: string) =>
 const noProviders: readonly InventoryProviderRow[] = [];
 const noAccounts: readonly InventoryAccountCard[] = [];
 
+/** Select-all of the slice shown, from its click until the slice's keys come. */
+interface SelectingAll {
+  view: number;
+  of: InventoryFilter;
+}
+
 const pageKey = (view: number, filter: InventoryFilter, page: number) =>
   JSON.stringify([view, filter.providers, filter.account, filter.search, page]);
 
@@ -25,7 +31,9 @@ const pageKey = (view: number, filter: InventoryFilter, page: number) =>
  * What the user narrows the inventory to: the provider rows in their sort order, the providers
  * and detail rows ticked, the account card chosen and the search. The back end's view answers the
  * slice they give a page at a time; what the screen shows of the slice (its title, figures,
- * cards and rows) is that of the page last answered, so that they always agree.
+ * cards and rows) is that of the page last answered, so that they always agree. Select-all ticks
+ * the slice at its click (the box and the rows shown, exports take the slice) while its keys come;
+ * a single tick waits for them, and a new slice or view before they come drops the select-all.
  */
 export function useInventorySlice(data: InventoryData) {
   const [sortKey, setSortKey] = useState<SortKey>("wasteAmount");
@@ -38,11 +46,16 @@ export function useInventorySlice(data: InventoryData) {
   const detailSection = useRef<HTMLElement>(null);
   const selected = useRef(selectedDetails);
   selected.current = selectedDetails;
+  const [selectingAll, setSelectingAll] = useState<SelectingAll | null>(null);
+  const selecting = useRef(selectingAll);
+  selecting.current = selectingAll;
 
   const filter = useMemo<InventoryFilter>(
     () => ({ providers: selectedProviders, account: accountFilter, search }),
     [selectedProviders, accountFilter, search],
   );
+  const filterNow = useRef(filter);
+  filterNow.current = filter;
   // A new slice starts on its first page.
   const [paging, setPaging] = useState({ of: filter, index: 0 });
   const pageIndex = paging.of === filter ? paging.index : 0;
@@ -137,16 +150,37 @@ export function useInventorySlice(data: InventoryData) {
     setSelectedProviders(allProvidersSelected ? [] : [...allKeys]);
     setSelectedDetails([]);
   };
-  const toggleDetail = (key: string) => setSelectedDetails((keys) => without(keys, key));
-  const selectedDetailSet = useMemo(() => new Set(selectedDetails), [selectedDetails]);
+  // Select-all under way, while the slice it ticked is the one shown.
+  const wholeSlice =
+    selectingAll !== null &&
+    selectingAll.view === view &&
+    selectingAll.of === filter &&
+    wanted === showing;
+  const toggleDetail = (key: string) => {
+    if (!wholeSlice) setSelectedDetails((keys) => without(keys, key));
+  };
+  const selectedDetailSet = useMemo(
+    () => new Set(wholeSlice ? keyed.map((entry) => entry.key) : selectedDetails),
+    [wholeSlice, wholeSlice && keyed, selectedDetails],
+  );
   // The selection holds only keys of the slice, so it covers the slice when it holds as many.
-  const allDetailsSelected = count > 0 && selectedDetails.length >= count;
+  const allDetailsSelected = count > 0 && (wholeSlice || selectedDetails.length >= count);
   const toggleAllDetails = async () => {
+    setSelectingAll(null);
     if (allDetailsSelected) return setSelectedDetails([]);
     if (view === null) return;
+    // Ticked at once when the slice asked for is the one shown; else once its keys come.
+    const mine = { view, of: filter };
+    if (wanted === showing) setSelectingAll(mine);
     try {
-      setSelectedDetails(await getInventoryViewKeys(view, shownFilter));
+      const keys = await getInventoryViewKeys(view, shownFilter);
+      if (wanted !== showing) return setSelectedDetails(keys);
+      if (selecting.current !== mine) return;
+      setSelectingAll(null);
+      // Keys of a slice the user has since left select nothing.
+      if (filterNow.current === mine.of) setSelectedDetails(keys);
     } catch (error) {
+      if (selecting.current === mine) setSelectingAll(null);
       data.fail(errorText(error));
     }
   };
@@ -155,6 +189,7 @@ export function useInventorySlice(data: InventoryData) {
     scrollToDetails();
   };
   const clearSelection = () => {
+    setSelectingAll(null);
     setSelectedProviders([]);
     setSelectedDetails([]);
   };
@@ -185,7 +220,9 @@ export function useInventorySlice(data: InventoryData) {
     title: scopeTitle(shownFilter.providers, providers),
     allProvidersSelected,
     allDetailsSelected,
-    hasSelection: selectedProviders.length > 0 || selectedDetails.length > 0,
+    hasSelection: selectedProviders.length > 0 || selectedDetails.length > 0 || wholeSlice,
+    /** Select-all's keys are still coming. */
+    selectingAll: wholeSlice,
     exportRows,
     accountRows,
     sortBy,

@@ -12,8 +12,10 @@ interface ExportActionsProps {
   onPdf: () => void;
   onCsv: () => void;
   onHandoff: () => void;
-  /** The selection's rows are still coming: the pack waits for them. */
+  /** Nothing can act on the selection yet (its keys are coming, or another action waits). */
   handoffBusy?: boolean;
+  /** The pack awaits the selection's rows. */
+  handoffWaiting?: boolean;
   onRefresh: () => void;
 }
 
@@ -62,7 +64,8 @@ export function ExportActions(props: ExportActionsProps) {
       </button>
       <button
         type="button"
-        disabled={props.handoffBusy}
+        disabled={props.handoffBusy || props.handoffWaiting}
+        aria-busy={props.handoffWaiting ? "true" : undefined}
         onClick={props.onHandoff}
         class={`${actionButton} bg-emerald-700 text-white disabled:opacity-50`}
       >

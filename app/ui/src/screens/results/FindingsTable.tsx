@@ -11,6 +11,8 @@ interface FindingsTableProps {
   loading: boolean;
   /** The rows shown are of an earlier question (filters, page): its answer is on the way. */
   busy: boolean;
+  /** Select-all's rows are still coming: a row's tick waits for them. */
+  selecting?: boolean;
   rows: readonly EnrichedFinding[];
   /** The ticked rows, by findingKey. */
   selected: ReadonlySet<string>;
@@ -154,6 +156,7 @@ export function FindingsTable(props: FindingsTableProps) {
                       type="checkbox"
                       aria-label={`Select ${finding.id}`}
                       checked={isSelected}
+                      disabled={props.selecting}
                       onChange={() => props.onToggle(key)}
                     />
                   </td>

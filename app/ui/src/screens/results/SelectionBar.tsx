@@ -5,8 +5,10 @@ import type { OwnerRecord } from "../../bridge/commands/governance";
 
 interface SelectionBarProps {
   selected: SliceFigures;
-  /** The selection's rows are still coming: nothing can act on it yet. */
+  /** The selection's keys are still coming: nothing can act on it yet. */
   busy?: boolean;
+  /** The action awaiting the selection's rows: it shows busy, and the others wait. */
+  waiting?: string;
   role: "owner" | "manager";
   owners: readonly OwnerRecord[];
   batchOwner: string;
@@ -32,7 +34,8 @@ export function SelectionBar(props: SelectionBarProps) {
       <span>Est. CO2e: {formatCo2eKg(props.selected.co2eMonthlyKg)}/mo</span>
       <button
         type="button"
-        disabled={props.busy}
+        disabled={props.busy || props.waiting !== undefined}
+        aria-busy={props.waiting === "ignore" ? "true" : undefined}
         onClick={props.onIgnore}
         class={`${actionButton} border border-slate-300 disabled:opacity-50 dark:border-slate-700`}
       >
@@ -40,7 +43,8 @@ export function SelectionBar(props: SelectionBarProps) {
       </button>
       <button
         type="button"
-        disabled={props.busy}
+        disabled={props.busy || props.waiting !== undefined}
+        aria-busy={props.waiting === "plan" ? "true" : undefined}
         onClick={props.onPlan}
         class={`${actionButton} bg-rose-600 text-white disabled:opacity-50`}
       >
@@ -63,7 +67,8 @@ export function SelectionBar(props: SelectionBarProps) {
           </select>
           <button
             type="button"
-            disabled={!props.batchOwner || props.busy}
+            disabled={!props.batchOwner || props.busy || props.waiting !== undefined}
+            aria-busy={props.waiting === "assign" ? "true" : undefined}
             onClick={props.onBatchAssign}
             class={`${actionButton} bg-indigo-600 text-white disabled:opacity-50`}
           >

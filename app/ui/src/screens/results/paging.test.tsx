@@ -146,6 +146,65 @@ describe("useSelection", () => {
     expect(selection.get().figures).toBeUndefined();
   });
 
+  it("counts select-all from the figures the page held, before its keys come", async () => {
+    const findings = list(3 * PAGE_SIZE);
+    const visible = findings.filter((_, i) => i % 3 === 0);
+    const shown = visible.slice(0, PAGE_SIZE);
+    const known = sliceFigures(visible);
+    let deliverKeys: (set: { keys: string[]; figures: typeof known }) => void = () => undefined;
+    let deliverRows: (rows: EnrichedFinding[]) => void = () => undefined;
+    const asked: unknown[] = [];
+    const selection = mount(
+      ({ findings, shown }: { findings: EnrichedFinding[]; shown: EnrichedFinding[] }) =>
+        useSelection(
+          findings,
+          shown,
+          visible.length,
+          () => new Promise<EnrichedFinding[]>((done) => (deliverRows = done)),
+          (figures) => {
+            asked.push(figures);
+            return new Promise((done) => (deliverKeys = done));
+          },
+          known,
+        ),
+      { findings, shown },
+    );
+    await act(async () => {
+      void selection.get().toggleAll();
+      await new Promise((settled) => setTimeout(settled, 0));
+    });
+    // From the click: the count and figures of the filtered set, its rows shown ticked, nothing
+    // to act on yet.
+    expect(asked).toEqual([known]);
+    expect(selection.get().count).toBe(visible.length);
+    expect(selection.get().figures).toBe(known);
+    expect(selection.get().allVisibleSelected).toBe(true);
+    expect(selection.get().pending).toBe(true);
+    expect([...selection.get().selectedSet]).toEqual(shown.map(findingKey));
+    expect(selection.get().selection).toEqual([]);
+    expect(selection.get().selected).toEqual([]);
+    act(() => selection.get().toggle(findingKey(shown[0])));
+    expect(selection.get().count).toBe(visible.length);
+    // A search cleared meanwhile shows rows outside the set: they are not ticked.
+    selection.update({ findings, shown: findings.slice(0, PAGE_SIZE) });
+    expect(selection.get().selectedSet.has(findingKey(findings[1]))).toBe(false);
+    expect(selection.get().selectedSet.has(findingKey(findings[3]))).toBe(true);
+
+    await act(async () => {
+      deliverKeys({ keys: visible.map(findingKey), figures: known });
+      await new Promise((settled) => setTimeout(settled, 0));
+    });
+    expect(selection.get().selection).toEqual(visible.map(findingKey));
+    expect(selection.get().count).toBe(visible.length);
+    expect(selection.get().pending).toBe(true);
+    await act(async () => {
+      deliverRows(visible);
+      await new Promise((settled) => setTimeout(settled, 0));
+    });
+    expect(selection.get().pending).toBe(false);
+    expect(selection.get().selected).toEqual(visible);
+  });
+
   it("drops select-all's rows that come after the selection was cleared", async () => {
     const findings = list(PAGE_SIZE);
     let deliverRows: (rows: EnrichedFinding[]) => void = () => undefined;
@@ -171,5 +230,128 @@ describe("useSelection", () => {
     });
     expect(selection.get().selection).toEqual([]);
     expect(selection.get().selected).toEqual([]);
+  });
+});
+
+describe("an action on select-all's selection before its rows come", () => {
+  // Select-all whose keys come at once and whose rows come when the test gives them.
+  function selectAllWaitingForRows() {
+    const findings = list(3 * PAGE_SIZE);
+    const visible = findings.filter((_, i) => i % 3 === 0);
+    const rowRequests: Array<(rows: EnrichedFinding[]) => void> = [];
+    const selection = mount(
+      ({ findings }: { findings: EnrichedFinding[] }) =>
+        useSelection(
+          findings,
+          findings,
+          visible.length,
+          () => new Promise<EnrichedFinding[]>((done) => rowRequests.push(done)),
+          async () => ({ keys: visible.map(findingKey), figures: sliceFigures(visible) }),
+        ),
+      { findings },
+    );
+    const settle = () => new Promise((settled) => setTimeout(settled, 0));
+    return { findings, visible, rowRequests, selection, settle };
+  }
+
+  it("waits, busy, for select-all's own rows request and acts on the whole set once", async () => {
+    const { visible, rowRequests, selection, settle } = selectAllWaitingForRows();
+    await act(async () => {
+      void selection.get().toggleAll();
+      await settle();
+    });
+    expect(selection.get().keysComing).toBe(false);
+    const acted: Array<readonly EnrichedFinding[]> = [];
+    let done: Promise<unknown> = Promise.resolve();
+    await act(async () => {
+      done = selection.get().withRows("plan", (rows) => acted.push(rows));
+      await settle();
+    });
+    expect(selection.get().waiting).toBe("plan");
+    expect(acted).toEqual([]);
+    // Another action meanwhile does not start a second wait.
+    await act(async () => {
+      await selection.get().withRows("assign", (rows) => acted.push(rows));
+    });
+
+    await act(async () => {
+      rowRequests[0](visible);
+      await done;
+    });
+    expect(acted).toEqual([visible]);
+    expect(rowRequests).toHaveLength(1);
+    expect(selection.get().waiting).toBeUndefined();
+    // Once the rows are here an action takes them at once.
+    await act(async () => {
+      await selection.get().withRows("assign", (rows) => acted.push(rows));
+    });
+    expect(acted).toEqual([visible, visible]);
+  });
+
+  it.each([
+    ["cleared", (s: ReturnType<typeof selectAllWaitingForRows>) => s.selection.get().clear()],
+    [
+      "emptied by the select-all box",
+      (s: ReturnType<typeof selectAllWaitingForRows>) => void s.selection.get().toggleAll(),
+    ],
+    [
+      "replaced by a reloaded list",
+      (s: ReturnType<typeof selectAllWaitingForRows>) =>
+        s.selection.update({ findings: [...s.findings] }),
+    ],
+  ])("acts on nothing when the selection was %s meanwhile", async (_, change) => {
+    const setup = selectAllWaitingForRows();
+    const { visible, rowRequests, selection, settle } = setup;
+    await act(async () => {
+      void selection.get().toggleAll();
+      await settle();
+    });
+    const acted: Array<readonly EnrichedFinding[]> = [];
+    let done: Promise<unknown> = Promise.resolve();
+    await act(async () => {
+      done = selection.get().withRows("ignore", (rows) => acted.push(rows));
+      await settle();
+    });
+    act(() => change(setup));
+    await act(async () => {
+      rowRequests[0](visible);
+      await done;
+    });
+    expect(acted).toEqual([]);
+    expect(selection.get().selected).toEqual([]);
+    expect(selection.get().waiting).toBeUndefined();
+  });
+});
+
+describe("the rows shown ticked by a whole selection", () => {
+  const findings = list(3 * PAGE_SIZE);
+  const visible = findings.filter((_, i) => i % 3 === 0);
+  it.each([
+    ["its second page", visible.slice(PAGE_SIZE / 2, PAGE_SIZE), PAGE_SIZE / 2, true],
+    ["its page, its start not given", visible.slice(10, 30), undefined, true],
+    ["the unfiltered list after the search was cleared", findings.slice(0, PAGE_SIZE), 0, false],
+    ["rows of the set out of their place", visible.slice(1, 20), 0, true],
+  ])("ticks those in its keys: %s", async (_, shown, shownFirst, allInSet) => {
+    const selection = mount(
+      ({ shown }: { shown: EnrichedFinding[] }) =>
+        useSelection(
+          findings,
+          shown,
+          visible.length,
+          () => new Promise<EnrichedFinding[]>(() => undefined),
+          async () => ({ keys: visible.map(findingKey), figures: sliceFigures(visible) }),
+          undefined,
+          shownFirst,
+        ),
+      { shown },
+    );
+    await act(async () => {
+      void selection.get().toggleAll();
+      await new Promise((settled) => setTimeout(settled, 0));
+    });
+    const inSet = new Set(visible.map(findingKey));
+    const ticked = shown.map(findingKey).filter((key) => inSet.has(key));
+    expect(ticked.length === shown.length).toBe(allInSet);
+    expect([...selection.get().selectedSet].sort()).toEqual(ticked.sort());
   });
 });

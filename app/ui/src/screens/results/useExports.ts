@@ -132,18 +132,19 @@ export function useExports(context: Context) {
     }
   };
 
-  const createHandoff = async () => {
-    const scopeType = selected.length ? "selected" : "filtered";
-    if (selected.length === 0 && filteredCount === 0) {
+  // The selection's rows are given: select-all's may come after the render that offered them.
+  const createHandoff = async (chosen: readonly EnrichedFinding[]) => {
+    const scopeType = chosen.length ? "selected" : "filtered";
+    if (chosen.length === 0 && filteredCount === 0) {
       showNotice({ kind: "error", text: "No findings in current scope to hand off." });
       return;
     }
     try {
-      const scope = selected.length ? selected : await filteredRows();
+      const scope = chosen.length ? chosen : await filteredRows();
       const pack = buildHandoffPackage({
         scope: await withExplanations(scope, explained),
         scopeType,
-        selectedCount: selected.length,
+        selectedCount: chosen.length,
         filteredCount,
         filters,
         governance,

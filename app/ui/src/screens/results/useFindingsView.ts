@@ -16,6 +16,7 @@ import { cloudProviderOptions } from "../../shared/cloudProviders";
 import { fetchExplanations, type Explained } from "./explanations";
 import { noFilters, type FindingFilters, type Governance } from "./findings";
 import { PAGE_SIZE } from "./usePage";
+import type { SliceFigures } from "./sliceFigures";
 import type { SelectedSet } from "./useSelection";
 
 /** The filters as the back end reads them: a provider filter comes with its row's names. */
@@ -110,16 +111,20 @@ export function useFindingsView(filters: FindingFilters, governance: Governance)
 
   /**
    * The row keys and the figures of the filtered set, for select-all: both far quicker than its
-   * rows at a large account's scale.
+   * rows at a large account's scale. Figures `known` from the page shown serve when the keys
+   * agree with their count; otherwise the figures are asked for beside the keys.
    */
-  const filteredSelection = useCallback(async (): Promise<SelectedSet> => {
-    if (view === undefined) return { keys: [], figures: undefined };
-    const [keys, page] = await Promise.all([
-      getFindingsViewKeys(view, viewFilters),
-      getFindingsViewPage(view, viewFilters, 0, 1),
-    ]);
-    return { keys, figures: page.filtered };
-  }, [view, viewFilters]);
+  const filteredSelection = useCallback(
+    async (known?: SliceFigures): Promise<SelectedSet> => {
+      if (view === undefined) return { keys: [], figures: undefined };
+      const keys = getFindingsViewKeys(view, viewFilters);
+      const came = known ? await keys : undefined;
+      if (known && came?.length === known.count) return { keys: came, figures: known };
+      const [all, page] = await Promise.all([keys, getFindingsViewPage(view, viewFilters, 0, 1)]);
+      return { keys: all, figures: page.filtered };
+    },
+    [view, viewFilters],
+  );
 
   /** Asks for the texts of these findings that are not yet known. */
   const explain = useCallback(async (ids: readonly string[]) => {
@@ -155,6 +160,8 @@ export function useFindingsView(filters: FindingFilters, governance: Governance)
     total: answer?.total ?? 0,
     allFigures: answer?.figures,
     filteredFigures: answer?.filtered,
+    /** The filtered set's figures when the page shown answers the filters in force. */
+    currentFigures: busy ? undefined : answer?.filtered,
     top,
     page: {
       index: answer?.page ?? 0,

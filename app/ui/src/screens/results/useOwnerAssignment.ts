@@ -8,7 +8,6 @@ import type { EnrichedFinding } from "../../bridge/commands/scan";
 
 interface Context {
   findings: readonly EnrichedFinding[];
-  selected: readonly EnrichedFinding[];
   governance: Governance;
   reloadGovernance: () => Promise<void>;
   showNotice: (notice: Notice) => void;
@@ -29,7 +28,6 @@ const assign = (finding: EnrichedFinding, ownerId: string, reopenReason: string 
  */
 export function useOwnerAssignment({
   findings,
-  selected,
   governance,
   reloadGovernance,
   showNotice,
@@ -67,9 +65,10 @@ export function useOwnerAssignment({
     }
   };
 
-  const assignBatch = async () => {
-    if (!batchOwner || selected.length === 0) return;
-    const closed = selected.filter((f) => lifecycleStatusOf(governance, f) === "closed");
+  // The selection's rows are given: select-all's may come after the render that offered them.
+  const assignBatch = async (chosen: readonly EnrichedFinding[]) => {
+    if (!batchOwner || chosen.length === 0) return;
+    const closed = chosen.filter((f) => lifecycleStatusOf(governance, f) === "closed");
     if (closed.length) {
       askReopen({
         mode: "batch",
@@ -80,7 +79,7 @@ export function useOwnerAssignment({
       return;
     }
     let assigned = 0;
-    for (const finding of selected) {
+    for (const finding of chosen) {
       try {
         await assign(finding, batchOwner, null);
         assigned += 1;
@@ -91,7 +90,7 @@ export function useOwnerAssignment({
     await reloadGovernance();
     showNotice({
       kind: assigned > 0 ? "success" : "error",
-      text: `Batch assigned ${assigned}/${selected.length} findings to ${batchOwner}.`,
+      text: `Batch assigned ${assigned}/${chosen.length} findings to ${batchOwner}.`,
     });
   };
 
