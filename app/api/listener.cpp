@@ -1,16 +1,20 @@
 // The start of the local API and its one listener: resolve, bind, accept, and hand each
 // connection to HTTP/1.1 or HTTP/2 (ALPN under TLS, the connection preface otherwise).
+#include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 
 #include <boost/asio/ip/address.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/ssl/context.hpp>
-#include <boost/asio/ssl/stream.hpp>
+#include <boost/asio/ssl/error.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
 #include <boost/asio/write.hpp>
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <iostream>
 
@@ -38,7 +42,6 @@ using transport::ServerContext;
 // would be copied and queried on every operation.
 using LoopExecutor = net::io_context::executor_type;
 using PlainStream = net::basic_stream_socket<tcp, LoopExecutor>;
-using TlsStream = ssl::stream<PlainStream>;
 
 namespace {
 
@@ -110,58 +113,187 @@ class ConnectionDeadline {
   Clock::time_point armed_ = Clock::time_point::max();  // when the pending wait ends; max: none
 };
 
-// A stream behind the connection interface, with its deadline. TLS runs over the socket. It
-// holds its place under the connection caps while it lives.
-template <class Stream>
-class StreamConnection final : public transport::Connection,
-                               public std::enable_shared_from_this<StreamConnection<Stream>> {
+// An accepted socket behind the connection interface, with its deadline. It holds its place
+// under the connection caps while it lives.
+class SocketConnection : public transport::Connection, public std::enable_shared_from_this<SocketConnection> {
  public:
-  StreamConnection(Stream stream, std::unique_ptr<ConnectionCaps::Place> place)
-      : stream_(std::move(stream)), deadline_(stream_.get_executor()), place_(std::move(place)) {}
+  SocketConnection(PlainStream socket, std::unique_ptr<ConnectionCaps::Place> place)
+      : socket_(std::move(socket)), deadline_(socket_.get_executor()), place_(std::move(place)) {}
 
   // Once shared: past its deadline it closes, and should its place go to a newer connection, it
   // closes on its own loop.
   void hold_place() {
-    deadline_.watch(this->weak_from_this());
-    place_->on_taken_back([weak = this->weak_from_this()] {
+    deadline_.watch(weak_from_this());
+    place_->on_taken_back([weak = weak_from_this()] {
       if (auto self = weak.lock()) net::post(self->executor(), [self] { self->close(); });
     });
   }
 
-  void read_some(net::mutable_buffer into, Done done) override { stream_.async_read_some(into, std::move(done)); }
-  void write_all(net::const_buffer from, Done done) override { net::async_write(stream_, from, std::move(done)); }
   void expires_after(std::chrono::milliseconds limit) override { deadline_.set(limit); }
   void expires_never() override { deadline_.clear(); }
-  void end_writing() override {
-    if constexpr (std::is_same_v<Stream, PlainStream>) {
-      error_code ignored;
-      socket().shutdown(tcp::socket::shutdown_send, ignored);
-    }
-  }
   void close() override {
     deadline_.cancel();
     error_code ignored;
-    socket().shutdown(tcp::socket::shutdown_both, ignored);
-    socket().close(ignored);
+    socket_.shutdown(tcp::socket::shutdown_both, ignored);
+    socket_.close(ignored);
   }
-  net::any_io_executor executor() override { return stream_.get_executor(); }
+  net::any_io_executor executor() override { return socket_.get_executor(); }
   void request_started() override { place_->request_started(); }
   void request_finished() override { place_->request_finished(); }
   void passed_gate() override { place_->passed_gate(); }
 
-  Stream& stream() { return stream_; }
+ protected:
+  PlainStream socket_;
 
  private:
-  PlainStream& socket() {
-    if constexpr (std::is_same_v<Stream, PlainStream>) {
-      return stream_;
-    } else {
-      return stream_.next_layer();
-    }
-  }
-  Stream stream_;
   ConnectionDeadline deadline_;
   std::unique_ptr<ConnectionCaps::Place> place_;
+};
+
+class PlainConnection final : public SocketConnection {
+ public:
+  using SocketConnection::SocketConnection;
+
+  void read_some(net::mutable_buffer into, Done done) override { socket_.async_read_some(into, std::move(done)); }
+  void write_all(net::const_buffer from, Done done) override { net::async_write(socket_, from, std::move(done)); }
+  void end_writing() override {
+    error_code ignored;
+    socket_.shutdown(tcp::socket::shutdown_send, ignored);
+  }
+};
+
+// OpenSSL's own socket BIO writes with write(2), which raises SIGPIPE once the peer has gone;
+// this one sends with MSG_NOSIGNAL, as every other write of the server does, and otherwise
+// reads and writes the descriptor as that BIO would.
+int socket_bio_descriptor(BIO* bio) { return static_cast<int>(reinterpret_cast<std::intptr_t>(BIO_get_data(bio))); }
+
+void mark_retry(BIO* bio, ssize_t result, void (*retry)(BIO*)) {
+  if (result < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) retry(bio);
+}
+
+int socket_bio_write(BIO* bio, const char* data, int size) {
+  BIO_clear_retry_flags(bio);
+  const ssize_t sent = ::send(socket_bio_descriptor(bio), data, static_cast<std::size_t>(size), MSG_NOSIGNAL);
+  mark_retry(bio, sent, [](BIO* b) { BIO_set_retry_write(b); });
+  return static_cast<int>(sent);
+}
+
+int socket_bio_read(BIO* bio, char* into, int size) {
+  BIO_clear_retry_flags(bio);
+  const ssize_t got = ::recv(socket_bio_descriptor(bio), into, static_cast<std::size_t>(size), 0);
+  mark_retry(bio, got, [](BIO* b) { BIO_set_retry_read(b); });
+  return static_cast<int>(got);
+}
+
+long socket_bio_control(BIO*, int command, long, void*) { return command == BIO_CTRL_FLUSH ? 1 : 0; }
+
+// A BIO over the descriptor, which stays the socket's to close; null when OpenSSL is out of memory.
+BIO* socket_bio(int descriptor) {
+  static BIO_METHOD* const method = [] {
+    BIO_METHOD* made = BIO_meth_new(BIO_get_new_index() | BIO_TYPE_SOURCE_SINK | BIO_TYPE_DESCRIPTOR, "api socket");
+    if (!made) return made;
+    BIO_meth_set_write(made, &socket_bio_write);
+    BIO_meth_set_read(made, &socket_bio_read);
+    BIO_meth_set_ctrl(made, &socket_bio_control);
+    return made;
+  }();
+  BIO* bio = method ? BIO_new(method) : nullptr;
+  if (!bio) return nullptr;
+  BIO_set_data(bio, reinterpret_cast<void*>(static_cast<std::intptr_t>(descriptor)));
+  BIO_set_init(bio, 1);
+  return bio;
+}
+
+// TLS with OpenSSL reading and writing the socket itself, without blocking: an operation is
+// tried, and when OpenSSL wants the socket readable or writable first, tried again once it is.
+// No buffers stand between OpenSSL and the socket, and a read or write is one call when the
+// socket is ready, as it mostly is.
+class TlsConnection final : public SocketConnection {
+ public:
+  // `ssl` reads and writes the socket's descriptor.
+  TlsConnection(PlainStream socket, std::unique_ptr<ConnectionCaps::Place> place, SSL* ssl)
+      : SocketConnection(std::move(socket), std::move(place)), ssl_(ssl) {
+    SSL_set_accept_state(ssl_.get());
+    // OpenSSL keeps its record buffers for the connection's life (about 34 KiB) instead of
+    // freeing them whenever they empty, after every request; read-ahead takes a record's header
+    // and body, and what follows, in one read.
+    SSL_clear_mode(ssl_.get(), SSL_MODE_RELEASE_BUFFERS);
+    SSL_set_mode(ssl_.get(), SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
+    SSL_set_read_ahead(ssl_.get(), 1);
+    error_code ignored;  // setting it on an open socket does not fail
+    socket_.non_blocking(true, ignored);
+  }
+
+  // Completes with the protocol ALPN chose, empty when none.
+  void handshake(std::function<void(error_code, std::string_view)> done) {
+    drive([this](std::size_t&) { return SSL_do_handshake(ssl_.get()); },
+          [this, done = std::move(done)](error_code ec, std::size_t) {
+            const unsigned char* alpn = nullptr;
+            unsigned int alpn_length = 0;
+            if (!ec) SSL_get0_alpn_selected(ssl_.get(), &alpn, &alpn_length);
+            done(ec, std::string_view(reinterpret_cast<const char*>(alpn), alpn_length));
+          },
+          false);
+  }
+
+  void read_some(net::mutable_buffer into, Done done) override {
+    drive([this, into](std::size_t& n) { return SSL_read_ex(ssl_.get(), into.data(), into.size(), &n); },
+          std::move(done), false);
+  }
+  // Without partial writes OpenSSL reports success once all of `from` is sent; a retry after
+  // a wait passes the same bytes again, as it asks.
+  void write_all(net::const_buffer from, Done done) override {
+    drive(
+        [this, from](std::size_t& n) {
+          const int ok = SSL_write_ex(ssl_.get(), from.data(), from.size(), &n);
+          if (ok == 1) n = from.size();
+          return ok;
+        },
+        std::move(done), false);
+  }
+  void end_writing() override {}
+
+ private:
+  // Tries `attempt` (an OpenSSL call, 1 on success, setting the bytes moved) until it succeeds
+  // or fails, waiting on the socket between tries. The caller's completion never runs inside
+  // the call that started the operation, as with any asynchronous operation.
+  template <class Attempt, class Finish>
+  void drive(Attempt attempt, Finish finish, bool waited) {
+    auto complete = [this, waited](Finish& finish, error_code ec, std::size_t n) {
+      if (waited) return finish(ec, n);
+      net::post(socket_.get_executor(), [finish = std::move(finish), ec, n]() mutable { finish(ec, n); });
+    };
+    // A closed socket's descriptor may already belong to another connection.
+    if (!socket_.is_open()) return complete(finish, net::error::operation_aborted, 0);
+    std::size_t n = 0;
+    // OpenSSL reads the reason for a failure from the thread's error queue, which must hold
+    // nothing older.
+    if (ERR_peek_error() != 0) ERR_clear_error();
+    const int result = attempt(n);
+    if (result == 1) return complete(finish, error_code(), n);
+    const int reason = SSL_get_error(ssl_.get(), result);
+    if (reason == SSL_ERROR_WANT_READ || reason == SSL_ERROR_WANT_WRITE) {
+      const auto wait = reason == SSL_ERROR_WANT_READ ? tcp::socket::wait_read : tcp::socket::wait_write;
+      return socket_.async_wait(wait, [self = shared_from_this(), this, attempt = std::move(attempt),
+                                       finish = std::move(finish)](error_code ec) mutable {
+        if (ec) return finish(ec, 0);
+        drive(std::move(attempt), std::move(finish), true);
+      });
+    }
+    error_code ec = net::error::connection_reset;
+    if (reason == SSL_ERROR_ZERO_RETURN) ec = net::error::eof;
+    if (reason == SSL_ERROR_SSL) {
+      if (const unsigned long code = ERR_get_error())
+        ec = error_code(static_cast<int>(code), net::error::get_ssl_category());
+    }
+    ERR_clear_error();
+    complete(finish, ec, 0);
+  }
+
+  struct SslFree {
+    void operator()(SSL* ssl) const { SSL_free(ssl); }
+  };
+  std::unique_ptr<SSL, SslFree> ssl_;
 };
 
 bool may_still_be_preface(std::string_view seen) {
@@ -236,27 +368,21 @@ class Listener : public std::enable_shared_from_this<Listener> {
     if (!place) return;  // no place can be made: the socket closes here
     socket.set_option(tcp::no_delay(true), ec);
     if (!tls_) {
-      auto connection = std::make_shared<StreamConnection<PlainStream>>(std::move(socket), std::move(place));
+      auto connection = std::make_shared<PlainConnection>(std::move(socket), std::move(place));
       connection->hold_place();
       return detect_and_serve(connection, std::make_shared<std::string>(), context_, std::move(peer_ip));
     }
-    auto connection =
-        std::make_shared<StreamConnection<TlsStream>>(TlsStream(std::move(socket), *tls_), std::move(place));
-    // The TLS stream asks OpenSSL to free its record buffers whenever they empty, which is after
-    // every request: a malloc and free of about 17 KiB each way per request. A connection keeps
-    // them instead (about 34 KiB while it lives).
-    SSL_clear_mode(connection->stream().native_handle(), SSL_MODE_RELEASE_BUFFERS);
+    SSL* ssl = SSL_new(tls_->native_handle());
+    BIO* bio = ssl ? socket_bio(socket.native_handle()) : nullptr;
+    if (!bio) return SSL_free(ssl);
+    SSL_set_bio(ssl, bio, bio);
+    auto connection = std::make_shared<TlsConnection>(std::move(socket), std::move(place), ssl);
     connection->hold_place();
     connection->expires_after(context_->limits.header_deadline);
-    connection->stream().async_handshake(
-        ssl::stream_base::server, [connection, context = context_, peer_ip = std::move(peer_ip)](error_code ec) {
+    connection->handshake(
+        [connection, context = context_, peer_ip = std::move(peer_ip)](error_code ec, std::string_view alpn) {
           if (ec) return connection->close();
-          const unsigned char* alpn = nullptr;
-          unsigned int alpn_length = 0;
-          SSL_get0_alpn_selected(connection->stream().native_handle(), &alpn, &alpn_length);
-          if (std::string_view(reinterpret_cast<const char*>(alpn), alpn_length) == "h2") {
-            return transport::serve_http2(connection, std::string(), context, peer_ip);
-          }
+          if (alpn == "h2") return transport::serve_http2(connection, std::string(), context, peer_ip);
           detect_and_serve(connection, std::make_shared<std::string>(), context, peer_ip);
         });
   }
