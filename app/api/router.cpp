@@ -1,6 +1,7 @@
 #include "app/api/router.h"
 
 #include <algorithm>
+#include <boost/container/small_vector.hpp>
 
 #include "app/api/error_answers.h"
 #include "app/api/query_reader.h"
@@ -35,8 +36,11 @@ struct Router::Decision {
 
 namespace {
 
-std::vector<std::string_view> split_segments(std::string_view path) {
-  std::vector<std::string_view> segments;
+// A route's path has a few segments: they are kept without allocating.
+using Segments = boost::container::small_vector<std::string_view, 8>;
+
+Segments split_segments(std::string_view path) {
+  Segments segments;
   path.remove_prefix(1);
   for (;;) {
     const std::size_t slash = path.find('/');
@@ -146,7 +150,8 @@ Router::Decision Router::decide(const ApiRequest& request, bool carries_token) c
   if (!request.path.starts_with('/')) return Decision{.answer = layer_answer(request, empty_answer(404))};
 
   std::vector<std::pair<std::string_view, std::string_view>> raw_params;
-  const Node* node = match(*root_, split_segments(request.path), raw_params);
+  const Segments segments = split_segments(request.path);
+  const Node* node = match(*root_, std::span(segments.data(), segments.size()), raw_params);
   if (!node) return Decision{.answer = layer_answer(request, empty_answer(404))};
 
   const bool head = request.method == "HEAD";
