@@ -6,9 +6,12 @@
 #include <boost/asio/buffer.hpp>
 #include <boost/system/error_code.hpp>
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
+#include <utility>
 
 #include "app/api/router.h"
 #include "app/api/server.h"
@@ -17,10 +20,61 @@ namespace veydrin::api::transport {
 
 using error_code = boost::system::error_code;
 
+// What a read or write calls once it is over: a move-only callable, kept in place when it is as
+// small as the sessions' are (a shared pointer and a pointer or two), where a std::function
+// would take a heap block for each operation.
+class Completion {
+ public:
+  template <class F>
+  requires(!std::is_same_v<std::decay_t<F>, Completion> && std::is_invocable_v<F&, error_code, std::size_t>)
+      Completion(F f) {  // NOLINT: made from the lambda passed
+    using Fn = std::decay_t<F>;
+    if constexpr (sizeof(Fn) <= sizeof(room_) && alignof(Fn) <= alignof(std::max_align_t) &&
+                  std::is_nothrow_move_constructible_v<Fn>) {
+      new (&room_) Fn(std::move(f));
+      kind_ = &in_place<Fn>;
+    } else {
+      new (&room_) Fn*(new Fn(std::move(f)));
+      kind_ = &on_heap<Fn>;
+    }
+  }
+  Completion(Completion&& other) noexcept : kind_(std::exchange(other.kind_, nullptr)) {
+    if (kind_) kind_->move(&other.room_, &room_);
+  }
+  Completion& operator=(Completion&&) = delete;
+  Completion(const Completion&) = delete;
+  ~Completion() {
+    if (kind_) kind_->destroy(&room_);
+  }
+
+  void operator()(error_code ec, std::size_t n) { kind_->call(&room_, ec, n); }
+
+ private:
+  struct Kind {
+    void (*call)(void*, error_code, std::size_t);
+    void (*move)(void* from, void* to);  // leaves `from` destroyed
+    void (*destroy)(void*);
+  };
+  template <class Fn>
+  static constexpr Kind in_place{[](void* room, error_code ec, std::size_t n) { (*static_cast<Fn*>(room))(ec, n); },
+                                 [](void* from, void* to) {
+                                   new (to) Fn(std::move(*static_cast<Fn*>(from)));
+                                   static_cast<Fn*>(from)->~Fn();
+                                 },
+                                 [](void* room) { static_cast<Fn*>(room)->~Fn(); }};
+  template <class Fn>
+  static constexpr Kind on_heap{[](void* room, error_code ec, std::size_t n) { (**static_cast<Fn**>(room))(ec, n); },
+                                [](void* from, void* to) { new (to) Fn*(*static_cast<Fn**>(from)); },
+                                [](void* room) { delete *static_cast<Fn**>(room); }};
+
+  const Kind* kind_;
+  alignas(std::max_align_t) unsigned char room_[4 * sizeof(void*)];
+};
+
 // One accepted connection, plain or TLS, after its handshake.
 class Connection {
  public:
-  using Done = std::function<void(error_code, std::size_t)>;
+  using Done = Completion;
   virtual ~Connection() = default;
 
   virtual void read_some(boost::asio::mutable_buffer into, Done done) = 0;
