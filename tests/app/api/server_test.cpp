@@ -224,6 +224,23 @@ print("closed")
   EXPECT_EQ(server.send("GET", probe_path).status, healthy);
 }
 
+// A TLS peer that says nothing, or stops inside its first record, holds its connection only
+// until the header deadline, while the server goes on answering others.
+TEST(ApiServer, StalledTlsHandshakesEndAtTheHeaderDeadline) {
+  ApiTestServer server(ApiTestServer::Options{.tls = true, .limits = {.header_deadline = 2s}});
+  ASSERT_TRUE(server.started());
+  const long healthy = server.send("GET", probe_path).status;
+  const std::string half_client_hello("\x16\x03\x01\x02\x00\x01", 6);  // a 512-byte record begun
+  for (const std::string& sent : {std::string(), half_client_hello}) {
+    RawConnection stalled(server.port());
+    if (!sent.empty()) stalled.send(sent);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(server.send("GET", probe_path).status, healthy);
+    EXPECT_TRUE(stalled.closed_within(8s)) << sent.size();
+    EXPECT_GT(std::chrono::steady_clock::now() - start, 1500ms) << sent.size();
+  }
+}
+
 TEST(ApiServer, BodiesPastTheLimitAreRefusedWithoutBeingBuffered) {
   ApiTestServer server(ApiTestServer::Options{.limits = {.linger = 500ms}});
   ASSERT_TRUE(server.started());
