@@ -167,22 +167,29 @@ class PlainConnection final : public SocketConnection {
 // reads and writes the descriptor as that BIO would.
 int socket_bio_descriptor(BIO* bio) { return static_cast<int>(reinterpret_cast<std::intptr_t>(BIO_get_data(bio))); }
 
-void mark_retry(BIO* bio, ssize_t result, void (*retry)(BIO*)) {
-  if (result < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) retry(bio);
+// A call interrupted by a signal is made again; one that would block asks OpenSSL to retry once
+// the socket is ready.
+template <class Call>
+int socket_bio_call(BIO* bio, Call call, void (*retry)(BIO*)) {
+  BIO_clear_retry_flags(bio);
+  ssize_t result = 0;
+  do {
+    result = call(socket_bio_descriptor(bio));
+  } while (result < 0 && errno == EINTR);
+  if (result < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) retry(bio);
+  return static_cast<int>(result);
 }
 
 int socket_bio_write(BIO* bio, const char* data, int size) {
-  BIO_clear_retry_flags(bio);
-  const ssize_t sent = ::send(socket_bio_descriptor(bio), data, static_cast<std::size_t>(size), MSG_NOSIGNAL);
-  mark_retry(bio, sent, [](BIO* b) { BIO_set_retry_write(b); });
-  return static_cast<int>(sent);
+  return socket_bio_call(
+      bio, [&](int fd) { return ::send(fd, data, static_cast<std::size_t>(size), MSG_NOSIGNAL); },
+      [](BIO* b) { BIO_set_retry_write(b); });
 }
 
 int socket_bio_read(BIO* bio, char* into, int size) {
-  BIO_clear_retry_flags(bio);
-  const ssize_t got = ::recv(socket_bio_descriptor(bio), into, static_cast<std::size_t>(size), 0);
-  mark_retry(bio, got, [](BIO* b) { BIO_set_retry_read(b); });
-  return static_cast<int>(got);
+  return socket_bio_call(
+      bio, [&](int fd) { return ::recv(fd, into, static_cast<std::size_t>(size), 0); },
+      [](BIO* b) { BIO_set_retry_read(b); });
 }
 
 long socket_bio_control(BIO*, int command, long, void*) { return command == BIO_CTRL_FLUSH ? 1 : 0; }
