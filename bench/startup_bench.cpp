@@ -68,8 +68,9 @@ std::string read_text(const fs::path& path) {
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
+// A new profile in `work`, a folder of its own for each start: a helper process of the previous
+// start may still be writing into that one's folder while it exits.
 std::vector<std::string> fresh_profile(const fs::path& work) {
-  fs::remove_all(work);
   fs::create_directories(work / "home");
   return {"PATH=/usr/bin:/bin",
           "HOME=" + (work / "home").string(),
@@ -105,10 +106,13 @@ void BM_StartupToFirstIpcAnswer(benchmark::State& state) {
   double bare_total = 0, bare_cpu_total = 0, ipc_total = 0, init_total = 0, paint_total = 0;
   int runs = 0;
   for (auto _ : state) {
-    const fs::path work = fs::temp_directory_path() / ("veydrin-bench-" + std::to_string(::getpid()));
+    const fs::path base =
+        fs::temp_directory_path() / ("veydrin-bench-" + std::to_string(::getpid()) + "-" + std::to_string(runs));
+    const fs::path work = base / "program";
+    std::error_code ignored;
     // The floor as WebKit draws by default, and drawn on the CPU alone as the program has it.
-    const double bare = bare_window_answer(work, {});
-    const double bare_cpu = bare_window_answer(work, {"WEBKIT_DISABLE_COMPOSITING_MODE=1"});
+    const double bare = bare_window_answer(base / "bare", {});
+    const double bare_cpu = bare_window_answer(base / "bare-cpu", {"WEBKIT_DISABLE_COMPOSITING_MODE=1"});
     if (bare < 0 || bare_cpu < 0) {
       state.SkipWithError("the bare window or xvfb-run failed");
       break;
@@ -126,7 +130,7 @@ void BM_StartupToFirstIpcAnswer(benchmark::State& state) {
     const double init = mark(log, "startup async init complete");
     const double answered = mark(log, "self-test answered");
     const double ago = number_after(read_text(work / "out" / "result.json"), R"("painted_ago_ms":)");
-    fs::remove_all(work);
+    fs::remove_all(base, ignored);
     if (ipc < 0 || init < 0 || answered < 0 || ago < 0) {
       state.SkipWithError("log marks missing");
       break;
