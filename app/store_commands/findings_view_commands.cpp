@@ -203,18 +203,23 @@ json::Prewritten open_findings_view_body(const base::AppHandle& app, FindingFilt
                                          std::int64_t page_size) {
   bool built = false;
   auto open = std::make_shared<OpenView>(current_view(app, &built));
-  const std::int64_t number = open_views().add(open);
-  if (built) give_back_freed_memory();
-  return page_answer(app, number, *open, filters, page, page_size);
+  std::vector<std::shared_ptr<OpenView>> closed;
+  const std::int64_t number = open_views().add(open, closed);
+  json::Prewritten answer = page_answer(app, number, *open, filters, page, page_size);
+  let_go_of_views(app, {closed.begin(), closed.end()}, built);
+  return answer;
 }
 
 std::shared_ptr<const std::vector<EnrichedScanResult>> kept_current_findings(const base::AppHandle& app, bool* read) {
   return current_view(app, read).given();
 }
 
-void give_back_freed_memory() {
-  // Otherwise each build of a million findings leaves some hundreds of MB with the allocator.
-  malloc_trim(0);
+void let_go_of_views(const base::AppHandle& app, std::vector<std::shared_ptr<const void>> closed, bool read) {
+  app.runtime().spawn_blocking([closed = std::move(closed), read]() mutable {
+    closed.clear();
+    // Otherwise each build of a million findings leaves some hundreds of MB with the allocator.
+    if (read) malloc_trim(0);
+  });
 }
 
 json::Prewritten get_findings_view_page_body(const base::AppHandle& app, std::int64_t view, FindingFilters filters,
