@@ -1,6 +1,8 @@
 #include "app/store_commands/findings_view_commands.h"
 
 #include <malloc.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -11,6 +13,7 @@
 #include <mutex>
 #include <shared_mutex>
 #include <stdexcept>
+#include <thread>
 #include <unordered_set>
 #include <utility>
 
@@ -127,6 +130,9 @@ class KeptView {
   std::uint64_t serial_ = 0;
   std::optional<Building> built_;
 };
+
+// The niceness of a build in the background: well below the window's threads, not idle.
+constexpr int kBackgroundNice = 10;
 
 KeptView& kept_view() {
   static KeptView kept;
@@ -255,14 +261,23 @@ json::Prewritten get_findings_view_rows_body(const base::AppHandle& app, std::in
   return out;
 }
 
-void prepare_findings_view(const base::AppHandle& app) {
+void prepare_findings_view(const base::AppHandle& app, bool in_the_background) {
   const std::filesystem::path db_path = app.state()->db_path;
-  app.runtime().spawn_blocking([db_path] {
-    try {
-      kept_view().current(base::open_store(db_path));
-    } catch (...) {
-      // The next open reads the store again and answers its error.
-    }
+  app.runtime().spawn_blocking([db_path, in_the_background] {
+    auto build = [&db_path] {
+      try {
+        kept_view().current(base::open_store(db_path));
+      } catch (...) {
+        // The next open reads the store again and answers its error.
+      }
+    };
+    if (!in_the_background) return build();
+    // A thread of its own: its priority, which the threads it starts take on, cannot be raised
+    // again, and the pool's thread must keep its own.
+    std::jthread([&build] {
+      setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kBackgroundNice);
+      build();
+    }).join();
   });
 }
 

@@ -32,8 +32,9 @@ json::Prewritten get_findings_view_rows_body(const base::AppHandle& app, std::in
 // Builds the view of the current findings on the blocking pool, for the next open to find it
 // ready (after new findings are stored). An open meanwhile waits for this build rather than
 // start another; a write meanwhile makes the next open build again; a failure is left to the
-// next open to meet.
-void prepare_findings_view(const base::AppHandle& app);
+// next open to meet. `in_the_background`: on threads below normal priority, so that what else
+// runs meanwhile (the window starting) goes first; an open that waits for it waits longer.
+void prepare_findings_view(const base::AppHandle& app, bool in_the_background = false);
 
 // The current findings as the results view last read them, in stored order: read from the store
 // (and the results view built; then `read`) only when a table they come from was written since,
