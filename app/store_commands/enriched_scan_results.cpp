@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <thread>
 #include <type_traits>
 #include <unordered_map>
 
@@ -138,7 +139,7 @@ std::vector<EnrichedScanResult> collect_enriched(const store::StorePool& pool, s
     starts.push_back(total);
     total += part.size();
   }
-  std::vector<EnrichedScanResult> out(total);
+  std::vector<EnrichedScanResult> out = base::sized_in_parallel<EnrichedScanResult>(total);
   base::parallel_chunks(total, [&](std::size_t first, std::size_t last) {
     std::size_t part =
         static_cast<std::size_t>(std::upper_bound(starts.begin(), starts.end(), first) - starts.begin()) - 1;
@@ -147,6 +148,11 @@ std::vector<EnrichedScanResult> collect_enriched(const store::StorePool& pool, s
       out[i] = enrich(std::move(parts[part][i - starts[part]]), texts);
     }
   });
+  // What the parts still hold (their lists, long texts moved out) is freed a part per thread.
+  if (parts.size() > 1) {
+    std::vector<std::jthread> freeing;
+    for (std::vector<WastedResource>& part : parts) freeing.emplace_back([&part] { part = {}; });
+  }
   return out;
 }
 
