@@ -162,11 +162,7 @@ std::optional<std::vector<std::vector<WastedResource>>> read_split(const StorePo
   if (count < 2) return std::nullopt;
   std::vector<sql::Connection> readers;
   try {
-    for (std::size_t i = 0; i < count; ++i) {
-      readers.push_back(sql::Connection::open_read_only(pool.path()));
-      // The file's pages read in place rather than copied into each reader's cache.
-      readers.back().exec("PRAGMA mmap_size = 1073741824");
-    }
+    for (std::size_t i = 0; i < count; ++i) readers.push_back(sql::Connection::open_read_only(pool.path()));
   } catch (const Error&) {
     return std::nullopt;
   }
