@@ -194,14 +194,24 @@ std::string collation_key(const icu::Collator& collator, std::string_view id) {
 // list as the last tie-break: a sort of these gives the stable order without a stable sort.
 struct ReviewRank {
   int rank = 0;
-  double cost = 0;
   std::uint32_t index = 0;
+  double cost = 0;
+  // The first bytes of the id's collation key as a number that orders as they do (zeros after
+  // a shorter key): most ties of rank and cost are then decided without reading the key.
+  std::uint64_t id_start = 0;
 };
 
-ReviewRank review_rank(const EnrichedScanResult& finding, std::size_t index) {
+std::uint64_t key_start(std::string_view key) {
+  std::uint64_t start = 0;
+  for (std::size_t i = 0; i < 8; ++i) start = start << 8 | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0);
+  return start;
+}
+
+ReviewRank review_rank(const EnrichedScanResult& finding, std::size_t index, std::string_view id_key) {
   return {.rank = priority_rank(finding.review_priority) * 4 + confidence_rank(finding.confidence_level),
+          .index = static_cast<std::uint32_t>(index),
           .cost = finding_cost(finding),
-          .index = static_cast<std::uint32_t>(index)};
+          .id_start = key_start(id_key)};
 }
 
 // Review order of `ranks`, whose ids' collation keys are `ids` by index.
@@ -210,6 +220,7 @@ struct BeforeInReview {
   bool operator()(const ReviewRank& a, const ReviewRank& b) const {
     if (a.rank != b.rank) return a.rank > b.rank;
     if (a.cost != b.cost) return a.cost > b.cost;
+    if (a.id_start != b.id_start) return a.id_start < b.id_start;
     if (const int order = (*ids)[a.index].compare((*ids)[b.index]); order != 0) return order < 0;
     return a.index < b.index;
   }
@@ -364,7 +375,7 @@ std::vector<std::size_t> review_order(const std::vector<EnrichedScanResult>& fin
   std::vector<ReviewRank> ranks;
   for (std::size_t i = 0; i < findings.size(); ++i) {
     ids.push_back(collation_key(collator, findings[i].id));
-    ranks.push_back(review_rank(findings[i], i));
+    ranks.push_back(review_rank(findings[i], i, ids.back()));
   }
   std::sort(ranks.begin(), ranks.end(), BeforeInReview{&ids});
   std::vector<std::size_t> positions;
@@ -433,7 +444,7 @@ FindingsView::FindingsView(std::vector<EnrichedScanResult> findings) {
     for (std::size_t i = first; i < last; ++i) {
       const EnrichedScanResult& finding = p.findings[i];
       ids[i] = collation_key(*collator, finding.id);
-      ranks[i] = review_rank(finding, i);
+      ranks[i] = review_rank(finding, i, ids[i]);
       keys[i] = finding_key(finding);
       append_searched(arena, finding.id);
       append_searched(arena, finding.resource_type);
