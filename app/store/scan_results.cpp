@@ -155,8 +155,10 @@ std::optional<std::vector<std::vector<WastedResource>>> read_split(const StorePo
     first = span.get_or<std::int64_t>("first", 0);
     last = span.get_or<std::int64_t>("last", 0);
   }
-  // Rowids are the findings' positions, 1 to n as a scan stores them.
-  const auto rows = static_cast<std::size_t>(std::max<std::int64_t>(0, last - first + 1));
+  // Rowids are the findings' positions, 1 to n as a scan stores them. (Unsigned: no overflow
+  // whatever rowids a file holds.)
+  const std::size_t rows =
+      last < first ? 0 : static_cast<std::size_t>(static_cast<std::uint64_t>(last) - static_cast<std::uint64_t>(first));
   const std::size_t cores = std::max<std::size_t>(1, std::thread::hardware_concurrency());
   const std::size_t count = std::min({rows / std::max<std::size_t>(1, rows_per_reader), kMaxReaders, cores});
   if (count < 2) return std::nullopt;
