@@ -9,12 +9,14 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "app/base/app_handle.h"
 #include "app/base/store_access.h"
@@ -117,6 +119,9 @@ void ViewOpenAfterWrite(benchmark::State& state) {
     benchmark::DoNotOptimize(store_commands::open_findings_view_body(bench.app, no_filters(), 0, 100));
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
+  // Once the replaced view is freed and the heap trimmed, which an open leaves to the blocking
+  // pool after its answer.
+  std::this_thread::sleep_for(std::chrono::seconds(2));
   state.counters["resident_MB"] = resident_mb();
 }
 BENCHMARK(ViewOpenAfterWrite)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->UseRealTime();

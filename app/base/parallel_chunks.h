@@ -69,4 +69,20 @@ std::vector<std::size_t> parallel_positions(std::size_t count, Passes&& passes) 
   return out;
 }
 
+// A list of `count` default items whose memory was first touched on a few threads: at a million
+// large items, the page faults of a fresh allocation on one thread cost more than making them.
+template <class T>
+std::vector<T> sized_in_parallel(std::size_t count) {
+  std::vector<T> out;
+  out.reserve(count);
+  auto* bytes = reinterpret_cast<volatile unsigned char*>(out.data());
+  constexpr std::size_t kPage = 4096;
+  const std::size_t size = count * sizeof(T);
+  parallel_chunks((size + kPage - 1) / kPage, [&](std::size_t first, std::size_t last) {
+    for (std::size_t page = first; page < last; ++page) bytes[page * kPage] = 0;
+  });
+  out.resize(count);
+  return out;
+}
+
 }  // namespace veydrin::base

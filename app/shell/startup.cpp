@@ -14,6 +14,7 @@
 #include "app/store/db_location.h"
 #include "app/store/settings.h"
 #include "app/store/uuid.h"
+#include "app/store_commands/findings_view_commands.h"
 #include "core/env/environment.h"
 #include "core/notify/notify_transport.h"
 #include "core/text/utf8.h"
@@ -94,6 +95,9 @@ StartupHooks default_startup_hooks() {
                                                         .tls = start.tls});
     });
   };
+  // The results' view of the stored findings, so that the first open of the results need not
+  // read and build it (at a million findings, seconds).
+  hooks.prepare_views = [](const base::AppHandle& app) { store_commands::prepare_findings_view(app, true); };
   return hooks;
 }
 
@@ -230,6 +234,7 @@ void startup_init(base::AppHandle& app, const fs::path& db_path, StartupHooks ho
   }
 
   start_launch_event(app, pool, hooks.telemetry_limit);
+  if (hooks.prepare_views) hooks.prepare_views(app);
   base::log_startup_event("startup async init complete total_elapsed_ms=" + std::to_string(elapsed_ms(total)));
   if (hooks.start_api_server && !token_unreadable) {
     ApiStart start{bind_host, port, token, tls, data_dir};

@@ -34,6 +34,8 @@ struct StartupHooks {
   std::function<void(std::string_view mode, std::string_view url)> configure_proxy_env;
   // Starts the local API server (its own task; it lives as long as the process).
   std::function<void(const base::AppHandle&, ApiStart)> start_api_server;
+  // Prepares what the screens show of a large store, once the store is open, in the background.
+  std::function<void(const base::AppHandle&)> prepare_views;
   std::chrono::milliseconds telemetry_limit{2000};
   // Where the four "DEBUG: API" lines go.
   std::function<void(std::string_view)> print = [](std::string_view line) {

@@ -1,5 +1,12 @@
 #include "app/store/scan_results.h"
 
+#include <algorithm>
+#include <exception>
+#include <iterator>
+#include <limits>
+#include <mutex>
+#include <thread>
+
 #include "app/store/audit_log.h"
 #include "app/store/row_decoder.h"
 #include "app/store/unix_time.h"
@@ -69,30 +76,147 @@ constexpr std::string_view finding_columns =
     "SELECT id, provider, region, resource_type, details, estimated_monthly_cost, action_type, account_id, "
     "account_name FROM scanned_resources";
 
-std::vector<WastedResource> read_findings(sql::Statement& select) {
+std::vector<WastedResource> read_findings(sql::Statement& select, std::size_t expected = 0) {
+  // Looked up once for all the rows.
+  const auto id = select.column("id"), provider = select.column("provider"), region = select.column("region"),
+             resource_type = select.column("resource_type"), details = select.column("details"),
+             cost = select.column("estimated_monthly_cost"), action_type = select.column("action_type"),
+             account_id = select.column("account_id"), account_name = select.column("account_name");
   std::vector<WastedResource> out;
+  out.reserve(expected);
   while (select.step()) {
     out.push_back(
-        {.id = select.get_or<std::string>("id", ""),
-         .provider = select.get_or<std::string>("provider", ""),
-         .region = select.get_or<std::string>("region", ""),
-         .resource_type = select.get_or<std::string>("resource_type", ""),
-         .details = select.get_or<std::string>("details", ""),
-         .estimated_monthly_cost = select.get_or<double>("estimated_monthly_cost", 0.0),
-         .action_type =
-             select.get_or<std::optional<std::string>>("action_type", std::nullopt).value_or(default_action()),
-         .account_id = select.get_or<std::optional<std::string>>("account_id", std::nullopt),
-         .account_name = select.get_or<std::optional<std::string>>("account_name", std::nullopt)});
+        {.id = select.get_or<std::string>(id, ""),
+         .provider = select.get_or<std::string>(provider, ""),
+         .region = select.get_or<std::string>(region, ""),
+         .resource_type = select.get_or<std::string>(resource_type, ""),
+         .details = select.get_or<std::string>(details, ""),
+         .estimated_monthly_cost = select.get_or<double>(cost, 0.0),
+         .action_type = select.get_or<std::optional<std::string>>(action_type, std::nullopt).value_or(default_action()),
+         .account_id = select.get_or<std::optional<std::string>>(account_id, std::nullopt),
+         .account_name = select.get_or<std::optional<std::string>>(account_name, std::nullopt)});
   }
   return out;
 }
 
+constexpr std::size_t kMaxReaders = 8;
+
+// The rowids [first, last] split into `count` ranges of about the same size, the first open
+// below and the last open above, so that together they hold every row whatever was written
+// since `first` and `last` were read.
+std::vector<std::pair<std::int64_t, std::int64_t>> rowid_ranges(std::int64_t first, std::int64_t last,
+                                                                std::size_t count) {
+  std::vector<std::pair<std::int64_t, std::int64_t>> ranges;
+  const auto span = static_cast<long double>(last) - static_cast<long double>(first) + 1;
+  std::int64_t low = std::numeric_limits<std::int64_t>::min();
+  for (std::size_t i = 1; i < count; ++i) {
+    const auto bound = first + static_cast<std::int64_t>(span * static_cast<long double>(i) / count);
+    ranges.emplace_back(low, bound - 1);
+    low = bound;
+  }
+  ranges.emplace_back(low, std::numeric_limits<std::int64_t>::max());
+  return ranges;
+}
+
+// Starts a read transaction on each reader that sees the same commit: their snapshots are all
+// taken while `writer` holds the store's write lock (which, in WAL mode, every writer of the
+// file in any process takes to commit), then the lock is let go. False, with nothing started,
+// when another writer holds the lock now: waiting for it would hold up the read.
+bool begin_one_snapshot(sql::Connection& writer, std::vector<sql::Connection>& readers) {
+  sqlite3_busy_timeout(writer.handle(), 0);
+  const bool locked = writer.try_exec("BEGIN IMMEDIATE");
+  sqlite3_busy_timeout(writer.handle(), sql::kLockWaitMs);
+  if (!locked) return false;
+  struct Unlock {
+    sql::Connection& writer;
+    ~Unlock() { writer.try_exec("ROLLBACK"); }
+  } unlock{writer};
+  try {
+    for (sql::Connection& reader : readers) {
+      reader.exec("BEGIN");
+      sql::Statement(reader, "SELECT 1 FROM scanned_resources LIMIT 1").run();
+    }
+  } catch (const Error&) {
+    return false;  // the readers' transactions end with them
+  }
+  return true;
+}
+
+// The current findings read on several connections at once, each a range of rowids, all in one
+// snapshot; nothing when the read cannot be split (too few rows, or the lock is taken).
+std::optional<std::vector<std::vector<WastedResource>>> read_split(const StorePool& pool, sql::Connection& connection,
+                                                                   std::size_t rows_per_reader) {
+  std::int64_t first = 0, last = 0;
+  {
+    // Only to split the rowids (read through the key, not the rows): the ranges cover every
+    // rowid whatever was written since.
+    sql::Statement span(connection, "SELECT MIN(rowid) AS first, MAX(rowid) AS last FROM scanned_resources");
+    span.step();
+    first = span.get_or<std::int64_t>("first", 0);
+    last = span.get_or<std::int64_t>("last", 0);
+  }
+  // Rowids are the findings' positions, 1 to n as a scan stores them. (Unsigned: no overflow
+  // whatever rowids a file holds.)
+  const std::size_t rows =
+      last < first ? 0 : static_cast<std::size_t>(static_cast<std::uint64_t>(last) - static_cast<std::uint64_t>(first));
+  const std::size_t cores = std::max<std::size_t>(1, std::thread::hardware_concurrency());
+  const std::size_t count = std::min({rows / std::max<std::size_t>(1, rows_per_reader), kMaxReaders, cores});
+  if (count < 2) return std::nullopt;
+  std::vector<sql::Connection> readers;
+  try {
+    for (std::size_t i = 0; i < count; ++i) readers.push_back(sql::Connection::open_read_only(pool.path()));
+  } catch (const Error&) {
+    return std::nullopt;
+  }
+  if (!begin_one_snapshot(connection, readers)) return std::nullopt;
+
+  const auto ranges = rowid_ranges(first, last, count);
+  std::vector<std::vector<WastedResource>> parts(count);
+  std::exception_ptr failure;
+  std::mutex failure_lock;
+  {
+    std::vector<std::jthread> reading;
+    for (std::size_t i = 0; i < count; ++i) {
+      reading.emplace_back([&, i] {
+        try {
+          std::string query(finding_columns);
+          query += " WHERE rowid BETWEEN ?1 AND ?2 ORDER BY rowid";
+          sql::Statement select(readers[i], query);
+          select.bind_all(ranges[i].first, ranges[i].second);
+          // The estimate, within reason: a rowid range need not be full.
+          parts[i] = read_findings(select, std::min<std::size_t>(rows / count + 1, 4 * rows_per_reader));
+          readers[i].exec("COMMIT");
+        } catch (...) {
+          const std::scoped_lock hold(failure_lock);
+          if (!failure) failure = std::current_exception();
+        }
+      });
+    }
+  }
+  if (failure) std::rethrow_exception(failure);
+  return parts;
+}
+
 }  // namespace
 
-std::vector<WastedResource> get_scan_results(const StorePool& pool) {
+std::vector<std::vector<WastedResource>> get_scan_results_in_parts(const StorePool& pool, std::size_t rows_per_reader) {
   auto connection = pool.acquire();
+  if (auto split = read_split(pool, *connection, rows_per_reader)) return std::move(*split);
   sql::Statement select(*connection, finding_columns);
-  return read_findings(select);
+  std::vector<std::vector<WastedResource>> parts;
+  parts.push_back(read_findings(select));
+  return parts;
+}
+
+std::vector<WastedResource> get_scan_results(const StorePool& pool) {
+  std::vector<std::vector<WastedResource>> parts = get_scan_results_in_parts(pool);
+  if (parts.size() == 1) return std::move(parts.front());
+  std::size_t total = 0;
+  for (const auto& part : parts) total += part.size();
+  std::vector<WastedResource> out;
+  out.reserve(total);
+  for (auto& part : parts) std::move(part.begin(), part.end(), std::back_inserter(out));
+  return out;
 }
 
 std::vector<WastedResource> get_scan_results_with_ids(const StorePool& pool, const std::vector<std::string>& ids) {

@@ -48,6 +48,13 @@ void save_scan_results(const StorePool& pool, const std::vector<WastedResource>&
 // The current findings in the order they were saved. A value that cannot be decoded reads as
 // its default (empty text, 0.0, "DELETE" for action_type); so does a NULL action_type.
 std::vector<WastedResource> get_scan_results(const StorePool& pool);
+// The same list in parts which, joined in order, are that list: at a large account's scale it is
+// read on several connections at once, a part each (a range of at least `rows_per_reader`
+// findings), all in one snapshot of the store. A small list, or one read while another writer
+// holds the store's lock, is one part read on one connection.
+inline constexpr std::size_t kRowsPerFindingsReader = 32'768;
+std::vector<std::vector<WastedResource>> get_scan_results_in_parts(
+    const StorePool& pool, std::size_t rows_per_reader = kRowsPerFindingsReader);
 // The current findings whose id is one of `ids`, read the same way, in the same order.
 std::vector<WastedResource> get_scan_results_with_ids(const StorePool& pool, const std::vector<std::string>& ids);
 // Empties the current findings and records it ("RESET", "ALL") in one transaction. Handled

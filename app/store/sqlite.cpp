@@ -48,7 +48,7 @@ Connection open_with(const std::filesystem::path& path, int flags) {
     if (!db) throw database_error(rc, sqlite3_errstr(rc));
     throw connection.error();
   }
-  sqlite3_busy_timeout(db, 5000);
+  sqlite3_busy_timeout(db, kLockWaitMs);
   return connection;
 }
 
@@ -164,9 +164,9 @@ int Statement::index_of(std::string_view column) const {
   return -1;
 }
 
-int Statement::require(std::string_view column, int storage_class) const {
-  int index = index_of(column);
-  if (index < 0) throw decode_error(column, "no such column in the row");
+int Statement::require(const Column& column, int storage_class) const {
+  const int index = column.index;
+  if (index < 0) throw decode_error(column.name, "no such column in the row");
   int type = sqlite3_column_type(stmt_, index);
   if (type == SQLITE_NULL) return -1;
   if (type != storage_class) {
@@ -174,66 +174,67 @@ int Statement::require(std::string_view column, int storage_class) const {
     cause += storage_class_name(storage_class);
     cause += ", found ";
     cause += storage_class_name(type);
-    throw decode_error(column, cause);
+    throw decode_error(column.name, cause);
   }
   return index;
 }
 
-std::string Statement::text_at(std::string_view column, int index) const {
+std::string Statement::text_at(const Column& column, int index) const {
   const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, index));
   std::string_view text(data ? data : "", static_cast<std::size_t>(sqlite3_column_bytes(stmt_, index)));
-  if (!text::is_valid_utf8(text)) throw decode_error(column, "invalid utf-8 sequence");
+  if (!text::is_valid_utf8(text)) throw decode_error(column.name, "invalid utf-8 sequence");
   return std::string(text);
 }
 
 template <>
-std::string Statement::get<std::string>(std::string_view column) const {
+std::string Statement::get<std::string>(const Column& column) const {
   int index = require(column, SQLITE_TEXT);
   return index < 0 ? std::string() : text_at(column, index);
 }
 
 template <>
-std::optional<std::string> Statement::get<std::optional<std::string>>(std::string_view column) const {
+std::optional<std::string> Statement::get<std::optional<std::string>>(const Column& column) const {
   int index = require(column, SQLITE_TEXT);
   if (index < 0) return std::nullopt;
   return text_at(column, index);
 }
 
 template <>
-std::int64_t Statement::get<std::int64_t>(std::string_view column) const {
+std::int64_t Statement::get<std::int64_t>(const Column& column) const {
   int index = require(column, SQLITE_INTEGER);
   return index < 0 ? 0 : sqlite3_column_int64(stmt_, index);
 }
 
 template <>
-std::optional<std::int64_t> Statement::get<std::optional<std::int64_t>>(std::string_view column) const {
+std::optional<std::int64_t> Statement::get<std::optional<std::int64_t>>(const Column& column) const {
   int index = require(column, SQLITE_INTEGER);
   if (index < 0) return std::nullopt;
   return sqlite3_column_int64(stmt_, index);
 }
 
 template <>
-std::int32_t Statement::get<std::int32_t>(std::string_view column) const {
+std::int32_t Statement::get<std::int32_t>(const Column& column) const {
   std::int64_t value = get<std::int64_t>(column);
-  if (value < INT32_MIN || value > INT32_MAX) throw decode_error(column, "integer out of range for a 32-bit integer");
+  if (value < INT32_MIN || value > INT32_MAX)
+    throw decode_error(column.name, "integer out of range for a 32-bit integer");
   return static_cast<std::int32_t>(value);
 }
 
 template <>
-double Statement::get<double>(std::string_view column) const {
+double Statement::get<double>(const Column& column) const {
   int index = require(column, SQLITE_FLOAT);
   return index < 0 ? 0.0 : sqlite3_column_double(stmt_, index);
 }
 
 template <>
-std::optional<double> Statement::get<std::optional<double>>(std::string_view column) const {
+std::optional<double> Statement::get<std::optional<double>>(const Column& column) const {
   int index = require(column, SQLITE_FLOAT);
   if (index < 0) return std::nullopt;
   return sqlite3_column_double(stmt_, index);
 }
 
 template <>
-bool Statement::get<bool>(std::string_view column) const {
+bool Statement::get<bool>(const Column& column) const {
   return get<std::int64_t>(column) != 0;
 }
 

@@ -19,6 +19,9 @@
 
 namespace veydrin::store::sql {
 
+// How long a connection waits for another's lock before it fails busy.
+inline constexpr int kLockWaitMs = 5000;
+
 class Connection {
  public:
   // Opens read-write, creating a missing file (not its folder). The name is never read as a
@@ -108,24 +111,40 @@ class Statement {
   // Ready for new parameters and another run.
   void reset();
 
-  // Reading the current row by column name.
+  // A column of the rows, looked up once by its name (which it keeps, for errors), so that many
+  // rows are read without a look-up per value; one the rows lack fails as each value is read.
+  struct Column {
+    int index = -1;
+    std::string_view name;
+  };
+  Column column(std::string_view name) const { return {index_of(name), name}; }
+
+  // Reading the current row by column.
   template <class T>
-  T get(std::string_view column) const;
+  T get(const Column& column) const;
+  template <class T>
+  T get(std::string_view column) const {
+    return get<T>(this->column(column));
+  }
   // The same, with `fallback` where the value cannot be decoded.
   template <class T>
-  T get_or(std::string_view column, T fallback) const {
+  T get_or(const Column& column, T fallback) const {
     try {
       return get<T>(column);
     } catch (const Error&) {
       return fallback;
     }
   }
+  template <class T>
+  T get_or(std::string_view column, T fallback) const {
+    return get_or<T>(this->column(column), std::move(fallback));
+  }
   bool has_column(std::string_view column) const { return index_of(column) >= 0; }
 
  private:
   int index_of(std::string_view column) const;
-  int require(std::string_view column, int storage_class) const;  // -1 for NULL
-  std::string text_at(std::string_view column, int index) const;
+  int require(const Column& column, int storage_class) const;  // -1 for NULL
+  std::string text_at(const Column& column, int index) const;
 
   Connection* connection_;
   sqlite3_stmt* stmt_ = nullptr;
@@ -136,21 +155,21 @@ class Statement {
 };
 
 template <>
-std::string Statement::get<std::string>(std::string_view column) const;
+std::string Statement::get<std::string>(const Column& column) const;
 template <>
-std::optional<std::string> Statement::get<std::optional<std::string>>(std::string_view column) const;
+std::optional<std::string> Statement::get<std::optional<std::string>>(const Column& column) const;
 template <>
-std::int64_t Statement::get<std::int64_t>(std::string_view column) const;
+std::int64_t Statement::get<std::int64_t>(const Column& column) const;
 template <>
-std::optional<std::int64_t> Statement::get<std::optional<std::int64_t>>(std::string_view column) const;
+std::optional<std::int64_t> Statement::get<std::optional<std::int64_t>>(const Column& column) const;
 template <>
-std::int32_t Statement::get<std::int32_t>(std::string_view column) const;
+std::int32_t Statement::get<std::int32_t>(const Column& column) const;
 template <>
-double Statement::get<double>(std::string_view column) const;
+double Statement::get<double>(const Column& column) const;
 template <>
-std::optional<double> Statement::get<std::optional<double>>(std::string_view column) const;
+std::optional<double> Statement::get<std::optional<double>>(const Column& column) const;
 template <>
-bool Statement::get<bool>(std::string_view column) const;
+bool Statement::get<bool>(const Column& column) const;
 
 // Rolls back unless committed. Immediate takes the write lock at once, so a read followed by
 // writes cannot race another writer.

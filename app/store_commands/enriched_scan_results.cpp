@@ -1,6 +1,8 @@
 #include "app/store_commands/enriched_scan_results.h"
 
+#include <algorithm>
 #include <string_view>
+#include <thread>
 #include <type_traits>
 #include <unordered_map>
 
@@ -31,7 +33,8 @@ enum class Texts { With, Without };
 // enriching then only reads it, so the findings can be enriched on several threads at once.
 class Enricher {
  public:
-  Enricher(const store::StorePool& pool, std::int64_t now, const std::vector<WastedResource>& findings)
+  // `findings`: the current findings, in parts.
+  Enricher(const store::StorePool& pool, std::int64_t now, std::span<const std::vector<WastedResource>> findings)
       : now_(now),
         lifecycles_(store::list_finding_lifecycle(pool)),
         attribution_(jobs::extract_scan_meta_attribution(store::latest_completed_scan_meta(pool))) {
@@ -43,8 +46,9 @@ class Enricher {
     // and naming it on both would send the cleanup of one into the other's account. Without an
     // attribution there is nothing to read.
     if (!attribution_.empty())
-      for (const WastedResource& finding : findings)
-        if (!finding.account_id && !finding.account_name) ++unnamed_keys_[jobs::resource_attribution_key(finding)];
+      for (const std::vector<WastedResource>& part : findings)
+        for (const WastedResource& finding : part)
+          if (!finding.account_id && !finding.account_name) ++unnamed_keys_[jobs::resource_attribution_key(finding)];
   }
 
   EnrichedScanResult operator()(WastedResource&& finding, Texts texts) const {
@@ -105,24 +109,50 @@ class Enricher {
   std::unordered_map<std::string, int> unnamed_keys_;
 };
 
+std::size_t total_size(const std::vector<std::vector<WastedResource>>& parts) {
+  std::size_t total = 0;
+  for (const auto& part : parts) total += part.size();
+  return total;
+}
+
 // Reads the current findings with their attribution and lifecycle records, calls `begin` with
 // their number, then `each` with every enriched finding in the order of the findings.
 template <class Begin, class Each>
 void enrich_current_findings(const store::StorePool& pool, std::int64_t now, Texts texts, Begin begin, Each each) {
-  std::vector<WastedResource> findings = store::get_scan_results(pool);
-  const Enricher enrich(pool, now, findings);
-  begin(findings.size());
-  for (WastedResource& finding : findings) each(enrich(std::move(finding), texts));
+  std::vector<std::vector<WastedResource>> parts = store::get_scan_results_in_parts(pool);
+  const Enricher enrich(pool, now, parts);
+  begin(total_size(parts));
+  for (std::vector<WastedResource>& part : parts) {
+    for (WastedResource& finding : part) each(enrich(std::move(finding), texts));
+    part = {};
+  }
 }
 
 // The enriched findings as one list, made on a few threads.
 std::vector<EnrichedScanResult> collect_enriched(const store::StorePool& pool, std::int64_t now, Texts texts) {
-  std::vector<WastedResource> findings = store::get_scan_results(pool);
-  const Enricher enrich(pool, now, findings);
-  std::vector<EnrichedScanResult> out(findings.size());
-  base::parallel_chunks(findings.size(), [&](std::size_t first, std::size_t last) {
-    for (std::size_t i = first; i < last; ++i) out[i] = enrich(std::move(findings[i]), texts);
+  std::vector<std::vector<WastedResource>> parts = store::get_scan_results_in_parts(pool);
+  const Enricher enrich(pool, now, parts);
+  // Where each part starts in the list.
+  std::vector<std::size_t> starts;
+  std::size_t total = 0;
+  for (const auto& part : parts) {
+    starts.push_back(total);
+    total += part.size();
+  }
+  std::vector<EnrichedScanResult> out = base::sized_in_parallel<EnrichedScanResult>(total);
+  base::parallel_chunks(total, [&](std::size_t first, std::size_t last) {
+    std::size_t part =
+        static_cast<std::size_t>(std::upper_bound(starts.begin(), starts.end(), first) - starts.begin()) - 1;
+    for (std::size_t i = first; i < last; ++i) {
+      while (i - starts[part] >= parts[part].size()) ++part;
+      out[i] = enrich(std::move(parts[part][i - starts[part]]), texts);
+    }
   });
+  // What the parts still hold (their lists, long texts moved out) is freed a part per thread.
+  if (parts.size() > 1) {
+    std::vector<std::jthread> freeing;
+    for (std::vector<WastedResource>& part : parts) freeing.emplace_back([&part] { part = {}; });
+  }
   return out;
 }
 

@@ -194,14 +194,24 @@ std::string collation_key(const icu::Collator& collator, std::string_view id) {
 // list as the last tie-break: a sort of these gives the stable order without a stable sort.
 struct ReviewRank {
   int rank = 0;
-  double cost = 0;
   std::uint32_t index = 0;
+  double cost = 0;
+  // The first bytes of the id's collation key as a number that orders as they do (zeros after
+  // a shorter key): most ties of rank and cost are then decided without reading the key.
+  std::uint64_t id_start = 0;
 };
 
-ReviewRank review_rank(const EnrichedScanResult& finding, std::size_t index) {
+std::uint64_t key_start(std::string_view key) {
+  std::uint64_t start = 0;
+  for (std::size_t i = 0; i < 8; ++i) start = start << 8 | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0);
+  return start;
+}
+
+ReviewRank review_rank(const EnrichedScanResult& finding, std::size_t index, std::string_view id_key) {
   return {.rank = priority_rank(finding.review_priority) * 4 + confidence_rank(finding.confidence_level),
+          .index = static_cast<std::uint32_t>(index),
           .cost = finding_cost(finding),
-          .index = static_cast<std::uint32_t>(index)};
+          .id_start = key_start(id_key)};
 }
 
 // Review order of `ranks`, whose ids' collation keys are `ids` by index.
@@ -210,6 +220,7 @@ struct BeforeInReview {
   bool operator()(const ReviewRank& a, const ReviewRank& b) const {
     if (a.rank != b.rank) return a.rank > b.rank;
     if (a.cost != b.cost) return a.cost > b.cost;
+    if (a.id_start != b.id_start) return a.id_start < b.id_start;
     if (const int order = (*ids)[a.index].compare((*ids)[b.index]); order != 0) return order < 0;
     return a.index < b.index;
   }
@@ -364,7 +375,7 @@ std::vector<std::size_t> review_order(const std::vector<EnrichedScanResult>& fin
   std::vector<ReviewRank> ranks;
   for (std::size_t i = 0; i < findings.size(); ++i) {
     ids.push_back(collation_key(collator, findings[i].id));
-    ranks.push_back(review_rank(findings[i], i));
+    ranks.push_back(review_rank(findings[i], i, ids.back()));
   }
   std::sort(ranks.begin(), ranks.end(), BeforeInReview{&ids});
   std::vector<std::size_t> positions;
@@ -406,85 +417,107 @@ FindingsView::FindingsView(std::vector<EnrichedScanResult> findings) {
   p.findings = std::move(findings);
   const std::size_t count = p.findings.size();
 
-  // Review order: the keys are made once per finding, on a few threads (a collation key is the
-  // dearest part), and the sort then reads no finding's texts.
-  std::vector<std::string> ids(count);
+  // Everything a filter, a figure or the order reads of a finding is made in one pass over the
+  // findings as given, on a few threads, so each finding is read once and in memory order; the
+  // sort then reads no finding's texts, and what was made is put in review order after it.
+  std::vector<std::string> ids(count);  // the ids' collation keys (a collation key is the dearest part)
   std::vector<ReviewRank> ranks(count);
+  std::vector<std::string> keys(count);
+  std::vector<std::string_view> search_texts(count);
+  std::vector<double> co2e(count);
+  std::vector<std::uint8_t> action(count), priority(count);
+  // Each chunk numbers the texts it reads; the numbers are made the list's own once all are read.
+  std::vector<std::array<std::uint32_t, 4>> numbers(count);
+  struct Chunk {
+    std::size_t first = 0;
+    std::array<std::vector<std::string_view>, 4> texts;  // by the chunk's numbers
+  };
+  std::vector<Chunk> chunks;
+  std::mutex chunks_lock;
   base::parallel_chunks(count, [&](std::size_t first, std::size_t last) {
     const std::unique_ptr<icu::Collator> collator = id_collator_copy();
-    for (std::size_t i = first; i < last; ++i) {
-      ids[i] = collation_key(*collator, p.findings[i].id);
-      ranks[i] = review_rank(p.findings[i], i);
-    }
-  });
-  sort_in_review_order(ranks, BeforeInReview{&ids});
-  p.order.resize(count);
-  for (std::size_t i = 0; i < count; ++i) p.order[i] = ranks[i].index;
-  ranks = {};
-  ids = {};
-
-  p.keys.resize(count);
-  p.search_texts.resize(count);
-  p.co2e.resize(count);
-  p.cost.resize(count);
-  p.action.resize(count);
-  p.priority.resize(count);
-  std::mutex arenas_lock;
-  base::parallel_chunks(count, [&](std::size_t first, std::size_t last) {
     std::string arena;
     std::vector<std::size_t> ends;
     ends.reserve(last - first);
     std::string texts;
+    std::array<TextNumbers, 4> numbered;  // account key, provider, account id, resource type
     for (std::size_t i = first; i < last; ++i) {
-      const EnrichedScanResult& finding = p.at(i);
-      p.keys[i] = finding_key(finding);
+      const EnrichedScanResult& finding = p.findings[i];
+      ids[i] = collation_key(*collator, finding.id);
+      ranks[i] = review_rank(finding, i, ids[i]);
+      keys[i] = finding_key(finding);
       append_searched(arena, finding.id);
       append_searched(arena, finding.resource_type);
       append_searched(arena, finding.details);
       append_searched(arena, finding.account_name.value_or(""));
       append_searched(arena, finding.account_id.value_or(""));
       ends.push_back(arena.size());
-      p.co2e[i] = co2e_monthly_kg(finding, texts);
-      p.cost[i] = finding_cost(finding);
-      p.action[i] = action_of(finding);
-      p.priority[i] = priority_of(finding);
+      co2e[i] = co2e_monthly_kg(finding, texts);
+      action[i] = action_of(finding);
+      priority[i] = priority_of(finding);
+      numbers[i] = {numbered[0].number(finding_account_key(finding)), numbered[1].number(finding.provider),
+                    numbered[2].number(finding.account_id ? std::string_view(*finding.account_id) : ""),
+                    numbered[3].number(finding.resource_type)};
     }
-    const std::scoped_lock hold(arenas_lock);
+    Chunk chunk{.first = first, .texts = {}};
+    for (std::size_t field = 0; field < 4; ++field) chunk.texts[field] = numbered[field].texts();
+    const std::scoped_lock hold(chunks_lock);
     std::string& kept = p.search_arenas.emplace_back(std::move(arena));
     std::size_t start = 0;
     for (std::size_t i = first; i < last; ++i) {
       // Without the NUL that ends the last text.
-      p.search_texts[i] = std::string_view(kept).substr(start, ends[i - first] - start - 1);
+      search_texts[i] = std::string_view(kept).substr(start, ends[i - first] - start - 1);
       start = ends[i - first];
     }
+    chunks.push_back(std::move(chunk));
   });
 
-  // Numbered in the given order, which reads the findings one after the other, then put in
-  // review order.
-  TextNumbers accounts, providers, account_ids, resource_types;
-  std::vector<std::array<std::uint32_t, 4>> numbers(count);
-  for (std::size_t i = 0; i < count; ++i) {
-    const EnrichedScanResult& finding = p.findings[i];
-    numbers[i] = {accounts.number(finding_account_key(finding)), providers.number(finding.provider),
-                  account_ids.number(finding.account_id ? std::string_view(*finding.account_id) : ""),
-                  resource_types.number(finding.resource_type)};
-  }
+  // The chunks' numbers as the list's, in the order of the chunks.
+  std::sort(chunks.begin(), chunks.end(), [](const Chunk& a, const Chunk& b) { return a.first < b.first; });
+  std::array<TextNumbers, 4> numbered;
+  std::vector<std::array<std::vector<std::uint32_t>, 4>> renumbered(chunks.size());
+  for (std::size_t c = 0; c < chunks.size(); ++c)
+    for (std::size_t field = 0; field < 4; ++field)
+      for (std::string_view text : chunks[c].texts[field]) renumbered[c][field].push_back(numbered[field].number(text));
+
+  sort_in_review_order(ranks, BeforeInReview{&ids});
+  ids = {};
+
+  p.order.resize(count);
+  p.keys.resize(count);
+  p.search_texts.resize(count);
+  p.co2e.resize(count);
+  p.cost.resize(count);
+  p.action.resize(count);
+  p.priority.resize(count);
   p.account.resize(count);
   p.provider.resize(count);
   p.account_id.resize(count);
   p.resource_type.resize(count);
   base::parallel_chunks(count, [&](std::size_t first, std::size_t last) {
-    for (std::size_t i = first; i < last; ++i) {
-      const std::array<std::uint32_t, 4>& of = numbers[p.order[i]];
-      p.account[i] = of[0];
-      p.provider[i] = of[1];
-      p.account_id[i] = of[2];
-      p.resource_type[i] = of[3];
+    for (std::size_t position = first; position < last; ++position) {
+      const std::uint32_t i = ranks[position].index;
+      p.order[position] = i;
+      p.keys[position] = std::move(keys[i]);
+      p.search_texts[position] = search_texts[i];
+      p.co2e[position] = co2e[i];
+      p.cost[position] = ranks[position].cost;
+      p.action[position] = action[i];
+      p.priority[position] = priority[i];
+      const auto chunk =
+          static_cast<std::size_t>(std::upper_bound(chunks.begin(), chunks.end(), i,
+                                                    [](std::size_t at, const Chunk& c) { return at < c.first; }) -
+                                   chunks.begin() - 1);
+      const std::array<std::uint32_t, 4>& of = numbers[i];
+      p.account[position] = renumbered[chunk][0][of[0]];
+      p.provider[position] = renumbered[chunk][1][of[1]];
+      p.account_id[position] = renumbered[chunk][2][of[2]];
+      p.resource_type[position] = renumbered[chunk][3][of[3]];
     }
   });
-  p.providers = providers.texts();
-  p.account_ids = account_ids.texts();
-  p.resource_types = resource_types.texts();
+  p.providers = numbered[1].texts();
+  p.account_ids = numbered[2].texts();
+  p.resource_types = numbered[3].texts();
 
   prepared_ = std::move(prepared);
   removed_.assign(count, false);

@@ -1,6 +1,8 @@
 #include "app/store_commands/findings_view_commands.h"
 
 #include <malloc.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -11,6 +13,7 @@
 #include <mutex>
 #include <shared_mutex>
 #include <stdexcept>
+#include <thread>
 #include <unordered_set>
 #include <utility>
 
@@ -128,6 +131,9 @@ class KeptView {
   std::optional<Building> built_;
 };
 
+// The niceness of a build in the background: well below the window's threads, not idle.
+constexpr int kBackgroundNice = 10;
+
 KeptView& kept_view() {
   static KeptView kept;
   return kept;
@@ -203,18 +209,23 @@ json::Prewritten open_findings_view_body(const base::AppHandle& app, FindingFilt
                                          std::int64_t page_size) {
   bool built = false;
   auto open = std::make_shared<OpenView>(current_view(app, &built));
-  const std::int64_t number = open_views().add(open);
-  if (built) give_back_freed_memory();
-  return page_answer(app, number, *open, filters, page, page_size);
+  std::vector<std::shared_ptr<OpenView>> closed;
+  const std::int64_t number = open_views().add(open, closed);
+  json::Prewritten answer = page_answer(app, number, *open, filters, page, page_size);
+  let_go_of_views(app, {closed.begin(), closed.end()}, built);
+  return answer;
 }
 
 std::shared_ptr<const std::vector<EnrichedScanResult>> kept_current_findings(const base::AppHandle& app, bool* read) {
   return current_view(app, read).given();
 }
 
-void give_back_freed_memory() {
-  // Otherwise each build of a million findings leaves some hundreds of MB with the allocator.
-  malloc_trim(0);
+void let_go_of_views(const base::AppHandle& app, std::vector<std::shared_ptr<const void>> closed, bool read) {
+  app.runtime().spawn_blocking([closed = std::move(closed), read]() mutable {
+    closed.clear();
+    // Otherwise each build of a million findings leaves some hundreds of MB with the allocator.
+    if (read) malloc_trim(0);
+  });
 }
 
 json::Prewritten get_findings_view_page_body(const base::AppHandle& app, std::int64_t view, FindingFilters filters,
@@ -250,14 +261,23 @@ json::Prewritten get_findings_view_rows_body(const base::AppHandle& app, std::in
   return out;
 }
 
-void prepare_findings_view(const base::AppHandle& app) {
+void prepare_findings_view(const base::AppHandle& app, bool in_the_background) {
   const std::filesystem::path db_path = app.state()->db_path;
-  app.runtime().spawn_blocking([db_path] {
-    try {
-      kept_view().current(base::open_store(db_path));
-    } catch (...) {
-      // The next open reads the store again and answers its error.
-    }
+  app.runtime().spawn_blocking([db_path, in_the_background] {
+    auto build = [&db_path] {
+      try {
+        kept_view().current(base::open_store(db_path));
+      } catch (...) {
+        // The next open reads the store again and answers its error.
+      }
+    };
+    if (!in_the_background) return build();
+    // A thread of its own: its priority, which the threads it starts take on, cannot be raised
+    // again, and the pool's thread must keep its own.
+    std::jthread([&build] {
+      setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kBackgroundNice);
+      build();
+    }).join();
   });
 }
 

@@ -32,17 +32,20 @@ json::Prewritten get_findings_view_rows_body(const base::AppHandle& app, std::in
 // Builds the view of the current findings on the blocking pool, for the next open to find it
 // ready (after new findings are stored). An open meanwhile waits for this build rather than
 // start another; a write meanwhile makes the next open build again; a failure is left to the
-// next open to meet.
-void prepare_findings_view(const base::AppHandle& app);
+// next open to meet. `in_the_background`: on threads below normal priority, so that what else
+// runs meanwhile (the window starting) goes first; an open that waits for it waits longer.
+void prepare_findings_view(const base::AppHandle& app, bool in_the_background = false);
 
 // The current findings as the results view last read them, in stored order: read from the store
 // (and the results view built; then `read`) only when a table they come from was written since,
 // as an open of the results does; so the inventory opened after the results reads nothing.
 std::shared_ptr<const std::vector<EnrichedScanResult>> kept_current_findings(const base::AppHandle& app,
                                                                              bool* read = nullptr);
-// Gives the allocator's free pages back to the system: called once a view that a new read
-// replaced is gone (its rows were freed on the pool's threads, in their own arenas).
-void give_back_freed_memory();
+// Lets go of the views an open closed and, when it read the store again (`read`), gives the
+// allocator's free pages back to the system (a replaced view's rows were freed on other threads,
+// in their own arenas), both on the blocking pool: at a million findings they take longer than
+// the answer they would hold up.
+void let_go_of_views(const base::AppHandle& app, std::vector<std::shared_ptr<const void>> closed, bool read);
 
 // Takes the findings of these row keys off the view.
 void remove_from_findings_view_body(const base::AppHandle& app, std::int64_t view, std::vector<std::string> keys);

@@ -101,9 +101,11 @@ json::Prewritten open_inventory_view_body(const base::AppHandle& app, std::vecto
   // The results view's read, kept while the store is unwritten: no second read of the findings.
   bool read = false;
   auto view = inventory_view_of(kept_current_findings(app, &read), std::move(metrics), std::move(providers));
-  const std::int64_t number = open_inventory_views().add(view);
-  if (read) give_back_freed_memory();
-  return inventory_page_answer(number, *view, filter, page, page_size);
+  std::vector<std::shared_ptr<const InventoryView>> closed;
+  const std::int64_t number = open_inventory_views().add(view, closed);
+  json::Prewritten answer = inventory_page_answer(number, *view, filter, page, page_size);
+  let_go_of_views(app, {closed.begin(), closed.end()}, read);
+  return answer;
 }
 
 json::Prewritten get_inventory_view_page_body(const base::AppHandle&, std::int64_t view, InventoryFilter filter,

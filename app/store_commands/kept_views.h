@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace veydrin::store_commands {
 
@@ -17,11 +18,16 @@ class KeptViews {
  public:
   explicit KeptViews(std::string closed_text) : closed_text_(std::move(closed_text)) {}
 
-  std::int64_t add(std::shared_ptr<View> view) {
+  // Keeps `view` under a new number; the views that closes are put in `closed`, for the caller
+  // to let go of after its answer (the last copy of a large view frees most of its findings).
+  std::int64_t add(std::shared_ptr<View> view, std::vector<std::shared_ptr<View>>& closed) {
     const std::scoped_lock hold(lock_);
     const std::int64_t number = ++last_;
     views_.emplace(number, std::move(view));
-    while (views_.size() > kKept) views_.erase(views_.begin());
+    while (views_.size() > kKept) {
+      closed.push_back(std::move(views_.begin()->second));
+      views_.erase(views_.begin());
+    }
     return number;
   }
   std::shared_ptr<View> find(std::int64_t number) const {

@@ -1,5 +1,8 @@
 #include "app/store/scan_results.h"
 
+#include <chrono>
+#include <thread>
+
 #include "tests/app/store/store_fixture.h"
 
 namespace veydrin::store::testing {
@@ -81,6 +84,68 @@ TEST_F(StoreTest, UndecodableFindingValuesReadAsDefaults) {
   EXPECT_EQ(results[0].action_type, "DELETE");
   EXPECT_EQ(results[1].id, "");
   EXPECT_EQ(results[1].action_type, "DELETE") << "a row stored without an action";
+}
+
+std::vector<WastedResource> joined(std::vector<std::vector<WastedResource>> parts) {
+  std::vector<WastedResource> out;
+  for (auto& part : parts) out.insert(out.end(), part.begin(), part.end());
+  return out;
+}
+
+constexpr std::size_t kOneReader = std::size_t{1} << 40;
+
+// A large list is read in ranges of rowids on several connections; joined, the parts are the
+// list one connection reads, row for row: rows taken out between others, rows far before and
+// after the rest (the outer ranges are open), undecodable values and NULLs.
+TEST_F(StoreTest, AListReadInPartsIsTheListReadAtOnce) {
+  auto pool = open();
+  std::vector<WastedResource> findings;
+  for (int i = 0; i < 60; ++i)
+    findings.push_back(finding("r-" + std::to_string(i), i * 1.5, "idle " + std::to_string(i)));
+  findings[7].account_id = "acct-1";
+  findings[8].account_name = "Prod";
+  save_scan_results(pool, findings);
+  mark_resource_handled(pool, "r-10", "AWS", std::nullopt);
+  mark_resource_handled(pool, "r-31", "AWS", std::nullopt);
+  exec(
+      "INSERT INTO scanned_resources (id, provider, region, resource_type, details, estimated_monthly_cost, "
+      "scanned_at, action_type, position) VALUES ('early', 'p', 'r', 't', 'd', 'not a number', 1, NULL, -3), "
+      "('late', 'p', 'r', 't', X'00', 2.0, 1, 'STOP', 75)");
+
+  const std::vector<WastedResource> at_once = get_scan_results(pool);
+  ASSERT_EQ(at_once.size(), 60u);
+  EXPECT_EQ(at_once.front().id, "early");
+  EXPECT_EQ(at_once.back().details, "");
+  for (std::size_t rows_per_reader : {4, 7, 25}) {
+    std::vector<std::vector<WastedResource>> parts = get_scan_results_in_parts(pool, rows_per_reader);
+    EXPECT_GT(parts.size(), 1u) << rows_per_reader;
+    EXPECT_EQ(joined(std::move(parts)), at_once) << rows_per_reader;
+  }
+  EXPECT_EQ(get_scan_results_in_parts(pool, kOneReader).size(), 1u);
+}
+
+// Every part reads the same commit: while another connection keeps replacing the list, each
+// read in parts is one whole list, never the start of one and the end of another.
+TEST_F(StoreTest, AListReadInPartsWhileItIsReplacedIsOneList) {
+  auto pool = open();
+  std::vector<WastedResource> first, second;
+  for (int i = 0; i < 48; ++i) first.push_back(finding("a-" + std::to_string(i), i));
+  for (int i = 0; i < 40; ++i) second.push_back(finding("b-" + std::to_string(i), i));
+  save_scan_results(pool, first);
+  std::jthread writer([&](std::stop_token stop) {
+    const StorePool own = open();
+    for (int i = 0; !stop.stop_requested(); ++i) {
+      save_scan_results(own, i % 2 ? first : second);
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+  });
+  for (int i = 0; i < 300; ++i) {
+    const std::vector<WastedResource> read = joined(get_scan_results_in_parts(pool, 6));
+    if (read != first && read != second) {
+      ADD_FAILURE() << "read " << read.size() << " findings of two lists";
+      break;
+    }
+  }
 }
 
 TEST_F(StoreTest, ScanHistoryAppendsAndListsNewestFirst) {

@@ -1,10 +1,14 @@
 #include "app/store_commands/findings_view.h"
 
 #include <gtest/gtest.h>
+#include <unicode/coll.h>
+#include <unicode/locid.h>
 
 #include <algorithm>
 #include <cctype>
 #include <functional>
+#include <memory>
+#include <numeric>
 
 #include "app/store_commands/findings_view_commands.h"
 #include "core/json/value.h"
@@ -117,6 +121,26 @@ TEST(FindingsView, ALongListGivesTheOrderAndSearchOfAPlainScan) {
   std::vector<std::string> expected;
   for (std::size_t position : review_order(findings)) expected.push_back(finding_key(findings[position]));
   EXPECT_EQ(keys_of(view, view.visible({}, {})), expected);
+
+  // The same order from a stable sort that compares the ids through the collation itself, with
+  // no keys made: ids of several lengths that share their start ("vol1", "vol10", "vol100").
+  UErrorCode status = U_ZERO_ERROR;
+  const std::unique_ptr<icu::Collator> collator(icu::Collator::createInstance(icu::Locale::getRoot(), status));
+  ASSERT_TRUE(U_SUCCESS(status));
+  auto rank = [](const EnrichedScanResult& f) {
+    return (f.review_priority == "urgent" ? 4 : 2) * 4 + (f.confidence_level == "high" ? 3 : 1);
+  };
+  std::vector<std::size_t> by_collation(count);
+  std::iota(by_collation.begin(), by_collation.end(), std::size_t{0});
+  std::stable_sort(by_collation.begin(), by_collation.end(), [&](std::size_t a, std::size_t b) {
+    const EnrichedScanResult &x = findings[a], &y = findings[b];
+    if (rank(x) != rank(y)) return rank(x) > rank(y);
+    if (x.estimated_monthly_cost != y.estimated_monthly_cost)
+      return x.estimated_monthly_cost > y.estimated_monthly_cost;
+    UErrorCode compared = U_ZERO_ERROR;
+    return collator->compareUTF8(x.id, y.id, compared) == UCOL_LESS;
+  });
+  EXPECT_EQ(review_order(findings), by_collation);
 
   FindingFilters search;
   search.search = "L_1";
