@@ -14,6 +14,7 @@
 
 #include "core/text/utf8.h"
 #include "platform/font_families.h"
+#include "platform/real_time_priority.h"
 
 namespace veydrin::platform {
 
@@ -448,6 +449,11 @@ std::optional<std::string> WebApp::run() {
       }
     });
   }
+  // The web engine raises this process's threads to real-time priority from this thread. Run
+  // privileged, it always may, and a real-time IPC thread spinning on the engine's allocator lock
+  // can then freeze the window for a second on a machine with two cores. The engine's own
+  // processes start with the system's capabilities as before.
+  if (drop_real_time_privilege_of_this_thread()) core.log("window threads left at normal priority");
   gtk_disable_setlocale();  // use_desktop_locale() chose it, numbers excepted
   if (!gtk_init_check(nullptr, nullptr)) return std::string("cannot open the display");
   const WindowConfig& config = core.context.window;
