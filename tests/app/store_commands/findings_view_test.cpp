@@ -236,18 +236,44 @@ struct StoreChange {
 };
 
 struct KeptReadTest : FindingsViewCommandTest {
+  void save_one_new_finding() {
+    ASSERT_TRUE(call("replace_scan_results",
+                     R"({"resources":[{"id":"vm-9","provider":"Azure","region":"westeurope",)"
+                     R"("resource_type":"Virtual Machine","details":"Idle","estimated_monthly_cost":70,)"
+                     R"("action_type":"STOP"}]})")
+                    .ok);
+  }
+  // A handle on the file of its own, opened as another program would: none of this process's watch.
+  store::sql::Connection another_process() {
+    sqlite3* handle = nullptr;
+    EXPECT_EQ(sqlite3_open_v2(db_path.c_str(), &handle, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    return store::sql::Connection(handle);
+  }
   std::vector<StoreChange> changes() {
     return {
-        {"new findings through the command",
-         [this] {
-           ASSERT_TRUE(call("replace_scan_results",
-                            R"({"resources":[{"id":"vm-9","provider":"Azure","region":"westeurope",)"
-                            R"("resource_type":"Virtual Machine","details":"Idle","estimated_monthly_cost":70,)"
-                            R"("action_type":"STOP"}]})")
-                           .ok);
-         },
+        {"new findings through the command", [this] { save_one_new_finding(); },
          [](const json::Value&, const json::Value& after, const json::Value&) {
            EXPECT_EQ(ids(after), std::vector<std::string>{"vm-9"});
+         }},
+        // The view of saved findings is prepared from them as saved, while a write may land.
+        {"new findings through the command, one of them changed at once",
+         [this] {
+           save_one_new_finding();
+           exec("UPDATE scanned_resources SET details = 'Idle for weeks'");
+         },
+         [](const json::Value&, const json::Value& after, const json::Value&) {
+           EXPECT_EQ(value_of(after, "vm-9", "details"), "Idle for weeks");
+         }},
+        {"new findings through the command, then another process's finding at once",
+         [this] {
+           save_one_new_finding();
+           another_process().exec(
+               "INSERT INTO scanned_resources (id, provider, region, resource_type, details, "
+               "estimated_monthly_cost, scanned_at, action_type, position) VALUES "
+               "('vm-8', 'Azure', 'westeurope', 'Virtual Machine', 'Idle', 4, 1760000100, 'STOP', 2)");
+         },
+         [](const json::Value&, const json::Value& after, const json::Value&) {
+           EXPECT_EQ(ids(after), (std::vector<std::string>{"vm-9", "vm-8"}));
          }},
         {"every finding deleted at once", [this] { exec("DELETE FROM scanned_resources"); },
          [](const json::Value&, const json::Value&, const json::Value& total) { EXPECT_EQ(total, 0); }},
@@ -263,11 +289,7 @@ struct KeptReadTest : FindingsViewCommandTest {
          }},
         {"another process's new findings, which this one does not count",
          [this] {
-           // A handle of its own, opened as another program would: none of this process's watch.
-           sqlite3* handle = nullptr;
-           ASSERT_EQ(sqlite3_open_v2(db_path.c_str(), &handle, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-           store::sql::Connection other(handle);
-           other.exec(
+           another_process().exec(
                "DELETE FROM scanned_resources; INSERT INTO scanned_resources (id, provider, region, resource_type, "
                "details, estimated_monthly_cost, scanned_at, action_type, position) VALUES "
                "('vm-7', 'Azure', 'westeurope', 'Virtual Machine', 'Idle', 5, 1760000100, 'STOP', 1), "
