@@ -17,6 +17,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "app/base/parallel_chunks.h"
 #include "app/store/governance_records.h"
 #include "app/store/sqlite.h"
 #include "app/store/table_writes.h"
@@ -325,14 +326,25 @@ void SavedFindingsView::committed(store::sql::Connection& connection) {
   if (counts.by_others == others_before_) generation_ = counts.generation;
 }
 
-void SavedFindingsView::prepare(const base::AppHandle& app, std::vector<WastedResource> saved) {
+void SavedFindingsView::prepare(const base::AppHandle& app, const std::vector<WastedResource>& saved) {
+  if (!generation_) return prepare_findings_view(app);
+  std::vector<WastedResource> copy = base::sized_in_parallel<WastedResource>(saved.size());
+  base::parallel_chunks(saved.size(), [&](std::size_t first, std::size_t last) {
+    std::copy(saved.begin() + static_cast<std::ptrdiff_t>(first), saved.begin() + static_cast<std::ptrdiff_t>(last),
+              copy.begin() + static_cast<std::ptrdiff_t>(first));
+  });
+  prepare(app, std::move(copy));
+}
+
+void SavedFindingsView::prepare(const base::AppHandle& app, std::vector<WastedResource>&& saved) {
   if (!generation_) return prepare_findings_view(app);
   store::StorePool pool = base::open_store(app.state()->db_path);
-  auto started = std::make_shared<KeptView::Started>(
-      kept_view().start_build(ViewMarks{pool.path(), *generation_, std::move(fingerprint_)}));
-  app.runtime().spawn_blocking([pool = std::move(pool), started, saved = std::move(saved)]() mutable {
+  ViewMarks marks{pool.path(), *generation_, std::move(fingerprint_)};
+  app.runtime().spawn_blocking([pool = std::move(pool), marks = std::move(marks), saved = std::move(saved)]() mutable {
     try {
-      kept_view().finish(std::move(*started), pool,
+      // Under way from here, not before: an open that waits for it holds a thread of the pool
+      // this build waits for.
+      kept_view().finish(kept_view().start_build(std::move(marks)), pool,
                          [&](std::int64_t now) { return saved_enriched_scan_rows(pool, now, std::move(saved)); });
     } catch (...) {
       // The next open reads the store again and answers its error.

@@ -47,7 +47,9 @@ class SavedFindingsView final : public store::FindingsSaveWatch {
   void committed(store::sql::Connection& connection) override;
   // After the save, with the findings it saved: prepares the view from them, or as
   // prepare_findings_view does when the save could not be so noted.
-  void prepare(const base::AppHandle& app, std::vector<WastedResource> saved);
+  void prepare(const base::AppHandle& app, std::vector<WastedResource>&& saved);
+  // The same with a copy of them (made on a few threads), for a caller that keeps them.
+  void prepare(const base::AppHandle& app, const std::vector<WastedResource>& saved);
 
  private:
   std::uint64_t others_before_ = 0;
