@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <functional>
 #include <future>
 #include <limits>
 #include <map>
@@ -86,10 +88,25 @@ std::int64_t soonest_due_date_from(const store::StorePool& pool, std::int64_t no
 // then costs a copy of the list of what was taken off, not a read and a build. One view is built
 // at a time; an open that finds one under way waits for it rather than build a second.
 class KeptView {
+ public:
+  // A build whose builder has not started yet: whoever takes it first runs it, the pool's task
+  // that was to run it or an open that would wait for it (which then never waits for a task
+  // queued behind it).
+  struct Queued {
+    std::atomic<bool> taken = false;
+    std::function<void()> run;
+
+    void run_unless_taken() {
+      if (!taken.exchange(true)) std::exchange(run, {})();
+    }
+  };
+
+ private:
   struct Building {
     ViewMarks marks;
     std::uint64_t serial = 0;
     std::shared_future<std::shared_ptr<const BuiltView>> view;
+    std::shared_ptr<Queued> queued;  // none for a build started at once
   };
 
  public:
@@ -108,6 +125,7 @@ class KeptView {
       if (built_ && built_->marks == marks) {
         const Building found = *built_;
         hold.unlock();
+        if (found.queued) found.queued->run_unless_taken();
         const std::shared_ptr<const BuiltView> view = found.view.get();  // waits for a build under way
         if (store::unix_now() <= view->true_until) return view->view;
         forget(found.serial);
@@ -122,11 +140,19 @@ class KeptView {
     }
   }
 
-  // A build of the view of the store as `marks` name it, under way from now on: an open that
-  // finds the store so waits for it rather than build its own.
-  Started start_build(ViewMarks marks) {
+  // A build of the view of the store as `marks` name it from the rows `rows(now)` gives, under
+  // way from now on: an open that finds the store so takes it (run by the caller of
+  // `run_unless_taken` on the answer, unless an open took it first).
+  template <class Rows>
+  std::shared_ptr<Queued> queue_build(ViewMarks marks, store::StorePool pool, Rows rows) {
+    auto queued = std::make_shared<Queued>();
     const std::scoped_lock hold(lock_);
-    return start(std::move(marks));
+    auto started = std::make_shared<Started>(start(std::move(marks)));
+    queued->run = [this, started, pool = std::move(pool), rows = std::move(rows)]() mutable {
+      finish(std::move(*started), pool, std::move(rows));
+    };
+    built_->queued = queued;
+    return queued;
   }
 
   // Builds the view of `started` from the rows `rows(now)` gives, for the opens that wait for
@@ -150,7 +176,7 @@ class KeptView {
   // With `lock_` held.
   Started start(ViewMarks marks) {
     Started started;
-    built_ = Building{std::move(marks), ++serial_, started.promise.get_future().share()};
+    built_ = Building{std::move(marks), ++serial_, started.promise.get_future().share(), nullptr};
     started.building = *built_;
     return started;
   }
@@ -340,12 +366,13 @@ void SavedFindingsView::prepare(const base::AppHandle& app, std::vector<WastedRe
   if (!generation_) return prepare_findings_view(app);
   store::StorePool pool = base::open_store(app.state()->db_path);
   ViewMarks marks{pool.path(), *generation_, std::move(fingerprint_)};
-  app.runtime().spawn_blocking([pool = std::move(pool), marks = std::move(marks), saved = std::move(saved)]() mutable {
+  const std::shared_ptr<KeptView::Queued> queued =
+      kept_view().queue_build(std::move(marks), pool, [pool, saved = std::move(saved)](std::int64_t now) mutable {
+        return saved_enriched_scan_rows(pool, now, std::move(saved));
+      });
+  app.runtime().spawn_blocking([queued] {
     try {
-      // Under way from here, not before: an open that waits for it holds a thread of the pool
-      // this build waits for.
-      kept_view().finish(kept_view().start_build(std::move(marks)), pool,
-                         [&](std::int64_t now) { return saved_enriched_scan_rows(pool, now, std::move(saved)); });
+      queued->run_unless_taken();
     } catch (...) {
       // The next open reads the store again and answers its error.
     }
