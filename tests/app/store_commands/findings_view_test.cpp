@@ -5,12 +5,16 @@
 #include <unicode/locid.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
+#include <chrono>
 #include <functional>
+#include <future>
 #include <memory>
 #include <numeric>
 
 #include "app/store_commands/findings_view_commands.h"
+#include "app/store_commands/scan_results_commands.h"
 #include "core/json/value.h"
 #include "tests/app/store_commands/command_fixture.h"
 #include "tests/app/store_commands/view_fixture.h"
@@ -224,6 +228,31 @@ TEST_F(FindingsViewCommandTest, PagesKeysRowsAndRemovalOfAnOpenView) {
             refused("The findings view has closed; reload the scan results"));
   EXPECT_EQ(call("get_findings_view_keys", R"({"view":999999,)" + filters + "}"),
             refused("The findings view has closed; reload the scan results"));
+}
+
+// The view of findings just saved is built on the blocking pool; an open that finds it still
+// queued there (behind busy threads) builds it itself rather than wait for the pool.
+TEST_F(FindingsViewCommandTest, AnOpenBuildsAViewOfSavedFindingsStillQueued) {
+  create_store();
+  std::promise<void> release;
+  const std::shared_future<void> released = release.get_future().share();
+  auto busy_ended = std::make_shared<std::atomic<int>>(0);
+  for (int i = 0; i < 2; ++i)  // every thread of the fixture's blocking pool
+    runtime.spawn_blocking([released, busy_ended] {
+      released.wait_for(std::chrono::seconds(20));
+      ++*busy_ended;
+    });
+  replace_scan_results_body(app, {WastedResource{.id = "vm-9",
+                                                 .provider = "Azure",
+                                                 .region = "westeurope",
+                                                 .resource_type = "Virtual Machine",
+                                                 .details = "Idle",
+                                                 .estimated_monthly_cost = 70,
+                                                 .action_type = "STOP"}});
+  const json::Value opened = json::parse(open_findings_view_body(app, FindingFilters{}, 0, 10).text);
+  EXPECT_EQ(*busy_ended, 0) << "the open waited for the pool";
+  release.set_value();
+  EXPECT_EQ(ids(opened.at("rows")), std::vector<std::string>{"vm-9"});
 }
 
 // The writes to what the results view is built from, each way the store can be written, and a
