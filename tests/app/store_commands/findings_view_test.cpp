@@ -272,10 +272,12 @@ struct KeptReadTest : FindingsViewCommandTest {
                      R"("action_type":"STOP"}]})")
                     .ok);
   }
-  // A handle on the file of its own, opened as another program would: none of this process's watch.
+  // A handle on the file of its own, opened as another program would: none of this process's
+  // watch; it waits for a lock as the program does (a view may still be read in the background).
   store::sql::Connection another_process() {
     sqlite3* handle = nullptr;
     EXPECT_EQ(sqlite3_open_v2(db_path.c_str(), &handle, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    sqlite3_busy_timeout(handle, store::sql::kLockWaitMs);
     return store::sql::Connection(handle);
   }
   std::vector<StoreChange> changes() {
