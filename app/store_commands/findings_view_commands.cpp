@@ -140,9 +140,9 @@ class KeptView {
     }
   }
 
-  // A build of the view of the store as `marks` name it from the rows `rows(now)` gives, under
-  // way from now on: an open that finds the store so takes it (run by the caller of
-  // `run_unless_taken` on the answer, unless an open took it first).
+  // A build of the view of the store as `marks` name it, from the rows `rows(now)` gives, under
+  // way from now on: run by whoever first calls `run_unless_taken` on the answer, the caller's
+  // own task or an open that finds the store so.
   template <class Rows>
   std::shared_ptr<Queued> queue_build(ViewMarks marks, store::StorePool pool, Rows rows) {
     auto queued = std::make_shared<Queued>();
