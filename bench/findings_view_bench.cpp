@@ -1,6 +1,7 @@
 // The results screen's findings view at a large account's scale (100,000 and 1,000,000 findings
 // shaped as the browser benchmark seeds them): reading and enriching the rows it is built from,
-// building it from them, opening it after a write to the findings (read and build), and opening
+// building it from them, opening it after a write to the findings (read and build), after new
+// findings were saved through the command (built from them as saved), and opening
 // it again while nothing it was built from changed (the kept view, copied for the screen), with
 // the process's resident memory after opens that build. Figures only; the screen's goal is
 // first rows within 1 s.
@@ -24,6 +25,7 @@
 #include "app/store/unix_time.h"
 #include "app/store_commands/findings_view.h"
 #include "app/store_commands/findings_view_commands.h"
+#include "app/store_commands/scan_results_commands.h"
 
 namespace {
 
@@ -125,6 +127,21 @@ void ViewOpenAfterWrite(benchmark::State& state) {
   state.counters["resident_MB"] = resident_mb();
 }
 BENCHMARK(ViewOpenAfterWrite)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Each open follows new findings saved through the command (as the seeding of the browser
+// benchmark saves them, and a scan its own): the view is prepared from them as saved, on the
+// blocking pool, and the open waits for it. From the save's answer to the open's.
+void ViewOpenAfterSave(benchmark::State& state) {
+  const ViewStore& bench = view_store(static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) {
+    state.PauseTiming();
+    store_commands::replace_scan_results_body(bench.app, store::get_scan_results(bench.pool()));
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(store_commands::open_findings_view_body(bench.app, no_filters(), 0, 100));
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(ViewOpenAfterSave)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void ViewOpenKept(benchmark::State& state) {
   const ViewStore& bench = view_store(static_cast<std::size_t>(state.range(0)));

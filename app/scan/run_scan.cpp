@@ -112,7 +112,7 @@ jobs::ScanOutcome run_scan(const base::AppHandle& app, const ScanRequest& reques
   store::StorePool pool = base::open_store(app.state()->db_path);
   if (request.demo_mode) {
     auto findings = jobs::generate_demo_data();
-    store::save_scan_results(pool, findings);
+    store::save_scan_results(pool, findings, endpoints.findings_save);
     return findings;
   }
   ScanState scan{.app = app,

@@ -169,7 +169,8 @@ CompletedScan complete_scan(ScanState& scan) {
   const auto count = static_cast<std::int64_t>(totals.findings.size());
 
   // The history row and the findings are one change: a failed save leaves neither.
-  auto history_id = store::save_scan_outcome(scan.store, totals.findings, total_savings, count, scan_meta);
+  auto history_id = store::save_scan_outcome(scan.store, totals.findings, total_savings, count, scan_meta,
+                                             scan.endpoints.findings_save);
   CompletedScan completed{
       history_id ? "scan-history-" + std::to_string(*history_id) : "scan-" + std::to_string(base::now_unix_ts()),
       total_savings};

@@ -23,6 +23,7 @@
 #include "app/scan/rule_gating.h"
 #include "app/scan/step_protocol.h"
 #include "app/store/cloud_profiles.h"
+#include "app/store/scan_results.h"
 #include "app/store/store_pool.h"
 #include "core/model/policy.h"
 
@@ -42,6 +43,8 @@ struct ScanEndpoints {
   net::EndpointOverrides endpoints;  // by provider key and service (AWS: service prefix)
   // Started on the side once a scan has stored its results; none when empty.
   std::function<void(const base::AppHandle&)> metric_refresh;
+  // Looks on at the scan's save of its findings; none when null.
+  store::FindingsSaveWatch* findings_save = nullptr;
 };
 
 struct ScanState {

@@ -81,9 +81,11 @@ int run() {
   jobs::install_scan_routine([](const base::AppHandle& handle, const jobs::ScanOptions& request) {
     scan::ScanEndpoints endpoints;
     endpoints.metric_refresh = [](const base::AppHandle& app) { monitor::start_post_scan_refresh(app); };
+    store_commands::SavedFindingsView saved;
+    endpoints.findings_save = &saved;
     jobs::ScanOutcome outcome = scan::run_scan(handle, request, endpoints);
     // The results' view of the new findings is built in the background, ready when it is asked.
-    store_commands::prepare_findings_view(handle);
+    saved.prepare(handle, outcome.findings);
     return outcome;
   });
   notifications::install_scan_job_notifications();

@@ -10,6 +10,7 @@
 #include "app/store/audit_log.h"
 #include "app/store/row_decoder.h"
 #include "app/store/unix_time.h"
+#include "core/text/utf8.h"
 
 namespace veydrin::store {
 namespace {
@@ -42,18 +43,24 @@ std::int64_t insert_history(sql::Connection& connection, const std::vector<Waste
   return id;
 }
 
+void commit_watched(sql::Connection& connection, sql::Transaction& transaction, FindingsSaveWatch* watch) {
+  if (watch) watch->written(connection);
+  transaction.commit();
+  if (watch) watch->committed(connection);
+}
+
 }  // namespace
 
-void save_scan_results(const StorePool& pool, const std::vector<WastedResource>& findings) {
+void save_scan_results(const StorePool& pool, const std::vector<WastedResource>& findings, FindingsSaveWatch* watch) {
   auto connection = pool.acquire();
   sql::Transaction transaction(*connection, sql::Transaction::Mode::Immediate);
   replace_findings(*connection, findings, unix_now());
-  transaction.commit();
+  commit_watched(*connection, transaction, watch);
 }
 
 std::optional<std::int64_t> save_scan_outcome(const StorePool& pool, const std::vector<WastedResource>& findings,
                                               double total_waste, std::int64_t resource_count,
-                                              const std::string& scan_meta_json) {
+                                              const std::string& scan_meta_json, FindingsSaveWatch* watch) {
   std::int64_t now = unix_now();
   auto connection = pool.acquire();
   sql::Transaction transaction(*connection, sql::Transaction::Mode::Immediate);
@@ -66,7 +73,7 @@ std::optional<std::int64_t> save_scan_outcome(const StorePool& pool, const std::
   }
   connection->exec("RELEASE scan_history_row");
   replace_findings(*connection, findings, now);
-  transaction.commit();
+  commit_watched(*connection, transaction, watch);
   return id;
 }
 
@@ -100,6 +107,14 @@ std::vector<WastedResource> read_findings(sql::Statement& select, std::size_t ex
 }
 
 constexpr std::size_t kMaxReaders = 8;
+
+// Text that the read cannot decode reads as its default.
+void decodable_or(std::string& text, std::string fallback) {
+  if (!text::is_valid_utf8(text)) text = std::move(fallback);
+}
+void decodable_or_none(std::optional<std::string>& text) {
+  if (text && !text::is_valid_utf8(*text)) text.reset();
+}
 
 // The rowids [first, last] split into `count` ranges of about the same size, the first open
 // below and the last open above, so that together they hold every row whatever was written
@@ -198,6 +213,17 @@ std::optional<std::vector<std::vector<WastedResource>>> read_split(const StorePo
 }
 
 }  // namespace
+
+WastedResource as_read_back(WastedResource finding) {
+  for (std::string* text : {&finding.id, &finding.provider, &finding.region, &finding.resource_type, &finding.details})
+    decodable_or(*text, "");
+  decodable_or(finding.action_type, default_action());
+  decodable_or_none(finding.account_id);
+  decodable_or_none(finding.account_name);
+  // The store keeps a whole number as an integer, and so reads a negative zero back as zero.
+  if (finding.estimated_monthly_cost == 0) finding.estimated_monthly_cost = 0.0;
+  return finding;
+}
 
 std::vector<std::vector<WastedResource>> get_scan_results_in_parts(const StorePool& pool, std::size_t rows_per_reader) {
   auto connection = pool.acquire();

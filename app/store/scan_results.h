@@ -42,9 +42,23 @@ struct DashboardStats {
   bool operator==(const DashboardStats&) const = default;
 };
 
+// Looks on at a save of the findings, on the saving connection: once they are written (the
+// store's write lock held, the commit still to come) and once they are committed (the
+// connection not yet given back to the pool). Neither is called when the save fails.
+class FindingsSaveWatch {
+ public:
+  virtual ~FindingsSaveWatch() = default;
+  virtual void written(sql::Connection& connection) = 0;
+  virtual void committed(sql::Connection& connection) = 0;
+};
+
 // Replaces the current findings with `findings`, in one transaction; findings that share an
 // id are all kept. On failure the previous list stays.
-void save_scan_results(const StorePool& pool, const std::vector<WastedResource>& findings);
+void save_scan_results(const StorePool& pool, const std::vector<WastedResource>& findings,
+                       FindingsSaveWatch* watch = nullptr);
+// A finding as a read of the current findings gives it back once it is saved: the values the
+// store keeps as they are, those it cannot keep as the read decodes them.
+WastedResource as_read_back(WastedResource finding);
 // The current findings in the order they were saved. A value that cannot be decoded reads as
 // its default (empty text, 0.0, "DELETE" for action_type); so does a NULL action_type.
 std::vector<WastedResource> get_scan_results(const StorePool& pool);
@@ -74,7 +88,7 @@ std::int64_t save_scan_history(const StorePool& pool, const std::vector<WastedRe
 // saved; when the findings cannot be replaced neither is kept and the store's error is thrown.
 std::optional<std::int64_t> save_scan_outcome(const StorePool& pool, const std::vector<WastedResource>& findings,
                                               double total_waste, std::int64_t resource_count,
-                                              const std::string& scan_meta_json);
+                                              const std::string& scan_meta_json, FindingsSaveWatch* watch = nullptr);
 // Every stored scan, newest first (of two stored in the same second, the later-inserted first);
 // one undecodable row fails the call.
 std::vector<ScanHistoryItem> get_scan_history(const StorePool& pool);

@@ -11,8 +11,9 @@ namespace veydrin::store::sql {
 namespace {
 
 struct TableWriteWatch {
-  std::vector<std::string> written;    // tables written in the open transaction
-  std::vector<std::string> committed;  // those of the last commit, until it is visible
+  std::vector<std::string> written;                        // tables written in the open transaction
+  std::vector<std::string> committed;                      // those of the last commit, until it is visible
+  std::unordered_map<std::string, std::uint64_t> counted;  // what this handle's commits counted
 };
 
 // SQLite's own default: the WAL hook below replaces the one that checkpoints at this size.
@@ -45,11 +46,14 @@ Generations& generations() {
   return all;
 }
 
-void count(const std::vector<std::string>& tables) {
+void count(TableWriteWatch& watch, const std::vector<std::string>& tables) {
   if (tables.empty()) return;
   Generations& all = generations();
   const std::scoped_lock hold(all.lock);
-  for (const std::string& table : tables) ++all.by_table[table];
+  for (const std::string& table : tables) {
+    ++all.by_table[table];
+    ++watch.counted[table];
+  }
 }
 
 void note_written(TableWriteWatch& watch, const char* table) {
@@ -84,7 +88,7 @@ void on_row_change(void* arg, int, const char*, const char* table, sqlite3_int64
 
 int on_commit(void* arg) {
   auto& watch = *static_cast<TableWriteWatch*>(arg);
-  count(watch.written);
+  count(watch, watch.written);
   watch.committed = std::move(watch.written);
   watch.written.clear();
   return 0;
@@ -94,7 +98,7 @@ void on_rollback(void* arg) { static_cast<TableWriteWatch*>(arg)->written.clear(
 
 int on_wal_commit(void* arg, sqlite3* db, const char* database, int pages) {
   auto& watch = *static_cast<TableWriteWatch*>(arg);
-  count(watch.committed);
+  count(watch, watch.committed);
   watch.committed.clear();
   if (pages >= kAutoCheckpointPages) sqlite3_wal_checkpoint(db, database);
   return SQLITE_OK;
@@ -136,12 +140,25 @@ void unwatch_table_writes(sqlite3* db) {
 }
 
 std::uint64_t table_write_generation(std::span<const std::string_view> tables) {
+  return table_write_counts(nullptr, tables).generation;
+}
+
+TableWriteCounts table_write_counts(sqlite3* db, std::span<const std::string_view> tables) {
   Generations& all = generations();
   const std::scoped_lock hold(all.lock);
-  std::uint64_t sum = 0;
-  for (std::string_view table : tables)
-    if (const auto found = all.by_table.find(table_key(table)); found != all.by_table.end()) sum += found->second;
-  return sum;
+  const auto watch = db ? all.watches.find(db) : all.watches.end();
+  TableWriteCounts counts;
+  for (std::string_view table : tables) {
+    const std::string key = table_key(table);
+    const auto found = all.by_table.find(key);
+    if (found == all.by_table.end()) continue;
+    counts.generation += found->second;
+    counts.by_others += found->second;
+    if (watch == all.watches.end()) continue;
+    if (const auto own = watch->second->counted.find(key); own != watch->second->counted.end())
+      counts.by_others -= own->second;
+  }
+  return counts;
 }
 
 }  // namespace veydrin::store::sql

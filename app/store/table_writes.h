@@ -25,4 +25,12 @@ void unwatch_table_writes(sqlite3* db);
 // The sum of these tables' write counts (names as in the schema, any case).
 std::uint64_t table_write_generation(std::span<const std::string_view> tables);
 
+// That generation, and the part of it that commits through other handles than `db` counted: read
+// at once, so that a writer can tell whether anything but its own commit was counted meanwhile.
+struct TableWriteCounts {
+  std::uint64_t generation = 0;
+  std::uint64_t by_others = 0;
+};
+TableWriteCounts table_write_counts(sqlite3* db, std::span<const std::string_view> tables);
+
 }  // namespace veydrin::store::sql

@@ -128,9 +128,9 @@ void enrich_current_findings(const store::StorePool& pool, std::int64_t now, Tex
   }
 }
 
-// The enriched findings as one list, made on a few threads.
-std::vector<EnrichedScanResult> collect_enriched(const store::StorePool& pool, std::int64_t now, Texts texts) {
-  std::vector<std::vector<WastedResource>> parts = store::get_scan_results_in_parts(pool);
+// The enriched findings of these parts as one list, made on a few threads.
+std::vector<EnrichedScanResult> collect_enriched(const store::StorePool& pool, std::int64_t now, Texts texts,
+                                                 std::vector<std::vector<WastedResource>> parts) {
   const Enricher enrich(pool, now, parts);
   // Where each part starts in the list.
   std::vector<std::size_t> starts;
@@ -159,7 +159,7 @@ std::vector<EnrichedScanResult> collect_enriched(const store::StorePool& pool, s
 }  // namespace
 
 std::vector<EnrichedScanResult> current_enriched_scan_results(const store::StorePool& pool, std::int64_t now) {
-  return collect_enriched(pool, now, Texts::With);
+  return collect_enriched(pool, now, Texts::With, store::get_scan_results_in_parts(pool));
 }
 
 namespace {
@@ -243,7 +243,17 @@ json::Prewritten current_enriched_scan_rows_json(const store::StorePool& pool, s
 }
 
 std::vector<EnrichedScanResult> current_enriched_scan_rows(const store::StorePool& pool, std::int64_t now) {
-  return collect_enriched(pool, now, Texts::Without);
+  return collect_enriched(pool, now, Texts::Without, store::get_scan_results_in_parts(pool));
+}
+
+std::vector<EnrichedScanResult> saved_enriched_scan_rows(const store::StorePool& pool, std::int64_t now,
+                                                         std::vector<WastedResource> saved) {
+  base::parallel_chunks(saved.size(), [&](std::size_t first, std::size_t last) {
+    for (std::size_t i = first; i < last; ++i) saved[i] = store::as_read_back(std::move(saved[i]));
+  });
+  std::vector<std::vector<WastedResource>> parts;
+  parts.push_back(std::move(saved));
+  return collect_enriched(pool, now, Texts::Without, std::move(parts));
 }
 
 void write_enriched_rows_table(json::Writer& writer, std::span<const EnrichedScanResult* const> rows) {

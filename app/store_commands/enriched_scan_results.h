@@ -12,6 +12,7 @@
 #include "app/store/store_pool.h"
 #include "core/json/codec.h"
 #include "core/json/prewritten.h"
+#include "core/model/wasted_resource.h"
 
 namespace veydrin::store_commands {
 
@@ -55,6 +56,10 @@ json::Prewritten get_enriched_scan_results_body(const base::AppHandle& app);
 json::Prewritten current_enriched_scan_rows_json(const store::StorePool& pool, std::int64_t now);
 // Those rows as records, their explanation texts left empty.
 std::vector<EnrichedScanResult> current_enriched_scan_rows(const store::StorePool& pool, std::int64_t now);
+// The same rows when the current findings are `saved`, just stored in this order: what the read
+// would give, without reading the findings back (their lifecycle records and attribution are read).
+std::vector<EnrichedScanResult> saved_enriched_scan_rows(const store::StorePool& pool, std::int64_t now,
+                                                         std::vector<WastedResource> saved);
 // Writes these records as such a table.
 void write_enriched_rows_table(json::Writer& writer, std::span<const EnrichedScanResult* const> rows);
 // Writes the records at these positions of a list as such a table.

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <functional>
 #include <future>
 #include <limits>
 #include <map>
@@ -17,6 +19,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "app/base/parallel_chunks.h"
 #include "app/store/governance_records.h"
 #include "app/store/sqlite.h"
 #include "app/store/table_writes.h"
@@ -44,10 +47,9 @@ constexpr std::array<std::string_view, 3> kViewTables{"scanned_resources", "find
 // the lifecycle records' latest change and due dates. This process's writes are counted exactly
 // (table_writes.h); another instance of the program on the same file is only seen through these,
 // each read through an index or a small table.
-std::string tables_fingerprint(const store::StorePool& pool) {
-  auto connection = pool.acquire();
+std::string tables_fingerprint(store::sql::Connection& connection) {
   store::sql::Statement read(
-      *connection,
+      connection,
       "SELECT (SELECT COUNT(*) FROM scanned_resources) || ':' || "
       "COALESCE((SELECT rowid || '@' || scanned_at FROM scanned_resources ORDER BY rowid DESC LIMIT 1), '') || ':' || "
       "(SELECT COUNT(*) || '@' || COALESCE(MAX(updated_at), '') || '@' || TOTAL(due_at) FROM finding_lifecycle) || "
@@ -55,6 +57,17 @@ std::string tables_fingerprint(const store::StorePool& pool) {
   read.step();
   return read.get<std::string>("v");
 }
+
+std::string tables_fingerprint(const store::StorePool& pool) { return tables_fingerprint(*pool.acquire()); }
+
+// Which state of which store a view was built from: a view is kept while these stay.
+struct ViewMarks {
+  std::filesystem::path path;
+  std::uint64_t generation = 0;
+  std::string fingerprint;
+
+  bool operator==(const ViewMarks&) const = default;
+};
 
 // A built view and the last second it stays true: a due date ahead makes its finding overdue
 // once it has passed.
@@ -76,50 +89,97 @@ std::int64_t soonest_due_date_from(const store::StorePool& pool, std::int64_t no
 // at a time; an open that finds one under way waits for it rather than build a second.
 class KeptView {
  public:
+  // A build whose builder has not started yet: whoever takes it first runs it, the pool's task
+  // that was to run it or an open that would wait for it (which then never waits for a task
+  // queued behind it).
+  struct Queued {
+    std::atomic<bool> taken = false;
+    std::function<void()> run;
+
+    void run_unless_taken() {
+      if (!taken.exchange(true)) std::exchange(run, {})();
+    }
+  };
+
+ private:
+  struct Building {
+    ViewMarks marks;
+    std::uint64_t serial = 0;
+    std::shared_future<std::shared_ptr<const BuiltView>> view;
+    std::shared_ptr<Queued> queued;  // none for a build started at once
+  };
+
+ public:
+  // A build under way, for its builder to finish.
+  struct Started {
+    Building building;
+    std::promise<std::shared_ptr<const BuiltView>> promise;
+  };
+
   // `built` tells whether this call built the view (rather than found it).
   FindingsView current(const store::StorePool& pool, bool* built = nullptr) {
     for (;;) {
       std::unique_lock hold(lock_);
       // Taken before the store is read: a write while it is read leaves the view marked older.
-      const std::uint64_t generation = store::sql::table_write_generation(kViewTables);
-      const std::string fingerprint = tables_fingerprint(pool);
-      if (built_ && built_->path == pool.path() && built_->generation == generation &&
-          built_->fingerprint == fingerprint) {
+      ViewMarks marks{pool.path(), store::sql::table_write_generation(kViewTables), tables_fingerprint(pool)};
+      if (built_ && built_->marks == marks) {
         const Building found = *built_;
         hold.unlock();
+        if (found.queued) found.queued->run_unless_taken();
         const std::shared_ptr<const BuiltView> view = found.view.get();  // waits for a build under way
         if (store::unix_now() <= view->true_until) return view->view;
         forget(found.serial);
         continue;
       }
-      std::promise<std::shared_ptr<const BuiltView>> promise;
-      built_ = Building{pool.path(), generation, fingerprint, ++serial_, promise.get_future().share()};
-      const Building mine = *built_;
+      Started mine = start(std::move(marks));
       hold.unlock();
-      try {
-        const std::int64_t now = store::unix_now();
-        const std::int64_t true_until = soonest_due_date_from(pool, now);
-        promise.set_value(std::make_shared<const BuiltView>(
-            BuiltView{FindingsView(current_enriched_scan_rows(pool, now)), true_until}));
-      } catch (...) {
-        // Those waiting for it fail with the same error; the next open builds again.
-        promise.set_exception(std::current_exception());
-        forget(mine.serial);
-        throw;
-      }
+      FindingsView view =
+          finish(std::move(mine), pool, [&pool](std::int64_t now) { return current_enriched_scan_rows(pool, now); });
       if (built) *built = true;
-      return mine.view.get()->view;
+      return view;
     }
   }
 
+  // A build of the view of the store as `marks` name it, from the rows `rows(now)` gives, under
+  // way from now on: run by whoever first calls `run_unless_taken` on the answer, the caller's
+  // own task or an open that finds the store so.
+  template <class Rows>
+  std::shared_ptr<Queued> queue_build(ViewMarks marks, store::StorePool pool, Rows rows) {
+    auto queued = std::make_shared<Queued>();
+    const std::scoped_lock hold(lock_);
+    auto started = std::make_shared<Started>(start(std::move(marks)));
+    queued->run = [this, started, pool = std::move(pool), rows = std::move(rows)]() mutable {
+      finish(std::move(*started), pool, std::move(rows));
+    };
+    built_->queued = queued;
+    return queued;
+  }
+
+  // Builds the view of `started` from the rows `rows(now)` gives, for the opens that wait for
+  // it and the later ones.
+  template <class Rows>
+  FindingsView finish(Started started, const store::StorePool& pool, Rows rows) {
+    try {
+      const std::int64_t now = store::unix_now();
+      const std::int64_t true_until = soonest_due_date_from(pool, now);
+      started.promise.set_value(std::make_shared<const BuiltView>(BuiltView{FindingsView(rows(now)), true_until}));
+    } catch (...) {
+      // Those waiting for it fail with the same error; the next open builds again.
+      started.promise.set_exception(std::current_exception());
+      forget(started.building.serial);
+      throw;
+    }
+    return started.building.view.get()->view;
+  }
+
  private:
-  struct Building {
-    std::filesystem::path path;
-    std::uint64_t generation = 0;
-    std::string fingerprint;
-    std::uint64_t serial = 0;
-    std::shared_future<std::shared_ptr<const BuiltView>> view;
-  };
+  // With `lock_` held.
+  Started start(ViewMarks marks) {
+    Started started;
+    built_ = Building{std::move(marks), ++serial_, started.promise.get_future().share(), nullptr};
+    started.building = *built_;
+    return started;
+  }
 
   void forget(std::uint64_t serial) {
     const std::scoped_lock hold(lock_);
@@ -278,6 +338,44 @@ void prepare_findings_view(const base::AppHandle& app, bool in_the_background) {
       setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kBackgroundNice);
       build();
     }).join();
+  });
+}
+
+void SavedFindingsView::written(store::sql::Connection& connection) {
+  others_before_ = store::sql::table_write_counts(connection.handle(), kViewTables).by_others;
+  // The store as the commit will leave it: the write lock is held until then.
+  fingerprint_ = tables_fingerprint(connection);
+}
+
+void SavedFindingsView::committed(store::sql::Connection& connection) {
+  const store::sql::TableWriteCounts counts = store::sql::table_write_counts(connection.handle(), kViewTables);
+  if (counts.by_others == others_before_) generation_ = counts.generation;
+}
+
+void SavedFindingsView::prepare(const base::AppHandle& app, const std::vector<WastedResource>& saved) {
+  if (!generation_) return prepare_findings_view(app);
+  std::vector<WastedResource> copy = base::sized_in_parallel<WastedResource>(saved.size());
+  base::parallel_chunks(saved.size(), [&](std::size_t first, std::size_t last) {
+    std::copy(saved.begin() + static_cast<std::ptrdiff_t>(first), saved.begin() + static_cast<std::ptrdiff_t>(last),
+              copy.begin() + static_cast<std::ptrdiff_t>(first));
+  });
+  prepare(app, std::move(copy));
+}
+
+void SavedFindingsView::prepare(const base::AppHandle& app, std::vector<WastedResource>&& saved) {
+  if (!generation_) return prepare_findings_view(app);
+  store::StorePool pool = base::open_store(app.state()->db_path);
+  ViewMarks marks{pool.path(), *generation_, std::move(fingerprint_)};
+  const std::shared_ptr<KeptView::Queued> queued =
+      kept_view().queue_build(std::move(marks), pool, [pool, saved = std::move(saved)](std::int64_t now) mutable {
+        return saved_enriched_scan_rows(pool, now, std::move(saved));
+      });
+  app.runtime().spawn_blocking([queued] {
+    try {
+      queued->run_unless_taken();
+    } catch (...) {
+      // The next open reads the store again and answers its error.
+    }
   });
 }
 

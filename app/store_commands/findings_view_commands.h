@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/base/app_handle.h"
+#include "app/store/scan_results.h"
 #include "app/store_commands/findings_view.h"
 #include "core/json/prewritten.h"
 
@@ -35,6 +36,26 @@ json::Prewritten get_findings_view_rows_body(const base::AppHandle& app, std::in
 // next open to meet. `in_the_background`: on threads below normal priority, so that what else
 // runs meanwhile (the window starting) goes first; an open that waits for it waits longer.
 void prepare_findings_view(const base::AppHandle& app, bool in_the_background = false);
+
+// Watches a save of the findings through this process, so that the view can be prepared from
+// the findings as saved rather than read back: it notes the store as the save commits it, when
+// nothing but the save was counted between its write and its commit. A view of a store written
+// since is built again at the next open, as any kept view is.
+class SavedFindingsView final : public store::FindingsSaveWatch {
+ public:
+  void written(store::sql::Connection& connection) override;
+  void committed(store::sql::Connection& connection) override;
+  // After the save, with the findings it saved: prepares the view from them, or as
+  // prepare_findings_view does when the save could not be so noted.
+  void prepare(const base::AppHandle& app, std::vector<WastedResource>&& saved);
+  // The same with a copy of them (made on a few threads), for a caller that keeps them.
+  void prepare(const base::AppHandle& app, const std::vector<WastedResource>& saved);
+
+ private:
+  std::uint64_t others_before_ = 0;
+  std::string fingerprint_;
+  std::optional<std::uint64_t> generation_;
+};
 
 // The current findings as the results view last read them, in stored order: read from the store
 // (and the results view built; then `read`) only when a table they come from was written since,

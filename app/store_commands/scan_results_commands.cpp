@@ -11,8 +11,9 @@ std::vector<WastedResource> get_scan_results_body(const base::AppHandle& app) {
 }
 
 void replace_scan_results_body(const base::AppHandle& app, std::vector<WastedResource> resources) {
-  with_store(app, [&](const store::StorePool& pool) { store::save_scan_results(pool, resources); });
-  prepare_findings_view(app);
+  SavedFindingsView saved;
+  with_store(app, [&](const store::StorePool& pool) { store::save_scan_results(pool, resources, &saved); });
+  saved.prepare(app, std::move(resources));
 }
 
 void clear_scan_results_body(const base::AppHandle& app) {

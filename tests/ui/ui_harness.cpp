@@ -262,9 +262,11 @@ void install_endpoints(const base::OutsideEndpoints& outside) {
       monitor.endpoints = outside.endpoints;
       veydrin::monitor::start_post_scan_refresh(handle, std::move(monitor));
     };
+    veydrin::store_commands::SavedFindingsView saved;
+    endpoints.findings_save = &saved;
     veydrin::jobs::ScanOutcome outcome = veydrin::scan::run_scan(app, request, endpoints);
     // As the program does: the results' view of the new findings is built before it is asked.
-    veydrin::store_commands::prepare_findings_view(app);
+    saved.prepare(app, outcome.findings);
     return outcome;
   });
 }

@@ -62,5 +62,25 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
+// A writer tells its own commits from the others': those through its handle count in the
+// generation only, those through any other handle (here two, one of each table) in both.
+TEST_F(StoreTest, ItsOwnCommitsCountApartFromOtherHandles) {
+  open();
+  constexpr std::array<std::string_view, 2> tables{"scanned_resources", "settings"};
+  sql::Connection mine = raw(), other = raw();
+  const sql::TableWriteCounts before = sql::table_write_counts(mine.handle(), tables);
+  mine.exec("BEGIN IMMEDIATE; DELETE FROM scanned_resources; INSERT INTO settings VALUES ('a', 'b'); COMMIT");
+  const sql::TableWriteCounts after_mine = sql::table_write_counts(mine.handle(), tables);
+  EXPECT_GT(after_mine.generation, before.generation);
+  EXPECT_EQ(after_mine.by_others, before.by_others);
+  EXPECT_EQ(sql::table_write_counts(other.handle(), tables).by_others, after_mine.generation)
+      << "for another handle, all of them are others'";
+  other.exec("INSERT OR REPLACE INTO settings VALUES ('a', 'c')");
+  const sql::TableWriteCounts after_other = sql::table_write_counts(mine.handle(), tables);
+  EXPECT_GT(after_other.by_others, after_mine.by_others);
+  EXPECT_EQ(after_other.generation - after_mine.generation, after_other.by_others - after_mine.by_others);
+  EXPECT_EQ(sql::table_write_counts(nullptr, tables).by_others, after_other.generation);
+}
+
 }  // namespace
 }  // namespace veydrin::store::testing

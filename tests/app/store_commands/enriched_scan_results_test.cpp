@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
+
+#include "app/base/store_access.h"
+#include "app/store/scan_results.h"
+#include "app/store_commands/findings_view.h"
 #include "core/json/value.h"
 #include "tests/app/store_commands/command_fixture.h"
 
@@ -172,6 +178,81 @@ TEST_F(EnrichedTest, AFailingReadAnswersItsTextAndNoList) {
       "VALUES ('i-2', 'AWS', X'00', 1, 1)");
   EXPECT_EQ(call("get_enriched_scan_results"),
             refused(R"(error occurred while decoding column \"status\": mismatched types; expected TEXT, found BLOB)"));
+}
+
+// Findings that a save keeps only in part or whose rows are easily told apart wrongly: one id in
+// several accounts and twice without one (their attribution key shared), an empty account name
+// beside none, text the read cannot decode, a NUL inside a text, text beyond ASCII, a negative
+// zero, costs that round in binary, tiny and huge costs.
+std::vector<WastedResource> awkward_findings() {
+  auto finding = [](std::string id, std::string provider, double cost) {
+    return WastedResource{.id = std::move(id),
+                          .provider = std::move(provider),
+                          .region = "eu-west-1",
+                          .resource_type = "EBS Volume",
+                          .details = "Unattached volume (100 GB)",
+                          .estimated_monthly_cost = cost};
+  };
+  std::vector<WastedResource> out;
+  out.push_back(finding("vol-1", "AWS", 8));
+  out.back().account_id = "aws:prod";
+  out.back().account_name = "Prod";
+  out.push_back(finding("vol-1", "AWS", 8));
+  out.back().account_id = "aws:dev";
+  out.back().account_name = "Dev";
+  out.push_back(finding("vol-1", "AWS", 0.1 + 0.2));  // attributed by the scan's key
+  out.push_back(finding("i-2", "AWS", 2.675));
+  out.back().action_type = "RIGHTSIZE";
+  out.push_back(finding("i-2", "AWS", 2.675));  // the same key twice: attributed to neither
+  out.back().action_type = "RIGHTSIZE";
+  out.push_back(finding("disque-é", "Azure", -0.0));
+  out.back().details = "Disque non attaché — 日本語 ﬁ";
+  out.back().account_name = "";
+  out.push_back(finding("snap-Ⅻ", "GCP", 4.9e-324));
+  out.back().details = std::string("before\0after", 12);
+  out.back().action_type = "";
+  out.push_back(finding("bad-\xff", "GCP\xc3\x28", 1e300));
+  out.back().details = "caf\xe9";
+  out.back().action_type = "ARCHIVE\xff";
+  out.back().account_id = "\xe9t\xe9";
+  out.back().account_name = "ok";
+  out.push_back(finding("", "", 12345678901234567890.0));
+  out.push_back(finding("vol-1", "AWS", 4503599627370497.5));
+  out.back().region = "";
+  return out;
+}
+
+// The view prepared from findings as this process saved them is the one a read of the store
+// would give: row for row, value for value (down to a cost's sign), in the same review order.
+TEST_F(EnrichedTest, RowsOfSavedFindingsAreTheRowsTheirReadGives) {
+  create_store();
+  history(200, "completed",
+          "'{\"resource_attribution\":{\"AWS|eu-west-1|EBS Volume|vol-1|DELETE\":{\"account_id\":\"aws:old\","
+          "\"account_name\":\"Old\"},\"AWS|eu-west-1|EBS Volume|i-2|RIGHTSIZE\":{\"account_id\":\"aws:old\","
+          "\"account_name\":\"Old\"}}}'");
+  exec(
+      "INSERT INTO finding_lifecycle (resource_id, provider, status, owner_id, due_at, reopen_reason, created_at, "
+      "updated_at) VALUES ('vol-1', 'AWS', 'assigned', 'o-1', " +
+      std::to_string(now - 1) + ", NULL, 1, 1), ('disque-é', 'Azure', 'closed', NULL, NULL, 'again', 1, 2)");
+  const std::vector<WastedResource> saved = awkward_findings();
+  const store::StorePool pool = base::open_store(db_path);
+  store::save_scan_results(pool, saved);
+
+  const std::vector<EnrichedScanResult> read = current_enriched_scan_rows(pool, now);
+  const std::vector<EnrichedScanResult> made = saved_enriched_scan_rows(pool, now, saved);
+  ASSERT_EQ(made.size(), read.size());
+  for (std::size_t i = 0; i < read.size(); ++i) {
+    SCOPED_TRACE("row " + std::to_string(i));
+    EXPECT_EQ(made[i], read[i]);
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(made[i].estimated_monthly_cost),
+              std::bit_cast<std::uint64_t>(read[i].estimated_monthly_cost));
+  }
+  EXPECT_EQ(read[2].account_name, "Old") << "the fixture's attribution counts";
+  EXPECT_EQ(read[7].id, "") << "the fixture's undecodable text counts";
+
+  const FindingsView from_saved(made), from_read(read);
+  EXPECT_EQ(from_saved.visible({}, {}), from_read.visible({}, {}));
+  EXPECT_EQ(json::to_json(from_saved.all_figures()), json::to_json(from_read.all_figures()));
 }
 
 }  // namespace

@@ -5,12 +5,16 @@
 #include <unicode/locid.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
+#include <chrono>
 #include <functional>
+#include <future>
 #include <memory>
 #include <numeric>
 
 #include "app/store_commands/findings_view_commands.h"
+#include "app/store_commands/scan_results_commands.h"
 #include "core/json/value.h"
 #include "tests/app/store_commands/command_fixture.h"
 #include "tests/app/store_commands/view_fixture.h"
@@ -226,6 +230,31 @@ TEST_F(FindingsViewCommandTest, PagesKeysRowsAndRemovalOfAnOpenView) {
             refused("The findings view has closed; reload the scan results"));
 }
 
+// The view of findings just saved is built on the blocking pool; an open that finds it still
+// queued there (behind busy threads) builds it itself rather than wait for the pool.
+TEST_F(FindingsViewCommandTest, AnOpenBuildsAViewOfSavedFindingsStillQueued) {
+  create_store();
+  std::promise<void> release;
+  const std::shared_future<void> released = release.get_future().share();
+  auto busy_ended = std::make_shared<std::atomic<int>>(0);
+  for (int i = 0; i < 2; ++i)  // every thread of the fixture's blocking pool
+    runtime.spawn_blocking([released, busy_ended] {
+      released.wait_for(std::chrono::seconds(20));
+      ++*busy_ended;
+    });
+  replace_scan_results_body(app, {WastedResource{.id = "vm-9",
+                                                 .provider = "Azure",
+                                                 .region = "westeurope",
+                                                 .resource_type = "Virtual Machine",
+                                                 .details = "Idle",
+                                                 .estimated_monthly_cost = 70,
+                                                 .action_type = "STOP"}});
+  const json::Value opened = json::parse(open_findings_view_body(app, FindingFilters{}, 0, 10).text);
+  EXPECT_EQ(*busy_ended, 0) << "the open waited for the pool";
+  release.set_value();
+  EXPECT_EQ(ids(opened.at("rows")), std::vector<std::string>{"vm-9"});
+}
+
 // The writes to what the results view is built from, each way the store can be written, and a
 // due date passing: each with what a later open's rows (and its count of findings) must show.
 struct StoreChange {
@@ -236,18 +265,46 @@ struct StoreChange {
 };
 
 struct KeptReadTest : FindingsViewCommandTest {
+  void save_one_new_finding() {
+    ASSERT_TRUE(call("replace_scan_results",
+                     R"({"resources":[{"id":"vm-9","provider":"Azure","region":"westeurope",)"
+                     R"("resource_type":"Virtual Machine","details":"Idle","estimated_monthly_cost":70,)"
+                     R"("action_type":"STOP"}]})")
+                    .ok);
+  }
+  // A handle on the file of its own, opened as another program would: none of this process's
+  // watch; it waits for a lock as the program does (a view may still be read in the background).
+  store::sql::Connection another_process() {
+    sqlite3* handle = nullptr;
+    EXPECT_EQ(sqlite3_open_v2(db_path.c_str(), &handle, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    sqlite3_busy_timeout(handle, store::sql::kLockWaitMs);
+    return store::sql::Connection(handle);
+  }
   std::vector<StoreChange> changes() {
     return {
-        {"new findings through the command",
-         [this] {
-           ASSERT_TRUE(call("replace_scan_results",
-                            R"({"resources":[{"id":"vm-9","provider":"Azure","region":"westeurope",)"
-                            R"("resource_type":"Virtual Machine","details":"Idle","estimated_monthly_cost":70,)"
-                            R"("action_type":"STOP"}]})")
-                           .ok);
-         },
+        {"new findings through the command", [this] { save_one_new_finding(); },
          [](const json::Value&, const json::Value& after, const json::Value&) {
            EXPECT_EQ(ids(after), std::vector<std::string>{"vm-9"});
+         }},
+        // The view of saved findings is prepared from them as saved, while a write may land.
+        {"new findings through the command, one of them changed at once",
+         [this] {
+           save_one_new_finding();
+           exec("UPDATE scanned_resources SET details = 'Idle for weeks'");
+         },
+         [](const json::Value&, const json::Value& after, const json::Value&) {
+           EXPECT_EQ(value_of(after, "vm-9", "details"), "Idle for weeks");
+         }},
+        {"new findings through the command, then another process's finding at once",
+         [this] {
+           save_one_new_finding();
+           another_process().exec(
+               "INSERT INTO scanned_resources (id, provider, region, resource_type, details, "
+               "estimated_monthly_cost, scanned_at, action_type, position) VALUES "
+               "('vm-8', 'Azure', 'westeurope', 'Virtual Machine', 'Idle', 4, 1760000100, 'STOP', 2)");
+         },
+         [](const json::Value&, const json::Value& after, const json::Value&) {
+           EXPECT_EQ(ids(after), (std::vector<std::string>{"vm-9", "vm-8"}));
          }},
         {"every finding deleted at once", [this] { exec("DELETE FROM scanned_resources"); },
          [](const json::Value&, const json::Value&, const json::Value& total) { EXPECT_EQ(total, 0); }},
@@ -263,11 +320,7 @@ struct KeptReadTest : FindingsViewCommandTest {
          }},
         {"another process's new findings, which this one does not count",
          [this] {
-           // A handle of its own, opened as another program would: none of this process's watch.
-           sqlite3* handle = nullptr;
-           ASSERT_EQ(sqlite3_open_v2(db_path.c_str(), &handle, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-           store::sql::Connection other(handle);
-           other.exec(
+           another_process().exec(
                "DELETE FROM scanned_resources; INSERT INTO scanned_resources (id, provider, region, resource_type, "
                "details, estimated_monthly_cost, scanned_at, action_type, position) VALUES "
                "('vm-7', 'Azure', 'westeurope', 'Virtual Machine', 'Idle', 5, 1760000100, 'STOP', 1), "
