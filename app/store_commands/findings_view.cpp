@@ -1,17 +1,17 @@
 #include "app/store_commands/findings_view.h"
 
-#include <unicode/coll.h>
-#include <unicode/locid.h>
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <deque>
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
 #include <thread>
@@ -19,6 +19,7 @@
 
 #include "app/base/parallel_chunks.h"
 #include "app/store_commands/finding_text.h"
+#include "app/store_commands/id_collation.h"
 #include "core/text/utf8.h"
 
 namespace veydrin::store_commands {
@@ -151,43 +152,6 @@ double action_multiplier(std::string_view action_type) {
   for (const auto& [name, multiplier] : multipliers)
     if (action == name) return multiplier;
   return kDefaultActionMultiplier;
-}
-
-// --- collation of ids ---
-
-// The default collation of the page's sort of ids (the root locale's). A collator is not for
-// use by two threads at once: each thread that makes keys clones this one.
-const icu::Collator& id_collator() {
-  static const std::unique_ptr<icu::Collator> collator = [] {
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::Collator> made(icu::Collator::createInstance(icu::Locale::getRoot(), status));
-    if (U_FAILURE(status) || !made) throw std::runtime_error("The text collation could not be loaded");
-    return made;
-  }();
-  return *collator;
-}
-
-std::unique_ptr<icu::Collator> id_collator_copy() {
-  std::unique_ptr<icu::Collator> copy(id_collator().clone());
-  if (!copy) throw std::runtime_error("The text collation could not be loaded");
-  return copy;
-}
-
-// The id's collation key: comparing two keys byte by byte orders their ids as the collation
-// compares them, and a sort over many ties then makes no collation call.
-std::string collation_key(const icu::Collator& collator, std::string_view id) {
-  const icu::UnicodeString text =
-      icu::UnicodeString::fromUTF8(icu::StringPiece(id.data(), static_cast<std::int32_t>(id.size())));
-  std::string key(std::max<std::size_t>(32, id.size() * 4), '\0');
-  for (;;) {
-    const std::int32_t needed =
-        collator.getSortKey(text, reinterpret_cast<std::uint8_t*>(key.data()), static_cast<std::int32_t>(key.size()));
-    if (needed <= static_cast<std::int32_t>(key.size())) {
-      key.resize(static_cast<std::size_t>(needed));
-      return key;
-    }
-    key.resize(static_cast<std::size_t>(needed));
-  }
 }
 
 // What review order reads of a finding besides its id's collation key, and its place in the
@@ -370,11 +334,11 @@ double co2e_monthly_kg(const EnrichedScanResult& finding) {
 }
 
 std::vector<std::size_t> review_order(const std::vector<EnrichedScanResult>& findings) {
-  const icu::Collator& collator = id_collator();
+  const IdCollationKeys collation;
   std::vector<std::string> ids;
   std::vector<ReviewRank> ranks;
   for (std::size_t i = 0; i < findings.size(); ++i) {
-    ids.push_back(collation_key(collator, findings[i].id));
+    ids.push_back(collation.key(findings[i].id));
     ranks.push_back(review_rank(findings[i], i, ids.back()));
   }
   std::sort(ranks.begin(), ranks.end(), BeforeInReview{&ids});
@@ -420,7 +384,9 @@ FindingsView::FindingsView(std::vector<EnrichedScanResult> findings) {
   // Everything a filter, a figure or the order reads of a finding is made in one pass over the
   // findings as given, on a few threads, so each finding is read once and in memory order; the
   // sort then reads no finding's texts, and what was made is put in review order after it.
-  std::vector<std::string> ids(count);  // the ids' collation keys (a collation key is the dearest part)
+  std::vector<std::string> ids(count);           // the ids' collation keys (a collation key is the dearest part)
+  std::vector<std::uint8_t> short_keyed(count);  // whose key is the short key of a printable ASCII id
+  std::atomic<bool> any_collation_key = false;
   std::vector<ReviewRank> ranks(count);
   std::vector<std::string> keys(count);
   std::vector<std::string_view> search_texts(count);
@@ -435,7 +401,8 @@ FindingsView::FindingsView(std::vector<EnrichedScanResult> findings) {
   std::vector<Chunk> chunks;
   std::mutex chunks_lock;
   base::parallel_chunks(count, [&](std::size_t first, std::size_t last) {
-    const std::unique_ptr<icu::Collator> collator = id_collator_copy();
+    const IdCollationKeys collation;
+    bool made_collation_key = false;
     std::string arena;
     std::vector<std::size_t> ends;
     ends.reserve(last - first);
@@ -443,7 +410,13 @@ FindingsView::FindingsView(std::vector<EnrichedScanResult> findings) {
     std::array<TextNumbers, 4> numbered;  // account key, provider, account id, resource type
     for (std::size_t i = first; i < last; ++i) {
       const EnrichedScanResult& finding = p.findings[i];
-      ids[i] = collation_key(*collator, finding.id);
+      if (std::optional<std::string> key = IdCollationKeys::ascii_key(finding.id)) {
+        ids[i] = std::move(*key);
+        short_keyed[i] = 1;
+      } else {
+        ids[i] = collation.key(finding.id);
+        made_collation_key = true;
+      }
       ranks[i] = review_rank(finding, i, ids[i]);
       keys[i] = finding_key(finding);
       append_searched(arena, finding.id);
@@ -459,6 +432,7 @@ FindingsView::FindingsView(std::vector<EnrichedScanResult> findings) {
                     numbered[2].number(finding.account_id ? std::string_view(*finding.account_id) : ""),
                     numbered[3].number(finding.resource_type)};
     }
+    if (made_collation_key) any_collation_key = true;
     Chunk chunk{.first = first, .texts = {}};
     for (std::size_t field = 0; field < 4; ++field) chunk.texts[field] = numbered[field].texts();
     const std::scoped_lock hold(chunks_lock);
@@ -479,6 +453,20 @@ FindingsView::FindingsView(std::vector<EnrichedScanResult> findings) {
   for (std::size_t c = 0; c < chunks.size(); ++c)
     for (std::size_t field = 0; field < 4; ++field)
       for (std::string_view text : chunks[c].texts[field]) renumbered[c][field].push_back(numbered[field].number(text));
+
+  // Short keys do not compare with the collation's own: a list with an id of another kind has
+  // the collation's keys for all.
+  if (any_collation_key) {
+    base::parallel_chunks(count, [&](std::size_t first, std::size_t last) {
+      const IdCollationKeys collation;
+      for (std::size_t i = first; i < last; ++i) {
+        if (!short_keyed[i]) continue;
+        ids[i] = collation.key(p.findings[i].id);
+        ranks[i].id_start = key_start(ids[i]);
+      }
+    });
+  }
+  short_keyed = {};
 
   sort_in_review_order(ranks, BeforeInReview{&ids});
   ids = {};
