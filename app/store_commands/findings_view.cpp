@@ -89,13 +89,15 @@ struct Keyword {
   Bound bound = Bound::Anywhere;
 };
 
-bool contains(std::string_view text, const Keyword& keyword) {
-  for (std::size_t at = text.find(keyword.text); at != std::string_view::npos; at = text.find(keyword.text, at + 1)) {
-    if (keyword.bound == Bound::Word && word_character_before(text, at)) continue;
-    if (keyword.bound != Bound::Anywhere && word_character_at(text, at + keyword.text.size())) continue;
-    return true;
-  }
-  return false;
+// Whether `keyword`, whose first byte is the one at `at` in `text`, stands there, bounded as it
+// must be.
+bool stands_at(std::string_view text, std::size_t at, const Keyword& keyword) {
+  // Most candidates differ within a byte or two: a plain loop, not a call per candidate.
+  if (text.size() - at < keyword.text.size()) return false;
+  for (std::size_t i = 1; i < keyword.text.size(); ++i)
+    if (text[at + i] != keyword.text[i]) return false;
+  if (keyword.bound == Bound::Word && word_character_before(text, at)) return false;
+  return keyword.bound == Bound::Anywhere || !word_character_at(text, at + keyword.text.size());
 }
 
 struct EmissionProfile {
@@ -140,6 +142,32 @@ const std::vector<EmissionProfile>& emission_profiles() {
       {{{"lambda"}, {"function"}, {"serverless"}, {"app service"}}, 0.26},
   };
   return profiles;
+}
+
+// Every profile's keywords by their first byte, with the profile's place in the order.
+using KeywordsByFirstByte = std::array<std::vector<std::pair<const Keyword*, std::size_t>>, 256>;
+
+const KeywordsByFirstByte& keywords_by_first_byte() {
+  static const KeywordsByFirstByte keywords = [] {
+    KeywordsByFirstByte out;
+    const std::vector<EmissionProfile>& profiles = emission_profiles();
+    for (std::size_t profile = 0; profile < profiles.size(); ++profile)
+      for (const Keyword& keyword : profiles[profile].keywords)
+        out[static_cast<unsigned char>(keyword.text.front())].emplace_back(&keyword, profile);
+    return out;
+  }();
+  return keywords;
+}
+
+// The first profile in order any of whose keywords stands somewhere in `text` (the count of
+// profiles when none does), found in one pass over the text rather than one per keyword.
+std::size_t first_profile_in(std::string_view text) {
+  const KeywordsByFirstByte& keywords = keywords_by_first_byte();
+  std::size_t first = emission_profiles().size();
+  for (std::size_t at = 0; at < text.size() && first > 0; ++at)
+    for (const auto& [keyword, profile] : keywords[static_cast<unsigned char>(text[at])])
+      if (profile < first && stands_at(text, at, *keyword)) first = profile;
+  return first;
 }
 
 constexpr double kDefaultEmissionFactor = 0.4;
@@ -287,7 +315,10 @@ std::string finding_key(const EnrichedScanResult& finding) {
 namespace {
 
 void append_lower_ascii(std::string& out, std::string_view text) {
-  for (char c : text) out += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  const std::size_t at = out.size();
+  out.resize(at + text.size());
+  std::transform(text.begin(), text.end(), out.begin() + static_cast<std::ptrdiff_t>(at),
+                 [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
 }
 
 // The CO2e estimate with the lower-cased texts written into `texts`, which a caller can reuse
@@ -306,14 +337,9 @@ double co2e_monthly_kg(const EnrichedScanResult& finding, std::string& texts) {
   } else {
     texts = lower_text(finding.provider + " " + finding.resource_type + " " + finding.details);
   }
-  double factor = kDefaultEmissionFactor;
-  for (const EmissionProfile& profile : emission_profiles()) {
-    if (std::any_of(profile.keywords.begin(), profile.keywords.end(),
-                    [&](const Keyword& keyword) { return contains(texts, keyword); })) {
-      factor = profile.kg_per_usd_month;
-      break;
-    }
-  }
+  const std::vector<EmissionProfile>& profiles = emission_profiles();
+  const std::size_t profile = first_profile_in(texts);
+  const double factor = profile < profiles.size() ? profiles[profile].kg_per_usd_month : kDefaultEmissionFactor;
   return cost * factor * action_multiplier(finding.action_type);
 }
 

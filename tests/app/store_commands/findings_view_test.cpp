@@ -159,6 +159,44 @@ TEST(FindingsView, ALongListGivesTheOrderAndSearchOfAPlainScan) {
   EXPECT_EQ(keys_of(view, view.visible(search, {})), found);
 }
 
+// The CO2e factor comes from the first profile in order one of whose keywords stands in the
+// lower-cased provider, type and details, bounded as the keyword must be: anywhere, as a whole
+// word, or at a word's end; any occurrence may be the one that stands.
+TEST(FindingsView, CarbonEstimateTakesTheFirstProfileWhoseKeywordStands) {
+  struct Case {
+    const char* type;
+    const char* details;
+    const char* action;
+    double factor;
+  };
+  static constexpr Case cases[] = {
+      {"EC2 Instance", "idle", "DELETE", 0.54},
+      {"GPU Instance", "idle", "DELETE", 0.9},      // the first profile wins over a later one
+      {"Volume", "gpus idle", "DELETE", 0.22},      // "gpu" not a whole word
+      {"Volume", "gpux then GPU", "DELETE", 0.9},   // a later occurrence stands
+      {"Bucket", "serves html", "DELETE", 0.9},     // "ml" at a word's end
+      {"Bucket", "mlops", "DELETE", 0.22},          // "ml" not at a word's end
+      {"Bucket", "x_ai", "DELETE", 0.9},            // "_" before does not matter at an end
+      {"Bucket", "ai_x", "DELETE", 0.22},           // "_" after does
+      {"Other", "cards", "DELETE", 0.4},            // "rds" inside a word: no profile
+      {"Machine", "learning job", "DELETE", 0.9},   // a keyword across two texts
+      {"Thing", "\u00e9vm", "DELETE", 0.4},         // a non-ASCII letter before "vm"
+      {"Thing", "\u00dcnused VM", "DELETE", 0.54},  // non-ASCII text lower-cased as a whole
+      {"Thing", "vm", "RIGHTSIZE", 0.54 * 0.65},
+      {"Thing", "nothing", "archive", 0.4 * 0.55},
+      {"Thing", "nothing", "", 0.4 * 0.7},
+  };
+  for (const Case& c : cases) {
+    EnrichedScanResult finding;
+    finding.provider = "AWS";
+    finding.resource_type = c.type;
+    finding.details = c.details;
+    finding.action_type = c.action;
+    finding.estimated_monthly_cost = 100;
+    EXPECT_DOUBLE_EQ(co2e_monthly_kg(finding), 100 * c.factor) << c.type << " / " << c.details;
+  }
+}
+
 struct FindingsViewCommandTest : CommandTest {
   static constexpr const char* no_filters =
       R"({"search":"","provider":"All","providerNames":[],"accountId":"","resourceType":"","deleteOnly":false,)"
