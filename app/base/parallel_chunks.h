@@ -3,6 +3,8 @@
 // per chunk of [0, count), the chunks in parallel, and the call returns when all have ended. For
 // per-item work that reads shared data and writes only its own items (a million findings' keys);
 // small lists run on the calling thread. The first exception of a chunk is thrown again here.
+#include <sched.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <exception>
@@ -17,9 +19,20 @@ namespace veydrin::base {
 inline constexpr std::size_t kMaxChunkThreads = 8;
 inline constexpr std::size_t kItemsPerThread = 16'384;
 
+// The cores this process may run on: its affinity, which a launcher or the user may have
+// narrowed, else the machine's. Chunks beyond them would run in a second round on the same
+// cores, and the call would end with its slowest.
+inline std::size_t usable_cores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0)
+    if (const int count = CPU_COUNT(&set); count > 0) return static_cast<std::size_t>(count);
+  return std::max<std::size_t>(1, std::thread::hardware_concurrency());
+}
+
 template <class Each>
 void parallel_chunks(std::size_t count, Each&& each) {
-  const std::size_t cores = std::max<std::size_t>(1, std::thread::hardware_concurrency());
+  const std::size_t cores = usable_cores();
   const std::size_t threads = std::clamp<std::size_t>(count / kItemsPerThread, 1, std::min(cores, kMaxChunkThreads));
   if (threads == 1) {
     each(std::size_t{0}, count);
