@@ -1,10 +1,13 @@
 #include "app/reports/finding_explanation.h"
 
 #include <array>
+#include <cstdint>
 #include <initializer_list>
+#include <span>
 #include <vector>
 
 #include "core/json/number_format.h"
+#include "core/text/keyword_groups.h"
 #include "core/text/utf8.h"
 
 namespace veydrin::reports {
@@ -56,6 +59,30 @@ bool contains_any(std::string_view text, const Keywords& keywords) {
   for (std::string_view keyword : keywords)
     if (text.find(keyword) != std::string_view::npos) return true;
   return false;
+}
+
+// The families' keywords and the details' signals, each looked for in one pass over the text.
+std::vector<text::KeywordGroups::Keyword> anywhere(std::span<const std::string_view> words) {
+  std::vector<text::KeywordGroups::Keyword> out;
+  for (std::string_view word : words) out.push_back({word});
+  return out;
+}
+
+const text::KeywordGroups& family_keywords() {
+  static const text::KeywordGroups groups = [] {
+    std::vector<std::vector<text::KeywordGroups::Keyword>> rows;
+    for (const FamilyRow& row : families) rows.push_back(anywhere(row.keywords));
+    return text::KeywordGroups(rows);
+  }();
+  return groups;
+}
+
+enum Signal : std::size_t { kOrphan, kIdle, kRetention };
+
+const text::KeywordGroups& signal_keywords() {
+  static const text::KeywordGroups groups(
+      {anywhere(orphan_keywords), anywhere(idle_keywords), anywhere(retention_keywords)});
+  return groups;
 }
 
 bool one_of(Family family, std::initializer_list<Family> set) {
@@ -141,16 +168,15 @@ Signals read_signals(const WastedResource& finding) {
   s.action = text::to_upper_unicode(text::trim(finding.action_type));
   s.cost = finding.estimated_monthly_cost;
   s.family_label = s.type_key.empty() ? "resource" : s.type_key;
-  for (const FamilyRow& row : families) {
-    if (!contains_any(s.type_key, row.keywords)) continue;
-    s.family = row.family;
-    s.family_word = row.word;
-    s.family_label = row.label;
-    break;
+  if (const std::size_t row = family_keywords().first_in(s.type_key); row < families.size()) {
+    s.family = families[row].family;
+    s.family_word = families[row].word;
+    s.family_label = families[row].label;
   }
-  s.orphan = contains_any(s.details_key, orphan_keywords);
-  s.idle = contains_any(s.details_key, idle_keywords);
-  s.retention = contains_any(s.details_key, retention_keywords);
+  const std::uint64_t signals = signal_keywords().all_in(s.details_key);
+  s.orphan = (signals & (1U << kOrphan)) != 0;
+  s.idle = (signals & (1U << kIdle)) != 0;
+  s.retention = (signals & (1U << kRetention)) != 0;
   s.kept_data = one_of(s.family, {Family::Storage, Family::ObjectStorage, Family::Snapshot});
   return s;
 }

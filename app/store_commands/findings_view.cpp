@@ -1,8 +1,5 @@
 #include "app/store_commands/findings_view.h"
 
-#include <unicode/uchar.h>
-#include <unicode/utf8.h>
-
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -20,6 +17,7 @@
 #include "app/base/parallel_chunks.h"
 #include "app/store_commands/finding_text.h"
 #include "app/store_commands/id_collation.h"
+#include "core/text/keyword_groups.h"
 #include "core/text/utf8.h"
 
 namespace veydrin::store_commands {
@@ -62,46 +60,10 @@ int confidence_rank(std::string_view confidence) {
 
 // --- CO2e estimate ---
 
-// A letter, a number or "_": what bounds a whole-word keyword.
-bool is_word_character(UChar32 c) { return c == '_' || (U_GET_GC_MASK(c) & (U_GC_L_MASK | U_GC_N_MASK)) != 0; }
-
-bool word_character_before(std::string_view text, std::size_t at) {
-  if (at == 0) return false;
-  UChar32 c = 0;
-  auto offset = static_cast<std::int32_t>(at);
-  U8_PREV(reinterpret_cast<const std::uint8_t*>(text.data()), 0, offset, c);
-  return c >= 0 && is_word_character(c);
-}
-
-bool word_character_at(std::string_view text, std::size_t at) {
-  if (at >= text.size()) return false;
-  UChar32 c = 0;
-  auto offset = static_cast<std::int32_t>(at);
-  U8_NEXT(reinterpret_cast<const std::uint8_t*>(text.data()), offset, static_cast<std::int32_t>(text.size()), c);
-  return c >= 0 && is_word_character(c);
-}
-
-// How a keyword must stand: anywhere, as a whole word, or at a word's end.
-enum class Bound { Anywhere, Word, Ending };
-
-struct Keyword {
-  std::string_view text;
-  Bound bound = Bound::Anywhere;
-};
-
-// Whether `keyword`, whose first byte is the one at `at` in `text`, stands there, bounded as it
-// must be.
-bool stands_at(std::string_view text, std::size_t at, const Keyword& keyword) {
-  // Most candidates differ within a byte or two: a plain loop, not a call per candidate.
-  if (text.size() - at < keyword.text.size()) return false;
-  for (std::size_t i = 1; i < keyword.text.size(); ++i)
-    if (text[at + i] != keyword.text[i]) return false;
-  if (keyword.bound == Bound::Word && word_character_before(text, at)) return false;
-  return keyword.bound == Bound::Anywhere || !word_character_at(text, at + keyword.text.size());
-}
+using Bound = text::KeywordGroups::Bound;
 
 struct EmissionProfile {
-  std::vector<Keyword> keywords;
+  std::vector<text::KeywordGroups::Keyword> keywords;
   double kg_per_usd_month = 0;
 };
 
@@ -144,30 +106,15 @@ const std::vector<EmissionProfile>& emission_profiles() {
   return profiles;
 }
 
-// Every profile's keywords by their first byte, with the profile's place in the order.
-using KeywordsByFirstByte = std::array<std::vector<std::pair<const Keyword*, std::size_t>>, 256>;
-
-const KeywordsByFirstByte& keywords_by_first_byte() {
-  static const KeywordsByFirstByte keywords = [] {
-    KeywordsByFirstByte out;
-    const std::vector<EmissionProfile>& profiles = emission_profiles();
-    for (std::size_t profile = 0; profile < profiles.size(); ++profile)
-      for (const Keyword& keyword : profiles[profile].keywords)
-        out[static_cast<unsigned char>(keyword.text.front())].emplace_back(&keyword, profile);
-    return out;
-  }();
-  return keywords;
-}
-
 // The first profile in order any of whose keywords stands somewhere in `text` (the count of
-// profiles when none does), found in one pass over the text rather than one per keyword.
+// profiles when none does).
 std::size_t first_profile_in(std::string_view text) {
-  const KeywordsByFirstByte& keywords = keywords_by_first_byte();
-  std::size_t first = emission_profiles().size();
-  for (std::size_t at = 0; at < text.size() && first > 0; ++at)
-    for (const auto& [keyword, profile] : keywords[static_cast<unsigned char>(text[at])])
-      if (profile < first && stands_at(text, at, *keyword)) first = profile;
-  return first;
+  static const text::KeywordGroups groups = [] {
+    std::vector<std::vector<text::KeywordGroups::Keyword>> keywords;
+    for (const EmissionProfile& profile : emission_profiles()) keywords.push_back(profile.keywords);
+    return text::KeywordGroups(keywords);
+  }();
+  return groups.first_in(text);
 }
 
 constexpr double kDefaultEmissionFactor = 0.4;
