@@ -23,6 +23,7 @@
 #include "app/base/store_access.h"
 #include "app/store/scan_results.h"
 #include "app/store/unix_time.h"
+#include "app/store_commands/enriched_scan_results.h"
 #include "app/store_commands/findings_view.h"
 #include "app/store_commands/findings_view_commands.h"
 #include "app/store_commands/scan_results_commands.h"
@@ -142,6 +143,20 @@ void ViewOpenAfterSave(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(ViewOpenAfterSave)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The rows of findings just saved, as the open after a save makes them before its view.
+void SavedRows(benchmark::State& state) {
+  const ViewStore& bench = view_store(static_cast<std::size_t>(state.range(0)));
+  const std::vector<WastedResource> saved = store::get_scan_results(bench.pool());
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::vector<WastedResource> copy = saved;
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(store_commands::saved_enriched_scan_rows(bench.pool(), now, std::move(copy)));
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(SavedRows)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void ViewOpenKept(benchmark::State& state) {
   const ViewStore& bench = view_store(static_cast<std::size_t>(state.range(0)));

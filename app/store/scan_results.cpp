@@ -214,7 +214,7 @@ std::optional<std::vector<std::vector<WastedResource>>> read_split(const StorePo
 
 }  // namespace
 
-WastedResource as_read_back(WastedResource finding) {
+void make_as_read_back(WastedResource& finding) {
   for (std::string* text : {&finding.id, &finding.provider, &finding.region, &finding.resource_type, &finding.details})
     decodable_or(*text, "");
   decodable_or(finding.action_type, default_action());
@@ -222,7 +222,6 @@ WastedResource as_read_back(WastedResource finding) {
   decodable_or_none(finding.account_name);
   // The store keeps a whole number as an integer, and so reads a negative zero back as zero.
   if (finding.estimated_monthly_cost == 0) finding.estimated_monthly_cost = 0.0;
-  return finding;
 }
 
 std::vector<std::vector<WastedResource>> get_scan_results_in_parts(const StorePool& pool, std::size_t rows_per_reader) {

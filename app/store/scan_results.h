@@ -56,9 +56,10 @@ class FindingsSaveWatch {
 // id are all kept. On failure the previous list stays.
 void save_scan_results(const StorePool& pool, const std::vector<WastedResource>& findings,
                        FindingsSaveWatch* watch = nullptr);
-// A finding as a read of the current findings gives it back once it is saved: the values the
-// store keeps as they are, those it cannot keep as the read decodes them.
-WastedResource as_read_back(WastedResource finding);
+// Makes a finding what a read of the current findings gives back once it is saved: the values the
+// store keeps as they are, those it cannot keep as the read decodes them. In place: at a large
+// account's scale a copy or move per finding shows.
+void make_as_read_back(WastedResource& finding);
 // The current findings in the order they were saved. A value that cannot be decoded reads as
 // its default (empty text, 0.0, "DELETE" for action_type); so does a NULL action_type.
 std::vector<WastedResource> get_scan_results(const StorePool& pool);

@@ -53,6 +53,13 @@ class Enricher {
 
   EnrichedScanResult operator()(WastedResource&& finding, Texts texts) const {
     EnrichedScanResult result;
+    fill(result, std::move(finding), texts);
+    return result;
+  }
+
+  // Makes the finding's record in `result`, a record as made by default: a list of them made up
+  // front is filled in place, with no record made and moved per finding.
+  void fill(EnrichedScanResult& result, WastedResource&& finding, Texts texts) const {
     if (finding.account_id || finding.account_name) {
       result.account_id = unless_empty(finding.account_id.value_or(""));
       result.account_name = unless_empty(finding.account_name.value_or(""));
@@ -98,7 +105,6 @@ class Enricher {
     result.details = std::move(finding.details);
     result.estimated_monthly_cost = finding.estimated_monthly_cost;
     result.action_type = std::move(finding.action_type);
-    return result;
   }
 
  private:
@@ -145,7 +151,7 @@ std::vector<EnrichedScanResult> collect_enriched(const store::StorePool& pool, s
         static_cast<std::size_t>(std::upper_bound(starts.begin(), starts.end(), first) - starts.begin()) - 1;
     for (std::size_t i = first; i < last; ++i) {
       while (i - starts[part] >= parts[part].size()) ++part;
-      out[i] = enrich(std::move(parts[part][i - starts[part]]), texts);
+      enrich.fill(out[i], std::move(parts[part][i - starts[part]]), texts);
     }
   });
   // What the parts still hold (their lists, long texts moved out) is freed a part per thread.
@@ -249,7 +255,7 @@ std::vector<EnrichedScanResult> current_enriched_scan_rows(const store::StorePoo
 std::vector<EnrichedScanResult> saved_enriched_scan_rows(const store::StorePool& pool, std::int64_t now,
                                                          std::vector<WastedResource> saved) {
   base::parallel_chunks(saved.size(), [&](std::size_t first, std::size_t last) {
-    for (std::size_t i = first; i < last; ++i) saved[i] = store::as_read_back(std::move(saved[i]));
+    for (std::size_t i = first; i < last; ++i) store::make_as_read_back(saved[i]);
   });
   std::vector<std::vector<WastedResource>> parts;
   parts.push_back(std::move(saved));
