@@ -141,33 +141,42 @@ std::string action_caution(std::string_view action, Family family, std::string_v
   return "Review owner intent and operational context before applying the suggested action.";
 }
 
-// What the rules read from a finding: its texts trimmed and case-folded, the family its type
-// belongs to and the signals its details sentence shows.
+// The case-folded texts of a finding, kept apart from its signals so that a loop over many
+// findings reuses their memory.
+struct FoldedTexts {
+  std::string type_key;
+  std::string details_key;
+};
+
+// What the rules read from a finding: its texts trimmed and case-folded (in `FoldedTexts`), the
+// family its type belongs to and the signals its details sentence shows.
 struct Signals {
   std::string_view type_text;
-  std::string type_key;
+  std::string_view type_key;
   std::string_view details_text;
-  std::string details_key;
+  std::string_view details_key;
   std::string action;
   double cost = 0;
   Family family = Family::Other;
   std::string_view family_word = "resource";
-  std::string family_label;
+  std::string_view family_label;
   bool orphan = false;
   bool idle = false;
   bool retention = false;
   bool kept_data = false;
 };
 
-Signals read_signals(const WastedResource& finding) {
+Signals read_signals(const WastedResource& finding, FoldedTexts& folded) {
   Signals s;
   s.type_text = text::trim(finding.resource_type);
-  s.type_key = text::to_lower_unicode(s.type_text);
+  text::to_lower_unicode(s.type_text, folded.type_key);
+  s.type_key = folded.type_key;
   s.details_text = text::trim(finding.details);
-  s.details_key = text::to_lower_unicode(s.details_text);
+  text::to_lower_unicode(s.details_text, folded.details_key);
+  s.details_key = folded.details_key;
   s.action = text::to_upper_unicode(text::trim(finding.action_type));
   s.cost = finding.estimated_monthly_cost;
-  s.family_label = s.type_key.empty() ? "resource" : s.type_key;
+  s.family_label = s.type_key.empty() ? std::string_view("resource") : s.type_key;
   if (const std::size_t row = family_keywords().first_in(s.type_key); row < families.size()) {
     s.family = families[row].family;
     s.family_word = families[row].word;
@@ -230,7 +239,8 @@ FindingRanks rank(const Signals& s, const LifecycleFacts& lifecycle) {
 }  // namespace
 
 FindingExplanation build_finding_explanation(const WastedResource& finding, const LifecycleFacts& lifecycle) {
-  const Signals s = read_signals(finding);
+  FoldedTexts folded;
+  const Signals s = read_signals(finding, folded);
   const auto& [type_text, type_key, details_text, details_key, action, cost, family, family_word, family_label, orphan,
                idle, retention, kept_data] = s;
   const std::string_view provider = text::trim(finding.provider);
@@ -293,7 +303,9 @@ FindingExplanation build_finding_explanation(const WastedResource& finding, cons
 }
 
 FindingRanks rank_finding(const WastedResource& finding, const LifecycleFacts& lifecycle) {
-  return rank(read_signals(finding), lifecycle);
+  // Ranking runs over every finding of a list on a few threads; each keeps its folded texts.
+  thread_local FoldedTexts folded;
+  return rank(read_signals(finding, folded), lifecycle);
 }
 
 }  // namespace veydrin::reports

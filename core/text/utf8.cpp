@@ -172,16 +172,16 @@ namespace {
 
 // Full case mapping in the root locale (no Turkish or Lithuanian rules); ASCII text stays on a
 // quick path.
-std::string map_case(std::string_view text, bool upper) {
+void map_case(std::string_view text, bool upper, std::string& out) {
   bool ascii = true;
   for (char c : text)
     if (static_cast<unsigned char>(c) >= 0x80) ascii = false;
   if (ascii) {
     const char from = upper ? 'a' : 'A';
-    std::string out(text);
+    out.assign(text);
     for (char& c : out)
       if (c >= from && c <= from + 25) c = static_cast<char>(c - from + (upper ? 'A' : 'a'));
-    return out;
+    return;
   }
   auto u = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
   if (upper) {
@@ -189,8 +189,13 @@ std::string map_case(std::string_view text, bool upper) {
   } else {
     u.toLower(icu::Locale::getRoot());
   }
-  std::string out;
+  out.clear();
   u.toUTF8String(out);
+}
+
+std::string map_case(std::string_view text, bool upper) {
+  std::string out;
+  map_case(text, upper, out);
   return out;
 }
 
@@ -205,6 +210,8 @@ std::string to_lower_ascii(std::string_view text) {
 }
 
 std::string to_lower_unicode(std::string_view text) { return map_case(text, false); }
+
+void to_lower_unicode(std::string_view text, std::string& out) { map_case(text, false, out); }
 
 std::string to_upper_unicode(std::string_view text) { return map_case(text, true); }
 

@@ -44,6 +44,8 @@ std::string capitalize_first(std::string_view text);
 std::string to_lower_ascii(std::string_view text);
 // Full Unicode lower-case mapping (context-sensitive final sigma included).
 std::string to_lower_unicode(std::string_view text);
+// The same into `out`, whose memory is reused (a loop over many texts).
+void to_lower_unicode(std::string_view text, std::string& out);
 // Full Unicode upper-case mapping ("ß" becomes "SS").
 std::string to_upper_unicode(std::string_view text);
 // Equal when ASCII letters are compared without regard to case; every other byte must match.
