@@ -1,5 +1,7 @@
 #include "app/shell/dispatcher.h"
 
+#include <memory>
+
 #include "core/json/writer.h"
 
 namespace veydrin::shell::ipc {
@@ -13,6 +15,14 @@ std::string error_json(std::string_view text) {
 }
 
 Payload parse_payload(const Call& call) { return read_payload(call.bytes_payload, call.payload); }
+
+void let_go_of_payload(const base::AppHandle& app, const Call& call, Payload payload) {
+  // Below this a tree frees in a few milliseconds at most.
+  constexpr std::size_t kLargeText = std::size_t{1} << 20;
+  if (call.payload.size() < kLargeText) return;
+  app.runtime().spawn_blocking(
+      [tree = std::make_shared<json::Value>(std::move(payload.value))]() mutable { tree.reset(); });
+}
 
 Dispatcher::Dispatcher(base::AppHandle& app, std::span<const Command> table) : app_(app) {
   for (const auto& c : table) by_name_.emplace(c.name, &c);

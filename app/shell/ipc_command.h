@@ -62,14 +62,23 @@ struct Command {
 // The JSON text of an error (a JSON string).
 std::string error_json(std::string_view text);
 Payload parse_payload(const Call& call);
+// Lets go of a payload once its arguments are decoded. The tree read from a large text is freed
+// on the blocking pool, beside the body: a million findings are tens of millions of small
+// allocations, and freeing them held the call's thread for seconds after its answer, slowing
+// the work its body had started (the results view built from a save) on every other thread.
+void let_go_of_payload(const base::AppHandle& app, const Call& call, Payload payload);
 
 template <class Body, class... A>
 Command command(std::string_view name, Mode mode, Body body, Arg<A>... args) {
   auto run = [name, body = std::move(body), args...](const base::AppHandle& app, Call& call) {
     try {
-      const Payload payload = parse_payload(call);
-      // Braced initialisation decodes the arguments in declaration order; the first failure ends it.
-      std::tuple<A...> decoded{decode_arg<A>(name, payload, args.key)...};
+      std::tuple<A...> decoded = [&] {
+        Payload payload = parse_payload(call);
+        // Braced initialisation decodes the arguments in declaration order; the first failure ends it.
+        std::tuple<A...> out{decode_arg<A>(name, payload, args.key)...};
+        let_go_of_payload(app, call, std::move(payload));
+        return out;
+      }();
       if constexpr (std::is_same_v<Body, NotYet>) {
         (void)decoded;
         call.reply->reject(error_json(std::string(name) + " is not available in this build yet"));

@@ -5,6 +5,7 @@
 #include <set>
 #include <thread>
 
+#include "core/json/value.h"
 #include "core/model/wasted_resource.h"
 #include "tests/app/shell/fake_reply.h"
 
@@ -194,6 +195,41 @@ TEST_F(DispatcherTest, BodiesRunOnTheirThreadsAndAlwaysSettle) {
   EXPECT_EQ(a.json, R"("")");
   a = call(dispatcher, "sync_path", "{}");
   EXPECT_EQ(a.json, "{\"path\":\"/home/u/r\uFFFDsum\uFFFD \uFFFD.csv\"}");
+}
+
+// A payload of megabytes has its tree freed on another thread while the body runs: what the body
+// was handed must not point into it (the sanitizer build reads freed memory otherwise).
+TEST_F(DispatcherTest, LargePayloadsReachTheBodyWhole) {
+  auto summary = [](const base::AppHandle&, std::vector<WastedResource> resources, std::string note) {
+    std::size_t ids = 0;
+    double cost = 0;
+    for (const WastedResource& r : resources) {
+      ids += r.id.size();
+      cost += r.estimated_monthly_cost;
+    }
+    return json::Value{{"count", resources.size()}, {"ids", ids}, {"cost", cost}, {"note", note.size()}};
+  };
+  const std::array table{
+      command("async_findings", Mode::Async, summary, record<std::vector<WastedResource>>("resources"), text("note")),
+      command("sync_findings", Mode::Sync, summary, record<std::vector<WastedResource>>("resources"), text("note"))};
+  Dispatcher dispatcher(app, table);
+  json::Value resources = json::Value::array();
+  for (int i = 0; i < 20'000; ++i) {
+    WastedResource r = sample_finding();
+    r.id = "vol-" + std::string(40, 'x') + std::to_string(i);  // past the short-string size
+    r.estimated_monthly_cost = 0.5;
+    resources.push_back(json::to_value(r));
+  }
+  const std::string payload = json::dump(json::Value{{"resources", resources}, {"note", std::string(300'000, 'n')}});
+  ASSERT_GT(payload.size(), std::size_t{2} << 20);
+  std::size_t ids = 0;
+  for (const json::Value& r : resources) ids += r["id"].get<std::string>().size();
+  const std::string expected = R"({"cost":10000.0,"count":20000,"ids":)" + std::to_string(ids) + R"(,"note":300000})";
+  for (const char* name : {"async_findings", "sync_findings"}) {
+    const auto answer = call(dispatcher, name, payload);
+    EXPECT_TRUE(answer.ok) << name;
+    EXPECT_EQ(answer.json, expected) << name;
+  }
 }
 
 TEST_F(DispatcherTest, ManyAsyncCallsAtOnceEachGetOneAnswer) {
