@@ -112,6 +112,58 @@ export const tests = [
     },
   ],
   [
+    "the first screen in the page is the start script's first render, in both themes",
+    async ({ page, url, allowConsoleErrors }) => {
+      allowConsoleErrors(/^Failed to load resource/); // the start script is held back
+      await page.setViewportSize({ width: 1280, height: 800 });
+      const paintMarked = (page) =>
+        page.waitForFunction(
+          () => performance.getEntriesByName("veydrin-dashboard-first-paint").length > 0,
+        );
+      await page.goto(url);
+      for (const theme of ["dark", "light"]) {
+        await page.evaluate((theme) => localStorage.setItem("theme", theme), theme);
+        // The page alone, its start script refused.
+        await page.route("**/assets/index-*.js", (route) => route.abort());
+        await page.goto(url);
+        await paintMarked(page);
+        const drawn = await page.evaluate(() => document.getElementById("root").innerHTML);
+        assert.match(drawn, /data-screen="Dashboard"/);
+        await page.unroute("**/assets/index-*.js");
+
+        // The start script drawing the first screen itself: the page's copy taken out, the back
+        // end's answers held so that no figure arrives, the markup read as the first frame starts.
+        const page2 = await page.context().newPage();
+        await page2.setViewportSize({ width: 1280, height: 800 });
+        await page2.route("**/ipc/**", () => {});
+        await page2.route("**/version", () => {});
+        await page2.route(url, async (route) => {
+          const response = await route.fetch();
+          const text = await response.text();
+          const start = text.indexOf('<div id="root">') + '<div id="root">'.length;
+          const end = text.indexOf("</div>\n    <script>", start);
+          assert.ok(start > 20 && end > start, "the page holds the first screen");
+          await route.fulfill({ response, body: text.slice(0, start) + text.slice(end) });
+        });
+        await page2.addInitScript(() => {
+          const mark = performance.mark.bind(performance);
+          performance.mark = (name, options) => {
+            if (name === "vdn-shell-rendered") {
+              window.__firstRender = document.getElementById("root").innerHTML;
+            }
+            return mark(name, options);
+          };
+        });
+        await page2.goto(url);
+        await page2.waitForFunction(() => window.__firstRender !== undefined);
+        const rendered = await page2.evaluate(() => window.__firstRender);
+        await page2.close();
+        assert.equal(drawn, rendered, `${theme}: the markup`);
+      }
+      await page.evaluate(() => localStorage.clear());
+    },
+  ],
+  [
     "every side-bar entry shows its screen",
     async ({ page, url }) => {
       await openShell(page, url);

@@ -1,40 +1,30 @@
 import { render } from "preact";
-import { AppShell } from "./shell/AppShell";
-import Dashboard from "./screens/Dashboard";
-import { ErrorBoundary } from "./shell/ErrorBoundary";
-import { DEFAULT_NAVIGATION_ID } from "./shell/navigation";
-import { screenLoaders, screenOf } from "./shell/screens";
-import { loadScreen } from "./shell/useScreenModule";
+import { dashboardPaintMark } from "./screens/Dashboard";
+import { FirstScreen, firstScreenModule } from "./firstScreen";
 import "./styles.css";
 
 // The longest the shell waits for the first screen's module before it renders without it.
 const FIRST_SCREEN_WAIT_MS = 1000;
 
 function renderShell() {
-  render(
-    <ErrorBoundary>
-      <AppShell />
-    </ErrorBoundary>,
-    document.getElementById("root")!,
-  );
+  render(<FirstScreen />, document.getElementById("root")!);
   requestAnimationFrame(() => {
     document.getElementById("boot-screen")?.remove();
     performance.mark("vdn-shell-rendered");
   });
 }
 
-// The first screen (the dashboard) comes with this script's own chunk, its modules requested with
-// the page rather than once this script has run; the shell renders once it is at hand, so its
-// first frame already holds the screen, with no frame of "Loading workspace..." on the way.
-// Should the first screen ever be another, its module is requested here before the shell renders:
-// a failure shows when the screen area asks for it again, a slow module shows "Loading
-// workspace..." meanwhile.
-const firstScreenName = screenOf[DEFAULT_NAVIGATION_ID];
-const firstScreen = loadScreen(
-  screenLoaders[firstScreenName],
-  firstScreenName === "Dashboard" ? Dashboard : undefined,
-);
+// The build writes the shell's first render into the page, which draws it before this script has
+// run. The render takes those elements over (the same elements, so nothing on screen changes),
+// once that first frame is out (the page marks it): the frame does not wait for the render.
+function takeOverShell() {
+  if (performance.getEntriesByName(dashboardPaintMark).length > 0) renderShell();
+  else requestAnimationFrame(() => setTimeout(renderShell, 0));
+}
+
+const start = () =>
+  document.getElementById("root")!.firstElementChild ? takeOverShell() : renderShell();
 Promise.race([
-  firstScreen,
+  firstScreenModule,
   new Promise((resolve) => setTimeout(resolve, FIRST_SCREEN_WAIT_MS)),
-]).then(renderShell, renderShell);
+]).then(start, start);

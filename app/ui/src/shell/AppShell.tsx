@@ -11,6 +11,8 @@ import { TopBar } from "./TopBar";
 export type NavigationFilter = Record<string, unknown> | null;
 export type Navigate = (id: string, filter?: NavigationFilter) => void;
 
+// Below this width the shell shows its advisory; index.html keeps the same figure (its copy of
+// the first screen stands only at this width and above).
 const NARROW_WIDTH = 1200;
 
 declare global {

@@ -2,6 +2,7 @@
 export const storageKeys = {
   theme: "theme",
   fontSize: "fontSize",
+  // Also read by index.html: its copy of the first screen is the render outside demo mode.
   demoMode: "vdn_is_demo_mode",
   feedbackHistory: "vdn_feedback_history",
   feedbackHistoryUnreadable: "vdn_feedback_history_unreadable",
