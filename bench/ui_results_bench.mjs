@@ -109,6 +109,10 @@ async function openPage() {
     });
   }
   await page.goto(url);
+  // The page draws the dashboard from index.html before its start script runs; the shell is
+  // live (and its navigation hook installed) once the boot screen is gone.
+  await page.locator("#boot-screen").waitFor({ state: "detached" });
+  await page.waitForFunction(() => window.__veydrinTest !== undefined);
   await page.locator('[data-screen="Dashboard"]').waitFor();
   return page;
 }
