@@ -102,6 +102,17 @@ std::vector<std::string> families_of(const FcPattern* font) {
   return names;
 }
 
+// `ask`, asked once for each family: the answers kept in `answers`.
+template <typename Answer>
+std::function<Answer(std::string_view)> asked_once(const std::function<Answer(std::string_view)>& ask,
+                                                   std::map<std::string, Answer, std::less<>>& answers) {
+  return [&ask, &answers](std::string_view family) {
+    auto it = answers.find(family);
+    if (it == answers.end()) it = answers.emplace(std::string(family), ask(family)).first;
+    return it->second;
+  };
+}
+
 }  // namespace
 
 bool font_family_installed(std::string_view family) {
@@ -171,14 +182,53 @@ std::string css_custom_property(std::string_view css, std::string_view name) {
   return {};
 }
 
-std::string installed_font_style(const AssetSet& assets, std::span<const std::string> properties,
-                                 const FamilyInstalled& installed) {
-  std::map<std::string, bool, std::less<>> known;
-  const FamilyInstalled remembered = [&](std::string_view family) {
-    auto it = known.find(family);
-    if (it == known.end()) it = known.emplace(std::string(family), installed(family)).first;
-    return it->second;
-  };
+std::string font_family_resolved(std::string_view family) {
+  if (!FcInit()) return {};
+  const std::string name(family);
+  // As the web view asks: the family and the style, with no size, then the configuration's
+  // substitutions and defaults.
+  std::unique_ptr<FcPattern, PatternFree> pattern(FcPatternCreate());
+  if (!pattern || !FcPatternAddString(pattern.get(), FC_FAMILY, fc_text(name)) ||
+      !FcPatternAddInteger(pattern.get(), FC_WEIGHT, FC_WEIGHT_REGULAR) ||
+      !FcPatternAddInteger(pattern.get(), FC_WIDTH, FC_WIDTH_NORMAL) ||
+      !FcPatternAddInteger(pattern.get(), FC_SLANT, FC_SLANT_ROMAN))
+    return {};
+  if (!FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern)) return {};
+  FcDefaultSubstitute(pattern.get());
+  FcResult result;
+  std::unique_ptr<FcPattern, PatternFree> match(FcFontMatch(nullptr, pattern.get(), &result));
+  if (!match) return {};
+  const std::vector<std::string> names = families_of(match.get());
+  return names.empty() ? std::string() : names.front();
+}
+
+std::string named_font_stack(std::string_view stack, const FamilyResolved& resolved, std::string* named) {
+  const auto entries = parse_stack(stack);
+  if (!entries || entries->empty()) return std::string(stack);
+  const StackEntry& first = entries->front();
+  // The generic families the web view hands to the font configuration as they are; it takes
+  // system-ui and its kin from the desktop's settings instead.
+  const bool passed_as_is = !first.generic || equal_ignoring_ascii_case(first.name, "sans-serif") ||
+                            equal_ignoring_ascii_case(first.name, "serif") ||
+                            (equal_ignoring_ascii_case(first.name, "monospace") && entries->size() > 1);
+  if (!passed_as_is) return std::string(stack);
+  const std::string family = resolved(first.name);
+  const bool plain = !family.empty() && std::none_of(family.begin(), family.end(), [](char c) {
+    return c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20;
+  });
+  if (!plain) return std::string(stack);
+  if (named) *named = family;
+  if (!first.generic && equal_ignoring_ascii_case(first.name, family)) return std::string(stack);
+  return "\"" + family + "\"," + std::string(stack);
+}
+
+PageFontStacks page_font_stacks(const AssetSet& assets, std::span<const std::string> properties,
+                                const FamilyInstalled& installed, const FamilyResolved& resolved) {
+  std::map<std::string, bool, std::less<>> installed_answers;
+  std::map<std::string, std::string, std::less<>> resolved_answers;
+  const FamilyInstalled installed_once = asked_once(installed, installed_answers);
+  const FamilyResolved resolved_once = asked_once(resolved, resolved_answers);
+  PageFontStacks page;
   std::string declarations;
   for (std::string_view key : assets.keys()) {
     if (key.size() < 4 || key.substr(key.size() - 4) != ".css") continue;
@@ -187,12 +237,17 @@ std::string installed_font_style(const AssetSet& assets, std::span<const std::st
     for (const std::string& property : properties) {
       const std::string stack = css_custom_property(*css, property);
       if (stack.empty()) continue;
-      const std::string trimmed = installed_font_stack(stack, remembered);
-      if (trimmed != stack) declarations += property + ":" + trimmed + ";";
+      std::string named;
+      const std::string given = named_font_stack(installed_font_stack(stack, installed_once), resolved_once, &named);
+      if (given != stack) declarations += property + ":" + given + ";";
+      const bool listed = std::any_of(page.named_families.begin(), page.named_families.end(),
+                                      [&](const std::string& f) { return equal_ignoring_ascii_case(f, named); });
+      if (!named.empty() && !listed) page.named_families.push_back(named);
     }
   }
   // Unlayered, so that it wins over the framework's theme layer that declares the stacks.
-  return declarations.empty() ? std::string() : ":root{" + declarations + "}";
+  if (!declarations.empty()) page.style = ":root{" + declarations + "}";
+  return page;
 }
 
 }  // namespace veydrin::platform

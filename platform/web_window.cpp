@@ -15,6 +15,7 @@
 #include "core/text/utf8.h"
 #include "platform/font_families.h"
 #include "platform/real_time_priority.h"
+#include "platform/web_view_fonts.h"
 
 namespace veydrin::platform {
 
@@ -439,11 +440,16 @@ void WebApp::quit() {
 std::optional<std::string> WebApp::run() {
   Core& core = *core_;
   // The font configuration's first use reads its files: done beside the toolkit's start-up.
-  std::future<std::string> font_style;
+  std::future<PageFontStacks> font_stacks;
   if (core.context.assets && !core.context.font_stack_properties.empty()) {
-    font_style = std::async(std::launch::async, [&context = core.context]() -> std::string {
+    font_stacks = std::async(std::launch::async, [&context = core.context]() -> PageFontStacks {
       try {
-        return installed_font_style(*context.assets, context.font_stack_properties);
+        PageFontStacks stacks = page_font_stacks(*context.assets, context.font_stack_properties);
+        // Read by the web process, which starts with the view below.
+        if (!context.web_data_dir.empty() && !stacks.named_families.empty() &&
+            !write_web_view_font_rules(web_view_font_folder(context.web_data_dir), stacks.named_families))
+          stacks.named_families.clear();
+        return stacks;
       } catch (...) {
         return {};  // the page keeps its stacks as written
       }
@@ -495,15 +501,16 @@ std::optional<std::string> WebApp::run() {
                                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(content, script);
   webkit_user_script_unref(script);
-  if (font_style.valid()) {
-    const std::string style = font_style.get();
-    if (!style.empty()) {
-      WebKitUserStyleSheet* sheet = webkit_user_style_sheet_new(style.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                                WEBKIT_USER_STYLE_LEVEL_AUTHOR, nullptr, nullptr);
+  if (font_stacks.valid()) {
+    const PageFontStacks stacks = font_stacks.get();
+    if (!stacks.style.empty()) {
+      WebKitUserStyleSheet* sheet = webkit_user_style_sheet_new(
+          stacks.style.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_STYLE_LEVEL_AUTHOR, nullptr, nullptr);
       webkit_user_content_manager_add_style_sheet(content, sheet);
       webkit_user_style_sheet_unref(sheet);
-      core.log("page font stacks limited to installed families: " + style);
+      core.log("page font stacks given as installed: " + stacks.style);
     }
+    for (const std::string& family : stacks.named_families) core.log("web view font rule for " + family);
   }
 
   core.view = WEBKIT_WEB_VIEW(

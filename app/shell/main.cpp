@@ -20,6 +20,7 @@
 #include "app/store_commands/findings_view_commands.h"
 #include "core/env/environment.h"
 #include "platform/known_folders.h"
+#include "platform/web_view_fonts.h"
 #include "platform/web_window.h"
 #include "platform/webview_loader.h"
 
@@ -72,6 +73,10 @@ int run() {
   env::capture_process_environment();
 
   platform::AppContext context = create_context();
+  // Still before any other thread starts. The web engine's processes read the real environment.
+  if (!context.web_data_dir.empty() &&
+      !platform::prepare_web_view_font_configuration(platform::web_view_font_folder(context.web_data_dir)))
+    log("web view font configuration not written; the machine's is used as it is");
   if (auto dir = env::process_environment().get("VEYDRIN_SELF_TEST_DIR"); dir && !dir->empty()) {
     context.self_test = platform::SelfTest{*dir, "track_event", R"({"event":"self_test","meta":{"source":"smoke"}})"};
   }

@@ -1,0 +1,102 @@
+#include "platform/web_view_fonts.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <system_error>
+
+namespace veydrin::platform {
+namespace fs = std::filesystem;
+
+namespace {
+
+// Not "fonts.conf": the machine's is included by that name.
+constexpr std::string_view configuration_name = "web-view.conf";
+constexpr std::string_view rules_name = "families.conf";
+constexpr std::string_view header =
+    "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n<fontconfig>\n";
+
+std::string xml_text(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&apos;";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
+// Written beside and renamed over, so that a process starting meanwhile reads the old file or
+// the new one, never a part.
+bool write_whole(const fs::path& file, const std::string& text) {
+  const fs::path partial = file.string() + ".partial-" + std::to_string(::getpid());
+  {
+    std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+    if (!(out << text) || !out.flush()) {
+      std::error_code ignored;
+      fs::remove(partial, ignored);
+      return false;
+    }
+  }
+  std::error_code ec;
+  fs::rename(partial, file, ec);
+  if (ec) fs::remove(partial, ec);
+  return !ec;
+}
+
+}  // namespace
+
+fs::path web_view_font_folder(const fs::path& web_data_dir) { return web_data_dir / "fonts"; }
+
+std::string web_view_font_configuration(std::string_view machine_configuration, const fs::path& rules) {
+  return std::string(header) + "  <include ignore_missing=\"no\">" + xml_text(machine_configuration) +
+         "</include>\n  <include ignore_missing=\"yes\">" + xml_text(rules.string()) + "</include>\n</fontconfig>\n";
+}
+
+std::string web_view_font_rules(std::span<const std::string> families, std::string_view program) {
+  std::string text(header);
+  for (const std::string& family : families) {
+    const std::string name = xml_text(family);
+    // A test of an element the request lacks fails: a request with no weight is left alone.
+    text += "  <match target=\"pattern\">\n    <test name=\"prgname\"><string>" + xml_text(program) +
+            "</string></test>\n    <test name=\"weight\" compare=\"more_eq\"><int>0</int></test>\n" +
+            "    <test name=\"family\" qual=\"first\"><string>" + name +
+            "</string></test>\n    <edit name=\"family\" mode=\"assign_replace\" binding=\"strong\"><string>" + name +
+            "</string></edit>\n  </match>\n";
+  }
+  return text + "</fontconfig>\n";
+}
+
+bool prepare_web_view_font_configuration(const fs::path& folder) {
+  const fs::path configuration = folder / configuration_name;
+  const char* given = std::getenv("FONTCONFIG_FILE");
+  std::string machine = given && *given ? given : "fonts.conf";
+  if (machine == configuration.string()) machine = "fonts.conf";  // started from our own processes' environment
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  if (ec || !write_whole(configuration, web_view_font_configuration(machine, folder / rules_name))) return false;
+  return ::setenv("FONTCONFIG_FILE", configuration.c_str(), 1) == 0;
+}
+
+bool write_web_view_font_rules(const fs::path& folder, std::span<const std::string> families) {
+  return write_whole(folder / rules_name, web_view_font_rules(families));
+}
+
+}  // namespace veydrin::platform
