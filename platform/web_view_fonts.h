@@ -24,8 +24,8 @@ std::filesystem::path web_view_font_folder(const std::filesystem::path& web_data
 
 // Writes the configuration into `folder` and points FONTCONFIG_FILE at it, for the web engine's
 // processes, which start from the real environment; the program's own children get the
-// environment captured before (core/env). Call before any other thread starts. False, and
-// nothing set, when the folder cannot be written.
+// environment captured before (core/env). Call at start-up, before the program starts its
+// threads. False, and nothing set, when the folder cannot be written.
 bool prepare_web_view_font_configuration(const std::filesystem::path& folder);
 
 // The program name of the web engine's page process, as the font configuration sees it.

@@ -73,7 +73,8 @@ int run() {
   env::capture_process_environment();
 
   platform::AppContext context = create_context();
-  // Still before any other thread starts. The web engine's processes read the real environment.
+  // At start-up as the variables above, before the program starts its threads: the web engine's
+  // processes read the real environment.
   if (!context.web_data_dir.empty() &&
       !platform::prepare_web_view_font_configuration(platform::web_view_font_folder(context.web_data_dir)))
     log("web view font configuration not written; the machine's is used as it is");
