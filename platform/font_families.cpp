@@ -9,6 +9,8 @@
 #include <optional>
 #include <vector>
 
+#include "core/text/utf8.h"
+
 namespace veydrin::platform {
 
 namespace {
@@ -213,9 +215,11 @@ std::string named_font_stack(std::string_view stack, const FamilyResolved& resol
                             (equal_ignoring_ascii_case(first.name, "monospace") && entries->size() > 1);
   if (!passed_as_is) return std::string(stack);
   const std::string family = resolved(first.name);
-  const bool plain = !family.empty() && std::none_of(family.begin(), family.end(), [](char c) {
-    return c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20;
-  });
+  // A font file's name may hold any bytes: only text that stands in a CSS string as it is, and in
+  // the web view's font configuration (XML).
+  const bool plain = !family.empty() && text::is_valid_utf8(family) &&
+                     std::none_of(family.begin(), family.end(),
+                                  [](char c) { return c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20; });
   if (!plain) return std::string(stack);
   if (named) *named = family;
   if (!first.generic && equal_ignoring_ascii_case(first.name, family)) return std::string(stack);

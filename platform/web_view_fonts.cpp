@@ -2,9 +2,12 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <system_error>
+
+#include "core/text/utf8.h"
 
 namespace veydrin::platform {
 namespace fs = std::filesystem;
@@ -16,6 +19,13 @@ constexpr std::string_view configuration_name = "web-view.conf";
 constexpr std::string_view rules_name = "families.conf";
 constexpr std::string_view header =
     "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n<fontconfig>\n";
+
+// Whether `text` can be written into the configuration: fontconfig's XML reader refuses a file
+// with text that is not UTF-8 or holds control characters, and then loads none of it.
+bool fits_in_xml(std::string_view text) {
+  return text::is_valid_utf8(text) &&
+         std::none_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+}
 
 std::string xml_text(std::string_view text) {
   std::string out;
@@ -73,6 +83,7 @@ std::string web_view_font_configuration(std::string_view machine_configuration, 
 std::string web_view_font_rules(std::span<const std::string> families, std::string_view program) {
   std::string text(header);
   for (const std::string& family : families) {
+    if (!fits_in_xml(family)) continue;
     const std::string name = xml_text(family);
     // A test of an element the request lacks fails: a request with no weight is left alone.
     text += "  <match target=\"pattern\">\n    <test name=\"prgname\"><string>" + xml_text(program) +
@@ -89,6 +100,7 @@ bool prepare_web_view_font_configuration(const fs::path& folder) {
   const char* given = std::getenv("FONTCONFIG_FILE");
   std::string machine = given && *given ? given : "fonts.conf";
   if (machine == configuration.string()) machine = "fonts.conf";  // started from our own processes' environment
+  if (!fits_in_xml(machine) || !fits_in_xml((folder / rules_name).string())) return false;
   std::error_code ec;
   fs::create_directories(folder, ec);
   if (ec || !write_whole(configuration, web_view_font_configuration(machine, folder / rules_name))) return false;

@@ -95,6 +95,7 @@ TEST(FontFamilies, StackNamesTheFamilyItsFirstEntryResolvesTo) {
       {"system-ui comes from the desktop: kept", "system-ui,sans-serif", "Cantarell", "system-ui,sans-serif", ""},
       {"nothing matched", "sans-serif", "", "sans-serif", ""},
       {"a name CSS would need escaped", "sans-serif", "Odd \"Sans\"", "sans-serif", ""},
+      {"a name that is not UTF-8", "sans-serif", "Odd \xff Sans", "sans-serif", ""},
       {"a stack not parsed: as given", "var(--x)", "DejaVu Sans", "var(--x)", ""},
   };
   for (const Case& c : cases) {
@@ -141,6 +142,22 @@ TEST(WebViewFonts, ConfigurationTextsEscapeWhatTheyName) {
   EXPECT_NE(rules.find(R"(<test name="family" qual="first"><string>A &amp; &lt;B&gt;</string></test>)"),
             std::string::npos);
   EXPECT_EQ(vp::web_view_font_rules({}).find("<match"), std::string::npos);
+  const std::vector<std::string> unreadable = {"Odd\x01Sans", "Odd \xff Sans"};
+  EXPECT_EQ(vp::web_view_font_rules(unreadable).find("<match"), std::string::npos)
+      << "a name fontconfig would refuse the whole file for";
+}
+
+TEST(WebViewFonts, NothingIsSetForAConfigurationFontconfigCouldNotRead) {
+  const char* previous = std::getenv("FONTCONFIG_FILE");
+  const std::string kept = previous ? previous : "";
+  ::setenv("FONTCONFIG_FILE", "/etc/fonts/odd\x01.conf", 1);
+  veydrin::testing::TempDir dir;
+  EXPECT_FALSE(vp::prepare_web_view_font_configuration(dir.path() / "fonts"));
+  EXPECT_STREQ(std::getenv("FONTCONFIG_FILE"), "/etc/fonts/odd\x01.conf");
+  if (previous)
+    ::setenv("FONTCONFIG_FILE", kept.c_str(), 1);
+  else
+    ::unsetenv("FONTCONFIG_FILE");
 }
 
 // A font configuration of one folder holding one font the machine has (the fonts of that family
