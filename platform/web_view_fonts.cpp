@@ -1,12 +1,10 @@
 #include "platform/web_view_fonts.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
 #include <system_error>
 
+#include "core/env/whole_file.h"
 #include "core/text/utf8.h"
 
 namespace veydrin::platform {
@@ -53,24 +51,6 @@ std::string xml_text(std::string_view text) {
   return out;
 }
 
-// Written beside and renamed over, so that a process starting meanwhile reads the old file or
-// the new one, never a part.
-bool write_whole(const fs::path& file, const std::string& text) {
-  const fs::path partial = file.string() + ".partial-" + std::to_string(::getpid());
-  {
-    std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-    if (!(out << text) || !out.flush()) {
-      std::error_code ignored;
-      fs::remove(partial, ignored);
-      return false;
-    }
-  }
-  std::error_code ec;
-  fs::rename(partial, file, ec);
-  if (ec) fs::remove(partial, ec);
-  return !ec;
-}
-
 }  // namespace
 
 fs::path web_view_font_folder(const fs::path& web_data_dir) { return web_data_dir / "fonts"; }
@@ -103,12 +83,13 @@ bool prepare_web_view_font_configuration(const fs::path& folder) {
   if (!fits_in_xml(machine) || !fits_in_xml((folder / rules_name).string())) return false;
   std::error_code ec;
   fs::create_directories(folder, ec);
-  if (ec || !write_whole(configuration, web_view_font_configuration(machine, folder / rules_name))) return false;
+  if (ec || env::write_file_whole(configuration, web_view_font_configuration(machine, folder / rules_name)))
+    return false;
   return ::setenv("FONTCONFIG_FILE", configuration.c_str(), 1) == 0;
 }
 
 bool write_web_view_font_rules(const fs::path& folder, std::span<const std::string> families) {
-  return write_whole(folder / rules_name, web_view_font_rules(families));
+  return !env::write_file_whole(folder / rules_name, web_view_font_rules(families));
 }
 
 }  // namespace veydrin::platform

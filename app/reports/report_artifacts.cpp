@@ -1,7 +1,6 @@
 #include "app/reports/report_artifacts.h"
 
 #include <algorithm>
-#include <fstream>
 #include <mutex>
 #include <system_error>
 
@@ -10,6 +9,7 @@
 #include "app/reports/report_source.h"
 #include "app/reports/report_writers.h"
 #include "app/store/uuid.h"
+#include "core/env/whole_file.h"
 #include "core/text/utf8.h"
 
 namespace veydrin::reports {
@@ -22,30 +22,9 @@ std::string_view content_type_of(std::string_view format) {
   return "application/json";
 }
 
-// Writes `bytes` beside `path` and renames the file into place, so the reports folder never
-// holds a half-written report under its final name.
+// So the reports folder never holds a half-written report under its final name.
 void write_file_whole(const std::filesystem::path& path, std::string_view bytes) {
-  std::filesystem::path partial = path;
-  partial += ".partial";
-  {
-    std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-    if (!out) throw ReportRefusal(500, std::generic_category().message(errno));
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
-      const std::string why = std::generic_category().message(errno);
-      std::error_code ignored;
-      std::filesystem::remove(partial, ignored);
-      throw ReportRefusal(500, why);
-    }
-  }
-  std::error_code renamed;
-  std::filesystem::rename(partial, path, renamed);
-  if (renamed) {
-    std::error_code ignored;
-    std::filesystem::remove(partial, ignored);
-    throw ReportRefusal(500, renamed.message());
-  }
+  if (const std::error_code ec = env::write_file_whole(path, bytes)) throw ReportRefusal(500, ec.message());
 }
 
 }  // namespace
