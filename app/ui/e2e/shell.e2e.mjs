@@ -164,6 +164,37 @@ export const tests = [
     },
   ],
   [
+    "the start script runs once the page's first screen is drawn, at once where that copy goes",
+    async ({ page, url }) => {
+      // Whether the paint mark was set when the start script's element went into the page.
+      await page.addInitScript(() => {
+        new MutationObserver((records) => {
+          for (const record of records)
+            for (const node of record.addedNodes)
+              if (
+                node.tagName === "SCRIPT" &&
+                node.type === "module" &&
+                !("__startAfterPaint" in window)
+              )
+                window.__startAfterPaint =
+                  performance.getEntriesByName("veydrin-dashboard-first-paint").length > 0;
+        }).observe(document, { childList: true, subtree: true });
+      });
+      const started = async () => {
+        await page.waitForFunction(() => "__startAfterPaint" in window);
+        await waitForShell(page);
+        return page.evaluate(() => window.__startAfterPaint);
+      };
+      await page.setViewportSize({ width: 1280, height: 800 });
+      await page.goto(url);
+      assert.equal(await started(), true, "with the page's copy");
+      // Narrower than the shell's advisory width the copy goes: nothing to wait for.
+      await page.setViewportSize({ width: 1199, height: 800 });
+      await page.goto(url);
+      assert.equal(await started(), false, "without it");
+    },
+  ],
+  [
     "every side-bar entry shows its screen",
     async ({ page, url }) => {
       await openShell(page, url);
