@@ -325,9 +325,16 @@ void WebApp::Core::start_self_test() {
   const std::string script =
       "(async () => {"
       "  const b = window.__veydrin;"
-      "  const report = (ok, value, extra) => window.webkit.messageHandlers.veydrin_selftest.postMessage("
-      "    JSON.stringify({ok, value, ...extra, title: document.title,"
-      "      text: (document.body ? document.body.innerText : '').slice(0, 200)}));"
+      "  const paintMark = () => performance.getEntriesByName('veydrin-dashboard-first-paint')[0];"
+      "  const report = (ok, value, extra) => {"
+      "    const text = (document.body ? document.body.innerText : '').slice(0, 200);"
+      // Taken last, as the message leaves: the benchmark sets it against the moment the message
+      // is logged, and the command's round trip and the text's layout above are no part of it.
+      "    const mark = paintMark();"
+      "    if (extra.painted_ago_ms !== undefined && mark) extra.painted_ago_ms = performance.now() - mark.startTime;"
+      "    window.webkit.messageHandlers.veydrin_selftest.postMessage("
+      "      JSON.stringify({ok, value, ...extra, title: document.title, text}));"
+      "  };"
       "  const extra = {};"
       "  try {"
       "    extra.version = await b.version();"
@@ -338,11 +345,10 @@ void WebApp::Core::start_self_test() {
       "    extra.event = await echoed;"
       "    try { await b.invoke('shell:window.set_title', {}); extra.acl = 'allowed'; } catch (e) { extra.acl = e; }"
       // How long ago the first view was painted (its page sets the mark), for the start-up
-      // benchmark; null when it did not paint within 30 s.
+      // benchmark: the report waits for the mark; null when it did not paint within 30 s.
       "    extra.painted_ago_ms = await new Promise((done) => {"
       "      const look = () => {"
-      "        const mark = performance.getEntriesByName('veydrin-dashboard-first-paint')[0];"
-      "        if (mark) done(performance.now() - mark.startTime);"
+      "        if (paintMark()) done(0);"
       "        else if (performance.now() > 30000) done(null);"
       "        else setTimeout(look, 10);"
       "      };"
