@@ -32,6 +32,7 @@ grep -q '"title":"Veydrin"' "$work/out/result.json" || fail "the boot page was n
 grep -q '"version":"3.1.1"' "$work/out/result.json" || fail "no version from the window layer"
 grep -q '"event":{"n":1}' "$work/out/result.json" || fail "the event did not come back"
 grep -q '"acl":"Command window.set_title not allowed by ACL"' "$work/out/result.json" || fail "a refused operation went through"
+grep -Eq '"painted_ago_ms":[0-9]' "$work/out/result.json" || fail "the dashboard's first paint was not marked"
 [ -s "$work/out/screenshot.png" ] || fail "no screenshot"
 head -c 8 "$work/out/screenshot.png" | od -An -tx1 | grep -q '89 50 4e 47' || fail "screenshot is not a PNG"
 grep -q 'window first IPC call answered' "$work/vdn.log" || fail "no IPC answer logged"
