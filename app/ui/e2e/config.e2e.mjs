@@ -3,7 +3,7 @@
 // against a fake webhook, proxies through fake HTTP and SOCKS5 proxies, the local API settings,
 // preferences, AI settings, the hub, and a sweep for secrets in clear.
 import assert from "node:assert/strict";
-import { execFileSync, spawn } from "node:child_process";
+import { execFileSync } from "node:child_process";
 import {
   existsSync,
   mkdirSync,
@@ -16,12 +16,11 @@ import { join } from "node:path";
 import { startFakeHttp, startHttpProxy, startSocks5Proxy } from "./config-fakes.mjs";
 import {
   expectKeyboardReachable,
-  freePort,
   ipc,
   navigate,
   repo,
   shoot,
-  waitForHttp,
+  startMoto,
   waitForShell,
 } from "./helpers.mjs";
 
@@ -45,20 +44,10 @@ export async function prepare({ home }) {
   });
   const httpProxy = await startHttpProxy();
   const socks = await startSocks5Proxy({ user: "socks user", password: "s0cks-p@ss" });
-  let moto = null;
-  let motoUrl = null;
-  try {
-    const port = await freePort();
-    moto = spawn("moto_server", ["-H", "127.0.0.1", "-p", String(port)], { stdio: "ignore" });
-    moto.on("error", () => {});
-    motoUrl = `http://127.0.0.1:${port}`;
-    if (!(await waitForHttp(motoUrl, 30_000))) throw new Error("moto_server did not start");
-  } catch (error) {
-    console.log(`# moto_server unavailable (${error.message}): AWS connection tests are skipped`);
-    moto?.kill();
-    moto = null;
-    motoUrl = null;
-  }
+  // The fixture's resources are not used here, but its requests have moto load its EC2 service
+  // before the tests: on two busy cores that first load took longer than a test waits for the
+  // connection test's answer.
+  const { moto, motoUrl } = await startMoto();
   const args = [
     "--endpoint",
     `digitalocean/api=${api.url}`,
