@@ -6,6 +6,7 @@
 #include "core/providers/baidu/baidu_check_table.h"
 #include "core/providers/baidu/bce_signer.h"
 #include "core/providers/object_storage/bucket_emptiness.h"
+#include "core/providers/object_storage/bucket_targets.h"
 #include "core/providers/object_storage/storage_request.h"
 #include "core/providers/signed_api/answer_reading.h"
 #include "core/text/utf8.h"
@@ -180,6 +181,7 @@ CheckResult BaiduScanner::scan_bos() const {
         {name.get<std::string>(), location.is_string() ? std::optional(location.get<std::string>()) : std::nullopt});
   }
   CheckResult out;
+  object_storage::AccountTargets targets;
   for (const auto& bucket : buckets) {
     // A name that could not be a host label is passed over: it could steer the request elsewhere.
     if (text::is_blank(bucket.name)) continue;
@@ -196,11 +198,13 @@ CheckResult BaiduScanner::scan_bos() const {
     auto facts = object_storage::learn_bucket_facts(
         hosts, [this](const std::string& host) { return emptiness_at(host); },
         [this](const std::string& host) { return lifecycle_at(host); });
+    targets.note(bucket.name, facts);
     if (auto finding = object_storage::bucket_finding(object_storage::kBos, bucket.name,
                                                       object_storage::bucket_region(bucket.location, region_), facts))
       out.found.push_back(std::move(*finding));
     object_storage::add_undecided(out.unjudged, bucket.name, facts);
   }
+  targets.weigh(out);
   return out;
 }
 

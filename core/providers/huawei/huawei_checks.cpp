@@ -4,6 +4,7 @@
 #include "core/providers/huawei/huawei_check_table.h"
 #include "core/providers/huawei/huawei_scanner.h"
 #include "core/providers/object_storage/bucket_emptiness.h"
+#include "core/providers/object_storage/bucket_targets.h"
 #include "core/providers/signed_api/answer_reading.h"
 #include "core/text/utf8.h"
 
@@ -157,6 +158,7 @@ CheckResult HuaweiScanner::scan_obs() const {
 
   CheckResult out;
   if (!listing->buckets) return out;
+  object_storage::AccountTargets targets;
   for (const auto& bucket : *listing->buckets) {
     if (text::is_blank(bucket.name)) continue;
     const std::string location = object_storage::bucket_region(bucket.location, region_);
@@ -191,10 +193,12 @@ CheckResult HuaweiScanner::scan_obs() const {
         obs_bucket_hosts(bucket.name, location, settings_.api_domain), emptiness_at, [&](const std::string& host) {
           return lifecycle_at(answer(host, "/?lifecycle", "/" + bucket.name + "/?lifecycle"));
         });
+    targets.note(bucket.name, facts);
     object_storage::add_undecided(out.unjudged, bucket.name, facts);
     if (auto found = object_storage::bucket_finding(object_storage::kObs, bucket.name, location, facts))
       out.found.push_back(std::move(*found));
   }
+  targets.weigh(out);
   return out;
 }
 

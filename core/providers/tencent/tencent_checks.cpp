@@ -2,6 +2,7 @@
 #include "core/net/url.h"
 #include "core/net/xml_answer.h"
 #include "core/providers/object_storage/bucket_emptiness.h"
+#include "core/providers/object_storage/bucket_targets.h"
 #include "core/providers/signed_api/answer_reading.h"
 #include "core/providers/tencent/tencent_check_table.h"
 #include "core/providers/tencent/tencent_scanner.h"
@@ -218,6 +219,7 @@ CheckResult TencentScanner::scan_cos() const {
   if (!decoded) throw net::Error(net::ErrorKind::response, "Tencent COS ListBuckets: the answer is no bucket listing");
   CheckResult out;
   if (!decoded->buckets) return out;
+  object_storage::AccountTargets targets;
   for (const auto& bucket : *decoded->buckets) {
     if (text::is_blank(bucket.name)) continue;
     const std::string region = object_storage::bucket_region(bucket.location, region_);
@@ -247,10 +249,12 @@ CheckResult TencentScanner::scan_cos() const {
     };
     auto facts = object_storage::learn_bucket_facts(
         hosts, emptiness_at, [&](const std::string& host) { return lifecycle_at(answer(host, "/?lifecycle")); });
+    targets.note(bucket.name, facts);
     object_storage::add_undecided(out.unjudged, bucket.name, facts);
     if (auto found = object_storage::bucket_finding(object_storage::kCos, bucket.name, region, facts))
       out.found.push_back(std::move(*found));
   }
+  targets.weigh(out);
   return out;
 }
 

@@ -5,6 +5,7 @@
 
 #include "core/net/url.h"
 #include "core/providers/object_storage/bucket_emptiness.h"
+#include "core/providers/object_storage/bucket_targets.h"
 #include "core/providers/object_storage/storage_request.h"
 #include "core/providers/signed_api/answer_reading.h"
 #include "core/providers/tianyi/tianyi_check_table.h"
@@ -207,6 +208,7 @@ CheckResult TianyiScanner::scan_oos() const {
                               extract_xml_tag(listing.body, "Code").value_or(""),
                               extract_xml_tag(listing.body, "Message").value_or(""));
   CheckResult out;
+  object_storage::AccountTargets targets;
   for (const auto& name : extract_oos_bucket_names(listing.body)) {
     // A name that could not be a host label is passed over: it could steer the request elsewhere.
     if (text::is_blank(name)) continue;
@@ -225,10 +227,12 @@ CheckResult TianyiScanner::scan_oos() const {
     auto facts = object_storage::learn_bucket_facts(std::span(&host, 1), emptiness_at, [&](const std::string& at) {
       return object_storage::lifecycle_of(oos_get_text(at, name, "/?lifecycle"));
     });
+    targets.note(name, facts);
     if (auto found = object_storage::bucket_finding(object_storage::kOos, name, region_, facts))
       out.found.push_back(std::move(*found));
     object_storage::add_undecided(out.unjudged, name, facts);
   }
+  targets.weigh(out);
   return out;
 }
 

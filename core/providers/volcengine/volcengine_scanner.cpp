@@ -7,6 +7,7 @@
 #include "core/net/s3/s3_client.h"
 #include "core/net/url.h"
 #include "core/providers/object_storage/bucket_emptiness.h"
+#include "core/providers/object_storage/bucket_targets.h"
 #include "core/providers/signed_api/answer_reading.h"
 #include "core/providers/volcengine/volcengine_check_table.h"
 #include "core/text/number_text.h"
@@ -220,6 +221,7 @@ CheckResult VolcengineScanner::scan_tos() const {
   if (!store) throw *last_error;
 
   CheckResult out;
+  object_storage::AccountTargets targets;
   const std::string endpoint = store->config().endpoint;
   for (const auto& bucket : buckets) {
     if (bucket.name.empty()) continue;
@@ -242,12 +244,14 @@ CheckResult VolcengineScanner::scan_tos() const {
       }
     };
     auto facts = object_storage::learn_bucket_facts(std::span(&endpoint, 1), emptiness_at, lifecycle_at);
+    targets.note(bucket.name, facts);
     if (auto found = object_storage::bucket_finding(object_storage::kTos, bucket.name, region_, facts))
       out.found.push_back(std::move(*found));
     // The store's own refusal names the reason; the family's note stands for anything else.
     if (!unread.empty()) add_unjudged(out.unjudged, bucket.name, "lifecycle", std::move(unread));
     object_storage::add_undecided(out.unjudged, bucket.name, facts);
   }
+  targets.weigh(out);
   return out;
 }
 
