@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <set>
 #include <stdexcept>
 
 #include "core/json/codec.h"
@@ -20,9 +21,12 @@ namespace {
 constexpr std::string_view kProvider = "IBM";
 constexpr std::string_view kVpcQuery = "version=2023-01-01&generation=2";
 
-WastedResource finding(std::string id, const std::string& region, const char* type, std::string details, double cost) {
-  return {std::move(id), std::string(kProvider), region, type, std::move(details), cost, "DELETE"};
+WastedResource finding(std::string id, const std::string& region, const char* type, std::string details, double cost,
+                       const char* action = "DELETE") {
+  return {std::move(id), std::string(kProvider), region, type, std::move(details), cost, action};
 }
+
+bool has_items(const std::optional<std::vector<json::Value>>& list) { return list && !list->empty(); }
 
 // The `start` token of a next-page address, or nullopt when the address holds none.
 std::optional<std::string> start_token(const std::optional<IbmNext>& next) {
@@ -109,11 +113,36 @@ std::vector<Item> IbmScanner::list_vpc(std::string_view path, std::vector<Item> 
   return out;
 }
 
-std::vector<WastedResource> IbmScanner::scan_instances() const {
-  std::vector<WastedResource> out;
-  for (const auto& instance : list_vpc("/v1/instances", &IbmInstanceList::instances))
-    if (instance.status == "stopped")
-      out.push_back(finding(instance.id, region_, "VPC Instance", "Stopped Instance: " + instance.name, 40.0));
+CheckResult IbmScanner::scan_instances() const {
+  CheckResult out;
+  auto instances = list_vpc("/v1/instances", &IbmInstanceList::instances);
+  std::erase_if(instances, [](const IbmInstance& instance) { return instance.status != "stopped"; });
+  if (instances.empty()) return out;
+  // An instance group made its members and replaces them as it scales: the group decides.
+  std::set<std::string> grouped;
+  for (const auto& group : list_vpc("/v1/instance_groups", &IbmInstanceGroupList::instance_groups))
+    for (const auto& membership : list_vpc("/v1/instance_groups/" + net::percent_encode(group.id) + "/memberships",
+                                           &IbmMembershipList::memberships))
+      if (membership.instance) grouped.insert(membership.instance->id);
+  for (const auto& instance : instances) {
+    if (grouped.contains(instance.id)) continue;
+    if (!instance.lifecycle_state || !instance.status_reasons) {
+      add_unjudged(out.unjudged, instance.id, instance.lifecycle_state ? "status_reasons" : "lifecycle_state",
+                   "not given");
+      continue;
+    }
+    if (*instance.lifecycle_state != "stable") continue;
+    auto stopped_for = [&](std::string_view code) {
+      return std::any_of(instance.status_reasons->begin(), instance.status_reasons->end(),
+                         [&](const IbmStatusReason& reason) { return reason.code == code; });
+    };
+    // An image is being captured from it: stopped for that while it lasts.
+    if (stopped_for("stopped_for_image_creation")) continue;
+    // The provider stopped it; its owner may not know.
+    const bool provider_stopped = stopped_for("stopped_by_preemption") || stopped_for("stopped_by_host_failure");
+    out.found.push_back(finding(instance.id, region_, "VPC Instance", "Stopped Instance: " + instance.name, 40.0,
+                                provider_stopped ? "REVIEW" : "DELETE"));
+  }
   return out;
 }
 
@@ -141,11 +170,18 @@ std::vector<WastedResource> IbmScanner::scan_block_storage() const {
   return out;
 }
 
-std::vector<WastedResource> IbmScanner::scan_load_balancers() const {
-  std::vector<WastedResource> out;
-  for (const auto& lb : list_vpc("/v1/load_balancers", &IbmLoadBalancerList::load_balancers))
-    if ((!lb.pools || lb.pools->empty()) && lb.provisioning_status == "active")
-      out.push_back(finding(lb.id, region_, "Load Balancer", "No backend pools: " + lb.name, 45.0));
+CheckResult IbmScanner::scan_load_balancers() const {
+  CheckResult out;
+  for (const auto& lb : list_vpc("/v1/load_balancers", &IbmLoadBalancerList::load_balancers)) {
+    if (has_items(lb.pools) || lb.provisioning_status != "active") continue;
+    if (!lb.listeners) {
+      add_unjudged(out.unjudged, lb.id, "listeners", "not given");
+      continue;
+    }
+    const bool maybe_serving = !lb.listeners->empty() || has_items(lb.attached_load_balancer_pool_members);
+    out.found.push_back(finding(lb.id, region_, "Load Balancer", "No backend pools: " + lb.name, 45.0,
+                                maybe_serving ? "REVIEW" : "DELETE"));
+  }
   return out;
 }
 

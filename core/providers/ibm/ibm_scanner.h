@@ -74,10 +74,15 @@ class IbmScanner {
 
   std::string get_token() const;
 
-  std::vector<WastedResource> scan_instances() const;
+  // Stopped, settled (lifecycle_state stable) instances that no instance group manages and that
+  // are not stopped for an image being captured; one the provider stopped (preemption, host
+  // failure) is for review.
+  CheckResult scan_instances() const;
   std::vector<WastedResource> scan_floating_ips() const;
   std::vector<WastedResource> scan_block_storage() const;
-  std::vector<WastedResource> scan_load_balancers() const;
+  // Active load balancers without pools; one with listeners (a redirect answers without a pool)
+  // or that another load balancer's pool sends to is for review.
+  CheckResult scan_load_balancers() const;
   // Stable snapshots older than 30 days that no clone, backup policy plan or consistency group holds.
   std::vector<WastedResource> scan_snapshots() const;
   // A bucket whose object listing or lifecycle cannot be read, and that those read do not

@@ -261,8 +261,7 @@ NamedTargets read_named_targets(ListingDialect dialect, const AskListing& ask) {
       if (answer.status >= 200 && answer.status < 300) {
         named = dialect == ListingDialect::s3_xml ? s3_named(listing, answer.body) : bos_named(listing, answer.body);
         if (!named) why = "the answer is no " + std::string(listing_name(listing)) + " configuration";
-      } else if ((answer.status == 404 && code != "NoSuchBucket") || answer.status == 501 ||
-                 code == "NotImplemented") {
+      } else if ((answer.status == 404 && code != "NoSuchBucket") || answer.status == 501 || code == "NotImplemented") {
         named.emplace();
       } else {
         why = refusal_text(dialect, answer);

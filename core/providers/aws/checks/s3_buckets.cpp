@@ -180,15 +180,13 @@ CheckResult scan_s3_buckets(const Scanner& scanner) {
       }
       there = &found->second;
     }
+    const auto created = bucket.creation_date ? net::parse_rfc3339(*bucket.creation_date) : std::nullopt;
+    if (!created)
+      add_unjudged(out.unjudged, bucket.name, "CreationDate", "no readable time it was created");
+    else if (*created <= created_before)
+      if (auto finding = judge_bucket(*there, bucket.name, out.unjudged)) out.found.push_back(std::move(*finding));
     // Even a bucket left alone may name another.
     targets.note(bucket.name, bucket_targets(*there, bucket.name));
-    const auto created = bucket.creation_date ? net::parse_rfc3339(*bucket.creation_date) : std::nullopt;
-    if (!created) {
-      add_unjudged(out.unjudged, bucket.name, "CreationDate", "no readable time it was created");
-      continue;
-    }
-    if (*created > created_before) continue;
-    if (auto finding = judge_bucket(*there, bucket.name, out.unjudged)) out.found.push_back(std::move(*finding));
   }
   targets.weigh(out);
   return out;

@@ -457,7 +457,8 @@ TEST(DeleteAdvice, EmptyBucketHoldsNothingAndServesNothing) {
   ASSERT_EQ(result.found.size(), 1u);
   expect_delete_only_for(result.found, "b-unused");
   EXPECT_TRUE(result.unjudged.empty()) << unjudged_text(result.unjudged);
-  EXPECT_EQ(fake.calls("GET /b-website").back().params, (net::QueryParams{{"website", ""}}));
+  // Objects, versions, uploads, then the website; then which buckets it names.
+  EXPECT_EQ(fake.calls("GET /b-website").at(3).params, (net::QueryParams{{"website", ""}}));
 }
 
 }  // namespace

@@ -52,7 +52,11 @@ TEST_F(MotoNetwork, ChecksFindWhatBoto3Made) {
   EXPECT_EQ(idle[0].details, "Zero Connections (7 days), Class: db.t3.micro");
   EXPECT_DOUBLE_EQ(idle[0].estimated_monthly_cost, 15.0);
 
-  auto buckets = judged(scan_s3_buckets(s));
+  // boto3 made the buckets seconds ago: only without a look-back are they judged at all.
+  Scanner no_look_back = s;
+  no_look_back.scan_policy.lookback_days = 0;
+  EXPECT_TRUE(judged(scan_s3_buckets(s)).empty());
+  auto buckets = judged(scan_s3_buckets(no_look_back));
   std::vector<std::string> bucket_findings;
   for (const auto& f : buckets) bucket_findings.push_back(f.id + " " + f.action_type);
   std::sort(bucket_findings.begin(), bucket_findings.end());

@@ -23,8 +23,9 @@ FakeResponse s3_error(int status, const std::string& code) {
 const FakeResponse kNoLifecycle = s3_error(404, "NoSuchLifecycleConfiguration");
 
 // One bucket's scripted answers: its listing, its size (nullopt: the reading fails), its
-// lifecycle answer, its version and upload listings (by default none) and its website
-// configuration (by default none).
+// lifecycle answer, its version and upload listings (by default none) and its website,
+// replication and logging configurations (by default none), as botocore's s3 2006-03-01 model
+// gives them.
 struct FakeBucket {
   FakeResponse listing;
   std::optional<double> size_bytes;
@@ -32,6 +33,8 @@ struct FakeBucket {
   FakeResponse versions = xml_answer(testing::s3_versions_xml({}, {}));
   FakeResponse uploads = xml_answer(testing::s3_uploads_xml({}));
   FakeResponse website = s3_error(404, "NoSuchWebsiteConfiguration");
+  FakeResponse replication = s3_error(404, "ReplicationConfigurationNotFoundError");
+  FakeResponse logging = xml_answer("<BucketLoggingStatus xmlns=\"http://s3.amazonaws.com/doc/2006-03-01/\"/>");
 };
 
 void script(FakeAws& fake, const std::vector<std::pair<std::string, FakeBucket>>& buckets) {
@@ -43,6 +46,8 @@ void script(FakeAws& fake, const std::vector<std::pair<std::string, FakeBucket>>
       if (has_param(call, "versions")) return bucket.versions;
       if (has_param(call, "uploads")) return bucket.uploads;
       if (has_param(call, "website")) return bucket.website;
+      if (has_param(call, "replication")) return bucket.replication;
+      if (has_param(call, "logging")) return bucket.logging;
       return bucket.listing;
     });
   }
@@ -152,7 +157,7 @@ TEST(ScanS3Buckets, OnlyAMissingConfigurationOrAnEmptyRuleListMeansNoLifecycle) 
                                              {"Period", "86400"},
                                              {"Statistics.member.1", "Maximum"}}));
   auto lifecycle = fake.calls("GET /denied");
-  ASSERT_EQ(lifecycle.size(), 2u);
+  ASSERT_EQ(lifecycle.size(), 4u);  // then its replication and logging
   EXPECT_EQ(lifecycle[1].request.query, "lifecycle");
 }
 
@@ -244,6 +249,63 @@ TEST(ScanS3Buckets, EachBucketIsJudgedInItsOwnRegion) {
   std::vector<std::string> metric_regions;
   for (const auto& call : fake.calls("GetMetricStatistics")) metric_regions.push_back(call.region);
   EXPECT_EQ(metric_regions, (std::vector<std::string>{"us-east-1", "eu-west-1", "ap-south-1"}));
+}
+
+// What the code did before: an empty bucket that another bucket replicates into or logs to got
+// DELETE. The other bucket's configuration keeps it; one that cannot be read leaves the empty
+// buckets unjudged.
+TEST(ScanS3Buckets, ABucketAnotherReplicatesOrLogsIntoIsInUse) {
+  const auto objects = xml_answer(testing::s3_objects_xml(1, {"k"}));
+  const auto nothing = xml_answer(testing::s3_objects_xml(0, {}));
+  FakeBucket source{objects, 0.0, xml_answer(testing::s3_lifecycle_xml(1))};
+  source.replication = xml_answer(
+      "<ReplicationConfiguration><Role>arn:aws:iam::123456789012:role/r</Role><Rule><ID>r</ID><Status>Enabled</Status>"
+      "<Destination><Bucket>arn:aws:s3:::replica</Bucket></Destination></Rule></ReplicationConfiguration>");
+  source.logging = xml_answer(
+      "<BucketLoggingStatus><LoggingEnabled><TargetBucket>access-logs</TargetBucket><TargetPrefix>p/</TargetPrefix>"
+      "</LoggingEnabled></BucketLoggingStatus>");
+  FakeAws fake;
+  script(fake, {{"source", source},
+                {"replica", {nothing, 0.0, kNoLifecycle}},
+                {"access-logs", {nothing, 0.0, kNoLifecycle}},
+                {"empty", {nothing, 0.0, kNoLifecycle}}});
+  auto result = scan_s3_buckets(fake_scanner(fake));
+  ASSERT_EQ(result.found.size(), 1u);
+  EXPECT_EQ(result.found[0].id, "empty");
+  EXPECT_TRUE(result.unjudged.empty());
+
+  source.logging = s3_error(403, "AccessDenied");
+  FakeAws refused;
+  script(refused, {{"source", source}, {"empty", {nothing, 0.0, kNoLifecycle}}});
+  result = scan_s3_buckets(fake_scanner(refused));
+  EXPECT_TRUE(result.found.empty());
+  ASSERT_EQ(result.unjudged.size(), 1u);
+  EXPECT_EQ(result.unjudged[0].request, "empty targets");
+  EXPECT_EQ(result.unjudged[0].reason, "source logging: HTTP 403 AccessDenied");
+}
+
+// What the code did before: CreationDate was read and never used, so a bucket made an hour ago
+// for data on its way got DELETE. Within the look-back it is left alone: no finding, no record.
+TEST(ScanS3Buckets, ABucketCreatedWithinTheLookBackIsLeftAlone) {
+  const auto nothing = xml_answer(testing::s3_objects_xml(0, {}));
+  FakeAws fake;
+  script(fake, {{"new", {nothing, 0.0, kNoLifecycle}},
+                {"old", {nothing, 0.0, kNoLifecycle}},
+                {"undated", {nothing, 0.0, kNoLifecycle}}});
+  // 2024-03-01 is the scanner's now; its look-back is 7 days.
+  fake.on_s3("GET", "/", [](const FakeAwsCall&) {
+    return xml_answer(
+        "<ListAllMyBucketsResult><Owner><ID>o</ID></Owner><Buckets>"
+        "<Bucket><Name>new</Name><CreationDate>2024-02-28T12:00:00.000Z</CreationDate></Bucket>"
+        "<Bucket><Name>old</Name><CreationDate>2024-02-22T23:59:59.000Z</CreationDate></Bucket>"
+        "<Bucket><Name>undated</Name></Bucket></Buckets></ListAllMyBucketsResult>");
+  });
+  auto result = scan_s3_buckets(fake_scanner(fake));
+  ASSERT_EQ(result.found.size(), 1u);
+  EXPECT_EQ(result.found[0].id, "old");
+  ASSERT_EQ(result.unjudged.size(), 1u);
+  EXPECT_EQ(result.unjudged[0].request, "undated CreationDate");
+  for (const auto& call : fake.calls("GET /new")) EXPECT_FALSE(has_param(call, "list-type"));
 }
 
 TEST(ScanS3Buckets, OnlyTheBucketListingCanFailTheCheck) {

@@ -138,7 +138,7 @@ TEST(EmptyBucketCheck, AListingThatCannotBeReadLeavesTheBucketUnjudged) {
                                         "versions-html versions: the answer is no ListVersionsResult",
                                         "website-refused website: HTTP 403 AccessDenied",
                                     }));
-  EXPECT_EQ(store.request_log().back(), "GET /%20spaced%20?website");
+  EXPECT_EQ(store.request_log().back(), "GET /%20spaced%20?logging");
 }
 
 TEST(EmptyBucketCheck, ReadsKeyCountAndContentsTogether) {

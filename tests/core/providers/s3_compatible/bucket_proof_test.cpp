@@ -69,8 +69,8 @@ std::vector<FakeBucket> empty_bucket_fixture() {
 }
 
 const std::vector<std::string> kEmptyBucketCases = {
-    "bucket-empty",   "bucket-object",  "bucket-counted", "bucket-version", "bucket-marker",
-    "bucket-upload",  "bucket-website", "bucket-replica", "bucket-logs",
+    "bucket-empty",  "bucket-object",  "bucket-counted", "bucket-version", "bucket-marker",
+    "bucket-upload", "bucket-website", "bucket-replica", "bucket-logs",
 };
 
 TEST(StoreProof, EveryMemberThatShowsABucketInUseKeepsDeleteAway) {

@@ -353,8 +353,9 @@ TEST(TencentCos, JudgesEachBucketAtItsRegionsHost) {
   EXPECT_EQ(found[1].action_type, "ARCHIVE");
   auto routes = cloud.fake.routes();
   EXPECT_EQ(std::count(routes.begin(), routes.end(), empty + "lifecycle"), 0);
-  // listing; four for the empty bucket; two each for refused, ruled and locked; three for markers
-  EXPECT_EQ(routes.size(), 14u);
+  // listing; six for the empty bucket; four each for refused, ruled and locked; five for markers
+  // (each bucket is asked for its replication and logging too)
+  EXPECT_EQ(routes.size(), 24u);
   // A bucket with objects whose lifecycle is refused is unjudged, not clean; so is one whose
   // emptiness could not be read.
   EXPECT_EQ(testing::unjudged_lines(result.unjudged),
