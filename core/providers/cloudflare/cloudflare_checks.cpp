@@ -146,6 +146,8 @@ std::set<std::string> CloudflareScanner::list_named_workers(const std::vector<Wo
   named.merge(list_worker_domain_services());
   for (const auto& project : fetch_items<PageProject>(account_path() + "/pages/projects"))
     add_page_services(project, named);
+  for (const auto& workflow : fetch_items<Workflow>(account_path() + "/workflows"))
+    if (workflow.script_name) named.insert(*workflow.script_name);
   for (const auto& script : scripts) {
     add_consumers(script.tail_consumers, named);
     auto settings = result_of<WorkerSettings>(

@@ -83,6 +83,11 @@ struct WorkerSubdomain {
 struct WorkerRoute {
   std::optional<std::string> script;
 };
+// A Workflow: its instances run in the Worker that holds its class, started through the API.
+struct Workflow {
+  std::string name;
+  std::optional<std::string> script_name;
+};
 struct PageProject {
   std::string name;
   std::optional<std::string> created_on;
@@ -124,5 +129,6 @@ VEYDRIN_JSON_RECORD(cloudflare, WorkerSettings, optional("bindings", &T::binding
                     optional("tail_consumers", &T::tail_consumers))
 VEYDRIN_JSON_RECORD(cloudflare, WorkerSubdomain, required("enabled", &T::enabled))
 VEYDRIN_JSON_RECORD(cloudflare, WorkerRoute, optional("script", &T::script))
+VEYDRIN_JSON_RECORD(cloudflare, Workflow, required("name", &T::name), optional("script_name", &T::script_name))
 VEYDRIN_JSON_RECORD(cloudflare, PageProject, required("name", &T::name), optional("created_on", &T::created_on),
                     optional("domains", &T::domains), optional("deployment_configs", &T::deployment_configs))

@@ -113,7 +113,7 @@ TEST(CloudflareDns, FlagsUnproxiedPrivateAddresses) {
   ASSERT_EQ(findings.size(), 3u);
   EXPECT_EQ(findings[0],
             (WastedResource{"r1", "Cloudflare", "Global", "DNS Record",
-                            "Exposed private/local IP (10.1.2.3) - db.a.example (zone: a.example)", 0.0, "DELETE"}));
+                            "Exposed private/local IP (10.1.2.3) - db.a.example (zone: a.example)", 0.0, "REVIEW"}));
   EXPECT_EQ(findings[1].details, "Exposed private/local IP (10.1.2.3) -  (zone: a.example)");
   EXPECT_EQ(findings[2].id, "r6");
 }
@@ -268,7 +268,12 @@ void serve_workers(FakeHttpServer& server) {
       {"id":"recent","modified_on":"2025-12-03T00:00:00Z"},{"id":"deployed",)" +
                  old + R"(},
       {"id":"unknown",)" +
-                 old + R"(},{"id":"undated"}])"));
+                 old + R"(},{"id":"workflow-host",)" + old + R"(},{"id":"undated"}])"));
+  // workflows-list: each Workflow names the Worker that holds its class.
+  server.on("GET", "/client/v4/accounts/acc%2F1/workflows",
+            page(R"([{"id":"6f4c0b7e-0d7a-4c3e-9d1a-2b6a1c1f2e3d","name":"orders","class_name":"OrderFlow",
+                      "script_name":"workflow-host","created_on":"2025-10-01T00:00:00Z",
+                      "modified_on":"2025-10-01T00:00:00Z","triggered_on":null,"instances":{}}])"));
   server.on("GET", account + "/scripts/caller/settings", json(R"({"success":true,"result":{"bindings":[
       {"name":"API","type":"service","service":"called","environment":"production"},
       {"name":"OBJ","type":"durable_object_namespace","class_name":"Room","script_name":"object-host"},
@@ -303,7 +308,8 @@ TEST(CloudflareWorkers, OnlyAWorkerNothingServesOrKeeps) {
   // Without every route, domain and binding nothing is judged.
   for (std::string path :
        {"/client/v4/zones/z1/workers/routes", "/client/v4/zones", "/client/v4/accounts/acc%2F1/workers/domains",
-        "/client/v4/accounts/acc%2F1/workers/scripts/caller/settings", "/client/v4/accounts/acc%2F1/pages/projects"}) {
+        "/client/v4/accounts/acc%2F1/workers/scripts/caller/settings", "/client/v4/accounts/acc%2F1/pages/projects",
+        "/client/v4/accounts/acc%2F1/workflows"}) {
     CloudflareFake refused;
     serve_workers(refused.server);
     refused.server.on("GET", path,

@@ -3,13 +3,14 @@
 // Answers follow the S3 API (botocore s3 2006-03-01: GetBucketReplication, GetBucketLogging), COS's
 // replication document (Destination Bucket as "qcs::cos:{region}::{bucket}") and BOS's
 // ListBucketReplication and GetBucketLogging (JSON).
+#include "core/providers/object_storage/bucket_targets.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
 #include <stdexcept>
 
 #include "core/providers/object_storage/bucket_emptiness.h"
-#include "core/providers/object_storage/bucket_targets.h"
 
 namespace veydrin::object_storage {
 namespace {
@@ -33,7 +34,8 @@ TEST(NamedTargets, ReadsEveryRulesDestinationAndTheLoggingTarget) {
         "<ReplicationConfiguration xmlns=\"http://s3.amazonaws.com/doc/2006-03-01/\"><Role>arn:aws:iam::1:role/r"
         "</Role><Rule><ID>a</ID><Status>Enabled</Status><Destination><Bucket>arn:aws:s3:::replica-a</Bucket>"
         "</Destination></Rule><Rule><ID>b</ID><Status>Disabled</Status><Destination>"
-        "<Bucket>qcs::cos:ap-guangzhou::replica-b-1250000000</Bucket></Destination></Rule></ReplicationConfiguration>"}},
+        "<Bucket>qcs::cos:ap-guangzhou::replica-b-1250000000</Bucket></Destination></Rule></"
+        "ReplicationConfiguration>"}},
       {ListingKind::logging,
        {200,
         "<BucketLoggingStatus><LoggingEnabled><TargetBucket>logs</TargetBucket><TargetPrefix>p/</TargetPrefix>"
@@ -52,15 +54,30 @@ TEST(NamedTargets, NoneConfiguredOrNotOfferedNamesNothingAndAnythingElseIsUnread
     std::string reason;
   } cases[] = {
       {"none configured", {404, kNoReplication}, {200, kNoLogging}, "", ""},
-      {"not offered", {501, "<Error><Code>NotImplemented</Code></Error>"},
-       {400, "<Error><Code>NotImplemented</Code></Error>"}, "", ""},
-      {"the sub-resource ignored", {200, "<ListBucketResult><Name>b</Name></ListBucketResult>"}, {200, kNoLogging},
-       "", ""},
-      {"replication refused", {403, "<Error><Code>AccessDenied</Code></Error>"}, {200, kNoLogging}, "replication",
+      {"not offered",
+       {501, "<Error><Code>NotImplemented</Code></Error>"},
+       {400, "<Error><Code>NotImplemented</Code></Error>"},
+       "",
+       ""},
+      {"the sub-resource ignored",
+       {200, "<ListBucketResult><Name>b</Name></ListBucketResult>"},
+       {200, kNoLogging},
+       "",
+       ""},
+      {"replication refused",
+       {403, "<Error><Code>AccessDenied</Code></Error>"},
+       {200, kNoLogging},
+       "replication",
        "HTTP 403 AccessDenied"},
-      {"the bucket gone", {404, kNoReplication}, {404, "<Error><Code>NoSuchBucket</Code></Error>"}, "logging",
+      {"the bucket gone",
+       {404, kNoReplication},
+       {404, "<Error><Code>NoSuchBucket</Code></Error>"},
+       "logging",
        "HTTP 404 NoSuchBucket"},
-      {"another document", {200, kNoLogging}, {200, kNoLogging}, "replication",
+      {"another document",
+       {200, kNoLogging},
+       {200, kNoLogging},
+       "replication",
        "the answer is no replication configuration"},
       {"not XML", {404, kNoReplication}, {200, "<html"}, "logging", "the answer is no logging configuration"},
   };
