@@ -11,7 +11,7 @@ namespace veydrin::cloudflare {
 inline constexpr CheckRow<CloudflareScanner> kChecks[] = {
     {{"cloudflare_dns_exposed", "Exposed DNS Records", "Check for A records pointing to private IPs."},
      [](const CloudflareScanner& s) { return s.scan_dns(); }, 1, 1,
-     {"Cloudflare {}: Checking DNS..."}, kNoCleanupOperation},
+     {"Cloudflare {}: Checking DNS..."}, kNoDeleteAdvice},
     {{"cloudflare_r2_unused", "R2 Buckets Review", "List R2 buckets for lifecycle and usage review."},
      [](const CloudflareScanner& s) { return s.scan_r2(); }, 2, 2,
      {"Cloudflare {}: Checking R2 Buckets..."}, kNoDeleteAdvice},

@@ -7,6 +7,7 @@
 
 #include "tests/core/providers/shared/signed_fixture.h"
 #include "tests/support/fake_http_server.h"
+#include "tests/support/proof_table.h"
 
 namespace veydrin::cloudflare {
 namespace {
@@ -316,6 +317,16 @@ TEST(CloudflareWorkers, OnlyAWorkerNothingServesOrKeeps) {
                       json(R"({"success":false,"errors":[{"code":10000,"message":"Authentication error"}]})", 403));
     EXPECT_THROW(refused.scanner().scan_workers(), std::exception) << path;
   }
+}
+
+TEST(CloudflareProof, EveryMemberThatShowsAWorkerInUseKeepsDeleteAway) {
+  CloudflareFake fake;
+  serve_workers(fake.server);
+  testing::ProofRun proof("tests/core/providers/cloudflare/proof/cloudflare_worker_unused.proof.md");
+  proof.judge(
+      fake.scanner().scan_workers(),
+      {"old", "recent", "consumer", "mail", "stateful", "own-route", "listed-tail", "tail", "called", "object-host",
+       "dev", "scheduled", "deployed", "zone-routed", "domain", "paged", "previewed", "workflow-host"});
 }
 
 TEST(CloudflarePages, StaleProjectsWithoutCustomDomainsAreForReview) {
