@@ -91,14 +91,16 @@ std::string IbmScanner::get_token() const {
 }
 
 template <class List, class Item>
-std::vector<Item> IbmScanner::list_vpc(std::string_view path, std::vector<Item> List::*items) const {
+std::vector<Item> IbmScanner::list_vpc(std::string_view path, std::vector<Item> List::*items,
+                                       std::string* shared_token) const {
   // The region becomes a host label: checked before any request, the token's included.
   std::string base = settings_.vpc_base_url;
   if (base.empty()) {
     if (!net::is_valid_region(region_)) throw std::runtime_error("IBM region is not a valid region name");
     base = "https://" + region_ + "." + settings_.vpc_domain;
   }
-  std::string token = get_token();
+  std::string token = shared_token && !shared_token->empty() ? *shared_token : get_token();
+  if (shared_token) *shared_token = token;
   std::vector<Item> out;
   net::for_each_token_page(net::api_page_bound(kProvider, path), [&](const std::string& start) {
     std::string target = std::string(path) + "?" + std::string(kVpcQuery);
@@ -115,14 +117,15 @@ std::vector<Item> IbmScanner::list_vpc(std::string_view path, std::vector<Item> 
 
 CheckResult IbmScanner::scan_instances() const {
   CheckResult out;
-  auto instances = list_vpc("/v1/instances", &IbmInstanceList::instances);
+  std::string token;  // one for the check's every listing
+  auto instances = list_vpc("/v1/instances", &IbmInstanceList::instances, &token);
   std::erase_if(instances, [](const IbmInstance& instance) { return instance.status != "stopped"; });
   if (instances.empty()) return out;
   // An instance group made its members and replaces them as it scales: the group decides.
   std::set<std::string> grouped;
-  for (const auto& group : list_vpc("/v1/instance_groups", &IbmInstanceGroupList::instance_groups))
+  for (const auto& group : list_vpc("/v1/instance_groups", &IbmInstanceGroupList::instance_groups, &token))
     for (const auto& membership : list_vpc("/v1/instance_groups/" + net::percent_encode(group.id) + "/memberships",
-                                           &IbmMembershipList::memberships))
+                                           &IbmMembershipList::memberships, &token))
       if (membership.instance) grouped.insert(membership.instance->id);
   for (const auto& instance : instances) {
     if (grouped.contains(instance.id)) continue;

@@ -108,9 +108,10 @@ class IbmScanner {
 
  private:
   std::int64_t now() const;
-  // Every item of a VPC collection, following `next` pages.
+  // Every item of a VPC collection, following `next` pages. With `token`, one check's listings
+  // share one token: taken fresh (after the region is checked) while it is empty.
   template <class List, class Item>
-  std::vector<Item> list_vpc(std::string_view path, std::vector<Item> List::*items) const;
+  std::vector<Item> list_vpc(std::string_view path, std::vector<Item> List::*items, std::string* token = nullptr) const;
 
   std::string api_key_;
   std::string region_;

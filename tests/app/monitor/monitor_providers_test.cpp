@@ -237,7 +237,9 @@ TEST_F(MonitorProvidersTest, IbmOracleAndCloudflareRunTheirTwoChecks) {
   for (const char* service : {"iaas", "identity"}) context_.endpoints.set("oracle", service, cloud_.base_url());
   context_.base_url = cloud_.base_url();
   cloud_.on("POST", "/identity/token", FakeResponse::text(200, R"({"access_token":"tok"})", "application/json"));
-  answer("/v1/instances", R"({"instances":[{"id":"ibm-i","name":"a","status":"stopped"}]})");
+  answer("/v1/instances", R"({"instances":[{"id":"ibm-i","name":"a","status":"stopped","lifecycle_state":"stable",
+      "status_reasons":[]}]})");
+  answer("/v1/instance_groups", R"({"instance_groups":[],"limit":50,"total_count":0})");
   answer("/v1/volumes", R"({"volumes":[{"id":"ibm-v","name":"b","status":"available"}]})");
   cloud_.on("GET", "/20160918/instances",
             testing::oracle_signed({"t/u/f", key.public_pem}, [](const testing::FakeRequest&) {
@@ -247,7 +249,7 @@ TEST_F(MonitorProvidersTest, IbmOracleAndCloudflareRunTheirTwoChecks) {
             testing::oracle_signed({"t/u/f", key.public_pem}, [](const testing::FakeRequest&) {
               return FakeResponse::text(200, R"([{"id":"oci-v","lifecycleState":"AVAILABLE"}])", "application/json");
             }));
-  for (const char* path : {"/20160918/volumeAttachments", "/20160918/compartments"})
+  for (const char* path : {"/20160918/volumeAttachments", "/20160918/compartments", "/20160918/instancePools"})
     cloud_.on("GET", path, testing::oracle_signed({"t/u/f", key.public_pem}, [](const testing::FakeRequest&) {
                 return FakeResponse::text(200, "[]", "application/json");
               }));
@@ -262,7 +264,7 @@ TEST_F(MonitorProvidersTest, IbmOracleAndCloudflareRunTheirTwoChecks) {
   EXPECT_THAT(live_rows("oracle", oracle),
               ElementsAre("oci-i waste_candidate oracle_live", "oci-v waste_candidate oracle_live"));
   EXPECT_THAT(live_rows("cloudflare", R"({"token":"x","account_id":"a"})"),
-              ElementsAre("cf-r waste_candidate cloudflare_live", "cf-b finding cloudflare_live"));
+              ElementsAre("cf-r finding cloudflare_live", "cf-b finding cloudflare_live"));
 }
 
 TEST_F(MonitorProvidersTest, BaiduVolcengineAndTianyiRunTheirTwoSignedChecks) {

@@ -208,6 +208,10 @@ TEST(BaiduScanner, BucketsAreJudgedAtTheirOwnHosts) {
         // ListMultipartUploadsResult: no upload in progress anywhere.
         if (r.query == "maxUploads=1&uploads" || r.query == "uploads&maxUploads=1")
           return json_answer(R"({"bucket":"b","keyMarker":"","maxUploads":1,"isTruncated":false,"uploads":[]})");
+        // ListBucketReplication and GetBucketLogging: no bucket replicates or logs anywhere.
+        if (r.query == "replication&list" || r.query == "list&replication")
+          return json_answer(R"({"code":"NoReplicationConfiguration","message":"m","requestId":"r"})", 404);
+        if (r.query == "logging") return json_answer(R"({"status":"disabled"})");
         // GetBucketStaticWebsite: no bucket is a website.
         if (r.query == "website")
           return json_answer(R"({"code":"NoSuchBucketStaticWebSiteConfig","message":"m","requestId":"r"})", 404);

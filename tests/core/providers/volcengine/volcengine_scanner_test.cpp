@@ -198,6 +198,8 @@ TEST(VolcengineTos, FallsBackToTheNativeEndpointAndJudgesEachBucket) {
         if (k == "lifecycle") return lifecycle();
         if (k == "versions") return FakeResponse::text(200, testing::s3_versions_xml({}, {}), "application/xml");
         if (k == "uploads") return FakeResponse::text(200, testing::kNoUploads, "application/xml");
+        if (k == "replication") return FakeResponse::text(404, testing::kNoReplication, "application/xml");
+        if (k == "logging") return FakeResponse::text(200, testing::kNoLogging, "application/xml");
         if (k == "website")
           return FakeResponse::text(404,
                                     testing::s3_error_xml("NoSuchWebsiteConfiguration",
@@ -238,8 +240,9 @@ TEST(VolcengineTos, FallsBackToTheNativeEndpointAndJudgesEachBucket) {
   // After the first endpoint refused the listing, every request went to the second.
   auto calls = aws.calls();
   for (std::size_t i = 1; i < calls.size(); ++i) EXPECT_EQ(host_of(calls[i]), "tos-cn-beijing.volces.com");
-  // Objects, versions, uploads and the website, and no lifecycle request, for an empty bucket.
-  EXPECT_EQ(aws.calls("GET /empty").size(), 4u);
+  // Objects, versions, uploads, the website, its replication and logging, and no lifecycle
+  // request, for an empty bucket.
+  EXPECT_EQ(aws.calls("GET /empty").size(), 6u);
 
   // Both endpoints refusing fails the check with the last refusal.
   aws.on_s3("GET", "/", [](const testing::FakeAwsCall&) {
