@@ -102,6 +102,7 @@ export default function ResourcesTable({ initialFilter }: { initialFilter?: Init
     selection: selection.selection,
     selected,
     removeFindings: view.remove,
+    clearSelection: selection.clear,
     showNotice,
   });
   const exports = useExports({
@@ -256,7 +257,9 @@ export default function ResourcesTable({ initialFilter }: { initialFilter?: Init
 
       <PlanReview
         isOpen={cleanup.planOpen}
-        findings={selected}
+        findings={cleanup.planFindings}
+        stepOf={cleanup.planStep}
+        offersError={cleanup.offersError}
         outcome={cleanup.planOutcome}
         executing={cleanup.executing}
         format={format}
