@@ -129,8 +129,10 @@ export const tests = [
         .filter({ hasText: "1 of 1 selected findings will be deleted; not offered here: 0 " })
         .waitFor();
       assert.deepEqual(await execute(page), [snapshot.id]);
+      // The list is empty now: the review still shows its outcome, then closes.
       await plan.getByTestId("plan-outcome").filter({ hasText: SUCCESS }).waitFor();
       await row(page, snapshot.id).waitFor({ state: "detached" });
+      await page.getByText("No Issues Found").waitFor();
       assert.ok(
         !leftInMoto(motoUrl, motoIds).includes("snapshot"),
         "the snapshot is gone from moto",

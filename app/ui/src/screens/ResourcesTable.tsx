@@ -131,7 +131,8 @@ export default function ResourcesTable({ initialFilter }: { initialFilter?: Init
       </PageShell>
     );
   }
-  if (!loading && view.total === 0) return <EmptyResults onRefresh={reload} />;
+  // A cleanup that empties the list keeps its review, and so its outcome, until it closes.
+  if (!loading && view.total === 0 && !cleanup.planOpen) return <EmptyResults onRefresh={reload} />;
 
   const anySelected = selection.count > 0;
   // Demo findings are hidden by their keys alone; a real Ignore marks each row's resource.
