@@ -21,7 +21,6 @@ namespace veydrin::providers {
 namespace {
 
 using cleanup::CleanupContext;
-using cleanup::CleanupOutcome;
 using scan::Step;
 
 // The steps, in their order, from the check table beside the scanner.
@@ -58,11 +57,11 @@ aws::AwsConfig load_cleanup_config(const CleanupContext& context, const WastedRe
 
 // The operation the check rows name for the finding's kind, in the finding's region, with the
 // AWS profile that found it.
-CleanupOutcome clean_aws_finding(const CleanupContext& context, const WastedResource& finding) {
+std::optional<CleanupResult> clean_aws_finding(const CleanupContext& context, const WastedResource& finding) {
   const aws::Scanner scanner = aws::Scanner::create(load_cleanup_config(context, finding), {}, {2.0, 5.0, 7});
   const auto* operation = cleanup_operation_of(aws::kChecks, finding.resource_type);
   if (!operation) throw std::runtime_error("Cleanup not supported for " + finding.resource_type);
-  return operation->clean(scanner, finding).cleaned ? CleanupOutcome::cleaned : CleanupOutcome::skipped;
+  return operation->clean(scanner, finding);
 }
 
 }  // namespace
@@ -88,7 +87,8 @@ ProviderDescription describe_aws() {
           .label = "AWS",
           .finding_provider = "AWS",
           .scan = {.rule_ids = scan::step_rule_ids(aws_steps())},
-          .cleanup = clean_aws_finding};
+          .cleanup = clean_aws_finding,
+          .cleanup_kinds = {cleanup_kinds_of(aws::kChecks)}};
 }
 
 }  // namespace veydrin::providers

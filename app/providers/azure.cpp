@@ -10,7 +10,6 @@ namespace {
 
 using azure::AzureScanner;
 using cleanup::CleanupContext;
-using cleanup::CleanupOutcome;
 using enum scan::FailureReport;
 using scan::Step;
 
@@ -46,17 +45,17 @@ monitor::LiveScanner azure_live_checks(const std::vector<std::string>& values, c
 
 // The operation the check rows name for the finding's kind deletes the single resource it names,
 // in the subscription that found it, through that account's proxy route; another kind is
-// skipped.
-CleanupOutcome clean_azure_finding(const CleanupContext& context, const WastedResource& finding) {
+// not offered.
+std::optional<CleanupResult> clean_azure_finding(const CleanupContext& context, const WastedResource& finding) {
   const auto* operation = cleanup_operation_of(azure::kChecks, finding.resource_type);
-  if (!operation) return CleanupOutcome::skipped;
+  if (!operation) return std::nullopt;
   const auto [fields, route] = attributed_account(context, "azure", finding);
   azure::AzureScanner scanner(
       {fields.get("subscription_id"), fields.get("tenant_id"), fields.get("client_id"), fields.get("client_secret")},
       std::nullopt,
       routed(azure::AzureSettings::with_endpoints(context.endpoints.endpoints), route,
              context.endpoints.extra_ca_file));
-  return operation->clean(scanner, finding).cleaned ? CleanupOutcome::cleaned : CleanupOutcome::skipped;
+  return operation->clean(scanner, finding);
 }
 
 }  // namespace
@@ -76,7 +75,8 @@ ProviderDescription describe_azure() {
           .scan = scan::provider_scan(&build_azure, std::span<const Step<AzureScanner>>(kAzureSteps)),
           .probe = probe_azure,
           .monitor = azure_live_checks,
-          .cleanup = clean_azure_finding};
+          .cleanup = clean_azure_finding,
+          .cleanup_kinds = {cleanup_kinds_of(azure::kChecks)}};
 }
 
 }  // namespace veydrin::providers

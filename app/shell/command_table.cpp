@@ -81,6 +81,7 @@ std::span<const Command> command_table() {
               optional_whole("dateTo"), whole("page")),
       command("clear_audit_logs", Async, store_commands::clear_audit_logs_body),
       command("confirm_cleanup", Async, cleanup::confirm_cleanup_body, record<Findings>("resources"), flag("demoMode")),
+      command("get_cleanup_offers", Async, cleanup::get_cleanup_offers_body),
       command("get_dashboard_stats", Async, store_commands::get_dashboard_stats_body, flag("demoMode")),
       command("get_governance_stats", Async, governance::get_governance_stats_body, optional_whole("windowDays"),
               optional_flag("demoMode")),

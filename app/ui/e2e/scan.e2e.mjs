@@ -261,7 +261,7 @@ export const tests = [
       const plan = page.getByTestId("plan-review");
       await plan
         .getByTestId("plan-scope")
-        .filter({ hasText: "1 of 1 selected findings will run" })
+        .filter({ hasText: "1 of 1 selected findings will be deleted; not offered here: 0 " })
         .waitFor();
       await shoot(page, outDir, "plan-review");
       await page.getByRole("button", { name: "Execute via API" }).click();
@@ -487,7 +487,7 @@ export const tests = [
       await page.getByRole("button", { name: "Generate Plan" }).click();
       await page
         .getByTestId("plan-scope")
-        .filter({ hasText: "0 of 1 selected findings will run" })
+        .filter({ hasText: "0 of 1 selected findings will be deleted; not offered here: 0 " })
         .waitFor();
       await page.getByRole("button", { name: "Download PDF" }).click();
       const plan = pdfText(await waitForFile(downloads, /^execution_plan_\d{4}-\d{2}-\d{2}\.pdf$/));

@@ -29,8 +29,7 @@ inline constexpr CleanupOperation<AzureScanner> kSnapshotCleanup{"Snapshot", &de
 inline constexpr CleanupOperation<AzureScanner> kVirtualMachineCleanup{"Virtual Machine",
                                                                        &delete_from<kVirtualMachines>};
 inline constexpr CleanupOperation<AzureScanner> kPublicIpCleanup{"Public IP", &delete_from<kPublicIps>};
-inline constexpr CleanupOperation<AzureScanner> kOrphanPublicIpCleanup{"K8s Orphan IP (AKS)",
-                                                                       &delete_from<kPublicIps>};
+inline constexpr CleanupOperation<AzureScanner> kOrphanPublicIpCleanup{"K8s Orphan IP (AKS)", &delete_from<kPublicIps>};
 inline constexpr CleanupOperation<AzureScanner> kNetworkInterfaceCleanup{"Network Interface",
                                                                          &delete_from<kNetworkInterfaces>};
 inline constexpr CleanupOperation<AzureScanner> kAppServicePlanCleanup{"App Service Plan", &delete_from<kServerFarms>};
