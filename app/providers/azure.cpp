@@ -40,7 +40,7 @@ monitor::LiveScanner azure_live_checks(const std::vector<std::string>& values, c
   // The live view shows what the machine check could judge; an unread CPU shows nothing.
   return [scanner](monitor::LiveCheckRun& run) {
     run.check([&] { return scanner->scan_idle_vms().found; });
-    run.check([&] { return scanner->scan_disks(); });
+    run.check([&] { return scanner->scan_disks().found; });
   };
 }
 
@@ -53,8 +53,7 @@ CleanupOutcome clean_azure_finding(const CleanupContext& context, const WastedRe
       std::nullopt,
       routed(azure::AzureSettings::with_endpoints(context.endpoints.endpoints), route,
              context.endpoints.extra_ca_file));
-  scanner.delete_finding(finding);
-  return CleanupOutcome::cleaned;
+  return scanner.delete_finding(finding).cleaned ? CleanupOutcome::cleaned : CleanupOutcome::skipped;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "app/providers/wiring.h"
 #include "app/scan/scan_state.h"
 #include "core/providers/gcp/gcp_check_table.h"
+#include "core/providers/gcp/gcp_cleanup.h"
 
 namespace veydrin::providers {
 namespace {
@@ -97,11 +98,9 @@ CleanupOutcome clean_gcp_finding(const CleanupContext& context, const WastedReso
   GcpScanner scanner(
       {fields.get("project_id"), fields.get("private_key"), fields.get("client_email"), fields.get("token_uri")},
       routed(gcp::GcpSettings::with_endpoints(context.endpoints.endpoints), route, context.endpoints.extra_ca_file));
-  if (disk)
-    scanner.delete_disk(finding.region, finding.id);
-  else
-    scanner.release_address(finding.region, finding.id);
-  return CleanupOutcome::cleaned;
+  const CleanupResult result =
+      disk ? gcp::clean_persistent_disk(scanner, finding) : gcp::clean_external_ip(scanner, finding);
+  return result.cleaned ? CleanupOutcome::cleaned : CleanupOutcome::skipped;
 }
 
 }  // namespace

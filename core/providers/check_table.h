@@ -12,6 +12,7 @@
 #include <exception>
 #include <iterator>
 #include <span>
+#include <string>
 #include <string_view>
 #include <type_traits>
 #include <vector>
@@ -65,6 +66,14 @@ class MemberCheck {
  private:
   Judged judged_ = nullptr;
   Plain plain_ = nullptr;
+};
+
+// What a cleanup operation did with one finding: cleaned it, or left it with the reason in the
+// user's words ("in use: attached to i-0abc", "no longer found"). A refusal of the provider throws
+// its text (net::Error / std::runtime_error) and is a failure.
+struct CleanupResult {
+  bool cleaned = false;
+  std::string reason;  // why it was left; empty when cleaned
 };
 
 // What a check's step announces and how its failure is kept.
