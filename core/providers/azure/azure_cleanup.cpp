@@ -3,8 +3,6 @@
 // collection is listed under the scanner's subscription, and only a single match is judged again
 // and deleted. Resource Manager may accept a change (201, 202) and finish it later: it is done
 // only when the operation it names reports success.
-#include "core/providers/azure/azure_cleanup.h"
-
 #include <stdexcept>
 
 #include "core/json/codec.h"
@@ -12,6 +10,7 @@
 #include "core/net/error_answer.h"
 #include "core/net/operation_poll.h"
 #include "core/net/url.h"
+#include "core/providers/azure/azure_cleanups.h"
 #include "core/providers/azure/azure_judgements.h"
 #include "core/providers/azure/azure_lists.h"
 #include "core/text/utf8.h"
@@ -261,25 +260,6 @@ CleanupResult clean_virtual_machine(const AzureScanner& scanner, const WastedRes
   }
   scanner.delete_resource(listed->id, kComputeVersion);
   return {true, {}};
-}
-
-CleanupResult AzureScanner::delete_finding(const WastedResource& finding) const {
-  using Clean = CleanupResult (*)(const AzureScanner&, const WastedResource&);
-  static constexpr std::pair<std::string_view, Clean> kOperations[] = {
-      {"Managed Disk", clean_managed_disk},
-      {"K8s Orphan PV (AKS)", clean_aks_orphan_disk},
-      {"Snapshot", clean_snapshot},
-      {"Virtual Machine", clean_virtual_machine},
-      {"Public IP", clean_public_ip},
-      {"K8s Orphan IP (AKS)", clean_aks_orphan_ip},
-      {"Network Interface", clean_network_interface},
-      {"App Service Plan", clean_app_service_plan},
-      {"Storage Account", clean_storage_account},
-      {"SQL Database", clean_sql_database},
-  };
-  for (const auto& [type, clean] : kOperations)
-    if (type == finding.resource_type) return clean(*this, finding);
-  throw std::runtime_error("Cleanup not supported for " + finding.resource_type);
 }
 
 }  // namespace veydrin::azure

@@ -14,7 +14,7 @@ namespace {
 constexpr std::string_view kLockPath = "/providers/Microsoft.Authorization/locks/";
 
 WastedResource judged_finding(std::string id, std::string region, const char* type, std::string details, double cost,
-                       const char* action = "DELETE") {
+                              const char* action = "DELETE") {
   return {std::move(id), "Azure", std::move(region), type, std::move(details), cost, action};
 }
 
@@ -100,10 +100,10 @@ Judgement judge_disk(AzureJudge& judge, const AzureDisk& disk, DiskRule rule) {
   if (*recent) return Judgement::keep((owned ? "detached " : "created ") + look_back_text());
   const std::int32_t size = p.diskSizeGB.value_or(0);
   if (!leftover)
-    return judge.protect(Judgement::find(judged_finding(disk.name, disk.location, "Managed Disk",
-                                                 "Unattached " + std::to_string(size) + "GB",
-                                                 static_cast<double>(size) * 0.15)),
-                         disk.name, disk.id);
+    return judge.protect(
+        Judgement::find(judged_finding(disk.name, disk.location, "Managed Disk",
+                                       "Unattached " + std::to_string(size) + "GB", static_cast<double>(size) * 0.15)),
+        disk.name, disk.id);
   WastedResource found = judged_finding(
       disk.name, disk.location, "K8s Orphan PV (AKS)",
       "Unattached AKS/Kubernetes-like managed disk (" + std::to_string(size) + "GB). Review stale PV/PVC mappings.",
@@ -121,32 +121,33 @@ Judgement judge_snapshot(AzureJudge& judge, const AzureSnapshot& snapshot) {
   if (Kept kept = snapshot_kept(snapshot.properties)) return Judgement::keep(std::move(*kept));
   const std::int32_t size = snapshot.properties.diskSizeGB.value_or(0);
   return judge.protect(Judgement::find(judged_finding(snapshot.name, snapshot.location, "Snapshot",
-                                               "Old Snapshot (>180 days). Size: " + std::to_string(size) + "GB",
-                                               static_cast<double>(size) * 0.05)),
+                                                      "Old Snapshot (>180 days). Size: " + std::to_string(size) + "GB",
+                                                      static_cast<double>(size) * 0.05)),
                        snapshot.name, snapshot.id);
 }
 
 Judgement judge_public_ip(AzureJudge& judge, const AzurePublicIp& ip) {
   if (Kept kept = public_ip_kept(ip.properties)) return Judgement::keep(std::move(*kept));
-  return judge.protect(
-      Judgement::find(judged_finding(ip.name, ip.location, "Public IP", "Unattached Public IP", 3.65)), ip.name, ip.id);
+  return judge.protect(Judgement::find(judged_finding(ip.name, ip.location, "Public IP", "Unattached Public IP", 3.65)),
+                       ip.name, ip.id);
 }
 
 Judgement judge_aks_public_ip(AzureJudge& judge, const AzurePublicIp& ip) {
   if (!named_like_kubernetes_address(ip.name, ip.id)) return Judgement::keep("not named as a Kubernetes address");
   if (ip.properties.ipConfiguration) return Judgement::keep("in use: bound to an IP configuration");
   if (Kept kept = public_ip_kept(ip.properties)) return Judgement::keep(std::move(*kept));
-  return judge.protect(Judgement::find(judged_finding(
-                           ip.name, ip.location, "K8s Orphan IP (AKS)",
-                           "Unattached AKS/Kubernetes-like Public IP. Review stale Service LoadBalancer lifecycle.", 3.65)),
-                       ip.name, ip.id);
+  return judge.protect(
+      Judgement::find(judged_finding(
+          ip.name, ip.location, "K8s Orphan IP (AKS)",
+          "Unattached AKS/Kubernetes-like Public IP. Review stale Service LoadBalancer lifecycle.", 3.65)),
+      ip.name, ip.id);
 }
 
 Judgement judge_nic(AzureJudge& judge, const AzureNic& nic) {
   if (Kept kept = nic_kept(nic.properties)) return Judgement::keep(std::move(*kept));
   return judge.protect(
-      Judgement::find(judged_finding(nic.id, nic.location, "Network Interface", "Orphaned NIC: " + nic.name, 0.5)), nic.name,
-      nic.id);
+      Judgement::find(judged_finding(nic.id, nic.location, "Network Interface", "Orphaned NIC: " + nic.name, 0.5)),
+      nic.name, nic.id);
 }
 
 Judgement judge_plan(AzureJudge& judge, const AzureAsp& plan) {
@@ -154,7 +155,7 @@ Judgement judge_plan(AzureJudge& judge, const AzureAsp& plan) {
   const std::string& tier = plan.sku.tier;
   const double cost = tier == "Basic" ? 54.75 : tier == "PremiumV2" ? 146.0 : 73.0;
   return judge.protect(Judgement::find(judged_finding(plan.name, plan.location, "App Service Plan",
-                                               "Empty Plan (0 Apps), Tier: " + plan.sku.name, cost)),
+                                                      "Empty Plan (0 Apps), Tier: " + plan.sku.name, cost)),
                        plan.name, plan.id);
 }
 
@@ -177,8 +178,7 @@ Judgement judge_database(AzureJudge& judge, const AzureSqlDatabase& db) {
   // point had none.
   double connections = 0.0;
   try {
-    connections =
-        judge.scanner.get_metric_max(db.id, "connection_successful", MetricAggregation::total).value_or(0.0);
+    connections = judge.scanner.get_metric_max(db.id, "connection_successful", MetricAggregation::total).value_or(0.0);
   } catch (const std::exception& e) {
     add_unjudged(judge.unjudged, db.name, "connection_successful", e.what());
     return Judgement::keep("could not be checked: its connections did not read");
@@ -194,9 +194,10 @@ Judgement judge_database(AzureJudge& judge, const AzureSqlDatabase& db) {
     return Judgement::keep("could not be checked: its replication links did not read");
   }
   if (!links.empty()) return Judgement::keep("in use: replicates with " + std::string(last_segment(links.front().id)));
-  return judge.protect(Judgement::find(judged_finding(db.name, db.location, "SQL Database",
-                                               "Idle DB (Max Load " + json::format_fixed(*load, 1) + "%)", 14.72)),
-                       db.name, db.id);
+  return judge.protect(
+      Judgement::find(judged_finding(db.name, db.location, "SQL Database",
+                                     "Idle DB (Max Load " + json::format_fixed(*load, 1) + "%)", 14.72)),
+      db.name, db.id);
 }
 
 Judgement judge_vm(AzureJudge& judge, const AzureVm& vm) {
@@ -220,15 +221,15 @@ Judgement judge_vm(AzureJudge& judge, const AzureVm& vm) {
   const double max = *cpu;
   if (max < judge.scanner.cpu_idle_threshold()) {
     // Idle takes quiet network too: the hourly totals of both directions stay under the limit.
-    const auto in = judge.scanner.read_metric_max(vm.name, vm.id, "Network In Total", judge.unjudged,
-                                                  MetricAggregation::total);
-    const auto out = judge.scanner.read_metric_max(vm.name, vm.id, "Network Out Total", judge.unjudged,
-                                                   MetricAggregation::total);
+    const auto in =
+        judge.scanner.read_metric_max(vm.name, vm.id, "Network In Total", judge.unjudged, MetricAggregation::total);
+    const auto out =
+        judge.scanner.read_metric_max(vm.name, vm.id, "Network Out Total", judge.unjudged, MetricAggregation::total);
     if (!in || !out) return Judgement::keep("could not be checked: its network traffic did not read");
     const double limit = judge.scanner.network_idle_bytes();
     if (*in < limit && *out < limit) {
       WastedResource found = judged_finding(vm.name, vm.location, "Virtual Machine",
-                                     "Idle CPU (Max " + json::format_fixed(max, 1) + "%)", 70.0);
+                                            "Idle CPU (Max " + json::format_fixed(max, 1) + "%)", 70.0);
       const auto& p = vm.properties;
       const bool dedicated = (p.host && !p.host->is_null()) || (p.hostGroup && !p.hostGroup->is_null());
       if (dedicated) return review(std::move(found), "billed through its dedicated host, which stays");
@@ -239,8 +240,8 @@ Judgement judge_vm(AzureJudge& judge, const AzureVm& vm) {
   }
   if (max < 20.0)
     return Judgement::find(judged_finding(vm.name, vm.location, "Virtual Machine",
-                                   "Low CPU (Max " + json::format_fixed(max, 1) + "%). Suggest Downgrade.", 35.0,
-                                   "RIGHTSIZE"));
+                                          "Low CPU (Max " + json::format_fixed(max, 1) + "%). Suggest Downgrade.", 35.0,
+                                          "RIGHTSIZE"));
   return Judgement::keep("in use: CPU up to " + json::format_fixed(max, 1) + "%");
 }
 
@@ -272,17 +273,17 @@ Judgement judge_storage_account(AzureJudge& judge, const AzureStorageAccount& ac
     if (requests > 0.0) return Judgement::keep("in use: served requests in the last 7 days");
     return judge.protect(
         Judgement::find(judged_finding(account.name, account.location, "Storage Account",
-                                "Storage account appears empty (0 GB used). Review for deletion.", 0.0)),
+                                       "Storage account appears empty (0 GB used). Review for deletion.", 0.0)),
         account.name, id);
   }
   // 404 means no management policy; any other refusal leaves the account unjudged.
   net::Response policy = judge.scanner.answer(judge.token, id + "/managementPolicies/default?api-version=2023-01-01");
   if (policy.status == 404)
     return Judgement::find(judged_finding(account.name, account.location, "Storage Account",
-                                   "No lifecycle policy configured for non-empty storage account (" +
-                                       json::format_fixed(used_gb, 1) +
-                                       " GB estimated). Suggest auto-tiering to Cool/Archive.",
-                                   used_gb * 0.01, "ARCHIVE"));
+                                          "No lifecycle policy configured for non-empty storage account (" +
+                                              json::format_fixed(used_gb, 1) +
+                                              " GB estimated). Suggest auto-tiering to Cool/Archive.",
+                                          used_gb * 0.01, "ARCHIVE"));
   if (!policy.ok()) {
     add_unjudged(judge.unjudged, account.name, "managementPolicies",
                  net::service_error("Azure", "managementPolicies", policy.status, policy.body).what());

@@ -106,9 +106,6 @@ class AzureScanner {
   // Every check in order; a failing check adds nothing and never fails the whole.
   std::vector<WastedResource> scan() const;
 
-  // Cleans the one resource a finding names (azure_cleanup.h): throws "Cleanup not supported for
-  // {type}" for a kind without a cleanup operation.
-  CleanupResult delete_finding(const WastedResource& finding) const;
   // DELETE {management}/{ARM id}?api-version={version}. Done on 200 or 204; an accepted delete
   // (201, 202) is done when the operation its Azure-AsyncOperation (else Location) header names
   // reports success, read on the management host only, within `operation_polling`. A refusal, a

@@ -1,7 +1,5 @@
 // The Compute Engine deletes of the cleanup: a disk or an address read again in its own zone or
 // region, judged as its check judges it, and deleted only when that still gives DELETE.
-#include "core/providers/gcp/gcp_cleanup.h"
-
 #include <regex>
 #include <stdexcept>
 
@@ -9,6 +7,7 @@
 #include "core/net/error_answer.h"
 #include "core/net/operation_poll.h"
 #include "core/net/url.h"
+#include "core/providers/gcp/gcp_cleanups.h"
 #include "core/providers/gcp/gcp_judgements.h"
 
 namespace veydrin::gcp {
@@ -124,7 +123,8 @@ void GcpScanner::release_address(std::string_view region, std::string_view name)
 CleanupResult clean_persistent_disk(const GcpScanner& scanner, const WastedResource& finding) {
   const Place place = disk_place(finding.region, finding.id);
   const std::string token = scanner.get_token();
-  const auto disk = read_resource(scanner, token, scanner.compute_url(place.path + "/disks/" + finding.id), "disks.get");
+  const auto disk =
+      read_resource(scanner, token, scanner.compute_url(place.path + "/disks/" + finding.id), "disks.get");
   if (!disk) return no_longer_found();
   std::vector<Unjudged> unjudged;
   GcpJudge judge{scanner, unjudged};

@@ -14,7 +14,7 @@ namespace veydrin::gcp {
 namespace {
 
 WastedResource judged_finding(std::string id, std::string region, const char* type, std::string details, double cost,
-                       const char* action = "DELETE") {
+                              const char* action = "DELETE") {
   return {std::move(id), "GCP", std::move(region), type, std::move(details), cost, action};
 }
 
@@ -72,14 +72,15 @@ Judgement judge_disk(GcpJudge& judge, const std::string& scope, const json::Valu
   if (!recent) return Judgement::keep("could not be checked: when it was detached is unknown");
   if (*recent) return Judgement::keep((was_attached ? "detached " : "created ") + look_back_text());
   const std::string region = remove_all(scope, "zones/");
-  if (!leftover) return Judgement::find(judged_finding(name, region, "Persistent Disk", "Orphaned Disk: " + name, 10.0));
+  if (!leftover)
+    return Judgement::find(judged_finding(name, region, "Persistent Disk", "Orphaned Disk: " + name, 10.0));
   double size = 0.0;
   if (const json::Value* text = json::member(disk, "sizeGb"); text && text->is_string())
     size = text::parse_double(text->get<std::string>()).value_or(0.0);
-  WastedResource found = judged_finding(name, region, "K8s Orphan PV (GKE)",
-                                 "Unattached Kubernetes-labeled persistent disk (" + plain_decimal(size) +
-                                     " GB). Review stale PVC/PV cleanup.",
-                                 std::max(size * 0.08, 1.0));
+  WastedResource found = judged_finding(
+      name, region, "K8s Orphan PV (GKE)",
+      "Unattached Kubernetes-labeled persistent disk (" + plain_decimal(size) + " GB). Review stale PVC/PV cleanup.",
+      std::max(size * 0.08, 1.0));
   if (!volume) return Judgement::find(std::move(found));
   found.action_type = "REVIEW";
   return {std::move(found), "backs Kubernetes PersistentVolume " + *volume + ", which may still be bound"};
@@ -97,7 +98,7 @@ Judgement judge_address(GcpJudge& judge, const std::string& scope, const json::V
   const std::string region = remove_all(scope, "regions/");
   if (kubernetes_leftover)
     return Judgement::find(judged_finding(name, region, "K8s Orphan IP (GKE)",
-                                   "Reserved external IP with Kubernetes/GKE labels and no attachment.", 2.5));
+                                          "Reserved external IP with Kubernetes/GKE labels and no attachment.", 2.5));
   return Judgement::find(judged_finding(name, region, "External IP", "Unused IP", 2.5));
 }
 
@@ -107,8 +108,7 @@ Judgement judge_snapshot(GcpJudge& judge, const json::Value& snapshot) {
   const json::Value* created = json::member(snapshot, "creationTimestamp");
   if (!created || !created->is_string()) return Judgement::keep("its creation time is not given");
   auto instant = net::parse_rfc3339(created->get<std::string>());
-  if (!instant || !(*instant < judge.scanner.now() - kMaxAgeSeconds))
-    return Judgement::keep("not older than 30 days");
+  if (!instant || !(*instant < judge.scanner.now() - kMaxAgeSeconds)) return Judgement::keep("not older than 30 days");
   std::string region = "global";
   const json::Value* locations = json::member(snapshot, "storageLocations");
   if (locations && locations->is_array() && !locations->empty() && locations->front().is_string())

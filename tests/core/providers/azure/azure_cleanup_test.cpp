@@ -5,7 +5,7 @@
 // descriptions the fake follows).
 #include <gtest/gtest.h>
 
-#include "core/providers/azure/azure_cleanup.h"
+#include "core/providers/azure/azure_cleanups.h"
 #include "tests/core/providers/azure/azure_fake.h"
 
 namespace veydrin::azure {
@@ -41,15 +41,19 @@ std::string with(const std::string& type, const std::string& name, const std::st
 const Kind kKinds[] = {
     {"Managed Disk", "Microsoft.Compute/disks", clean_managed_disk,
      [](const std::string& n, bool used) {
-       return with("Microsoft.Compute/disks", "pvc-" + n,
-                   used ? R"("managedBy":"/subscriptions/sub-1/vm/vm1","properties":{"diskState":"Attached","timeCreated":"2023-01-01T00:00:00Z"})"
-                        : R"("properties":{"diskState":"Unattached","timeCreated":"2023-01-01T00:00:00Z"})");
+       return with(
+           "Microsoft.Compute/disks", "pvc-" + n,
+           used
+               ? R"("managedBy":"/subscriptions/sub-1/vm/vm1","properties":{"diskState":"Attached","timeCreated":"2023-01-01T00:00:00Z"})"
+               : R"("properties":{"diskState":"Unattached","timeCreated":"2023-01-01T00:00:00Z"})");
      }},
     {"K8s Orphan PV (AKS)", "Microsoft.Compute/disks", clean_aks_orphan_disk,
      [](const std::string& n, bool used) {
-       return with("Microsoft.Compute/disks", "pvc-" + n,
-                   used ? R"("properties":{"diskState":"Unattached","timeCreated":"2023-01-01T00:00:00Z","LastOwnershipUpdateTime":"2023-12-31T12:00:00Z"})"
-                        : R"("properties":{"diskState":"Unattached","timeCreated":"2023-01-01T00:00:00Z"})");
+       return with(
+           "Microsoft.Compute/disks", "pvc-" + n,
+           used
+               ? R"("properties":{"diskState":"Unattached","timeCreated":"2023-01-01T00:00:00Z","LastOwnershipUpdateTime":"2023-12-31T12:00:00Z"})"
+               : R"("properties":{"diskState":"Unattached","timeCreated":"2023-01-01T00:00:00Z"})");
      }},
     {"Snapshot", "Microsoft.Compute/snapshots", clean_snapshot,
      [](const std::string& n, bool used) {
@@ -87,7 +91,8 @@ const Kind kKinds[] = {
 // The finding the scan made of a resource named `name`.
 WastedResource finding_of(const Kind& kind, const std::string& name) {
   const std::string prefix = std::string(kind.resource_type).starts_with("K8s Orphan IP") ? "kubernetes-" : "pvc-";
-  return {kind.by_id ? arm(kind.type, prefix + name) : prefix + name, "Azure", "eu", kind.resource_type, "", 0, "DELETE"};
+  return {
+      kind.by_id ? arm(kind.type, prefix + name) : prefix + name, "Azure", "eu", kind.resource_type, "", 0, "DELETE"};
 }
 
 std::string provider_path(const std::string& type) { return "/providers/" + type; }
@@ -145,8 +150,8 @@ TEST_F(AzureCleanupTest, MetricRulesJudgeTheLookBackAgain) {
   EXPECT_TRUE(sent("DELETE").empty());
   EXPECT_TRUE(sql("quiet").cleaned);
   EXPECT_TRUE(account("quiet").cleaned);
-  EXPECT_EQ(sent("DELETE"), (std::vector<std::string>{"/subscriptions/sub-1/sql/s1/db/quiet",
-                                                      "/subscriptions/sub-1/st/quiet"}));
+  EXPECT_EQ(sent("DELETE"),
+            (std::vector<std::string>{"/subscriptions/sub-1/sql/s1/db/quiet", "/subscriptions/sub-1/st/quiet"}));
 }
 
 // A machine whose OS disk, data disks, network interfaces and public IP configurations carry

@@ -2,6 +2,7 @@
 // (azure_fake.h names the descriptions it follows).
 #include <gtest/gtest.h>
 
+#include "core/providers/azure/azure_cleanups.h"
 #include "tests/core/providers/azure/azure_fake.h"
 
 namespace veydrin::azure {
@@ -260,7 +261,7 @@ TEST_F(AzureScannerTest, AFindingIsDeletedByItsOneMatchingResource) {
     {"id":"/subscriptions/sub-1/resourceGroups/rg/providers/Microsoft.Network/networkInterfaces/n1","name":"n1","location":"eu","properties":{}}]})");
   server.on("DELETE", "*", FakeResponse::text(200, ""));
   auto s = scanner();
-  EXPECT_TRUE(s.delete_finding({"d1", "Azure", "eastus", "Managed Disk", "", 0, "DELETE"}).cleaned);
+  EXPECT_TRUE(kManagedDiskCleanup.clean(s, {"d1", "Azure", "eastus", "Managed Disk", "", 0, "DELETE"}).cleaned);
   auto deletes = [&] {
     std::vector<std::string> out;
     for (const auto& r : server.requests())
@@ -270,25 +271,26 @@ TEST_F(AzureScannerTest, AFindingIsDeletedByItsOneMatchingResource) {
   EXPECT_EQ(deletes(),
             std::vector<std::string>{
                 "/subscriptions/sub-1/resourceGroups/rg/providers/Microsoft.Compute/disks/d1?api-version=2023-04-02"});
-  // One name that several resources carry, and a kind with no cleanup, throw; a resource the
-  // subscription no longer lists in the finding's region (or by its id) is left, not found.
-  for (const WastedResource& refused :
-       {WastedResource{"twin", "Azure", "eu", "Managed Disk", "", 0, "DELETE"},
-        WastedResource{"c1/np1", "Azure", "eu", "K8s Node Pool (AKS)", "", 0, "RIGHTSIZE"}})
-    EXPECT_THROW(s.delete_finding(refused), std::runtime_error) << refused.id;
-  for (const WastedResource& gone :
-       {WastedResource{"d1", "Azure", "westus", "Managed Disk", "", 0, "DELETE"},
-        WastedResource{"/subscriptions/other/resourceGroups/rg/providers/Microsoft.Network/networkInterfaces/n1",
-                       "Azure", "eu", "Network Interface", "", 0, "DELETE"}}) {
-    const auto result = s.delete_finding(gone);
+  // One name that several resources carry throws; a resource the subscription no longer lists in
+  // the finding's region (or by its id) is left, not found.
+  EXPECT_THROW(kManagedDiskCleanup.clean(s, {"twin", "Azure", "eu", "Managed Disk", "", 0, "DELETE"}),
+               std::runtime_error);
+  for (const auto& [gone, operation] :
+       {std::pair{WastedResource{"d1", "Azure", "westus", "Managed Disk", "", 0, "DELETE"}, &kManagedDiskCleanup},
+        std::pair{
+            WastedResource{"/subscriptions/other/resourceGroups/rg/providers/Microsoft.Network/networkInterfaces/n1",
+                           "Azure", "eu", "Network Interface", "", 0, "DELETE"},
+            &kNetworkInterfaceCleanup}}) {
+    const auto result = operation->clean(s, gone);
     EXPECT_FALSE(result.cleaned) << gone.id;
     EXPECT_EQ(result.reason, "no longer found") << gone.id;
   }
   EXPECT_EQ(deletes().size(), 1u);
   server.on("DELETE", "*", FakeResponse::text(409, R"({"error":{"code":"Conflict"}})"));
   try {
-    s.delete_finding({"/subscriptions/sub-1/resourceGroups/rg/providers/Microsoft.Network/networkInterfaces/n1",
-                      "Azure", "eu", "Network Interface", "", 0, "DELETE"});
+    kNetworkInterfaceCleanup.clean(
+        s, {"/subscriptions/sub-1/resourceGroups/rg/providers/Microsoft.Network/networkInterfaces/n1", "Azure", "eu",
+            "Network Interface", "", 0, "DELETE"});
     ADD_FAILURE();
   } catch (const std::runtime_error& e) {
     EXPECT_EQ(std::string(e.what()), R"(Azure Delete Failed: {"error":{"code":"Conflict"}})");
