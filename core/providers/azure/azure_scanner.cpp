@@ -142,13 +142,6 @@ std::optional<double> AzureScanner::read_metric_max(std::string_view name, std::
   }
 }
 
-bool AzureScanner::is_running_instance_view(const std::optional<AzureVmInstanceView>& view) {
-  if (!view) return false;
-  for (const auto& status : view->statuses)
-    if (status.code == "PowerState/running") return true;
-  return false;
-}
-
 bool AzureScanner::should_flag_snapshot(std::string_view created, std::int64_t cutoff) {
   auto instant = net::parse_rfc3339(created);
   return instant && *instant < cutoff;

@@ -56,8 +56,6 @@ struct AzureSettings {
   static AzureSettings with_endpoints(const net::EndpointOverrides& endpoints);
 };
 
-struct AzureVmInstanceView;
-
 // The aggregation a metric is read with: each metric publishes its own (storage capacity only
 // Average, storage transactions Total), and a point carries only an aggregation that was asked for
 // and is published.
@@ -118,7 +116,6 @@ class AzureScanner {
   void change_resource(std::string_view verb, const std::string& method, std::string_view resource_id,
                        std::string_view api_version, const std::string& body = {}) const;
 
-  static bool is_running_instance_view(const std::optional<AzureVmInstanceView>& view);
   // Whether an RFC 3339 creation time lies strictly before the cutoff; false when it does not parse.
   static bool should_flag_snapshot(std::string_view created, std::int64_t cutoff);
 

@@ -35,15 +35,17 @@ TEST_F(GcpCleanupTest, ADiskOrAddressIsDeletedOnlyWhenItsFreshReadStillShowsItUn
   const std::string old = R"("creationTimestamp":"2023-06-01T00:00:00.000-07:00")";
   resource(zone + "quiet", R"({"kind":"compute#disk","name":"quiet","status":"READY",)" + old + "}");
   // Attached to an instance since the scan.
-  resource(zone + "attached",
-           R"({"kind":"compute#disk","name":"attached","status":"READY",)" + old +
-               R"(,"users":["https://www.googleapis.com/compute/v1/projects/proj-1/zones/us-east1-b/instances/vm-1"]})");
+  resource(
+      zone + "attached",
+      R"({"kind":"compute#disk","name":"attached","status":"READY",)" + old +
+          R"(,"users":["https://www.googleapis.com/compute/v1/projects/proj-1/zones/us-east1-b/instances/vm-1"]})");
   gone(zone + "gone");
   const std::string region = "/regions/us-central1/addresses/";
   resource(region + "free", R"({"kind":"compute#address","name":"free","status":"RESERVED",)" + old + "}");
-  resource(region + "taken",
-           R"({"kind":"compute#address","name":"taken","status":"IN_USE",)" + old +
-               R"(,"users":["https://www.googleapis.com/compute/v1/projects/proj-1/regions/us-central1/forwardingRules/fr"]})");
+  resource(
+      region + "taken",
+      R"({"kind":"compute#address","name":"taken","status":"IN_USE",)" + old +
+          R"(,"users":["https://www.googleapis.com/compute/v1/projects/proj-1/regions/us-central1/forwardingRules/fr"]})");
   gone("/global/addresses/gone");
   server.on("DELETE", "*", FakeResponse::text(200, kDone, "application/json"));
   auto s = scanner();
