@@ -39,7 +39,7 @@ monitor::LiveScanner azure_live_checks(const std::vector<std::string>& values, c
   // The live view shows what the machine check could judge; an unread CPU shows nothing.
   return [scanner](monitor::LiveCheckRun& run) {
     run.check([&] { return scanner->scan_idle_vms().found; });
-    run.check([&] { return scanner->scan_disks(); });
+    run.check([&] { return scanner->scan_disks().found; });
   };
 }
 

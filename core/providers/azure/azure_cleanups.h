@@ -1,40 +1,40 @@
 #pragma once
 // The cleanup operations of Azure findings, one per kind, named by the check rows
-// (azure_check_table.h): each deletes the one resource of its collection that the finding names
-// (AzureScanner::delete_finding).
+// (azure_check_table.h). Each finds the one resource the finding names in the scanner's
+// subscription (its collection listed, matched by name and region, or by id), judges it again as
+// its check does (azure_judgements.h, with the look-back's metrics), and deletes it only when
+// that still gives DELETE; otherwise it is left with the reason. A resource no longer listed is
+// left "no longer found"; a name that matches several resources throws before anything is
+// deleted, as does a refusal of Azure.
+#include "core/model/wasted_resource.h"
 #include "core/providers/azure/azure_scanner.h"
 #include "core/providers/check_table.h"
 
 namespace veydrin::azure {
 
-inline constexpr AzureCollection kDisks{"/providers/Microsoft.Compute/disks", "2023-04-02"};
-inline constexpr AzureCollection kSnapshots{"/providers/Microsoft.Compute/snapshots", "2023-04-02"};
-inline constexpr AzureCollection kVirtualMachines{"/providers/Microsoft.Compute/virtualMachines", "2023-03-01"};
-inline constexpr AzureCollection kPublicIps{"/providers/Microsoft.Network/publicIPAddresses", "2023-04-01"};
-inline constexpr AzureCollection kNetworkInterfaces{"/providers/Microsoft.Network/networkInterfaces", "2023-04-01",
-                                                    true};
-inline constexpr AzureCollection kServerFarms{"/providers/Microsoft.Web/serverfarms", "2022-03-01"};
-inline constexpr AzureCollection kStorageAccounts{"/providers/Microsoft.Storage/storageAccounts", "2023-01-01"};
-inline constexpr AzureCollection kSqlDatabases{"", "2021-11-01"};
+CleanupResult clean_managed_disk(const AzureScanner& scanner, const WastedResource& finding);
+CleanupResult clean_aks_orphan_disk(const AzureScanner& scanner, const WastedResource& finding);
+CleanupResult clean_snapshot(const AzureScanner& scanner, const WastedResource& finding);
+// Before the delete, every deleteOption of the machine's OS disk, data disks, network interfaces
+// and public IP configurations that says "Delete" is set to "Detach" (one PATCH of the machine,
+// waited for): the delete takes the machine alone. A machine whose update is refused is left.
+CleanupResult clean_virtual_machine(const AzureScanner& scanner, const WastedResource& finding);
+CleanupResult clean_public_ip(const AzureScanner& scanner, const WastedResource& finding);
+CleanupResult clean_aks_orphan_ip(const AzureScanner& scanner, const WastedResource& finding);
+CleanupResult clean_network_interface(const AzureScanner& scanner, const WastedResource& finding);
+CleanupResult clean_app_service_plan(const AzureScanner& scanner, const WastedResource& finding);
+CleanupResult clean_storage_account(const AzureScanner& scanner, const WastedResource& finding);
+CleanupResult clean_sql_database(const AzureScanner& scanner, const WastedResource& finding);
 
-template <const AzureCollection& Collection>
-CleanupResult delete_from(const AzureScanner& scanner, const WastedResource& finding) {
-  scanner.delete_finding(finding, Collection);
-  return {.cleaned = true};
-}
-
-inline constexpr CleanupOperation<AzureScanner> kManagedDiskCleanup{"Managed Disk", &delete_from<kDisks>};
-inline constexpr CleanupOperation<AzureScanner> kOrphanPvDiskCleanup{"K8s Orphan PV (AKS)", &delete_from<kDisks>};
-inline constexpr CleanupOperation<AzureScanner> kSnapshotCleanup{"Snapshot", &delete_from<kSnapshots>};
-inline constexpr CleanupOperation<AzureScanner> kVirtualMachineCleanup{"Virtual Machine",
-                                                                       &delete_from<kVirtualMachines>};
-inline constexpr CleanupOperation<AzureScanner> kPublicIpCleanup{"Public IP", &delete_from<kPublicIps>};
-inline constexpr CleanupOperation<AzureScanner> kOrphanPublicIpCleanup{"K8s Orphan IP (AKS)", &delete_from<kPublicIps>};
-inline constexpr CleanupOperation<AzureScanner> kNetworkInterfaceCleanup{"Network Interface",
-                                                                         &delete_from<kNetworkInterfaces>};
-inline constexpr CleanupOperation<AzureScanner> kAppServicePlanCleanup{"App Service Plan", &delete_from<kServerFarms>};
-inline constexpr CleanupOperation<AzureScanner> kStorageAccountCleanup{"Storage Account",
-                                                                       &delete_from<kStorageAccounts>};
-inline constexpr CleanupOperation<AzureScanner> kSqlDatabaseCleanup{"SQL Database", &delete_from<kSqlDatabases>};
+inline constexpr CleanupOperation<AzureScanner> kManagedDiskCleanup{"Managed Disk", &clean_managed_disk};
+inline constexpr CleanupOperation<AzureScanner> kOrphanPvDiskCleanup{"K8s Orphan PV (AKS)", &clean_aks_orphan_disk};
+inline constexpr CleanupOperation<AzureScanner> kSnapshotCleanup{"Snapshot", &clean_snapshot};
+inline constexpr CleanupOperation<AzureScanner> kVirtualMachineCleanup{"Virtual Machine", &clean_virtual_machine};
+inline constexpr CleanupOperation<AzureScanner> kPublicIpCleanup{"Public IP", &clean_public_ip};
+inline constexpr CleanupOperation<AzureScanner> kOrphanPublicIpCleanup{"K8s Orphan IP (AKS)", &clean_aks_orphan_ip};
+inline constexpr CleanupOperation<AzureScanner> kNetworkInterfaceCleanup{"Network Interface", &clean_network_interface};
+inline constexpr CleanupOperation<AzureScanner> kAppServicePlanCleanup{"App Service Plan", &clean_app_service_plan};
+inline constexpr CleanupOperation<AzureScanner> kStorageAccountCleanup{"Storage Account", &clean_storage_account};
+inline constexpr CleanupOperation<AzureScanner> kSqlDatabaseCleanup{"SQL Database", &clean_sql_database};
 
 }  // namespace veydrin::azure

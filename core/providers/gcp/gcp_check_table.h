@@ -15,15 +15,16 @@
 
 namespace veydrin::gcp {
 
-// The idle-machine recommendations of every location; a refused location adds nothing.
-inline std::vector<WastedResource> idle_vms_of_every_location(const GcpScanner& scanner) {
-  std::vector<WastedResource> out;
+// The idle-machine recommendations of every location; a refused location adds nothing of its
+// own and is unjudged.
+inline CheckResult idle_vms_of_every_location(const GcpScanner& scanner) {
+  CheckResult out;
   for (const std::string& location : scanner.list_idle_vm_recommendation_zones()) {
     try {
       auto found = scanner.scan_idle_vm_recommendations(location);
-      out.insert(out.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
-    } catch (const std::exception&) {
-      // dropped: the other locations still count
+      out.found.insert(out.found.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
+    } catch (const std::exception& e) {
+      out.unjudged.push_back({std::nullopt, e.what(), location + " recommendations"});
     }
   }
   return out;

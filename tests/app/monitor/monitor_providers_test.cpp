@@ -61,11 +61,16 @@ TEST_F(MonitorProvidersTest, AzureRunsIdleVmsThenDisksWithTheRunsThreshold) {
   const std::string vm = "/subscriptions/sub-1/resourceGroups/rg/providers/Microsoft.Compute/virtualMachines/vm-1";
   answer(sub + "Microsoft.Compute/virtualMachines", R"({"value":[{"id":")" + vm + R"(","name":"vm-1",
          "location":"eastus","properties":{"instanceView":{"statuses":[{"code":"PowerState/running"}]}}}]})");
-  answer(vm + "/providers/microsoft.insights/metrics", R"({"value":[{"timeseries":[{"data":[{"maximum":4.0}]}]}]})");
-  answer(
-      sub + "Microsoft.Compute/disks",
-      R"({"value":[{"name":"disk-1","location":"eastus","properties":{"diskState":"Unattached","diskSizeGB":10}}]})");
+  // One answer for every metric: CPU peaks at 4 %, the network moves 1 KiB an hour each way.
+  answer(vm + "/providers/microsoft.insights/metrics",
+         R"({"value":[{"timeseries":[{"data":[{"maximum":4.0,"total":1024.0}]}]}]})");
+  answer(sub + "Microsoft.Authorization/locks", R"({"value":[]})");
+  answer(sub + "Microsoft.Compute/disks",
+         R"({"value":[{"id":"/subscriptions/sub-1/resourceGroups/rg/providers/Microsoft.Compute/disks/disk-1",)"
+         R"("name":"disk-1","location":"eastus","properties":{"diskState":"Unattached","diskSizeGB":10,)"
+         R"("timeCreated":"2023-01-01T00:00:00Z"}}]})");
   context_.policy.cpu_percent = 5.0;  // 4 % is idle under the run's policy, not under the default 2 %
+  context_.policy.network_mb = 5.0;   // 1 KiB an hour is quiet
   EXPECT_THAT(live_rows("azure", R"({"subscription_id":"sub-1","tenant_id":"t-1","client_id":"c-1",
                                      "client_secret":"secret"})"),
               ElementsAre("vm-1 waste_candidate azure_live", "disk-1 waste_candidate azure_live"));
@@ -78,7 +83,9 @@ TEST_F(MonitorProvidersTest, AzureRunsIdleVmsThenDisksWithTheRunsThreshold) {
 TEST_F(MonitorProvidersTest, GcpAsksEachRecommenderLocationAfterTheDisks) {
   auto key = testing::RsaTestKey::create();
   testing::serve_gcp_token(cloud_, "/token", key.public_pem, "sa@p", "tok");
-  answer("/compute/v1/projects/proj-1/aggregated/disks", R"({"items":{"zones/us-east1-b":{"disks":[{"name":"d1"}]}}})");
+  answer(
+      "/compute/v1/projects/proj-1/aggregated/disks",
+      R"({"items":{"zones/us-east1-b":{"disks":[{"name":"d1","creationTimestamp":"2023-06-01T00:00:00.000-07:00"}]}}})");
   answer("/compute/v1/projects/proj-1/zones", R"({"items":[{"name":"europe-west1-b","status":"UP"},
                                                            {"name":"us-east1-c","status":"UP"},{"name":"us-west1-a","status":"UP"}]})");
   const std::string recs = "/recommenders/google.compute.instance.IdleResourceRecommender/recommendations";
