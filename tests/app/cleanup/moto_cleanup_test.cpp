@@ -22,8 +22,8 @@ TEST_F(CleanupTest, MotoResourcesAreScannedDeletedAndGone) {
   // What the scanner reports of them, then the kinds it does not judge idle on a fresh account.
   auto scanner = moto.scanner();
   std::vector<WastedResource> findings;
-  for (auto found :
-       {aws::scan_ebs_volumes(scanner).found, aws::scan_elastic_ips(scanner), aws::scan_stopped_rds_instances(scanner)})
+  for (auto found : {aws::scan_ebs_volumes(scanner).found, aws::scan_elastic_ips(scanner).found,
+                     aws::scan_stopped_rds_instances(scanner).found})
     findings.insert(findings.end(), found.begin(), found.end());
   std::vector<std::string> found_ids;
   for (const auto& f : findings) found_ids.push_back(f.id);
