@@ -1,8 +1,9 @@
 #pragma once
 // The AWS checks and cleanup operations, by resource. Each resource's file under checks/ holds
 // its listing, its judgement and, where findings of it can be cleaned up, the one request that
-// deletes or releases one. A check whose listing fails throws net::Error and returns nothing;
-// what it could not judge about a resource it returns as unjudged.
+// deletes or releases one and the cleanup operation its check row names (aws_check_table.h). A
+// check whose listing fails throws net::Error and returns nothing; what it could not judge about
+// a resource it returns as unjudged.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -17,28 +18,9 @@
 #include "core/model/wasted_resource.h"
 #include "core/providers/aws/prices.h"
 #include "core/providers/aws/scanner.h"
+#include "core/providers/check_table.h"
 
 namespace veydrin::aws {
-
-// Deletes or releases one resource by the id its finding carries: sent once, never retried, and
-// throws when the service refuses it.
-using CleanupOperation = void (*)(const Scanner& scanner, const std::string& resource_id);
-
-// A kind of finding the cleanup can remove: the display text its check writes, by which the
-// cleanup chooses the operation.
-struct CleanableKind {
-  std::string_view resource_type;
-  CleanupOperation clean;
-};
-
-// The cleanup of one kind of finding, compared exactly; null for a kind the cleanup does not handle.
-CleanupOperation cleanup_operation(std::string_view resource_type);
-
-// What a cleanup did with one finding: cleaned it, or left it with the reason in the user's words.
-struct CleanupResult {
-  bool cleaned = false;
-  std::string reason;  // why it was left; empty when cleaned
-};
 
 // What a check's judgement makes of one resource: its finding (DELETE or REVIEW advice), or why it
 // gets none, in the user's words ("in use: attached to i-0abc"). The scan keeps the finding; a
@@ -78,7 +60,6 @@ std::optional<bool> is_after(const pugi::xml_node& node, const char* member, std
 // EBS volumes (checks/ebs_volumes.cpp): attached to nothing since before the look-back window, or
 // attached but without I/O (for review).
 void delete_volume(const Scanner& scanner, const std::string& volume_id);
-inline constexpr CleanableKind kEbsVolume{"EBS Volume", &delete_volume};
 CheckResult scan_ebs_volumes(const Scanner& scanner);
 CheckResult scan_underutilized_ebs(const Scanner& scanner);
 // What a DescribeVolumes entry shows of the volume's use. Only an unattached volume (state
@@ -95,6 +76,7 @@ bool backs_persistent_volume(const pugi::xml_node& volume);
 Verdict judge_unattached_volume(const Scanner& scanner, const pugi::xml_node& volume, std::vector<Unjudged>& unjudged);
 // Reads the volume again and deletes it on DELETE advice alone.
 CleanupResult clean_volume(const Scanner& scanner, const WastedResource& finding);
+inline constexpr CleanupOperation<Scanner> kEbsVolume{"EBS Volume", &clean_volume};
 
 // What the region launches from (checks/launch_sources.cpp): the images and snapshots named by
 // every version of every launch template, the Auto Scaling launch configurations and the
@@ -110,7 +92,6 @@ LaunchSources read_launch_sources(const Scanner& scanner);
 // image, template or fleet, are neither locked nor fast-restored, are not restored from the
 // archive for a while and were made by no schedule.
 void delete_snapshot(const Scanner& scanner, const std::string& snapshot_id);
-inline constexpr CleanableKind kEbsSnapshot{"EBS Snapshot", &delete_snapshot};
 CheckResult scan_snapshots(const Scanner& scanner, std::int64_t days);
 // Whether a snapshot's or an image's tagSet shows that a Data Lifecycle Manager policy or AWS
 // Backup made it: the policy's retention decides when it goes, and a backup's recovery point
@@ -129,6 +110,7 @@ Verdict judge_old_snapshot(const Scanner& scanner, const pugi::xml_node& snapsho
                            const SnapshotUse& use, std::vector<Unjudged>& unjudged);
 // Reads the snapshot and what names it again, and deletes it on DELETE advice alone.
 CleanupResult clean_snapshot(const Scanner& scanner, const WastedResource& finding);
+inline constexpr CleanupOperation<Scanner> kEbsSnapshot{"EBS Snapshot", &clean_snapshot};
 
 // EC2 instances (checks/ec2_instances.cpp): idle and oversized running instances, and the
 // figures of the resource monitor.
@@ -158,19 +140,18 @@ std::vector<ResourceMetric> collect_ec2_metrics(const Scanner& scanner);
 // one without an allocation id fails (std::runtime_error). release_eip throws the reason of an
 // address left as well.
 void release_eip(const Scanner& scanner, const std::string& public_ip);
-inline constexpr CleanableKind kElasticIp{"Elastic IP", &release_eip};
 CheckResult scan_elastic_ips(const Scanner& scanner);
 // One DescribeAddresses entry, with the DescribeInstances entries of the instances addresses are on.
 Verdict judge_address(const Scanner& scanner, const pugi::xml_node& address,
                       const std::map<std::string, pugi::xml_node>& instances);
 CleanupResult clean_elastic_ip(const Scanner& scanner, const WastedResource& finding);
+inline constexpr CleanupOperation<Scanner> kElasticIp{"Elastic IP", &clean_elastic_ip};
 
 // Machine images (checks/machine_images.cpp): own images older than 180 days that no instance,
 // launch template version, launch configuration, group, fleet or recent launch of the region uses
 // and that no schedule made; images others may launch or that are protected are for review.
 // The cleanup keeps the image's snapshots.
 void deregister_image(const Scanner& scanner, const std::string& image_id);
-inline constexpr CleanableKind kOldImage{"Old AMI", &deregister_image};
 CheckResult scan_old_amis(const Scanner& scanner);
 // The launch sources and every instance's image.
 LaunchSources images_in_use(const Scanner& scanner);
@@ -179,24 +160,25 @@ Verdict judge_old_image(const Scanner& scanner, const pugi::xml_node& image, con
                         std::vector<Unjudged>& unjudged);
 // Reads the image and what launches from it again, and deregisters it on DELETE advice alone.
 CleanupResult clean_old_image(const Scanner& scanner, const WastedResource& finding);
+inline constexpr CleanupOperation<Scanner> kOldImage{"Old AMI", &clean_old_image};
 
 // NAT gateways (checks/nat_gateways.cpp): available gateways older than the look-back window
 // without connections and with almost no traffic; one a route table names is for review.
 void delete_nat_gateway(const Scanner& scanner, const std::string& nat_gateway_id);
-inline constexpr CleanableKind kNatGateway{"NAT Gateway", &delete_nat_gateway};
 CheckResult scan_idle_nat_gateways(const Scanner& scanner);
 // One DescribeNatGateways entry, with the first route table naming each gateway id.
 Verdict judge_nat_gateway(const Scanner& scanner, const pugi::xml_node& gateway,
                           const std::map<std::string, std::string>& routes, std::vector<Unjudged>& unjudged);
 // Reads the gateway and the route tables naming it again, and deletes it on DELETE advice alone.
 CleanupResult clean_nat_gateway(const Scanner& scanner, const WastedResource& finding);
+inline constexpr CleanupOperation<Scanner> kNatGateway{"NAT Gateway", &clean_nat_gateway};
 
 // Load balancers (checks/load_balancers.cpp): listed, never reported; a failed listing fails the
 // check. The cleanup reads the load balancer again and leaves it: nothing judges one unused.
 void delete_load_balancer(const Scanner& scanner, const std::string& load_balancer_arn);
-inline constexpr CleanableKind kLoadBalancer{"Load Balancer", &delete_load_balancer};
 CheckResult scan_load_balancers(const Scanner& scanner);
 CleanupResult clean_load_balancer(const Scanner& scanner, const WastedResource& finding);
+inline constexpr CleanupOperation<Scanner> kLoadBalancer{"Load Balancer", &clean_load_balancer};
 
 // CloudWatch Logs log groups (checks/log_groups.cpp): no longer fed, or holding 5 GB or more.
 CheckResult scan_cloudwatch_logs(const Scanner& scanner);
@@ -204,7 +186,6 @@ CheckResult scan_cloudwatch_logs(const Scanner& scanner);
 // RDS instances (checks/rds_instances.cpp): stopped ones (for review), and available ones without
 // connections. The cleanup deletes one without a final snapshot.
 void terminate_rds_instance(const Scanner& scanner, const std::string& db_instance_identifier);
-inline constexpr CleanableKind kRdsInstance{"RDS Instance", &terminate_rds_instance};
 CheckResult scan_stopped_rds_instances(const Scanner& scanner);
 CheckResult scan_idle_rds(const Scanner& scanner);
 // The judgements of one DescribeDBInstances entry: as a stopped instance, and as an idle one.
@@ -213,6 +194,7 @@ Verdict judge_idle_db(const Scanner& scanner, const pugi::xml_node& instance, st
 // Reads the instance again, judges it in the state it is in now, and deletes it on DELETE advice
 // alone.
 CleanupResult clean_rds_instance(const Scanner& scanner, const WastedResource& finding);
+inline constexpr CleanupOperation<Scanner> kRdsInstance{"RDS Instance", &clean_rds_instance};
 
 // S3 buckets (checks/s3_buckets.cpp): empty buckets, and buckets with data but no lifecycle
 // rules. A bucket whose lifecycle, or (when that alone decides) whose contents, cannot be read is

@@ -1,19 +1,10 @@
-// The AWS cleanup: a finding's kind chooses the operation its resource declares (checks.h); each
-// operation reads its resource again and acts only on the check's own DELETE advice.
-#include <array>
+// What every AWS cleanup operation shares: each reads its resource again and acts only on the
+// check's own DELETE advice (checks.h).
 
 #include "core/net/timestamp.h"
 #include "core/providers/aws/checks.h"
 
 namespace veydrin::aws {
-
-CleanupOperation cleanup_operation(std::string_view resource_type) {
-  static constexpr std::array kinds{&kEbsVolume,   &kElasticIp,  &kEbsSnapshot, &kLoadBalancer,
-                                    &kRdsInstance, &kNatGateway, &kOldImage};
-  for (const CleanableKind* kind : kinds)
-    if (kind->resource_type == resource_type) return kind->clean;
-  return nullptr;
-}
 
 void keep_finding(CheckResult& out, Verdict verdict) {
   if (verdict.finding) out.found.push_back(std::move(*verdict.finding));

@@ -24,14 +24,15 @@ void add_mapped_snapshots(std::set<std::string>& into, const pugi::xml_node& map
 
 void read_templates(const Scanner& scanner, LaunchSources& sources) {
   std::vector<std::string> templates;
-  scanner.ec2.list_all("DescribeLaunchTemplates", {{"IncludeManagedResources", "true"}}, kEc2Paging,
-                       "launchTemplates", "item", [&](const pugi::xml_node& item) {
+  scanner.ec2.list_all("DescribeLaunchTemplates", {{"IncludeManagedResources", "true"}}, kEc2Paging, "launchTemplates",
+                       "item", [&](const pugi::xml_node& item) {
                          if (auto id = net::child_text(item, "launchTemplateId"); id && !id->empty())
                            templates.push_back(std::move(*id));
                        });
   for (const auto& id : templates)
-    scanner.ec2.list_all("DescribeLaunchTemplateVersions", {{"LaunchTemplateId", id}, {"IncludeManagedResources", "true"}},
-                         kEc2Paging, "launchTemplateVersionSet", "item", [&](const pugi::xml_node& version) {
+    scanner.ec2.list_all("DescribeLaunchTemplateVersions",
+                         {{"LaunchTemplateId", id}, {"IncludeManagedResources", "true"}}, kEc2Paging,
+                         "launchTemplateVersionSet", "item", [&](const pugi::xml_node& version) {
                            auto data = version.child("launchTemplateData");
                            std::string image = data.child("imageId").text().as_string();
                            if (image.starts_with(kParameterImage))
