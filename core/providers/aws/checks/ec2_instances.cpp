@@ -118,7 +118,9 @@ CheckResult scan_idle_instances(const Scanner& scanner) {
   const std::int64_t cutoff = scanner.window_start(policy.lookback_days);
   CheckResult out;
   const auto instances = describe_running_instances(scanner);
-  const auto in_fleets = instances.empty() ? std::set<std::string>{} : fleet_instances(scanner);
+  // The fleets are asked only when an instance is left for them to claim.
+  const bool any_unmanaged = std::ranges::any_of(instances, [](const Ec2Instance& i) { return !i.managed; });
+  const auto in_fleets = any_unmanaged ? fleet_instances(scanner) : std::set<std::string>{};
   for (const auto& instance : instances) {
     // Its service decides when it goes, not the account.
     if (instance.managed || in_fleets.contains(instance.id)) continue;

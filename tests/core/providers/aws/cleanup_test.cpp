@@ -35,28 +35,34 @@ const std::string kOld = "2020-01-01T00:00:00.000Z";
 std::vector<Operation> operations() {
   using testing::ec2_set_xml;
   return {
-      {"EBS Volume", "vol-1", "ec2", {"DeleteVolume"},
+      {"EBS Volume",
+       "vol-1",
+       "ec2",
+       {"DeleteVolume"},
        [](FakeAws& fake, Since since) {
          if (since == Since::gone)
            return fake.on_action("ec2", "DescribeVolumes",
                                  [](const FakeAwsCall&) { return not_found("InvalidVolume.NotFound"); });
-         fake.on_action("ec2", "DescribeVolumes",
-                        ec2_set_xml("DescribeVolumes", "volumeSet",
-                                    {since == Since::unused
-                                         ? testing::ec2_volume("vol-1", "available")
-                                         : testing::ec2_volume("vol-1", "in-use",
-                                                               testing::ec2_volume_attachment("vol-1", "i-0abc",
-                                                                                              "attached"))}));
+         fake.on_action(
+             "ec2", "DescribeVolumes",
+             ec2_set_xml("DescribeVolumes", "volumeSet",
+                         {since == Since::unused
+                              ? testing::ec2_volume("vol-1", "available")
+                              : testing::ec2_volume("vol-1", "in-use",
+                                                    testing::ec2_volume_attachment("vol-1", "i-0abc", "attached"))}));
        },
        "in use: attached to i-0abc"},
-      {"EBS Snapshot", "snap-1", "ec2", {"DeleteSnapshot"},
+      {"EBS Snapshot",
+       "snap-1",
+       "ec2",
+       {"DeleteSnapshot"},
        [](FakeAws& fake, Since since) {
          if (since == Since::gone)
            return fake.on_action("ec2", "DescribeSnapshots",
                                  [](const FakeAwsCall&) { return not_found("InvalidSnapshot.NotFound"); });
-         fake.on_action("ec2", "DescribeSnapshots",
-                        ec2_set_xml("DescribeSnapshots", "snapshotSet",
-                                    {testing::ec2_snapshot("snap-1", kOld, "completed")}));
+         fake.on_action(
+             "ec2", "DescribeSnapshots",
+             ec2_set_xml("DescribeSnapshots", "snapshotSet", {testing::ec2_snapshot("snap-1", kOld, "completed")}));
          // Registered as an image's root since the scan.
          fake.on_action("ec2", "DescribeImages",
                         ec2_set_xml("DescribeImages", "imagesSet",
@@ -68,20 +74,27 @@ std::vector<Operation> operations() {
                                                               "</ebs></item></blockDeviceMapping>")}));
        },
        "in use: an image, a launch template or a fleet stands on it"},
-      {"Elastic IP", "192.0.2.1", "ec2", {"DisassociateAddress", "ReleaseAddress"},
+      {"Elastic IP",
+       "192.0.2.1",
+       "ec2",
+       {"DisassociateAddress", "ReleaseAddress"},
        [](FakeAws& fake, Since since) {
-         fake.on_action("ec2", "DescribeAddresses",
-                        ec2_set_xml("DescribeAddresses", "addressesSet",
-                                    since == Since::gone     ? std::vector<std::string>{}
-                                    : since == Since::unused ? std::vector<std::string>{testing::ec2_address("192.0.2.1")}
-                                                             : std::vector<std::string>{testing::ec2_address(
-                                                                   "192.0.2.1",
-                                                                   "<instanceId>i-0abc</instanceId><associationId>"
-                                                                   "eipassoc-1</associationId>")}));
+         fake.on_action(
+             "ec2", "DescribeAddresses",
+             ec2_set_xml("DescribeAddresses", "addressesSet",
+                         since == Since::gone     ? std::vector<std::string>{}
+                         : since == Since::unused ? std::vector<std::string>{testing::ec2_address("192.0.2.1")}
+                                                  : std::vector<std::string>{testing::ec2_address(
+                                                        "192.0.2.1",
+                                                        "<instanceId>i-0abc</instanceId><associationId>"
+                                                        "eipassoc-1</associationId>")}));
          fake.on_action("ec2", "DescribeInstances", testing::ec2_instance_states_xml({{"i-0abc", "running", "ami-1"}}));
        },
        "in use: attached to i-0abc (running)"},
-      {"NAT Gateway", "nat-1", "ec2", {"DeleteNatGateway"},
+      {"NAT Gateway",
+       "nat-1",
+       "ec2",
+       {"DeleteNatGateway"},
        [](FakeAws& fake, Since since) {
          if (since == Since::gone)
            return fake.on_action("ec2", "DescribeNatGateways",
@@ -96,7 +109,10 @@ std::vector<Operation> operations() {
          });
        },
        "in use: 3 active connection(s)"},
-      {"RDS Instance", "db-1", "rds", {"DeleteDBInstance"},
+      {"RDS Instance",
+       "db-1",
+       "rds",
+       {"DeleteDBInstance"},
        [](FakeAws& fake, Since since) {
          if (since == Since::gone)
            return fake.on_action("rds", "DescribeDBInstances", [](const FakeAwsCall&) {
@@ -116,16 +132,20 @@ std::vector<Operation> operations() {
          });
        },
        "in use: up to 4 connection(s) in 7 day(s)"},
-      {"Old AMI", "ami-1", "ec2", {"DeregisterImage"},
+      {"Old AMI",
+       "ami-1",
+       "ec2",
+       {"DeregisterImage"},
        [](FakeAws& fake, Since since) {
-         fake.on_action("ec2", "DescribeImages",
-                        ec2_set_xml("DescribeImages", "imagesSet",
-                                    since == Since::gone ? std::vector<std::string>{}
-                                                         : std::vector<std::string>{testing::ec2_image("ami-1", kOld)}));
+         fake.on_action(
+             "ec2", "DescribeImages",
+             ec2_set_xml("DescribeImages", "imagesSet",
+                         since == Since::gone ? std::vector<std::string>{}
+                                              : std::vector<std::string>{testing::ec2_image("ami-1", kOld)}));
          // An instance launched from it since the scan.
-         fake.on_action("ec2", "DescribeInstances",
-                        testing::ec2_instance_states_xml(
-                            {{"i-0abc", "running", since == Since::in_use ? "ami-1" : "ami-other"}}));
+         fake.on_action(
+             "ec2", "DescribeInstances",
+             testing::ec2_instance_states_xml({{"i-0abc", "running", since == Since::in_use ? "ami-1" : "ami-other"}}));
          fake.on_action("ec2", "DescribeImageAttribute", testing::ec2_launch_permissions_xml("ami-1", {}));
        },
        "in use: an instance, template, group or fleet names it"},
@@ -142,7 +162,8 @@ TEST(AwsCleanup, ReadsAgainAndDeletesOnlyWhatTheCheckStillAdvisesDeleting) {
       script_quiet_companions(fake);
       op.script(fake, since);
       for (const char* action : op.deletes)
-        fake.on_action(op.service, action, "<" + std::string(action) + "Response><return>true</return></" + action + "Response>");
+        fake.on_action(op.service, action,
+                       "<" + std::string(action) + "Response><return>true</return></" + action + "Response>");
       const CleanupOperation<Scanner>* operation = cleanup_operation_of(kChecks, op.resource_type);
       ASSERT_NE(operation, nullptr);
       const WastedResource finding{op.id, "AWS", "us-east-1", op.resource_type, "", 1.0, "DELETE"};
@@ -195,8 +216,8 @@ TEST(AwsCleanup, AnIdleDatabaseWithDeletionProtectionOrAStoppedOneIsLeftForRevie
                    [](const FakeAwsCall& call) { return datapoints_as_asked(call, {0.0}); });
     const auto result = clean_rds_instance(fake_scanner(fake), {"db-1", "AWS", "us-east-1", "RDS Instance"});
     EXPECT_FALSE(result.cleaned);
-    EXPECT_TRUE(result.reason.starts_with(more.find("stopped") != std::string::npos ? "for review: RDS starts"
-                                                                                   : "protected:"))
+    EXPECT_TRUE(
+        result.reason.starts_with(more.find("stopped") != std::string::npos ? "for review: RDS starts" : "protected:"))
         << result.reason;
     EXPECT_TRUE(fake.calls("DeleteDBInstance").empty());
   }
