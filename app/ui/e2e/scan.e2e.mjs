@@ -251,11 +251,12 @@ export const tests = [
 
       await page.getByText("Loading resources...").waitFor({ state: "detached" });
       const findings = await ipc(page, "get_enriched_scan_results");
-      const volume = findings.find((f) => f.id === motoIds.volume);
+      // The address on nothing: what moto made minutes ago is otherwise within the look-back.
+      const volume = findings.find((f) => f.id === motoIds.address);
       assert.equal(volume?.action_type, "DELETE");
       assert.equal(volume.account_name, "AWS (café-dev)");
       const others = findings.filter((f) => f.id !== volume.id).map((f) => f.id);
-      assert.ok(others.length > 0, "the scan found more than the volume");
+      assert.ok(others.length > 0, "the scan found more than the address");
       await rowCheckbox(page, volume.id).check();
       await page.getByRole("button", { name: "Generate Plan" }).click();
       const plan = page.getByTestId("plan-review");
@@ -282,7 +283,7 @@ export const tests = [
           encoding: "utf8",
         }),
       );
-      assert.ok(!left.includes("volume"), `the volume is gone from moto (left: ${left})`);
+      assert.ok(!left.includes("address"), `the address is gone from moto (left: ${left})`);
     },
   ],
   [

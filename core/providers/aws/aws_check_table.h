@@ -29,7 +29,8 @@ inline constexpr CheckRow<Scanner> kChecks[] = {
      {"AWS {}: Checking Snapshots...", true, "snapshot", "ec2:DescribeSnapshots"},
      kEbsSnapshot},
     // Lists the load balancers and never reports one: only the listing's failure shows. Its
-    // operation stays, so a "Load Balancer" finding confirmed for cleanup is deleted as before.
+    // operation stays for "Load Balancer" findings confirmed for cleanup: it reads the load
+    // balancer again and, as nothing judges one unused, leaves it.
     {{"aws_elb_idle", "Idle Load Balancers", "Check for ELBs with no targets or low request count."},
      scan_load_balancers, 4, 4,
      {"AWS {}: Inspecting Load Balancers...", true, "elb", "elasticloadbalancing:DescribeLoadBalancers"},
@@ -37,7 +38,7 @@ inline constexpr CheckRow<Scanner> kChecks[] = {
     {{"aws_rds_idle", "Idle/Stopped RDS", "Identify stopped or low-connection RDS instances."},
      scan_stopped_rds_instances, 5, 5,
      {"AWS {}: Finding Stopped RDS...", true, "rds_stop", "rds:DescribeDBInstances"},
-     kRdsInstance},
+     kNoDeleteAdvice},  // RDS starts a stopped instance again on its own: for review
     {{"aws_rds_idle"},
      scan_idle_rds, 8, 7,
      {"AWS {}: Checking Idle RDS...", true, "rds_idle", "rds:DescribeDBInstances+cloudwatch:GetMetricStatistics"},
@@ -53,7 +54,7 @@ inline constexpr CheckRow<Scanner> kChecks[] = {
     {{"aws_ebs_underutilized", "Underutilized EBS", "Find EBS volumes with low real utilization."},
      scan_underutilized_ebs, 11, 10,
      {"AWS {}: Checking Volume IOPS...", true, "ebs_low_iops", "ec2:DescribeVolumes+cloudwatch:GetMetricStatistics"},
-     kNoCleanupOperation},
+     kNoDeleteAdvice},  // attached and in use: the low figures are for review
     {{"aws_ec2_oversized", "Oversized EC2 Instances", "Detect oversized EC2 instances for rightsizing recommendations."},
      scan_oversized_instances, 7, 11,
      {"AWS {}: Finding Oversized EC2...", true, "ec2_oversized", "ec2:DescribeInstances+cloudwatch:GetMetricStatistics"},

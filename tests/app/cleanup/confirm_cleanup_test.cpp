@@ -37,6 +37,7 @@ std::string file_bytes(const std::filesystem::path& path) {
 
 TEST_F(CleanupTest, EachKindSendsItsOneRequestToTheFindingsRegionAndIsRecorded) {
   use_environment_keys();
+  answer_rereads_as_unused();
   for (const char* action : {"DeleteVolume", "ReleaseAddress", "DeleteSnapshot", "DeleteNatGateway", "DeregisterImage"})
     aws.on_action("ec2", action, "<" + std::string(action) + "Response><return>true</return></" + action + "Response>");
   aws.on_action("ec2", "DescribeAddresses",
@@ -47,33 +48,35 @@ TEST_F(CleanupTest, EachKindSendsItsOneRequestToTheFindingsRegionAndIsRecorded) 
       "INSERT INTO scanned_resources (id, provider, region, resource_type, details, estimated_monthly_cost, "
       "scanned_at) VALUES ('vol-1', 'AWS', 'eu-west-1', 'EBS Volume', 'd', 40.0, 1), "
       "('keep', 'AWS', 'eu-west-1', 'EBS Volume', 'd', 2.5, 1)");
-  const std::string arn = "arn:aws:elasticloadbalancing:eu-west-1:1:loadbalancer/app/web/5&x=1";
 
-  auto answer = cleanup({finding("AWS", "EBS Volume", "vol-1", 40.0), finding("AWS", "Elastic IP", "203.0.113.7", 3.6),
-                         finding("AWS", "EBS Snapshot", "snap-1"), finding("AWS", "Load Balancer", arn),
-                         finding("AWS", "RDS Instance", "db-1"), finding("AWS", "NAT Gateway", "nat-1"),
-                         finding("AWS", "Old AMI", "ami-1", 0.25, "ap-southeast-2")});
+  auto answer =
+      cleanup({finding("AWS", "EBS Volume", "vol-1", 40.0), finding("AWS", "Elastic IP", "203.0.113.7", 3.6),
+               finding("AWS", "EBS Snapshot", "snap-1"), finding("AWS", "RDS Instance", "db-1"),
+               finding("AWS", "NAT Gateway", "nat-1"), finding("AWS", "Old AMI", "ami-1", 0.25, "ap-southeast-2")});
 
   std::string outcomes;
-  for (const std::string& id :
-       std::vector<std::string>{"vol-1", "203.0.113.7", "snap-1", arn, "db-1", "nat-1", "ami-1"})
+  for (const std::string& id : std::vector<std::string>{"vol-1", "203.0.113.7", "snap-1", "db-1", "nat-1", "ami-1"})
     outcomes += std::string(outcomes.empty() ? "" : ",") + R"({"id":")" + id + R"(","outcome":"cleaned","reason":""})";
-  EXPECT_EQ(answer, ok(R"({"total_savings":2.5,"wasted_resource_count":1,"cleanup_count":7,"history":[)"
-                       R"([1760000000,40.0],[1760000000,43.6],[1760000000,44.6],[1760000000,45.6],)"
-                       R"([1760000000,46.6],[1760000000,47.6],[1760000000,47.85]],"outcomes":[)" +
+  EXPECT_EQ(answer, ok(R"({"total_savings":2.5,"wasted_resource_count":1,"cleanup_count":6,"history":[)"
+                       R"([1760000000,40.0],[1760000000,43.6],[1760000000,44.6],)"
+                       R"([1760000000,45.6],[1760000000,46.6],[1760000000,46.85]],"outcomes":[)" +
                        outcomes + "]}"));
+  // Each was read again first (left out here) and is still unused.
   EXPECT_EQ(requests(), (std::vector<std::string>{
                             "ec2 DeleteVolume VolumeId=vol-1",
-                            "ec2 DescribeAddresses PublicIp.1=203.0.113.7",
                             "ec2 ReleaseAddress AllocationId=eipalloc-1",
                             "ec2 DeleteSnapshot SnapshotId=snap-1",
-                            "elasticloadbalancing DeleteLoadBalancer LoadBalancerArn=" + arn,
                             "rds DeleteDBInstance DBInstanceIdentifier=db-1 SkipFinalSnapshot=true",
                             "ec2 DeleteNatGateway NatGatewayId=nat-1",
                             "ec2 DeregisterImage ImageId=ami-1",
                         }));
   auto calls = aws.calls();
-  for (std::size_t i = 0; i + 1 < calls.size(); ++i) EXPECT_EQ(scope(calls[i]), "AKIDFAKETESTKEY eu-west-1");
+  // The image's reads and its deregistration, last, in its own region; all before in the others'.
+  bool image_region = false;
+  for (const auto& call : calls) {
+    image_region = image_region || scope(call) == "AKIDFAKETESTKEY ap-southeast-2";
+    EXPECT_EQ(scope(call), image_region ? "AKIDFAKETESTKEY ap-southeast-2" : "AKIDFAKETESTKEY eu-west-1");
+  }
   EXPECT_EQ(scope(calls.back()), "AKIDFAKETESTKEY ap-southeast-2");
   EXPECT_TRUE(aws.signature_failures().empty());
 
@@ -97,15 +100,13 @@ TEST_F(CleanupTest, ElasticIpAnswers) {
     bool ok;
     std::vector<std::string> requests;
   } cases[] = {
-      {{}, true, {"ec2 DescribeAddresses PublicIp.1=198.51.100.1"}},
-      {{{"198.51.100.1", "eipalloc-9"}},
-       true,
-       {"ec2 DescribeAddresses PublicIp.1=198.51.100.1", "ec2 ReleaseAddress AllocationId=eipalloc-9"}},
-      {{{"198.51.100.1", ""}}, false, {"ec2 DescribeAddresses PublicIp.1=198.51.100.1"}},
+      {{}, true, {}},
+      {{{"198.51.100.1", "eipalloc-9"}}, true, {"ec2 ReleaseAddress AllocationId=eipalloc-9"}},
+      {{{"198.51.100.1", ""}}, false, {}},
   };
   for (const auto& c : cases) {
     aws.on_action("ec2", "DescribeAddresses", addresses_xml(c.listed));
-    std::size_t before = aws.calls().size();
+    std::size_t before = requests().size();
     exec("DELETE FROM cleanup_history");
     auto answer = cleanup({finding("AWS", "Elastic IP", "198.51.100.1", 3.6)});
     auto all = requests();
@@ -123,6 +124,7 @@ TEST_F(CleanupTest, ElasticIpAnswers) {
 
 TEST_F(CleanupTest, TheFirstFailureEndsTheListAndNamesTheFinding) {
   use_environment_keys();
+  answer_rereads_as_unused();
   aws.on_action("ec2", "DeleteVolume", [](const FakeAwsCall& call) {
     if (call.params.back().second == "vol-2")
       return FakeAws::error(400, "VolumeInUse", "Volume vol-2 is currently attached to i-1", true);
@@ -149,7 +151,7 @@ TEST_F(CleanupTest, TheFirstFailureEndsTheListAndNamesTheFinding) {
   };
   for (const auto& c : cases) {
     exec("DELETE FROM cleanup_history");
-    std::size_t before = aws.calls().size();
+    std::size_t before = requests().size();
     EXPECT_EQ(cleanup(c.findings), refused(c.error));
     auto all = requests();
     EXPECT_EQ(std::vector<std::string>(all.begin() + before, all.end()), c.requests) << c.error;
@@ -316,6 +318,7 @@ TEST_F(CleanupTest, TheProfileThatFoundItDeletesEvenWhileAnotherScanHoldsItsKeys
                                                   "aws_secret_access_key = first-secret\n"
                                                   "[second]\naws_access_key_id = AKIDFAKETESTKEY\n"
                                                   "aws_secret_access_key = fake/secret+key/for+tests\n";
+  answer_rereads_as_unused();
   aws.on_action("ec2", "DeleteVolume", "<DeleteVolumeResponse><return>true</return></DeleteVolumeResponse>");
   auto volume = finding("AWS", "EBS Volume", "vol-2");
   exec(
@@ -340,8 +343,8 @@ TEST_F(CleanupTest, TheProfileThatFoundItDeletesEvenWhileAnotherScanHoldsItsKeys
   scan_of_first.join();
 
   EXPECT_TRUE(answer.ok) << answer;
-  ASSERT_EQ(aws.calls().size(), 1u);
-  EXPECT_EQ(scope(aws.calls()[0]), "AKIDFAKETESTKEY eu-west-1");
+  ASSERT_EQ(requests(), std::vector<std::string>{"ec2 DeleteVolume VolumeId=vol-2"});
+  for (const auto& call : aws.calls()) EXPECT_EQ(scope(call), "AKIDFAKETESTKEY eu-west-1");
   EXPECT_TRUE(aws.signature_failures().empty());
   EXPECT_EQ(environment.get("AWS_ACCESS_KEY_ID"), std::nullopt);
   EXPECT_EQ(environment.get("AWS_PROFILE"), std::nullopt);
