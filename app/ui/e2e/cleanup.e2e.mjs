@@ -73,13 +73,20 @@ const leftInMoto = (motoUrl, motoIds) =>
     }),
   );
 
+// One more address on nothing, made for the run that needs it.
+const freeAddress = (motoUrl) =>
+  JSON.parse(execFileSync("python3", [motoFixture, motoUrl, "address"], { encoding: "utf8" }));
+const addressesInMoto = (motoUrl) =>
+  JSON.parse(execFileSync("python3", [motoFixture, motoUrl, "addresses"], { encoding: "utf8" }));
+
 export const tests = [
   [
     "an AWS and a DigitalOcean DELETE finding: one cleaned, one not offered and still listed",
     async ({ page, url, outDir, motoUrl, motoIds }) => {
       if (!motoUrl) return console.log("# skipped: moto_server is not available");
-      const volume = awsFinding(motoIds.volume, "EBS Volume");
-      const plan = await planOf(page, url, [volume, droplet]);
+      // An address on nothing: what moto made minutes ago is otherwise within the look-back.
+      const address = awsFinding(motoIds.address, "Elastic IP");
+      const plan = await planOf(page, url, [address, droplet]);
       await plan
         .getByTestId("plan-scope")
         .filter({
@@ -89,7 +96,7 @@ export const tests = [
         })
         .waitFor();
       assert.equal(
-        await plan.locator(`[data-plan-id="${volume.id}"]`).getAttribute("data-plan-step"),
+        await plan.locator(`[data-plan-id="${address.id}"]`).getAttribute("data-plan-step"),
         "delete",
       );
       assert.equal(
@@ -99,7 +106,7 @@ export const tests = [
       await plan.locator('[data-plan-id="do-vol-1"]').getByText("not offered here").waitFor();
       await shoot(page, outDir, "plan-review-not-offered");
 
-      assert.deepEqual(await execute(page), [volume.id, "do-vol-1"]);
+      assert.deepEqual(await execute(page), [address.id, "do-vol-1"]);
       const outcome = plan.getByTestId("plan-outcome");
       await outcome.filter({ hasText: "Cleaned 1 of 2 findings. Not cleaned:" }).waitFor();
       assert.equal(
@@ -110,11 +117,11 @@ export const tests = [
       assert.equal(await plan.getByText(SUCCESS).count(), 0);
       // The review still shows the plan it ran, though the selection is cleared.
       assert.equal(await plan.locator("[data-plan-id]").count(), 2);
-      await row(page, volume.id).waitFor({ state: "detached" });
+      await row(page, address.id).waitFor({ state: "detached" });
       await row(page, "do-vol-1").waitFor();
       assert.equal(await row(page, "do-vol-1").locator("input[type=checkbox]").isChecked(), false);
       await shoot(page, outDir, "plan-outcome-not-offered");
-      assert.ok(!leftInMoto(motoUrl, motoIds).includes("volume"), "the volume is gone from moto");
+      assert.ok(!leftInMoto(motoUrl, motoIds).includes("address"), "the address is gone from moto");
       assert.equal((await ipc(page, "get_dashboard_stats", { demoMode: false })).cleanup_count, 1);
     },
   ],
@@ -122,21 +129,18 @@ export const tests = [
     "only cleanable DELETE findings: success, and their rows leave the list",
     async ({ page, url, motoUrl, motoIds }) => {
       if (!motoUrl) return console.log("# skipped: moto_server is not available");
-      const snapshot = awsFinding(motoIds.snapshot, "EBS Snapshot");
-      const plan = await planOf(page, url, [snapshot]);
+      const spare = awsFinding(freeAddress(motoUrl), "Elastic IP");
+      const plan = await planOf(page, url, [spare]);
       await plan
         .getByTestId("plan-scope")
         .filter({ hasText: "1 of 1 selected findings will be deleted; not offered here: 0 " })
         .waitFor();
-      assert.deepEqual(await execute(page), [snapshot.id]);
+      assert.deepEqual(await execute(page), [spare.id]);
       // The list is empty now: the review still shows its outcome, then closes.
       await plan.getByTestId("plan-outcome").filter({ hasText: SUCCESS }).waitFor();
-      await row(page, snapshot.id).waitFor({ state: "detached" });
+      await row(page, spare.id).waitFor({ state: "detached" });
       await page.getByText("No Issues Found").waitFor();
-      assert.ok(
-        !leftInMoto(motoUrl, motoIds).includes("snapshot"),
-        "the snapshot is gone from moto",
-      );
+      assert.ok(!addressesInMoto(motoUrl).includes(spare.id), "the address is gone from moto");
     },
   ],
 ];
