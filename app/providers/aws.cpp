@@ -15,7 +15,6 @@
 #include "app/providers/provider_description.h"
 #include "app/providers/wiring.h"
 #include "core/providers/aws/aws_check_table.h"
-#include "core/providers/aws/checks.h"
 #include "core/providers/aws/query_client.h"
 
 namespace veydrin::providers {
@@ -57,13 +56,13 @@ aws::AwsConfig load_cleanup_config(const CleanupContext& context, const WastedRe
   return config;
 }
 
-// The request for the finding's kind, in the finding's region, with the AWS profile that found it.
+// The operation the check rows name for the finding's kind, in the finding's region, with the
+// AWS profile that found it.
 CleanupOutcome clean_aws_finding(const CleanupContext& context, const WastedResource& finding) {
   const aws::Scanner scanner = aws::Scanner::create(load_cleanup_config(context, finding), {}, {2.0, 5.0, 7});
-  aws::CleanupOperation operation = aws::cleanup_operation(finding.resource_type);
+  const auto* operation = cleanup_operation_of(aws::kChecks, finding.resource_type);
   if (!operation) throw std::runtime_error("Cleanup not supported for " + finding.resource_type);
-  operation(scanner, finding.id);
-  return CleanupOutcome::cleaned;
+  return operation->clean(scanner, finding).cleaned ? CleanupOutcome::cleaned : CleanupOutcome::skipped;
 }
 
 }  // namespace

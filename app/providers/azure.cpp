@@ -44,17 +44,19 @@ monitor::LiveScanner azure_live_checks(const std::vector<std::string>& values, c
   };
 }
 
-// The single resource the finding names is deleted in the subscription that found it, through
-// that account's proxy route.
+// The operation the check rows name for the finding's kind deletes the single resource it names,
+// in the subscription that found it, through that account's proxy route; another kind is
+// skipped.
 CleanupOutcome clean_azure_finding(const CleanupContext& context, const WastedResource& finding) {
+  const auto* operation = cleanup_operation_of(azure::kChecks, finding.resource_type);
+  if (!operation) return CleanupOutcome::skipped;
   const auto [fields, route] = attributed_account(context, "azure", finding);
   azure::AzureScanner scanner(
       {fields.get("subscription_id"), fields.get("tenant_id"), fields.get("client_id"), fields.get("client_secret")},
       std::nullopt,
       routed(azure::AzureSettings::with_endpoints(context.endpoints.endpoints), route,
              context.endpoints.extra_ca_file));
-  scanner.delete_finding(finding);
-  return CleanupOutcome::cleaned;
+  return operation->clean(scanner, finding).cleaned ? CleanupOutcome::cleaned : CleanupOutcome::skipped;
 }
 
 }  // namespace

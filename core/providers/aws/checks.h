@@ -1,8 +1,9 @@
 #pragma once
 // The AWS checks and cleanup operations, by resource. Each resource's file under checks/ holds
 // its listing, its judgement and, where findings of it can be cleaned up, the one request that
-// deletes or releases one. A check whose listing fails throws net::Error and returns nothing;
-// what it could not judge about a resource it returns as unjudged.
+// deletes or releases one and the cleanup operation its check row names (aws_check_table.h). A
+// check whose listing fails throws net::Error and returns nothing; what it could not judge about
+// a resource it returns as unjudged.
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -15,26 +16,22 @@
 #include "core/model/wasted_resource.h"
 #include "core/providers/aws/prices.h"
 #include "core/providers/aws/scanner.h"
+#include "core/providers/check_table.h"
 
 namespace veydrin::aws {
 
-// Deletes or releases one resource by the id its finding carries: sent once, never retried, and
-// throws when the service refuses it.
-using CleanupOperation = void (*)(const Scanner& scanner, const std::string& resource_id);
-
-// A kind of finding the cleanup can remove: the display text its check writes, by which the
-// cleanup chooses the operation.
-struct CleanableKind {
-  std::string_view resource_type;
-  CleanupOperation clean;
-};
-
-// The cleanup of one kind of finding, compared exactly; null for a kind the cleanup does not handle.
-CleanupOperation cleanup_operation(std::string_view resource_type);
+// A kind's cleanup as its one request: deletes or releases the resource by the id its finding
+// carries, sent once, never retried; throws when the service refuses it.
+using CleanupRequest = void (*)(const Scanner& scanner, const std::string& resource_id);
+template <CleanupRequest Request>
+CleanupResult send_cleanup_request(const Scanner& scanner, const WastedResource& finding) {
+  Request(scanner, finding.id);
+  return {.cleaned = true};
+}
 
 // EBS volumes (checks/ebs_volumes.cpp): attached to nothing, or attached but without I/O.
 void delete_volume(const Scanner& scanner, const std::string& volume_id);
-inline constexpr CleanableKind kEbsVolume{"EBS Volume", &delete_volume};
+inline constexpr CleanupOperation<Scanner> kEbsVolume{"EBS Volume", &send_cleanup_request<&delete_volume>};
 CheckResult scan_ebs_volumes(const Scanner& scanner);
 CheckResult scan_underutilized_ebs(const Scanner& scanner);
 // What a DescribeVolumes entry shows of the volume's use. Only an unattached volume (state
@@ -48,7 +45,7 @@ VolumeUse volume_use(const pugi::xml_node& volume);
 // EBS snapshots (checks/ebs_snapshots.cpp): own completed snapshots older than `days` that back no
 // image, are not restored from the archive for a while and were made by no schedule.
 void delete_snapshot(const Scanner& scanner, const std::string& snapshot_id);
-inline constexpr CleanableKind kEbsSnapshot{"EBS Snapshot", &delete_snapshot};
+inline constexpr CleanupOperation<Scanner> kEbsSnapshot{"EBS Snapshot", &send_cleanup_request<&delete_snapshot>};
 CheckResult scan_snapshots(const Scanner& scanner, std::int64_t days);
 // Whether a snapshot's or an image's tagSet shows that a Data Lifecycle Manager policy or AWS
 // Backup made it: the policy's retention decides when it goes, and a backup's recovery point
@@ -78,7 +75,7 @@ std::vector<ResourceMetric> collect_ec2_metrics(const Scanner& scanner);
 // The cleanup releases the first address DescribeAddresses lists for the public IP; none listed
 // is done already; one without an allocation id fails (std::runtime_error).
 void release_eip(const Scanner& scanner, const std::string& public_ip);
-inline constexpr CleanableKind kElasticIp{"Elastic IP", &release_eip};
+inline constexpr CleanupOperation<Scanner> kElasticIp{"Elastic IP", &send_cleanup_request<&release_eip>};
 std::vector<WastedResource> scan_elastic_ips(const Scanner& scanner);
 
 // Machine images (checks/machine_images.cpp): own images older than 180 days that no instance,
@@ -86,18 +83,18 @@ std::vector<WastedResource> scan_elastic_ips(const Scanner& scanner);
 // made; images others may launch are for review.
 // The cleanup keeps the image's snapshots.
 void deregister_image(const Scanner& scanner, const std::string& image_id);
-inline constexpr CleanableKind kOldImage{"Old AMI", &deregister_image};
+inline constexpr CleanupOperation<Scanner> kOldImage{"Old AMI", &send_cleanup_request<&deregister_image>};
 CheckResult scan_old_amis(const Scanner& scanner);
 
 // NAT gateways (checks/nat_gateways.cpp): available gateways with almost no traffic.
 void delete_nat_gateway(const Scanner& scanner, const std::string& nat_gateway_id);
-inline constexpr CleanableKind kNatGateway{"NAT Gateway", &delete_nat_gateway};
+inline constexpr CleanupOperation<Scanner> kNatGateway{"NAT Gateway", &send_cleanup_request<&delete_nat_gateway>};
 CheckResult scan_idle_nat_gateways(const Scanner& scanner);
 
 // Load balancers (checks/load_balancers.cpp): listed, never reported; a failed listing fails the
 // check.
 void delete_load_balancer(const Scanner& scanner, const std::string& load_balancer_arn);
-inline constexpr CleanableKind kLoadBalancer{"Load Balancer", &delete_load_balancer};
+inline constexpr CleanupOperation<Scanner> kLoadBalancer{"Load Balancer", &send_cleanup_request<&delete_load_balancer>};
 std::vector<WastedResource> scan_load_balancers(const Scanner& scanner);
 
 // CloudWatch Logs log groups (checks/log_groups.cpp): no longer fed, or holding 5 GB or more.
@@ -106,7 +103,7 @@ CheckResult scan_cloudwatch_logs(const Scanner& scanner);
 // RDS instances (checks/rds_instances.cpp): stopped ones, and available ones without
 // connections. The cleanup deletes one without a final snapshot.
 void terminate_rds_instance(const Scanner& scanner, const std::string& db_instance_identifier);
-inline constexpr CleanableKind kRdsInstance{"RDS Instance", &terminate_rds_instance};
+inline constexpr CleanupOperation<Scanner> kRdsInstance{"RDS Instance", &send_cleanup_request<&terminate_rds_instance>};
 std::vector<WastedResource> scan_stopped_rds_instances(const Scanner& scanner);
 CheckResult scan_idle_rds(const Scanner& scanner);
 

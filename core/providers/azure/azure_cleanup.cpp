@@ -1,6 +1,7 @@
 // Deleting what an Azure finding names. Most findings carry a resource's name, not its id, and
-// each kind of resource has its own api-version: the finding's kind picks its collection, the
-// collection is listed under the scanner's subscription, and only a single match is deleted.
+// each kind of resource has its own api-version: the cleanup operation of the finding's kind
+// (azure_cleanups.h) names its collection, the collection is listed under the scanner's
+// subscription, and only a single match is deleted.
 // Resource Manager may accept a delete (202) and finish it later: the delete is done only when
 // the operation it names reports success.
 #include <stdexcept>
@@ -47,38 +48,8 @@ net::OperationState read_status(const net::Response& answer, bool status_body_re
   return {false, net::retry_after_of(answer)};
 }
 
-struct Collection {
-  std::string_view path;  // under /subscriptions/{id}; empty for SQL databases (per server)
-  std::string_view api_version;
-  bool by_id = false;  // the finding's id is the resource's ARM id, not its name
-};
-
-struct KindRow {
-  std::string_view resource_type;
-  Collection collection;
-};
-
-constexpr KindRow kCollections[] = {
-    {"Managed Disk", {"/providers/Microsoft.Compute/disks", "2023-04-02"}},
-    {"K8s Orphan PV (AKS)", {"/providers/Microsoft.Compute/disks", "2023-04-02"}},
-    {"Snapshot", {"/providers/Microsoft.Compute/snapshots", "2023-04-02"}},
-    {"Virtual Machine", {"/providers/Microsoft.Compute/virtualMachines", "2023-03-01"}},
-    {"Public IP", {"/providers/Microsoft.Network/publicIPAddresses", "2023-04-01"}},
-    {"K8s Orphan IP (AKS)", {"/providers/Microsoft.Network/publicIPAddresses", "2023-04-01"}},
-    {"Network Interface", {"/providers/Microsoft.Network/networkInterfaces", "2023-04-01", true}},
-    {"App Service Plan", {"/providers/Microsoft.Web/serverfarms", "2022-03-01"}},
-    {"Storage Account", {"/providers/Microsoft.Storage/storageAccounts", "2023-01-01"}},
-    {"SQL Database", {"", "2021-11-01"}},
-};
-
-const Collection* collection_of(std::string_view resource_type) {
-  for (const auto& row : kCollections)
-    if (row.resource_type == resource_type) return &row.collection;
-  return nullptr;
-}
-
 std::vector<AzureResource> candidates(const AzureScanner& scanner, const std::string& token,
-                                      const Collection& collection) {
+                                      const AzureCollection& collection) {
   if (!collection.path.empty())
     return list_collection<AzureResource>(scanner, token, collection.path, collection.api_version);
   std::vector<AzureResource> databases;
@@ -113,14 +84,12 @@ void AzureScanner::delete_resource(std::string_view resource_id, std::string_vie
                           [&] { return read_status(send(token, "GET", *monitor), async_operation.has_value()); });
 }
 
-void AzureScanner::delete_finding(const WastedResource& finding) const {
-  const Collection* collection = collection_of(finding.resource_type);
-  if (!collection) throw std::runtime_error("Cleanup not supported for " + finding.resource_type);
+void AzureScanner::delete_finding(const WastedResource& finding, const AzureCollection& collection) const {
   std::string token = get_token();
   std::vector<std::string> matches;
-  for (const auto& resource : candidates(*this, token, *collection)) {
-    bool same = collection->by_id ? resource.id == finding.id
-                                  : resource.name == finding.id && resource.location == finding.region;
+  for (const auto& resource : candidates(*this, token, collection)) {
+    bool same = collection.by_id ? resource.id == finding.id
+                                 : resource.name == finding.id && resource.location == finding.region;
     if (same) matches.push_back(resource.id);
   }
   if (matches.empty())
@@ -129,7 +98,7 @@ void AzureScanner::delete_finding(const WastedResource& finding) const {
   if (matches.size() > 1)
     throw std::runtime_error("Azure " + finding.resource_type + " '" + finding.id + "' in " + finding.region +
                              " names " + std::to_string(matches.size()) + " resources; none was deleted");
-  delete_resource(matches.front(), collection->api_version);
+  delete_resource(matches.front(), collection.api_version);
 }
 
 }  // namespace veydrin::azure

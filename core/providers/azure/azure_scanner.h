@@ -52,6 +52,14 @@ struct AzureSettings {
 
 struct AzureVmInstanceView;
 
+// Where the resources of one kind of finding are listed and deleted: a collection under the
+// subscription with its api-version.
+struct AzureCollection {
+  std::string_view path;  // under /subscriptions/{id}; empty for SQL databases (per server)
+  std::string_view api_version;
+  bool by_id = false;  // the finding's id is the resource's ARM id, not its name
+};
+
 // The aggregation a metric is read with: each metric publishes its own (storage capacity only
 // Average, storage transactions Total), and a point carries only an aggregation that was asked for
 // and is published.
@@ -98,10 +106,10 @@ class AzureScanner {
   // Every check in order; a failing check adds nothing and never fails the whole.
   std::vector<WastedResource> scan() const;
 
-  // Deletes the one resource a finding names: the finding's kind gives its collection, which is
-  // listed under this subscription; exactly one resource of that name (or id) and region must
-  // match. Throws before any DELETE when none or several do, or the kind has no collection.
-  void delete_finding(const WastedResource& finding) const;
+  // Deletes the one resource a finding names in the collection of its kind, listed under this
+  // subscription; exactly one resource of that name (or id) and region must match. Throws before
+  // any DELETE when none or several do.
+  void delete_finding(const WastedResource& finding, const AzureCollection& collection) const;
   // DELETE {management}/{ARM id}?api-version={version}. Done on 200 or 204; an accepted delete
   // (201, 202) is done when the operation its Azure-AsyncOperation (else Location) header names
   // reports success, read on the management host only, within `operation_polling`. A refusal, a

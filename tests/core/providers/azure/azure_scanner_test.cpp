@@ -2,6 +2,7 @@
 // (azure_fake.h names the descriptions it follows).
 #include <gtest/gtest.h>
 
+#include "core/providers/azure/azure_cleanups.h"
 #include "tests/core/providers/azure/azure_fake.h"
 
 namespace veydrin::azure {
@@ -248,7 +249,7 @@ TEST_F(AzureScannerTest, AFindingIsDeletedByItsOneMatchingResource) {
     {"id":"/subscriptions/sub-1/resourceGroups/rg/providers/Microsoft.Network/networkInterfaces/n1","name":"n1","location":"eu"}]})");
   server.on("DELETE", "*", FakeResponse::text(200, ""));
   auto s = scanner();
-  s.delete_finding({"d1", "Azure", "eastus", "Managed Disk", "", 0, "DELETE"});
+  s.delete_finding({"d1", "Azure", "eastus", "Managed Disk", "", 0, "DELETE"}, kDisks);
   auto deletes = [&] {
     std::vector<std::string> out;
     for (const auto& r : server.requests())
@@ -258,18 +259,20 @@ TEST_F(AzureScannerTest, AFindingIsDeletedByItsOneMatchingResource) {
   EXPECT_EQ(deletes(),
             std::vector<std::string>{
                 "/subscriptions/sub-1/resourceGroups/rg/providers/Microsoft.Compute/disks/d1?api-version=2023-04-02"});
-  for (const WastedResource& refused :
-       {WastedResource{"twin", "Azure", "eu", "Managed Disk", "", 0, "DELETE"},
-        WastedResource{"d1", "Azure", "westus", "Managed Disk", "", 0, "DELETE"},
-        WastedResource{"/subscriptions/other/resourceGroups/rg/providers/Microsoft.Network/networkInterfaces/n1",
-                       "Azure", "eu", "Network Interface", "", 0, "DELETE"},
-        WastedResource{"c1/np1", "Azure", "eu", "K8s Node Pool (AKS)", "", 0, "RIGHTSIZE"}})
-    EXPECT_THROW(s.delete_finding(refused), std::runtime_error) << refused.id;
+  for (const auto& [refused, collection] :
+       {std::pair{WastedResource{"twin", "Azure", "eu", "Managed Disk", "", 0, "DELETE"}, &kDisks},
+        std::pair{WastedResource{"d1", "Azure", "westus", "Managed Disk", "", 0, "DELETE"}, &kDisks},
+        std::pair{
+            WastedResource{"/subscriptions/other/resourceGroups/rg/providers/Microsoft.Network/networkInterfaces/n1",
+                           "Azure", "eu", "Network Interface", "", 0, "DELETE"},
+            &kNetworkInterfaces}})
+    EXPECT_THROW(s.delete_finding(refused, *collection), std::runtime_error) << refused.id;
   EXPECT_EQ(deletes().size(), 1u);
   server.on("DELETE", "*", FakeResponse::text(409, R"({"error":{"code":"Conflict"}})"));
   try {
     s.delete_finding({"/subscriptions/sub-1/resourceGroups/rg/providers/Microsoft.Network/networkInterfaces/n1",
-                      "Azure", "eu", "Network Interface", "", 0, "DELETE"});
+                      "Azure", "eu", "Network Interface", "", 0, "DELETE"},
+                     kNetworkInterfaces);
     ADD_FAILURE();
   } catch (const std::runtime_error& e) {
     EXPECT_EQ(std::string(e.what()), R"(Azure Delete Failed: {"error":{"code":"Conflict"}})");
