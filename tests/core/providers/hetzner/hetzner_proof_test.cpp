@@ -39,13 +39,13 @@ TEST(HetznerProof, VolumesAttachedOrProtectedKeepDeleteAway) {
   testing::ProofRun proof("tests/core/providers/hetzner/proof/hetzner_volume_orphan.proof.md");
   FakeHttpServer fake;
   auto volume = [](int id, std::string_view extra) {
-    return R"({"id":)" + std::to_string(id) + R"(,"name":"v","size":10,"location":{"name":"nbg1"},)"
+    return R"({"id":)" + std::to_string(id) +
+           R"(,"name":"v","size":10,"location":{"name":"nbg1"},)"
            R"("linux_device":"/dev/disk/by-id/scsi-0HC_Volume_1","format":null,"labels":{},)" +
            std::string(extra) + "}";
   };
   serve(fake, "/v1/volumes",
-        R"({"volumes":[)" +
-            volume(201, R"("server":null,"status":"available","protection":{"delete":false})") + "," +
+        R"({"volumes":[)" + volume(201, R"("server":null,"status":"available","protection":{"delete":false})") + "," +
             volume(202, R"("server":8,"status":"available","protection":{"delete":false})") + "," +
             volume(203, R"("server":null,"status":"creating","protection":{"delete":false})") + "," +
             volume(204, R"("server":null,"status":"available","protection":{"delete":true})") + "]}");
@@ -100,8 +100,8 @@ TEST(HetznerProof, AnAttachmentOrProtectionNotAsDescribedIsUnjudged) {
   auto volumes = scanner.judge_volumes();
   EXPECT_TRUE(volumes.found.empty());
   EXPECT_EQ(testing::unjudged_lines(volumes.unjudged),
-            (std::vector<std::string>{"1 server: neither null nor a server id", "2 server: neither null nor a server id",
-                                      "3 protection.delete: not given"}));
+            (std::vector<std::string>{"1 server: neither null nor a server id",
+                                      "2 server: neither null nor a server id", "3 protection.delete: not given"}));
   auto addresses = scanner.judge_floating_ips();
   EXPECT_TRUE(addresses.found.empty());
   EXPECT_EQ(testing::unjudged_lines(addresses.unjudged),

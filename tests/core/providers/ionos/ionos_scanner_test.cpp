@@ -256,9 +256,10 @@ TEST(IonosScanner, AddressesOfGatewaysAndLoadBalancersAreInUse) {
   blocks = scanner.judge_ipblocks();
   EXPECT_TRUE(blocks.found.empty());
   // The block whose balancer went unread is unknown, as is the one nothing was seen to take.
-  const std::string refused = "gateways and load balancers: IONOS API "
-                              "/datacenters/dc-1/networkloadbalancers?depth=1&offset=0&limit=1000 failed (403): " +
-                              refusal(403, "317", "Access denied");
+  const std::string refused =
+      "gateways and load balancers: IONOS API "
+      "/datacenters/dc-1/networkloadbalancers?depth=1&offset=0&limit=1000 failed (403): " +
+      refusal(403, "317", "Access denied");
   EXPECT_EQ(unjudged_text(blocks.unjudged),
             "2 resource(s) could not be checked: b-nlb " + refused + "; b-free " + refused);
 }

@@ -66,8 +66,9 @@ inline std::vector<std::string> serve_ips(FakeHttpServer& server) {
         page({address("192.0.2.1", none),
               address("192.0.2.2", R"("linode_id":3,"interface_id":null,"assigned_entity":null,"vpc_nat_1_1":null)"),
               address("192.0.2.3", R"("linode_id":null,"interface_id":12,"assigned_entity":null,"vpc_nat_1_1":null)"),
-              address("192.0.2.4", R"("linode_id":null,"interface_id":null,"vpc_nat_1_1":null,)"
-                                   R"("assigned_entity":{"id":77,"type":"nodebalancer","label":"lb","url":"/v4/nodebalancers/77"})"),
+              address("192.0.2.4",
+                      R"("linode_id":null,"interface_id":null,"vpc_nat_1_1":null,)"
+                      R"("assigned_entity":{"id":77,"type":"nodebalancer","label":"lb","url":"/v4/nodebalancers/77"})"),
               address("192.0.2.5", R"("linode_id":null,"interface_id":null,"assigned_entity":null,)"
                                    R"("vpc_nat_1_1":{"address":"10.0.0.5","subnet_id":8,"vpc_id":9})")}));
   return {"192.0.2.1", "192.0.2.2", "192.0.2.3", "192.0.2.4", "192.0.2.5"};
@@ -80,10 +81,11 @@ inline std::vector<std::string> serve_nodebalancers(FakeHttpServer& server) {
            R"("tags":[],"type":"common","transfer":{"in":0,"out":0,"total":0},"lke_cluster":)" +
            lke_cluster + "}";
   };
-  serve_locked(server, "nodebalancers",
-               {balancer(21, "null"), balancer(22, R"({"id":1,"label":"k","type":"lkecluster","url":"/v4/lke/clusters/1"})"),
-                balancer(23, "null"), balancer(24, "null"), balancer(25, "null")},
-               {"", "", R"("cannot_delete")", "", ""});
+  serve_locked(
+      server, "nodebalancers",
+      {balancer(21, "null"), balancer(22, R"({"id":1,"label":"k","type":"lkecluster","url":"/v4/lke/clusters/1"})"),
+       balancer(23, "null"), balancer(24, "null"), balancer(25, "null")},
+      {"", "", R"("cannot_delete")", "", ""});
   auto configs = [&](int id, int up, int down) {
     serve(server, "/v4/nodebalancers/" + std::to_string(id) + "/configs",
           page({R"({"id":4,"port":80,"protocol":"http","nodes_status":{"up":)" + std::to_string(up) + R"(,"down":)" +

@@ -45,7 +45,7 @@ TEST(ScalewayProof, EveryMemberThatShowsUseOrProtectsKeepsDeleteAway) {
     };
     proof.judge(run({{"/instance/v1/zones/fr-par-1/servers",
                       listing("servers", {server("s1", "stopped", "false"), server("s2", "stopped", "true"),
-                                       server("s3", "running", "false")})}},
+                                          server("s3", "running", "false")})}},
                     &ScalewayScanner::judge_servers),
                 {"s1", "s2", "s3"});
   }
@@ -62,12 +62,14 @@ TEST(ScalewayProof, EveryMemberThatShowsUseOrProtectsKeepsDeleteAway) {
     proof.judge(
         run({{"/instance/v1/zones/fr-par-1/volumes",
               listing("volumes", {volume("v1", "available", "null"), volume("v2", "available", kServerRef),
-                               volume("v3", "resizing", "null")})},
+                                  volume("v3", "resizing", "null")})},
              {"/block/v1/zones/fr-par-1/volumes",
-              listing("volumes",
-                   {block("b2", "in_use",
-                          R"([{"id":"r","product_resource_type":"instance_server","product_resource_id":"s9","type":"exclusive","status":"attached"}])"),
-                    block("b3", "creating", "[]")})}},
+              listing(
+                  "volumes",
+                  {block(
+                       "b2", "in_use",
+                       R"([{"id":"r","product_resource_type":"instance_server","product_resource_id":"s9","type":"exclusive","status":"attached"}])"),
+                   block("b3", "creating", "[]")})}},
             &ScalewayScanner::judge_volumes),
         {"v1", "v2", "v3", "b2", "b3"});
   }
@@ -79,7 +81,7 @@ TEST(ScalewayProof, EveryMemberThatShowsUseOrProtectsKeepsDeleteAway) {
     };
     proof.judge(run({{"/instance/v1/zones/fr-par-1/ips",
                       listing("ips", {ip("1", "detached", "null"), ip("2", "attached", kServerRef),
-                                   ip("3", "pending", "null")})}},
+                                      ip("3", "pending", "null")})}},
                     &ScalewayScanner::judge_ips),
                 {"203.0.113.1", "203.0.113.2", "203.0.113.3"});
   }
@@ -102,14 +104,16 @@ TEST(ScalewayProof, EveryMemberThatShowsUseOrProtectsKeepsDeleteAway) {
                                   "extra_volumes":{"1":{"id":"n5","name":"n5","volume_type":"l_ssd"}}})"})},
              {"/instance/v1/zones/fr-par-1/snapshots",
               listing("snapshots", {snapshot("n1", "available", old), snapshot("n2", "snapshotting", old),
-                                 snapshot("n3", "available", days_ago(3)), snapshot("n4", "available", old),
-                                 snapshot("n5", "available", old)})},
+                                    snapshot("n3", "available", days_ago(3)), snapshot("n4", "available", old),
+                                    snapshot("n5", "available", old)})},
              {"/block/v1/zones/fr-par-1/snapshots",
-              listing("snapshots",
-                   {block("bs2", "available",
-                          R"([{"id":"r","product_resource_type":"instance_image","product_resource_id":"img2","type":"link","status":"attached"}])",
-                          "false"),
-                    block("bs3", "creating", "[]", "false"), block("bs4", "available", "[]", "true")})}},
+              listing(
+                  "snapshots",
+                  {block(
+                       "bs2", "available",
+                       R"([{"id":"r","product_resource_type":"instance_image","product_resource_id":"img2","type":"link","status":"attached"}])",
+                       "false"),
+                   block("bs3", "creating", "[]", "false"), block("bs4", "available", "[]", "true")})}},
             &ScalewayScanner::judge_snapshots),
         {"n1", "n2", "n3", "n4", "n5", "bs2", "bs3", "bs4"});
   }
