@@ -162,9 +162,10 @@ TEST_F(MonitorProvidersTest, SignedAndPagedRestCloudsRunServersThenVolumes) {
   context_.base_url = api.base_url();
   context_.endpoints.set("ovh", ovh::kEuropeService, ovh_api.base_url());
   const std::map<std::string, std::string> answers = {
-      {"/v1/servers", R"({"servers":[{"id":1,"status":"off"}]})"},
-      {"/v1/volumes", R"({"volumes":[{"id":2,"status":"available"}]})"},
-      {"/instance/v1/zones/z1/servers", R"({"servers":[{"id":"s-1","state":"stopped"}]})"},
+      {"/v1/servers",
+       R"({"servers":[{"id":1,"status":"off","protection":{"delete":false},"load_balancers":[],"outgoing_traffic":0,"ingoing_traffic":0}]})"},
+      {"/v1/volumes", R"({"volumes":[{"id":2,"status":"available","server":null,"protection":{"delete":false}}]})"},
+      {"/instance/v1/zones/z1/servers", R"({"servers":[{"id":"s-1","state":"stopped","protected":false}]})"},
       {"/instance/v1/zones/z1/volumes", R"({"volumes":[{"id":"v-1","server":null,"state":"available"}]})"},
       {"/block/v1/zones/z1/volumes", R"({"volumes":[],"total_count":0})"},
       {"/datacenters",
@@ -230,9 +231,17 @@ TEST_F(MonitorProvidersTest, SignedAndPagedRestCloudsRunServersThenVolumes) {
 TEST_F(MonitorProvidersTest, AnUnjudgedResourceAddsNoRowAndKeepsTheFindings) {
   testing::FakeHttpServer api;
   context_.base_url = api.base_url();
-  api.on("GET", "/v1/servers", FakeResponse::text(200, R"({"servers":[{"id":1,"status":"off"}]})", "application/json"));
+  api.on(
+      "GET", "/v1/servers",
+      FakeResponse::text(
+          200,
+          R"({"servers":[{"id":1,"status":"off","protection":{"delete":false},"load_balancers":[],"outgoing_traffic":0,"ingoing_traffic":0}]})",
+          "application/json"));
   api.on("GET", "/v1/volumes",
-         FakeResponse::text(200, R"({"volumes":[{"id":2,"status":"available"},{"id":3}]})", "application/json"));
+         FakeResponse::text(200,
+                            R"({"volumes":[{"id":2,"status":"available","server":null,"protection":{"delete":false}},)"
+                            R"({"id":3,"server":null}]})",
+                            "application/json"));
   EXPECT_THAT(live_rows("hetzner", "tok"),
               ElementsAre("1 waste_candidate hetzner_live", "2 waste_candidate hetzner_live"));
 }
