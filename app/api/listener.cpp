@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <boost/asio/ip/address.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
@@ -139,7 +140,6 @@ class SocketConnection : public transport::Connection, public std::enable_shared
   }
   net::any_io_executor executor() override { return socket_.get_executor(); }
   void request_started() override { place_->request_started(); }
-  void request_finished() override { place_->request_finished(); }
   void passed_gate() override { place_->passed_gate(); }
 
  protected:
@@ -344,8 +344,10 @@ class Listener : public std::enable_shared_from_this<Listener> {
   void serve(std::shared_ptr<const ServerContext> context) {
     context_ = std::move(context);
     const ConnectionLimits& limits = context_->limits;
-    caps_ = std::make_shared<ConnectionCaps>(
-        limits.max_per_address, limits.max_total ? limits.max_total : connections_within_descriptor_limit());
+    const std::size_t total = limits.max_total ? limits.max_total : connections_within_descriptor_limit();
+    const std::size_t per_address =
+        limits.max_per_address ? limits.max_per_address : std::clamp<std::size_t>(total / 4, 1, 512);
+    caps_ = std::make_shared<ConnectionCaps>(per_address, total);
     accept();
   }
 
