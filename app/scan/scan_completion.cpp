@@ -55,6 +55,12 @@ std::map<std::string, std::uint64_t> error_buckets(const ScanState& scan) {
 
 std::string money(double value) { return json::format_fixed(value, 2); }
 
+std::string full_disk_text(const std::filesystem::path& db_path, std::string_view cause) {
+  return "The scan's findings could not be saved: the disk that holds the data file (" +
+         text::to_valid_utf8(db_path.native()) +
+         ") is full. The findings saved before are kept; free some space and scan again. (" + std::string(cause) + ")";
+}
+
 }  // namespace
 
 std::string build_scan_meta(const ScanState& scan, const std::map<std::string, std::uint64_t>& error_buckets) {
@@ -169,8 +175,15 @@ CompletedScan complete_scan(ScanState& scan) {
   const auto count = static_cast<std::int64_t>(totals.findings.size());
 
   // The history row and the findings are one change: a failed save leaves neither.
-  auto history_id = store::save_scan_outcome(scan.store, totals.findings, total_savings, count, scan_meta,
-                                             scan.endpoints.findings_save);
+  std::optional<std::int64_t> history_id;
+  try {
+    history_id = store::save_scan_outcome(scan.store, totals.findings, total_savings, count, scan_meta,
+                                          scan.endpoints.findings_save);
+  } catch (const store::Error& e) {
+    if (!e.full()) throw;
+    base::log_startup_event(std::string("scan results not saved: the disk is full: ") + e.what());
+    throw std::runtime_error(full_disk_text(scan.store.path(), e.what()));
+  }
   CompletedScan completed{
       history_id ? "scan-history-" + std::to_string(*history_id) : "scan-" + std::to_string(base::now_unix_ts()),
       total_savings};

@@ -68,7 +68,12 @@ std::optional<std::int64_t> save_scan_outcome(const StorePool& pool, const std::
   connection->exec("SAVEPOINT scan_history_row");
   try {
     id = insert_history(*connection, findings, total_waste, resource_count, scan_meta_json, now);
-  } catch (const Error&) {
+  } catch (const Error& error) {
+    // A full disk fails the whole save with SQLite's own words: the findings would not fit
+    // either, or would be kept without their history row. SQLite may also have ended the whole
+    // transaction already (a full disk or an I/O error while writing), and then there is no
+    // savepoint to go back to.
+    if (error.full() || !connection->in_transaction()) throw;
     connection->exec("ROLLBACK TO scan_history_row");
   }
   connection->exec("RELEASE scan_history_row");

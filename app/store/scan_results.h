@@ -86,7 +86,8 @@ std::int64_t save_scan_history(const StorePool& pool, const std::vector<WastedRe
                                std::int64_t resource_count, const std::string& scan_meta_json);
 // A finished scan in one transaction: its history row and the current findings. A history row
 // that alone cannot be inserted is left out (the answer is then absent) and the findings are still
-// saved; when the findings cannot be replaced neither is kept and the store's error is thrown.
+// saved; when the findings cannot be replaced, or the disk is full, neither is kept and the
+// store's error is thrown.
 std::optional<std::int64_t> save_scan_outcome(const StorePool& pool, const std::vector<WastedResource>& findings,
                                               double total_waste, std::int64_t resource_count,
                                               const std::string& scan_meta_json, FindingsSaveWatch* watch = nullptr);

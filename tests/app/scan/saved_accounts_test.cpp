@@ -14,6 +14,7 @@
 #include "tests/app/scan/scan_fixture.h"
 #include "tests/support/child_process.h"
 #include "tests/support/fake_http_server.h"
+#include "tests/support/full_disk.h"
 
 namespace veydrin::scan {
 namespace {
@@ -228,6 +229,28 @@ TEST_F(SavedAccountsTest, LockWaitDoesNotUseUpThePreCheckLimit) {
   other_scan.join();
   EXPECT_EQ(findings.size(), 1u);
   EXPECT_TRUE(audit("TELEMETRY", "app_scan_auth_error").empty());
+}
+
+// The disk fills up before a scan saves what it found: the scan fails and says that the disk is
+// full, and where the data file is; what the last scan stored stays, and the next scan once
+// there is room saves as ever.
+TEST_F(SavedAccountsTest, AScanOnAFullDiskSaysSoAndTheNextOneSavesOnceThereIsRoom) {
+  testing::FullDisk disk;
+  save_account("acc-1", "hetzner", "prod", "ok");
+  ASSERT_EQ(scan_all().size(), 1u);
+  save_account("acc-2", "hetzner", "test", "second");
+  disk.fill();
+  const std::string error = scan_error({}, endpoints_);
+  disk.make_room();
+  EXPECT_THAT(error, HasSubstr("The scan's findings could not be saved: the disk that holds the data file ("));
+  EXPECT_THAT(error, HasSubstr("vdn_pro.db) is full."));
+  EXPECT_THAT(error, HasSubstr("database or disk is full"));
+  EXPECT_THAT(error, ::testing::Not(HasSubstr("savepoint")));
+  EXPECT_EQ(store::get_scan_results(pool()).size(), 1u);
+  EXPECT_EQ(store::get_scan_history(pool()).size(), 1u);
+  EXPECT_EQ(scan_all().size(), 2u);
+  EXPECT_EQ(store::get_scan_results(pool()).size(), 2u);
+  EXPECT_EQ(store::get_scan_history(pool()).size(), 2u);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "tests/app/store/store_fixture.h"
+#include "tests/support/full_disk.h"
 
 namespace veydrin::store::testing {
 namespace {
@@ -68,6 +69,38 @@ TEST_F(StoreTest, ScanOutcomeIsSavedTogether) {
   EXPECT_EQ(save_scan_outcome(pool, {finding("c", 4)}, 4, 1, "{}"), std::nullopt);
   EXPECT_EQ(get_scan_results(pool), std::vector<WastedResource>{finding("c", 4)});
   EXPECT_EQ(get_scan_history(pool).size(), 1u);
+}
+
+// The disk fills up while a scan's outcome is saved, its findings more than a connection keeps
+// in memory, so that SQLite writes in the middle of the save and, finding no room, ends the
+// transaction itself. The save fails in SQLite's own words for a full disk (not with a savepoint
+// that is gone), the previous findings and history stay, and once there is room again the same
+// save goes through.
+TEST_F(StoreTest, AFullDiskFailsTheScansSaveInItsOwnWordsAndLosesNothing) {
+  veydrin::testing::FullDisk disk;
+  auto pool = open();
+  ASSERT_TRUE(save_scan_outcome(pool, {finding("a", 1)}, 1, 1, "{}"));
+  std::vector<WastedResource> large;
+  for (int i = 0; i < 20'000; ++i) large.push_back(finding("r-" + std::to_string(i), 1, std::string(300, 'd')));
+  for (const bool during_the_history_row : {true, false}) {
+    SCOPED_TRACE(during_the_history_row);
+    disk.fill();
+    try {
+      save_scan_outcome(pool, during_the_history_row ? large : std::vector<WastedResource>{finding("b", 2)}, 2, 1,
+                        "{}");
+      ADD_FAILURE() << "saved on a full disk";
+    } catch (const Error& e) {
+      EXPECT_EQ(std::string(e.what()), "error returned from database: (code: 13) database or disk is full");
+      EXPECT_TRUE(e.full());
+    }
+    EXPECT_GT(disk.refused(), 0);
+    disk.make_room();
+    EXPECT_EQ(get_scan_results(pool), std::vector<WastedResource>{finding("a", 1)});
+    EXPECT_EQ(get_scan_history(pool).size(), 1u);
+  }
+  ASSERT_TRUE(save_scan_outcome(pool, large, 20'000, 20'000, "{}"));
+  EXPECT_EQ(get_scan_results(pool).size(), large.size());
+  EXPECT_EQ(get_scan_history(pool).size(), 2u);
 }
 
 TEST_F(StoreTest, UndecodableFindingValuesReadAsDefaults) {
