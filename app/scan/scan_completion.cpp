@@ -1,12 +1,12 @@
 // The end of a scan: findings marked as handled are dropped, a scan that collected nothing fails
 // as a whole, and otherwise its summary, history row and findings are stored together.
 #include <algorithm>
-#include <unordered_set>
 
 #include "app/base/startup_log.h"
 #include "app/governance/error_category.h"
 #include "app/scan/scan_phases.h"
 #include "app/store/audit_log.h"
+#include "app/store/rows_by_finding.h"
 #include "app/store/scan_results.h"
 #include "core/json/number_format.h"
 #include "core/json/writer.h"
@@ -18,16 +18,18 @@
 namespace veydrin::scan {
 namespace {
 
+// A mark that names an account leaves out that account's finding alone; one without an account
+// every finding of its id.
 void drop_handled_findings(ScanState& scan) {
-  std::vector<std::string> handled;
+  std::vector<store::HandledMark> handled;
   try {
-    handled = store::get_handled_resources(scan.store);
+    handled = store::get_handled_marks(scan.store);
   } catch (const std::exception&) {
     return;  // nothing is dropped when the handled list cannot be read
   }
   if (handled.empty()) return;
-  std::unordered_set<std::string> ids(handled.begin(), handled.end());
-  std::erase_if(scan.totals.findings, [&](const WastedResource& finding) { return ids.contains(finding.id); });
+  const store::RowsByFinding<store::HandledMark> marks(std::move(handled));
+  std::erase_if(scan.totals.findings, [&](const WastedResource& finding) { return marks.find(finding) != nullptr; });
 }
 
 void audit(const ScanState& scan, const std::string& details) {

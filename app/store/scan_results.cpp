@@ -9,6 +9,7 @@
 
 #include "app/store/audit_log.h"
 #include "app/store/row_decoder.h"
+#include "app/store/rows_by_finding.h"
 #include "app/store/unix_time.h"
 #include "core/text/utf8.h"
 
@@ -269,16 +270,23 @@ void clear_scan_results(const StorePool& pool) {
 }
 
 void mark_resource_handled(const StorePool& pool, const std::string& id, const std::string& provider,
-                           const std::optional<std::string>& note) {
+                           const std::optional<std::string>& note, const std::optional<std::string>& account_id) {
   std::int64_t now = unix_now();
+  const std::optional<std::string> account = account_key(account_id);
   auto connection = pool.acquire();
   sql::Transaction transaction(*connection, sql::Transaction::Mode::Immediate);
-  sql::Statement(
-      *connection,
-      "INSERT OR REPLACE INTO handled_resources (resource_id, provider, handled_at, note) VALUES (?, ?, ?, ?)")
-      .bind_all(id, provider, now, note)
+  sql::Statement(*connection,
+                 "INSERT OR REPLACE INTO handled_resources (resource_id, provider, handled_at, note, account_id) "
+                 "VALUES (?, ?, ?, ?, ?)")
+      .bind_all(id, provider, now, note, account)
       .run();
-  sql::Statement(*connection, "DELETE FROM scanned_resources WHERE id = ?").bind_all(id).run();
+  if (account) {
+    sql::Statement(*connection, "DELETE FROM scanned_resources WHERE id = ?1 AND account_id = ?2 AND provider = ?3")
+        .bind_all(id, *account, provider)
+        .run();
+  } else {
+    sql::Statement(*connection, "DELETE FROM scanned_resources WHERE id = ?").bind_all(id).run();
+  }
   transaction.commit();
 }
 
@@ -318,6 +326,16 @@ std::vector<std::string> get_handled_resources(const StorePool& pool) {
   sql::Statement select(*connection, "SELECT resource_id FROM handled_resources");
   std::vector<std::string> out;
   while (select.step()) out.push_back(select.get<std::string>("resource_id"));
+  return out;
+}
+
+std::vector<HandledMark> get_handled_marks(const StorePool& pool) {
+  auto connection = pool.acquire();
+  sql::Statement select(*connection, "SELECT resource_id, provider, account_id FROM handled_resources");
+  std::vector<HandledMark> out;
+  while (select.step())
+    out.push_back({select.get<std::string>("resource_id"), select.get<std::string>("provider"),
+                   select.get<std::optional<std::string>>("account_id")});
   return out;
 }
 

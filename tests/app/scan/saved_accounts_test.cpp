@@ -231,6 +231,28 @@ TEST_F(SavedAccountsTest, LockWaitDoesNotUseUpThePreCheckLimit) {
   EXPECT_TRUE(audit("TELEMETRY", "app_scan_auth_error").empty());
 }
 
+// Two projects of one provider each hold a `vol-ok`. Ignoring project A's takes it out of the
+// current findings and of later scans, while project B's stays and keeps being found; a mark
+// without an account (as older stores hold them) still takes both.
+TEST_F(SavedAccountsTest, IgnoringOneProjectsResourceLeavesTheOtherProjectsOfTheSameName) {
+  save_account("proj-a", "hetzner", "A", "ok");
+  save_account("proj-b", "hetzner", "B", "ok");
+  const auto accounts_of = [](const std::vector<WastedResource>& findings) {
+    std::vector<std::string> out;
+    for (const WastedResource& f : findings) out.push_back(f.id + "@" + f.account_id.value_or("-"));
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  const std::vector<std::string> both{"vol-ok@proj-a", "vol-ok@proj-b"};
+  ASSERT_EQ(accounts_of(scan_all()), both);
+  store::mark_resource_handled(pool(), "vol-ok", "Hetzner", "Manual", "proj-a");
+  EXPECT_EQ(accounts_of(store::get_scan_results(pool())), std::vector<std::string>{"vol-ok@proj-b"});
+  EXPECT_EQ(accounts_of(scan_all()), std::vector<std::string>{"vol-ok@proj-b"});
+  EXPECT_EQ(accounts_of(store::get_scan_results(pool())), std::vector<std::string>{"vol-ok@proj-b"});
+  store::mark_resource_handled(pool(), "vol-ok", "Hetzner", "Manual", std::nullopt);
+  EXPECT_TRUE(scan_all().empty());
+}
+
 // The disk fills up before a scan saves what it found: the scan fails and says that the disk is
 // full, and where the data file is; what the last scan stored stays, and the next scan once
 // there is room saves as ever.
