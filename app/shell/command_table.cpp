@@ -14,6 +14,7 @@
 #include "app/shell/export_files.h"
 #include "app/shell/external_links.h"
 #include "app/shell/log_viewer.h"
+#include "app/shell/startup.h"
 #include "app/shell/support_snapshot.h"
 #include "app/shell/update_download.h"
 #include "app/shell/update_progress.h"
@@ -116,6 +117,7 @@ std::span<const Command> command_table() {
       command("get_system_log_overview", Async, get_system_log_overview_body),
       command("read_system_logs", Async, read_system_logs_body),
       command("get_support_snapshot", Async, get_support_snapshot_body),
+      command("get_data_file_status", Async, get_data_file_status_body),
       command("open_system_log_location", Async, open_system_log_location_body),
       command("open_system_log_file", Async, open_system_log_file_body),
       command("open_external_url", Async, open_external_url_body, text("url")),
