@@ -66,9 +66,7 @@ int file_shm_lock(sqlite3_file* file, int offset, int n, int flags) {
   return real_of(file)->pMethods->xShmLock(real_of(file), offset, n, flags);
 }
 void file_shm_barrier(sqlite3_file* file) { real_of(file)->pMethods->xShmBarrier(real_of(file)); }
-int file_shm_unmap(sqlite3_file* file, int remove) {
-  return real_of(file)->pMethods->xShmUnmap(real_of(file), remove);
-}
+int file_shm_unmap(sqlite3_file* file, int remove) { return real_of(file)->pMethods->xShmUnmap(real_of(file), remove); }
 // No memory-mapped reads: every page comes through xRead.
 int file_fetch(sqlite3_file*, sqlite3_int64, int, void** out) {
   *out = nullptr;
@@ -77,9 +75,24 @@ int file_fetch(sqlite3_file*, sqlite3_int64, int, void** out) {
 int file_unfetch(sqlite3_file*, sqlite3_int64, void*) { return SQLITE_OK; }
 
 const sqlite3_io_methods wrapped_methods = {
-    3,          file_close,       file_read,        file_write,      file_truncate,  file_sync,
-    file_size,  file_lock,        file_unlock,      file_check_lock, file_control,   file_sector_size,
-    file_device, file_shm_map,    file_shm_lock,    file_shm_barrier, file_shm_unmap, file_fetch,
+    3,
+    file_close,
+    file_read,
+    file_write,
+    file_truncate,
+    file_sync,
+    file_size,
+    file_lock,
+    file_unlock,
+    file_check_lock,
+    file_control,
+    file_sector_size,
+    file_device,
+    file_shm_map,
+    file_shm_lock,
+    file_shm_barrier,
+    file_shm_unmap,
+    file_fetch,
     file_unfetch,
 };
 

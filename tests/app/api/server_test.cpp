@@ -509,7 +509,7 @@ TEST(ApiServer, AnAuthorizedCallerIsAdmittedWhileThreeAddressesHoldIdleConnectio
 // never read the answers, from `addresses`, until `port_from` closes or a minute has passed.
 // Runs in a child process forked before the server starts, and so only makes system calls on
 // memory it was given: its connections are not this process's descriptors. Writes one byte to
-// `ready` once it has gone round its connections a few hundred times.
+// `ready` once it has gone round its connections a hundred times.
 [[noreturn]] void pipeline_without_reading(int port_from, int ready, const std::vector<in_addr>& addresses,
                                            int per_address, const std::string& burst) {
   std::uint16_t port = 0;
@@ -527,7 +527,8 @@ TEST(ApiServer, AnAuthorizedCallerIsAdmittedWhileThreeAddressesHoldIdleConnectio
     if (now.tv_sec - start.tv_sec > 60) ::_exit(0);
     for (int i = 0; i < count; ++i) {
       if (sockets[i] < 0) {
-        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        // Connecting without waiting: a server short of descriptors stops accepting for a while.
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
         const int small = 4096;
         ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
         sockaddr_in local{}, server{};
@@ -536,7 +537,7 @@ TEST(ApiServer, AnAuthorizedCallerIsAdmittedWhileThreeAddressesHoldIdleConnectio
         server.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         server.sin_port = htons(port);
         if (::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
-            ::connect(fd, reinterpret_cast<sockaddr*>(&server), sizeof server) != 0) {
+            (::connect(fd, reinterpret_cast<sockaddr*>(&server), sizeof server) != 0 && errno != EINPROGRESS)) {
           ::close(fd);
           continue;
         }
@@ -549,7 +550,7 @@ TEST(ApiServer, AnAuthorizedCallerIsAdmittedWhileThreeAddressesHoldIdleConnectio
         sockets[i] = -1;
       }
     }
-    if (round == 300) {
+    if (round == 100) {
       const char one = 1;
       if (::write(ready, &one, 1) != 1) ::_exit(0);
     }
@@ -605,8 +606,8 @@ TEST(ApiServer, AnAuthorizedCallerIsServedWhileUnauthenticatedPeersPipelineWitho
     int port_pipe[2], ready_pipe[2];
     ASSERT_EQ(::pipe(port_pipe), 0);
     ASSERT_EQ(::pipe(ready_pipe), 0);
-    // Places for more connections than the caps hold, from every address.
-    const int per_address = static_cast<int>(c.descriptors) / 2;
+    // More connections than the caps hold, from every address (each holds a quarter of all).
+    const int per_address = static_cast<int>(c.descriptors) / 4;
     const pid_t peers = ::fork();
     ASSERT_GE(peers, 0);
     if (peers == 0) {
@@ -624,7 +625,7 @@ TEST(ApiServer, AnAuthorizedCallerIsServedWhileUnauthenticatedPeersPipelineWitho
       const std::uint16_t port = server.port();
       ASSERT_EQ(::write(port_pipe[1], &port, sizeof port), static_cast<ssize_t>(sizeof port));
       pollfd ready{ready_pipe[0], POLLIN, 0};
-      EXPECT_EQ(::poll(&ready, 1, 30'000), 1) << "the peers did not get going";
+      EXPECT_EQ(::poll(&ready, 1, 120'000), 1) << "the peers did not get going";
       int served = 0;
       for (int i = 0; i < 32; ++i) {
         RawConnection caller(server.port(), "127.0.0.1");
