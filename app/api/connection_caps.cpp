@@ -1,5 +1,6 @@
 #include "app/api/connection_caps.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -33,6 +34,11 @@ std::unique_ptr<ConnectionCaps::Place> ConnectionCaps::admit(const std::string& 
   for (auto& close : closes)
     if (close) close();
   return place;
+}
+
+bool ConnectionCaps::may_accept() const {
+  std::lock_guard lock(mutex_);
+  return closing_.size() < std::max<std::size_t>(8, max_total_ / 4);
 }
 
 std::size_t ConnectionCaps::held() const {

@@ -59,6 +59,13 @@ class ConnectionCaps : public std::enable_shared_from_this<ConnectionCaps> {
   // A place for a connection from `peer_ip`, or null when none can be made.
   std::unique_ptr<Place> admit(const std::string& peer_ip);
 
+  // Whether the listener may take another connection now. A connection whose place was taken
+  // back keeps its descriptor until its own event loop has closed it; a flood that outruns the
+  // loops would pile such connections up past every cap and take the descriptors the store and
+  // the scans need. While a quarter of all places' worth are still closing, new connections wait
+  // in the system's queue instead.
+  bool may_accept() const;
+
   // Connections holding a place (tests).
   std::size_t held() const;
 

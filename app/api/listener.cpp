@@ -354,6 +354,10 @@ class Listener : public std::enable_shared_from_this<Listener> {
  private:
   // Connections go to the loops in turn.
   void accept() {
+    if (!caps_->may_accept()) {
+      retry_.expires_after(std::chrono::milliseconds(2));
+      return retry_.async_wait([self = shared_from_this()](error_code) { self->accept(); });
+    }
     net::io_context& loop = runtime_.loop(next_loop_);
     next_loop_ = (next_loop_ + 1) % runtime_.loop_count();
     acceptor_.async_accept(loop.get_executor(), [self = shared_from_this()](error_code ec, PlainStream socket) {

@@ -63,6 +63,17 @@ TEST(ConnectionCaps, AConnectionWithoutTheTokenMakesRoomWhateverItIsDoing) {
   EXPECT_EQ(h.closed.size(), 3u);
 }
 
+// Connections whose places were taken back hold their descriptors until they are closed: while
+// a quarter of all places' worth are closing, no more are taken.
+TEST(ConnectionCaps, NoMoreAreTakenWhileManyAreStillClosing) {
+  Held h{std::make_shared<ConnectionCaps>(100, 40)};
+  for (int i = 0; i < 50; ++i) ASSERT_TRUE(h.admit("c" + std::to_string(i), "10.0.0.1"));
+  EXPECT_EQ(h.closed.size(), 10u);
+  EXPECT_FALSE(h.caps->may_accept());
+  h.places.erase("c0");  // closed and gone
+  EXPECT_TRUE(h.caps->may_accept());
+}
+
 // A connection whose place goes before it gave its close is closed as soon as it gives it.
 TEST(ConnectionCaps, APlaceTakenBackBeforeItsCloseIsKnownClosesAtOnce) {
   auto caps = std::make_shared<ConnectionCaps>(1, 8);
