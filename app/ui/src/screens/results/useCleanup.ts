@@ -151,12 +151,21 @@ export function useCleanup({
         });
         return;
       }
-      // Handled marks go by resource id: every account's finding of that id leaves the list.
-      const ids = new Set(selected.map((f) => f.id));
+      // A finding that names its account is marked, and leaves the list, alone; a mark without
+      // an account goes by resource id: every finding of that id leaves the list.
+      const ids = new Set(selected.filter((f) => !f.account_id).map((f) => f.id));
+      const keys = new Set(selected.filter((f) => f.account_id).map(findingKey));
       for (const finding of selected)
-        await markResourceHandled(finding.id, finding.provider, "Manual");
+        await markResourceHandled(
+          finding.id,
+          finding.provider,
+          "Manual",
+          finding.account_id ?? null,
+        );
       const idOf = (key: string) => key.slice(0, key.indexOf("\u0000"));
-      await removeFindings(new Set((await allKeys()).filter((key) => ids.has(idOf(key)))));
+      await removeFindings(
+        new Set((await allKeys()).filter((key) => keys.has(key) || ids.has(idOf(key)))),
+      );
       showNotice({ kind: "success", text: "Selected resources were marked as handled." });
     } catch (error) {
       showNotice({
