@@ -28,7 +28,7 @@ struct DispatcherTest : ::testing::Test {
 
 TEST_F(DispatcherTest, TableHoldsEveryCommandOnce) {
   const auto table = command_table();
-  EXPECT_EQ(table.size(), 83u);  // with the five findings view and four inventory view commands
+  EXPECT_EQ(table.size(), 84u);  // with the five findings view and four inventory view commands
   std::set<std::string_view> names, sync;
   for (const auto& c : table) {
     EXPECT_TRUE(names.insert(c.name).second) << c.name;
