@@ -7,6 +7,7 @@
 #include "core/json/value.h"
 #include "core/net/crypto.h"
 #include "tests/core/providers/shared/bucket_listings.h"
+#include "tests/core/providers/shared/bucket_proof_fixture.h"
 #include "tests/core/providers/shared/signed_api_fixture.h"
 #include "tests/support/proof_table.h"
 
@@ -365,49 +366,20 @@ TEST(TencentCos, JudgesEachBucketAtItsRegionsHost) {
                                       "locked-1250000000 lifecycle: no readable answer"}));
 }
 
-// One bucket per member that shows use, beside the truly empty one; "source-1250000000" holds
-// objects and names the replica and the log target.
 TEST(TencentProof, EveryBucketMemberThatShowsUseKeepsDeleteAway) {
   Cloud cloud;
-  std::string listing = "<ListAllMyBucketsResult><Owner><ID>o</ID></Owner><Buckets>";
-  std::vector<std::string> fed;
-  for (const std::string name :
-       {"empty", "object", "counted", "version", "marker", "upload", "website", "replica", "logs", "source"}) {
-    const std::string bucket = name + "-1250000000";
-    listing += "<Bucket><Name>" + bucket + "</Name><Location>ap-guangzhou</Location><CreationDate>" +
-               "2024-01-01T00:00:00Z</CreationDate><BucketType>cos</BucketType></Bucket>";
-    if (name != "source") fed.push_back(bucket);
-    const std::string host = bucket + ".cos.ap-guangzhou.myqcloud.com /?";
-    const bool holds = name == "object" || name == "source";
-    cloud.fake.xml(host + "max-keys=1", holds ? testing::kOneObject
-                                        : name == "counted"
-                                            ? "<ListBucketResult><KeyCount>3</KeyCount></ListBucketResult>"
-                                            : testing::kNoObjects);
-    cloud.fake.xml(host + "versions&max-keys=1", name == "version"  ? testing::kOneNoncurrentVersion
-                                                 : name == "marker" ? testing::kOneDeleteMarker
-                                                                    : testing::kNoVersions);
-    cloud.fake.xml(host + "uploads&max-uploads=1", name == "upload" ? testing::kOneUpload : testing::kNoUploads);
-    if (name == "website")
-      cloud.fake.xml(host + "website",
-                     "<WebsiteConfiguration><RedirectAllRequestsTo><Protocol>https</Protocol></RedirectAllRequestsTo>"
-                     "</WebsiteConfiguration>");
-    else
-      cloud.fake.xml(host + "website", testing::kNoWebsite, 404);
-    cloud.fake.xml(host + "lifecycle", "<LifecycleConfiguration/>");
-  }
-  cloud.fake.xml("service.cos.myqcloud.com /", listing + "</Buckets></ListAllMyBucketsResult>");
-  const std::string source = "source-1250000000.cos.ap-guangzhou.myqcloud.com /?";
-  cloud.fake.xml(source + "replication",
-                 "<ReplicationConfiguration><Role>qcs::cam::uin/1:uin/1</Role><Rule><ID>r</ID><Status>Enabled</Status>"
-                 "<Prefix></Prefix><Destination><Bucket>qcs::cos:ap-guangzhou::replica-1250000000</Bucket>"
-                 "</Destination></Rule></ReplicationConfiguration>");
-  cloud.fake.xml(source + "logging",
-                 "<BucketLoggingStatus><LoggingEnabled><TargetBucket>logs-1250000000</TargetBucket>"
-                 "<TargetPrefix>p/</TargetPrefix></LoggingEnabled></BucketLoggingStatus>");
+  auto fixture = testing::script_bucket_proof(
+      "-1250000000",
+      "qcs::cos:ap-guangzhou::", [](const std::string& bucket) { return bucket + ".cos.ap-guangzhou.myqcloud.com /"; },
+      [&](const std::string& route, const std::string& body, int status) { cloud.fake.xml(route, body, status); });
+  cloud.fake.xml("service.cos.myqcloud.com /",
+                 testing::bucket_listing_xml("<ListAllMyBucketsResult><Owner><ID>o</ID></Owner>", fixture.buckets,
+                                             "<Location>ap-guangzhou</Location><CreationDate>2024-01-01T00:00:00Z"
+                                             "</CreationDate><BucketType>cos</BucketType>"));
   const auto result = cloud.scanner().scan_cos();
-  EXPECT_TRUE(result.unjudged.empty()) << testing::unjudged_lines(result.unjudged).size();
+  EXPECT_TRUE(result.unjudged.empty()) << result.unjudged.size();
   testing::ProofRun proof("tests/core/providers/tencent/proof/tc_cos_unused.proof.md");
-  proof.judge(result, fed);
+  proof.judge(result, fixture.fed);
 }
 
 TEST(TencentCos, ARefusedListingFailsWithoutTheSignedUrl) {
