@@ -31,12 +31,15 @@ inline BucketProofFixture script_bucket_proof(
     const std::string route = route_of(bucket) + "?";
     const bool holds = name == "object" || name == "source";
     answer(route + "max-keys=1",
-           holds                ? kOneObject
+           holds               ? kOneObject
            : name == "counted" ? "<ListBucketResult><KeyCount>3</KeyCount></ListBucketResult>"
                                : kNoObjects,
            200);
     answer(route + "versions&max-keys=1",
-           name == "version" ? kOneNoncurrentVersion : name == "marker" ? kOneDeleteMarker : kNoVersions, 200);
+           name == "version"  ? kOneNoncurrentVersion
+           : name == "marker" ? kOneDeleteMarker
+                              : kNoVersions,
+           200);
     answer(route + "uploads&max-uploads=1", name == "upload" ? kOneUpload : kNoUploads, 200);
     if (name == "website")
       answer(route + "website",
