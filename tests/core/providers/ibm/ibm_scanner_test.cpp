@@ -7,6 +7,7 @@
 
 #include "core/net/url.h"
 #include "tests/core/providers/shared/bucket_listings.h"
+#include "tests/core/providers/shared/bucket_proof_fixture.h"
 #include "tests/core/providers/shared/signed_fixture.h"
 #include "tests/support/child_process.h"
 #include "tests/support/fake_http_server.h"
@@ -373,6 +374,32 @@ TEST(IbmCos, DiscoveryFollowsNextUrl) {
   auto ids = fake.scanner().discover_cos_service_instance_ids("tok");
   EXPECT_EQ(ids, (std::vector<std::string>{"g1", "crn:v1:bluemix:public:cloud-object-storage:global:a/1::", "g2",
                                            "crn:v1:bluemix:public:cloud-object-storage:global:a/2::"}));
+}
+
+TEST(IbmProof, EveryBucketMemberThatShowsUseKeepsDeleteAway) {
+  IbmFake fake;
+  std::map<std::string, std::pair<std::string, int>> answers;  // path?query -> (body, status)
+  auto fixture = testing::script_bucket_proof(
+      "", "arn:aws:s3:::", [](const std::string& bucket) { return "/cos/" + bucket; },
+      [&](const std::string& route, const std::string& body, int status) {
+        answers[route] = {body, status};
+      });
+  answers["/cos/?extended"] = {testing::bucket_listing_xml("<ListAllMyBucketsResult><Owner><ID>a</ID></Owner>"
+                                                           "<IsTruncated>false</IsTruncated>",
+                                                           fixture.buckets,
+                                                           "<CreationDate>2024-01-01T00:00:00.000Z</CreationDate>"
+                                                           "<LocationConstraint>eu-de-standard</LocationConstraint>"),
+                               200};
+  fake.server.on("GET", "*", [&answers](const FakeRequest& r) {
+    if (!r.path.starts_with("/cos")) return json(R"({"rows_count":0,"resources":[]})");
+    auto it = answers.find(r.path + "?" + r.query);
+    if (it == answers.end()) return FakeResponse::text(404, "<Error><Code>NoSuchKey</Code></Error>");
+    return FakeResponse::text(it->second.second, it->second.first);
+  });
+  const auto result = fake.scanner("eu-de", fake.server.base_url() + "/cos").scan_cos();
+  EXPECT_TRUE(result.unjudged.empty()) << result.unjudged.size();
+  testing::ProofRun proof("tests/core/providers/ibm/proof/ibm_cos_unused.proof.md");
+  proof.judge(result, fixture.fed);
 }
 
 TEST(IbmCos, BucketRegionsComeFromTheExtendedListingAcrossPages) {
