@@ -72,6 +72,7 @@ struct IbmVolume {
   std::optional<std::vector<json::Value>> volume_attachments;
   std::optional<std::string> attachment_state;  // attached, unattached, unusable
   std::optional<bool> busy;                     // an operation is under way
+  std::optional<bool> active;                   // a running instance has it attached
 };
 struct IbmVolumeList {
   std::vector<IbmVolume> volumes;
@@ -129,7 +130,8 @@ VEYDRIN_JSON_RECORD(ibm, IbmVolumeProfile, optional("name", &T::name))
 VEYDRIN_JSON_RECORD(ibm, IbmVolume, required("id", &T::id), required("name", &T::name), required("status", &T::status),
                     optional("capacity", &T::capacity), optional("profile", &T::profile),
                     optional("volume_attachments", &T::volume_attachments),
-                    optional("attachment_state", &T::attachment_state), optional("busy", &T::busy))
+                    optional("attachment_state", &T::attachment_state), optional("busy", &T::busy),
+                    optional("active", &T::active))
 VEYDRIN_JSON_RECORD(ibm, IbmVolumeList, required("volumes", &T::volumes), optional("next", &T::next))
 VEYDRIN_JSON_RECORD(ibm, IbmLoadBalancer, required("id", &T::id), required("name", &T::name),
                     optional("pools", &T::pools), optional("provisioning_status", &T::provisioning_status),

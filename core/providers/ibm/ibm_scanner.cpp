@@ -149,25 +149,31 @@ CheckResult IbmScanner::scan_instances() const {
   return out;
 }
 
-std::vector<WastedResource> IbmScanner::scan_floating_ips() const {
-  std::vector<WastedResource> out;
+CheckResult IbmScanner::scan_floating_ips() const {
+  CheckResult out;
+  // Bound to a network interface, a bare metal server's interface or a public gateway, the address
+  // names its target; one being made or deleted passes.
   for (const auto& ip : list_vpc("/v1/floating_ips", &IbmFloatingIpList::floating_ips))
-    if (ip.status == "available" && !ip.target)
-      out.push_back(finding(ip.id, region_, "Floating IP", "Unbound IP: " + ip.address, 1.0));
+    if (ip.status == "available" && (!ip.target || ip.target->is_null()))
+      out.found.push_back(finding(ip.id, region_, "Floating IP", "Unbound IP: " + ip.address, 1.0));
   return out;
 }
 
-std::vector<WastedResource> IbmScanner::scan_block_storage() const {
-  std::vector<WastedResource> out;
+CheckResult IbmScanner::scan_block_storage() const {
+  CheckResult out;
   for (const auto& volume : list_vpc("/v1/volumes", &IbmVolumeList::volumes)) {
     if (volume.status != "available" && volume.status != "unattached") continue;
     // An attached volume also reads "available": only one without attachments, not named attached
-    // and with no operation under way is orphaned.
-    if (volume.volume_attachments && !volume.volume_attachments->empty()) continue;
+    // or active on a running instance, and with no operation under way is orphaned.
+    if (!volume.volume_attachments) {
+      add_unjudged(out.unjudged, volume.id, "volume_attachments", "not given");
+      continue;
+    }
+    if (!volume.volume_attachments->empty() || volume.active == true) continue;
     if (volume.attachment_state.value_or("unattached") != "unattached" || volume.busy == true) continue;
     bool five_iops = volume.profile && volume.profile->name && volume.profile->name->find("5iops") != std::string::npos;
     double cost = static_cast<double>(volume.capacity.value_or(0)) * (five_iops ? 0.12 : 0.10);
-    out.push_back(
+    out.found.push_back(
         finding(volume.id, region_, "Block Storage", "Unattached block volume: " + volume.name, std::max(cost, 2.0)));
   }
   return out;
@@ -188,13 +194,17 @@ CheckResult IbmScanner::scan_load_balancers() const {
   return out;
 }
 
-std::vector<WastedResource> IbmScanner::scan_snapshots() const {
-  std::vector<WastedResource> out;
+CheckResult IbmScanner::scan_snapshots() const {
+  CheckResult out;
   auto snapshots = list_vpc("/v1/snapshots", &IbmSnapshotList::snapshots);
   const std::int64_t cutoff = now() - 2'592'000;
   for (const auto& snapshot : snapshots) {
     // Only a settled snapshot: one still being made, copied or deleted is passing.
-    if (!snapshot.created_at || snapshot.lifecycle_state.value_or("stable") != "stable") continue;
+    if (snapshot.lifecycle_state.value_or("stable") != "stable") continue;
+    if (!snapshot.created_at) {
+      add_unjudged(out.unjudged, snapshot.id, "created_at", "not given");
+      continue;
+    }
     // One that restores fast in some zone, that a backup policy owns, or that belongs to a
     // consistency group is in use.
     auto names = [](const std::optional<json::Value>& member) { return member && !member->is_null(); };
@@ -202,8 +212,12 @@ std::vector<WastedResource> IbmScanner::scan_snapshots() const {
         names(snapshot.snapshot_consistency_group))
       continue;
     auto created = net::parse_rfc3339_precise(*snapshot.created_at);
-    if (!created || !(*created < net::PreciseInstant{cutoff, 0})) continue;
-    out.push_back(finding(snapshot.id, region_, "Snapshot", "Old snapshot: " + snapshot.name, 5.0));
+    if (!created) {
+      add_unjudged(out.unjudged, snapshot.id, "created_at", "not a timestamp");
+      continue;
+    }
+    if (!(*created < net::PreciseInstant{cutoff, 0})) continue;
+    out.found.push_back(finding(snapshot.id, region_, "Snapshot", "Old snapshot: " + snapshot.name, 5.0));
   }
   return out;
 }

@@ -78,13 +78,17 @@ class IbmScanner {
   // are not stopped for an image being captured; one the provider stopped (preemption, host
   // failure) is for review.
   CheckResult scan_instances() const;
-  std::vector<WastedResource> scan_floating_ips() const;
-  std::vector<WastedResource> scan_block_storage() const;
+  // Available floating IPs with no target.
+  CheckResult scan_floating_ips() const;
+  // Available volumes with no attachment, not active and not busy; one whose attachments are not
+  // given is unjudged.
+  CheckResult scan_block_storage() const;
   // Active load balancers without pools; one with listeners (a redirect answers without a pool)
   // or that another load balancer's pool sends to is for review.
   CheckResult scan_load_balancers() const;
   // Stable snapshots older than 30 days that no clone, backup policy plan or consistency group holds.
-  std::vector<WastedResource> scan_snapshots() const;
+  // One without a readable creation time is unjudged.
+  CheckResult scan_snapshots() const;
   // A bucket whose object listing or lifecycle cannot be read, and that those read do not
   // already show as waste, is unjudged.
   CheckResult scan_cos() const;

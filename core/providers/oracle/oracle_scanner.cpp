@@ -255,28 +255,39 @@ std::vector<WastedResource> OracleScanner::scan_block_volumes() const {
                             "Unattached block volume: ", 3.0);
 }
 
-std::vector<WastedResource> OracleScanner::scan_load_balancers() const {
-  std::vector<WastedResource> out;
+CheckResult OracleScanner::scan_load_balancers() const {
+  CheckResult out;
   // The load balancing API answers on the iaas host under its own version.
   for (const auto& lb : list(kIaas, "/20170115/loadBalancers?" + compartment())) {
     if (text_of(lb, "lifecycleState") != "ACTIVE") continue;
     auto sets = lb.find("backendSets");
     if (sets != lb.end() && sets->is_object() && !sets->empty()) continue;
-    out.push_back(
-        finding(lb, region_, "Load Balancer", "No backend sets: " + text_of(lb, "displayName", "Unnamed"), 20.0));
+    // Its owner guards it against deletion: kept.
+    if (auto guard = lb.find("isDeleteProtectionEnabled"); guard != lb.end() && *guard == true) continue;
+    // A listener still takes connections, whatever it sends them to.
+    auto listeners = lb.find("listeners");
+    const bool listening = listeners != lb.end() && listeners->is_object() && !listeners->empty();
+    out.found.push_back(finding(lb, region_, "Load Balancer",
+                                "No backend sets: " + text_of(lb, "displayName", "Unnamed"), 20.0,
+                                listening ? "REVIEW" : "DELETE"));
   }
   return out;
 }
 
-std::vector<WastedResource> OracleScanner::scan_reserved_ips() const {
-  std::vector<WastedResource> out;
+CheckResult OracleScanner::scan_reserved_ips() const {
+  CheckResult out;
   for (const auto& ip : list(kIaas, "/20160918/publicIps?scope=REGION&lifetime=RESERVED&" + compartment())) {
-    std::string state = text_of(ip, "lifecycleState");
-    // Assigned to nothing: no entity and no private IP (the older member) names it.
-    if ((state != "UNASSIGNED" && state != "AVAILABLE") || !text_of(ip, "assignedEntityId").empty() ||
-        !text_of(ip, "privateIpId").empty())
+    if (!ip.is_object() || !ip.contains("lifecycleState")) {
+      add_unjudged(out.unjudged, text_of(ip, "id"), "lifecycleState", "not given");
       continue;
-    out.push_back(
+    }
+    std::string state = text_of(ip, "lifecycleState");
+    // Assigned to nothing: no entity (a private IP or a NAT gateway) and no private IP (the older
+    // member) names it.
+    if ((state != "UNASSIGNED" && state != "AVAILABLE") || !text_of(ip, "assignedEntityId").empty() ||
+        !text_of(ip, "assignedEntityType").empty() || !text_of(ip, "privateIpId").empty())
+      continue;
+    out.found.push_back(
         finding(ip, region_, "Reserved IP", "Unassigned Reserved IP: " + text_of(ip, "ipAddress", "unknown"), 3.0));
   }
   return out;

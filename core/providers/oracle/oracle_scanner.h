@@ -60,8 +60,11 @@ class OracleScanner {
   // (volumeGroupId) is for review.
   std::vector<WastedResource> scan_boot_volumes() const;
   std::vector<WastedResource> scan_block_volumes() const;
-  std::vector<WastedResource> scan_load_balancers() const;
-  std::vector<WastedResource> scan_reserved_ips() const;
+  // Active load balancers without backend sets and not protected from deletion; one with
+  // listeners is for review.
+  CheckResult scan_load_balancers() const;
+  // Reserved public IPs that nothing is assigned; one without its lifecycle state is unjudged.
+  CheckResult scan_reserved_ips() const;
   // Empty: approximateCount 0, no replication policy copying from or into it (replicationEnabled,
   // isReadOnly), and neither a version nor an upload listed; one that a pre-authenticated request
   // not yet expired opens is for review. Lacking a lifecycle

@@ -256,7 +256,7 @@ TEST_F(MonitorProvidersTest, IbmOracleAndCloudflareRunTheirTwoChecks) {
   answer("/v1/instances", R"({"instances":[{"id":"ibm-i","name":"a","status":"stopped","lifecycle_state":"stable",
       "status_reasons":[]}]})");
   answer("/v1/instance_groups", R"({"instance_groups":[],"limit":50,"total_count":0})");
-  answer("/v1/volumes", R"({"volumes":[{"id":"ibm-v","name":"b","status":"available"}]})");
+  answer("/v1/volumes", R"({"volumes":[{"id":"ibm-v","name":"b","status":"available","volume_attachments":[]}]})");
   cloud_.on("GET", "/20160918/instances",
             testing::oracle_signed({"t/u/f", key.public_pem}, [](const testing::FakeRequest&) {
               return FakeResponse::text(200, R"([{"id":"oci-i","lifecycleState":"STOPPED"}])", "application/json");

@@ -4,6 +4,7 @@
 
 #include "scanner_fixture.h"
 #include "tests/support/fake_aws_answers.h"
+#include "tests/support/proof_table.h"
 
 namespace veydrin::aws {
 namespace {
@@ -306,6 +307,47 @@ TEST(ScanS3Buckets, ABucketCreatedWithinTheLookBackIsLeftAlone) {
   ASSERT_EQ(result.unjudged.size(), 1u);
   EXPECT_EQ(result.unjudged[0].request, "undated CreationDate");
   for (const auto& call : fake.calls("GET /new")) EXPECT_FALSE(has_param(call, "list-type"));
+}
+
+// One empty bucket per member that shows use, beside one truly unused.
+TEST(S3BucketProof, EveryMemberThatShowsUseKeepsDeleteAway) {
+  const auto nothing = xml_answer(testing::s3_objects_xml(0, {}));
+  const auto rules = xml_answer(testing::s3_lifecycle_xml(1));
+  auto empty = [&] { return FakeBucket{nothing, 0.0, kNoLifecycle}; };
+  FakeBucket object{xml_answer(testing::s3_objects_xml(std::nullopt, {"k"})), 0.0, rules};
+  FakeBucket counted{xml_answer(testing::s3_objects_xml(1, {})), 0.0, rules};
+  FakeBucket version = empty(), marker = empty(), upload = empty(), website = empty();
+  version.versions = xml_answer(testing::s3_versions_xml({"k"}, {}));
+  marker.versions = xml_answer(testing::s3_versions_xml({}, {"k"}));
+  upload.uploads = xml_answer(testing::s3_uploads_xml({"big.bin"}));
+  website.website = xml_answer(testing::s3_website_redirect_xml("www.example.com"));
+  FakeBucket source{xml_answer(testing::s3_objects_xml(1, {"k"})), 0.0, rules};
+  source.replication = xml_answer(
+      "<ReplicationConfiguration><Role>arn:aws:iam::123456789012:role/r</Role><Rule><ID>r</ID><Status>Enabled</Status>"
+      "<Destination><Bucket>arn:aws:s3:::b-replica</Bucket></Destination></Rule></ReplicationConfiguration>");
+  source.logging = xml_answer(
+      "<BucketLoggingStatus><LoggingEnabled><TargetBucket>b-logs</TargetBucket><TargetPrefix>p/</TargetPrefix>"
+      "</LoggingEnabled></BucketLoggingStatus>");
+  const std::vector<std::pair<std::string, FakeBucket>> buckets{
+      {"b-unused", empty()},  {"b-recent", empty()}, {"b-object", object}, {"b-counted", counted},
+      {"b-version", version}, {"b-marker", marker},  {"b-upload", upload}, {"b-website", website},
+      {"b-replica", empty()}, {"b-logs", empty()},   {"source", source}};
+  FakeAws fake;
+  script(fake, buckets);
+  // 2024-03-01 is the scanner's now; its look-back is 7 days.
+  fake.on_s3("GET", "/", [buckets](const FakeAwsCall&) {
+    std::string listing = "<ListAllMyBucketsResult><Owner><ID>o</ID></Owner><Buckets>";
+    for (const auto& [name, bucket] : buckets)
+      listing += "<Bucket><Name>" + name + "</Name><CreationDate>" +
+                 (name == "b-recent" ? "2024-02-28T12:00:00.000Z" : "2024-01-01T00:00:00.000Z") +
+                 "</CreationDate><BucketRegion>us-east-1</BucketRegion></Bucket>";
+    return xml_answer(listing + "</Buckets></ListAllMyBucketsResult>");
+  });
+  auto result = scan_s3_buckets(fake_scanner(fake));
+  EXPECT_TRUE(result.unjudged.empty()) << result.unjudged.size();
+  testing::ProofRun proof("tests/core/providers/aws/proof/aws_s3_no_lifecycle.proof.md");
+  proof.judge(result, {"b-unused", "b-recent", "b-object", "b-counted", "b-version", "b-marker", "b-upload",
+                       "b-website", "b-replica", "b-logs"});
 }
 
 TEST(ScanS3Buckets, OnlyTheBucketListingCanFailTheCheck) {

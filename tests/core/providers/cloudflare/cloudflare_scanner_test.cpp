@@ -355,6 +355,29 @@ TEST(CloudflarePages, StaleProjectsWithoutCustomDomainsAreForReview) {
   EXPECT_THROW(fake.scanner().scan_pages(), std::exception);
 }
 
+// What the code did before: a tunnel connected again since it lost its connections, and a Magic
+// WAN tunnel its own service keeps, got DELETE.
+TEST(CloudflareProof, EveryTunnelMemberThatShowsUseKeepsDeleteAway) {
+  CloudflareFake fake;
+  fake.server.on("GET", "/client/v4/accounts/acc%2F1/tunnels", page(R"([
+      {"id":"t-unused","name":"a","status":"down","tun_type":"cfd_tunnel","conns_active_at":"2025-09-01T00:00:00Z",
+       "conns_inactive_at":"2025-10-01T00:00:00Z","deleted_at":null,"connections":[]},
+      {"id":"t-connected","status":"down","conns_inactive_at":"2025-10-01T00:00:00Z",
+       "connections":[{"colo_name":"DFW","is_pending_reconnect":false}]},
+      {"id":"t-reconnected","status":"down","conns_active_at":"2025-12-30T00:00:00Z",
+       "conns_inactive_at":"2025-10-01T00:00:00Z"},
+      {"id":"t-restarting","status":"down","conns_inactive_at":"2025-12-31T00:00:00Z"},
+      {"id":"t-new","status":"inactive","created_at":"2025-12-29T00:00:00Z","conns_active_at":null,
+       "conns_inactive_at":null},
+      {"id":"t-deleted","status":"down","conns_inactive_at":"2025-10-01T00:00:00Z",
+       "deleted_at":"2025-12-01T00:00:00Z"},
+      {"id":"t-healthy","status":"healthy","conns_active_at":"2025-01-01T00:00:00Z","conns_inactive_at":null},
+      {"id":"t-magic","status":"down","tun_type":"ip_sec","conns_inactive_at":"2025-10-01T00:00:00Z"}])"));
+  testing::ProofRun proof("tests/core/providers/cloudflare/proof/cloudflare_tunnel_unused.proof.md");
+  proof.judge(fake.scanner().scan_tunnels(), {"t-unused", "t-connected", "t-reconnected", "t-restarting", "t-new",
+                                              "t-deleted", "t-healthy", "t-magic"});
+}
+
 TEST(CloudflareScan, AFailingCheckLeavesTheOthers) {
   CloudflareFake fake;
   serve_workers(fake.server);

@@ -6,6 +6,7 @@
 
 #include "core/net/crypto.h"
 #include "tests/core/providers/shared/bucket_listings.h"
+#include "tests/core/providers/shared/bucket_proof_fixture.h"
 #include "tests/core/providers/shared/signed_api_fixture.h"
 #include "tests/support/proof_table.h"
 
@@ -380,6 +381,23 @@ TEST(HuaweiLists, AnAnswerWithoutItsListFailsTheCheck) {
   cloud.fake.json("vpc.cn-north-4.myhuaweicloud.com " + kApi + "/publicips?limit=100", R"({"request_id":"r"})");
   EXPECT_EQ(testing::failure_of([&] { return cloud.scanner().scan_eips().found; }),
             "response error: Huawei /v1/" + std::string(kProject) + "/publicips: the answer names no publicips list");
+}
+
+TEST(HuaweiProof, EveryBucketMemberThatShowsUseKeepsDeleteAway) {
+  Cloud cloud;
+  auto fixture = testing::script_bucket_proof(
+      "", "", [](const std::string& bucket) { return bucket + ".obs.cn-north-4.myhuaweicloud.com /"; },
+      [&](const std::string& route, const std::string& body, int status) { cloud.fake.xml(route, body, status); });
+  cloud.fake.xml("obs.cn-north-4.myhuaweicloud.com /",
+                 testing::bucket_listing_xml(
+                     R"(<ListAllMyBucketsResult xmlns="http://obs.example/doc/2015-06-30/"><Owner><ID>o</ID></Owner>)",
+                     fixture.buckets,
+                     "<CreationDate>2024-01-01T00:00:00.000Z</CreationDate><Location>cn-north-4</Location>"
+                     "<BucketType>OBJECT</BucketType>"));
+  const auto result = cloud.scanner().scan_obs();
+  EXPECT_TRUE(result.unjudged.empty()) << result.unjudged.size();
+  testing::ProofRun proof("tests/core/providers/huawei/proof/hw_obs_unused.proof.md");
+  proof.judge(result, fixture.fed);
 }
 
 TEST(HuaweiObs, ABlankRegionListsAtTheGlobalHostOnlyAndNoListingFailsTheCheck) {

@@ -7,6 +7,7 @@
 
 #include "core/net/url.h"
 #include "tests/core/providers/shared/bucket_listings.h"
+#include "tests/core/providers/shared/bucket_proof_fixture.h"
 #include "tests/core/providers/shared/signed_fixture.h"
 #include "tests/support/child_process.h"
 #include "tests/support/fake_http_server.h"
@@ -107,10 +108,10 @@ TEST(IbmScanner, OnlyProvenUnusedResourcesAreAdvisedForDeletion) {
   auto scanner = fake.scanner();
   using V = std::vector<std::string>;
   EXPECT_EQ(testing::ids_of_findings(scanner.scan_instances().found), V{"i-free"});
-  EXPECT_EQ(testing::ids_of_findings(scanner.scan_floating_ips()), V{"f-free"});
-  EXPECT_EQ(testing::ids_of_findings(scanner.scan_block_storage()), V{"v-free"});
+  EXPECT_EQ(testing::ids_of_findings(scanner.scan_floating_ips().found), V{"f-free"});
+  EXPECT_EQ(testing::ids_of_findings(scanner.scan_block_storage().found), V{"v-free"});
   EXPECT_EQ(testing::ids_of_findings(scanner.scan_load_balancers().found), V{"l-free"});
-  EXPECT_EQ(testing::ids_of_findings(scanner.scan_snapshots()), V{"s-free"});
+  EXPECT_EQ(testing::ids_of_findings(scanner.scan_snapshots().found), V{"s-free"});
 }
 
 // What the code did before: every stopped instance got DELETE, also one an instance group manages,
@@ -168,6 +169,70 @@ TEST(IbmProof, EveryLoadBalancerMemberThatShowsUseKeepsDeleteAway) {
   EXPECT_EQ(result.unjudged[0].request, "l-unlisted listeners");
 }
 
+TEST(IbmProof, EveryFloatingIpMemberThatShowsUseKeepsDeleteAway) {
+  IbmFake fake;
+  fake.server.on("GET", "/v1/floating_ips", json(R"({"floating_ips":[
+      {"id":"f-unused","address":"a","status":"available"},
+      {"id":"f-pending","address":"a","status":"pending"},
+      {"id":"f-bound","address":"a","status":"available",
+       "target":{"id":"nic","href":"h","name":"n","resource_type":"network_interface"}},
+      {"id":"f-gateway","address":"a","status":"available",
+       "target":{"id":"pgw","crn":"crn","href":"h","name":"n","resource_type":"public_gateway"}}]})"));
+  testing::ProofRun proof("tests/core/providers/ibm/proof/ibm_fip_unused.proof.md");
+  proof.judge(fake.scanner().scan_floating_ips(), {"f-unused", "f-pending", "f-bound", "f-gateway"});
+}
+
+// What the code did before: a volume whose attachments were not given read as unattached, and one
+// a running instance has active was not read.
+TEST(IbmProof, EveryVolumeMemberThatShowsUseKeepsDeleteAway) {
+  IbmFake fake;
+  fake.server.on("GET", "/v1/volumes", json(R"({"volumes":[
+      {"id":"v-unused","name":"n","status":"available","attachment_state":"unattached","busy":false,
+       "active":false,"volume_attachments":[]},
+      {"id":"v-active","name":"n","status":"available","active":true,"volume_attachments":[]},
+      {"id":"v-state","name":"n","status":"available","attachment_state":"attached","volume_attachments":[]},
+      {"id":"v-busy","name":"n","status":"available","busy":true,"volume_attachments":[]},
+      {"id":"v-pending","name":"n","status":"pending","volume_attachments":[]},
+      {"id":"v-attached","name":"n","status":"available",
+       "volume_attachments":[{"id":"att","href":"h","name":"a","type":"data"}]},
+      {"id":"v-unlisted","name":"n","status":"available"}]})"));
+  auto result = fake.scanner().scan_block_storage();
+  testing::ProofRun proof("tests/core/providers/ibm/proof/ibm_block_orphan.proof.md");
+  proof.judge(result, {"v-unused", "v-active", "v-state", "v-busy", "v-pending", "v-attached"});
+  ASSERT_EQ(result.unjudged.size(), 1u);
+  EXPECT_EQ(result.unjudged[0].request, "v-unlisted volume_attachments");
+}
+
+// What the code did before: a snapshot without a readable creation time passed in silence.
+TEST(IbmProof, EverySnapshotMemberThatShowsUseKeepsDeleteAway) {
+  IbmFake fake;
+  auto snapshot = [](const char* id, const char* created, const char* rest) {
+    return std::string(R"({"id":")") + id + R"(","name":"n","lifecycle_state":"stable","created_at":")" + created +
+           "\"" + rest + "}";
+  };
+  const char* old = "2020-01-01T00:00:00Z";
+  fake.server.on(
+      "GET", "/v1/snapshots",
+      json(R"({"snapshots":[)" + snapshot("s-unused", old, R"(,"clones":[])") + "," +
+           snapshot("s-recent", "2025-12-30T00:00:00Z", "") + "," +
+           snapshot("s-clones", old, R"(,"clones":[{"available":true,"zone":{"name":"us-south-1"}}])") + "," +
+           snapshot("s-backup", old,
+                    R"(,"backup_policy_plan":{"id":"p","name":"d","resource_type":"backup_policy_plan"})") +
+           "," +
+           snapshot(
+               "s-group", old,
+               R"(,"snapshot_consistency_group":{"id":"g","name":"g","resource_type":"snapshot_consistency_group"})") +
+           "," + R"({"id":"s-pending","name":"n","lifecycle_state":"pending","created_at":"2020-01-01T00:00:00Z"},
+           {"id":"s-undated","name":"n","lifecycle_state":"stable"},
+           {"id":"s-garbled","name":"n","lifecycle_state":"stable","created_at":"yesterday"}]})"));
+  auto result = fake.scanner().scan_snapshots();
+  testing::ProofRun proof("tests/core/providers/ibm/proof/ibm_snap_old.proof.md");
+  proof.judge(result, {"s-unused", "s-recent", "s-clones", "s-backup", "s-group", "s-pending"});
+  ASSERT_EQ(result.unjudged.size(), 2u);
+  EXPECT_EQ(result.unjudged[0].request, "s-undated created_at");
+  EXPECT_EQ(result.unjudged[1].request, "s-garbled created_at");
+}
+
 TEST(IbmScanner, NormalisesRegionEndpointAndInstanceId) {
   struct Case {
     std::string_view region, cos, id;
@@ -204,10 +269,10 @@ TEST(IbmScanner, VpcChecksReadTheRegionalHostOverTlsAndFollowPages) {
       {"id":"f3","address":"203.0.113.3","status":"available","target":{"id":"nic"}},
       {"id":"f4","address":"203.0.113.4","status":"pending"}]})"));
   fake.server.on("GET", "/v1/volumes", json(R"({"volumes":[
-      {"id":"v1","name":"small","status":"available","capacity":10,"profile":{"name":"general-purpose"}},
-      {"id":"v2","name":"fast","status":"unattached","capacity":100,"profile":{"name":"5iops-tier"}},
-      {"id":"v3","name":"plain","status":"available","capacity":100},
-      {"id":"v4","name":"nocap","status":"available","profile":{}},
+      {"id":"v1","name":"small","status":"available","volume_attachments":[],"capacity":10,"profile":{"name":"general-purpose"}},
+      {"id":"v2","name":"fast","status":"unattached","volume_attachments":[],"capacity":100,"profile":{"name":"5iops-tier"}},
+      {"id":"v3","name":"plain","status":"available","volume_attachments":[],"capacity":100},
+      {"id":"v4","name":"nocap","status":"available","volume_attachments":[],"profile":{}},
       {"id":"v5","name":"boot","status":"available","capacity":100,"volume_attachments":[{"id":"att"}]},
       {"id":"v6","name":"p","status":"pending","capacity":100}]})"));
   fake.server.on("GET", "/v1/load_balancers", json(R"({"load_balancers":[
@@ -230,10 +295,11 @@ TEST(IbmScanner, VpcChecksReadTheRegionalHostOverTlsAndFollowPages) {
   EXPECT_EQ(instances[0],
             (WastedResource{"i1", "IBM", "eu-de", "VPC Instance", "Stopped Instance: a", 40.0, "DELETE"}));
   EXPECT_EQ(instances[1].id, "i3");
-  EXPECT_EQ(id_costs(scanner.scan_floating_ips()), (IdCosts{{"f1", 1.0}, {"f2", 1.0}}));
-  EXPECT_EQ(id_costs(scanner.scan_block_storage()), (IdCosts{{"v1", 2.0}, {"v2", 12.0}, {"v3", 10.0}, {"v4", 2.0}}));
+  EXPECT_EQ(id_costs(scanner.scan_floating_ips().found), (IdCosts{{"f1", 1.0}, {"f2", 1.0}}));
+  EXPECT_EQ(id_costs(scanner.scan_block_storage().found),
+            (IdCosts{{"v1", 2.0}, {"v2", 12.0}, {"v3", 10.0}, {"v4", 2.0}}));
   EXPECT_EQ(id_costs(scanner.scan_load_balancers().found), (IdCosts{{"l1", 45.0}, {"l2", 45.0}, {"l3", 45.0}}));
-  EXPECT_EQ(id_costs(scanner.scan_snapshots()), (IdCosts{{"s31", 5.0}, {"off", 5.0}}));
+  EXPECT_EQ(id_costs(scanner.scan_snapshots().found), (IdCosts{{"s31", 5.0}, {"off", 5.0}}));
 
   for (const auto& r : fake.server.requests()) {
     if (r.path.starts_with("/v1/")) {
@@ -308,6 +374,32 @@ TEST(IbmCos, DiscoveryFollowsNextUrl) {
   auto ids = fake.scanner().discover_cos_service_instance_ids("tok");
   EXPECT_EQ(ids, (std::vector<std::string>{"g1", "crn:v1:bluemix:public:cloud-object-storage:global:a/1::", "g2",
                                            "crn:v1:bluemix:public:cloud-object-storage:global:a/2::"}));
+}
+
+TEST(IbmProof, EveryBucketMemberThatShowsUseKeepsDeleteAway) {
+  IbmFake fake;
+  std::map<std::string, std::pair<std::string, int>> answers;  // path?query -> (body, status)
+  auto fixture = testing::script_bucket_proof(
+      "", "arn:aws:s3:::", [](const std::string& bucket) { return "/cos/" + bucket; },
+      [&](const std::string& route, const std::string& body, int status) {
+        answers[route] = {body, status};
+      });
+  answers["/cos/?extended"] = {testing::bucket_listing_xml("<ListAllMyBucketsResult><Owner><ID>a</ID></Owner>"
+                                                           "<IsTruncated>false</IsTruncated>",
+                                                           fixture.buckets,
+                                                           "<CreationDate>2024-01-01T00:00:00.000Z</CreationDate>"
+                                                           "<LocationConstraint>eu-de-standard</LocationConstraint>"),
+                               200};
+  fake.server.on("GET", "*", [&answers](const FakeRequest& r) {
+    if (!r.path.starts_with("/cos")) return json(R"({"rows_count":0,"resources":[]})");
+    auto it = answers.find(r.path + "?" + r.query);
+    if (it == answers.end()) return FakeResponse::text(404, "<Error><Code>NoSuchKey</Code></Error>");
+    return FakeResponse::text(it->second.second, it->second.first);
+  });
+  const auto result = fake.scanner("eu-de", fake.server.base_url() + "/cos").scan_cos();
+  EXPECT_TRUE(result.unjudged.empty()) << result.unjudged.size();
+  testing::ProofRun proof("tests/core/providers/ibm/proof/ibm_cos_unused.proof.md");
+  proof.judge(result, fixture.fed);
 }
 
 TEST(IbmCos, BucketRegionsComeFromTheExtendedListingAcrossPages) {

@@ -227,8 +227,8 @@ TEST(OracleScanner, ListChecksOverSignedRequests) {
   EXPECT_EQ(id_costs(boot), (IdCosts{{"b1", 2.0}, {"b2", 5.0}, {"b4", 2.0}}));
   EXPECT_EQ(boot[1].details, "Unattached boot volume: Unnamed");
   EXPECT_EQ(id_costs(scanner.scan_block_volumes()), (IdCosts{{"v1", 25.6}, {"v3", 3.0}}));
-  EXPECT_EQ(id_costs(scanner.scan_load_balancers()), (IdCosts{{"l1", 20.0}, {"l2", 20.0}}));
-  auto ips = scanner.scan_reserved_ips();
+  EXPECT_EQ(id_costs(scanner.scan_load_balancers().found), (IdCosts{{"l1", 20.0}, {"l2", 20.0}}));
+  auto ips = scanner.scan_reserved_ips().found;
   EXPECT_EQ(id_costs(ips), (IdCosts{{"p1", 3.0}, {"p2", 3.0}, {"p5", 3.0}}));
   EXPECT_EQ(ips[1].details, "Unassigned Reserved IP: unknown");
   for (const auto& r : fake.server.requests()) {
@@ -434,6 +434,38 @@ TEST(OracleProof, EveryMemberThatShowsUseKeepsDeleteAway) {
 
 // One resource per state and member oci-go-sdk names for use or passage; only the truly unused
 // one of each list is advised for deletion.
+// What the code did before: a load balancer protected from deletion, or one still listening, got
+// DELETE, and a reserved IP without its lifecycle state passed in silence.
+TEST(OracleProof, EveryAddressAndLoadBalancerMemberThatShowsUseKeepsDeleteAway) {
+  OracleFake fake;
+  fake.on("/20160918/compartments", json("[]"));
+  fake.on("/20170115/loadBalancers", json(R"([
+      {"id":"lb-unused","lifecycleState":"ACTIVE","backendSets":{},"listeners":{},"isDeleteProtectionEnabled":false},
+      {"id":"lb-sets","lifecycleState":"ACTIVE","backendSets":{"web":{"name":"web","backends":[]}}},
+      {"id":"lb-protected","lifecycleState":"ACTIVE","isDeleteProtectionEnabled":true},
+      {"id":"lb-creating","lifecycleState":"CREATING"},
+      {"id":"lb-listening","lifecycleState":"ACTIVE","listeners":{"https":{"name":"https","port":443,
+       "protocol":"HTTP","defaultBackendSetName":"gone"}}}])"));
+  fake.on("/20160918/publicIps", json(R"([
+      {"id":"p-unused","lifecycleState":"AVAILABLE","lifetime":"RESERVED","scope":"REGION"},
+      {"id":"p-assigned","lifecycleState":"ASSIGNED","assignedEntityId":"ocid1.privateip.oc1..a",
+       "assignedEntityType":"PRIVATE_IP"},
+      {"id":"p-nat","lifecycleState":"AVAILABLE","assignedEntityType":"NAT_GATEWAY"},
+      {"id":"p-assigning","lifecycleState":"ASSIGNING"},
+      {"id":"p-private","lifecycleState":"AVAILABLE","privateIpId":"ocid1.privateip.oc1..p"},
+      {"id":"p-unstated","lifetime":"RESERVED"}])"));
+  auto scanner = fake.scanner();
+  {
+    testing::ProofRun proof("tests/core/providers/oracle/proof/oracle_lb_idle.proof.md");
+    proof.judge(scanner.scan_load_balancers(), {"lb-unused", "lb-sets", "lb-protected", "lb-creating", "lb-listening"});
+  }
+  testing::ProofRun proof("tests/core/providers/oracle/proof/oracle_ip_unused.proof.md");
+  auto ips = scanner.scan_reserved_ips();
+  proof.judge(ips, {"p-unused", "p-assigned", "p-nat", "p-assigning", "p-private"});
+  ASSERT_EQ(ips.unjudged.size(), 1u);
+  EXPECT_EQ(ips.unjudged[0].request, "p-unstated lifecycleState");
+}
+
 TEST(OracleScanner, OnlyProvenUnusedResourcesAreAdvisedForDeletion) {
   OracleFake fake;
   fake.on("/20160918/compartments", json("[]"));
@@ -465,8 +497,8 @@ TEST(OracleScanner, OnlyProvenUnusedResourcesAreAdvisedForDeletion) {
   EXPECT_EQ(testing::ids_of_findings(scanner.scan_instances()), V{"i-free"});
   EXPECT_EQ(testing::ids_of_findings(scanner.scan_block_volumes()), V{"v-free"});
   EXPECT_EQ(testing::ids_of_findings(scanner.scan_boot_volumes()), V{"b-free"});
-  EXPECT_EQ(testing::ids_of_findings(scanner.scan_load_balancers()), V{"lb-free"});
-  EXPECT_EQ(testing::ids_of_findings(scanner.scan_reserved_ips()), V{"p-free"});
+  EXPECT_EQ(testing::ids_of_findings(scanner.scan_load_balancers().found), V{"lb-free"});
+  EXPECT_EQ(testing::ids_of_findings(scanner.scan_reserved_ips().found), V{"p-free"});
   // Load balancers answer on the iaas host.
   for (const auto& r : fake.server.requests()) {
     if (r.path == "/20170115/loadBalancers") {

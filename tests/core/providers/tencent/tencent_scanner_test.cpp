@@ -7,6 +7,7 @@
 #include "core/json/value.h"
 #include "core/net/crypto.h"
 #include "tests/core/providers/shared/bucket_listings.h"
+#include "tests/core/providers/shared/bucket_proof_fixture.h"
 #include "tests/core/providers/shared/signed_api_fixture.h"
 #include "tests/support/proof_table.h"
 
@@ -363,6 +364,22 @@ TEST(TencentCos, JudgesEachBucketAtItsRegionsHost) {
   EXPECT_EQ(testing::unjudged_lines(result.unjudged),
             (std::vector<std::string>{"refused-1250000000 objects: HTTP 403 AccessDenied",
                                       "locked-1250000000 lifecycle: no readable answer"}));
+}
+
+TEST(TencentProof, EveryBucketMemberThatShowsUseKeepsDeleteAway) {
+  Cloud cloud;
+  auto fixture = testing::script_bucket_proof(
+      "-1250000000",
+      "qcs::cos:ap-guangzhou::", [](const std::string& bucket) { return bucket + ".cos.ap-guangzhou.myqcloud.com /"; },
+      [&](const std::string& route, const std::string& body, int status) { cloud.fake.xml(route, body, status); });
+  cloud.fake.xml("service.cos.myqcloud.com /",
+                 testing::bucket_listing_xml("<ListAllMyBucketsResult><Owner><ID>o</ID></Owner>", fixture.buckets,
+                                             "<Location>ap-guangzhou</Location><CreationDate>2024-01-01T00:00:00Z"
+                                             "</CreationDate><BucketType>cos</BucketType>"));
+  const auto result = cloud.scanner().scan_cos();
+  EXPECT_TRUE(result.unjudged.empty()) << result.unjudged.size();
+  testing::ProofRun proof("tests/core/providers/tencent/proof/tc_cos_unused.proof.md");
+  proof.judge(result, fixture.fed);
 }
 
 TEST(TencentCos, ARefusedListingFailsWithoutTheSignedUrl) {

@@ -12,6 +12,7 @@
 
 #include "core/providers/tianyi/tianyi_signers.h"
 #include "tests/core/providers/shared/bucket_listings.h"
+#include "tests/core/providers/shared/bucket_proof_fixture.h"
 #include "tests/core/providers/shared/rest_fixture.h"
 #include "tests/core/providers/shared/signed_api_fixture.h"
 #include "tests/core/providers/shared/unjudged_lines.h"
@@ -416,6 +417,32 @@ TEST(TianyiReaders, OosAnswersAreReadByTextSearch) {
   EXPECT_EQ(oos_resource("logs", "/?uploads&max-uploads=1"), "/logs/?uploads");
   EXPECT_EQ(oos_resource("logs", "/?max-keys=1"), "/logs/");
   EXPECT_EQ(oos_resource("", "/"), "/");
+}
+
+TEST(TianyiProof, EveryBucketMemberThatShowsUseKeepsDeleteAway) {
+  TianyiFake tianyi;
+  // bucket -> query -> (body, status)
+  std::map<std::string, std::map<std::string, std::pair<std::string, int>>> answers;
+  auto fixture = testing::script_bucket_proof(
+      "", "", [](const std::string& bucket) { return bucket + " /"; },
+      [&](const std::string& route, const std::string& body, int status) {
+        const auto split = route.find(" /?");
+        answers[route.substr(0, split)][route.substr(split + 3)] = {body, status};
+      });
+  for (const auto& [bucket, by_query] : answers)
+    tianyi.on("GET " + bucket + "." + kOos + "/", [by_query](const FakeRequest& r) {
+      auto it = by_query.find(r.query);
+      if (it == by_query.end()) return testing::xml_answer("<Error><Code>NoSuchKey</Code></Error>", 404);
+      return testing::xml_answer(it->second.first, it->second.second);
+    });
+  tianyi.on("GET " + std::string(kOos) + "/", [&](const FakeRequest&) {
+    return testing::xml_answer(testing::bucket_listing_xml("<ListAllMyBucketsResult>", fixture.buckets,
+                                                           "<CreationDate>2024-01-01T00:00:00.000Z</CreationDate>"));
+  });
+  const auto result = tianyi.scanner().scan_oos();
+  EXPECT_TRUE(result.unjudged.empty()) << result.unjudged.size();
+  testing::ProofRun proof("tests/core/providers/tianyi/proof/tianyi_oos_unused.proof.md");
+  proof.judge(result, fixture.fed);
 }
 
 TEST(TianyiOos, BucketsAreSignedAndJudgedWithTheFamily) {
