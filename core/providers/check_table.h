@@ -184,9 +184,10 @@ constexpr bool positions_are_in_sequence(const CheckRow<Scanner> (&table)[N]) {
 
 // Whether the operations a table's rows name are whole and tell their kinds apart: each has a
 // kind and a function, and no two different operations clean the same kind (two rows may share
-// one operation).
+// one operation). Checked by the tables' test, not at compile time: a build under the
+// undefined-behaviour sanitizer cannot compare addresses in a constant expression.
 template <class Scanner, std::size_t N>
-constexpr bool cleanup_kinds_are_distinct(const CheckRow<Scanner> (&table)[N]) {
+bool cleanup_kinds_are_distinct(const CheckRow<Scanner> (&table)[N]) {
   for (const auto& row : table) {
     const CleanupOperation<Scanner>* operation = row.cleanup.operation();
     if (!operation) continue;
@@ -202,8 +203,8 @@ constexpr bool cleanup_kinds_are_distinct(const CheckRow<Scanner> (&table)[N]) {
 // The cleanup of a finding's kind (`resource_type`, compared exactly) among the operations a
 // table's rows name; null when none cleans it.
 template <class Scanner, std::size_t N>
-constexpr const CleanupOperation<Scanner>* cleanup_operation_of(const CheckRow<Scanner> (&table)[N],
-                                                                std::string_view resource_type) {
+const CleanupOperation<Scanner>* cleanup_operation_of(const CheckRow<Scanner> (&table)[N],
+                                                      std::string_view resource_type) {
   for (const auto& row : table)
     if (row.cleanup.operation() && row.cleanup.operation()->resource_type == resource_type)
       return row.cleanup.operation();

@@ -94,7 +94,6 @@ inline constexpr CheckRow<Scanner> kChecks[] = {
 };
 // clang-format on
 static_assert(positions_are_in_sequence(kChecks));
-static_assert(cleanup_kinds_are_distinct(kChecks));
 
 // The rules the catalogue seeds for AWS.
 inline constexpr auto kRules = rules_of(kChecks);

@@ -63,7 +63,6 @@ inline constexpr CheckRow<AzureScanner> kChecks[] = {
 };
 // clang-format on
 static_assert(positions_are_in_sequence(kChecks));
-static_assert(cleanup_kinds_are_distinct(kChecks));
 
 // The rules the catalogue seeds for Azure.
 inline constexpr auto kRules = rules_of(kChecks);

@@ -70,7 +70,6 @@ inline constexpr CheckRow<GcpScanner> kChecks[] = {
 };
 // clang-format on
 static_assert(positions_are_in_sequence(kChecks));
-static_assert(cleanup_kinds_are_distinct(kChecks));
 
 // The rules the catalogue seeds for Google Cloud.
 inline constexpr auto kRules = rules_of(kChecks);

@@ -195,6 +195,9 @@ TEST(CheckTables, TheCleanupRemovesExactlyTheKindsItsRowsName) {
                                                    "Public IP", "K8s Orphan IP (AKS)", "Network Interface",
                                                    "App Service Plan", "Storage Account", "SQL Database"}));
   EXPECT_EQ(cleanup_kinds(gcp::kChecks), sorted({"Persistent Disk", "External IP"}));
+  EXPECT_TRUE(cleanup_kinds_are_distinct(aws::kChecks));
+  EXPECT_TRUE(cleanup_kinds_are_distinct(azure::kChecks));
+  EXPECT_TRUE(cleanup_kinds_are_distinct(gcp::kChecks));
 
   const std::pair<std::string, Ids> others[] = {
       {"akamai", cleanup_kinds(akamai::kChecks)},
