@@ -107,6 +107,7 @@ export default function ResourcesTable({ initialFilter }: { initialFilter?: Init
   const exports = useExports({
     total: view.total,
     allRows: () => view.filteredRows(true),
+    exportAllCsv: view.exportCsv,
     filteredCount: view.filteredCount,
     filteredRows: () => view.filteredRows(),
     selected,
