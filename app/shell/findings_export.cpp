@@ -41,7 +41,8 @@ std::filesystem::path write_report(const store_commands::FindingsView& view, std
   std::vector<store_commands::Co2eEstimate> estimates(positions.size());
   base::parallel_chunks(positions.size(), [&](std::size_t first, std::size_t last) {
     std::string texts;
-    for (std::size_t i = first; i < last; ++i) estimates[i] = store_commands::co2e_estimate(view.at(positions[i]), texts);
+    for (std::size_t i = first; i < last; ++i)
+      estimates[i] = store_commands::co2e_estimate(view.at(positions[i]), texts);
   });
   reports::CsvReportTotals totals{.count = positions.size()};
   for (std::size_t i = 0; i < positions.size(); ++i) {

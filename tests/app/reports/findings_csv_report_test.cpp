@@ -30,7 +30,7 @@ TEST(FindingsCsvReport, NumbersAreWrittenAsToFixedWritesThem) {
       {-0.001, 2, "-0.00"},
       {1e-7, 2, "0.00"},
       {1e21 * 0.54, 2, "540000000000000065536.00"},  // every digit of the double
-      {1e21, 2, "1e+21"},                       // from 1e21 on, the number's own text
+      {1e21, 2, "1e+21"},                            // from 1e21 on, the number's own text
       {6.480000000000001e21, 2, "6.480000000000001e+21"},
       {-2.5e22, 2, "-2.5e+22"},
       {0.9, 3, "0.900"},

@@ -26,12 +26,11 @@ struct FindingsExportTest : CommandTest {
 
 TEST_F(FindingsExportTest, TheReportIsThePagesFileByteForByte) {
   create_store();
-  ASSERT_TRUE(
-      call("replace_scan_results", R"({"resources":)" + read_file(VEYDRIN_CSV_REPORT_FIXTURE) + "}").ok);
-  const json::Value opened = answer(
-      "open_findings_view",
-      R"({"filters":{"search":"","provider":"All","providerNames":[],"accountId":"","resourceType":"",)"
-      R"("deleteOnly":false,"ownerId":"","orgUnitId":""},"page":0,"pageSize":1})");
+  ASSERT_TRUE(call("replace_scan_results", R"({"resources":)" + read_file(VEYDRIN_CSV_REPORT_FIXTURE) + "}").ok);
+  const json::Value opened =
+      answer("open_findings_view",
+             R"({"filters":{"search":"","provider":"All","providerNames":[],"accountId":"","resourceType":"",)"
+             R"("deleteOnly":false,"ownerId":"","orgUnitId":""},"page":0,"pageSize":1})");
   const std::string view = std::to_string(opened.at("view").get<std::int64_t>());
   // The page's file was made at this local time; the back end writes the time the page gives.
   const std::string expected = read_file(VEYDRIN_CSV_REPORT_EXPECTED);

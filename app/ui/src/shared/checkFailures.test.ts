@@ -196,15 +196,16 @@ describe("checkFailuresView", () => {
     ]);
   });
 
-  it("joins an account whose every check was refused its login into one line", () => {
+  it("keeps refused checks as lines: only a record of the whole account says it was not read", () => {
     const text = (path: string) =>
-      `could not be checked: Linode API ${path} failed (401): {"errors":[{"reason":"Invalid Token"}]}`;
+      `could not be checked: Linode API ${path} failed (401): {"errors":[{"reason":"Your OAuth token is not authorized to use this endpoint."}]}`;
     const view = checkFailuresView([
       record("linode", "prod", "lin_nodebal_unused", text("/v4/nodebalancers")),
-      record("linode", "prod", "lin_volume_unattached", text("/v4/volumes")),
+      record("linode", "prod", "lin_oversized", text("/v4/linode/instances/1/stats")),
     ]);
-    expect(view.lines).toHaveLength(1);
-    expect(view.headline).toBe("1 account could not be read");
+    expect(view.lines.map((line) => line.kind)).toEqual(["check", "check"]);
+    expect(view.unreadAccounts).toBe(0);
+    expect(view.headline).toBe("Some resources could not be checked");
   });
 
   it("names the check by its title, the account by its name, and adds up resources", () => {

@@ -326,11 +326,11 @@ export function checkFailuresView(
   const accounts: FailureLine[] = [];
   const checks: FailureLine[] = [];
   for (const group of groups.values()) {
+    // Only a record of the account as a whole says it could not be read: refused checks
+    // beside others that answered leave it read in part, each check a line of its own.
     const whole = group.find(readsNothing);
-    // An account whose every check was refused its login is one line too.
-    const allRefused = group.every((record) => failureReason(record.text, record.status).refused);
-    if (whole || (allRefused && group.length > 1)) {
-      accounts.push(lineOf(whole ?? group[0], "account", titles));
+    if (whole) {
+      accounts.push(lineOf(whole, "account", titles));
     } else {
       checks.push(...group.map((record) => lineOf(record, "check", titles)));
     }
