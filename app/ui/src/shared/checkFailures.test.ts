@@ -168,6 +168,21 @@ describe("checkFailuresView", () => {
     ]);
   });
 
+  it("adds no hint to a text that already says what to check", () => {
+    const aws = {
+      ...record(
+        "aws",
+        "prod",
+        "credentials",
+        "could not be checked: AWS connection failed. Stage: provider_auth | Reason: invalid_access_key | Proxy: none / - | Credentials were rejected by the provider. Verify access key and secret.",
+      ),
+      status: 403,
+    };
+    const [line] = checkFailuresView([aws]).lines;
+    expect(line.hint).toBeNull();
+    expect(failureLineText(line).match(/Credentials were rejected/g)).toHaveLength(1);
+  });
+
   it("says what to check after a refused login, by the record's status", () => {
     const view = checkFailuresView([
       {

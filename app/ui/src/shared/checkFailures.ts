@@ -5,7 +5,7 @@
 // The stored records stay as they are; this is only how they are shown.
 import type { CheckFailureRecord } from "../bridge/commands/scan";
 import { cloudProviderOptions, resolveProviderKey } from "./cloudProviders";
-import { loginHint } from "./refusalHints";
+import { loginHint, saysWhatToCheck } from "./refusalHints";
 
 /** Check titles per provider key, then per check id (the rule catalogue's names). */
 export type CheckTitles = ReadonlyMap<string, ReadonlyMap<string, string>>;
@@ -304,7 +304,11 @@ function lineOf(
     reason: reason.text,
     status: reason.status,
     permission: reason.permission,
-    hint: kind === "account" && refused ? loginHint(record.text, code) : null,
+    // A text that already says what to check (the AWS login's classified failure) keeps its own.
+    hint:
+      kind === "account" && refused && !saysWhatToCheck(record.text)
+        ? loginHint(record.text, code)
+        : null,
   };
 }
 

@@ -52,3 +52,7 @@ export function loginHint(text: string, status: number | null): string {
   if (matched) return matched.hint;
   return row(status === 403 ? "access_denied" : "invalid_access_key").hint;
 }
+
+/** Whether a text already carries one of the rows' hints. */
+export const saysWhatToCheck = (text: string) =>
+  providerAuthRows.some((r) => text.includes(r.hint));
