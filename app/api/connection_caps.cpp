@@ -1,5 +1,6 @@
 #include "app/api/connection_caps.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -35,18 +36,25 @@ std::unique_ptr<ConnectionCaps::Place> ConnectionCaps::admit(const std::string& 
   return place;
 }
 
+bool ConnectionCaps::may_accept() const {
+  std::lock_guard lock(mutex_);
+  return closing_.size() < std::max<std::size_t>(8, max_total_ / 4);
+}
+
 std::size_t ConnectionCaps::held() const {
   std::lock_guard lock(mutex_);
   return holding_.size();
 }
 
 ConnectionCaps::Entries::iterator ConnectionCaps::evictable(const std::string* peer_ip, Entries::iterator spared) {
+  auto oldest = holding_.end();
   for (auto it = holding_.begin(); it != holding_.end(); ++it) {
-    if (it != spared && !it->passed_gate.load(std::memory_order_relaxed) &&
-        it->in_service.load(std::memory_order_relaxed) == 0 && (!peer_ip || it->peer_ip == *peer_ip))
-      return it;
+    if (it == spared || it->passed_gate.load(std::memory_order_relaxed) || (peer_ip && it->peer_ip != *peer_ip))
+      continue;
+    if (it->made_request.load(std::memory_order_relaxed)) return it;
+    if (oldest == holding_.end()) oldest = it;
   }
-  return holding_.end();
+  return oldest;
 }
 
 std::function<void()> ConnectionCaps::take_back(Entries::iterator entry) {
@@ -82,12 +90,10 @@ void ConnectionCaps::Place::on_taken_back(std::function<void()> close) {
   close();
 }
 
-// A connection's own loop calls these, one at a time: the count is changed by one writer.
-void ConnectionCaps::Place::request_started() { entry_->in_service.fetch_add(1, std::memory_order_relaxed); }
-
-void ConnectionCaps::Place::request_finished() {
-  if (entry_->in_service.load(std::memory_order_relaxed) > 0)
-    entry_->in_service.fetch_sub(1, std::memory_order_relaxed);
+// A connection's own loop calls these: each flag is set by one writer and only ever set.
+void ConnectionCaps::Place::request_started() {
+  if (!entry_->made_request.load(std::memory_order_relaxed))
+    entry_->made_request.store(true, std::memory_order_relaxed);
 }
 
 void ConnectionCaps::Place::passed_gate() {

@@ -23,6 +23,8 @@ namespace {
 struct ApiMarkHandledRequest {
   std::optional<std::string> provider;
   std::optional<std::string> note;
+  // The finding's account: the mark is then that account's finding's alone.
+  std::optional<std::string> account_id;
 };
 
 }  // namespace
@@ -32,7 +34,8 @@ template <>
 struct veydrin::json::Record<veydrin::api::ApiMarkHandledRequest> {
   using T = api::ApiMarkHandledRequest;
   static constexpr std::string_view name = "ApiMarkHandledRequest";
-  static constexpr auto fields = std::tuple{optional("provider", &T::provider), optional("note", &T::note)};
+  static constexpr auto fields = std::tuple{optional("provider", &T::provider), optional("note", &T::note),
+                                            optional("account_id", &T::account_id)};
 };
 
 namespace veydrin::api {
@@ -86,7 +89,7 @@ ApiResponse handle_api_mark_finding_handled(const RouteContext& context) {
   if (text::trim(resource_id).empty()) return api_error(400, "resource_id cannot be empty.");
   std::string provider = "unknown";
   if (request.provider && !text::trim(*request.provider).empty()) provider = std::string(text::trim(*request.provider));
-  store::mark_resource_handled(open_request_store(context), resource_id, provider, request.note);
+  store::mark_resource_handled(open_request_store(context), resource_id, provider, request.note, request.account_id);
   json::Value answer = json::Value::object();
   answer["provider"] = provider;
   answer["resource_id"] = resource_id;

@@ -2,7 +2,9 @@
 // connection; the header under a deadline and a 16 KiB limit, the body under the body limit
 // (never buffered past it) and read only once the access gate has let the header pass,
 // keep-alive with an idle limit. A refused or oversized request ends the connection after its
-// answer.
+// answer. Until a request has carried the access token, an answer must be taken by the peer
+// within the short write limit: a peer that pipelines requests and never reads holds a
+// connection no longer than that.
 #include <array>
 #include <boost/asio/post.hpp>
 #include <boost/beast/http/parser.hpp>
@@ -212,8 +214,6 @@ class Http1Session : public std::enable_shared_from_this<Http1Session> {
     }
     version_ = message.version();
     keep_alive_ = message.keep_alive() && !body_too_large_;
-    connection_->request_started();
-    in_service_ = true;
     connection_->expires_never();
     // An answer made at once is written at once; one from the blocking pool comes back to the
     // connection's loop first.
@@ -225,19 +225,23 @@ class Http1Session : public std::enable_shared_from_this<Http1Session> {
                     [self, response = std::move(response)]() mutable { self->write(std::move(response)); });
         },
         &carried_token);
-    if (carried_token) connection_->passed_gate();
+    // The gate's word first: the caps never see a request of a proven caller as one without it.
+    if (carried_token) {
+      proven_ = true;
+      connection_->passed_gate();
+    }
+    connection_->request_started();
     if (answer) write(*answer);
   }
 
   void write(const ApiResponse& response) {
-    connection_->expires_after(limits().body_deadline);
+    connection_->expires_after(proven_ ? limits().body_deadline : limits().unproven_write_limit);
     serialize(out_, response, version_, keep_alive_);
     connection_->write_all(net::buffer(out_),
                            [self = shared_from_this()](error_code ec, std::size_t) { self->after_write(ec); });
   }
 
   void after_write(error_code ec) {
-    if (std::exchange(in_service_, false)) connection_->request_finished();
     // A kept-alive connection keeps the room of an ordinary answer, not of its largest one.
     if (out_.capacity() > 64 * 1024) std::string().swap(out_);
     if (ec) return connection_->close();
@@ -279,7 +283,7 @@ class Http1Session : public std::enable_shared_from_this<Http1Session> {
   bool keep_alive_ = true;
   bool body_too_large_ = false;
   bool refused_ = false;
-  bool in_service_ = false;  // a dispatched request's answer is not yet out
+  bool proven_ = false;  // a request of this connection carried the access token
   std::array<char, 16384> scratch_{};
 };
 

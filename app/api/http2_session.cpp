@@ -372,10 +372,7 @@ class Http2Session : public std::enable_shared_from_this<Http2Session> {
   }
 
   // A request's answer came from the router (whether or not its stream is still there).
-  void leave_service() {
-    --in_service_;
-    connection_->request_finished();
-  }
+  void leave_service() { --in_service_; }
 
   void respond(std::int32_t id, ApiResponse response) {
     submit(id, std::move(response));

@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <boost/asio/ip/address.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
@@ -139,7 +140,6 @@ class SocketConnection : public transport::Connection, public std::enable_shared
   }
   net::any_io_executor executor() override { return socket_.get_executor(); }
   void request_started() override { place_->request_started(); }
-  void request_finished() override { place_->request_finished(); }
   void passed_gate() override { place_->passed_gate(); }
 
  protected:
@@ -344,14 +344,20 @@ class Listener : public std::enable_shared_from_this<Listener> {
   void serve(std::shared_ptr<const ServerContext> context) {
     context_ = std::move(context);
     const ConnectionLimits& limits = context_->limits;
-    caps_ = std::make_shared<ConnectionCaps>(
-        limits.max_per_address, limits.max_total ? limits.max_total : connections_within_descriptor_limit());
+    const std::size_t total = limits.max_total ? limits.max_total : connections_within_descriptor_limit();
+    const std::size_t per_address =
+        limits.max_per_address ? limits.max_per_address : std::clamp<std::size_t>(total / 4, 1, 512);
+    caps_ = std::make_shared<ConnectionCaps>(per_address, total);
     accept();
   }
 
  private:
   // Connections go to the loops in turn.
   void accept() {
+    if (!caps_->may_accept()) {
+      retry_.expires_after(std::chrono::milliseconds(2));
+      return retry_.async_wait([self = shared_from_this()](error_code) { self->accept(); });
+    }
     net::io_context& loop = runtime_.loop(next_loop_);
     next_loop_ = (next_loop_ + 1) % runtime_.loop_count();
     acceptor_.async_accept(loop.get_executor(), [self = shared_from_this()](error_code ec, PlainStream socket) {

@@ -37,10 +37,13 @@ struct ConnectionLimits {
   std::chrono::milliseconds body_deadline{30'000};    // a request's body, once its header is in
   std::chrono::milliseconds idle_limit{60'000};       // kept-alive connection with nothing to do
   std::chrono::milliseconds linger{2'000};            // reading and dropping what follows a refusal
-  // Connections held at once from one peer address and in all. Past either, the oldest idle
-  // connection that never carried the access token makes room, else the new one is closed at
-  // once (connection_caps.h). 0 in all: the descriptor limit less room for the store and scans.
-  std::size_t max_per_address = 512;
+  // An answer's writing on an HTTP/1.1 connection none of whose requests carried the token.
+  std::chrono::milliseconds unproven_write_limit{2'000};
+  // Connections held at once from one peer address and in all. Past either, a connection that
+  // never carried the access token makes room, else the new one is closed at once
+  // (connection_caps.h). 0 in all: the descriptor limit less room for the store and scans. 0 per
+  // address: a quarter of all, at most 512, so that two or three addresses never fill every place.
+  std::size_t max_per_address = 0;
   std::size_t max_total = 0;
 };
 

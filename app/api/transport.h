@@ -85,11 +85,10 @@ class Connection {
   // Ends the sending side where the transport allows it (plain TCP), so the peer sees the end.
   virtual void end_writing() = 0;
   virtual void close() = 0;
-  // What the connection caps weigh: a request is being served (from its dispatch until its
-  // answer is out), and a request carried the access token, after which the connection keeps its
-  // place. An idle connection that never carried it is the first to make room for a new one.
+  // What the connection caps weigh: the connection has taken a request off the wire, and a
+  // request carried the access token, after which the connection keeps its place. One that
+  // never carried it may be closed to make room for a new one (connection_caps.h).
   virtual void request_started() = 0;
-  virtual void request_finished() = 0;
   virtual void passed_gate() = 0;
   // The connection's event loop, run by one thread: every completion runs on it.
   virtual boost::asio::any_io_executor executor() = 0;

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "app/base/data_file_status.h"
 #include "app/base/runtime.h"
 
 namespace veydrin::base {
@@ -17,6 +18,8 @@ struct AppState {
   std::filesystem::path db_path;
   // One permit; copies of the state share it.
   std::shared_ptr<std::counting_semaphore<1>> semaphore = std::make_shared<std::counting_semaphore<1>>(1);
+  // How the start-up's opening of the store stands; copies of the state share it.
+  std::shared_ptr<DataFileWatch> data_file = std::make_shared<DataFileWatch>();
 };
 
 class AppHandle {
@@ -35,6 +38,11 @@ class AppHandle {
   std::shared_ptr<const AppState> state() const {
     std::lock_guard lock(mutex_);
     if (!state_) throw std::runtime_error("the application state is not registered yet");
+    return state_;
+  }
+  // The state, or null while none is registered.
+  std::shared_ptr<const AppState> state_if_registered() const {
+    std::lock_guard lock(mutex_);
     return state_;
   }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/store/rows_by_finding.h"
 #include "app/store/sqlite.h"
 #include "app/store/unix_time.h"
 #include "core/text/utf8.h"
@@ -53,6 +54,27 @@ store::FindingLifecycleRecord new_record(std::string resource_id, std::string pr
           .updated_at = now};
 }
 
+// The record a move of one finding of `provider` starts from. Without an account: the record of
+// the resource id stored without one, else a new one. With an account: that account's record;
+// until it has one, the finding has shown the record stored without an account, and its move
+// starts from a copy of that record made its own, so that what the finding showed holds and no
+// other account's finding moves with it.
+store::FindingLifecycleRecord record_to_move(store::sql::Connection& connection, const std::string& resource_id,
+                                             const std::string& provider, const std::optional<std::string>& account_id,
+                                             std::int64_t now) {
+  const std::optional<std::string> account = store::account_key(account_id);
+  if (account) {
+    if (auto own = store::get_finding_lifecycle(connection, resource_id, provider, account)) return *own;
+  }
+  store::FindingLifecycleRecord record = store::get_finding_lifecycle(connection, resource_id, provider, std::nullopt)
+                                             .value_or(new_record(resource_id, provider, now));
+  if (account) {
+    record.provider = provider;
+    record.account_id = account;
+  }
+  return record;
+}
+
 // A refused move: 409 for one outside the table, 400 for anything else.
 [[noreturn]] void refuse_move(const std::string& message) {
   throw Refusal(message.starts_with(transition_refusal_prefix) ? 409 : 400, message);
@@ -94,7 +116,8 @@ std::optional<std::string> apply_lifecycle_transition(store::FindingLifecycleRec
 
 store::FindingLifecycleRecord assign_finding_owner(const OpenStore& open_store, std::string_view resource_id,
                                                    std::string_view provider, std::string_view owner_id,
-                                                   std::optional<std::string_view> reopen_reason) {
+                                                   std::optional<std::string_view> reopen_reason,
+                                                   const std::optional<std::string>& account_id) {
   const std::string resource(text::trim(resource_id));
   const std::string owner(text::trim(owner_id));
   if (resource.empty() || owner.empty()) throw Refusal(400, "resource_id and owner_id are required");
@@ -105,8 +128,7 @@ store::FindingLifecycleRecord assign_finding_owner(const OpenStore& open_store, 
   const std::int64_t now = store::unix_now();
   const std::string given_provider(text::trim(provider));
   store::FindingLifecycleRecord record =
-      store::get_finding_lifecycle(*connection, resource)
-          .value_or(new_record(resource, given_provider.empty() ? "unknown" : given_provider, now));
+      record_to_move(*connection, resource, given_provider.empty() ? "unknown" : given_provider, account_id, now);
   record.owner_id = owner;
   if (!given_provider.empty()) record.provider = given_provider;
   const auto reason = reopen_reason ? trimmed_or_none(*reopen_reason) : std::nullopt;
@@ -128,9 +150,10 @@ store::FindingLifecycleRecord update_finding_lifecycle(const OpenStore& open_sto
   const std::int64_t now = store::unix_now();
   auto connection = pool.acquire();
   store::sql::Transaction transaction(*connection, store::sql::Transaction::Mode::Immediate);
-  store::FindingLifecycleRecord record =
-      store::get_finding_lifecycle(*connection, resource_id)
-          .value_or(new_record(resource_id, request.provider.value_or("unknown"), now));
+  // A blank provider is kept as given, as a new record has always kept it.
+  const std::string provider =
+      request.provider ? trimmed_or_none(*request.provider).value_or(*request.provider) : std::string("unknown");
+  store::FindingLifecycleRecord record = record_to_move(*connection, resource_id, provider, request.account_id, now);
 
   if (request.provider) {
     if (auto provider = trimmed_or_none(*request.provider)) record.provider = std::move(*provider);

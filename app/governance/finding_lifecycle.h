@@ -2,7 +2,9 @@
 // The finding lifecycle: six statuses in workflow order, the transition rule that checks a move
 // and sets, keeps or clears the stage times, and the two writes of one record (the page's owner
 // assignment, the local API's update). Both run their read, move and write as one transaction,
-// so two moves of one finding at once cannot lose either.
+// so two moves of one finding at once cannot lose either. Given the finding's account, both
+// move that account's finding's record alone (store/rows_by_finding.h); without one, the record
+// of the resource id stored without an account, as always.
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -34,7 +36,8 @@ std::optional<std::string> apply_lifecycle_transition(store::FindingLifecycleRec
 // texts; a store failure is the store's text.
 store::FindingLifecycleRecord assign_finding_owner(const OpenStore& open_store, std::string_view resource_id,
                                                    std::string_view provider, std::string_view owner_id,
-                                                   std::optional<std::string_view> reopen_reason);
+                                                   std::optional<std::string_view> reopen_reason,
+                                                   const std::optional<std::string>& account_id = std::nullopt);
 
 struct ApiFindingLifecycleUpdateRequest {
   std::optional<std::string> provider;
@@ -43,6 +46,7 @@ struct ApiFindingLifecycleUpdateRequest {
   std::optional<std::int64_t> due_at;
   std::optional<std::string> reopen_reason;
   std::optional<std::string> evidence_note;
+  std::optional<std::string> account_id;  // the finding's account
 };
 
 // The local API's update of one finding: the body's fields, then the move to its status.
@@ -72,6 +76,7 @@ struct veydrin::json::Record<veydrin::governance::ApiFindingLifecycleUpdateReque
       optional("provider", &T::provider),           defaulted("status", &T::status),
       optional("owner_id", &T::owner_id),           optional("due_at", &T::due_at),
       optional("reopen_reason", &T::reopen_reason), optional("evidence_note", &T::evidence_note),
+      optional("account_id", &T::account_id),
   };
 };
 

@@ -30,7 +30,8 @@ GovernanceStatsResponse get_governance_stats_body(const base::AppHandle& app, st
 
 store::FindingLifecycleRecord assign_finding_owner_record_body(const base::AppHandle& app, std::string resource_id,
                                                                std::string provider, std::string owner_id,
-                                                               std::optional<std::string> reopen_reason);
+                                                               std::optional<std::string> reopen_reason,
+                                                               std::optional<std::string> account_id);
 std::vector<store::FindingLifecycleRecord> list_finding_lifecycle_records_body(const base::AppHandle& app);
 
 std::vector<store::FindingOwnerRecord> list_finding_owner_records_body(const base::AppHandle& app);

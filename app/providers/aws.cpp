@@ -15,14 +15,12 @@
 #include "app/providers/provider_description.h"
 #include "app/providers/wiring.h"
 #include "core/providers/aws/aws_check_table.h"
-#include "core/providers/aws/checks.h"
 #include "core/providers/aws/query_client.h"
 
 namespace veydrin::providers {
 namespace {
 
 using cleanup::CleanupContext;
-using cleanup::CleanupOutcome;
 using scan::Step;
 
 // The steps, in their order, from the check table beside the scanner.
@@ -57,13 +55,13 @@ aws::AwsConfig load_cleanup_config(const CleanupContext& context, const WastedRe
   return config;
 }
 
-// The request for the finding's kind, in the finding's region, with the AWS profile that found it.
-CleanupOutcome clean_aws_finding(const CleanupContext& context, const WastedResource& finding) {
+// The operation the check rows name for the finding's kind, in the finding's region, with the
+// AWS profile that found it.
+std::optional<CleanupResult> clean_aws_finding(const CleanupContext& context, const WastedResource& finding) {
   const aws::Scanner scanner = aws::Scanner::create(load_cleanup_config(context, finding), {}, {2.0, 5.0, 7});
-  aws::CleanupOperation operation = aws::cleanup_operation(finding.resource_type);
+  const auto* operation = cleanup_operation_of(aws::kChecks, finding.resource_type);
   if (!operation) throw std::runtime_error("Cleanup not supported for " + finding.resource_type);
-  operation(scanner, finding.id);
-  return CleanupOutcome::cleaned;
+  return operation->clean(scanner, finding);
 }
 
 }  // namespace
@@ -89,7 +87,8 @@ ProviderDescription describe_aws() {
           .label = "AWS",
           .finding_provider = "AWS",
           .scan = {.rule_ids = scan::step_rule_ids(aws_steps())},
-          .cleanup = clean_aws_finding};
+          .cleanup = clean_aws_finding,
+          .cleanup_kinds = {cleanup_kinds_of(aws::kChecks)}};
 }
 
 }  // namespace veydrin::providers

@@ -10,7 +10,6 @@ namespace {
 
 using azure::AzureScanner;
 using cleanup::CleanupContext;
-using cleanup::CleanupOutcome;
 using enum scan::FailureReport;
 using scan::Step;
 
@@ -40,21 +39,23 @@ monitor::LiveScanner azure_live_checks(const std::vector<std::string>& values, c
   // The live view shows what the machine check could judge; an unread CPU shows nothing.
   return [scanner](monitor::LiveCheckRun& run) {
     run.check([&] { return scanner->scan_idle_vms().found; });
-    run.check([&] { return scanner->scan_disks(); });
+    run.check([&] { return scanner->scan_disks().found; });
   };
 }
 
-// The single resource the finding names is deleted in the subscription that found it, through
-// that account's proxy route.
-CleanupOutcome clean_azure_finding(const CleanupContext& context, const WastedResource& finding) {
+// The operation the check rows name for the finding's kind deletes the single resource it names,
+// in the subscription that found it, through that account's proxy route; another kind is
+// not offered.
+std::optional<CleanupResult> clean_azure_finding(const CleanupContext& context, const WastedResource& finding) {
+  const auto* operation = cleanup_operation_of(azure::kChecks, finding.resource_type);
+  if (!operation) return std::nullopt;
   const auto [fields, route] = attributed_account(context, "azure", finding);
   azure::AzureScanner scanner(
       {fields.get("subscription_id"), fields.get("tenant_id"), fields.get("client_id"), fields.get("client_secret")},
       std::nullopt,
       routed(azure::AzureSettings::with_endpoints(context.endpoints.endpoints), route,
              context.endpoints.extra_ca_file));
-  scanner.delete_finding(finding);
-  return CleanupOutcome::cleaned;
+  return operation->clean(scanner, finding);
 }
 
 }  // namespace
@@ -74,7 +75,8 @@ ProviderDescription describe_azure() {
           .scan = scan::provider_scan(&build_azure, std::span<const Step<AzureScanner>>(kAzureSteps)),
           .probe = probe_azure,
           .monitor = azure_live_checks,
-          .cleanup = clean_azure_finding};
+          .cleanup = clean_azure_finding,
+          .cleanup_kinds = {cleanup_kinds_of(azure::kChecks)}};
 }
 
 }  // namespace veydrin::providers

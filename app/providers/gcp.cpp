@@ -14,7 +14,6 @@ namespace veydrin::providers {
 namespace {
 
 using cleanup::CleanupContext;
-using cleanup::CleanupOutcome;
 using gcp::GcpScanner;
 using scan::AccountRun;
 using scan::ScanState;
@@ -88,20 +87,16 @@ monitor::LiveScanner gcp_live_checks(const std::vector<std::string>& values, con
   };
 }
 
-// Disks are deleted and addresses released through Compute Engine, in the project that found
-// them and through that account's proxy route; other kinds are skipped.
-CleanupOutcome clean_gcp_finding(const CleanupContext& context, const WastedResource& finding) {
-  const bool disk = finding.resource_type == "Persistent Disk";
-  if (!disk && finding.resource_type != "External IP") return CleanupOutcome::skipped;
+// The operation the check rows name for the finding's kind (gcp_cleanups.h), in the project that
+// found it and through that account's proxy route; other kinds are not offered.
+std::optional<CleanupResult> clean_gcp_finding(const CleanupContext& context, const WastedResource& finding) {
+  const auto* operation = cleanup_operation_of(gcp::kChecks, finding.resource_type);
+  if (!operation) return std::nullopt;
   const auto [fields, route] = attributed_account(context, "gcp", finding);
   GcpScanner scanner(
       {fields.get("project_id"), fields.get("private_key"), fields.get("client_email"), fields.get("token_uri")},
       routed(gcp::GcpSettings::with_endpoints(context.endpoints.endpoints), route, context.endpoints.extra_ca_file));
-  if (disk)
-    scanner.delete_disk(finding.region, finding.id);
-  else
-    scanner.release_address(finding.region, finding.id);
-  return CleanupOutcome::cleaned;
+  return operation->clean(scanner, finding);
 }
 
 }  // namespace
@@ -120,7 +115,8 @@ ProviderDescription describe_gcp() {
           .scan = form_scan("gcp", &make_scanner<scan::ScannerInputs>, kGcpSteps),
           .probe = call_probe(&make_scanner<accounts::ProbeContext>, &GcpScanner::scan_addresses),
           .monitor = gcp_live_checks,
-          .cleanup = clean_gcp_finding};
+          .cleanup = clean_gcp_finding,
+          .cleanup_kinds = {cleanup_kinds_of(gcp::kChecks)}};
 }
 
 }  // namespace veydrin::providers

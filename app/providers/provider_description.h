@@ -48,8 +48,10 @@ struct ProviderDescription {
   accounts::Probe probe = {};
   // The monitor's scanner over the values `monitor_form` read, and its live checks.
   monitor::LiveScannerBuilder monitor = {};
-  // Deletes or releases one finding whose provider text is `finding_provider`.
+  // Deletes or releases one finding whose provider text is `finding_provider`, and the kinds it
+  // takes (from the provider's check rows), which the window reads before the user confirms.
   cleanup::ProviderCleanup cleanup = nullptr;
+  cleanup::OfferedKinds cleanup_kinds = {};
 };
 
 }  // namespace veydrin::providers

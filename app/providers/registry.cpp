@@ -108,16 +108,10 @@ std::span<const cleanup::ProviderCleanupRow> provider_cleanups() {
   static const auto& table = *new std::vector<cleanup::ProviderCleanupRow>([] {
     std::vector<cleanup::ProviderCleanupRow> t;
     for (const auto& d : provider_descriptions())
-      if (d.cleanup) t.push_back({d.finding_provider, d.cleanup});
+      if (d.cleanup) t.push_back({d.finding_provider, d.cleanup, d.cleanup_kinds});
     return t;
   }());
   return table;
-}
-
-const cleanup::ProviderCleanupRow* find_provider_cleanup(std::string_view provider) {
-  for (const auto& row : provider_cleanups())
-    if (row.provider == provider) return &row;
-  return nullptr;
 }
 
 }  // namespace veydrin::providers

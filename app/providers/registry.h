@@ -32,10 +32,8 @@ const scan::ProviderScanTable& provider_scans();
 const accounts::ProbeTable& connection_probes();
 // Provider key -> its monitor form and live checks, for every description with both.
 const monitor::MonitorProviderTable& monitor_providers();
-// Finding provider text -> its cleanup, for every description with one; a provider with no row
-// is skipped by the cleanup.
+// Finding provider text -> its cleanup and the kinds it takes, for every description with one; a
+// provider with no row is not offered by the cleanup.
 std::span<const cleanup::ProviderCleanupRow> provider_cleanups();
-// The row for a provider text (exact), or null.
-const cleanup::ProviderCleanupRow* find_provider_cleanup(std::string_view provider);
 
 }  // namespace veydrin::providers

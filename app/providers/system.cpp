@@ -5,15 +5,19 @@
 namespace veydrin::providers {
 namespace {
 
-cleanup::CleanupOutcome record_only(const cleanup::CleanupContext&, const WastedResource&) {
-  return cleanup::CleanupOutcome::cleaned;
+std::optional<CleanupResult> record_only(const cleanup::CleanupContext&, const WastedResource&) {
+  return CleanupResult{.cleaned = true};
 }
 
 }  // namespace
 
 // No row of the label table: "system" reads "System" as any other key without one.
 ProviderDescription describe_system() {
-  return {.key = "system", .label = {}, .finding_provider = "System", .cleanup = record_only};
+  return {.key = "system",
+          .label = {},
+          .finding_provider = "System",
+          .cleanup = record_only,
+          .cleanup_kinds = {.every_kind = true}};
 }
 
 }  // namespace veydrin::providers

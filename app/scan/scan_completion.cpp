@@ -1,13 +1,13 @@
 // The end of a scan: findings marked as handled are dropped, a scan that collected nothing fails
 // as a whole, and otherwise its summary, history row and findings are stored together.
 #include <algorithm>
-#include <unordered_set>
 
 #include "app/base/startup_log.h"
 #include "app/governance/error_category.h"
 #include "app/scan/scan_phases.h"
 #include "app/scan/unread_scan.h"
 #include "app/store/audit_log.h"
+#include "app/store/rows_by_finding.h"
 #include "app/store/scan_results.h"
 #include "core/json/number_format.h"
 #include "core/json/writer.h"
@@ -19,16 +19,18 @@
 namespace veydrin::scan {
 namespace {
 
+// A mark that names an account leaves out that account's finding alone; one without an account
+// every finding of its id.
 void drop_handled_findings(ScanState& scan) {
-  std::vector<std::string> handled;
+  std::vector<store::HandledMark> handled;
   try {
-    handled = store::get_handled_resources(scan.store);
+    handled = store::get_handled_marks(scan.store);
   } catch (const std::exception&) {
     return;  // nothing is dropped when the handled list cannot be read
   }
   if (handled.empty()) return;
-  std::unordered_set<std::string> ids(handled.begin(), handled.end());
-  std::erase_if(scan.totals.findings, [&](const WastedResource& finding) { return ids.contains(finding.id); });
+  const store::RowsByFinding<store::HandledMark> marks(std::move(handled));
+  std::erase_if(scan.totals.findings, [&](const WastedResource& finding) { return marks.find(finding) != nullptr; });
 }
 
 void audit(const ScanState& scan, const std::string& details) {
@@ -40,6 +42,12 @@ void audit(const ScanState& scan, const std::string& details) {
 }
 
 std::string money(double value) { return json::format_fixed(value, 2); }
+
+std::string full_disk_text(const std::filesystem::path& db_path, std::string_view cause) {
+  return "The scan's findings could not be saved: the disk that holds the data file (" +
+         text::to_valid_utf8(db_path.native()) +
+         ") is full. The findings saved before are kept; free some space and scan again. (" + std::string(cause) + ")";
+}
 
 }  // namespace
 
@@ -165,8 +173,15 @@ CompletedScan complete_scan(ScanState& scan) {
   const auto count = static_cast<std::int64_t>(totals.findings.size());
 
   // The history row and the findings are one change: a failed save leaves neither.
-  auto history_id = store::save_scan_outcome(scan.store, totals.findings, total_savings, count, scan_meta,
-                                             scan.endpoints.findings_save);
+  std::optional<std::int64_t> history_id;
+  try {
+    history_id = store::save_scan_outcome(scan.store, totals.findings, total_savings, count, scan_meta,
+                                          scan.endpoints.findings_save);
+  } catch (const store::Error& e) {
+    if (!e.full()) throw;
+    base::log_startup_event(std::string("scan results not saved: the disk is full: ") + e.what());
+    throw std::runtime_error(full_disk_text(scan.store.path(), e.what()));
+  }
   CompletedScan completed{
       history_id ? "scan-history-" + std::to_string(*history_id) : "scan-" + std::to_string(base::now_unix_ts()),
       total_savings};

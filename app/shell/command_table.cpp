@@ -15,6 +15,7 @@
 #include "app/shell/external_links.h"
 #include "app/shell/findings_export.h"
 #include "app/shell/log_viewer.h"
+#include "app/shell/startup.h"
 #include "app/shell/support_snapshot.h"
 #include "app/shell/update_download.h"
 #include "app/shell/update_progress.h"
@@ -82,6 +83,7 @@ std::span<const Command> command_table() {
               optional_whole("dateTo"), whole("page")),
       command("clear_audit_logs", Async, store_commands::clear_audit_logs_body),
       command("confirm_cleanup", Async, cleanup::confirm_cleanup_body, record<Findings>("resources"), flag("demoMode")),
+      command("get_cleanup_offers", Async, cleanup::get_cleanup_offers_body),
       command("get_dashboard_stats", Async, store_commands::get_dashboard_stats_body, flag("demoMode")),
       command("get_governance_stats", Async, governance::get_governance_stats_body, optional_whole("windowDays"),
               optional_flag("demoMode")),
@@ -119,6 +121,7 @@ std::span<const Command> command_table() {
       command("get_system_log_overview", Async, get_system_log_overview_body),
       command("read_system_logs", Async, read_system_logs_body),
       command("get_support_snapshot", Async, get_support_snapshot_body),
+      command("get_data_file_status", Async, get_data_file_status_body),
       command("open_system_log_location", Async, open_system_log_location_body),
       command("open_system_log_file", Async, open_system_log_file_body),
       command("open_external_url", Async, open_external_url_body, text("url")),
@@ -152,7 +155,7 @@ std::span<const Command> command_table() {
               optional_whole("windowDays")),
       command("delete_scan_history", Async, store_commands::delete_scan_history_body, whole("id")),
       command("mark_resource_handled", Async, store_commands::mark_resource_handled_body, text("id"), text("provider"),
-              optional_text("note")),
+              optional_text("note"), optional_text("accountId")),
       command("list_finding_lifecycle_records", Async, governance::list_finding_lifecycle_records_body),
       command("list_finding_owner_records", Async, governance::list_finding_owner_records_body),
       command("upsert_finding_owner_record", Async, governance::upsert_finding_owner_record_body, text("id"),
@@ -165,7 +168,7 @@ std::span<const Command> command_table() {
       command("list_handoff_package_records", Async, governance::list_handoff_package_records_body),
       command("get_handoff_package_record", Async, governance::get_handoff_package_record_body, text("packageId")),
       command("assign_finding_owner_record", Async, governance::assign_finding_owner_record_body, text("resourceId"),
-              text("provider"), text("ownerId"), optional_text("reopenReason")),
+              text("provider"), text("ownerId"), optional_text("reopenReason"), optional_text("accountId")),
       command("deactivate_finding_owner_record", Async, governance::deactivate_finding_owner_record_body,
               text("ownerId"), optional_text("transferToOwnerId")),
       command("get_org_unit_lifecycle_summary", Async, governance::get_org_unit_lifecycle_summary_body),

@@ -158,19 +158,19 @@ void start_launch_event(base::AppHandle& app, const store::StorePool& pool, std:
   });
 }
 
-}  // namespace
+// Tells the window how the opening of the data file stands (nothing while no state is
+// registered: the initialisation run on its own, in tests).
+void report_data_file(const base::AppHandle& app, base::DataFileStatus status) {
+  const auto state = app.state_if_registered();
+  if (!state) return;
+  status.path = text::to_valid_utf8(status.path);
+  if (status.reason) status.reason = text::to_valid_utf8(*status.reason);
+  state->data_file->set(status);
+  app.emit(std::string(base::data_file_status_event), json::to_json(status));
+}
 
-void startup_init(base::AppHandle& app, const fs::path& db_path, StartupHooks hooks) {
-  base::log_startup_event("startup async init begin");
-  const auto total = Clock::now();
-  std::optional<store::StorePool> opened;
-  try {
-    opened.emplace(base::open_store(db_path));
-  } catch (const std::exception& e) {
-    base::log_startup_event(std::string("startup async init failed: ") + e.what());
-    return;
-  }
-  const store::StorePool& pool = *opened;
+void start_with_store(base::AppHandle& app, const fs::path& db_path, const StartupHooks& hooks,
+                      const store::StorePool& pool, Clock::time_point total) {
   base::log_startup_event("startup async db ready elapsed_ms=" + std::to_string(elapsed_ms(total)));
 
   const auto proxy_watch = Clock::now();
@@ -241,5 +241,54 @@ void startup_init(base::AppHandle& app, const fs::path& db_path, StartupHooks ho
     app.runtime().spawn([&app, start = std::move(start), hook = hooks.start_api_server] { hook(app, start); });
   }
 }
+
+// Opens the store, then goes on with the initialisation. While another program holds the file's
+// lock the open is tried again after a pause, from a timer rather than a waiting thread, so that
+// a lock that is never let go holds no thread and no end of the runtime; the local API starts as
+// soon as the store opens. Any other failure ends the initialisation and leaves the file as it
+// is: the window shows why and where.
+void open_then_start(base::AppHandle& app, const fs::path& db_path, StartupHooks hooks, Clock::time_point total,
+                     bool waited) {
+  std::optional<store::StorePool> opened;
+  std::string failure;
+  try {
+    opened.emplace(base::open_store(db_path));
+  } catch (const store::Error& e) {
+    failure = e.what();
+    if (e.locked()) {
+      if (!waited) {
+        base::log_startup_event("startup async db locked by another program; waiting to open it: " + failure);
+        report_data_file(app, {.state = "waiting", .path = db_path.string(), .reason = failure});
+      }
+      auto retry = std::make_shared<boost::asio::steady_timer>(app.runtime().io(), hooks.lock_retry_pause);
+      retry->async_wait([retry, &app, db_path, hooks = std::move(hooks), total](const boost::system::error_code& ec) {
+        if (ec) return;
+        app.runtime().spawn_blocking(
+            [&app, db_path, hooks, total] { open_then_start(app, db_path, hooks, total, true); },
+            [](std::string text) { base::log_startup_event("startup async init failed: " + text); });
+      });
+      return;
+    }
+  } catch (const std::exception& e) {
+    failure = e.what();
+  }
+  if (!opened) {
+    base::log_startup_event("startup async init failed: " + failure);
+    report_data_file(app, {.state = "unavailable", .path = db_path.string(), .reason = failure});
+    return;
+  }
+  report_data_file(app, {.state = "open", .path = db_path.string()});
+  if (waited) base::log_startup_event("startup async db opened once its lock was let go");
+  start_with_store(app, db_path, hooks, *opened, total);
+}
+
+}  // namespace
+
+void startup_init(base::AppHandle& app, const fs::path& db_path, StartupHooks hooks) {
+  base::log_startup_event("startup async init begin");
+  open_then_start(app, db_path, std::move(hooks), Clock::now(), false);
+}
+
+base::DataFileStatus get_data_file_status_body(const base::AppHandle& app) { return app.state()->data_file->get(); }
 
 }  // namespace veydrin::shell

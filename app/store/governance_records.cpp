@@ -1,6 +1,7 @@
 #include "app/store/governance_records.h"
 
 #include "app/store/row_decoder.h"
+#include "app/store/rows_by_finding.h"
 
 namespace veydrin::store {
 
@@ -28,7 +29,7 @@ constexpr std::string_view owner_columns =
     "id, display_name, email, org_unit_id, role, is_active, created_at, updated_at";
 constexpr std::string_view lifecycle_columns =
     "resource_id, provider, status, owner_id, due_at, assigned_at, in_progress_at, verified_at, closed_at, "
-    "reopen_reason, evidence_note, created_at, updated_at";
+    "reopen_reason, evidence_note, created_at, updated_at, account_id";
 constexpr std::string_view handoff_columns =
     "id, scope_type, audience, include_sensitive_fields, findings_count, identified_savings_monthly, "
     "estimated_co2e_kg_monthly, summary_filename, findings_filename, manifest_filename, summary_text, findings_csv, "
@@ -67,19 +68,24 @@ std::vector<FindingLifecycleRecord> list_finding_lifecycle(const StorePool& pool
       sql_text({"SELECT ", lifecycle_columns, " FROM finding_lifecycle ORDER BY updated_at DESC, resource_id ASC"}));
 }
 
-std::optional<FindingLifecycleRecord> get_finding_lifecycle(sql::Connection& connection, std::string_view resource_id) {
-  sql::Statement select(connection,
-                        sql_text({"SELECT ", lifecycle_columns, " FROM finding_lifecycle WHERE resource_id = ?"}));
+std::optional<FindingLifecycleRecord> get_finding_lifecycle(sql::Connection& connection, std::string_view resource_id,
+                                                            std::string_view provider,
+                                                            const std::optional<std::string>& account_id) {
+  const std::optional<std::string> account = account_key(account_id);
+  sql::Statement select(connection, sql_text({"SELECT ", lifecycle_columns, " FROM finding_lifecycle WHERE ",
+                                              account ? row_of_the_account : row_without_account}));
   select.bind(1, resource_id);
+  if (account) select.bind(2, *account).bind(3, provider);
   if (!select.step()) return std::nullopt;
   return read_row<FindingLifecycleRecord>(select);
 }
 
 void upsert_finding_lifecycle(sql::Connection& connection, const FindingLifecycleRecord& r) {
   sql::Statement insert(connection, sql_text({"INSERT OR REPLACE INTO finding_lifecycle (", lifecycle_columns,
-                                              ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"}));
+                                              ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"}));
   insert.bind_all(r.resource_id, r.provider, r.status, r.owner_id, r.due_at, r.assigned_at, r.in_progress_at,
-                  r.verified_at, r.closed_at, r.reopen_reason, r.evidence_note, r.created_at, r.updated_at);
+                  r.verified_at, r.closed_at, r.reopen_reason, r.evidence_note, r.created_at, r.updated_at,
+                  account_key(r.account_id));
   insert.run();
 }
 

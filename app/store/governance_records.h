@@ -52,6 +52,9 @@ struct FindingLifecycleRecord {
   std::optional<std::string> evidence_note;
   std::int64_t created_at = 0;
   std::int64_t updated_at = 0;
+  // The account of the finding the record belongs to; absent on records that belong to every
+  // finding of their resource id, as every record stored before findings named their account.
+  std::optional<std::string> account_id;
 
   bool operator==(const FindingLifecycleRecord&) const = default;
 };
@@ -90,9 +93,13 @@ std::vector<FindingLifecycleRecord> list_finding_lifecycle(const StorePool& pool
 
 // Writes take a connection, so that a caller's read and write can share one transaction.
 
-// The record of one finding, by its exact id.
-std::optional<FindingLifecycleRecord> get_finding_lifecycle(sql::Connection& connection, std::string_view resource_id);
-// Inserts the record or replaces the one of that resource id, all thirteen columns.
+// The record of one finding, by its exact id: the one of that account and provider when an
+// account is given, else the one stored without an account.
+std::optional<FindingLifecycleRecord> get_finding_lifecycle(sql::Connection& connection, std::string_view resource_id,
+                                                            std::string_view provider,
+                                                            const std::optional<std::string>& account_id);
+// Inserts the record or replaces the one of the same key (resource id, and with an account its
+// account and provider), all fourteen columns.
 void upsert_finding_lifecycle(sql::Connection& connection, const FindingLifecycleRecord& record);
 
 // Inserts the owner or replaces the one of that id as a whole.
@@ -164,5 +171,6 @@ struct veydrin::json::Record<veydrin::store::FindingLifecycleRecord> {
       optional("evidence_note", &T::evidence_note),
       required("created_at", &T::created_at),
       required("updated_at", &T::updated_at),
+      omitted("account_id", &T::account_id),
   };
 };

@@ -9,6 +9,7 @@
 
 #include "app/store/audit_log.h"
 #include "app/store/row_decoder.h"
+#include "app/store/rows_by_finding.h"
 #include "app/store/unix_time.h"
 #include "core/text/utf8.h"
 
@@ -68,7 +69,12 @@ std::optional<std::int64_t> save_scan_outcome(const StorePool& pool, const std::
   connection->exec("SAVEPOINT scan_history_row");
   try {
     id = insert_history(*connection, findings, total_waste, resource_count, scan_meta_json, now);
-  } catch (const Error&) {
+  } catch (const Error& error) {
+    // A full disk fails the whole save with SQLite's own words: the findings would not fit
+    // either, or would be kept without their history row. SQLite may also have ended the whole
+    // transaction already (a full disk or an I/O error while writing), and then there is no
+    // savepoint to go back to.
+    if (error.full() || !connection->in_transaction()) throw;
     connection->exec("ROLLBACK TO scan_history_row");
   }
   connection->exec("RELEASE scan_history_row");
@@ -264,16 +270,23 @@ void clear_scan_results(const StorePool& pool) {
 }
 
 void mark_resource_handled(const StorePool& pool, const std::string& id, const std::string& provider,
-                           const std::optional<std::string>& note) {
+                           const std::optional<std::string>& note, const std::optional<std::string>& account_id) {
   std::int64_t now = unix_now();
+  const std::optional<std::string> account = account_key(account_id);
   auto connection = pool.acquire();
   sql::Transaction transaction(*connection, sql::Transaction::Mode::Immediate);
-  sql::Statement(
-      *connection,
-      "INSERT OR REPLACE INTO handled_resources (resource_id, provider, handled_at, note) VALUES (?, ?, ?, ?)")
-      .bind_all(id, provider, now, note)
+  sql::Statement(*connection,
+                 "INSERT OR REPLACE INTO handled_resources (resource_id, provider, handled_at, note, account_id) "
+                 "VALUES (?, ?, ?, ?, ?)")
+      .bind_all(id, provider, now, note, account)
       .run();
-  sql::Statement(*connection, "DELETE FROM scanned_resources WHERE id = ?").bind_all(id).run();
+  if (account) {
+    sql::Statement(*connection, "DELETE FROM scanned_resources WHERE id = ?1 AND account_id = ?2 AND provider = ?3")
+        .bind_all(id, *account, provider)
+        .run();
+  } else {
+    sql::Statement(*connection, "DELETE FROM scanned_resources WHERE id = ?").bind_all(id).run();
+  }
   transaction.commit();
 }
 
@@ -313,6 +326,16 @@ std::vector<std::string> get_handled_resources(const StorePool& pool) {
   sql::Statement select(*connection, "SELECT resource_id FROM handled_resources");
   std::vector<std::string> out;
   while (select.step()) out.push_back(select.get<std::string>("resource_id"));
+  return out;
+}
+
+std::vector<HandledMark> get_handled_marks(const StorePool& pool) {
+  auto connection = pool.acquire();
+  sql::Statement select(*connection, "SELECT resource_id, provider, account_id FROM handled_resources");
+  std::vector<HandledMark> out;
+  while (select.step())
+    out.push_back({select.get<std::string>("resource_id"), select.get<std::string>("provider"),
+                   select.get<std::optional<std::string>>("account_id")});
   return out;
 }
 

@@ -75,10 +75,13 @@ std::vector<WastedResource> get_scan_results_with_ids(const StorePool& pool, con
 // Empties the current findings and records it ("RESET", "ALL") in one transaction. Handled
 // marks, history, cleanups and metrics stay.
 void clear_scan_results(const StorePool& pool);
-// Records `id` as handled (replacing an earlier mark) and drops its current findings, in one
-// transaction: a failure leaves neither the mark nor the removal.
+// Records `id` as handled (replacing an earlier mark of the same key) and drops its current
+// findings, in one transaction: a failure leaves neither the mark nor the removal. With an
+// account the mark and the removal are the finding's of that account and provider alone
+// (rows_by_finding.h); without one, every finding of that id (as marks have always been).
 void mark_resource_handled(const StorePool& pool, const std::string& id, const std::string& provider,
-                           const std::optional<std::string>& note);
+                           const std::optional<std::string>& note,
+                           const std::optional<std::string>& account_id = std::nullopt);
 
 // Appends a finished scan with status "completed"; answers the new row's id. `scan_meta_json`
 // is the summary's compact JSON text.
@@ -86,7 +89,8 @@ std::int64_t save_scan_history(const StorePool& pool, const std::vector<WastedRe
                                std::int64_t resource_count, const std::string& scan_meta_json);
 // A finished scan in one transaction: its history row and the current findings. A history row
 // that alone cannot be inserted is left out (the answer is then absent) and the findings are still
-// saved; when the findings cannot be replaced neither is kept and the store's error is thrown.
+// saved; when the findings cannot be replaced, or the disk is full, neither is kept and the
+// store's error is thrown.
 std::optional<std::int64_t> save_scan_outcome(const StorePool& pool, const std::vector<WastedResource>& findings,
                                               double total_waste, std::int64_t resource_count,
                                               const std::string& scan_meta_json, FindingsSaveWatch* watch = nullptr);
@@ -101,6 +105,14 @@ std::optional<std::string> latest_completed_scan_meta(const StorePool& pool);
 void delete_scan_history(const StorePool& pool, std::int64_t id);
 
 std::vector<std::string> get_handled_resources(const StorePool& pool);
+
+// A handled mark as the scan reads it to leave its findings out.
+struct HandledMark {
+  std::string resource_id;
+  std::string provider;
+  std::optional<std::string> account_id;  // absent: the mark is every finding's of its id
+};
+std::vector<HandledMark> get_handled_marks(const StorePool& pool);
 
 DashboardStats get_stats(const StorePool& pool);
 

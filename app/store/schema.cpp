@@ -14,7 +14,19 @@ namespace veydrin::store {
 namespace {
 
 // Bumped whenever a table, column or key changes; files of other programs' versions read 0.
-constexpr std::int64_t schema_version = 3;
+constexpr std::int64_t schema_version = 4;
+
+// A handled mark and a lifecycle record belong to one finding: the one of its account when they
+// name one (nullable `account_id`, keyed with the id and provider by account_keys below), else
+// every finding of their resource id, as rows stored before findings named their account do.
+constexpr const char* handled_resources_table =
+    "CREATE TABLE IF NOT EXISTS handled_resources (resource_id TEXT, provider TEXT NOT NULL, "
+    "handled_at INTEGER NOT NULL, note TEXT, account_id TEXT)";
+constexpr const char* finding_lifecycle_table =
+    "CREATE TABLE IF NOT EXISTS finding_lifecycle (resource_id TEXT, provider TEXT NOT NULL, "
+    "status TEXT NOT NULL DEFAULT 'detected', owner_id TEXT, due_at INTEGER, assigned_at INTEGER, "
+    "in_progress_at INTEGER, verified_at INTEGER, closed_at INTEGER, reopen_reason TEXT, evidence_note TEXT, "
+    "created_at INTEGER NOT NULL, updated_at INTEGER NOT NULL, account_id TEXT)";
 
 // In creation order. `scanned_resources` is keyed by the finding's position in its list, not
 // by `id`: several checks of one resource give several findings with the same id.
@@ -46,12 +58,8 @@ constexpr const char* tables[] = {
     "CREATE TABLE IF NOT EXISTS scan_history (id INTEGER PRIMARY KEY, scanned_at INTEGER NOT NULL, "
     "total_waste REAL NOT NULL, resource_count INTEGER NOT NULL, status TEXT DEFAULT 'completed', "
     "results_json TEXT NOT NULL)",
-    "CREATE TABLE IF NOT EXISTS handled_resources (resource_id TEXT PRIMARY KEY, provider TEXT NOT NULL, "
-    "handled_at INTEGER NOT NULL, note TEXT)",
-    "CREATE TABLE IF NOT EXISTS finding_lifecycle (resource_id TEXT PRIMARY KEY, provider TEXT NOT NULL, "
-    "status TEXT NOT NULL DEFAULT 'detected', owner_id TEXT, due_at INTEGER, assigned_at INTEGER, "
-    "in_progress_at INTEGER, verified_at INTEGER, closed_at INTEGER, reopen_reason TEXT, evidence_note TEXT, "
-    "created_at INTEGER NOT NULL, updated_at INTEGER NOT NULL)",
+    handled_resources_table,
+    finding_lifecycle_table,
     "CREATE TABLE IF NOT EXISTS handoff_packages (id TEXT PRIMARY KEY, scope_type TEXT NOT NULL, "
     "audience TEXT NOT NULL, include_sensitive_fields BOOLEAN NOT NULL DEFAULT 0, findings_count INTEGER NOT NULL, "
     "identified_savings_monthly REAL NOT NULL, estimated_co2e_kg_monthly REAL NOT NULL, "
@@ -106,16 +114,21 @@ bool schema_is_current(sql::Connection& connection) {
          check.get<std::int64_t>("tables") == static_cast<std::int64_t>(std::size(tables));
 }
 
+std::unordered_set<std::string> column_names(sql::Connection& connection, std::string_view table) {
+  sql::Statement columns(connection, "SELECT name FROM pragma_table_info(?)");
+  columns.bind(1, table);
+  std::unordered_set<std::string> names;
+  while (columns.step()) names.insert(columns.get<std::string>("name"));
+  return names;
+}
+
 // Files of earlier versions key `scanned_resources` by `id`, which refuses two findings of one
 // resource. The rows move to a table keyed by position, in their stored order. A table of that
 // name with other columns is not ours to rebuild and stays as it is.
 void rekey_scanned_resources(sql::Connection& connection) {
-  sql::Statement columns(connection, "SELECT name FROM pragma_table_info('scanned_resources')");
-  std::unordered_set<std::string> names;
-  while (columns.step()) names.insert(columns.get<std::string>("name"));
   const std::unordered_set<std::string> old_shape = {
       "id", "provider", "region", "resource_type", "details", "estimated_monthly_cost", "scanned_at", "action_type"};
-  if (names != old_shape) return;
+  if (column_names(connection, "scanned_resources") != old_shape) return;
   connection.exec("SAVEPOINT rekey");
   bool ok = connection.try_exec(
       "CREATE TABLE scanned_resources_rekeyed (id TEXT NOT NULL, provider TEXT NOT NULL, region TEXT NOT NULL, "
@@ -128,6 +141,52 @@ void rekey_scanned_resources(sql::Connection& connection) {
       "ALTER TABLE scanned_resources_rekeyed RENAME TO scanned_resources;");
   if (!ok) connection.try_exec("ROLLBACK TO rekey");
   connection.exec("RELEASE rekey");
+}
+
+// The tables keyed by resource id alone in earlier versions, with their columns then.
+struct KeyedByAccount {
+  std::string_view table;
+  const char* create;
+  std::string_view columns;  // those of earlier versions, all copied
+};
+constexpr KeyedByAccount keyed_by_account[] = {
+    {"handled_resources", handled_resources_table, "resource_id, provider, handled_at, note"},
+    {"finding_lifecycle", finding_lifecycle_table,
+     "resource_id, provider, status, owner_id, due_at, assigned_at, in_progress_at, verified_at, closed_at, "
+     "reopen_reason, evidence_note, created_at, updated_at"},
+};
+
+// One row per resource id without an account (as before), and per id, account and provider with
+// one. The account is never stored empty: a row either names one or has none.
+constexpr const char* account_keys[] = {
+    "CREATE UNIQUE INDEX IF NOT EXISTS handled_resources_key ON handled_resources (resource_id, "
+    "IFNULL(account_id, ''), CASE WHEN account_id IS NULL THEN '' ELSE provider END)",
+    "CREATE UNIQUE INDEX IF NOT EXISTS finding_lifecycle_key ON finding_lifecycle (resource_id, "
+    "IFNULL(account_id, ''), CASE WHEN account_id IS NULL THEN '' ELSE provider END)",
+};
+
+// Files of earlier versions key the handled marks and the lifecycle records by resource id
+// alone, so that one account's mark or record replaced another's of the same id. Their rows move,
+// in their stored order and all without an account, to the table as it is now made. A table of
+// that name with other columns is not ours to rebuild and stays as it is.
+void key_by_account(sql::Connection& connection, const KeyedByAccount& keyed) {
+  std::unordered_set<std::string> old_shape;
+  for (std::string_view rest = keyed.columns; !rest.empty();) {
+    const std::size_t comma = rest.find(", ");
+    old_shape.emplace(rest.substr(0, comma));
+    rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 2);
+  }
+  if (column_names(connection, keyed.table) != old_shape) return;
+  const std::string table(keyed.table), columns(keyed.columns);
+  connection.exec("SAVEPOINT key_by_account");
+  const bool ok = connection.try_exec(("ALTER TABLE " + table + " RENAME TO " + table + "_by_id").c_str()) &&
+                  connection.try_exec(keyed.create) &&
+                  connection.try_exec(("INSERT INTO " + table + " (" + columns + ") SELECT " + columns + " FROM " +
+                                       table + "_by_id ORDER BY rowid")
+                                          .c_str()) &&
+                  connection.try_exec(("DROP TABLE " + table + "_by_id").c_str());
+  if (!ok) connection.try_exec("ROLLBACK TO key_by_account");
+  connection.exec("RELEASE key_by_account");
 }
 
 void insert_catalogue(sql::Connection& connection) {
@@ -200,6 +259,8 @@ void prepare_schema(sql::Connection& connection) {
   for (const char* create : tables) connection.exec(create);
   for (const char* migration : migrations) connection.try_exec(migration);
   rekey_scanned_resources(connection);
+  for (const KeyedByAccount& keyed : keyed_by_account) key_by_account(connection, keyed);
+  for (const char* key : account_keys) connection.try_exec(key);
   // The account that found each finding; rows of earlier versions read NULL (no account).
   connection.try_exec("ALTER TABLE scanned_resources ADD COLUMN account_id TEXT");
   connection.try_exec("ALTER TABLE scanned_resources ADD COLUMN account_name TEXT");

@@ -13,6 +13,13 @@ Error decode_error(std::string_view column, std::string_view cause) {
   return Error(text);
 }
 
+bool Error::locked() const {
+  const int primary = sqlite_code_ & 0xff;
+  return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
+bool Error::full() const { return (sqlite_code_ & 0xff) == SQLITE_FULL; }
+
 namespace sql {
 namespace {
 
@@ -59,7 +66,7 @@ Error database_error(int extended_code, std::string_view message) {
   text += std::to_string(extended_code);
   text += ") ";
   text += message;
-  return Error(text);
+  return Error(text, extended_code);
 }
 
 Connection Connection::open(const std::filesystem::path& path) {

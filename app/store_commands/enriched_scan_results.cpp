@@ -10,6 +10,7 @@
 #include "app/jobs/attribution.h"
 #include "app/reports/finding_explanation.h"
 #include "app/store/governance_records.h"
+#include "app/store/rows_by_finding.h"
 #include "app/store/scan_results.h"
 #include "app/store/unix_time.h"
 #include "app/store_commands/store_command.h"
@@ -36,11 +37,8 @@ class Enricher {
   // `findings`: the current findings, in parts.
   Enricher(const store::StorePool& pool, std::int64_t now, std::span<const std::vector<WastedResource>> findings)
       : now_(now),
-        lifecycles_(store::list_finding_lifecycle(pool)),
+        lifecycle_of_(store::list_finding_lifecycle(pool)),
         attribution_(jobs::extract_scan_meta_attribution(store::latest_completed_scan_meta(pool))) {
-    // Looked up by the finding's id exactly as stored: no trimming, case counts.
-    lifecycle_by_id_.reserve(lifecycles_.size());
-    for (const auto& record : lifecycles_) lifecycle_by_id_.emplace(record.resource_id, &record);
     // Findings stored before they named their account read it from the newest scan's attribution,
     // unless another such finding has the same key: the map kept only the last account of a key,
     // and naming it on both would send the cleanup of one into the other's account. Without an
@@ -73,8 +71,9 @@ class Enricher {
       }
     }
     reports::LifecycleFacts facts;
-    if (auto found = lifecycle_by_id_.find(finding.id); found != lifecycle_by_id_.end()) {
-      const store::FindingLifecycleRecord& record = *found->second;
+    // Looked up by the finding's id exactly as stored (no trimming, case counts) and its account.
+    if (const auto* found = lifecycle_of_.find(finding.id, finding.provider, result.account_id)) {
+      const store::FindingLifecycleRecord& record = *found;
       // A past due date counts whatever the status, so a closed finding can still be overdue.
       facts = {.status = record.status,
                .owner_assigned = present(record.owner_id),
@@ -109,9 +108,8 @@ class Enricher {
 
  private:
   std::int64_t now_;
-  std::vector<store::FindingLifecycleRecord> lifecycles_;
+  store::RowsByFinding<store::FindingLifecycleRecord> lifecycle_of_;
   jobs::AttributionMap attribution_;
-  std::unordered_map<std::string_view, const store::FindingLifecycleRecord*> lifecycle_by_id_;
   std::unordered_map<std::string, int> unnamed_keys_;
 };
 

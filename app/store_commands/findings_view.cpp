@@ -557,8 +557,9 @@ std::vector<std::size_t> FindingsView::visible(const FindingFilters& filters,
     if (!search.empty() && p.search_texts[i].find(search) == std::string::npos) return false;
     if (by_owner) {
       static const std::string no_owner;
-      const auto owned = governance.owner_of_finding.find(p.at(i).id);
-      const std::string& owner = owned == governance.owner_of_finding.end() ? no_owner : owned->second;
+      const EnrichedScanResult& finding = p.at(i);
+      const auto* record = governance.lifecycle.find(finding.id, finding.provider, finding.account_id);
+      const std::string& owner = record && record->owner_id ? *record->owner_id : no_owner;
       if (!filters.owner_id.empty() && owner != filters.owner_id) return false;
       if (!filters.org_unit_id.empty()) {
         const auto unit = governance.org_unit_of_owner.find(owner);

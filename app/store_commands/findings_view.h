@@ -14,6 +14,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "app/store/governance_records.h"
+#include "app/store/rows_by_finding.h"
 #include "app/store_commands/enriched_scan_results.h"
 #include "core/json/codec.h"
 #include "core/json/writer.h"
@@ -33,10 +35,10 @@ struct FindingFilters {
   std::string org_unit_id;
 };
 
-// What the owner and org unit filters read: each finding's owner by its lifecycle record, each
-// owner's org unit.
+// What the owner and org unit filters read: each finding's owner by its lifecycle record (that of
+// its account, else the one stored without an account), each owner's org unit.
 struct FindingsGovernance {
-  std::unordered_map<std::string, std::string> owner_of_finding;  // by finding id; "" without owner
+  store::RowsByFinding<store::FindingLifecycleRecord> lifecycle;
   std::unordered_map<std::string, std::optional<std::string>> org_unit_of_owner;
 };
 

@@ -207,9 +207,7 @@ KeptViews<OpenView>& open_views() {
 // The owners and org units as the store holds them now: an owner assigned since the view opened
 // counts for its filters.
 FindingsGovernance read_governance(const store::StorePool& pool) {
-  FindingsGovernance governance;
-  for (store::FindingLifecycleRecord& record : store::list_finding_lifecycle(pool))
-    governance.owner_of_finding.insert_or_assign(std::move(record.resource_id), record.owner_id.value_or(""));
+  FindingsGovernance governance{.lifecycle = store::RowsByFinding(store::list_finding_lifecycle(pool))};
   for (store::FindingOwnerRecord& owner : store::list_finding_owners(pool))
     governance.org_unit_of_owner.insert_or_assign(std::move(owner.id), std::move(owner.org_unit_id));
   return governance;

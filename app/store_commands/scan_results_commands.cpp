@@ -21,8 +21,9 @@ void clear_scan_results_body(const base::AppHandle& app) {
 }
 
 void mark_resource_handled_body(const base::AppHandle& app, std::string id, std::string provider,
-                                std::optional<std::string> note) {
-  with_store(app, [&](const store::StorePool& pool) { store::mark_resource_handled(pool, id, provider, note); });
+                                std::optional<std::string> note, std::optional<std::string> account_id) {
+  with_store(app,
+             [&](const store::StorePool& pool) { store::mark_resource_handled(pool, id, provider, note, account_id); });
 }
 
 }  // namespace veydrin::store_commands

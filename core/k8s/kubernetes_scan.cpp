@@ -1,5 +1,6 @@
 #include "core/k8s/kubernetes_scan.h"
 
+#include <chrono>
 #include <stdexcept>
 
 #include "core/k8s/kubeconfig.h"
@@ -9,7 +10,7 @@
 namespace veydrin::k8s {
 
 CheckResult scan_kubernetes_via_kubectl(const Kubectl& kubectl, const std::filesystem::path& kubeconfig,
-                                        const std::optional<std::string>& context) {
+                                        const std::optional<std::string>& context, std::optional<std::int64_t> now) {
   const auto summary = load_kubeconfig_summary(kubeconfig);
   const auto* active = resolve_active_context(summary, context);
   if (!active) throw std::runtime_error("kubeconfig has no usable context");
@@ -27,7 +28,11 @@ CheckResult scan_kubernetes_via_kubectl(const Kubectl& kubectl, const std::files
   const auto volumes = parse_kubectl_persistent_volumes_json(volumes_text);
   const auto workloads = parse_kubectl_workloads_json(workloads_text);
   const auto services = parse_kubectl_services_json(services_text);
-  return judge_k8s_snapshot(cluster, nodes, volumes, workloads, services);
+  const std::int64_t at =
+      now ? *now
+          : std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+                .count();
+  return judge_k8s_snapshot(cluster, nodes, volumes, workloads, services, at);
 }
 
 }  // namespace veydrin::k8s

@@ -260,6 +260,7 @@ std::vector<K8sPersistentVolumeSnapshot> parse_kubectl_persistent_volumes_json(s
     volume.storage_class = text_at(item, {"spec", "storageClassName"});
     volume.reclaim_policy = text_at(item, {"spec", "persistentVolumeReclaimPolicy"});
     volume.deleting = at(item, {"metadata", "deletionTimestamp"}) != nullptr;
+    volume.last_phase_transition_time = text_at(item, {"status", "lastPhaseTransitionTime"});
     volume.volume_handle = text_at(item, {"spec", "csi", "volumeHandle"});
     if (!volume.volume_handle) volume.volume_handle = text_at(item, {"spec", "awsElasticBlockStore", "volumeID"});
     if (!volume.volume_handle) volume.volume_handle = text_at(item, {"spec", "gcePersistentDisk", "pdName"});

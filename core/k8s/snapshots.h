@@ -74,10 +74,12 @@ struct K8sPersistentVolumeSnapshot {
   std::optional<std::string> storage_class;
   std::optional<std::string> volume_handle;
   bool capacity_known = true;  // the capacity reads as a quantity (not in the JSON form)
-  // Not in the JSON form: spec.persistentVolumeReclaimPolicy (Retain when not given) and whether
-  // the volume is being deleted (metadata.deletionTimestamp).
+  // Not in the JSON form: spec.persistentVolumeReclaimPolicy (Retain when not given), whether
+  // the volume is being deleted (metadata.deletionTimestamp), and when it came into its phase
+  // (status.lastPhaseTransitionTime, RFC 3339; clusters before Kubernetes 1.28 send none).
   std::optional<std::string> reclaim_policy;
   bool deleting = false;
+  std::optional<std::string> last_phase_transition_time;
   bool operator==(const K8sPersistentVolumeSnapshot&) const = default;
 };
 

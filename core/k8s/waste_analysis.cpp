@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "core/json/number_format.h"
+#include "core/net/timestamp.h"
 #include "core/text/utf8.h"
 
 namespace veydrin::k8s {
@@ -27,13 +28,21 @@ std::int64_t saturating_mul(std::int64_t a, std::int64_t b) {  // both at least 
   return a * b;
 }
 
-// Failed (its reclaim failed), Released and kept (Retain: a Delete or Recycle policy is still
-// reclaiming it), or Available and reserved for no claim; never one being deleted.
-bool orphan_candidate(const K8sPersistentVolumeSnapshot& volume) {
-  if (volume.deleting) return false;
+// The advice for a volume, or nullopt when it makes no finding (see the header).
+std::optional<std::string> volume_advice(const K8sPersistentVolumeSnapshot& volume, std::int64_t now) {
+  if (volume.deleting) return std::nullopt;
   const auto phase = text::to_lower_ascii(volume.phase);
-  const bool retained = !volume.reclaim_policy || *volume.reclaim_policy == "Retain";
-  return phase == "failed" || (phase == "released" && retained) || (phase == "available" && !volume.claim_name);
+  if (phase == "failed") return "DELETE";
+  if (phase == "released") {
+    const bool retained = !volume.reclaim_policy || *volume.reclaim_policy == "Retain";
+    return retained ? std::optional<std::string>("REVIEW") : std::nullopt;
+  }
+  if (phase != "available" || volume.claim_name) return std::nullopt;
+  const auto since =
+      volume.last_phase_transition_time ? net::parse_rfc3339(*volume.last_phase_transition_time) : std::nullopt;
+  if (!since) return "REVIEW";
+  if (*since > now - kVolumeLookBackSeconds) return std::nullopt;
+  return "DELETE";
 }
 
 }  // namespace
@@ -77,15 +86,17 @@ std::vector<WastedResource> analyze_k8s_nodes(std::string_view cluster, const st
 }
 
 std::vector<WastedResource> analyze_k8s_persistent_volumes(std::string_view cluster,
-                                                           const std::vector<K8sPersistentVolumeSnapshot>& volumes) {
+                                                           const std::vector<K8sPersistentVolumeSnapshot>& volumes,
+                                                           std::int64_t now) {
   std::vector<WastedResource> out;
   for (const auto& volume : volumes) {
-    if (!orphan_candidate(volume) || volume.capacity_gib < 1) continue;
+    const auto advice = volume_advice(volume, now);
+    if (!advice || volume.capacity_gib < 1) continue;
     out.push_back(finding(std::string(cluster) + "/pv/" + volume.name, "cluster", "K8s Orphan PV",
                           "PersistentVolume '" + volume.name + "' is '" + volume.phase + "' with " +
                               std::to_string(volume.capacity_gib) +
                               " GiB capacity. Validate retention, then delete or recycle backing storage.",
-                          std::max(static_cast<double>(volume.capacity_gib) * 0.08, 1.0), "DELETE"));
+                          std::max(static_cast<double>(volume.capacity_gib) * 0.08, 1.0), *advice));
   }
   return out;
 }
@@ -136,8 +147,8 @@ std::vector<WastedResource> analyze_k8s_services(std::string_view cluster,
 CheckResult judge_k8s_snapshot(std::string_view cluster, const std::vector<K8sNodeSnapshot>& nodes,
                                const std::vector<K8sPersistentVolumeSnapshot>& volumes,
                                const std::vector<K8sWorkloadSnapshot>& workloads,
-                               const std::vector<K8sServiceSnapshot>& services) {
-  CheckResult out(analyze_k8s_snapshot(cluster, nodes, volumes, workloads, services));
+                               const std::vector<K8sServiceSnapshot>& services, std::int64_t now) {
+  CheckResult out(analyze_k8s_snapshot(cluster, nodes, volumes, workloads, services, now));
   constexpr std::string_view unreadable = "not a readable quantity";
   for (const auto& node : nodes) {
     if (!node.in_service) continue;
@@ -147,7 +158,7 @@ CheckResult judge_k8s_snapshot(std::string_view cluster, const std::vector<K8sNo
       out.unjudged.push_back({1, "a pod's request is " + std::string(unreadable), "node '" + node.name + "' requests"});
   }
   for (const auto& volume : volumes)
-    if (orphan_candidate(volume) && !volume.capacity_known)
+    if (volume_advice(volume, now) && !volume.capacity_known)
       out.unjudged.push_back({1, std::string(unreadable), "pv '" + volume.name + "' capacity"});
   return out;
 }
@@ -155,9 +166,9 @@ CheckResult judge_k8s_snapshot(std::string_view cluster, const std::vector<K8sNo
 std::vector<WastedResource> analyze_k8s_snapshot(std::string_view cluster, const std::vector<K8sNodeSnapshot>& nodes,
                                                  const std::vector<K8sPersistentVolumeSnapshot>& volumes,
                                                  const std::vector<K8sWorkloadSnapshot>& workloads,
-                                                 const std::vector<K8sServiceSnapshot>& services) {
+                                                 const std::vector<K8sServiceSnapshot>& services, std::int64_t now) {
   auto out = analyze_k8s_nodes(cluster, nodes);
-  for (auto&& group : {analyze_k8s_persistent_volumes(cluster, volumes), analyze_k8s_workloads(cluster, workloads),
+  for (auto&& group : {analyze_k8s_persistent_volumes(cluster, volumes, now), analyze_k8s_workloads(cluster, workloads),
                        analyze_k8s_services(cluster, services)}) {
     out.insert(out.end(), group.begin(), group.end());
   }

@@ -2,7 +2,8 @@
 // Findings from one cluster snapshot: over-provisioned large nodes, orphaned persistent volumes,
 // workloads short of ready replicas and load-balancer services that seem to serve nothing. All
 // prices are constants; the result lists node, volume, workload and service findings in that
-// order, each group in input order.
+// order, each group in input order. `now` (Unix seconds) dates the volumes' phases.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,7 +18,7 @@ namespace veydrin::k8s {
 std::vector<WastedResource> analyze_k8s_snapshot(std::string_view cluster, const std::vector<K8sNodeSnapshot>& nodes,
                                                  const std::vector<K8sPersistentVolumeSnapshot>& volumes,
                                                  const std::vector<K8sWorkloadSnapshot>& workloads,
-                                                 const std::vector<K8sServiceSnapshot>& services);
+                                                 const std::vector<K8sServiceSnapshot>& services, std::int64_t now);
 
 // The same findings, and the nodes and volumes whose figures could not be read where a rule
 // needs them, unjudged ("node '{name}' allocatable", "node '{name}' requests", "pv '{name}'
@@ -25,13 +26,23 @@ std::vector<WastedResource> analyze_k8s_snapshot(std::string_view cluster, const
 CheckResult judge_k8s_snapshot(std::string_view cluster, const std::vector<K8sNodeSnapshot>& nodes,
                                const std::vector<K8sPersistentVolumeSnapshot>& volumes,
                                const std::vector<K8sWorkloadSnapshot>& workloads,
-                               const std::vector<K8sServiceSnapshot>& services);
+                               const std::vector<K8sServiceSnapshot>& services, std::int64_t now);
 
 // A node whose allocatable or requested figures are unknown, or that is cordoned or NotReady,
 // makes no finding.
 std::vector<WastedResource> analyze_k8s_nodes(std::string_view cluster, const std::vector<K8sNodeSnapshot>& nodes);
+// A volume nothing can claim any more gets DELETE: Failed (its reclaim failed), or Available,
+// reserved for no claim, and so since before the look-back (lastPhaseTransitionTime). One that
+// may still hold a claimant's data gets REVIEW: Released and kept (Retain keeps the data for
+// manual reclamation), or Available in a cluster that dates no phase. A Released volume whose
+// Delete or Recycle policy is reclaiming it, one being deleted, and one that became Available
+// within the look-back make no finding.
 std::vector<WastedResource> analyze_k8s_persistent_volumes(std::string_view cluster,
-                                                           const std::vector<K8sPersistentVolumeSnapshot>& volumes);
+                                                           const std::vector<K8sPersistentVolumeSnapshot>& volumes,
+                                                           std::int64_t now);
+
+// How long a volume stays Available, unclaimed, before it reads as left over.
+inline constexpr std::int64_t kVolumeLookBackSeconds = 7 * 86'400;
 std::vector<WastedResource> analyze_k8s_workloads(std::string_view cluster,
                                                   const std::vector<K8sWorkloadSnapshot>& workloads);
 std::vector<WastedResource> analyze_k8s_services(std::string_view cluster,

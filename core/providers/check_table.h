@@ -5,13 +5,16 @@
 // A row holds the rule its findings come under (with the catalogue's texts), the check, its
 // place in each sequence and what its step announces; rows stand in the order the rule catalogue
 // seeds their rules, which reads them through rules_of(). Where one rule gates two checks, the
-// second row names the rule by its id alone, right below the row that catalogues it.
+// second row names the rule by its id alone, right below the row that catalogues it. The last
+// member says what a confirmed cleanup does with the row's findings, so the cleanup of a kind
+// is chosen where the check that makes it is declared.
 #include <algorithm>
 #include <array>
 #include <cstddef>
 #include <exception>
 #include <iterator>
 #include <span>
+#include <string>
 #include <string_view>
 #include <type_traits>
 #include <vector>
@@ -77,6 +80,51 @@ struct StepTexts {
   std::string_view api = {};
 };
 
+// What a cleanup operation did with one finding: cleaned it, or left it with the reason in the
+// user's words ("in use: attached to i-0abc", "no longer found"). A refusal of the provider throws
+// its text (net::Error / std::runtime_error) and is a failure.
+struct CleanupResult {
+  bool cleaned = false;
+  std::string reason;  // why it was left; empty when cleaned
+};
+
+// One kind of finding a confirmed cleanup can remove: the display text its check writes
+// (`resource_type`, compared exactly) and the operation. The operation reads the resource again
+// in the finding's own account and region (the scanner it is given is made for them), runs the
+// check's own judgement on what it reads, and deletes only when that still gives DELETE.
+template <class Scanner>
+struct CleanupOperation {
+  std::string_view resource_type;
+  CleanupResult (*clean)(const Scanner& scanner, const WastedResource& finding);
+};
+
+// The two answers of a row without an operation (see RowCleanup).
+struct NoDeleteAdvice {};
+struct NoCleanupOperation {};
+inline constexpr NoDeleteAdvice kNoDeleteAdvice{};
+inline constexpr NoCleanupOperation kNoCleanupOperation{};
+
+// What a confirmed cleanup does with a row's findings, one of:
+//   kNoDeleteAdvice      its findings never carry DELETE advice
+//   kNoCleanupOperation  they may carry DELETE, but nothing here deletes them ("not offered")
+//   a CleanupOperation   DELETE findings are cleaned by it
+// It has no default, so a row without it does not build.
+template <class Scanner>
+class RowCleanup {
+ public:
+  constexpr RowCleanup(NoDeleteAdvice) {}                            // NOLINT: rows name the constants
+  constexpr RowCleanup(NoCleanupOperation) : gives_delete_(true) {}  // NOLINT: as above
+  constexpr RowCleanup(const CleanupOperation<Scanner>& operation)   // NOLINT: as above
+      : gives_delete_(true), operation_(&operation) {}
+
+  constexpr bool gives_delete() const { return gives_delete_; }
+  constexpr const CleanupOperation<Scanner>* operation() const { return operation_; }  // null when none
+
+ private:
+  bool gives_delete_ = false;
+  const CleanupOperation<Scanner>* operation_ = nullptr;
+};
+
 template <class Scanner>
 struct CheckRow {
   using ScannerType = Scanner;
@@ -85,7 +133,8 @@ struct CheckRow {
   ScannerCheck<Scanner> check;
   std::size_t scan_position;  // its place in the whole scan, from 1; 0: not part of it
   std::size_t step_position;  // its place among the scan's steps, from 1; 0: not a step
-  StepTexts step = {};
+  StepTexts step;
+  RowCleanup<Scanner> cleanup;
 };
 
 // The rules a table catalogues, in its rows' order, read as a span.
@@ -131,6 +180,44 @@ constexpr bool positions_are_in_sequence(const CheckRow<Scanner> (&table)[N]) {
     }
   }
   return true;
+}
+
+// Whether the operations a table's rows name are whole and tell their kinds apart: each has a
+// kind and a function, and no two different operations clean the same kind (two rows may share
+// one operation).
+template <class Scanner, std::size_t N>
+constexpr bool cleanup_kinds_are_distinct(const CheckRow<Scanner> (&table)[N]) {
+  for (const auto& row : table) {
+    const CleanupOperation<Scanner>* operation = row.cleanup.operation();
+    if (!operation) continue;
+    if (operation->resource_type.empty() || !operation->clean) return false;
+    for (const auto& other : table)
+      if (other.cleanup.operation() && other.cleanup.operation() != operation &&
+          other.cleanup.operation()->resource_type == operation->resource_type)
+        return false;
+  }
+  return true;
+}
+
+// The cleanup of a finding's kind (`resource_type`, compared exactly) among the operations a
+// table's rows name; null when none cleans it.
+template <class Scanner, std::size_t N>
+constexpr const CleanupOperation<Scanner>* cleanup_operation_of(const CheckRow<Scanner> (&table)[N],
+                                                                std::string_view resource_type) {
+  for (const auto& row : table)
+    if (row.cleanup.operation() && row.cleanup.operation()->resource_type == resource_type)
+      return row.cleanup.operation();
+  return nullptr;
+}
+
+// The kinds a table's operations clean, each once, in the rows' order.
+template <class Scanner, std::size_t N>
+std::vector<std::string_view> cleanup_kinds_of(const CheckRow<Scanner> (&table)[N]) {
+  std::vector<std::string_view> kinds;
+  for (const auto& row : table)
+    if (row.cleanup.operation() && std::ranges::find(kinds, row.cleanup.operation()->resource_type) == kinds.end())
+      kinds.push_back(row.cleanup.operation()->resource_type);
+  return kinds;
 }
 
 // The rows that take part in a sequence (`position` is scan_position or step_position), by

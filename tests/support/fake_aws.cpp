@@ -99,7 +99,8 @@ std::string ec2_instances_xml(const std::vector<std::pair<std::string, std::stri
   for (const auto& [id, type] : id_and_type) {
     xml += "<item><instanceId>" + id + "</instanceId>";
     if (!type.empty()) xml += "<instanceType>" + type + "</instanceType>";
-    xml += "<instanceState><name>running</name></instanceState></item>";
+    xml +=
+        "<instanceState><name>running</name></instanceState><launchTime>2023-06-01T00:00:00.000Z</launchTime></item>";
   }
   xml += "</instancesSet></item></reservationSet>";
   if (!next_token.empty()) xml += "<nextToken>" + next_token + "</nextToken>";

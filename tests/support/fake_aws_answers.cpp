@@ -47,7 +47,9 @@ std::string ec2_instance_states_xml(const std::vector<FakeInstance>& instances, 
   for (const auto& i : instances)
     items.push_back(
         element("instanceId", i.id) + element("imageId", i.image_id) +
-        (i.state.empty() ? "" : "<instanceState><code>0</code><name>" + i.state + "</name></instanceState>"));
+        (i.state.empty() ? "" : "<instanceState><code>0</code><name>" + i.state + "</name></instanceState>") +
+        (i.state == "stopped" ? "<reason>User initiated (2023-06-02 10:00:00 GMT)</reason>" : "") +
+        "<launchTime>2023-06-01T00:00:00.000Z</launchTime>");
   std::string xml = "<DescribeInstancesResponse><requestId>r</requestId><reservationSet><item><instancesSet>";
   for (const auto& item : items) xml += "<item>" + item + "</item>";
   return xml + "</instancesSet></item></reservationSet>" + element("nextToken", next_token) +

@@ -106,7 +106,7 @@ FakeResponse FakeS3Store::listing(const FakeAwsCall& call) {
 }
 
 FakeResponse FakeS3Store::bucket_answer(const FakeBucket& bucket, const FakeAwsCall& call) const {
-  for (const char* kind : {"list-type", "lifecycle", "uploads", "versions", "website"}) {
+  for (const char* kind : {"list-type", "lifecycle", "uploads", "versions", "website", "replication", "logging"}) {
     if (!has_param(call, kind)) continue;
     if (auto it = bucket.answers.find(kind); it != bucket.answers.end()) return it->second;
   }
@@ -135,6 +135,28 @@ FakeResponse FakeS3Store::bucket_answer(const FakeBucket& bucket, const FakeAwsC
     return xml_answer(
         "<WebsiteConfiguration><RedirectAllRequestsTo><HostName>example.com</HostName>"
         "</RedirectAllRequestsTo></WebsiteConfiguration>");
+  }
+  if (has_param(call, "replication")) {
+    if (bucket.replication_destinations.empty())
+      return FakeResponse::text(404,
+                                "<Error><Code>ReplicationConfigurationNotFoundError</Code><Message>The replication "
+                                "configuration was not found</Message></Error>",
+                                "application/xml");
+    std::string body = "<ReplicationConfiguration><Role>arn:aws:iam::123456789012:role/replication</Role>";
+    for (std::size_t i = 0; i < bucket.replication_destinations.size(); ++i)
+      body += "<Rule><ID>rule" + std::to_string(i) + "</ID><Priority>" + std::to_string(i + 1) +
+              "</Priority><Status>Enabled</Status><Filter><Prefix></Prefix></Filter><Destination><Bucket>" +
+              bucket.replication_destinations[i] +
+              "</Bucket></Destination><DeleteMarkerReplication><Status>Disabled</Status></DeleteMarkerReplication>"
+              "</Rule>";
+    return xml_answer(body + "</ReplicationConfiguration>");
+  }
+  if (has_param(call, "logging")) {
+    std::string body = "<BucketLoggingStatus xmlns=\"http://s3.amazonaws.com/doc/2006-03-01/\">";
+    if (bucket.logging_target)
+      body += "<LoggingEnabled><TargetBucket>" + *bucket.logging_target +
+              "</TargetBucket><TargetPrefix>logs/</TargetPrefix></LoggingEnabled>";
+    return xml_answer(body + "</BucketLoggingStatus>");
   }
   if (has_param(call, "uploads")) {
     const std::size_t first = resume_after(call);

@@ -1,6 +1,7 @@
 #pragma once
 // Follows the S3 API of botocore's s3 2006-03-01 model (ListBuckets, ListObjectsV2, ListObjectVersions,
-// ListMultipartUploads, GetBucketLifecycleConfiguration, GetBucketWebsite).
+// ListMultipartUploads, GetBucketLifecycleConfiguration, GetBucketWebsite, GetBucketReplication,
+// GetBucketLogging).
 // An S3-compatible store on the fake AWS endpoint (every request's signature checked): buckets
 // with objects, lifecycle rules, multipart uploads and versions, answered at path-style paths
 // under an optional path prefix. Answers honour max-keys and max-uploads as S3 does, and page on
@@ -33,8 +34,12 @@ struct FakeBucket {
   std::vector<FakeVersion> versions;
   std::vector<FakeVersion> delete_markers;
   bool website = false;  // false: NoSuchWebsiteConfiguration
+  // Each replication rule's Destination Bucket, as written (AWS writes an ARN); none:
+  // ReplicationConfigurationNotFoundError.
+  std::vector<std::string> replication_destinations;
+  std::optional<std::string> logging_target;  // LoggingEnabled TargetBucket; nullopt: logging off
   // A scripted answer in place of one request kind: "list-type", "lifecycle", "uploads",
-  // "versions" or "website".
+  // "versions", "website", "replication" or "logging".
   std::map<std::string, FakeResponse> answers;
 };
 

@@ -100,7 +100,8 @@ ProofTable read_proof_table(const std::string& relative_path, const std::filesys
     }
     if (is_separator(cells)) continue;
     ProofRow proof_row{cells[0], ProofMark::not_about_use, cells[2], line};
-    const auto mark = std::ranges::find(kMarks, std::string_view(cells[1]), &std::pair<std::string_view, ProofMark>::first);
+    const auto mark =
+        std::ranges::find(kMarks, std::string_view(cells[1]), &std::pair<std::string_view, ProofMark>::first);
     if (mark == kMarks.end()) fail(line, "unknown mark \"" + cells[1] + "\"");
     proof_row.mark = mark->second;
     if (proof_row.member.empty()) fail(line, "a row without its member");
@@ -116,6 +117,15 @@ ProofTable read_proof_table(const std::string& relative_path, const std::filesys
   for (const auto& [key, member] : headers)
     if ((table.*member).empty()) throw std::runtime_error(relative_path + ": no \"- " + std::string(key) + ":\" line");
   if (table.rows.empty()) throw std::runtime_error(relative_path + ": no member rows");
+  std::string_view rest = table.rule;
+  while (true) {
+    const auto comma = rest.find(',');
+    const auto id = trimmed(rest.substr(0, comma));
+    if (id.empty()) throw std::runtime_error(relative_path + ": an empty rule id in \"" + table.rule + "\"");
+    table.rules.emplace_back(id);
+    if (comma == std::string_view::npos) break;
+    rest.remove_prefix(comma + 1);
+  }
   return table;
 }
 
@@ -148,17 +158,17 @@ void ProofRun::judge(const CheckResult& result, const std::vector<std::string>& 
     for (const WastedResource& f : result.found) {
       if (f.id != id) continue;
       EXPECT_NE(f.action_type, "DELETE") << table_.path << ":" << row->line << ": " << row->member << " ("
-                                         << mark_name(row->mark) << ") fed by " << id << " still gets DELETE: "
-                                         << f.details;
+                                         << mark_name(row->mark) << ") fed by " << id
+                                         << " still gets DELETE: " << f.details;
       EXPECT_NE(row->mark, ProofMark::passing_state)
           << table_.path << ":" << row->line << ": " << row->member << " is a passing state, yet " << id
           << " is a finding (" << f.action_type << ": " << f.details << ")";
     }
     if (row->mark == ProofMark::passing_state) {
       for (const Unjudged& u : result.unjudged)
-        EXPECT_FALSE(names_resource(u, id)) << table_.path << ":" << row->line << ": " << row->member
-                                            << " is a passing state, yet " << id << " is a failure record: "
-                                            << u.request << ": " << u.reason;
+        EXPECT_FALSE(names_resource(u, id))
+            << table_.path << ":" << row->line << ": " << row->member << " is a passing state, yet " << id
+            << " is a failure record: " << u.request << ": " << u.reason;
     }
   }
 }

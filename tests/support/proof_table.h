@@ -7,7 +7,7 @@
 //
 // A table is a Markdown file beside the table test (`<provider>/proof/<rule_id>.proof.md`):
 //
-//   - rule: aws_nat_idle
+//   - rule: aws_nat_idle             (several rules one check serves: "wasabi_x, minio_x")
 //   - check: scan_idle_nat_gateways
 //   - description: Amazon EC2 API Reference, API version 2016-11-15 (NatGateway)
 //   - unused: nat-0unused
@@ -39,8 +39,9 @@ struct ProofRow {
 };
 
 struct ProofTable {
-  std::string path;  // relative to the source tree, as tests name it
-  std::string rule;
+  std::string path;                // relative to the source tree, as tests name it
+  std::string rule;                // as written: one rule id, or several that one judgement serves
+  std::vector<std::string> rules;  // those ids, split at ", "
   std::string check;
   std::string description;
   std::string unused;  // the finding id of the one truly unused resource

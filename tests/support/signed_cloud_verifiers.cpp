@@ -94,8 +94,8 @@ std::string bucket_resource(const FakeRequest& request, std::string_view service
   bool service_host = first == service_label || first.starts_with(std::string(service_label) + "-");
   std::string resource = service_host ? std::string(request.path) : "/" + first + request.path;
   static const std::set<std::string, std::less<>> kSubResources = {
-      "acl",     "cors",     "delete",  "lifecycle", "location",   "logging",  "policy", "stat",
-      "tagging", "uploadId", "uploads", "versionId", "versioning", "versions", "website"};
+      "acl",  "cors",    "delete",   "lifecycle", "location",  "logging",    "policy",   "replication",
+      "stat", "tagging", "uploadId", "uploads",   "versionId", "versioning", "versions", "website"};
   std::vector<std::string> kept;
   for (std::size_t start = 0; start < request.query.size();) {
     std::size_t end = std::min(request.query.find('&', start), request.query.size());

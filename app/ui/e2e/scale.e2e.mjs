@@ -193,11 +193,19 @@ export const tests = [
         "every finding of the pack has its explanation",
       );
 
+      // The account holds AWS snapshots alone, a kind the back end's cleanup takes.
+      const offers = await ipc(page, "get_cleanup_offers");
+      const offered = (f) =>
+        offers.some((o) => o.provider === f.provider && o.resource_type === f.resource_type);
+      const inAccount = findings.filter((f) => f.details.includes(`${ACCOUNT},`));
+      assert.equal(inAccount.filter(offered).length, IN_ACCOUNT);
       await page.getByRole("button", { name: "Generate Plan" }).click();
       const plan = page.getByTestId("plan-review");
       await plan
         .getByTestId("plan-scope")
-        .filter({ hasText: `${IN_ACCOUNT} of ${IN_ACCOUNT} selected findings will run` })
+        .filter({
+          hasText: `${IN_ACCOUNT} of ${IN_ACCOUNT} selected findings will be deleted; not offered here: 0 `,
+        })
         .waitFor();
       assert.equal(await plan.locator("[data-plan-id]").count(), PAGE_ROWS);
       await plan
@@ -210,10 +218,21 @@ export const tests = [
       await waitForFile(downloads, /^execution_plan_.*\.pdf$/);
 
       // The cleanup gets every selected finding; the back end's answer is stood in for, so that
-      // nothing is sent to a cloud.
-      await page.route("**/ipc/confirm_cleanup", (route) =>
-        route.fulfill({ contentType: "application/json", body: "null" }),
-      );
+      // nothing is sent to a cloud: every one is cleaned.
+      await page.route("**/ipc/confirm_cleanup", (route) => {
+        const resources = JSON.parse(route.request().postData()).resources;
+        const outcomes = resources.map((f) => ({ id: f.id, outcome: "cleaned", reason: "" }));
+        const totals = {
+          total_savings: 0,
+          wasted_resource_count: 0,
+          cleanup_count: 0,
+          history: [],
+        };
+        route.fulfill({
+          contentType: "application/json",
+          body: JSON.stringify({ ...totals, outcomes }),
+        });
+      });
       const cleanup = page.waitForRequest("**/ipc/confirm_cleanup");
       await page.getByRole("button", { name: "Execute via API" }).click();
       await page.getByRole("button", { name: "Execute Cleanup" }).click();

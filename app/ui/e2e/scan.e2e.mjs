@@ -251,17 +251,18 @@ export const tests = [
 
       await page.getByText("Loading resources...").waitFor({ state: "detached" });
       const findings = await ipc(page, "get_enriched_scan_results");
-      const volume = findings.find((f) => f.id === motoIds.volume);
+      // The address on nothing: what moto made minutes ago is otherwise within the look-back.
+      const volume = findings.find((f) => f.id === motoIds.address);
       assert.equal(volume?.action_type, "DELETE");
       assert.equal(volume.account_name, "AWS (café-dev)");
       const others = findings.filter((f) => f.id !== volume.id).map((f) => f.id);
-      assert.ok(others.length > 0, "the scan found more than the volume");
+      assert.ok(others.length > 0, "the scan found more than the address");
       await rowCheckbox(page, volume.id).check();
       await page.getByRole("button", { name: "Generate Plan" }).click();
       const plan = page.getByTestId("plan-review");
       await plan
         .getByTestId("plan-scope")
-        .filter({ hasText: "1 of 1 selected findings will run" })
+        .filter({ hasText: "1 of 1 selected findings will be deleted; not offered here: 0 " })
         .waitFor();
       await shoot(page, outDir, "plan-review");
       await page.getByRole("button", { name: "Execute via API" }).click();
@@ -282,7 +283,7 @@ export const tests = [
           encoding: "utf8",
         }),
       );
-      assert.ok(!left.includes("volume"), `the volume is gone from moto (left: ${left})`);
+      assert.ok(!left.includes("address"), `the address is gone from moto (left: ${left})`);
     },
   ],
   [
@@ -487,7 +488,7 @@ export const tests = [
       await page.getByRole("button", { name: "Generate Plan" }).click();
       await page
         .getByTestId("plan-scope")
-        .filter({ hasText: "0 of 1 selected findings will run" })
+        .filter({ hasText: "0 of 1 selected findings will be deleted; not offered here: 0 " })
         .waitFor();
       await page.getByRole("button", { name: "Download PDF" }).click();
       const plan = pdfText(await waitForFile(downloads, /^execution_plan_\d{4}-\d{2}-\d{2}\.pdf$/));

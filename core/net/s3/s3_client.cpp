@@ -140,12 +140,18 @@ S3BucketListing read_bucket_listing(std::string_view body) {
 
 namespace {
 
-// One ListBuckets answer; anything but a ListAllMyBucketsResult is unreadable.
-pugi::xml_node bucket_listing_root(const XmlDoc& doc) {
+// The root of an operation's answer. A 2xx answer that is empty or of another root element (a
+// proxy's page, another operation's answer) is no answer to this one: read as one, it would list
+// nothing and a bucket in use would look empty.
+pugi::xml_node answer_root(const XmlDoc& doc, const char* operation, const char* root_name) {
   auto root = doc->document_element();
-  if (std::strcmp(root.name(), "ListAllMyBucketsResult") != 0)
-    throw Error(ErrorKind::response, "S3 ListBuckets: the answer is not a bucket listing");
+  if (std::strcmp(root.name(), root_name) != 0)
+    throw Error(ErrorKind::response, std::string("S3 ") + operation + ": the answer is not a " + root_name);
   return root;
+}
+
+pugi::xml_node bucket_listing_root(const XmlDoc& doc) {
+  return answer_root(doc, "ListBuckets", "ListAllMyBucketsResult");
 }
 
 }  // namespace
@@ -193,7 +199,7 @@ S3ObjectPage S3Client::list_objects_v2(const std::string& bucket, const S3ListOb
   if (request.max_keys) query.emplace_back("max-keys", std::to_string(*request.max_keys));
   if (request.prefix) query.emplace_back("prefix", *request.prefix);
   XmlDoc doc = call("ListObjectsV2", "GET", bucket, "", query);
-  auto root = doc->document_element();
+  auto root = answer_root(doc, "ListObjectsV2", "ListBucketResult");
   S3ObjectPage page;
   for (auto c : root.children("Contents")) {
     page.has_contents = true;
@@ -208,7 +214,7 @@ S3ObjectPage S3Client::list_objects_v2(const std::string& bucket, const S3ListOb
 std::vector<S3LifecycleRule> S3Client::get_bucket_lifecycle_configuration(const std::string& bucket) const {
   XmlDoc doc = call("GetBucketLifecycleConfiguration", "GET", bucket, "", {{"lifecycle", ""}});
   std::vector<S3LifecycleRule> rules;
-  for (auto r : doc->document_element().children("Rule"))
+  for (auto r : answer_root(doc, "GetBucketLifecycleConfiguration", "LifecycleConfiguration").children("Rule"))
     rules.push_back({child_text(r, "ID"), child_text(r, "Status")});
   return rules;
 }
@@ -234,7 +240,7 @@ S3VersionPage S3Client::list_object_versions(const std::string& bucket, const S3
   if (request.max_keys) query.emplace_back("max-keys", std::to_string(*request.max_keys));
   if (request.version_id_marker) query.emplace_back("version-id-marker", *request.version_id_marker);
   XmlDoc doc = call("ListObjectVersions", "GET", bucket, "", query);
-  auto root = doc->document_element();
+  auto root = answer_root(doc, "ListObjectVersions", "ListVersionsResult");
   S3VersionPage page;
   for (auto node : root.children("Version")) page.versions.push_back(read_version(node));
   for (auto node : root.children("DeleteMarker")) page.delete_markers.push_back(read_version(node));
@@ -250,7 +256,7 @@ S3UploadPage S3Client::list_multipart_uploads(const std::string& bucket, const S
   if (request.max_uploads) query.emplace_back("max-uploads", std::to_string(*request.max_uploads));
   if (request.upload_id_marker) query.emplace_back("upload-id-marker", *request.upload_id_marker);
   XmlDoc doc = call("ListMultipartUploads", "GET", bucket, "", query);
-  auto root = doc->document_element();
+  auto root = answer_root(doc, "ListMultipartUploads", "ListMultipartUploadsResult");
   S3UploadPage page;
   for (auto node : root.children("Upload"))
     page.uploads.push_back({node.child("Key").text().as_string(), node.child("UploadId").text().as_string(),

@@ -32,19 +32,15 @@ CheckResult AkamaiScanner::normalize_result(CheckResult result) {
   return result;
 }
 
-std::vector<WastedResource> AkamaiScanner::scan_instances() const {
-  return normalize_provider(inner_.scan_instances());
-}
-std::vector<WastedResource> AkamaiScanner::scan_volumes() const { return normalize_provider(inner_.scan_volumes()); }
-std::vector<WastedResource> AkamaiScanner::scan_ips() const { return normalize_provider(inner_.scan_ips()); }
+CheckResult AkamaiScanner::scan_instances() const { return normalize_result(inner_.scan_instances()); }
+CheckResult AkamaiScanner::scan_volumes() const { return normalize_result(inner_.scan_volumes()); }
+CheckResult AkamaiScanner::scan_ips() const { return normalize_result(inner_.scan_ips()); }
 CheckResult AkamaiScanner::scan_nodebalancers() const { return normalize_result(inner_.scan_nodebalancers()); }
-std::vector<WastedResource> AkamaiScanner::scan_snapshots() const {
-  return normalize_provider(inner_.scan_snapshots());
-}
+CheckResult AkamaiScanner::scan_snapshots() const { return normalize_result(inner_.scan_snapshots()); }
 CheckResult AkamaiScanner::scan_oversized_instances() const {
   return normalize_result(inner_.scan_oversized_instances());
 }
-std::vector<WastedResource> AkamaiScanner::scan_buckets() const { return normalize_provider(inner_.scan_buckets()); }
+CheckResult AkamaiScanner::scan_buckets() const { return normalize_result(inner_.scan_buckets()); }
 
 std::vector<WastedResource> AkamaiScanner::scan() const { return run_whole_scan(*this, kChecks); }
 

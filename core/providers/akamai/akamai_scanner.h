@@ -20,13 +20,13 @@ class AkamaiScanner {
 
   // Each runs the Linode check of the same name and renames its findings; a failure is the
   // Linode check's, unchanged.
-  std::vector<WastedResource> scan_instances() const;
-  std::vector<WastedResource> scan_volumes() const;
-  std::vector<WastedResource> scan_ips() const;
+  CheckResult scan_instances() const;
+  CheckResult scan_volumes() const;
+  CheckResult scan_ips() const;
   CheckResult scan_nodebalancers() const;
-  std::vector<WastedResource> scan_snapshots() const;
+  CheckResult scan_snapshots() const;
   CheckResult scan_oversized_instances() const;
-  std::vector<WastedResource> scan_buckets() const;
+  CheckResult scan_buckets() const;
   // Every check in order; a failing check adds nothing and never fails the whole.
   std::vector<WastedResource> scan() const;
 

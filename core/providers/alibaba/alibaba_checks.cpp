@@ -22,6 +22,7 @@ using signed_api::names_something;
 using signed_api::text_at;
 
 constexpr std::string_view kEcsVersion = "2014-05-26";
+constexpr std::string_view kVpcVersion = "2016-04-28";
 constexpr std::string_view kSlbVersion = "2014-05-15";
 constexpr std::string_view kRdsVersion = "2014-08-15";
 constexpr std::int64_t kSnapshotAgeSeconds = 15'552'000;
@@ -102,123 +103,171 @@ std::optional<double> parse_rds_performance_sum(const json::Value& reply) {
   return sum;
 }
 
-std::vector<WastedResource> AlibabaScanner::scan_disks() const {
-  std::vector<WastedResource> out;
-  for_each_page(settings_.ecs_host, kEcsVersion, "DescribeDisks", {{"Status", "Available"}}, {"Disks", "Disk"},
-                "TotalCount", "PageSize", [&](const json::Value& disks) {
-                  for (const auto& disk : disks) {
-                    // Only an Available disk that names no instance, attachment, mount or lock.
-                    if (text_at(disk, {"Status"}) != "Available" || names_something(disk, {"InstanceId"}) ||
-                        array_length(disk, {"Attachments", "Attachment"}) > 0 ||
-                        array_length(disk, {"MountInstances", "MountInstance"}) > 0 ||
-                        array_length(disk, {"OperationLocks", "OperationLock"}) > 0)
-                      continue;
-                    double size = signed_api::number_at(disk, {"Size"}).value_or(0.0);
-                    std::string category = text_at(disk, {"Category"}, "cloud_efficiency");
-                    double rate = category.find("ssd") != std::string::npos ? 0.14 : 0.05;
-                    out.push_back(finding(text_at(disk, {"DiskId"}, "unknown"), region_id_, "ECS Disk",
-                                          "Orphaned " + signed_api::shortest_decimal(size) + "GB (" + category + ")",
-                                          size * rate));
-                  }
-                });
+CheckResult AlibabaScanner::scan_disks() const {
+  CheckResult out;
+  for_each_page(
+      settings_.ecs_host, kEcsVersion, "DescribeDisks", {{"Status", "Available"}}, {"Disks", "Disk"}, "TotalCount",
+      "PageSize", [&](const json::Value& disks) {
+        for (const auto& disk : disks) {
+          // Only an Available disk that names no instance, attachment, mount or lock.
+          if (text_at(disk, {"Status"}) != "Available" || names_something(disk, {"InstanceId"}) ||
+              array_length(disk, {"Attachments", "Attachment"}) > 0 ||
+              array_length(disk, {"MountInstances", "MountInstance"}) > 0 ||
+              signed_api::integer_at(disk, {"MountInstanceNum"}).value_or(0) > 0 ||
+              array_length(disk, {"OperationLocks", "OperationLock"}) > 0)
+            continue;
+          double size = signed_api::number_at(disk, {"Size"}).value_or(0.0);
+          std::string category = text_at(disk, {"Category"}, "cloud_efficiency");
+          double rate = category.find("ssd") != std::string::npos ? 0.14 : 0.05;
+          const bool prepaid = text_at(disk, {"DiskChargeType"}) == "PrePaid";
+          out.found.push_back(finding(text_at(disk, {"DiskId"}, "unknown"), region_id_, "ECS Disk",
+                                      "Orphaned " + signed_api::shortest_decimal(size) + "GB (" + category + ")" +
+                                          (prepaid ? signed_api::prepaid_term(text_at(disk, {"ExpiredTime"})) : ""),
+                                      size * rate, prepaid ? "REVIEW" : "DELETE"));
+        }
+      });
   return out;
 }
 
-std::vector<WastedResource> AlibabaScanner::scan_eips() const {
-  std::vector<WastedResource> out;
-  for_each_page(settings_.ecs_host, kEcsVersion, "DescribeEipAddresses", {{"Status", "Available"}},
-                {"EipAddresses", "EipAddress"}, "TotalCount", "PageSize", [&](const json::Value& eips) {
-                  for (const auto& eip : eips) {
-                    // Only an Available address that names no instance and carries no lock.
-                    if (text_at(eip, {"Status"}) != "Available" || names_something(eip, {"InstanceId"}) ||
-                        array_length(eip, {"OperationLocks", "LockReason"}) > 0)
-                      continue;
-                    out.push_back(finding(text_at(eip, {"AllocationId"}, "unknown"), region_id_, "EIP",
-                                          "Unattached IP: " + text_at(eip, {"IpAddress"}), 2.5));
-                  }
-                });
+namespace {
+
+// A refusal of the address listing that names a missing permission: the key needs the VPC read
+// permission, which the ECS policies do not grant.
+bool is_permission_refusal(const net::Error& e) {
+  return e.kind() == net::ErrorKind::service &&
+         (e.code().starts_with("Forbidden") || e.code().starts_with("NoPermission"));
+}
+
+}  // namespace
+
+CheckResult AlibabaScanner::scan_eips() const {
+  CheckResult out;
+  try {
+    for_each_page(
+        settings_.vpc_host, kVpcVersion, "DescribeEipAddresses", {{"Status", "Available"}},
+        {"EipAddresses", "EipAddress"}, "TotalCount", "PageSize", [&](const json::Value& eips) {
+          for (const auto& eip : eips) {
+            // Only an Available address that names nothing it serves, carries no lock, is not
+            // protected from release, not locked for an overdue payment and not made and kept by
+            // another cloud service.
+            if (text_at(eip, {"Status"}) != "Available" || names_something(eip, {"InstanceId"}) ||
+                names_something(eip, {"PrivateIpAddress"}) || names_something(eip, {"VpcId"}) ||
+                array_length(eip, {"OperationLocks", "LockReason"}) > 0 || at(eip, {"DeletionProtection"}) == true ||
+                text_at(eip, {"BusinessStatus"}, "Normal") != "Normal" ||
+                signed_api::integer_at(eip, {"ServiceManaged"}).value_or(0) != 0)
+              continue;
+            const bool prepaid = text_at(eip, {"ChargeType"}) == "PrePaid";
+            out.found.push_back(finding(text_at(eip, {"AllocationId"}, "unknown"), region_id_, "EIP",
+                                        "Unattached IP: " + text_at(eip, {"IpAddress"}) +
+                                            (prepaid ? signed_api::prepaid_term(text_at(eip, {"ExpiredTime"})) : ""),
+                                        2.5, prepaid ? "REVIEW" : "DELETE"));
+          }
+        });
+  } catch (const net::Error& e) {
+    if (!is_permission_refusal(e)) throw;
+    std::string detail = e.what();
+    if (const std::string kind = std::string(e.short_text()) + ": "; detail.starts_with(kind))
+      detail.erase(0, kind.size());
+    throw net::Error(e.kind(),
+                     detail +
+                         " (the key needs the VPC read permission vpc:DescribeEipAddresses, as in the "
+                         "AliyunVPCReadOnlyAccess policy)",
+                     e.status(), e.code());
+  }
   return out;
 }
 
 CheckResult AlibabaScanner::scan_snapshots() const {
   CheckResult out;
   std::optional<std::int64_t> limit;
-  for_each_page(
-      settings_.ecs_host, kEcsVersion, "DescribeSnapshots", {{"Status", "accomplished"}}, {"Snapshots", "Snapshot"},
-      "TotalCount", "PageSize", [&](const json::Value& snapshots) {
-        if (!limit) limit = settings_.seams.now() - kSnapshotAgeSeconds;
-        for (const auto& snapshot : snapshots) {
-          auto created = net::parse_rfc3339(text_at(snapshot, {"CreationTime"}));
-          if (!created || *created >= *limit) continue;
-          const std::string id = text_at(snapshot, {"SnapshotId"}, "unknown");
-          const std::string status = text_at(snapshot, {"Status"});
-          const std::string usage = text_at(snapshot, {"Usage"});
-          if (status.empty() || usage.empty()) {
-            add_unjudged(out.unjudged, id, "status and usage", "the listing names no Status or Usage");
-            continue;
-          }
-          // A snapshot still being made or that failed is not judged; one that backs a
-          // custom image stays while the image does; one that made disks still serves
-          // their re-initialisation, so it is only worth a look.
-          if (status != "accomplished" || usage == "image" || usage == "image_disk") continue;
-          if (usage != "none" && usage != "disk") {
-            add_unjudged(out.unjudged, id, "usage", "an unknown Usage: " + usage);
-            continue;
-          }
-          double size = text::parse_double(text_at(snapshot, {"SourceDiskSize"}, "0")).value_or(0.0);
-          out.found.push_back(finding(id, region_id_, "ECS Snapshot",
-                                      "Old " + text_at(snapshot, {"SnapshotType"}, "user") +
-                                          " Snapshot (>180 days). Name: " + text_at(snapshot, {"SnapshotName"}),
-                                      size * 0.04, usage == "none" ? "DELETE" : "REVIEW"));
-        }
-      });
+  for_each_page(settings_.ecs_host, kEcsVersion, "DescribeSnapshots", {{"Status", "accomplished"}},
+                {"Snapshots", "Snapshot"}, "TotalCount", "PageSize", [&](const json::Value& snapshots) {
+                  if (!limit) limit = settings_.seams.now() - kSnapshotAgeSeconds;
+                  for (const auto& snapshot : snapshots) {
+                    auto created = net::parse_rfc3339(text_at(snapshot, {"CreationTime"}));
+                    if (!created || *created >= *limit) continue;
+                    const std::string id = text_at(snapshot, {"SnapshotId"}, "unknown");
+                    const std::string status = text_at(snapshot, {"Status"});
+                    const std::string usage = text_at(snapshot, {"Usage"});
+                    if (status.empty() || usage.empty()) {
+                      add_unjudged(out.unjudged, id, "status and usage", "the listing names no Status or Usage");
+                      continue;
+                    }
+                    // A snapshot still being made or that failed is not judged; one that backs a
+                    // custom image stays while the image does; one that made disks still serves
+                    // their re-initialisation, so it is only worth a look.
+                    if (status != "accomplished" || usage == "image" || usage == "image_disk") continue;
+                    if (usage != "none" && usage != "disk") {
+                      add_unjudged(out.unjudged, id, "usage", "an unknown Usage: " + usage);
+                      continue;
+                    }
+                    double size = text::parse_double(text_at(snapshot, {"SourceDiskSize"}, "0")).value_or(0.0);
+                    // An automatic snapshot is made and kept by its disk's snapshot policy, and one with a
+                    // retention is released by the cloud when it ends: both are kept on purpose.
+                    const std::string type = text_at(snapshot, {"SnapshotType"}, "user");
+                    const bool kept =
+                        type == "auto" || signed_api::integer_at(snapshot, {"RetentionDays"}).value_or(0) > 0;
+                    out.found.push_back(
+                        finding(id, region_id_, "ECS Snapshot",
+                                "Old " + type + " Snapshot (>180 days). Name: " + text_at(snapshot, {"SnapshotName"}),
+                                size * 0.04, usage == "none" && !kept ? "DELETE" : "REVIEW"));
+                  }
+                });
   return out;
 }
 
 CheckResult AlibabaScanner::scan_slb() const {
   CheckResult out;
-  for_each_page(settings_.slb_host, kSlbVersion, "DescribeLoadBalancers", {}, {"LoadBalancers", "LoadBalancer"},
-                "TotalCount", "PageSize", [&](const json::Value& balancers) {
-                  for (const auto& lb : balancers) {
-                    std::string id = text_at(lb, {"LoadBalancerId"});
-                    if (id.empty()) continue;
-                    std::string status = text::to_lower_unicode(text_at(lb, {"LoadBalancerStatus"}, "unknown"));
-                    // A balancer locked for an overdue payment or a security matter is not the
-                    // user's to judge; one its owner protected from deletion is kept on purpose.
-                    if (status.find("locked") != std::string::npos || text_at(lb, {"DeleteProtection"}) == "on")
-                      continue;
-                    std::size_t listeners = slb_listener_count(lb), backends = slb_backend_count(lb);
-                    bool counts_known = true;
-                    if (listeners == 0 || backends == 0) {
-                      try {
-                        auto detail = request(settings_.slb_host, kSlbVersion, "DescribeLoadBalancerAttribute",
-                                              {{"LoadBalancerId", id}});
-                        listeners = std::max(listeners, slb_listener_count(detail));
-                        backends = std::max(backends, slb_backend_count(detail));
-                      } catch (const std::exception& e) {
-                        // Counts of a refused detail are unknown, not zero: only the status can still tell.
-                        counts_known = false;
-                        add_unjudged(out.unjudged, id, "listeners and backends", e.what());
-                      }
-                    }
-                    // The attribute names only the default server group; VServer and primary/secondary
-                    // groups serve too.
-                    if (counts_known && listeners > 0 && backends == 0) {
-                      if (auto grouped = server_group_backends(id, out.unjudged))
-                        backends += *grouped;
-                      else
-                        counts_known = false;
-                    }
-                    bool stopped =
-                        status.find("inactive") != std::string::npos || status.find("stopped") != std::string::npos;
-                    if (!stopped && !(counts_known && (listeners == 0 || backends == 0))) continue;
-                    out.found.push_back(finding(id, region_id_, "SLB",
-                                                "Idle Load Balancer: " + text_at(lb, {"LoadBalancerName"}) +
-                                                    " (status=" + status + ", listeners=" + std::to_string(listeners) +
-                                                    ", backends=" + std::to_string(backends) + ")",
-                                                15.0));
-                  }
-                });
+  for_each_page(
+      settings_.slb_host, kSlbVersion, "DescribeLoadBalancers", {}, {"LoadBalancers", "LoadBalancer"}, "TotalCount",
+      "PageSize", [&](const json::Value& balancers) {
+        for (const auto& lb : balancers) {
+          std::string id = text_at(lb, {"LoadBalancerId"});
+          if (id.empty()) continue;
+          std::string status = text::to_lower_unicode(text_at(lb, {"LoadBalancerStatus"}, "unknown"));
+          // A balancer locked for an overdue payment or a security matter is not the
+          // user's to judge; one its owner protected from deletion is kept on purpose.
+          if (status.find("locked") != std::string::npos || text_at(lb, {"DeleteProtection"}) == "on" ||
+              text_at(lb, {"BusinessStatus"}, "Normal") != "Normal")
+            continue;
+          std::size_t listeners = slb_listener_count(lb), backends = slb_backend_count(lb);
+          bool counts_known = true;
+          if (listeners == 0 || backends == 0) {
+            try {
+              auto detail =
+                  request(settings_.slb_host, kSlbVersion, "DescribeLoadBalancerAttribute", {{"LoadBalancerId", id}});
+              listeners = std::max(listeners, slb_listener_count(detail));
+              backends = std::max(backends, slb_backend_count(detail));
+            } catch (const std::exception& e) {
+              // Counts of a refused detail are unknown, not zero: only the status can still tell.
+              counts_known = false;
+              add_unjudged(out.unjudged, id, "listeners and backends", e.what());
+            }
+          }
+          // The attribute names only the default server group; VServer and primary/secondary
+          // groups serve too.
+          if (counts_known && listeners > 0 && backends == 0) {
+            if (auto grouped = server_group_backends(id, out.unjudged))
+              backends += *grouped;
+            else
+              counts_known = false;
+          }
+          bool stopped = status.find("inactive") != std::string::npos || status.find("stopped") != std::string::npos;
+          if (!stopped && !(counts_known && (listeners == 0 || backends == 0))) continue;
+          // Only a balancer its service names as unmanaged is the user's own; one made for
+          // another service, held read-only in the console or paid for a term is worth a look.
+          const bool managed =
+              text_at(lb, {"ServiceManagedMode"}) != "Unmanaged" || names_something(lb, {"ServiceManagedReason"});
+          const bool read_only = text_at(lb, {"ModificationProtectionStatus"}) == "ConsoleProtection";
+          const bool prepaid = text_at(lb, {"PayType"}) == "PrePay";
+          out.found.push_back(finding(id, region_id_, "SLB",
+                                      "Idle Load Balancer: " + text_at(lb, {"LoadBalancerName"}) +
+                                          " (status=" + status + ", listeners=" + std::to_string(listeners) +
+                                          ", backends=" + std::to_string(backends) + ")" +
+                                          (prepaid ? signed_api::prepaid_term("") : ""),
+                                      15.0, managed || read_only || prepaid ? "REVIEW" : "DELETE"));
+        }
+      });
   return out;
 }
 

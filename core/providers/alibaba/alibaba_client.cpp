@@ -102,8 +102,16 @@ void AlibabaScanner::for_each_page(std::string_view host, std::string_view versi
     paged.emplace_back("PageNumber", std::to_string(page));
     json::Value reply = request(host, version, action, paged);
     const json::Value* items = &reply;
-    for (auto name : list_path) items = &signed_api::at(*items, {name});
-    if (!items->is_array() || items->empty()) return false;
+    std::string path_text;
+    for (auto name : list_path) {
+      items = &signed_api::at(*items, {name});
+      path_text += (path_text.empty() ? "" : ".") + std::string(name);
+    }
+    // A 2xx answer without its list says nothing of the resources: it is no empty listing.
+    if (!items->is_array())
+      throw net::Error(net::ErrorKind::response,
+                       "Alibaba " + std::string(action) + ": the answer names no " + path_text + " list");
+    if (items->empty()) return false;
     judge(*items);
     std::int64_t total = std::max<std::int64_t>(0, signed_api::integer_at(reply, {total_member}).value_or(0));
     std::int64_t size = signed_api::integer_at(reply, {size_member}).value_or(100);

@@ -26,6 +26,7 @@ using RpcParams = std::vector<std::pair<std::string, std::string>>;
 
 struct AlibabaSettings {
   std::string ecs_host = "ecs.aliyuncs.com";
+  std::string vpc_host = "vpc.aliyuncs.com";
   std::string slb_host = "slb.aliyuncs.com";
   std::string rds_host = "rds.aliyuncs.com";
   std::string oss_domain = "aliyuncs.com";  // regional hosts are "oss-{region}.{domain}"
@@ -74,16 +75,21 @@ class AlibabaScanner {
   json::Value request(std::string_view host, std::string_view version, std::string_view action,
                       const RpcParams& params) const;
 
-  std::vector<WastedResource> scan_disks() const;
-  std::vector<WastedResource> scan_eips() const;
+  // An Available disk that names nothing it serves; a prepaid one is only worth a look.
+  CheckResult scan_disks() const;
+  // Addresses through the VPC API (2016-04-28), whose answer names protection, locks, a managing
+  // service and the billing term; a refused permission says the key needs the VPC read permission.
+  CheckResult scan_eips() const;
   // A bucket whose statistics, or (when they call for it) whose lifecycle, cannot be read is
   // unjudged, as is one whose name or location cannot be part of a host name.
   CheckResult scan_oss_buckets() const;
-  // Old accomplished snapshots: DELETE when unused (Usage "none"), REVIEW when they made disks,
-  // nothing when they back a custom image; no Usage leaves one unjudged.
+  // Old accomplished snapshots: DELETE when unused (Usage "none") and kept by no policy or
+  // retention, REVIEW when they made disks or a policy keeps them, nothing when they back a
+  // custom image; no Usage leaves one unjudged.
   CheckResult scan_snapshots() const;
   // A locked balancer and one protected from deletion (DeleteProtection "on") are left alone; one
-  // whose listeners, backends or server groups cannot be read is unjudged.
+  // whose listeners, backends or server groups cannot be read is unjudged; one not named unmanaged
+  // (ServiceManagedMode), read-only in the console or prepaid is only worth a look.
   CheckResult scan_slb() const;
   // A running instance whose performance cannot be read is unjudged.
   CheckResult scan_rds() const;
@@ -101,7 +107,8 @@ class AlibabaScanner {
   const std::string& region_id() const { return region_id_; }
 
  private:
-  // Pages 1, 2, ... of a paged action; `judge` sees each non-empty list.
+  // Pages 1, 2, ... of a paged action; `judge` sees each non-empty list. An answer without the
+  // list fails the listing.
   void for_each_page(std::string_view host, std::string_view version, std::string_view action, const RpcParams& params,
                      const std::vector<std::string_view>& list_path, std::string_view total_member,
                      std::string_view size_member, const std::function<void(const json::Value& items)>& judge) const;

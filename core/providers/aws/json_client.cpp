@@ -38,7 +38,7 @@ json::Value JsonClient::call(const std::string& operation, const json::Value& bo
   json::Value answer;
   bool readable = true;
   try {
-    answer = json::parse(response.body.empty() ? std::string_view("{}") : std::string_view(response.body));
+    answer = json::parse(response.body);
   } catch (const json::Error&) {
     readable = false;
   }
@@ -52,7 +52,9 @@ json::Value JsonClient::call(const std::string& operation, const json::Value& bo
     throw net::Error(net::ErrorKind::service, detail + " (HTTP " + std::to_string(response.status) + ")",
                      static_cast<int>(response.status), code);
   }
-  if (!readable || !answer.is_object()) throw net::Error(net::ErrorKind::response, what + ": the answer is not JSON");
+  // Every answer of the JSON protocol is one object: an empty body is no answer, never an empty listing.
+  if (!readable || !answer.is_object())
+    throw net::Error(net::ErrorKind::response, what + ": the answer is not a JSON object");
   return answer;
 }
 

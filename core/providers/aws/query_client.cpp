@@ -16,7 +16,13 @@ net::XmlDoc QueryClient::call(const std::string& action, const net::QueryParams&
   form.insert(form.end(), params.begin(), params.end());
   net::Response response = target_.send(
       "POST", "/", {{"Content-Type", "application/x-www-form-urlencoded; charset=utf-8"}}, net::encode_query(form));
-  return net::read_xml_answer(response, service_.display_name + " " + action);
+  const std::string what = service_.display_name + " " + action;
+  net::XmlDoc doc = net::read_xml_answer(response, what);
+  // Every Query answer is one "{Action}Response" element: an empty body or another element is
+  // not an answer to this request, and read as one it would be an empty listing.
+  if (std::string_view(doc->document_element().name()) != action + "Response")
+    throw net::Error(net::ErrorKind::response, what + ": the answer is not a " + action + "Response");
+  return doc;
 }
 
 void QueryClient::call_paged(const std::string& action, const net::QueryParams& params, const PageToken& token,

@@ -39,7 +39,8 @@ class QueryClient {
  public:
   QueryClient(const AwsConfig& config, QueryService service);
 
-  // One request; the answer's document element is the "{Action}Response" element.
+  // One request; the answer's document element is the "{Action}Response" element (any other
+  // answer, an empty body included, is a response error).
   net::XmlDoc call(const std::string& action, const net::QueryParams& params = {}) const;
   // Every page of a listing, in order, up to net::kMaxListPages pages (then a response error).
   // A page token that repeats ends the listing as well.

@@ -6,9 +6,8 @@
 #include "core/json/codec.h"
 #include "core/k8s/pool_fields.h"
 #include "core/providers/azure/azure_check_table.h"
+#include "core/providers/azure/azure_judgements.h"
 #include "core/providers/azure/azure_lists.h"
-#include "core/providers/azure/resource_use.h"
-#include "core/text/utf8.h"
 
 namespace veydrin::azure {
 namespace {
@@ -97,7 +96,7 @@ bool aks_vm_size_is_large(std::string_view vm_size) {
          (vm_size.starts_with("Standard_D") || vm_size.starts_with("Standard_E") || vm_size.starts_with("Standard_F"));
 }
 
-std::vector<WastedResource> AzureScanner::scan_aks_node_pools() const {
+CheckResult AzureScanner::scan_aks_node_pools() const {
   std::vector<WastedResource> out;
   walk_pools(managed_clusters(*this), [&](const PoolRef& ref) {
     const json::Value& pool = ref.pool;
@@ -114,7 +113,7 @@ std::vector<WastedResource> AzureScanner::scan_aks_node_pools() const {
   return out;
 }
 
-std::vector<WastedResource> AzureScanner::scan_aks_nodepool_floor_risk() const {
+CheckResult AzureScanner::scan_aks_nodepool_floor_risk() const {
   std::vector<WastedResource> out;
   walk_pools(managed_clusters(*this), [&](const PoolRef& ref) {
     const json::Value& pool = ref.pool;
@@ -131,55 +130,39 @@ std::vector<WastedResource> AzureScanner::scan_aks_nodepool_floor_risk() const {
   return out;
 }
 
-std::vector<WastedResource> AzureScanner::scan_aks_orphan_pv_disks() const {
-  std::string token = get_token();
-  std::vector<WastedResource> out;
-  for (auto& disk : list_collection<AzureDisk>(*this, token, "/providers/Microsoft.Compute/disks", "2023-04-02")) {
-    if (!disk_shown_unused(disk)) continue;
-    std::string lower = text::to_lower_unicode(disk.name);
-    if (lower.find("kubernetes") == std::string::npos && lower.find("aks-") == std::string::npos &&
-        lower.find("pvc") == std::string::npos)
-      continue;
-    const std::int32_t size = disk.properties.diskSizeGB.value_or(0);
-    out.push_back(finding(
-        std::move(disk.name), std::move(disk.location), "K8s Orphan PV (AKS)",
-        "Unattached AKS/Kubernetes-like managed disk (" + std::to_string(size) + "GB). Review stale PV/PVC mappings.",
-        static_cast<double>(size) * 0.15, "DELETE"));
-  }
+CheckResult AzureScanner::scan_aks_orphan_pv_disks() const {
+  CheckResult out;
+  AzureJudge judge(*this, out.unjudged);
+  for (const auto& disk :
+       list_collection<AzureDisk>(*this, judge.token, "/providers/Microsoft.Compute/disks", "2023-04-02"))
+    add_judged(out, judge_disk(judge, disk, DiskRule::kubernetes_leftover));
   return out;
 }
 
 CheckResult AzureScanner::scan_aks_orphan_public_ips() const {
   CheckResult out;
+  AzureJudge judge(*this, out.unjudged);
   for (const auto& address : list_values(*this, "/providers/Microsoft.Network/publicIPAddresses", "2023-04-01")) {
-    const json::Value* properties = member(&address, "properties");
-    // Any ipConfiguration, null included, counts as attached.
-    if (member(properties, "ipConfiguration")) continue;
     std::string name = text_or(&address, "name", "");
-    std::string lower_name = text::to_lower_ascii(name);
-    std::string lower_id = text::to_lower_ascii(text_or(&address, "id", ""));
-    if (lower_name.find("kubernetes") == std::string::npos && lower_name.find("aks-") == std::string::npos &&
-        lower_id.find("microsoft.containerservice") == std::string::npos &&
-        lower_id.find("/managedclusters/") == std::string::npos)
-      continue;
-    // The members that bind an address (a NAT gateway, a linked address) and its states, read
-    // as the public IP check reads them: an address whose properties do not read is unjudged.
-    AzurePublicIpProperties bound;
+    if (!named_like_kubernetes_address(name, text_or(&address, "id", ""))) continue;
+    // Any ipConfiguration, null included, counts as attached.
+    if (member(member(&address, "properties"), "ipConfiguration")) continue;
+    // Its binding members read as the public IP check reads them: an address whose properties
+    // do not read is unjudged.
+    AzurePublicIp ip{text_or(&address, "id", ""), name, text_or(&address, "location", "global"), {}};
     try {
-      if (properties) bound = json::from_value<AzurePublicIpProperties>(*properties);
+      if (const json::Value* properties = member(&address, "properties"))
+        ip.properties = json::from_value<AzurePublicIpProperties>(*properties);
     } catch (const std::exception& e) {
       add_unjudged(out.unjudged, name, "properties", e.what());
       continue;
     }
-    if (!public_ip_shown_unused(bound)) continue;
-    out.found.push_back(finding(
-        std::move(name), text_or(&address, "location", "global"), "K8s Orphan IP (AKS)",
-        "Unattached AKS/Kubernetes-like Public IP. Review stale Service LoadBalancer lifecycle.", 3.65, "DELETE"));
+    add_judged(out, judge_aks_public_ip(judge, ip));
   }
   return out;
 }
 
-std::vector<WastedResource> AzureScanner::scan_aks_missing_owner_tags() const {
+CheckResult AzureScanner::scan_aks_missing_owner_tags() const {
   std::vector<WastedResource> out;
   walk_pools(managed_clusters(*this), [&](const PoolRef& ref) {
     const json::Value& pool = ref.pool;
@@ -194,7 +177,7 @@ std::vector<WastedResource> AzureScanner::scan_aks_missing_owner_tags() const {
   return out;
 }
 
-std::vector<WastedResource> AzureScanner::scan_aks_requests_limits_drift_proxy() const {
+CheckResult AzureScanner::scan_aks_requests_limits_drift_proxy() const {
   std::vector<WastedResource> out;
   walk_pools(managed_clusters(*this), [&](const PoolRef& ref) {
     const json::Value& pool = ref.pool;

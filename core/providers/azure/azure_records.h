@@ -38,10 +38,18 @@ struct AzureDiskProperties {
   std::optional<std::string> diskState;
   std::optional<std::int32_t> diskSizeGB;
   std::optional<std::string> provisioningState;
+  std::optional<std::string> timeCreated;
+  // When the disk was last attached or detached, or its VM deallocated or started.
+  std::optional<std::string> LastOwnershipUpdateTime;
+  std::optional<json::Value> propertyUpdatesInProgress;  // {targetTier} while a tier change runs
+  std::optional<double> completionPercent;               // a CopyStart copy still filling it
+  std::optional<json::Value> shareInfo;                  // [{vmUri}]: the VMs a shared disk is attached to
 };
 struct AzureDisk {
+  std::string id;
   std::string name;
   std::string location;
+  std::optional<json::Value> tags;
   std::optional<std::string> managedBy;                       // the VM the disk is attached to
   std::optional<std::vector<std::string>> managedByExtended;  // the VMs a shared disk is attached to
   AzureDiskProperties properties;
@@ -57,6 +65,7 @@ struct AzurePublicIpProperties {
   std::optional<std::string> migrationPhase;
 };
 struct AzurePublicIp {
+  std::string id;
   std::string name;
   std::string location;
   AzurePublicIpProperties properties;
@@ -104,14 +113,22 @@ struct AzureResource {
 };
 
 struct AzureSqlDatabaseProperties {
-  std::optional<std::string> status;         // Online, Paused, Creating, Copying, Scaling, ...
-  std::optional<std::string> secondaryType;  // Geo, Named, Standby: a replica of another database
+  std::optional<std::string> status;           // Online, Paused, Creating, Copying, Scaling, ...
+  std::optional<std::string> secondaryType;    // Geo, Named, Standby: a replica of another database
+  std::optional<std::string> elasticPoolId;    // the pool it shares, and is billed through
+  std::optional<std::string> failoverGroupId;  // the failover group it belongs to
+  std::optional<std::string> creationDate;
 };
 struct AzureSqlDatabase {
   std::string id;
   std::string name;
   std::string location;
+  std::optional<std::string> managedBy;  // the resource that manages the database
   std::optional<AzureSqlDatabaseProperties> properties;
+};
+// One replication link of a database: the partner it replicates with.
+struct AzureReplicationLink {
+  std::string id;
 };
 
 struct AzureVmStatus {
@@ -123,6 +140,11 @@ struct AzureVmInstanceView {
 struct AzureVmProperties {
   std::optional<AzureVmInstanceView> instanceView;
   std::optional<json::Value> virtualMachineScaleSet;  // the scale set that owns the machine
+  std::optional<json::Value> host;                    // a dedicated host, billed whatever runs on it
+  std::optional<json::Value> hostGroup;
+  std::optional<json::Value> capacityReservation;  // capacity reserved and billed whether used or not
+  std::optional<std::string> provisioningState;
+  std::optional<std::string> timeCreated;
 };
 struct AzureVm {
   std::string id;
@@ -130,12 +152,21 @@ struct AzureVm {
   std::string location;
   AzureVmProperties properties;
 };
+// A machine as the statusOnly=true list gives it: its id and run-time state.
+struct AzureVmStateProperties {
+  std::optional<AzureVmInstanceView> instanceView;
+};
+struct AzureVmState {
+  std::string id;
+  AzureVmStateProperties properties;
+};
 
 struct AzureSku {
   std::string name;
 };
 struct AzureStorageAccountProperties {
   std::optional<std::string> provisioningState;  // Creating, ResolvingDNS, Succeeded
+  std::optional<std::string> creationTime;
 };
 struct AzureStorageAccount {
   std::string id;
@@ -159,6 +190,18 @@ struct AzureSnapshot {
   AzureSnapshotProperties properties;
 };
 
+// A management lock (Authorization 2016-09-01 ManagementLockObject): CanNotDelete or ReadOnly,
+// both of which refuse a delete; its id names its scope ("{scope}/providers/Microsoft.Authorization
+// /locks/{name}"), and a lock holds for everything under that scope.
+struct AzureLockProperties {
+  std::string level;
+};
+struct AzureLock {
+  std::string id;
+  std::string name;
+  AzureLockProperties properties;
+};
+
 // One page of a collection.
 template <class Item>
 struct AzureList {
@@ -175,8 +218,13 @@ VEYDRIN_JSON_RECORD(azure, AzureMetricTimeseries, required("data", &T::data))
 VEYDRIN_JSON_RECORD(azure, AzureMetricValue, required("timeseries", &T::timeseries))
 VEYDRIN_JSON_RECORD(azure, AzureMetricResponse, required("value", &T::value))
 VEYDRIN_JSON_RECORD(azure, AzureDiskProperties, optional("diskState", &T::diskState),
-                    optional("diskSizeGB", &T::diskSizeGB), optional("provisioningState", &T::provisioningState))
-VEYDRIN_JSON_RECORD(azure, AzureDisk, required("name", &T::name), required("location", &T::location),
+                    optional("diskSizeGB", &T::diskSizeGB), optional("provisioningState", &T::provisioningState),
+                    optional("timeCreated", &T::timeCreated),
+                    optional("LastOwnershipUpdateTime", &T::LastOwnershipUpdateTime),
+                    optional("propertyUpdatesInProgress", &T::propertyUpdatesInProgress),
+                    optional("completionPercent", &T::completionPercent), optional("shareInfo", &T::shareInfo))
+VEYDRIN_JSON_RECORD(azure, AzureDisk, required("id", &T::id), required("name", &T::name),
+                    required("location", &T::location), optional("tags", &T::tags),
                     optional("managedBy", &T::managedBy), optional("managedByExtended", &T::managedByExtended),
                     required("properties", &T::properties))
 VEYDRIN_JSON_RECORD(azure, AzurePublicIpProperties, optional("ipConfiguration", &T::ipConfiguration),
@@ -185,8 +233,8 @@ VEYDRIN_JSON_RECORD(azure, AzurePublicIpProperties, optional("ipConfiguration", 
                     optional("servicePublicIPAddress", &T::servicePublicIPAddress),
                     optional("provisioningState", &T::provisioningState),
                     optional("migrationPhase", &T::migrationPhase))
-VEYDRIN_JSON_RECORD(azure, AzurePublicIp, required("name", &T::name), required("location", &T::location),
-                    required("properties", &T::properties))
+VEYDRIN_JSON_RECORD(azure, AzurePublicIp, required("id", &T::id), required("name", &T::name),
+                    required("location", &T::location), required("properties", &T::properties))
 VEYDRIN_JSON_RECORD(azure, AzureAspProperties, required("numberOfSites", &T::numberOfSites),
                     optional("status", &T::status), optional("provisioningState", &T::provisioningState))
 VEYDRIN_JSON_RECORD(azure, AzureAspSku, required("name", &T::name), required("tier", &T::tier))
@@ -204,17 +252,25 @@ VEYDRIN_JSON_RECORD(azure, AzureNic, required("id", &T::id), required("name", &T
 VEYDRIN_JSON_RECORD(azure, AzureResource, required("id", &T::id), required("name", &T::name),
                     required("location", &T::location))
 VEYDRIN_JSON_RECORD(azure, AzureSqlDatabaseProperties, optional("status", &T::status),
-                    optional("secondaryType", &T::secondaryType))
+                    optional("secondaryType", &T::secondaryType), optional("elasticPoolId", &T::elasticPoolId),
+                    optional("failoverGroupId", &T::failoverGroupId), optional("creationDate", &T::creationDate))
 VEYDRIN_JSON_RECORD(azure, AzureSqlDatabase, required("id", &T::id), required("name", &T::name),
-                    required("location", &T::location), optional("properties", &T::properties))
+                    required("location", &T::location), optional("managedBy", &T::managedBy),
+                    optional("properties", &T::properties))
+VEYDRIN_JSON_RECORD(azure, AzureReplicationLink, required("id", &T::id))
 VEYDRIN_JSON_RECORD(azure, AzureVmStatus, required("code", &T::code))
 VEYDRIN_JSON_RECORD(azure, AzureVmInstanceView, required("statuses", &T::statuses))
 VEYDRIN_JSON_RECORD(azure, AzureVmProperties, optional("instanceView", &T::instanceView),
-                    optional("virtualMachineScaleSet", &T::virtualMachineScaleSet))
+                    optional("virtualMachineScaleSet", &T::virtualMachineScaleSet), optional("host", &T::host),
+                    optional("hostGroup", &T::hostGroup), optional("capacityReservation", &T::capacityReservation),
+                    optional("provisioningState", &T::provisioningState), optional("timeCreated", &T::timeCreated))
 VEYDRIN_JSON_RECORD(azure, AzureVm, required("id", &T::id), required("name", &T::name),
                     required("location", &T::location), required("properties", &T::properties))
+VEYDRIN_JSON_RECORD(azure, AzureVmStateProperties, optional("instanceView", &T::instanceView))
+VEYDRIN_JSON_RECORD(azure, AzureVmState, required("id", &T::id), required("properties", &T::properties))
 VEYDRIN_JSON_RECORD(azure, AzureSku, required("name", &T::name))
-VEYDRIN_JSON_RECORD(azure, AzureStorageAccountProperties, optional("provisioningState", &T::provisioningState))
+VEYDRIN_JSON_RECORD(azure, AzureStorageAccountProperties, optional("provisioningState", &T::provisioningState),
+                    optional("creationTime", &T::creationTime))
 VEYDRIN_JSON_RECORD(azure, AzureStorageAccount, required("id", &T::id), required("name", &T::name),
                     required("location", &T::location), required("sku", &T::sku),
                     optional("properties", &T::properties))
@@ -224,6 +280,9 @@ VEYDRIN_JSON_RECORD(azure, AzureSnapshotProperties, optional("timeCreated", &T::
                     optional("completionPercent", &T::completionPercent))
 VEYDRIN_JSON_RECORD(azure, AzureSnapshot, required("id", &T::id), required("name", &T::name),
                     required("location", &T::location), required("properties", &T::properties))
+VEYDRIN_JSON_RECORD(azure, AzureLockProperties, required("level", &T::level))
+VEYDRIN_JSON_RECORD(azure, AzureLock, required("id", &T::id), required("name", &T::name),
+                    required("properties", &T::properties))
 
 template <class Item>
 struct veydrin::json::Record<veydrin::azure::AzureList<Item>> {

@@ -15,7 +15,6 @@ namespace veydrin::azure {
 namespace {
 
 constexpr std::string_view kProvider = "Azure";
-constexpr std::int64_t kMetricWindowSeconds = 7 * 86400;
 // Refusals read in the cloud's error shape.
 const net::AnswerRules kAnswers{std::string(kProvider), net::RefusalText::error_shape};
 
@@ -39,6 +38,10 @@ AzureScanner::AzureScanner(AzureCredentials credentials, std::optional<ScanPolic
 
 double AzureScanner::cpu_idle_threshold() const { return policy_ ? policy_->cpu_percent : kDefaultCpuIdlePercent; }
 
+double AzureScanner::network_idle_bytes() const {
+  return (policy_ ? policy_->network_mb : kDefaultNetworkIdleMb) * 1024.0 * 1024.0;
+}
+
 std::int64_t AzureScanner::now() const {
   if (settings_.clock) return settings_.clock();
   return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
@@ -59,8 +62,14 @@ std::string AzureScanner::get_token() const {
   return net::read_answer<AzureTokenResponse>(kAnswers, path, http_.send(request)).access_token;
 }
 
-net::Response AzureScanner::send(const std::string& token, const std::string& method, const std::string& url) const {
-  return http_.send(net::bearer_request(method, url, token, settings_.route, settings_.limits));
+net::Response AzureScanner::send(const std::string& token, const std::string& method, const std::string& url,
+                                 const std::string& body) const {
+  net::Request request = net::bearer_request(method, url, token, settings_.route, settings_.limits);
+  if (!body.empty()) {
+    request.headers.push_back({"Content-Type", "application/json"});
+    request.body = body;
+  }
+  return http_.send(request);
 }
 
 net::Response AzureScanner::answer(const std::string& token, const std::string& target) const {
@@ -100,7 +109,7 @@ std::optional<double> AzureScanner::get_metric_max(std::string_view resource_id,
   // Azure Monitor's documented form: a start/end timespan and an hourly grain, which every metric
   // read here publishes (storage capacity publishes no other).
   const std::int64_t end = now();
-  const std::string timespan = net::format_iso8601(end - kMetricWindowSeconds) + "/" + net::format_iso8601(end);
+  const std::string timespan = net::format_iso8601(end - kLookBackSeconds) + "/" + net::format_iso8601(end);
   static constexpr const char* kNames[] = {"Maximum", "Average", "Total"};  // in MetricAggregation's order
   std::string target =
       checked_arm_id(std::string(resource_id)) +
@@ -131,13 +140,6 @@ std::optional<double> AzureScanner::read_metric_max(std::string_view name, std::
     add_unjudged(unjudged, std::string(name), metric, e.what());
     return std::nullopt;
   }
-}
-
-bool AzureScanner::is_running_instance_view(const std::optional<AzureVmInstanceView>& view) {
-  if (!view) return false;
-  for (const auto& status : view->statuses)
-    if (status.code == "PowerState/running") return true;
-  return false;
 }
 
 bool AzureScanner::should_flag_snapshot(std::string_view created, std::int64_t cutoff) {

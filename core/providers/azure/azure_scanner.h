@@ -18,6 +18,7 @@
 #include "core/net/endpoint_overrides.h"
 #include "core/net/http_client.h"
 #include "core/net/operation_poll.h"
+#include "core/providers/check_table.h"
 
 namespace veydrin::azure {
 
@@ -29,6 +30,11 @@ inline constexpr std::string_view kLoginService = "login";
 
 // The CPU idle threshold of the VM and SQL checks when the scanner has no policy.
 inline constexpr double kDefaultCpuIdlePercent = 2.0;
+// The network idle limit of the VM check when the scanner has no policy: megabytes (MiB) an hour.
+inline constexpr double kDefaultNetworkIdleMb = 5.0;
+// The look-back of the checks: the metric window, and how recently a resource may have come into
+// its state (created, detached) before a check leaves it alone.
+inline constexpr std::int64_t kLookBackSeconds = 7 * 86'400;
 
 struct AzureCredentials {
   std::string subscription_id;
@@ -49,8 +55,6 @@ struct AzureSettings {
   // The public addresses, or those the overrides give for "azure".
   static AzureSettings with_endpoints(const net::EndpointOverrides& endpoints);
 };
-
-struct AzureVmInstanceView;
 
 // The aggregation a metric is read with: each metric publishes its own (storage capacity only
 // Average, storage transactions Total), and a point carries only an aggregation that was asked for
@@ -73,51 +77,57 @@ class AzureScanner {
                                         std::vector<Unjudged>& unjudged,
                                         MetricAggregation aggregation = MetricAggregation::maximum) const;
 
-  // Resource checks.
-  std::vector<WastedResource> scan_disks() const;
-  std::vector<WastedResource> scan_public_ips() const;
-  std::vector<WastedResource> scan_app_service_plans() const;
-  std::vector<WastedResource> scan_nics() const;
+  // Resource checks (azure_judgements.h judges each resource). What a check could not read of a
+  // resource (a metric, a time, the locks, a replication link) leaves that resource unjudged.
+  CheckResult scan_disks() const;
+  CheckResult scan_public_ips() const;
+  CheckResult scan_app_service_plans() const;
+  CheckResult scan_nics() const;
   // A database whose load, or a server whose databases, cannot be read is unjudged.
   CheckResult scan_idle_sql() const;
-  // A running machine whose CPU cannot be read is unjudged.
+  // The machines and, apart, their run states (statusOnly=true), joined by id: a machine with no
+  // power state, or whose CPU or network cannot be read, is unjudged.
   CheckResult scan_idle_vms() const;
   // An account whose capacity, or (when it holds data) whose management policy, cannot be read
   // is unjudged.
   CheckResult scan_storage_containers() const;
-  std::vector<WastedResource> scan_snapshots() const;
+  CheckResult scan_snapshots() const;
   // Managed Kubernetes footprint, from configuration, names and tags alone; the leftovers outside
   // the clusters only when the resource's own members show them unused.
-  std::vector<WastedResource> scan_aks_node_pools() const;
-  std::vector<WastedResource> scan_aks_nodepool_floor_risk() const;
-  std::vector<WastedResource> scan_aks_orphan_pv_disks() const;
+  CheckResult scan_aks_node_pools() const;
+  CheckResult scan_aks_nodepool_floor_risk() const;
+  CheckResult scan_aks_orphan_pv_disks() const;
   // An address whose properties do not read is unjudged.
   CheckResult scan_aks_orphan_public_ips() const;
-  std::vector<WastedResource> scan_aks_missing_owner_tags() const;
-  std::vector<WastedResource> scan_aks_requests_limits_drift_proxy() const;
+  CheckResult scan_aks_missing_owner_tags() const;
+  CheckResult scan_aks_requests_limits_drift_proxy() const;
   // Every check in order; a failing check adds nothing and never fails the whole.
   std::vector<WastedResource> scan() const;
 
-  // Deletes the one resource a finding names: the finding's kind gives its collection, which is
-  // listed under this subscription; exactly one resource of that name (or id) and region must
-  // match. Throws before any DELETE when none or several do, or the kind has no collection.
-  void delete_finding(const WastedResource& finding) const;
   // DELETE {management}/{ARM id}?api-version={version}. Done on 200 or 204; an accepted delete
   // (201, 202) is done when the operation its Azure-AsyncOperation (else Location) header names
   // reports success, read on the management host only, within `operation_polling`. A refusal, a
   // failed or canceled operation, or one that does not finish in time throws
   // "Azure Delete Failed: ..." (or the polling's own text).
   void delete_resource(std::string_view resource_id, std::string_view api_version) const;
+  // The same for any change of a resource ("PATCH" with a JSON body, named `verb` in its texts:
+  // "Azure Update Failed: ..."); an update is done on 200 or 201 unless it names an
+  // Azure-AsyncOperation to follow.
+  void change_resource(std::string_view verb, const std::string& method, std::string_view resource_id,
+                       std::string_view api_version, const std::string& body = {}) const;
 
-  static bool is_running_instance_view(const std::optional<AzureVmInstanceView>& view);
   // Whether an RFC 3339 creation time lies strictly before the cutoff; false when it does not parse.
   static bool should_flag_snapshot(std::string_view created, std::int64_t cutoff);
 
   double cpu_idle_threshold() const;
+  // Bytes an hour in each direction below which a machine's network is idle.
+  double network_idle_bytes() const;
   const std::string& subscription_id() const { return credentials_.subscription_id; }
 
   // Internal plumbing shared by the check files.
-  net::Response send(const std::string& token, const std::string& method, const std::string& url) const;
+  // A request with a JSON body when `body` is not empty.
+  net::Response send(const std::string& token, const std::string& method, const std::string& url,
+                     const std::string& body = {}) const;
   // GET of a management path (path and query), whatever the status.
   net::Response answer(const std::string& token, const std::string& target) const;
   // The same; an answer outside 2xx throws Azure's error.

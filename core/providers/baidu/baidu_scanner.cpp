@@ -6,6 +6,7 @@
 #include "core/providers/baidu/baidu_check_table.h"
 #include "core/providers/baidu/bce_signer.h"
 #include "core/providers/object_storage/bucket_emptiness.h"
+#include "core/providers/object_storage/bucket_targets.h"
 #include "core/providers/object_storage/storage_request.h"
 #include "core/providers/signed_api/answer_reading.h"
 #include "core/text/utf8.h"
@@ -24,6 +25,14 @@ const signed_api::RefusalShape kRefusal{{"code"}, {"message"}};
 
 // Exact comparison, letter case included, with the SDK's words ("Stopped", "Available").
 bool status_is(const json::Value& item, std::string_view word) { return text_at(item, {"status"}) == word; }
+
+// paymentTiming "Prepaid": a yearly or monthly resource, whose deletion saves nothing until its term
+// ends. Its finding is only worth a look and names the term.
+bool prepaid(const json::Value& item) { return text_at(item, {"paymentTiming"}) == "Prepaid"; }
+std::string term_note(const json::Value& item) {
+  return prepaid(item) ? signed_api::prepaid_term(text_at(item, {"expireTime"})) : std::string();
+}
+const char* advice(const json::Value& item) { return prepaid(item) ? "REVIEW" : "DELETE"; }
 
 }  // namespace
 
@@ -75,6 +84,10 @@ std::vector<json::Value> BaiduScanner::list(std::string_view service, std::strin
       signed_api::page_bound(kProvider, path),
       [&](const std::string& marker) {
         json::Value answer = request(service, path, marker.empty() ? "" : "marker=" + net::percent_encode(marker));
+        // A 2xx answer without its list says nothing of the resources: it is no empty listing.
+        if (!signed_api::at(answer, {member}).is_array())
+          throw net::Error(net::ErrorKind::response,
+                           "Baidu " + std::string(path) + ": the answer names no " + std::string(member) + " list");
         for (const auto& item : list_at(answer, {member})) items.push_back(item);
         return signed_api::at(answer, {"isTruncated"}) == true ? text_at(answer, {"nextMarker"}) : std::string();
       },
@@ -82,19 +95,19 @@ std::vector<json::Value> BaiduScanner::list(std::string_view service, std::strin
   return items;
 }
 
-std::vector<WastedResource> BaiduScanner::scan_bcc() const {
-  std::vector<WastedResource> out;
+CheckResult BaiduScanner::scan_bcc() const {
+  CheckResult out;
   // Only a Stopped instance (every other status is running or passing) that its owner did not
   // protect from deletion (deletionProtection 1).
   for (const auto& item : list("bcc", "/v2/instance", "instances"))
     if (status_is(item, "Stopped") && integer_at(item, {"deletionProtection"}) != 1)
-      out.push_back({text_at(item, {"id"}), std::string(kProvider), region_, "BCC Instance",
-                     "Stopped: " + text_at(item, {"name"}), 0.0, "DELETE"});
+      out.found.push_back({text_at(item, {"id"}), std::string(kProvider), region_, "BCC Instance",
+                           "Stopped: " + text_at(item, {"name"}) + term_note(item), 0.0, advice(item)});
   return out;
 }
 
-std::vector<WastedResource> BaiduScanner::scan_cds() const {
-  std::vector<WastedResource> out;
+CheckResult BaiduScanner::scan_cds() const {
+  CheckResult out;
   // Volumes are a BCC resource: the BCC host lists them. Only an Available volume that lists no
   // attachment, is no system volume and is not protected from deletion is unused.
   for (const auto& item : list("bcc", "/v2/volume", "volumes")) {
@@ -102,21 +115,23 @@ std::vector<WastedResource> BaiduScanner::scan_cds() const {
         names_something(item, {"isSystemVolume"}) || names_something(item, {"enableDeleteProtection"}))
       continue;
     std::int64_t size = integer_at(item, {"diskSizeInGB"}).value_or(0);
-    out.push_back({text_at(item, {"id"}), std::string(kProvider), region_, "CDS Disk",
-                   "Unattached " + std::to_string(size) + "GB", static_cast<double>(size) * 0.4, "DELETE"});
+    out.found.push_back({text_at(item, {"id"}), std::string(kProvider), region_, "CDS Disk",
+                         "Unattached " + std::to_string(size) + "GB" + term_note(item), static_cast<double>(size) * 0.4,
+                         advice(item)});
   }
   return out;
 }
 
-std::vector<WastedResource> BaiduScanner::scan_eips() const {
-  std::vector<WastedResource> out;
+CheckResult BaiduScanner::scan_eips() const {
+  CheckResult out;
   for (const auto& item : list("eip", "/v1/eip", "eipList")) {
     // "available" is unbound; an address that names an instance, or is protected, is kept.
     if (!status_is(item, "available") || names_something(item, {"instanceId"}) ||
         names_something(item, {"deleteProtect"}))
       continue;
     std::string eip = text_at(item, {"eip"});
-    out.push_back({eip, std::string(kProvider), region_, "EIP", "Unbound: " + eip, 25.0, "DELETE"});
+    out.found.push_back(
+        {eip, std::string(kProvider), region_, "EIP", "Unbound: " + eip + term_note(item), 25.0, advice(item)});
   }
   return out;
 }
@@ -180,6 +195,7 @@ CheckResult BaiduScanner::scan_bos() const {
         {name.get<std::string>(), location.is_string() ? std::optional(location.get<std::string>()) : std::nullopt});
   }
   CheckResult out;
+  object_storage::AccountTargets targets;
   for (const auto& bucket : buckets) {
     // A name that could not be a host label is passed over: it could steer the request elsewhere.
     if (text::is_blank(bucket.name)) continue;
@@ -196,11 +212,13 @@ CheckResult BaiduScanner::scan_bos() const {
     auto facts = object_storage::learn_bucket_facts(
         hosts, [this](const std::string& host) { return emptiness_at(host); },
         [this](const std::string& host) { return lifecycle_at(host); });
+    targets.note(bucket.name, facts);
     if (auto finding = object_storage::bucket_finding(object_storage::kBos, bucket.name,
                                                       object_storage::bucket_region(bucket.location, region_), facts))
       out.found.push_back(std::move(*finding));
     object_storage::add_undecided(out.unjudged, bucket.name, facts);
   }
+  targets.weigh(out);
   return out;
 }
 

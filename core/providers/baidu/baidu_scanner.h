@@ -47,9 +47,10 @@ class BaiduScanner {
   std::optional<object_storage::StorageAnswer> bos_get_text(std::string_view host, std::string_view path,
                                                             std::string_view query) const;
 
-  std::vector<WastedResource> scan_bcc() const;
-  std::vector<WastedResource> scan_cds() const;
-  std::vector<WastedResource> scan_eips() const;
+  // A prepaid (paymentTiming "Prepaid") instance, volume or address is only worth a look.
+  CheckResult scan_bcc() const;
+  CheckResult scan_cds() const;
+  CheckResult scan_eips() const;
   // A balancer whose listeners or backends cannot be read, or whose id cannot be part of a path,
   // is unjudged.
   CheckResult scan_blb() const;

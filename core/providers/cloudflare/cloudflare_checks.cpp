@@ -60,8 +60,15 @@ CheckResult CloudflareScanner::scan_tunnels() const {
       continue;
     }
     if (*days < kStaleDays) continue;
+    // Connected again after it lost its connections (fewer days ago than it lost them): in use.
+    if (tunnel.conns_active_at)
+      if (auto active_days = age_days(*tunnel.conns_active_at, now); active_days && *active_days < *days) continue;
+    // Magic WAN's GRE, IPsec and network interconnects, and WARP clients, are listed here too but
+    // are set up and kept by their own services.
+    const std::string type = tunnel.tun_type.value_or("cfd_tunnel");
+    const bool own = type == "cfd_tunnel" || type == "warp_connector";
     out.found.push_back({tunnel.id, "Cloudflare", "Global", "Argo Tunnel",
-                         "Inactive Tunnel: " + tunnel.name.value_or(""), 0.0, "DELETE"});
+                         "Inactive Tunnel: " + tunnel.name.value_or(""), 0.0, own ? "DELETE" : "REVIEW"});
   }
   return out;
 }
@@ -146,6 +153,8 @@ std::set<std::string> CloudflareScanner::list_named_workers(const std::vector<Wo
   named.merge(list_worker_domain_services());
   for (const auto& project : fetch_items<PageProject>(account_path() + "/pages/projects"))
     add_page_services(project, named);
+  for (const auto& workflow : fetch_items<Workflow>(account_path() + "/workflows"))
+    if (workflow.script_name) named.insert(*workflow.script_name);
   for (const auto& script : scripts) {
     add_consumers(script.tail_consumers, named);
     auto settings = result_of<WorkerSettings>(

@@ -44,6 +44,8 @@ struct Tunnel {
   std::optional<std::string> name, status;
   std::optional<std::string> created_at;
   std::optional<std::string> conns_inactive_at;  // since when it has had no connection; null while connected
+  std::optional<std::string> conns_active_at;    // since when it has had one; null while it has none
+  std::optional<std::string> tun_type;           // cfd_tunnel, warp_connector, warp, magic, ip_sec, gre, cni
   std::optional<json::Value> connections;        // the live connections to the edge
   std::optional<std::string> deleted_at;         // set (not null) once the tunnel is deleted
 };
@@ -83,6 +85,11 @@ struct WorkerSubdomain {
 struct WorkerRoute {
   std::optional<std::string> script;
 };
+// A Workflow: its instances run in the Worker that holds its class, started through the API.
+struct Workflow {
+  std::string name;
+  std::optional<std::string> script_name;
+};
 struct PageProject {
   std::string name;
   std::optional<std::string> created_on;
@@ -111,7 +118,8 @@ VEYDRIN_JSON_RECORD(cloudflare, R2Buckets, required("buckets", &T::buckets))
 VEYDRIN_JSON_RECORD(cloudflare, Tunnel, required("id", &T::id), optional("name", &T::name),
                     optional("status", &T::status), optional("created_at", &T::created_at),
                     optional("conns_inactive_at", &T::conns_inactive_at), optional("connections", &T::connections),
-                    optional("deleted_at", &T::deleted_at))
+                    optional("deleted_at", &T::deleted_at), optional("conns_active_at", &T::conns_active_at),
+                    optional("tun_type", &T::tun_type))
 VEYDRIN_JSON_RECORD(cloudflare, ConsumerScript, required("service", &T::service))
 VEYDRIN_JSON_RECORD(cloudflare, ScriptRoute, required("pattern", &T::pattern))
 VEYDRIN_JSON_RECORD(cloudflare, WorkerScript, required("id", &T::id), optional("modified_on", &T::modified_on),
@@ -124,5 +132,6 @@ VEYDRIN_JSON_RECORD(cloudflare, WorkerSettings, optional("bindings", &T::binding
                     optional("tail_consumers", &T::tail_consumers))
 VEYDRIN_JSON_RECORD(cloudflare, WorkerSubdomain, required("enabled", &T::enabled))
 VEYDRIN_JSON_RECORD(cloudflare, WorkerRoute, optional("script", &T::script))
+VEYDRIN_JSON_RECORD(cloudflare, Workflow, required("name", &T::name), optional("script_name", &T::script_name))
 VEYDRIN_JSON_RECORD(cloudflare, PageProject, required("name", &T::name), optional("created_on", &T::created_on),
                     optional("domains", &T::domains), optional("deployment_configs", &T::deployment_configs))

@@ -80,10 +80,12 @@ std::vector<WastedResource> CloudflareScanner::scan_dns() const {
     for (const auto& record : records) {
       if (record.type != "A" && record.type != "AAAA") continue;
       if (record.proxied == true || !is_private_or_local_ip(record.content.value_or(""))) continue;
+      // Nothing in a record shows whether anything resolves it: a private address may serve a
+      // split-horizon or VPN name on purpose.
       out.push_back({record.id, "Cloudflare", "Global", "DNS Record",
                      "Exposed private/local IP (" + record.content.value_or("") + ") - " + record.name.value_or("") +
                          " (zone: " + zone.name + ")",
-                     0.0, "DELETE"});
+                     0.0, "REVIEW"});
     }
   }
   return out;
@@ -126,5 +128,6 @@ template std::vector<WorkerRoute> CloudflareScanner::fetch_items<WorkerRoute>(st
 template std::vector<WorkerScript> CloudflareScanner::fetch_items<WorkerScript>(std::string_view) const;
 template std::vector<PageProject> CloudflareScanner::fetch_items<PageProject>(std::string_view) const;
 template std::vector<WorkerDomain> CloudflareScanner::fetch_items<WorkerDomain>(std::string_view) const;
+template std::vector<Workflow> CloudflareScanner::fetch_items<Workflow>(std::string_view) const;
 
 }  // namespace veydrin::cloudflare

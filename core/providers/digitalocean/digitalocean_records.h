@@ -13,8 +13,22 @@ namespace veydrin::digitalocean {
 // A member whose value may be anything: only whether it is there and not null counts.
 struct AnyValue {};
 
+// A member the answer may send as null, told apart from one it leaves out: the description sends
+// some only to tokens with the right scope, and says nothing of what the others get.
+template <class T>
+struct Sent {
+  bool sent = false;
+  std::optional<T> value;  // nullopt: sent as null
+};
+
 struct Region {
   std::string slug;
+};
+
+// The image a droplet was built from: a distribution, an application or one of the account's
+// snapshots.
+struct ImageRef {
+  std::optional<std::uint64_t> id;
 };
 
 struct Droplet {
@@ -25,6 +39,9 @@ struct Droplet {
   std::string size_slug;
   Region region;
   std::optional<bool> locked;  // an action on the droplet is under way
+  std::optional<ImageRef> image;
+  // A Kubernetes cluster tags its worker droplets "k8s:{cluster id}": its node pool keeps them.
+  std::optional<std::vector<std::string>> tags;
 };
 
 struct Volume {
@@ -32,14 +49,14 @@ struct Volume {
   std::string id;
   std::string name;
   std::optional<Region> region;
-  std::optional<std::vector<std::uint64_t>> droplet_ids;  // null or absent: attached to none
+  Sent<std::vector<std::uint64_t>> droplet_ids;  // null or empty: attached to none
   std::uint64_t size_gigabytes = 0;
 };
 
 struct FloatingIp {
   static constexpr std::string_view list_key = "floating_ips";
   std::string ip;
-  std::optional<AnyValue> droplet;
+  Sent<AnyValue> droplet;  // null: assigned to none
   std::optional<Region> region;
   std::optional<bool> locked;  // an action on the address is under way
 };
@@ -50,9 +67,11 @@ struct LoadBalancer {
   std::string name;
   std::optional<std::string> type;  // REGIONAL, REGIONAL_NETWORK or GLOBAL
   std::optional<Region> region;     // none for a global load balancer
-  std::optional<std::vector<std::uint64_t>> droplet_ids;
+  Sent<std::vector<std::uint64_t>> droplet_ids;
   std::optional<std::string> tag;  // droplets carrying this tag join it as they come
-  std::string status;              // new (no droplets yet), active, errored
+  // The regional load balancers a global one sends its traffic to.
+  std::optional<std::vector<std::string>> target_load_balancer_ids;
+  std::string status;  // new (no droplets yet), active, errored
 };
 
 struct Snapshot {
@@ -98,18 +117,27 @@ struct veydrin::json::Codec<veydrin::digitalocean::AnyValue> {
   static void write(Writer& w, const digitalocean::AnyValue&) { w.null(); }
 };
 
+template <class T>
+struct veydrin::json::Codec<veydrin::digitalocean::Sent<T>> {
+  static digitalocean::Sent<T> read(Source& s) { return {true, Codec<std::optional<T>>::read(s)}; }
+  static void write(Writer& w, const digitalocean::Sent<T>& v) { Codec<std::optional<T>>::write(w, v.value); }
+};
+
 VEYDRIN_JSON_RECORD(digitalocean, Region, required("slug", &T::slug))
+VEYDRIN_JSON_RECORD(digitalocean, ImageRef, optional("id", &T::id))
 VEYDRIN_JSON_RECORD(digitalocean, Droplet, required("id", &T::id), required("name", &T::name),
                     required("status", &T::status), required("size_slug", &T::size_slug),
-                    required("region", &T::region), optional("locked", &T::locked))
+                    required("region", &T::region), optional("locked", &T::locked), optional("image", &T::image),
+                    optional("tags", &T::tags))
 VEYDRIN_JSON_RECORD(digitalocean, Volume, required("id", &T::id), required("name", &T::name),
-                    optional("region", &T::region), optional("droplet_ids", &T::droplet_ids),
+                    optional("region", &T::region), defaulted("droplet_ids", &T::droplet_ids),
                     required("size_gigabytes", &T::size_gigabytes))
-VEYDRIN_JSON_RECORD(digitalocean, FloatingIp, required("ip", &T::ip), optional("droplet", &T::droplet),
+VEYDRIN_JSON_RECORD(digitalocean, FloatingIp, required("ip", &T::ip), defaulted("droplet", &T::droplet),
                     optional("region", &T::region), optional("locked", &T::locked))
 VEYDRIN_JSON_RECORD(digitalocean, LoadBalancer, required("id", &T::id), required("name", &T::name),
                     optional("type", &T::type), optional("region", &T::region),
-                    optional("droplet_ids", &T::droplet_ids), optional("tag", &T::tag), required("status", &T::status))
+                    defaulted("droplet_ids", &T::droplet_ids), optional("tag", &T::tag), required("status", &T::status),
+                    optional("target_load_balancer_ids", &T::target_load_balancer_ids))
 VEYDRIN_JSON_RECORD(digitalocean, Snapshot, required("id", &T::id), required("name", &T::name),
                     required("regions", &T::regions), required("size_gigabytes", &T::size_gigabytes),
                     required("created_at", &T::created_at))

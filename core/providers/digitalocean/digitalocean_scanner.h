@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/model/check_result.h"
 #include "core/model/wasted_resource.h"
 #include "core/net/bearer_api.h"
 
@@ -20,12 +21,15 @@ class DigitalOceanScanner {
   // The token is used exactly as given. Sends nothing.
   explicit DigitalOceanScanner(std::string token, const net::ApiOptions& options = {});
 
-  std::vector<WastedResource> scan_droplets() const;
-  std::vector<WastedResource> scan_volumes() const;
-  std::vector<WastedResource> scan_ips() const;
-  std::vector<WastedResource> scan_load_balancers() const;
-  std::vector<WastedResource> scan_snapshots() const;
-  std::vector<WastedResource> scan_cdn_endpoints() const;
+  CheckResult scan_droplets() const;
+  // Droplets a volume, address or load balancer names: null or none is none, left out unjudged.
+  CheckResult scan_volumes() const;
+  CheckResult scan_ips() const;
+  // A regional load balancer a global one targets is in use.
+  CheckResult scan_load_balancers() const;
+  // A snapshot a droplet was built from is in use.
+  CheckResult scan_snapshots() const;
+  CheckResult scan_cdn_endpoints() const;
   // Every check in order; a failing check adds nothing and never fails the whole.
   std::vector<WastedResource> scan() const;
 

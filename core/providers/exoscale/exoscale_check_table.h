@@ -11,16 +11,16 @@ namespace veydrin::exoscale {
 inline constexpr CheckRow<ExoscaleScanner> kChecks[] = {
     {{"exo_instance_idle", "Idle Instances", "Find stopped Exoscale compute instances."},
      [](const ExoscaleScanner& s) { return s.judge_instances(); }, 1, 1,
-     {"Exoscale {}: Scanning Instances..."}},
+     {"Exoscale {}: Scanning Instances..."}, kNoCleanupOperation},
     {{"exo_volume_orphan", "Unattached Volumes", "Find Exoscale block volumes not attached to instances."},
      [](const ExoscaleScanner& s) { return s.judge_volumes(); }, 2, 2,
-     {"Exoscale {}: Scanning Volumes..."}},
+     {"Exoscale {}: Scanning Volumes..."}, kNoCleanupOperation},
     {{"exo_ip_unused", "Unused Public IPs", "Find Exoscale public IPs not attached to workloads."},
      [](const ExoscaleScanner& s) { return s.scan_public_ips(); }, 3, 3,
-     {"Exoscale {}: Checking Public IPs..."}},
+     {"Exoscale {}: Checking Public IPs..."}, kNoCleanupOperation},
     {{"exo_snapshot_old", "Old Snapshots", "Find Exoscale snapshots older than 30 days."},
      [](const ExoscaleScanner& s) { return s.judge_snapshots(); }, 4, 4,
-     {"Exoscale {}: Scanning Snapshots..."}},
+     {"Exoscale {}: Scanning Snapshots..."}, kNoCleanupOperation},
 };
 // clang-format on
 static_assert(positions_are_in_sequence(kChecks));

@@ -2,17 +2,16 @@
 // that are empty or have no lifecycle rule, and the Recommender's idle machines; and the
 // Compute Engine deletes of the cleanup.
 #include <cmath>
-#include <regex>
 #include <set>
 #include <stdexcept>
 
 #include "core/json/codec.h"
 #include "core/net/error_answer.h"
-#include "core/net/operation_poll.h"
 #include "core/net/timestamp.h"
 #include "core/net/url.h"
 #include "core/net/xml_answer.h"
 #include "core/providers/gcp/gcp_aggregated.h"
+#include "core/providers/gcp/gcp_judgements.h"
 #include "core/providers/gcp/gcp_records.h"
 #include "core/providers/gcp/resource_use.h"
 #include "core/text/number_text.h"
@@ -30,46 +29,31 @@ WastedResource finding(std::string id, std::string region, const char* type, std
   return {std::move(id), "GCP", std::move(region), type, std::move(details), cost, action};
 }
 
-std::string name_of(const json::Value& resource) {
-  const json::Value* name = json::member(resource, "name");
-  return name && name->is_string() ? name->get<std::string>() : std::string();
-}
-
-// Google's resource names (RFC 1035 labels) and zone or region names.
-bool is_resource_name(std::string_view name) {
-  static const std::regex pattern("[a-z]([-a-z0-9]{0,61}[a-z0-9])?");
-  return std::regex_match(name.begin(), name.end(), pattern);
-}
-bool is_location_name(std::string_view name) {
-  static const std::regex pattern("[a-z]+(-[a-z0-9]+)+");
-  return name.size() <= 63 && std::regex_match(name.begin(), name.end(), pattern);
-}
-
 }  // namespace
 
 CheckResult GcpScanner::scan_disks() const {
   CheckResult out;
-  out.unjudged =
+  GcpJudge judge{*this, out.unjudged};
+  auto unreachable =
       for_each_aggregated(*this, "/aggregated/disks", "disks", [&](const std::string& scope, const json::Value& disk) {
-        if (!disk_shown_unused(disk)) return;
-        std::string name = name_of(disk);
-        out.found.push_back(
-            finding(name, remove_all(scope, "zones/"), "Persistent Disk", "Orphaned Disk: " + name, 10.0));
+        add_judged(out, judge_disk(judge, scope, disk, DiskRule::plain));
       });
+  out.unjudged.insert(out.unjudged.end(), unreachable.begin(), unreachable.end());
   return out;
 }
 
 CheckResult GcpScanner::scan_addresses() const {
   CheckResult out;
-  out.unjudged = for_each_aggregated(
-      *this, "/aggregated/addresses", "addresses", [&](const std::string& scope, const json::Value& address) {
-        if (!address_shown_unused(address)) return;
-        out.found.push_back(finding(name_of(address), remove_all(scope, "regions/"), "External IP", "Unused IP", 2.5));
-      });
+  GcpJudge judge{*this, out.unjudged};
+  auto unreachable = for_each_aggregated(*this, "/aggregated/addresses", "addresses",
+                                         [&](const std::string& scope, const json::Value& address) {
+                                           add_judged(out, judge_address(judge, scope, address, false));
+                                         });
+  out.unjudged.insert(out.unjudged.end(), unreachable.begin(), unreachable.end());
   return out;
 }
 
-std::vector<WastedResource> GcpScanner::scan_snapshots() const {
+CheckResult GcpScanner::scan_snapshots() const {
   std::string token = get_token();
   std::vector<json::Value> snapshots;
   for_each_page(token, compute_url("/global/snapshots"), [&](const std::string& body) {
@@ -78,39 +62,49 @@ std::vector<WastedResource> GcpScanner::scan_snapshots() const {
       for (auto& item : *items) snapshots.push_back(std::move(item));
     return page_token(page);
   });
-  const std::int64_t cutoff = now() - kSnapshotMaxAgeSeconds;
-  std::vector<WastedResource> out;
-  for (const auto& snapshot : snapshots) {
-    if (!snapshot_shown_settled(snapshot)) continue;
-    const json::Value* created = json::member(snapshot, "creationTimestamp");
-    if (!created || !created->is_string()) continue;
-    auto instant = net::parse_rfc3339(created->get<std::string>());
-    if (!instant || !(*instant < cutoff)) continue;
-    std::string region = "global";
-    const json::Value* locations = json::member(snapshot, "storageLocations");
-    if (locations && locations->is_array() && !locations->empty() && locations->front().is_string())
-      region = locations->front().get<std::string>();
-    std::string name = name_of(snapshot);
-    out.push_back(finding(name, std::move(region), "Snapshot", "Old Snapshot: " + name, 3.0));
-  }
+  CheckResult out;
+  GcpJudge judge{*this, out.unjudged};
+  for (const auto& snapshot : snapshots) add_judged(out, judge_snapshot(judge, snapshot));
   return out;
 }
 
 namespace {
 
-// Whether a bucket holds nothing: no object version of any kind (objects.list with versions=true
-// also lists noncurrent versions, which cost money and restore deleted data) and no multipart
-// upload in progress (listed by the XML API only). Throws when either listing fails.
-bool bucket_is_empty(const GcpScanner& scanner, const std::string& token, const std::string& bucket) {
+// Whether a listing answers at least one item; throws when it fails.
+bool lists_any(const GcpScanner& scanner, const std::string& token, const std::string& url) {
+  const json::Value answer = json::parse(scanner.get(token, url));
+  const json::Value* items = json::member(answer, "items");
+  return items && items->is_array() && !items->empty();
+}
+
+// Why a bucket is not empty, or nullopt when it holds nothing: no object version of any kind
+// (objects.list with versions=true also lists noncurrent versions, which cost money and restore
+// deleted data), no soft-deleted object (listed apart, with softDeleted=true: they are billed
+// and can be restored until their retention ends), and no multipart upload in progress (listed
+// by the XML API only). Throws when a listing fails.
+Kept bucket_contents(const GcpScanner& scanner, const std::string& token, const std::string& bucket) {
   const std::string base = scanner.settings().storage_base_url;
-  json::Value objects = json::parse(
-      scanner.get(token, base + "/storage/v1/b/" + net::percent_encode(bucket) + "/o?versions=true&maxResults=1"));
-  const json::Value* items = json::member(objects, "items");
-  if (items && items->is_array() && !items->empty()) return false;
+  const std::string objects = base + "/storage/v1/b/" + net::percent_encode(bucket) + "/o?maxResults=1&";
+  if (lists_any(scanner, token, objects + "versions=true")) return std::string("holds objects");
+  if (lists_any(scanner, token, objects + "softDeleted=true")) return std::string("holds soft-deleted objects");
   const net::XmlDoc uploads = net::read_xml_answer(
       scanner.send(token, "GET", base + "/" + net::percent_encode(bucket) + "?uploads&max-uploads=1"),
       "GCS ListMultipartUploads");
-  return !uploads->document_element().child("Upload");
+  if (uploads->document_element().child("Upload")) return std::string("holds an upload in progress");
+  return std::nullopt;
+}
+
+// Why an empty bucket is still in use: another bucket writes its usage logs to it, or it sends
+// Pub/Sub notifications (notificationConfigs) that something subscribes to. Throws when the
+// notification list fails.
+Kept bucket_use(const GcpScanner& scanner, const std::string& token, const std::string& bucket,
+                const std::set<std::string>& log_targets) {
+  if (log_targets.contains(bucket)) return std::string("in use: receives another bucket's usage logs");
+  if (lists_any(scanner, token,
+                scanner.settings().storage_base_url + "/storage/v1/b/" + net::percent_encode(bucket) +
+                    "/notificationConfigs"))
+    return std::string("in use: sends Pub/Sub notifications");
+  return std::nullopt;
 }
 
 }  // namespace
@@ -125,19 +119,25 @@ CheckResult GcpScanner::scan_storage_buckets() const {
                     for (auto& bucket : *page.items) buckets.push_back(std::move(bucket));
                   return page.nextPageToken.value_or("");
                 });
-  // A bucket another bucket writes its usage logs to is in use, however empty it is now.
   std::set<std::string> log_targets;
   for (const auto& bucket : buckets)
     if (bucket.logging && bucket.logging->logBucket) log_targets.insert(*bucket.logging->logBucket);
   CheckResult out;
+  GcpJudge judge{*this, out.unjudged};
   for (auto& bucket : buckets) {
+    // A bucket made within the look-back may be filled yet: neither advice holds for it.
+    if (bucket.timeCreated) {
+      const json::Value created = *bucket.timeCreated;
+      auto recent = judge.within_look_back(bucket.name, "timeCreated", &created);
+      if (!recent || *recent) continue;
+    }
     std::string region = bucket.location.value_or("global");
     // A listing that fails in any way says nothing about emptiness: the lifecycle test follows,
     // and a bucket it passes is unjudged rather than clean.
     bool empty = false;
     std::string unread;
     try {
-      empty = !log_targets.contains(bucket.name) && bucket_is_empty(*this, token, bucket.name);
+      empty = !bucket_contents(*this, token, bucket.name) && !bucket_use(*this, token, bucket.name, log_targets);
     } catch (const std::exception& e) {
       unread = e.what();
     }
@@ -196,79 +196,6 @@ std::vector<WastedResource> GcpScanner::scan_idle_vm_recommendations(std::string
                           std::move(recommendation.description), cost, "RIGHTSIZE"));
   }
   return out;
-}
-
-namespace {
-
-std::string operation_failure(const std::string& what, const json::Value& error) {
-  std::string text = "GCP " + what + " failed";
-  const json::Value* errors = json::member(error, "errors");
-  if (errors && errors->is_array() && !errors->empty())
-    for (const char* key : {"code", "message"})
-      if (const json::Value* part = json::member((*errors)[0], key); part && part->is_string())
-        text += ": " + part->get<std::string>();
-  return text;
-}
-
-// Whether an Operation is DONE; one that ended with `error`, or that is no Operation, throws.
-bool operation_done(const std::string& body, const std::string& what) {
-  json::Value operation;
-  try {
-    operation = json::parse(body);
-  } catch (const std::exception&) {
-  }
-  if (!operation.is_object())
-    throw std::runtime_error("GCP " + what + " answered no Operation: the delete is not known to be done");
-  if (const json::Value* error = json::member(operation, "error"))
-    throw std::runtime_error(operation_failure(what, *error));
-  const json::Value* status = json::member(operation, "status");
-  const std::string state = status && status->is_string() ? status->get<std::string>() : std::string();
-  if (state == "DONE") return true;
-  if (state == "PENDING" || state == "RUNNING") return false;
-  throw std::runtime_error("GCP " + what +
-                           " answered an Operation in no known state: the delete is not known to be done");
-}
-
-// A delete is done when its Operation is DONE without `error`. A PENDING or RUNNING one is read
-// again at its address in the resource's scope ("/zones/{z}", "/regions/{r}" or "/global")
-// within the scanner's polling bounds.
-void finish_operation(const GcpScanner& scanner, const std::string& token, const net::Response& response,
-                      const std::string& scope, const std::string& what) {
-  if (!response.ok()) throw net::service_error("GCP", what, response.status, response.body);
-  if (operation_done(response.body, what)) return;
-  const json::Value operation = json::parse(response.body);
-  const json::Value* name = json::member(operation, "name");
-  if (!name || !name->is_string() || name->get_ref<const std::string&>().empty())
-    throw std::runtime_error("GCP " + what + " answered an unfinished Operation without a name");
-  const std::string url = scanner.compute_url(scope + "/operations/" + net::percent_encode(name->get<std::string>()));
-  net::wait_for_operation(scanner.settings().operation_polling, "GCP " + what, std::nullopt,
-                          [&] { return net::OperationState{operation_done(scanner.get(token, url), what)}; });
-}
-
-}  // namespace
-
-void GcpScanner::delete_disk(std::string_view region, std::string_view name) const {
-  bool regional = region.starts_with("regions/");
-  std::string_view location = regional ? region.substr(8) : region;
-  if (!is_resource_name(name) || !is_location_name(location))
-    throw std::runtime_error("GCP disk '" + std::string(name) + "' in '" + std::string(region) +
-                             "' is not a Compute Engine disk name and location");
-  const std::string scope = std::string(regional ? "/regions/" : "/zones/") + std::string(location);
-  std::string token = get_token();
-  finish_operation(*this, token, send(token, "DELETE", compute_url(scope + "/disks/" + std::string(name))), scope,
-                   "disks.delete");
-}
-
-void GcpScanner::release_address(std::string_view region, std::string_view name) const {
-  std::string_view location = region.starts_with("regions/") ? region.substr(8) : region;
-  bool global = location == "global";
-  if (!is_resource_name(name) || (!global && !is_location_name(location)))
-    throw std::runtime_error("GCP address '" + std::string(name) + "' in '" + std::string(region) +
-                             "' is not a Compute Engine address name and region");
-  const std::string scope = global ? std::string("/global") : "/regions/" + std::string(location);
-  std::string token = get_token();
-  finish_operation(*this, token, send(token, "DELETE", compute_url(scope + "/addresses/" + std::string(name))), scope,
-                   "addresses.delete");
 }
 
 }  // namespace veydrin::gcp

@@ -34,6 +34,7 @@ struct GcpBucketLogging {
 };
 struct GcpBucket {
   std::string name;
+  std::optional<std::string> timeCreated;
   std::optional<std::string> location;
   std::optional<std::string> storageClass;
   std::optional<GcpLifecycle> lifecycle;
@@ -77,9 +78,9 @@ VEYDRIN_JSON_RECORD(gcp, GcpClaims, required("iss", &T::iss), required("scope", 
 VEYDRIN_JSON_RECORD(gcp, GcpTokenResponse, required("access_token", &T::access_token))
 VEYDRIN_JSON_RECORD(gcp, GcpLifecycle, optional("rule", &T::rule))
 VEYDRIN_JSON_RECORD(gcp, GcpBucketLogging, optional("logBucket", &T::logBucket))
-VEYDRIN_JSON_RECORD(gcp, GcpBucket, required("name", &T::name), optional("location", &T::location),
-                    optional("storageClass", &T::storageClass), optional("lifecycle", &T::lifecycle),
-                    optional("logging", &T::logging))
+VEYDRIN_JSON_RECORD(gcp, GcpBucket, required("name", &T::name), optional("timeCreated", &T::timeCreated),
+                    optional("location", &T::location), optional("storageClass", &T::storageClass),
+                    optional("lifecycle", &T::lifecycle), optional("logging", &T::logging))
 VEYDRIN_JSON_RECORD(gcp, GcpBucketList, optional("items", &T::items), optional("nextPageToken", &T::nextPageToken))
 VEYDRIN_JSON_RECORD(gcp, GcpCost, optional("units", &T::units))
 VEYDRIN_JSON_RECORD(gcp, GcpCostProjection, required("cost", &T::cost))

@@ -67,11 +67,14 @@ class GcpScanner {
 
   // Resource checks.
   // A scope the aggregated list could not reach is unjudged in the checks that read it.
+  // Each resource is judged as the cleanup judges it again (gcp_judgements.h).
   CheckResult scan_disks() const;
   CheckResult scan_addresses() const;
-  std::vector<WastedResource> scan_snapshots() const;
-  // A bucket is empty only when it lists no object version and no multipart upload; one with a
-  // lifecycle rule whose listing fails is unjudged: it may be empty.
+  CheckResult scan_snapshots() const;
+  // A bucket is empty only when it lists no object version, no soft-deleted object and no
+  // multipart upload, receives no other bucket's logs and sends no notifications; one with a
+  // lifecycle rule whose listing fails is unjudged: it may be empty. A bucket created within the
+  // look-back is left alone.
   CheckResult scan_storage_buckets() const;
   std::vector<WastedResource> scan_idle_vm_recommendations(std::string_view location) const;
   // The locations to ask the idle-VM recommender about: it publishes per zone, and the Recommender

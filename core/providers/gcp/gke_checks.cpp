@@ -2,16 +2,12 @@
 // requests/limits drift proxy, ownership gap) and Kubernetes leftovers outside the clusters
 // (unused persistent disks and reserved addresses with Kubernetes labels).
 #include <algorithm>
-#include <charconv>
 
-#include "core/json/number_format.h"
 #include "core/k8s/pool_fields.h"
 #include "core/net/url.h"
 #include "core/providers/gcp/gcp_aggregated.h"
 #include "core/providers/gcp/gcp_check_table.h"
-#include "core/providers/gcp/resource_use.h"
-#include "core/text/number_text.h"
-#include "core/text/utf8.h"
+#include "core/providers/gcp/gcp_judgements.h"
 
 namespace veydrin::gcp {
 namespace {
@@ -26,13 +22,6 @@ WastedResource finding(std::string id, std::string region, const char* type, std
 }
 
 const char* bool_text(bool value) { return value ? "true" : "false"; }
-
-// The shortest decimal form without exponent: 100 for 100.0, 37.5 for 37.5.
-std::string plain_decimal(double value) {
-  char buffer[400];
-  auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
-  return error == std::errc() ? std::string(buffer, end) : json::format_number(value);
-}
 
 struct PoolRef {
   std::string cluster;
@@ -77,17 +66,6 @@ std::string machine_type(const json::Value& pool) { return text_or(member(&pool,
 bool autoscaling_on(const json::Value& pool) { return k8s::is_true(member(&pool, "autoscaling"), "enabled"); }
 std::int64_t min_nodes(const json::Value& pool) {
   return whole_number(member(&pool, "autoscaling"), "minNodeCount").value_or(0);
-}
-
-bool has_label_key(const json::Value* labels, bool ignore_case) {
-  if (!labels || !labels->is_object() || labels->empty()) return false;
-  for (const auto& [key, value] : labels->items()) {
-    std::string k = ignore_case ? text::to_lower_ascii(key) : key;
-    if (k.find("k8s") != std::string::npos || k.find("kubernetes") != std::string::npos ||
-        k.find("gke") != std::string::npos)
-      return true;
-  }
-  return false;
 }
 
 }  // namespace
@@ -144,17 +122,12 @@ CheckResult GcpScanner::scan_gke_nodepool_floor_risk() const {
 
 CheckResult GcpScanner::scan_gke_orphan_pv_disks() const {
   CheckResult out;
-  out.unjudged =
+  GcpJudge judge{*this, out.unjudged};
+  auto unreachable =
       for_each_aggregated(*this, "/aggregated/disks", "disks", [&](const std::string& scope, const json::Value& disk) {
-        if (!disk_shown_unused(disk) || !has_label_key(json::member(disk, "labels"), false)) return;
-        double size = 0.0;
-        if (const json::Value* text = json::member(disk, "sizeGb"); text && text->is_string())
-          size = text::parse_double(text->get<std::string>()).value_or(0.0);
-        out.found.push_back(finding(text_or(&disk, "name", ""), remove_all(scope, "zones/"), "K8s Orphan PV (GKE)",
-                                    "Unattached Kubernetes-labeled persistent disk (" + plain_decimal(size) +
-                                        " GB). Review stale PVC/PV cleanup.",
-                                    std::max(size * 0.08, 1.0), "DELETE"));
+        add_judged(out, judge_disk(judge, scope, disk, DiskRule::kubernetes_leftover));
       });
+  out.unjudged.insert(out.unjudged.end(), unreachable.begin(), unreachable.end());
   return out;
 }
 
@@ -175,14 +148,12 @@ CheckResult GcpScanner::scan_gke_missing_owner_labels() const {
 
 CheckResult GcpScanner::scan_gke_orphan_ips() const {
   CheckResult out;
-  out.unjudged = for_each_aggregated(
-      *this, "/aggregated/addresses", "addresses", [&](const std::string& scope, const json::Value& address) {
-        if (!address_shown_unused(address)) return;
-        if (!has_label_key(json::member(address, "labels"), true)) return;
-        out.found.push_back(finding(text_or(&address, "name", ""), remove_all(scope, "regions/"), "K8s Orphan IP (GKE)",
-                                    "Reserved external IP with Kubernetes/GKE labels and no attachment.", 2.5,
-                                    "DELETE"));
-      });
+  GcpJudge judge{*this, out.unjudged};
+  auto unreachable = for_each_aggregated(*this, "/aggregated/addresses", "addresses",
+                                         [&](const std::string& scope, const json::Value& address) {
+                                           add_judged(out, judge_address(judge, scope, address, true));
+                                         });
+  out.unjudged.insert(out.unjudged.end(), unreachable.begin(), unreachable.end());
   return out;
 }
 

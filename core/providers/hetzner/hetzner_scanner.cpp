@@ -1,6 +1,7 @@
 #include "core/providers/hetzner/hetzner_scanner.h"
 
 #include <limits>
+#include <set>
 #include <stdexcept>
 
 #include "core/json/lenient.h"
@@ -49,8 +50,32 @@ std::optional<double> number(const json::Value& item, std::string_view name) {
 
 double positive_or(std::optional<double> value, double fallback) { return value && *value > 0 ? *value : fallback; }
 
-WastedResource finding(std::string id, std::string region, const char* type, std::string details, double cost) {
-  return {std::move(id), "Hetzner", std::move(region), type, std::move(details), cost, "DELETE"};
+WastedResource finding(std::string id, std::string region, const char* type, std::string details, double cost,
+                       const char* action = "DELETE") {
+  return {std::move(id), "Hetzner", std::move(region), type, std::move(details), cost, action};
+}
+
+// Every resource answers `protection.delete`, a bool; a delete of a protected one fails with the
+// error code `protected`, so it is advised for review at most. Absent or of another type: the
+// resource is unjudged.
+std::optional<const char*> advice_under_protection(const json::Value& item, std::vector<Unjudged>& unjudged,
+                                                   const std::string& id) {
+  const auto* value = json::lenient::value_by_path(item, "protection.delete");
+  if (!value || !value->is_boolean()) {
+    add_unjudged(unjudged, id, "protection.delete", "not given");
+    return std::nullopt;
+  }
+  return value->get<bool>() ? "REVIEW" : "DELETE";
+}
+
+// A volume's or floating IP's `server` is always sent: null when attached to none, else the
+// server's id. Absent or of another type, the attachment is unknown.
+enum class Attachment { none, attached, unknown };
+Attachment server_attachment(const json::Value& item) {
+  const auto* server = member(item, "server");
+  if (!server) return Attachment::unknown;
+  if (server->is_null()) return Attachment::none;
+  return integer(server) ? Attachment::attached : Attachment::unknown;
 }
 
 }  // namespace
@@ -116,6 +141,28 @@ CheckResult HetznerScanner::judge_servers() const {
     std::string id = id_text(server);
     if (id.empty()) id = str_field(server, {"name"});
     if (id.empty()) continue;
+    auto action = advice_under_protection(server, out.unjudged, id);
+    if (!action) continue;
+    // A server that load balancers name as their target is configured to serve: not proven idle.
+    const auto* balancers = member(server, "load_balancers");
+    if (!balancers || !balancers->is_array()) {
+      add_unjudged(out.unjudged, id, "load_balancers", "not given");
+      continue;
+    }
+    if (!balancers->empty()) action = "REVIEW";
+    // Traffic in the current billing period: a server switched off after serving is not proven
+    // idle. A counter that is null or absent is unknown.
+    bool traffic_unknown = false;
+    for (const char* counter : {"outgoing_traffic", "ingoing_traffic"}) {
+      auto bytes = integer(member(server, counter));
+      if (!bytes) {
+        add_unjudged(out.unjudged, id, counter, "not given");
+        traffic_unknown = true;
+      } else if (*bytes > 0) {
+        action = "REVIEW";
+      }
+    }
+    if (traffic_unknown) continue;
     std::string name = str_field(server, {"name"});
     std::string label = name.empty() ? id : name;
     std::string details =
@@ -124,7 +171,7 @@ CheckResult HetznerScanner::judge_servers() const {
     std::string region = nested_name(server, "location.name", "");
     if (region.empty()) region = nested_name(server, "datacenter.location.name", "global");
     out.found.push_back(finding(std::move(id), std::move(region), "Server", std::move(details),
-                                parse_server_monthly_cost(server).value_or(8.0)));
+                                parse_server_monthly_cost(server).value_or(8.0), *action));
   }
   return out;
 }
@@ -133,17 +180,24 @@ CheckResult HetznerScanner::judge_volumes() const {
   CheckResult out;
   for (const auto& volume : list_collection("volumes", "volumes", out.unjudged)) {
     const auto* servers = member(volume, "servers");
-    if (integer(member(volume, "server")) || (servers && servers->is_array() && !servers->empty())) continue;
+    auto attachment = server_attachment(volume);
+    if (attachment == Attachment::attached || (servers && servers->is_array() && !servers->empty())) continue;
     std::string id = id_text(volume);
     if (id.empty()) continue;
+    if (attachment == Attachment::unknown) {
+      add_unjudged(out.unjudged, id, "server", "neither null nor a server id");
+      continue;
+    }
     // Statuses: creating, available; only a settled volume is judged.
     if (given_or_unjudged(str_field(volume, {"status"}), out.unjudged, id, "status") != "available") continue;
+    auto action = advice_under_protection(volume, out.unjudged, id);
+    if (!action) continue;
     std::string name = str_field(volume, {"name"});
     double size = positive_or(number(volume, "size"), 10.0);
     std::string details =
         "Unattached Hetzner volume: " + (name.empty() ? id : name) + " (" + json::format_fixed(size, 0) + " GB)";
     out.found.push_back(finding(std::move(id), nested_name(volume, "location.name", "global"), "Volume",
-                                std::move(details), size * 0.05));
+                                std::move(details), size * 0.05, *action));
   }
   return out;
 }
@@ -151,17 +205,28 @@ CheckResult HetznerScanner::judge_volumes() const {
 CheckResult HetznerScanner::judge_floating_ips() const {
   CheckResult out;
   for (const auto& address : list_collection("floating_ips", "floating_ips", out.unjudged)) {
-    if (integer(member(address, "server"))) continue;
+    auto attachment = server_attachment(address);
+    if (attachment == Attachment::attached) continue;
     std::string ip = str_field(address, {"ip"});
     if (ip.empty()) continue;
+    if (attachment == Attachment::unknown) {
+      add_unjudged(out.unjudged, ip, "server", "neither null nor a server id");
+      continue;
+    }
+    auto action = advice_under_protection(address, out.unjudged, ip);
+    if (!action) continue;
     out.found.push_back(finding(std::move(ip), nested_name(address, "home_location.name", "global"), "Floating IP",
-                                "Unassigned Hetzner Floating IP", 1.5));
+                                "Unassigned Hetzner Floating IP", 1.5, *action));
   }
   return out;
 }
 
 CheckResult HetznerScanner::judge_snapshots() const {
   CheckResult out;
+  // A server names the image it was built from: that snapshot is what it rebuilds to.
+  std::set<std::int64_t> built_from;
+  for (const auto& server : list_collection("servers", "servers", out.unjudged))
+    if (auto image = integer(json::lenient::value_by_path(server, "image.id"))) built_from.insert(*image);
   for (const auto& image : list_collection("images?type=snapshot", "images", out.unjudged)) {
     if (text::to_lower_ascii(str_field(image, {"type"})) != "snapshot") continue;
     auto created = net::parse_rfc3339(str_field(image, {"created"}));
@@ -170,12 +235,15 @@ CheckResult HetznerScanner::judge_snapshots() const {
     if (id.empty()) continue;
     // Statuses: creating, available, unavailable; only an available snapshot is judged.
     if (given_or_unjudged(str_field(image, {"status"}), out.unjudged, id, "status") != "available") continue;
+    if (built_from.contains(*integer(member(image, "id")))) continue;
+    auto action = advice_under_protection(image, out.unjudged, id);
+    if (!action) continue;
     std::string label = str_field(image, {"description", "name"});
     if (label.empty()) label = "unnamed";
     double size = positive_or(number(image, "image_size"), 20.0);
     out.found.push_back(finding(std::move(id), "global", "Snapshot",
                                 "Old Hetzner snapshot: " + label + " (" + json::format_fixed(size, 1) + " GB)",
-                                size * 0.01));
+                                size * 0.01, *action));
   }
   return out;
 }

@@ -120,6 +120,10 @@ void HuaweiScanner::for_each_page(std::string_view service, std::string_view ver
     if (offset) q.emplace_back("offset", std::to_string(*offset));
     if (!marker.empty()) q.emplace_back("marker", marker);
     json::Value reply = request(service, "GET", path, std::move(q));
+    // A 2xx answer without its list says nothing of the resources: it is no empty listing.
+    if (!signed_api::at(reply, {list_member}).is_array())
+      throw net::Error(net::ErrorKind::response,
+                       "Huawei " + path + ": the answer names no " + std::string(list_member) + " list");
     json::Value items = signed_api::list_at(reply, {list_member});
     if (!items.empty()) judge(items);
     return items;

@@ -62,11 +62,14 @@ class HuaweiScanner {
   object_storage::StorageAnswer obs_get(const std::string& host, std::string_view target,
                                         std::string_view canonical_resource) const;
 
-  std::vector<WastedResource> scan_ecs() const;
-  std::vector<WastedResource> scan_evs() const;
-  std::vector<WastedResource> scan_eips() const;
-  std::vector<WastedResource> scan_rds() const;
-  // A balancer whose listeners or pools cannot be counted is unjudged.
+  // A frozen or order-locked server is left alone; a yearly or monthly server, disk, address or
+  // database is only worth a look.
+  CheckResult scan_ecs() const;
+  CheckResult scan_evs() const;
+  CheckResult scan_eips() const;
+  CheckResult scan_rds() const;
+  // A balancer whose listeners or pools cannot be counted is unjudged; a frozen one is left alone;
+  // one offline with listeners and pools, protected in the console or prepaid is worth a look.
   CheckResult scan_load_balancers() const;
   // A bucket whose facts leave it undecided (refused, unreadable, gone) is unjudged.
   CheckResult scan_obs() const;

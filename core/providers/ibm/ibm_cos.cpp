@@ -9,6 +9,7 @@
 #include "core/net/s3/s3_client.h"
 #include "core/providers/ibm/ibm_scanner.h"
 #include "core/providers/object_storage/bucket_emptiness.h"
+#include "core/providers/object_storage/bucket_targets.h"
 #include "core/text/utf8.h"
 
 namespace veydrin::ibm {
@@ -195,6 +196,7 @@ CheckResult IbmScanner::scan_cos() const {
     if (candidate != working) ordered.push_back(std::move(candidate));
 
   CheckResult out;
+  object_storage::AccountTargets targets;
   for (const auto& bucket : buckets) {
     std::string name(text::trim(bucket.name));
     if (name.empty()) continue;
@@ -209,6 +211,7 @@ CheckResult IbmScanner::scan_cos() const {
     });
     facts.emptiness = verdict.emptiness;
     facts.undecided_because = verdict;
+    targets.note(name, verdict.targets);
     CosPass lifecycle;
     if (facts.emptiness != object_storage::Emptiness::empty) {
       lifecycle = cos_get_text_with_candidates(token, name, {{"lifecycle", ""}}, ordered);
@@ -224,6 +227,7 @@ CheckResult IbmScanner::scan_cos() const {
     if (facts.emptiness != object_storage::Emptiness::empty && facts.lifecycle == object_storage::Lifecycle::undecided)
       add_unjudged(out.unjudged, name, "lifecycle", unread_reason(lifecycle));
   }
+  targets.weigh(out);
   return out;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <set>
 #include <stdexcept>
 
 #include "core/json/codec.h"
@@ -20,9 +21,12 @@ namespace {
 constexpr std::string_view kProvider = "IBM";
 constexpr std::string_view kVpcQuery = "version=2023-01-01&generation=2";
 
-WastedResource finding(std::string id, const std::string& region, const char* type, std::string details, double cost) {
-  return {std::move(id), std::string(kProvider), region, type, std::move(details), cost, "DELETE"};
+WastedResource finding(std::string id, const std::string& region, const char* type, std::string details, double cost,
+                       const char* action = "DELETE") {
+  return {std::move(id), std::string(kProvider), region, type, std::move(details), cost, action};
 }
+
+bool has_items(const std::optional<std::vector<json::Value>>& list) { return list && !list->empty(); }
 
 // The `start` token of a next-page address, or nullopt when the address holds none.
 std::optional<std::string> start_token(const std::optional<IbmNext>& next) {
@@ -87,14 +91,16 @@ std::string IbmScanner::get_token() const {
 }
 
 template <class List, class Item>
-std::vector<Item> IbmScanner::list_vpc(std::string_view path, std::vector<Item> List::*items) const {
+std::vector<Item> IbmScanner::list_vpc(std::string_view path, std::vector<Item> List::*items,
+                                       std::string* shared_token) const {
   // The region becomes a host label: checked before any request, the token's included.
   std::string base = settings_.vpc_base_url;
   if (base.empty()) {
     if (!net::is_valid_region(region_)) throw std::runtime_error("IBM region is not a valid region name");
     base = "https://" + region_ + "." + settings_.vpc_domain;
   }
-  std::string token = get_token();
+  std::string token = shared_token && !shared_token->empty() ? *shared_token : get_token();
+  if (shared_token) *shared_token = token;
   std::vector<Item> out;
   net::for_each_token_page(net::api_page_bound(kProvider, path), [&](const std::string& start) {
     std::string target = std::string(path) + "?" + std::string(kVpcQuery);
@@ -109,53 +115,96 @@ std::vector<Item> IbmScanner::list_vpc(std::string_view path, std::vector<Item> 
   return out;
 }
 
-std::vector<WastedResource> IbmScanner::scan_instances() const {
-  std::vector<WastedResource> out;
-  for (const auto& instance : list_vpc("/v1/instances", &IbmInstanceList::instances))
-    if (instance.status == "stopped")
-      out.push_back(finding(instance.id, region_, "VPC Instance", "Stopped Instance: " + instance.name, 40.0));
+CheckResult IbmScanner::scan_instances() const {
+  CheckResult out;
+  std::string token;  // one for the check's every listing
+  auto instances = list_vpc("/v1/instances", &IbmInstanceList::instances, &token);
+  std::erase_if(instances, [](const IbmInstance& instance) { return instance.status != "stopped"; });
+  if (instances.empty()) return out;
+  // An instance group made its members and replaces them as it scales: the group decides.
+  std::set<std::string> grouped;
+  for (const auto& group : list_vpc("/v1/instance_groups", &IbmInstanceGroupList::instance_groups, &token))
+    for (const auto& membership : list_vpc("/v1/instance_groups/" + net::percent_encode(group.id) + "/memberships",
+                                           &IbmMembershipList::memberships, &token))
+      if (membership.instance) grouped.insert(membership.instance->id);
+  for (const auto& instance : instances) {
+    if (grouped.contains(instance.id)) continue;
+    if (!instance.lifecycle_state || !instance.status_reasons) {
+      add_unjudged(out.unjudged, instance.id, instance.lifecycle_state ? "status_reasons" : "lifecycle_state",
+                   "not given");
+      continue;
+    }
+    if (*instance.lifecycle_state != "stable") continue;
+    auto stopped_for = [&](std::string_view code) {
+      return std::any_of(instance.status_reasons->begin(), instance.status_reasons->end(),
+                         [&](const IbmStatusReason& reason) { return reason.code == code; });
+    };
+    // An image is being captured from it: stopped for that while it lasts.
+    if (stopped_for("stopped_for_image_creation")) continue;
+    // The provider stopped it; its owner may not know.
+    const bool provider_stopped = stopped_for("stopped_by_preemption") || stopped_for("stopped_by_host_failure");
+    out.found.push_back(finding(instance.id, region_, "VPC Instance", "Stopped Instance: " + instance.name, 40.0,
+                                provider_stopped ? "REVIEW" : "DELETE"));
+  }
   return out;
 }
 
-std::vector<WastedResource> IbmScanner::scan_floating_ips() const {
-  std::vector<WastedResource> out;
+CheckResult IbmScanner::scan_floating_ips() const {
+  CheckResult out;
+  // Bound to a network interface, a bare metal server's interface or a public gateway, the address
+  // names its target; one being made or deleted passes.
   for (const auto& ip : list_vpc("/v1/floating_ips", &IbmFloatingIpList::floating_ips))
-    if (ip.status == "available" && !ip.target)
-      out.push_back(finding(ip.id, region_, "Floating IP", "Unbound IP: " + ip.address, 1.0));
+    if (ip.status == "available" && (!ip.target || ip.target->is_null()))
+      out.found.push_back(finding(ip.id, region_, "Floating IP", "Unbound IP: " + ip.address, 1.0));
   return out;
 }
 
-std::vector<WastedResource> IbmScanner::scan_block_storage() const {
-  std::vector<WastedResource> out;
+CheckResult IbmScanner::scan_block_storage() const {
+  CheckResult out;
   for (const auto& volume : list_vpc("/v1/volumes", &IbmVolumeList::volumes)) {
     if (volume.status != "available" && volume.status != "unattached") continue;
     // An attached volume also reads "available": only one without attachments, not named attached
-    // and with no operation under way is orphaned.
-    if (volume.volume_attachments && !volume.volume_attachments->empty()) continue;
+    // or active on a running instance, and with no operation under way is orphaned.
+    if (!volume.volume_attachments) {
+      add_unjudged(out.unjudged, volume.id, "volume_attachments", "not given");
+      continue;
+    }
+    if (!volume.volume_attachments->empty() || volume.active == true) continue;
     if (volume.attachment_state.value_or("unattached") != "unattached" || volume.busy == true) continue;
     bool five_iops = volume.profile && volume.profile->name && volume.profile->name->find("5iops") != std::string::npos;
     double cost = static_cast<double>(volume.capacity.value_or(0)) * (five_iops ? 0.12 : 0.10);
-    out.push_back(
+    out.found.push_back(
         finding(volume.id, region_, "Block Storage", "Unattached block volume: " + volume.name, std::max(cost, 2.0)));
   }
   return out;
 }
 
-std::vector<WastedResource> IbmScanner::scan_load_balancers() const {
-  std::vector<WastedResource> out;
-  for (const auto& lb : list_vpc("/v1/load_balancers", &IbmLoadBalancerList::load_balancers))
-    if ((!lb.pools || lb.pools->empty()) && lb.provisioning_status == "active")
-      out.push_back(finding(lb.id, region_, "Load Balancer", "No backend pools: " + lb.name, 45.0));
+CheckResult IbmScanner::scan_load_balancers() const {
+  CheckResult out;
+  for (const auto& lb : list_vpc("/v1/load_balancers", &IbmLoadBalancerList::load_balancers)) {
+    if (has_items(lb.pools) || lb.provisioning_status != "active") continue;
+    if (!lb.listeners) {
+      add_unjudged(out.unjudged, lb.id, "listeners", "not given");
+      continue;
+    }
+    const bool maybe_serving = !lb.listeners->empty() || has_items(lb.attached_load_balancer_pool_members);
+    out.found.push_back(finding(lb.id, region_, "Load Balancer", "No backend pools: " + lb.name, 45.0,
+                                maybe_serving ? "REVIEW" : "DELETE"));
+  }
   return out;
 }
 
-std::vector<WastedResource> IbmScanner::scan_snapshots() const {
-  std::vector<WastedResource> out;
+CheckResult IbmScanner::scan_snapshots() const {
+  CheckResult out;
   auto snapshots = list_vpc("/v1/snapshots", &IbmSnapshotList::snapshots);
   const std::int64_t cutoff = now() - 2'592'000;
   for (const auto& snapshot : snapshots) {
     // Only a settled snapshot: one still being made, copied or deleted is passing.
-    if (!snapshot.created_at || snapshot.lifecycle_state.value_or("stable") != "stable") continue;
+    if (snapshot.lifecycle_state.value_or("stable") != "stable") continue;
+    if (!snapshot.created_at) {
+      add_unjudged(out.unjudged, snapshot.id, "created_at", "not given");
+      continue;
+    }
     // One that restores fast in some zone, that a backup policy owns, or that belongs to a
     // consistency group is in use.
     auto names = [](const std::optional<json::Value>& member) { return member && !member->is_null(); };
@@ -163,8 +212,12 @@ std::vector<WastedResource> IbmScanner::scan_snapshots() const {
         names(snapshot.snapshot_consistency_group))
       continue;
     auto created = net::parse_rfc3339_precise(*snapshot.created_at);
-    if (!created || !(*created < net::PreciseInstant{cutoff, 0})) continue;
-    out.push_back(finding(snapshot.id, region_, "Snapshot", "Old snapshot: " + snapshot.name, 5.0));
+    if (!created) {
+      add_unjudged(out.unjudged, snapshot.id, "created_at", "not a timestamp");
+      continue;
+    }
+    if (!(*created < net::PreciseInstant{cutoff, 0})) continue;
+    out.found.push_back(finding(snapshot.id, region_, "Snapshot", "Old snapshot: " + snapshot.name, 5.0));
   }
   return out;
 }

@@ -74,12 +74,21 @@ class IbmScanner {
 
   std::string get_token() const;
 
-  std::vector<WastedResource> scan_instances() const;
-  std::vector<WastedResource> scan_floating_ips() const;
-  std::vector<WastedResource> scan_block_storage() const;
-  std::vector<WastedResource> scan_load_balancers() const;
+  // Stopped, settled (lifecycle_state stable) instances that no instance group manages and that
+  // are not stopped for an image being captured; one the provider stopped (preemption, host
+  // failure) is for review.
+  CheckResult scan_instances() const;
+  // Available floating IPs with no target.
+  CheckResult scan_floating_ips() const;
+  // Available volumes with no attachment, not active and not busy; one whose attachments are not
+  // given is unjudged.
+  CheckResult scan_block_storage() const;
+  // Active load balancers without pools; one with listeners (a redirect answers without a pool)
+  // or that another load balancer's pool sends to is for review.
+  CheckResult scan_load_balancers() const;
   // Stable snapshots older than 30 days that no clone, backup policy plan or consistency group holds.
-  std::vector<WastedResource> scan_snapshots() const;
+  // One without a readable creation time is unjudged.
+  CheckResult scan_snapshots() const;
   // A bucket whose object listing or lifecycle cannot be read, and that those read do not
   // already show as waste, is unjudged.
   CheckResult scan_cos() const;
@@ -103,9 +112,10 @@ class IbmScanner {
 
  private:
   std::int64_t now() const;
-  // Every item of a VPC collection, following `next` pages.
+  // Every item of a VPC collection, following `next` pages. With `token`, one check's listings
+  // share one token: taken fresh (after the region is checked) while it is empty.
   template <class List, class Item>
-  std::vector<Item> list_vpc(std::string_view path, std::vector<Item> List::*items) const;
+  std::vector<Item> list_vpc(std::string_view path, std::vector<Item> List::*items, std::string* token = nullptr) const;
 
   std::string api_key_;
   std::string region_;

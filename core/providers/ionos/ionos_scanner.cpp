@@ -1,5 +1,6 @@
 #include "core/providers/ionos/ionos_scanner.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <set>
@@ -158,9 +159,27 @@ std::vector<WastedResource> IonosScanner::scan_volumes() const {
 }
 
 // A block always lists its addresses; what uses them (a NIC, a server, a Kubernetes node pool)
-// is listed under ipConsumers.
+// is listed under ipConsumers. NAT gateways (`publicIps`) and network and application load
+// balancers (`ips`) take reserved addresses too, and are read datacenter by datacenter: a
+// datacenter whose listing fails leaves every block that would be found unjudged.
 CheckResult IonosScanner::judge_ipblocks() const {
   CheckResult out;
+  std::set<std::string> taken;
+  std::string unread;  // why some datacenter's holders could not be read
+  for (const auto& dc : datacenter_ids()) {
+    const std::string datacenter = "/datacenters/" + segment(dc);
+    for (auto [listing, member] : {std::pair{"/natgateways", "publicIps"}, std::pair{"/networkloadbalancers", "ips"},
+                                   std::pair{"/applicationloadbalancers", "ips"}}) {
+      try {
+        for (const auto& holder : collection(datacenter + listing))
+          if (const auto* ips = json::member(properties(holder), member); ips && ips->is_array())
+            for (const auto& ip : *ips)
+              if (ip.is_string()) taken.insert(ip.get<std::string>());
+      } catch (const std::exception& e) {
+        if (unread.empty()) unread = e.what();
+      }
+    }
+  }
   for (const auto& block : collection("/ipblocks")) {
     std::string id = str_field(block, {"id"});
     if (id.empty() || on_its_way(block)) continue;
@@ -171,6 +190,15 @@ CheckResult IonosScanner::judge_ipblocks() const {
       continue;
     }
     if (!consumers->empty()) continue;
+    const auto* ips = json::member(props, "ips");
+    if (ips && ips->is_array() && std::ranges::any_of(*ips, [&](const json::Value& ip) {
+          return ip.is_string() && taken.contains(ip.get<std::string>());
+        }))
+      continue;
+    if (!unread.empty()) {
+      add_unjudged(out.unjudged, id, "gateways and load balancers", unread);
+      continue;
+    }
     std::string name = str_field(props, {"name"});
     std::string region = str_field(props, {"location"});
     out.found.push_back(finding(std::move(id), region.empty() ? "global" : region, "IP Block",

@@ -40,6 +40,14 @@ struct Instance {
   std::string region;
   Specs specs;
   std::optional<std::uint64_t> lke_cluster_id;  // a node of a Kubernetes cluster's pool
+  std::optional<std::string> image;             // the image it was deployed from
+};
+
+// A resource as the v4beta listing gives it, for its locks ("cannot_delete",
+// "cannot_delete_with_subresources"); the v4 answer leaves them out.
+struct Locked {
+  std::uint64_t id = 0;
+  std::optional<std::vector<std::string>> locks;
 };
 
 struct Image {
@@ -121,7 +129,8 @@ VEYDRIN_JSON_RECORD(linode, Volume, required("id", &T::id), required("label", &T
 VEYDRIN_JSON_RECORD(linode, Specs, required("disk", &T::disk), required("memory", &T::memory))
 VEYDRIN_JSON_RECORD(linode, Instance, required("id", &T::id), required("label", &T::label),
                     required("status", &T::status), required("region", &T::region), required("specs", &T::specs),
-                    optional("lke_cluster_id", &T::lke_cluster_id))
+                    optional("lke_cluster_id", &T::lke_cluster_id), optional("image", &T::image))
+VEYDRIN_JSON_RECORD(linode, Locked, required("id", &T::id), optional("locks", &T::locks))
 VEYDRIN_JSON_RECORD(linode, Image, required("id", &T::id), required("label", &T::label), required("size", &T::size),
                     required("created", &T::created), required("is_public", &T::is_public),
                     required("status", &T::status))

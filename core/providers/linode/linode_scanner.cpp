@@ -1,6 +1,8 @@
 #include "core/providers/linode/linode_scanner.h"
 
 #include <algorithm>
+#include <map>
+#include <set>
 #include <stdexcept>
 
 #include "core/json/number_format.h"
@@ -50,33 +52,74 @@ std::optional<double> average_cpu(const net::BearerApi& api, std::uint64_t insta
   return sum / static_cast<double>(count);
 }
 
+// The locks of every resource of one v4beta listing, by id; a refused listing leaves the
+// resources it would name unjudged, with its error as the reason.
+struct Locks {
+  std::map<std::uint64_t, std::optional<std::vector<std::string>>> by_id;
+  std::optional<std::string> refusal;
+
+  // DELETE, REVIEW for a locked resource (it cannot be deleted until an administrator lifts the
+  // lock), or nullopt when its locks are unknown (then it is unjudged).
+  std::optional<const char*> advice(std::uint64_t id, std::vector<Unjudged>& unjudged) const {
+    const std::string name = std::to_string(id);
+    if (refusal) {
+      add_unjudged(unjudged, name, "locks", *refusal);
+      return std::nullopt;
+    }
+    auto at = by_id.find(id);
+    if (at == by_id.end() || !at->second) {
+      add_unjudged(unjudged, name, "locks", "not given");
+      return std::nullopt;
+    }
+    return at->second->empty() ? "DELETE" : "REVIEW";
+  }
+};
+
+Locks locks_of(const net::BearerApi& api, std::string_view beta_target) {
+  Locks out;
+  try {
+    for (auto& item : list_all<Locked>(api, beta_target)) out.by_id[item.id] = std::move(item.locks);
+  } catch (const std::exception& e) {
+    out.refusal = e.what();
+  }
+  return out;
+}
+
 }  // namespace
 
 LinodeScanner::LinodeScanner(std::string token, const net::ApiOptions& options)
     : api_("Linode", kApiBaseUrl, std::move(token), options) {}
 
-std::vector<WastedResource> LinodeScanner::scan_instances() const {
-  std::vector<WastedResource> out;
+CheckResult LinodeScanner::scan_instances() const {
+  CheckResult out;
+  auto instances = list_all<Instance>(api_, "/v4/linode/instances");
+  const Locks locks = locks_of(api_, "/v4beta/linode/instances");
   // A node of a Kubernetes cluster's pool belongs to the pool, which brings it back.
-  for (auto& i : list_all<Instance>(api_, "/v4/linode/instances"))
-    if (i.status == "offline" && !i.lke_cluster_id.value_or(0))
-      out.push_back(finding(std::to_string(i.id), std::move(i.region), "Linode Instance", "Stopped: " + i.label,
-                            static_cast<double>(i.specs.memory) / 1024.0 * 5.0));
+  for (auto& i : instances) {
+    if (i.status != "offline" || i.lke_cluster_id.value_or(0)) continue;
+    if (auto action = locks.advice(i.id, out.unjudged))
+      out.found.push_back(finding(std::to_string(i.id), std::move(i.region), "Linode Instance", "Stopped: " + i.label,
+                                  static_cast<double>(i.specs.memory) / 1024.0 * 5.0, *action));
+  }
   return out;
 }
 
-std::vector<WastedResource> LinodeScanner::scan_volumes() const {
-  std::vector<WastedResource> out;
+CheckResult LinodeScanner::scan_volumes() const {
+  CheckResult out;
+  auto volumes = list_all<Volume>(api_, "/v4/volumes");
+  const Locks locks = locks_of(api_, "/v4beta/volumes");
   // Only a settled volume: one being created or resized is on its way somewhere.
-  for (auto& v : list_all<Volume>(api_, "/v4/volumes"))
-    if (!v.linode_id && v.status == "active")
-      out.push_back(finding(std::to_string(v.id), std::move(v.region), "Volume",
-                            "Unattached: " + v.label + " (" + std::to_string(v.size) + "GB)",
-                            static_cast<double>(v.size) * 0.1));
+  for (auto& v : volumes) {
+    if (v.linode_id || v.status != "active") continue;
+    if (auto action = locks.advice(v.id, out.unjudged))
+      out.found.push_back(finding(std::to_string(v.id), std::move(v.region), "Volume",
+                                  "Unattached: " + v.label + " (" + std::to_string(v.size) + "GB)",
+                                  static_cast<double>(v.size) * 0.1, *action));
+  }
   return out;
 }
 
-std::vector<WastedResource> LinodeScanner::scan_ips() const {
+CheckResult LinodeScanner::scan_ips() const {
   std::vector<WastedResource> out;
   // An address may be held by an instance, by an interface, by a NodeBalancer or another
   // service (assigned_entity), or stand for a VPC address as its 1:1 NAT.
@@ -86,10 +129,15 @@ std::vector<WastedResource> LinodeScanner::scan_ips() const {
   return out;
 }
 
-std::vector<WastedResource> LinodeScanner::scan_snapshots() const {
+CheckResult LinodeScanner::scan_snapshots() const {
   std::vector<WastedResource> out;
+  // An instance names the image it was deployed from, which it rebuilds to.
+  std::set<std::string> deployed_from;
+  for (auto& i : list_all<Instance>(api_, "/v4/linode/instances"))
+    if (i.image) deployed_from.insert(std::move(*i.image));
   for (auto& image : list_all<Image>(api_, "/v4/images?is_public=false")) {
     if (image.is_public || image.status != "available" || net::older_than_30_days(image.created) != true) continue;
+    if (deployed_from.contains(image.id)) continue;
     double gigabytes = std::max(static_cast<double>(image.size) / 1024.0, 1.0);
     out.push_back(
         finding(std::move(image.id), "global", "Snapshot", "Old private image: " + image.label, gigabytes * 0.1));
@@ -97,7 +145,7 @@ std::vector<WastedResource> LinodeScanner::scan_snapshots() const {
   return out;
 }
 
-std::vector<WastedResource> LinodeScanner::scan_buckets() const {
+CheckResult LinodeScanner::scan_buckets() const {
   // The counts say nothing of earlier versions, delete markers or uploads in progress, which this
   // API cannot list: an empty-looking bucket is for review.
   std::vector<WastedResource> out;
@@ -109,7 +157,9 @@ std::vector<WastedResource> LinodeScanner::scan_buckets() const {
 
 CheckResult LinodeScanner::scan_nodebalancers() const {
   CheckResult out;
-  for (auto& nb : list_all<NodeBalancer>(api_, "/v4/nodebalancers")) {
+  auto balancers = list_all<NodeBalancer>(api_, "/v4/nodebalancers");
+  const Locks locks = locks_of(api_, "/v4beta/nodebalancers");
+  for (auto& nb : balancers) {
     // A Kubernetes cluster's balancer is its Service's: the cluster sets its nodes.
     if (nb.lke_cluster) continue;
     NodesStatus nodes;
@@ -120,13 +170,15 @@ CheckResult LinodeScanner::scan_nodebalancers() const {
       continue;
     }
     if (nodes.up > 0) continue;
+    auto action = locks.advice(nb.id, out.unjudged);
+    if (!action) continue;
     // Nodes that are all down may be restarting: only a balancer without any node is unused.
     if (nodes.down > 0)
       out.found.push_back(finding(std::to_string(nb.id), std::move(nb.region), "NodeBalancer",
                                   "No active backends: " + nb.label, 20.0, "REVIEW"));
     else
-      out.found.push_back(
-          finding(std::to_string(nb.id), std::move(nb.region), "NodeBalancer", "No backend nodes: " + nb.label, 20.0));
+      out.found.push_back(finding(std::to_string(nb.id), std::move(nb.region), "NodeBalancer",
+                                  "No backend nodes: " + nb.label, 20.0, *action));
   }
   return out;
 }

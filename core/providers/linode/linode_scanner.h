@@ -21,13 +21,16 @@ class LinodeScanner {
   // The token is used exactly as given. Sends nothing.
   explicit LinodeScanner(std::string token, const net::ApiOptions& options = {});
 
-  std::vector<WastedResource> scan_instances() const;
-  std::vector<WastedResource> scan_volumes() const;
-  std::vector<WastedResource> scan_ips() const;
-  std::vector<WastedResource> scan_snapshots() const;
+  // Instances, volumes and NodeBalancers are listed on v4 and their locks read from the same
+  // listing on v4beta: a locked one is for review, and one whose locks cannot be read is unjudged.
+  CheckResult scan_instances() const;
+  CheckResult scan_volumes() const;
+  CheckResult scan_ips() const;
+  // An image an instance was deployed from is in use.
+  CheckResult scan_snapshots() const;
   // A bucket empty by its counts, which say nothing of earlier versions or uploads in progress,
   // is for review.
-  std::vector<WastedResource> scan_buckets() const;
+  CheckResult scan_buckets() const;
   // A NodeBalancer without nodes is unused; one whose nodes are all down is for review (they may
   // be restarting). One whose configs, or an instance whose stats, cannot be read is unjudged.
   CheckResult scan_nodebalancers() const;

@@ -78,6 +78,78 @@ Read read_bos_listing(std::string_view body, const char* member) {
   return {it->empty() ? Shows::nothing : Shows::something, {}};
 }
 
+// A bucket named in a configuration: an ARN ("arn:aws:s3:::logs", COS's "qcs::cos:ap-guangzhou::logs-125")
+// ends in the name, and no bucket name holds a ":".
+std::string bare_bucket_name(std::string_view named) {
+  auto colon = named.rfind(':');
+  return std::string(colon == std::string_view::npos ? named : named.substr(colon + 1));
+}
+
+void add_named(std::vector<std::string>& buckets, std::string_view named) {
+  if (std::string name = bare_bucket_name(named); !name.empty()) buckets.push_back(std::move(name));
+}
+
+// The child elements of `parent` named `name`, whatever their namespace prefix.
+template <class Each>
+void each_child(const pugi::xml_node& parent, std::string_view name, Each each) {
+  for (auto child : parent.children())
+    if (child.type() == pugi::node_element && local_name(child) == name) each(child);
+}
+
+// The buckets an S3 ReplicationConfiguration (Rule/Destination/Bucket) or BucketLoggingStatus
+// (LoggingEnabled/TargetBucket) names. A store that ignores the sub-resource answers the object
+// listing: it names none.
+std::optional<std::vector<std::string>> s3_named(ListingKind listing, std::string_view body) {
+  pugi::xml_document doc;
+  if (!doc.load_buffer(body.data(), body.size())) return std::nullopt;
+  auto root = doc.document_element();
+  std::vector<std::string> named;
+  if (local_name(root) == "ListBucketResult") return named;
+  if (listing == ListingKind::replication) {
+    if (local_name(root) != "ReplicationConfiguration") return std::nullopt;
+    each_child(root, "Rule", [&](const pugi::xml_node& rule) {
+      each_child(rule, "Destination", [&](const pugi::xml_node& destination) {
+        each_child(destination, "Bucket", [&](const pugi::xml_node& bucket) { add_named(named, bucket.text().get()); });
+      });
+    });
+  } else {
+    if (local_name(root) != "BucketLoggingStatus") return std::nullopt;
+    each_child(root, "LoggingEnabled", [&](const pugi::xml_node& enabled) {
+      each_child(enabled, "TargetBucket", [&](const pugi::xml_node& bucket) { add_named(named, bucket.text().get()); });
+    });
+  }
+  return named;
+}
+
+// BOS: {"rules": [{"destination": {"bucket": ...}}]} and {"status": "enabled", "targetBucket": ...}.
+std::optional<std::vector<std::string>> bos_named(ListingKind listing, std::string_view body) {
+  json::Value value;
+  try {
+    value = json::parse(body);
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+  if (!value.is_object()) return std::nullopt;
+  std::vector<std::string> named;
+  auto text_member = [](const json::Value& object, const char* name) -> const json::Value* {
+    auto it = object.is_object() ? object.find(name) : object.end();
+    return it != object.end() && it->is_string() ? &*it : nullptr;
+  };
+  if (listing == ListingKind::replication) {
+    auto rules = value.find("rules");
+    if (rules == value.end() || !rules->is_array()) return std::nullopt;
+    for (const auto& rule : *rules) {
+      auto destination = rule.is_object() ? rule.find("destination") : rule.end();
+      if (destination == rule.end()) continue;
+      if (const auto* bucket = text_member(*destination, "bucket")) add_named(named, bucket->get<std::string>());
+    }
+  } else if (const auto* bucket = text_member(value, "targetBucket")) {
+    const auto* status = text_member(value, "status");
+    if (!status || status->get<std::string>() != "disabled") add_named(named, bucket->get<std::string>());
+  }
+  return named;
+}
+
 Read read_listing(ListingDialect dialect, ListingKind listing, const StorageAnswer& answer) {
   if (listing == ListingKind::website) return read_website(dialect, answer);
   if (answer.status < 200 || answer.status >= 300) return {Shows::unreadable, refusal_text(dialect, answer)};
@@ -99,6 +171,8 @@ Read read_listing(ListingDialect dialect, ListingKind listing, const StorageAnsw
     case ListingKind::uploads:
       return read_s3_listing(answer.body, "ListMultipartUploadsResult", {"Upload"});
     case ListingKind::website:
+    case ListingKind::replication:
+    case ListingKind::logging:
       break;
   }
   return {Shows::unreadable, "unknown listing"};
@@ -119,6 +193,11 @@ ListingParams listing_params(ListingDialect dialect, ListingKind listing, bool o
       return {{"uploads", ""}, {bos ? "maxUploads" : "max-uploads", "1"}};
     case ListingKind::website:
       return {{"website", ""}};
+    case ListingKind::replication:
+      if (bos) return {{"replication", ""}, {"list", ""}};
+      return {{"replication", ""}};
+    case ListingKind::logging:
+      return {{"logging", ""}};
   }
   return {};
 }
@@ -143,6 +222,10 @@ std::string_view listing_name(ListingKind listing) {
       return "uploads";
     case ListingKind::website:
       return "website";
+    case ListingKind::replication:
+      return "replication";
+    case ListingKind::logging:
+      return "logging";
   }
   return "listing";
 }
@@ -159,11 +242,37 @@ EmptinessVerdict judge_bucket_emptiness(ListingDialect dialect, const AskListing
     } catch (const std::exception& e) {
       read = {Shows::unreadable, e.what()};
     }
-    if (read.shows == Shows::something) return {Emptiness::not_empty, {}, {}};
+    if (read.shows == Shows::something) return {Emptiness::not_empty, {}, {}, read_named_targets(dialect, ask)};
     if (read.shows == Shows::unreadable)
-      return {Emptiness::undecided, std::string(listing_name(listing)), std::move(read.why)};
+      return {Emptiness::undecided, std::string(listing_name(listing)), std::move(read.why),
+              read_named_targets(dialect, ask)};
   }
-  return {Emptiness::empty, {}, {}};
+  return {Emptiness::empty, {}, {}, read_named_targets(dialect, ask)};
+}
+
+NamedTargets read_named_targets(ListingDialect dialect, const AskListing& ask) {
+  NamedTargets targets;
+  for (auto listing : {ListingKind::replication, ListingKind::logging}) {
+    std::optional<std::vector<std::string>> named;
+    std::string why;
+    try {
+      const StorageAnswer answer = ask(listing);
+      const std::string code = error_code(dialect, answer);
+      if (answer.status >= 200 && answer.status < 300) {
+        named = dialect == ListingDialect::s3_xml ? s3_named(listing, answer.body) : bos_named(listing, answer.body);
+        if (!named) why = "the answer is no " + std::string(listing_name(listing)) + " configuration";
+      } else if ((answer.status == 404 && code != "NoSuchBucket") || answer.status == 501 || code == "NotImplemented") {
+        named.emplace();
+      } else {
+        why = refusal_text(dialect, answer);
+      }
+    } catch (const std::exception& e) {
+      why = e.what();
+    }
+    if (!named) return {{}, std::string(listing_name(listing)), std::move(why)};
+    targets.buckets.insert(targets.buckets.end(), named->begin(), named->end());
+  }
+  return targets;
 }
 
 void add_undecided_emptiness(std::vector<Unjudged>& unjudged, const std::string& bucket,

@@ -20,8 +20,9 @@
 
 namespace veydrin::object_storage {
 
-// The three listings and the website configuration that decide emptiness, asked in this order.
-enum class ListingKind { objects, versions, uploads, website };
+// The three listings and the website configuration that decide emptiness, asked in this order,
+// then the two configurations that name other buckets (bucket_targets.h).
+enum class ListingKind { objects, versions, uploads, website, replication, logging };
 
 // How a store writes its listings: S3's XML, or BOS's JSON twin.
 enum class ListingDialect { s3_xml, bos_json };
@@ -31,13 +32,15 @@ using ListingParams = std::vector<std::pair<std::string, std::string>>;
 // The query of one listing asking for a single entry, in the order it is sent; a sub-resource
 // ("versions", "uploads", "website") comes first with an empty value. S3: "max-keys=1" (with
 // "list-type=2" before it when `objects_v2`), "versions&max-keys=1", "uploads&max-uploads=1",
-// "website"; BOS: "maxKeys=1", "versions&maxKeys=1", "uploads&maxUploads=1", "website".
+// "website", "replication", "logging"; BOS: "maxKeys=1", "versions&maxKeys=1", "uploads&maxUploads=1",
+// "website", "replication&list" (every rule; "replication" alone asks for one by its id), "logging".
 ListingParams listing_params(ListingDialect dialect, ListingKind listing, bool objects_v2 = false);
 // The same as query text: names and values joined by "=" and "&", a sub-resource left bare.
 std::string listing_query(ListingDialect dialect, ListingKind listing, bool objects_v2 = false);
-// "objects", "versions", "uploads", "website": how unjudged records name the request.
+// "objects", "versions", "uploads", "website", "replication", "logging": how unjudged records name
+// the request.
 std::string_view listing_name(ListingKind listing);
-// The sub-resource a signature names: "", "versions", "uploads", "website".
+// The sub-resource a signature names: "", "versions", "uploads", "website", "replication", "logging".
 std::string_view listing_subresource(ListingKind listing);
 
 // Sends one listing's request; throws std::exception when no answer came.
@@ -46,8 +49,16 @@ using AskListing = std::function<StorageAnswer(ListingKind listing)>;
 // Asks the objects, then the versions, then the uploads, then the website configuration, stopping
 // at the first that shows something (not empty) or cannot be read (undecided). The website shows
 // nothing when the store answers that the bucket has none (a 404 that does not name NoSuchBucket)
-// or that it offers no websites at all (501, NotImplemented).
+// or that it offers no websites at all (501, NotImplemented). Then, whatever that showed, reads
+// the buckets this one names (read_named_targets) into the verdict's `targets`.
 EmptinessVerdict judge_bucket_emptiness(ListingDialect dialect, const AskListing& ask);
+
+// Asks the replication configuration, then the logging configuration: the destination bucket of
+// every replication rule (whatever its status: a paused rule still points there) and the logging
+// target. A configuration shows none when the store answers that the bucket has none (a 404 that
+// does not name NoSuchBucket), that it does not offer the call (501, NotImplemented), or when it
+// ignores the sub-resource and answers the object listing; any other answer leaves them unread.
+NamedTargets read_named_targets(ListingDialect dialect, const AskListing& ask);
 
 // Adds "{bucket} {listing}: {reason}" when the verdict is undecided.
 void add_undecided_emptiness(std::vector<Unjudged>& unjudged, const std::string& bucket,

@@ -140,6 +140,7 @@ BucketFacts learn_bucket_facts(std::span<const std::string> hosts,
     if (facts.emptiness == Emptiness::undecided) {
       facts.undecided_because = emptiness_at(host);
       facts.emptiness = facts.undecided_because.emptiness;
+      facts.targets = facts.undecided_because.targets;
     }
     if (facts.emptiness == Emptiness::empty) break;
     if (facts.lifecycle == Lifecycle::undecided) facts.lifecycle = lifecycle_at(host);

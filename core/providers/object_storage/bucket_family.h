@@ -93,6 +93,17 @@ bool names_missing_bucket(const StorageAnswer& answer);
 // What a lifecycle answer shows: missing by the test; else present for a 2xx; else undecided.
 Lifecycle lifecycle_of(const std::optional<StorageAnswer>& answer);
 
+// The other buckets one bucket names: the destinations of its replication rules and the target
+// of its access logs. Such a bucket receives what this one sends, however empty it is now, and
+// only the bucket that names it says so (bucket_targets.h weighs them for the whole account).
+struct NamedTargets {
+  std::vector<std::string> buckets;  // bare names: an ARN ("arn:aws:s3:::logs") is cut to its last part
+  // When they could not be read: the request ("replication", "logging") and why.
+  std::string listing;
+  std::string reason;
+  bool read() const { return listing.empty(); }
+};
+
 // What a bucket's listings showed (bucket_emptiness.h judges them).
 struct EmptinessVerdict {
   Emptiness emptiness = Emptiness::undecided;
@@ -100,12 +111,14 @@ struct EmptinessVerdict {
   // ("HTTP 403 AccessDenied", the transport error, "the answer is no ListVersionsResult").
   std::string listing;
   std::string reason;
+  NamedTargets targets = {};  // asked whatever the emptiness: a full bucket may name an empty one
 };
 
 struct BucketFacts {
   Emptiness emptiness = Emptiness::undecided;
   Lifecycle lifecycle = Lifecycle::undecided;
   EmptinessVerdict undecided_because = {};  // the last host's verdict while emptiness is undecided
+  NamedTargets targets = {};                // what the bucket names, as the last host asked told
 };
 
 // Asks the bucket's hosts in order until its facts are decided: at each host the emptiness while

@@ -10,6 +10,7 @@
 #include "core/json/record_macro.h"
 #include "core/net/bearer_api.h"
 #include "core/net/sign/signing_seams.h"
+#include "core/net/timestamp.h"
 #include "core/net/url.h"
 #include "core/providers/oracle/oracle_check_table.h"
 #include "core/providers/oracle/oracle_signing.h"
@@ -26,6 +27,7 @@ struct OracleBucketDetails {
   // A replication policy's source, and its destination (which it keeps read-only).
   std::optional<bool> replicationEnabled;
   std::optional<bool> isReadOnly;
+  std::optional<bool> objectEventsEnabled;  // object changes are sent to the Events service
 };
 
 }  // namespace veydrin::oracle
@@ -34,7 +36,8 @@ VEYDRIN_JSON_RECORD(oracle, OracleBucket, required("name", &T::name))
 VEYDRIN_JSON_RECORD(oracle, OracleBucketDetails, required("name", &T::name),
                     optional("approximateCount", &T::approximateCount),
                     optional("approximateSize", &T::approximateSize),
-                    optional("replicationEnabled", &T::replicationEnabled), optional("isReadOnly", &T::isReadOnly))
+                    optional("replicationEnabled", &T::replicationEnabled), optional("isReadOnly", &T::isReadOnly),
+                    optional("objectEventsEnabled", &T::objectEventsEnabled))
 
 namespace veydrin::oracle {
 namespace {
@@ -56,8 +59,8 @@ double number_of(const json::Value& item, const char* name) {
 }
 
 WastedResource finding(const json::Value& item, const std::string& region, const char* type, std::string details,
-                       double cost) {
-  return {text_of(item, "id"), "Oracle", region, type, std::move(details), cost, "DELETE"};
+                       double cost, const char* action = "DELETE") {
+  return {text_of(item, "id"), "Oracle", region, type, std::move(details), cost, action};
 }
 
 // Only a DETACHED attachment lets its volume go: ATTACHING and DETACHING are still under way.
@@ -81,6 +84,7 @@ bool settled_available(const json::Value& volume, const char* replicas) {
 }
 
 // The settled AVAILABLE volumes that no attachment holds, at 0.025 a GB and month above `floor`.
+// One in a volume group is backed up and cloned with the group's other volumes: for review.
 std::vector<WastedResource> unattached_volumes(const std::vector<json::Value>& volumes,
                                                const std::set<std::string>& in_use, const std::string& region,
                                                const char* type, const char* replicas, const char* label,
@@ -89,9 +93,19 @@ std::vector<WastedResource> unattached_volumes(const std::vector<json::Value>& v
   for (const auto& volume : volumes) {
     if (!settled_available(volume, replicas) || in_use.contains(text_of(volume, "id"))) continue;
     out.push_back(finding(volume, region, type, label + text_of(volume, "displayName", "Unnamed"),
-                          std::max(number_of(volume, "sizeInGBs") * 0.025, floor)));
+                          std::max(number_of(volume, "sizeInGBs") * 0.025, floor),
+                          text_of(volume, "volumeGroupId").empty() ? "DELETE" : "REVIEW"));
   }
   return out;
+}
+
+// Whether a pre-authenticated request of the list still works: its timeExpires lies after `now`
+// (one without a readable time counts as working).
+bool has_live_par(const std::vector<json::Value>& requests, std::int64_t now) {
+  return std::any_of(requests.begin(), requests.end(), [&](const json::Value& par) {
+    auto expires = net::parse_rfc3339(text_of(par, "timeExpires"));
+    return !expires || *expires > now;
+  });
 }
 
 }  // namespace
@@ -135,18 +149,18 @@ net::Response OracleScanner::send_any(std::string_view service, std::string_view
   }
   auto url = net::parse_url(base + std::string(path));
   if (!url) throw std::runtime_error("Oracle endpoint is not an http(s) address");
-  std::int64_t now =
-      settings_.clock
-          ? settings_.clock()
-          : std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
-                .count();
-  std::string date = net::sign::http_date(now);
+  std::string date = net::sign::http_date(now_seconds());
   net::Request request;
   request.url = base + std::string(path);
   request.headers = {{"date", date}, {"authorization", sign_request("GET", path, url->authority(), date)}};
   request.route = settings_.route;
   request.limits = settings_.limits;
   return http_.send(request);
+}
+
+std::int64_t OracleScanner::now_seconds() const {
+  if (settings_.clock) return settings_.clock();
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
 net::Response OracleScanner::send(std::string_view service, std::string_view path) const {
@@ -178,9 +192,25 @@ std::string OracleScanner::compartment() const { return "compartmentId=" + net::
 
 std::vector<WastedResource> OracleScanner::scan_instances() const {
   std::vector<WastedResource> out;
-  for (const auto& item : list(kIaas, "/20160918/instances?" + compartment() + "&lifecycleState=STOPPED"))
-    if (text_of(item, "lifecycleState") == "STOPPED")
-      out.push_back(finding(item, region_, "Compute Instance", "Stopped: " + text_of(item, "displayName"), 0.0));
+  auto stopped = list(kIaas, "/20160918/instances?" + compartment() + "&lifecycleState=STOPPED");
+  std::erase_if(stopped, [](const json::Value& item) { return text_of(item, "lifecycleState") != "STOPPED"; });
+  if (stopped.empty()) return out;
+  // An instance pool made its instances and keeps their number: the pool decides.
+  std::set<std::string> pooled;
+  for (const auto& pool : list(kIaas, "/20160918/instancePools?" + compartment()))
+    if (text_of(pool, "lifecycleState") != "TERMINATED")
+      for (const auto& member : list(kIaas, "/20160918/instancePools/" + net::percent_encode(text_of(pool, "id")) +
+                                                "/instances?" + compartment()))
+        pooled.insert(text_of(member, "id"));
+  for (const auto& item : stopped) {
+    if (pooled.contains(text_of(item, "id"))) continue;
+    // On a dedicated host or in a capacity reservation the capacity is billed whether the
+    // instance exists or not: deleting it saves nothing by itself.
+    const bool billed_anyway =
+        !text_of(item, "dedicatedVmHostId").empty() || !text_of(item, "capacityReservationId").empty();
+    out.push_back(finding(item, region_, "Compute Instance", "Stopped: " + text_of(item, "displayName"), 0.0,
+                          billed_anyway ? "REVIEW" : "DELETE"));
+  }
   return out;
 }
 
@@ -225,28 +255,39 @@ std::vector<WastedResource> OracleScanner::scan_block_volumes() const {
                             "Unattached block volume: ", 3.0);
 }
 
-std::vector<WastedResource> OracleScanner::scan_load_balancers() const {
-  std::vector<WastedResource> out;
+CheckResult OracleScanner::scan_load_balancers() const {
+  CheckResult out;
   // The load balancing API answers on the iaas host under its own version.
   for (const auto& lb : list(kIaas, "/20170115/loadBalancers?" + compartment())) {
     if (text_of(lb, "lifecycleState") != "ACTIVE") continue;
     auto sets = lb.find("backendSets");
     if (sets != lb.end() && sets->is_object() && !sets->empty()) continue;
-    out.push_back(
-        finding(lb, region_, "Load Balancer", "No backend sets: " + text_of(lb, "displayName", "Unnamed"), 20.0));
+    // Its owner guards it against deletion: kept.
+    if (auto guard = lb.find("isDeleteProtectionEnabled"); guard != lb.end() && *guard == true) continue;
+    // A listener still takes connections, whatever it sends them to.
+    auto listeners = lb.find("listeners");
+    const bool listening = listeners != lb.end() && listeners->is_object() && !listeners->empty();
+    out.found.push_back(finding(lb, region_, "Load Balancer",
+                                "No backend sets: " + text_of(lb, "displayName", "Unnamed"), 20.0,
+                                listening ? "REVIEW" : "DELETE"));
   }
   return out;
 }
 
-std::vector<WastedResource> OracleScanner::scan_reserved_ips() const {
-  std::vector<WastedResource> out;
+CheckResult OracleScanner::scan_reserved_ips() const {
+  CheckResult out;
   for (const auto& ip : list(kIaas, "/20160918/publicIps?scope=REGION&lifetime=RESERVED&" + compartment())) {
-    std::string state = text_of(ip, "lifecycleState");
-    // Assigned to nothing: no entity and no private IP (the older member) names it.
-    if ((state != "UNASSIGNED" && state != "AVAILABLE") || !text_of(ip, "assignedEntityId").empty() ||
-        !text_of(ip, "privateIpId").empty())
+    if (!ip.is_object() || !ip.contains("lifecycleState")) {
+      add_unjudged(out.unjudged, text_of(ip, "id"), "lifecycleState", "not given");
       continue;
-    out.push_back(
+    }
+    std::string state = text_of(ip, "lifecycleState");
+    // Assigned to nothing: no entity (a private IP or a NAT gateway) and no private IP (the older
+    // member) names it.
+    if ((state != "UNASSIGNED" && state != "AVAILABLE") || !text_of(ip, "assignedEntityId").empty() ||
+        !text_of(ip, "assignedEntityType").empty() || !text_of(ip, "privateIpId").empty())
+      continue;
+    out.found.push_back(
         finding(ip, region_, "Reserved IP", "Unassigned Reserved IP: " + text_of(ip, "ipAddress", "unknown"), 3.0));
   }
   return out;
@@ -288,10 +329,17 @@ CheckResult OracleScanner::scan_object_storage() const {
         const bool versions = has_items(request("objectstorage", path + "/objectversions?limit=1"), "items");
         const json::Value uploads = request("objectstorage", path + "/u?limit=1");
         if (!uploads.is_array()) throw std::runtime_error("OCI upload listing is not a list");
-        if (!versions && uploads.empty())
-          out.found.push_back({bucket.name, "Oracle", region_, "Object Storage", "Empty Bucket", 0.0, "DELETE"});
+        if (!versions && uploads.empty()) {
+          // A pre-authenticated request that has not expired lets someone read or write the
+          // bucket without a key: an empty bucket may be a drop box.
+          // One whose object changes go to the Events service feeds something downstream.
+          const bool shared =
+              has_live_par(list("objectstorage", path + "/p/"), now_seconds()) || details.objectEventsEnabled == true;
+          out.found.push_back(
+              {bucket.name, "Oracle", region_, "Object Storage", "Empty Bucket", 0.0, shared ? "REVIEW" : "DELETE"});
+        }
       } catch (const std::exception& e) {
-        add_unjudged(out.unjudged, bucket.name, "versions and uploads", e.what());
+        add_unjudged(out.unjudged, bucket.name, "versions, uploads and pre-authenticated requests", e.what());
       }
       continue;
     }

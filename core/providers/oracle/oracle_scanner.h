@@ -53,15 +53,21 @@ class OracleScanner {
   // Every element of a list, page after page.
   std::vector<json::Value> list(std::string_view service, std::string_view path) const;
 
+  // STOPPED instances that no instance pool of the tenancy holds.
   std::vector<WastedResource> scan_instances() const;
   // Settled AVAILABLE volumes (hydrated, replicating nowhere) that no attachment in any accessible
-  // compartment of the tenancy holds (ATTACHING, ATTACHED or DETACHING).
+  // compartment of the tenancy holds (ATTACHING, ATTACHED or DETACHING); one in a volume group
+  // (volumeGroupId) is for review.
   std::vector<WastedResource> scan_boot_volumes() const;
   std::vector<WastedResource> scan_block_volumes() const;
-  std::vector<WastedResource> scan_load_balancers() const;
-  std::vector<WastedResource> scan_reserved_ips() const;
+  // Active load balancers without backend sets and not protected from deletion; one with
+  // listeners is for review.
+  CheckResult scan_load_balancers() const;
+  // Reserved public IPs that nothing is assigned; one without its lifecycle state is unjudged.
+  CheckResult scan_reserved_ips() const;
   // Empty: approximateCount 0, no replication policy copying from or into it (replicationEnabled,
-  // isReadOnly), and neither a version nor an upload listed. Lacking a lifecycle
+  // isReadOnly), and neither a version nor an upload listed; one that a pre-authenticated request
+  // not yet expired opens is for review. Lacking a lifecycle
   // policy: above 1 GB and its policy answers 404. A bucket whose details, listings or policy are
   // refused or unreadable is unjudged.
   CheckResult scan_object_storage() const;
@@ -75,6 +81,8 @@ class OracleScanner {
   net::Response send(std::string_view service, std::string_view path) const;
   // The tenancy and every ACTIVE compartment below it the user may read.
   std::vector<std::string> compartment_ids() const;
+  // Unix seconds: the clock of the settings, else the system's.
+  std::int64_t now_seconds() const;
   // "?compartmentId=" with the tenancy, percent-encoded as it is signed.
   std::string compartment() const;
 

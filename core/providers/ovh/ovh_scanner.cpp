@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <set>
 #include <stdexcept>
 
 #include "core/json/lenient.h"
@@ -49,8 +50,9 @@ bool non_empty_list_or_text(const json::Value& item, std::string_view name) {
   return (it->is_array() && !it->empty()) || (it->is_string() && !it->get_ref<const std::string&>().empty());
 }
 
-WastedResource finding(std::string id, const json::Value& item, const char* type, std::string details, double cost) {
-  return {std::move(id), "OVHcloud", region(item), type, std::move(details), cost, "DELETE"};
+WastedResource finding(std::string id, const json::Value& item, const char* type, std::string details, double cost,
+                       const char* action = "DELETE") {
+  return {std::move(id), "OVHcloud", region(item), type, std::move(details), cost, action};
 }
 
 std::string read_body(const net::Response& response) { return text::to_valid_utf8(response.body); }
@@ -204,7 +206,9 @@ CheckResult OvhScanner::judge_instances() const {
     std::string flavor = str_field(instance, {"flavorId", "flavor"});
     std::string details = "Idle OVH instance: " + (name.empty() ? id : name) + " (" + *status + ", flavor " +
                           (flavor.empty() ? "n/a" : flavor) + ")";
-    out.found.push_back(finding(std::move(id), instance, "Instance", std::move(details), 10.0));
+    // An instance in error failed, which proves it neither idle nor empty of data: for review.
+    out.found.push_back(finding(std::move(id), instance, "Instance", std::move(details), 10.0,
+                                *status == "error" ? "REVIEW" : "DELETE"));
   }
   return out;
 }
@@ -245,8 +249,13 @@ CheckResult OvhScanner::judge_snapshots() const {
   // the like are on their way).
   CheckResult out;
   const net::PreciseInstant cutoff{now_seconds() - 2'592'000, 0};
+  // An instance names the image it was built from (`imageId`): that image is in use.
+  std::set<std::string> built_from;
+  for (const auto& instance : project_items("instance"))
+    if (auto image = str_field(instance, {"imageId"}); !image.empty()) built_from.insert(std::move(image));
   for (const auto& snapshot : project_items("snapshot")) {
     std::string id = str_field(snapshot, {"id", "snapshotId"});
+    if (built_from.contains(id)) continue;
     auto created =
         net::parse_time_with_offset(str_field(snapshot, {"creationDate", "createdAt", "created_at", "creation_date"}));
     if (id.empty() || !created || !(*created < cutoff)) continue;

@@ -120,36 +120,57 @@ net::Headers TemplateScanner::auth_headers() const {
   }
 }
 
-Value TemplateScanner::request_json(std::string_view path) const {
+net::Response TemplateScanner::send(std::string_view path, std::string& target) const {
   // A member with no address of its own sends nothing, the token included, until it is given one.
   if (base_url_.empty()) throw std::runtime_error(std::string(member_->endpoint_error));
   net::Request request;
   request.headers = auth_headers();
-  std::string target(path);
+  target = path;
   if (member_->leading_slash && !target.starts_with('/')) target.insert(0, "/");
   request.url = base_url_ + target;
   request.headers.push_back({"Accept", "application/json"});
   if (member_->request_id) request.headers.push_back({"x-request-id", net::sign::random_uuid_v4()});
   request.route = api_.route;
   request.limits = api_.limits;
+  return client_.send(request);
+}
+
+Value TemplateScanner::read_answer(const std::string& target, const net::Response& response) const {
   return net::read_json({std::string(member_->name), net::RefusalText::body_start,
                          "Invalid " + std::string(member_->json_name) + " JSON: "},
-                        target, client_.send(request));
+                        target, response);
 }
+
+Value TemplateScanner::request_json(std::string_view path) const {
+  std::string target;
+  net::Response response = send(path, target);
+  return read_answer(target, response);
+}
+
+namespace {
+
+// Whether a refusal of `path` lets the listing try `next`: a path the API does not have (404) or
+// a method it does not allow there (405), or a query it refuses (400, 422) when `next` is the
+// same path without it. Anything else (401, 403, 429, 5xx) says nothing of the other paths: the
+// check fails, rather than take another path's empty list for the account's.
+bool falls_through(long status, std::string_view path, std::string_view next) {
+  if (status == 404 || status == 405) return true;
+  auto query = path.find('?');
+  return (status == 400 || status == 422) && query != std::string_view::npos && next == path.substr(0, query);
+}
+
+}  // namespace
 
 TemplateScanner::Answer TemplateScanner::first_answer(const std::vector<std::string>& paths,
                                                       const Accept& accept) const {
-  std::exception_ptr last;
-  for (const auto& path : paths) {
-    try {
-      Value reply = request_json(path);
-      if (accept) accept(path, reply);
-      return {std::move(reply), path};
-    } catch (const std::exception&) {
-      last = std::current_exception();
-    }
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    std::string target;
+    net::Response response = send(paths[i], target);
+    if (i + 1 < paths.size() && falls_through(response.status, paths[i], paths[i + 1])) continue;
+    Value reply = read_answer(target, response);
+    if (accept) accept(paths[i], reply);
+    return {std::move(reply), paths[i]};
   }
-  if (last) std::rethrow_exception(last);
   throw std::runtime_error(std::string(member_->name) + " API request failed");
 }
 

@@ -80,8 +80,13 @@ class TemplateScanner {
   };
   // Throws for a 2xx reply the caller cannot read, naming the path asked.
   using Accept = std::function<void(const std::string& path, const json::Value& reply)>;
-  // The first of the paths whose reply is JSON and accepted; else the last path's error.
+  // The first path's answer; the next path is tried only after a 404 or 405, or after a 400 or
+  // 422 to a query when the next path is the same without it. Any other refusal, and a reply
+  // that is no JSON or not accepted, fails.
   Answer first_answer(const std::vector<std::string>& paths, const Accept& accept = {}) const;
+  // One GET of `path` (made the request's target, with its leading slash) and its answer read.
+  net::Response send(std::string_view path, std::string& target) const;
+  json::Value read_answer(const std::string& target, const net::Response& response) const;
   // Throws "{Name} API {path} answered no list: {start of the reply}" when the reply holds no
   // list where the listing looks for one.
   void require_list(const std::string& path, const json::Value& reply, const Names& wrappers,

@@ -6,6 +6,7 @@
 
 #include "core/net/timestamp.h"
 #include "core/providers/object_storage/bucket_emptiness.h"
+#include "core/providers/object_storage/bucket_targets.h"
 #include "core/text/utf8.h"
 
 namespace veydrin::s3_compatible {
@@ -49,16 +50,20 @@ std::vector<net::S3Bucket> list_buckets_for_checks(const net::S3Client& s3) {
 CheckResult find_empty_buckets(const net::S3Client& s3, const BucketFindingLabels& labels) {
   using object_storage::ListingDialect;
   using object_storage::ListingKind;
-  return each_bucket(s3, "listings", [&](const std::string& bucket, CheckResult& out) {
+  object_storage::AccountTargets targets;
+  CheckResult result = each_bucket(s3, "listings", [&](const std::string& bucket, CheckResult& out) {
     auto verdict = object_storage::judge_bucket_emptiness(ListingDialect::s3_xml, [&](ListingKind listing) {
       net::Response answer =
           s3.send("GET", bucket, "", object_storage::listing_params(ListingDialect::s3_xml, listing, true));
       return object_storage::StorageAnswer{static_cast<std::uint16_t>(answer.status), std::move(answer.body)};
     });
+    targets.note(bucket, verdict.targets);
     if (verdict.emptiness == object_storage::Emptiness::empty)
       out.found.push_back(finding(labels, bucket, "S3 Bucket", "Empty bucket (0 objects).", 1.0, "DELETE"));
     object_storage::add_undecided_emptiness(out.unjudged, bucket, verdict);
   });
+  targets.weigh(result);
+  return result;
 }
 
 CheckResult find_buckets_without_lifecycle(const net::S3Client& s3, const BucketFindingLabels& labels,

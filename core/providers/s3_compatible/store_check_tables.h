@@ -2,7 +2,8 @@
 // The checks of each S3-compatible store, one table per member, all made alike from the member's
 // row and its rules: empty buckets, missing lifecycle rules, multipart uploads left unfinished and
 // old object versions, in that order in the whole scan and among the steps, each step announced
-// with the member's progress name.
+// with the member's progress name. Nothing here deletes what the DELETE rules find (empty buckets,
+// unfinished uploads); the lifecycle and version rules never advise DELETE.
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -88,10 +89,13 @@ using StoreChecks = CheckRow<StoreScanner>[store_checks::kCount];
 // The table of one member, in the order the rule catalogue seeds its rules.
 template <StoreMemberId Id>
 inline constexpr CheckRow<StoreScanner> kStoreChecks[store_checks::kCount] = {
-    {store_checks::rule<Id>(0), store_checks::empty_buckets, 1, 1, store_checks::step_texts<Id>(0)},
-    {store_checks::rule<Id>(1), store_checks::missing_lifecycle, 2, 2, store_checks::step_texts<Id>(1)},
-    {store_checks::rule<Id>(2), store_checks::orphan_multipart_uploads, 3, 3, store_checks::step_texts<Id>(2)},
-    {store_checks::rule<Id>(3), store_checks::old_versions, 4, 4, store_checks::step_texts<Id>(3)},
+    {store_checks::rule<Id>(0), store_checks::empty_buckets, 1, 1, store_checks::step_texts<Id>(0),
+     kNoCleanupOperation},
+    {store_checks::rule<Id>(1), store_checks::missing_lifecycle, 2, 2, store_checks::step_texts<Id>(1),
+     kNoDeleteAdvice},
+    {store_checks::rule<Id>(2), store_checks::orphan_multipart_uploads, 3, 3, store_checks::step_texts<Id>(2),
+     kNoCleanupOperation},
+    {store_checks::rule<Id>(3), store_checks::old_versions, 4, 4, store_checks::step_texts<Id>(3), kNoDeleteAdvice},
 };
 
 // The table of a member, by its id.

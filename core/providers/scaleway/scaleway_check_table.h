@@ -11,16 +11,16 @@ namespace veydrin::scaleway {
 inline constexpr CheckRow<ScalewayScanner> kChecks[] = {
     {{"scw_server_idle", "Idle Instances", "Find stopped Scaleway instances."},
      [](const ScalewayScanner& s) { return s.judge_servers(); }, 1, 1,
-     {"Scaleway {}: Scanning Instances..."}},
+     {"Scaleway {}: Scanning Instances..."}, kNoCleanupOperation},
     {{"scw_volume_orphan", "Unattached Volumes", "Find Scaleway block volumes not attached to instances."},
      [](const ScalewayScanner& s) { return s.judge_volumes(); }, 2, 2,
-     {"Scaleway {}: Scanning Volumes..."}},
+     {"Scaleway {}: Scanning Volumes..."}, kNoCleanupOperation},
     {{"scw_ip_unused", "Unused Public IPs", "Find Scaleway public IPs not assigned to instances."},
      [](const ScalewayScanner& s) { return s.judge_ips(); }, 3, 3,
-     {"Scaleway {}: Checking Public IPs..."}},
+     {"Scaleway {}: Checking Public IPs..."}, kNoCleanupOperation},
     {{"scw_snapshot_old", "Old Snapshots", "Find Scaleway snapshots older than 30 days."},
      [](const ScalewayScanner& s) { return s.judge_snapshots(); }, 4, 4,
-     {"Scaleway {}: Scanning Snapshots..."}},
+     {"Scaleway {}: Scanning Snapshots..."}, kNoCleanupOperation},
 };
 // clang-format on
 static_assert(positions_are_in_sequence(kChecks));

@@ -47,8 +47,28 @@ double size_gib(const json::Value& item, double fallback) {
   return gib > 0 ? gib : fallback;
 }
 
-WastedResource finding(std::string id, std::string zone, const char* type, std::string details, double cost) {
-  return {std::move(id), "Scaleway", std::move(zone), type, std::move(details), cost, "DELETE"};
+WastedResource finding(std::string id, std::string zone, const char* type, std::string details, double cost,
+                       const char* action = "DELETE") {
+  return {std::move(id), "Scaleway", std::move(zone), type, std::move(details), cost, action};
+}
+
+// The zones the Block Storage API offers (its description lists them); elsewhere there are no
+// Block Storage resources to list, and asking is no failure of the zone.
+bool block_storage_serves(std::string_view zone) {
+  static const std::set<std::string_view> zones = {"fr-par-1", "fr-par-2", "fr-par-3", "nl-ams-1", "nl-ams-2",
+                                                   "nl-ams-3", "pl-waw-1", "pl-waw-2", "pl-waw-3"};
+  return zones.contains(zone);
+}
+
+// Runs one zone's part of a check: a zone whose listing fails leaves what it holds unjudged and
+// is no failure of the other zones.
+template <class Judge>
+void in_zone(CheckResult& out, const std::string& zone, std::string_view listing, Judge&& judge) {
+  try {
+    judge();
+  } catch (const std::exception& e) {
+    out.unjudged.push_back({std::nullopt, e.what(), zone + " " + std::string(listing)});
+  }
 }
 
 std::string label(const json::Value& item, const std::string& id) {
@@ -129,16 +149,25 @@ CheckResult ScalewayScanner::judge_servers() const {
   // and "starting" are on their way.
   CheckResult out;
   for (const auto& zone : zones_)
-    for (const auto& server : list_zone_resource(zone, "servers")) {
-      std::string id = str_field(server, {"id"});
-      if (id.empty()) continue;
-      auto state = state_of(server, id, "state", out);
-      if (state != "stopped" && state != "stopped in place") continue;
-      std::string type = str_field(server, {"commercial_type"});
-      std::string details =
-          "Stopped Scaleway instance: " + label(server, id) + " (" + (type.empty() ? "unknown" : type) + ")";
-      out.found.push_back(finding(std::move(id), zone, "Instance", std::move(details), 8.0));
-    }
+    in_zone(out, zone, "servers", [&] {
+      for (const auto& server : list_zone_resource(zone, "servers")) {
+        std::string id = str_field(server, {"id"});
+        if (id.empty()) continue;
+        auto state = state_of(server, id, "state", out);
+        if (state != "stopped" && state != "stopped in place") continue;
+        // A protected server cannot be deleted until its protection is lifted: for review.
+        auto protection = json::member(server, "protected");
+        if (!protection || !protection->is_boolean()) {
+          add_unjudged(out.unjudged, id, "protected", "not given");
+          continue;
+        }
+        std::string type = str_field(server, {"commercial_type"});
+        std::string details =
+            "Stopped Scaleway instance: " + label(server, id) + " (" + (type.empty() ? "unknown" : type) + ")";
+        out.found.push_back(finding(std::move(id), zone, "Instance", std::move(details), 8.0,
+                                    protection->get<bool>() ? "REVIEW" : "DELETE"));
+      }
+    });
   return out;
 }
 
@@ -153,18 +182,23 @@ CheckResult ScalewayScanner::judge_volumes() const {
         "Unattached Scaleway volume: " + label(volume, id) + " (" + json::format_fixed(gib, 0) + " GB)", gib * 0.08));
   };
   for (const auto& zone : zones_) {
-    for (const auto& volume : list_zone_resource(zone, "volumes")) {
-      std::string id = str_field(volume, {"id"});
-      if (id.empty() || attached(volume)) continue;
-      auto state = state_of(volume, id, "state", out);
-      if (state == "available") add(std::move(id), volume, zone);
-    }
-    for (const auto& volume : list_zone(zone_path("block/v1", zone, "volumes"), "volumes", "page_size")) {
-      std::string id = str_field(volume, {"id"});
-      if (id.empty() || non_empty_array(volume, "references")) continue;
-      auto status = state_of(volume, id, "status", out);
-      if (status == "available") add(std::move(id), volume, zone);
-    }
+    in_zone(out, zone, "volumes", [&] {
+      for (const auto& volume : list_zone_resource(zone, "volumes")) {
+        std::string id = str_field(volume, {"id"});
+        if (id.empty() || attached(volume)) continue;
+        auto state = state_of(volume, id, "state", out);
+        if (state == "available") add(std::move(id), volume, zone);
+      }
+    });
+    if (!block_storage_serves(zone)) continue;
+    in_zone(out, zone, "block volumes", [&] {
+      for (const auto& volume : list_zone(zone_path("block/v1", zone, "volumes"), "volumes", "page_size")) {
+        std::string id = str_field(volume, {"id"});
+        if (id.empty() || non_empty_array(volume, "references")) continue;
+        auto status = state_of(volume, id, "status", out);
+        if (status == "available") add(std::move(id), volume, zone);
+      }
+    });
   }
   return out;
 }
@@ -173,13 +207,15 @@ CheckResult ScalewayScanner::judge_ips() const {
   // States: detached, attached, pending (on its way), error, unknown_state.
   CheckResult out;
   for (const auto& zone : zones_)
-    for (const auto& ip : list_zone_resource(zone, "ips")) {
-      std::string id = str_field(ip, {"address", "id"});
-      if (id.empty() || attached(ip)) continue;
-      auto state = state_of(ip, id, "state", out);
-      if (state == "detached")
-        out.found.push_back(finding(std::move(id), zone, "Public IP", "Unassigned Scaleway Public IP", 1.5));
-    }
+    in_zone(out, zone, "ips", [&] {
+      for (const auto& ip : list_zone_resource(zone, "ips")) {
+        std::string id = str_field(ip, {"address", "id"});
+        if (id.empty() || attached(ip)) continue;
+        auto state = state_of(ip, id, "state", out);
+        if (state == "detached")
+          out.found.push_back(finding(std::move(id), zone, "Public IP", "Unassigned Scaleway Public IP", 1.5));
+      }
+    });
   return out;
 }
 
@@ -204,16 +240,31 @@ CheckResult ScalewayScanner::judge_snapshots() const {
     if (id.empty() || backing.contains(id) || non_empty_array(snapshot, "references")) return;
     if (net::older_than_30_days(str_field(snapshot, {"creation_date", "created_at"}), now) != true) return;
     if (state_of(snapshot, id, state_member, out) != "available") return;
+    // A public Block Storage snapshot can be used by anyone: who uses it is not known here.
+    const bool shared = json::lenient::parse_bool(snapshot, "public") == true;
     double gib = size_gib(snapshot, 20.0);
-    out.found.push_back(finding(
-        id, zone, "Snapshot",
-        "Old Scaleway snapshot: " + label(snapshot, id) + " (" + json::format_fixed(gib, 1) + " GB)", gib * 0.02));
+    out.found.push_back(
+        finding(id, zone, "Snapshot",
+                "Old Scaleway snapshot: " + label(snapshot, id) + " (" + json::format_fixed(gib, 1) + " GB)",
+                gib * 0.02, shared ? "REVIEW" : "DELETE"));
   };
   for (const auto& zone : zones_) {
-    const auto backing = image_snapshot_ids(zone);
-    for (const auto& snapshot : list_zone_resource(zone, "snapshots")) judge(snapshot, zone, "state", backing);
-    for (const auto& snapshot : list_zone(zone_path("block/v1", zone, "snapshots"), "snapshots", "page_size"))
-      judge(snapshot, zone, "status", backing);
+    // Without the zone's images, no snapshot of it is known to back none.
+    std::set<std::string> backing;
+    try {
+      backing = image_snapshot_ids(zone);
+    } catch (const std::exception& e) {
+      out.unjudged.push_back({std::nullopt, e.what(), zone + " images"});
+      continue;
+    }
+    in_zone(out, zone, "snapshots", [&] {
+      for (const auto& snapshot : list_zone_resource(zone, "snapshots")) judge(snapshot, zone, "state", backing);
+    });
+    if (!block_storage_serves(zone)) continue;
+    in_zone(out, zone, "block snapshots", [&] {
+      for (const auto& snapshot : list_zone(zone_path("block/v1", zone, "snapshots"), "snapshots", "page_size"))
+        judge(snapshot, zone, "status", backing);
+    });
   }
   return out;
 }

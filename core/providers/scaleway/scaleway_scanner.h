@@ -1,9 +1,9 @@
 #pragma once
 // The Scaleway scanner: one API token, the Instance API (version 1) and the Block Storage API
 // (version 1) read zone by zone, and four checks. Each listing reads one zone page by page (100
-// items a page, at most net::kMaxApiPages); the first zone that fails, or an answer without its
-// list, fails the whole check. Checks throw on failure: a transport error (net::Error) or a
-// runtime_error with the provider's failure text. A resource whose state is not given is unjudged.
+// items a page, at most net::kMaxApiPages); a zone whose listing fails, or answers without its
+// list, leaves that zone unjudged and the other zones are judged. The Block Storage API is asked
+// only in the zones it offers. A resource whose state is not given is unjudged.
 #include <set>
 #include <string>
 #include <string_view>

@@ -13,6 +13,10 @@ bool names_something(const json::Value& value, Path path) {
          found == true;
 }
 
+std::string prepaid_term(std::string_view term_end) {
+  return term_end.empty() ? std::string(" (prepaid)") : " (prepaid until " + std::string(term_end) + ")";
+}
+
 std::string shortest_decimal(double value) {
   std::string text = json::format_number(value);
   if (text.ends_with(".0")) text.resize(text.size() - 2);

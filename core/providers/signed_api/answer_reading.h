@@ -27,6 +27,11 @@ using json::lenient::text_at;
 // that names what a resource is bound to, or a flag that protects it, keeps it from deletion.
 bool names_something(const json::Value& value, Path path);
 
+// What a prepaid (subscription) resource's finding adds to its details: " (prepaid until {end})",
+// or " (prepaid)" when the answer names no end. Deleting it saves nothing until the term ends, so
+// such a finding is only worth a look.
+std::string prepaid_term(std::string_view term_end);
+
 // Size in the shortest decimal form, without ".0" when whole ("40", "40.5").
 std::string shortest_decimal(double value);
 

@@ -2,6 +2,7 @@
 #include "core/net/url.h"
 #include "core/net/xml_answer.h"
 #include "core/providers/object_storage/bucket_emptiness.h"
+#include "core/providers/object_storage/bucket_targets.h"
 #include "core/providers/signed_api/answer_reading.h"
 #include "core/providers/tencent/tencent_check_table.h"
 #include "core/providers/tencent/tencent_scanner.h"
@@ -16,8 +17,22 @@ using signed_api::at;
 using signed_api::names_something;
 using signed_api::text_at;
 
-WastedResource finding(std::string id, const std::string& region, const char* type, std::string details, double cost) {
-  return {std::move(id), "Tencent", region, type, std::move(details), cost, "DELETE"};
+WastedResource finding(std::string id, const std::string& region, const char* type, std::string details, double cost,
+                       const char* action = "DELETE") {
+  return {std::move(id), "Tencent", region, type, std::move(details), cost, action};
+}
+
+// A resource paid for a term: what its finding adds to the details and its advice. Deleting it
+// saves nothing until the term ends.
+struct Term {
+  bool prepaid;
+  std::string note;
+  const char* action() const { return prepaid ? "REVIEW" : "DELETE"; }
+};
+Term term_of(const json::Value& item, std::string_view charge_member, std::string_view prepaid_value,
+             std::string_view end_member) {
+  const bool prepaid = text_at(item, {charge_member}) == prepaid_value;
+  return {prepaid, prepaid ? signed_api::prepaid_term(text_at(item, {end_member})) : std::string()};
 }
 
 std::int64_t integer(const json::Value& item, std::string_view name) {
@@ -68,8 +83,8 @@ std::vector<std::string> tencent_target_groups(const json::Value& value) {
   return groups;
 }
 
-std::vector<WastedResource> TencentScanner::scan_cvm() const {
-  std::vector<WastedResource> out;
+CheckResult TencentScanner::scan_cvm() const {
+  CheckResult out;
   for_each_page(
       "cvm", "DescribeInstances", "2017-03-12", filter("instance-state", "STOPPED"), "InstanceSet",
       [&](const json::Value& items) {
@@ -80,61 +95,76 @@ std::vector<WastedResource> TencentScanner::scan_cvm() const {
               text_at(vm, {"LatestOperationState"}) == "OPERATING" || names_something(vm, {"DisableApiTermination"}))
             continue;
           std::int64_t cpu = integer(vm, "CPU"), memory = integer(vm, "Memory");
-          out.push_back(finding(text_at(vm, {"InstanceId"}), region_, "CVM Instance",
-                                "Stopped: " + text_at(vm, {"InstanceName"}) + " (" + std::to_string(cpu) + "C/" +
-                                    std::to_string(memory) + "G)",
-                                static_cast<double>(cpu) * 30.0));
+          const Term term = term_of(vm, "InstanceChargeType", "PREPAID", "ExpiredTime");
+          out.found.push_back(finding(text_at(vm, {"InstanceId"}), region_, "CVM Instance",
+                                      "Stopped: " + text_at(vm, {"InstanceName"}) + " (" + std::to_string(cpu) + "C/" +
+                                          std::to_string(memory) + "G)" + term.note,
+                                      static_cast<double>(cpu) * 30.0, term.action()));
         }
       });
   return out;
 }
 
-std::vector<WastedResource> TencentScanner::scan_cbs() const {
-  std::vector<WastedResource> out;
-  for_each_page(
-      "cbs", "DescribeDisks", "2017-03-12", filter("disk-state", "UNATTACHED"), "DiskSet",
-      [&](const json::Value& items) {
-        for (const auto& disk : items) {
-          // Unattached and naming no instance, not rolling back or migrating.
-          if (text_at(disk, {"DiskState"}) != "UNATTACHED" || names_something(disk, {"Attached"}) ||
-              names_something(disk, {"InstanceId"}) || names_something(disk, {"InstanceIdList"}) ||
-              names_something(disk, {"Rollbacking"}) || names_something(disk, {"Migrating"}))
-            continue;
-          std::int64_t size = integer(disk, "DiskSize");
-          out.push_back(finding(text_at(disk, {"DiskId"}), region_, "CBS Disk",
-                                "Unattached (" + std::to_string(size) + " GB)", static_cast<double>(size) * 0.35));
-        }
-      });
-  return out;
-}
-
-std::vector<WastedResource> TencentScanner::scan_cdb() const {
-  std::vector<WastedResource> out;
-  // Status 5 is isolated (in the recycle bin); 4 is an isolation still in progress.
-  for_each_page("cdb", "DescribeDBInstances", "2017-03-20", json::Value{{"Status", {5}}}, "Items",
+CheckResult TencentScanner::scan_cbs() const {
+  CheckResult out;
+  for_each_page("cbs", "DescribeDisks", "2017-03-12", filter("disk-state", "UNATTACHED"), "DiskSet",
                 [&](const json::Value& items) {
-                  for (const auto& db : items)
-                    if (signed_api::integer_at(db, {"Status"}) == 5)
-                      out.push_back(finding(text_at(db, {"InstanceId"}), region_, "CDB", "Isolated DB", 100.0));
-                });
-  return out;
-}
-
-std::vector<WastedResource> TencentScanner::scan_eips() const {
-  std::vector<WastedResource> out;
-  for_each_page("vpc", "DescribeAddresses", "2017-03-12", filter("address-status", "UNBIND"), "AddressSet",
-                [&](const json::Value& items) {
-                  for (const auto& eip : items) {
-                    // Unbound and naming nothing it is bound to; one isolated for its payment or
-                    // blocked is not settled.
-                    if (text_at(eip, {"AddressStatus"}) != "UNBIND" || names_something(eip, {"InstanceId"}) ||
-                        names_something(eip, {"NetworkInterfaceId"}) || names_something(eip, {"PrivateAddressIp"}) ||
-                        names_something(eip, {"IsArrears"}) || names_something(eip, {"IsBlocked"}))
+                  for (const auto& disk : items) {
+                    // Unattached and naming no instance, not rolling back or migrating.
+                    if (text_at(disk, {"DiskState"}) != "UNATTACHED" || names_something(disk, {"Attached"}) ||
+                        names_something(disk, {"InstanceId"}) || names_something(disk, {"InstanceIdList"}) ||
+                        names_something(disk, {"Rollbacking"}) || names_something(disk, {"Migrating"}))
                       continue;
-                    out.push_back(finding(text_at(eip, {"AddressId"}), region_, "EIP",
-                                          "Unbound: " + text_at(eip, {"AddressIp"}), 20.0));
+                    std::int64_t size = integer(disk, "DiskSize");
+                    const Term term = term_of(disk, "DiskChargeType", "PREPAID", "DeadlineTime");
+                    out.found.push_back(finding(text_at(disk, {"DiskId"}), region_, "CBS Disk",
+                                                "Unattached (" + std::to_string(size) + " GB)" + term.note,
+                                                static_cast<double>(size) * 0.35, term.action()));
                   }
                 });
+  return out;
+}
+
+CheckResult TencentScanner::scan_cdb() const {
+  CheckResult out;
+  // Status 5 is isolated (in the recycle bin); 4 is an isolation still in progress.
+  for_each_page(
+      "cdb", "DescribeDBInstances", "2017-03-20", json::Value{{"Status", {5}}}, "Items", [&](const json::Value& items) {
+        for (const auto& db : items) {
+          // One under a task is passing, and one protected from destruction is kept.
+          if (signed_api::integer_at(db, {"Status"}) != 5 || integer(db, "TaskStatus") != 0 ||
+              text_at(db, {"DestroyProtect"}) == "on")
+            continue;
+          // Read-only or disaster-recovery instances that replicate from it still rest on it;
+          // a yearly or monthly one (PayType 0) is paid for its term.
+          const bool replicated = names_something(db, {"RoGroups"}) || names_something(db, {"DrInfo"});
+          const bool prepaid = signed_api::integer_at(db, {"PayType"}) == 0;
+          out.found.push_back(
+              finding(text_at(db, {"InstanceId"}), region_, "CDB",
+                      "Isolated DB" + (prepaid ? signed_api::prepaid_term(text_at(db, {"DeadlineTime"})) : ""), 100.0,
+                      replicated || prepaid ? "REVIEW" : "DELETE"));
+        }
+      });
+  return out;
+}
+
+CheckResult TencentScanner::scan_eips() const {
+  CheckResult out;
+  for_each_page(
+      "vpc", "DescribeAddresses", "2017-03-12", filter("address-status", "UNBIND"), "AddressSet",
+      [&](const json::Value& items) {
+        for (const auto& eip : items) {
+          // Unbound and naming nothing it is bound to; one isolated for its payment or
+          // blocked is not settled.
+          if (text_at(eip, {"AddressStatus"}) != "UNBIND" || names_something(eip, {"InstanceId"}) ||
+              names_something(eip, {"NetworkInterfaceId"}) || names_something(eip, {"PrivateAddressIp"}) ||
+              names_something(eip, {"IsArrears"}) || names_something(eip, {"IsBlocked"}))
+            continue;
+          const Term term = term_of(eip, "InternetChargeType", "BANDWIDTH_PREPAID_BY_MONTH", "DeadlineDate");
+          out.found.push_back(finding(text_at(eip, {"AddressId"}), region_, "EIP",
+                                      "Unbound: " + text_at(eip, {"AddressIp"}) + term.note, 20.0, term.action()));
+        }
+      });
   return out;
 }
 
@@ -152,7 +182,16 @@ CheckResult TencentScanner::scan_clb() const {
           if (signed_api::integer_at(lb, {"Status"}) != 1 || signed_api::integer_at(lb, {"Isolation"}) == 1 ||
               names_something(lb, {"IsBlock"}) || has_flag(lb, "DeleteProtect"))
             continue;
+          // Bound backends the listing counts, or an endpoint service it is associated with, serve.
+          if (integer(lb, "TargetCount") > 0 || names_something(lb, {"AssociateEndpoint"})) continue;
           std::string name = text_at(lb, {"LoadBalancerName"});
+          const Term term = term_of(lb, "ChargeType", "PREPAID", "ExpireTime");
+          // A classic balancer (Forward 0) names its listeners and backends through its own calls:
+          // the listener call does not list them.
+          if (signed_api::integer_at(lb, {"Forward"}) == 0) {
+            judge_classic_clb(id, name, term.note, term.action(), out);
+            continue;
+          }
           json::Value answer;
           try {
             answer = post("clb", "DescribeListeners", kVersion, json::Value{{"LoadBalancerId", id}});
@@ -164,7 +203,8 @@ CheckResult TencentScanner::scan_clb() const {
           const json::Value* listeners = &at(response, {"Listeners"});
           if (!listeners->is_array()) listeners = &signed_api::list_at(response, {"ListenerSet"});
           if (listeners->empty()) {
-            out.found.push_back(finding(id, region_, "CLB", "Idle (no listeners): " + name, 60.0));
+            out.found.push_back(
+                finding(id, region_, "CLB", "Idle (no listeners): " + name + term.note, 60.0, term.action()));
             continue;
           }
           // Backends are instances, cloud functions (FunctionTargets) or the members of target
@@ -204,21 +244,62 @@ CheckResult TencentScanner::scan_clb() const {
           if (targets == 0 && !refused)
             out.found.push_back(finding(
                 id, region_, "CLB",
-                "Idle (" + std::to_string(listeners->size()) + " listeners, 0 backend targets): " + name, 60.0));
+                "Idle (" + std::to_string(listeners->size()) + " listeners, 0 backend targets): " + name + term.note,
+                60.0, term.action()));
         }
       });
   return out;
 }
 
+void TencentScanner::judge_classic_clb(const std::string& id, const std::string& name, const std::string& note,
+                                       const char* action, CheckResult& out) const {
+  constexpr std::string_view kVersion = "2018-03-17";
+  std::size_t listeners = 0, targets = 0;
+  try {
+    auto answer = post("clb", "DescribeClassicalLBListeners", kVersion, json::Value{{"LoadBalancerId", id}});
+    const json::Value& listed = at(answer, {"Response", "Listeners"});
+    if (!listed.is_array()) throw net::Error(net::ErrorKind::response, "the answer names no Listeners list");
+    listeners = listed.size();
+    if (listeners > 0) {
+      auto reply = post("clb", "DescribeClassicalLBTargets", kVersion, json::Value{{"LoadBalancerId", id}});
+      const json::Value& bound = at(reply, {"Response", "Targets"});
+      if (!bound.is_array()) throw net::Error(net::ErrorKind::response, "the answer names no Targets list");
+      targets = bound.size();
+    }
+  } catch (const std::exception& e) {
+    add_unjudged(out.unjudged, id, "classic listeners and targets", e.what());
+    return;
+  }
+  if (listeners == 0)
+    out.found.push_back(finding(id, region_, "CLB", "Idle (no listeners): " + name + note, 60.0, action));
+  else if (targets == 0)
+    out.found.push_back(finding(id, region_, "CLB",
+                                "Idle (" + std::to_string(listeners) + " listeners, 0 backend targets): " + name + note,
+                                60.0, action));
+}
+
 CheckResult TencentScanner::scan_cos() const {
-  object_storage::StorageAnswer listing = cos_get(settings_.cos_service_host, "/", "/");
-  if (listing.status < 200 || listing.status >= 300)
-    net::read_xml_answer({listing.status, {}, listing.body}, "Tencent COS ListBuckets");  // throws the refusal
-  auto decoded = object_storage::decode_bucket_listing(listing.body, object_storage::ListingShape::with_owner);
-  if (!decoded) throw net::Error(net::ErrorKind::response, "Tencent COS ListBuckets: the answer is no bucket listing");
+  // The bucket list pages by marker: IsTruncated "true" and NextMarker name the next page.
+  std::vector<object_storage::ListedBucket> listed;
+  net::for_each_token_page(signed_api::page_bound("Tencent", "COS ListBuckets"), [&](const std::string& marker) {
+    object_storage::StorageAnswer listing =
+        cos_get(settings_.cos_service_host, marker.empty() ? "/" : "/?marker=" + net::percent_encode(marker), "/");
+    auto page =
+        net::read_xml_answer({listing.status, {}, listing.body}, "Tencent COS ListBuckets");  // a refusal throws
+    auto decoded = object_storage::decode_bucket_listing(listing.body, object_storage::ListingShape::with_owner);
+    if (!decoded)
+      throw net::Error(net::ErrorKind::response, "Tencent COS ListBuckets: the answer is no bucket listing");
+    if (decoded->buckets) listed.insert(listed.end(), decoded->buckets->begin(), decoded->buckets->end());
+    const auto root = page->document_element();
+    if (net::child_text(root, "IsTruncated") != "true") return std::string();
+    auto next = net::child_text(root, "NextMarker").value_or("");
+    if (next.empty())
+      throw net::Error(net::ErrorKind::response, "Tencent COS ListBuckets: a truncated page names no NextMarker");
+    return next;
+  });
   CheckResult out;
-  if (!decoded->buckets) return out;
-  for (const auto& bucket : *decoded->buckets) {
+  object_storage::AccountTargets targets;
+  for (const auto& bucket : listed) {
     if (text::is_blank(bucket.name)) continue;
     const std::string region = object_storage::bucket_region(bucket.location, region_);
     if (!object_storage::is_host_safe_bucket_name(bucket.name) || !net::is_valid_region(region)) {
@@ -247,10 +328,12 @@ CheckResult TencentScanner::scan_cos() const {
     };
     auto facts = object_storage::learn_bucket_facts(
         hosts, emptiness_at, [&](const std::string& host) { return lifecycle_at(answer(host, "/?lifecycle")); });
+    targets.note(bucket.name, facts);
     object_storage::add_undecided(out.unjudged, bucket.name, facts);
     if (auto found = object_storage::bucket_finding(object_storage::kCos, bucket.name, region, facts))
       out.found.push_back(std::move(*found));
   }
+  targets.weigh(out);
   return out;
 }
 

@@ -112,7 +112,11 @@ void TencentScanner::for_each_page(std::string_view service, std::string_view ac
     payload["Offset"] = offset;
     json::Value reply = post(service, action, version, payload);
     const json::Value& items = signed_api::at(reply, {"Response", list_member});
-    if (!items.is_array() || items.empty()) return net::OffsetPage{};
+    // A 2xx answer without its list says nothing of the resources: it is no empty listing.
+    if (!items.is_array())
+      throw net::Error(net::ErrorKind::response, "Tencent " + std::string(action) + ": the answer names no Response." +
+                                                     std::string(list_member) + " list");
+    if (items.empty()) return net::OffsetPage{};
     judge(items);
     const std::int64_t read = offset + static_cast<std::int64_t>(items.size());
     return net::OffsetPage{items.size(), read < signed_api::integer_at(reply, {"Response", "TotalCount"}).value_or(0)};

@@ -67,12 +67,17 @@ class TencentScanner {
   object_storage::StorageAnswer cos_get(const std::string& host, std::string_view target,
                                         std::string_view sign_path) const;
 
-  std::vector<WastedResource> scan_cvm() const;
-  std::vector<WastedResource> scan_cbs() const;
-  // A balancer whose listeners or targets cannot be read is unjudged.
+  // A prepaid instance, disk, balancer, address or database is only worth a look: its term names
+  // what deleting it would save.
+  CheckResult scan_cvm() const;
+  CheckResult scan_cbs() const;
+  // A balancer whose listeners or targets cannot be read is unjudged; a classic one (Forward 0)
+  // is judged by its classic listeners and backends.
   CheckResult scan_clb() const;
-  std::vector<WastedResource> scan_cdb() const;
-  std::vector<WastedResource> scan_eips() const;
+  // An isolated instance; one that read-only or disaster-recovery instances replicate from is
+  // only worth a look.
+  CheckResult scan_cdb() const;
+  CheckResult scan_eips() const;
   // A bucket whose facts leave it undecided (refused, unreadable, gone) is unjudged.
   CheckResult scan_cos() const;
   std::vector<WastedResource> scan() const;
@@ -80,7 +85,12 @@ class TencentScanner {
   const std::string& region() const { return region_; }
 
  private:
-  // Offsets 0, 100, ... of a listing until its TotalCount; `judge` sees each non-empty list.
+  // A classic balancer's listeners (DescribeClassicalLBListeners) and backends
+  // (DescribeClassicalLBTargets): a finding when it has none of either, unjudged when refused.
+  void judge_classic_clb(const std::string& id, const std::string& name, const std::string& note, const char* action,
+                         CheckResult& out) const;
+  // Offsets 0, 100, ... of a listing until its TotalCount; `judge` sees each non-empty list. An
+  // answer without the list fails the listing.
   void for_each_page(std::string_view service, std::string_view action, std::string_view version, json::Value payload,
                      std::string_view list_member, const std::function<void(const json::Value& items)>& judge) const;
 

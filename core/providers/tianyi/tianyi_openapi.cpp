@@ -103,7 +103,14 @@ std::vector<json::Value> TianyiScanner::list_pages(const std::string& host, std:
       throw net::Error(net::ErrorKind::response,
                        "Tianyi " + std::string(path) + ": the answer names no " + std::string(member) + " list");
     items.insert(items.end(), listed.begin(), listed.end());
-    return page < signed_api::integer_at(result, {"totalPage"}).value_or(0);
+    // totalPage is optional: totalCount and the page size tell the same. A full page with neither
+    // could be followed by more, so the listing cannot be known whole.
+    if (auto pages = signed_api::integer_at(result, {"totalPage"})) return page < *pages;
+    if (auto count = signed_api::integer_at(result, {"totalCount"})) return page * page_size < *count;
+    if (listed.size() >= static_cast<std::size_t>(page_size))
+      throw net::Error(net::ErrorKind::response,
+                       "Tianyi " + std::string(path) + ": a full page names neither totalPage nor totalCount");
+    return false;
   });
   return items;
 }

@@ -5,6 +5,7 @@
 
 #include "core/net/url.h"
 #include "core/providers/object_storage/bucket_emptiness.h"
+#include "core/providers/object_storage/bucket_targets.h"
 #include "core/providers/object_storage/storage_request.h"
 #include "core/providers/signed_api/answer_reading.h"
 #include "core/providers/tianyi/tianyi_check_table.h"
@@ -31,8 +32,22 @@ std::string name_of(const json::Value& item, std::initializer_list<std::string_v
   return "Unnamed";
 }
 
-WastedResource finding(std::string id, const std::string& region, std::string type, std::string details, double cost) {
-  return {std::move(id), std::string(kProvider), region, std::move(type), std::move(details), cost, "DELETE"};
+WastedResource finding(std::string id, const std::string& region, std::string type, std::string details, double cost,
+                       const char* action = "DELETE") {
+  return {std::move(id), std::string(kProvider), region, std::move(type), std::move(details), cost, action};
+}
+
+// A disk status of the list-ebs description: idle, in use or passing. A status it does not name
+// is neither.
+enum class DiskState { idle, not_idle, unknown };
+DiskState disk_state(std::string_view status) {
+  // The vendor's own models name an idle disk "unattached", "detached" or "available".
+  for (std::string_view idle : {"unattached", "detached", "available"})
+    if (status == idle) return DiskState::idle;
+  for (std::string_view other : {"attached", "in-use", "attaching", "detaching", "creating", "expired", "freezing",
+                                 "frozen", "deleting", "extending", "backup", "restoring", "error"})
+    if (status == other) return DiskState::not_idle;
+  return DiskState::unknown;
 }
 
 // The target groups an action forwards to ("forwardConfig.targetGroups[].targetGroupID"), and
@@ -91,10 +106,16 @@ CheckResult TianyiScanner::judge_host() const {
       out.unjudged.push_back({1, "the listing names no instanceID or instanceStatus", "cloud host"});
       continue;
     }
-    // Only a settled stop: starting, stopping, restarting, rebuild, backingup and the rest pass.
-    if (*status != "stopped") continue;
+    // Only a settled stop: starting, stopping, restarting, rebuild, backingup and the rest pass. One
+    // its owner protected from deletion is kept.
+    if (*status != "stopped" || signed_api::at(host, {"deletionProtection"}) == true) continue;
+    // onDemand false is a yearly or monthly host: deleting it saves nothing until the term ends.
+    const bool prepaid = signed_api::at(host, {"onDemand"}) == false;
     out.found.push_back(
-        finding(*id, region_, "Cloud Host", "Stopped host: " + name_of(host, {"instanceName", "displayName"}), 40.0));
+        finding(*id, region_, "Cloud Host",
+                "Stopped host: " + name_of(host, {"instanceName", "displayName"}) +
+                    (prepaid ? signed_api::prepaid_term(text_of(host, "expiredTime").value_or("")) : ""),
+                40.0, prepaid ? "REVIEW" : "DELETE"));
   }
   return out;
 }
@@ -108,16 +129,24 @@ CheckResult TianyiScanner::judge_disk() const {
       out.unjudged.push_back({1, "the listing names no diskID or diskStatus", "disk"});
       continue;
     }
+    const DiskState state = disk_state(*status);
+    if (state == DiskState::unknown) {
+      add_unjudged(out.unjudged, *id, "status", "a disk status the description does not name: " + *status);
+      continue;
+    }
     // A disk that names its instance or an attachment is in use whatever its status says; a frozen
     // one waits on its payment.
-    if (*status != "unattached" || signed_api::names_something(disk, {"instanceID"}) ||
+    if (state != DiskState::idle || signed_api::names_something(disk, {"instanceID"}) ||
         signed_api::names_something(disk, {"attachments"}) || signed_api::at(disk, {"diskFreeze"}) == true)
       continue;
     const std::int64_t size = signed_api::integer_at(disk, {"diskSize"}).value_or(0);
+    // Ordered with its host (isPackaged), the disk's term is the host's.
+    const bool packaged = signed_api::at(disk, {"isPackaged"}) == true;
     out.found.push_back(
         finding(*id, region_, "Hard Disk",
-                "Unattached disk: " + name_of(disk, {"diskName"}) + " (" + std::to_string(size) + " GB)",
-                std::max(static_cast<double>(size) * 0.3, 2.0)));
+                "Unattached disk: " + name_of(disk, {"diskName"}) + " (" + std::to_string(size) + " GB)" +
+                    (packaged ? signed_api::prepaid_term(text_of(disk, "expireTime").value_or("")) : ""),
+                std::max(static_cast<double>(size) * 0.3, 2.0), packaged ? "REVIEW" : "DELETE"));
   }
   return out;
 }
@@ -136,8 +165,13 @@ CheckResult TianyiScanner::scan_eip() const {
     if (*status != "DOWN" || signed_api::names_something(eip, {"associationID"}) ||
         signed_api::names_something(eip, {"portID"}) || signed_api::names_something(eip, {"privateIpAddress"}))
       continue;
-    out.found.push_back(
-        finding(*id, region_, "EIP", "Unbound EIP: " + text_of(eip, "eipAddress").value_or("unknown"), 20.0));
+    // billingMethod "periodic" is a yearly or monthly address; one ordered with a host
+    // (isPackaged) shares its term.
+    const bool prepaid = text_of(eip, "billingMethod") == "periodic" || signed_api::at(eip, {"isPackaged"}) == true;
+    out.found.push_back(finding(*id, region_, "EIP",
+                                "Unbound EIP: " + text_of(eip, "eipAddress").value_or("unknown") +
+                                    (prepaid ? signed_api::prepaid_term(text_of(eip, "expiredAt").value_or("")) : ""),
+                                20.0, prepaid ? "REVIEW" : "DELETE"));
   }
   return out;
 }
@@ -170,9 +204,13 @@ CheckResult TianyiScanner::scan_lb() const {
       out.unjudged.push_back({1, "the listing names no ID or status", "load balancer"});
       continue;
     }
-    if (*status != "ACTIVE") continue;
+    // One its owner protected from deletion is kept.
+    if (*status != "ACTIVE" || signed_api::at(lb, {"deleteProtection"}) == true) continue;
     if (serves_nothing(*id, out.unjudged) != true) continue;
-    out.found.push_back(finding(*id, region_, "Load Balancer", "Idle load balancer: " + name_of(lb, {"name"}), 30.0));
+    // Switched off by its administrator (adminStatus DOWN), it may be switched on again.
+    const bool switched_off = text_of(lb, "adminStatus").value_or("ACTIVE") != "ACTIVE";
+    out.found.push_back(finding(*id, region_, "Load Balancer", "Idle load balancer: " + name_of(lb, {"name"}), 30.0,
+                                switched_off ? "REVIEW" : "DELETE"));
   }
   return out;
 }
@@ -207,6 +245,7 @@ CheckResult TianyiScanner::scan_oos() const {
                               extract_xml_tag(listing.body, "Code").value_or(""),
                               extract_xml_tag(listing.body, "Message").value_or(""));
   CheckResult out;
+  object_storage::AccountTargets targets;
   for (const auto& name : extract_oos_bucket_names(listing.body)) {
     // A name that could not be a host label is passed over: it could steer the request elsewhere.
     if (text::is_blank(name)) continue;
@@ -225,10 +264,12 @@ CheckResult TianyiScanner::scan_oos() const {
     auto facts = object_storage::learn_bucket_facts(std::span(&host, 1), emptiness_at, [&](const std::string& at) {
       return object_storage::lifecycle_of(oos_get_text(at, name, "/?lifecycle"));
     });
+    targets.note(name, facts);
     if (auto found = object_storage::bucket_finding(object_storage::kOos, name, region_, facts))
       out.found.push_back(std::move(*found));
     object_storage::add_undecided(out.unjudged, name, facts);
   }
+  targets.weigh(out);
   return out;
 }
 

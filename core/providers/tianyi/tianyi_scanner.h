@@ -67,14 +67,18 @@ class TianyiScanner {
   json::Value call(const std::string& host, std::string_view method, std::string_view path, OpenApiParams query,
                    const json::Value* body = nullptr) const;
 
-  // Stopped hosts (instanceStatus "stopped"; every passing state is left alone).
+  // Stopped hosts (instanceStatus "stopped"; every passing state is left alone) not protected from
+  // deletion; a yearly or monthly one (onDemand false) is only worth a look.
   CheckResult judge_host() const;
-  // Disks "unattached" that name no instance and no attachment, and are not frozen.
+  // Idle disks ("unattached", "detached", "available") that name no instance and no attachment,
+  // and are not frozen; a status the description does not name leaves the disk unjudged.
   CheckResult judge_disk() const;
-  // Addresses "DOWN" that name no association, no port and no private address they are bound to.
+  // Addresses "DOWN" that name no association, no port and no private address they are bound to;
+  // a periodic or packaged one is only worth a look.
   CheckResult scan_eip() const;
-  // ACTIVE load balancers without listeners, or whose listeners and rules redirect nowhere and
-  // forward to target groups holding no target.
+  // ACTIVE load balancers not protected from deletion without listeners, or whose listeners and
+  // rules redirect nowhere and forward to target groups holding no target; one switched off by
+  // its administrator is only worth a look.
   CheckResult scan_lb() const;
   // A bucket whose facts leave it undecided, or whose name cannot be a host label, is unjudged.
   CheckResult scan_oos() const;
@@ -90,7 +94,8 @@ class TianyiScanner {
 
  private:
   // Every element of returnObj.{member}, page after page, from a POST of a JSON body (`in_body`)
-  // or a GET with the pages in the query.
+  // or a GET with the pages in the query: up to totalPage, else totalCount; a full page that
+  // names neither fails the listing.
   std::vector<json::Value> list_pages(const std::string& host, std::string_view path, std::string_view member,
                                       int page_size, bool in_body) const;
   // The returnObj of a GET that answers a plain list.

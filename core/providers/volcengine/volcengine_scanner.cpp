@@ -7,6 +7,7 @@
 #include "core/net/s3/s3_client.h"
 #include "core/net/url.h"
 #include "core/providers/object_storage/bucket_emptiness.h"
+#include "core/providers/object_storage/bucket_targets.h"
 #include "core/providers/signed_api/answer_reading.h"
 #include "core/providers/volcengine/volcengine_check_table.h"
 #include "core/text/number_text.h"
@@ -44,9 +45,20 @@ WastedResource finding(const json::Value& item, std::string_view id_member, cons
           action};
 }
 
-// Locked for an overdue payment or a security matter: not the user's to judge.
+// Locked for an overdue payment or a security matter, or overdue: not the user's to judge.
 bool locked(const json::Value& item) {
-  return names_something(item, {"LockReason"}) || text_at(item, {"BusinessStatus"}, "Normal") != "Normal";
+  return names_something(item, {"LockReason"}) || text_at(item, {"BusinessStatus"}, "Normal") != "Normal" ||
+         names_something(item, {"OverdueTime"});
+}
+
+// A yearly or monthly resource: its finding is only worth a look, its details name the term.
+struct Term {
+  bool prepaid;
+  std::string note;
+  const char* action(bool other_signal = false) const { return prepaid || other_signal ? "REVIEW" : "DELETE"; }
+};
+Term term_of(bool prepaid, const json::Value& item, std::string_view end_member) {
+  return {prepaid, prepaid ? signed_api::prepaid_term(text_at(item, {end_member})) : std::string()};
 }
 
 }  // namespace
@@ -102,7 +114,12 @@ std::vector<json::Value> VolcengineScanner::list(std::string_view service, const
       signed_api::page_bound(kProvider, action_of(query)),
       [&](const std::string& next_page) {
         json::Value answer = get(service, query + next_page);
-        const json::Value& found = list_at(answer, {"Result", member});
+        const json::Value& found = signed_api::at(answer, {"Result", member});
+        // A 2xx answer without its list says nothing of the resources: it is no empty listing.
+        if (!found.is_array())
+          throw net::Error(
+              net::ErrorKind::response,
+              "Volcengine " + action_of(query) + ": the answer names no Result." + std::string(member) + " list");
         for (const auto& item : found) items.push_back(item);
         if (std::string next = text_at(answer, {"Result", "NextToken"}); !next.empty())
           return "&NextToken=" + net::percent_encode(next);
@@ -115,54 +132,84 @@ std::vector<json::Value> VolcengineScanner::list(std::string_view service, const
   return items;
 }
 
-std::vector<WastedResource> VolcengineScanner::scan_instances() const {
-  std::vector<WastedResource> out;
+CheckResult VolcengineScanner::scan_instances() const {
+  CheckResult out;
   // Instance states are upper case: RUNNING, STOPPING, STOPPED, ...
   for (const auto& item : list("ecs", "Action=DescribeInstances&Version=2020-04-01&Status=STOPPED", "Instances")) {
     if (text_at(item, {"Status"}) != "STOPPED" || names_something(item, {"DeletionProtection"})) continue;
-    out.push_back(finding(item, "InstanceId", region_, "ECS Instance",
-                          "Stopped Instance: " + text_at(item, {"InstanceName"}), 50.0));
+    const Term term = term_of(text_at(item, {"InstanceChargeType"}) == "PrePaid", item, "ExpiredAt");
+    out.found.push_back(finding(item, "InstanceId", region_, "ECS Instance",
+                                "Stopped Instance: " + text_at(item, {"InstanceName"}) + term.note, 50.0,
+                                term.action()));
   }
   return out;
 }
 
-std::vector<WastedResource> VolcengineScanner::scan_ebs() const {
-  std::vector<WastedResource> out;
+CheckResult VolcengineScanner::scan_ebs() const {
+  CheckResult out;
   // Block storage is its own service (storage_ebs), filtered by VolumeStatus in lower case; Size is
   // a JSON number that may come as a numeric text.
   for (const auto& item :
        list("storage_ebs", "Action=DescribeVolumes&Version=2020-04-01&VolumeStatus=available", "Volumes")) {
     // Available, naming no instance, and not protected from deletion by its owner.
     if (text_at(item, {"Status"}) != "available" || names_something(item, {"InstanceId"}) ||
-        names_something(item, {"DeleteProtection"}))
+        names_something(item, {"DeleteProtection"}) || names_something(item, {"OverdueTime"}))
       continue;
+    // BillingType 1 (PayType "pre") is yearly or monthly.
+    const Term term =
+        term_of(integer_at(item, {"BillingType"}) == 1 || text_at(item, {"PayType"}) == "pre", item, "ExpiredTime");
     std::int64_t size = integer_at(item, {"Size"}).value_or(0);
     if (const auto& text = signed_api::at(item, {"Size"}); text.is_string())
       size = text::parse_int64(text.get_ref<const std::string&>()).value_or(0);
-    out.push_back(finding(item, "VolumeId", region_, "EBS Volume",
-                          "Unattached Volume: " + text_at(item, {"VolumeName"}) + " (" + std::to_string(size) + " GB)",
-                          static_cast<double>(size) * 0.3));
+    out.found.push_back(finding(
+        item, "VolumeId", region_, "EBS Volume",
+        "Unattached Volume: " + text_at(item, {"VolumeName"}) + " (" + std::to_string(size) + " GB)" + term.note,
+        static_cast<double>(size) * 0.3, term.action()));
   }
   return out;
 }
 
-std::vector<WastedResource> VolcengineScanner::scan_eips() const {
-  std::vector<WastedResource> out;
+CheckResult VolcengineScanner::scan_eips() const {
+  CheckResult out;
   for (const auto& item :
        list("vpc", "Action=DescribeEipAddresses&Version=2020-04-01&Status=Available", "EipAddresses")) {
     if (text_at(item, {"Status"}) != "Available" || names_something(item, {"InstanceId"}) || locked(item)) continue;
-    out.push_back(finding(item, "AllocationId", region_, "EIP", "Unbound EIP: " + text_at(item, {"EipAddress"}), 20.0));
+    // BillingType 1 is yearly or monthly; 2 and 3 are by bandwidth or traffic.
+    const Term term = term_of(integer_at(item, {"BillingType"}) == 1, item, "ExpiredTime");
+    out.found.push_back(finding(item, "AllocationId", region_, "EIP",
+                                "Unbound EIP: " + text_at(item, {"EipAddress"}) + term.note, 20.0, term.action()));
   }
   return out;
 }
 
-std::vector<WastedResource> VolcengineScanner::scan_clb() const {
-  std::vector<WastedResource> out;
-  for (const auto& item : list("clb", "Action=DescribeLoadBalancers&Version=2020-04-01", "LoadBalancers"))
-    // A balancer that a cloud service manages (ServiceManaged) belongs to that service.
-    if (text_at(item, {"Status"}) == "Inactive" && !locked(item) && !names_something(item, {"ServiceManaged"}))
-      out.push_back(finding(item, "LoadBalancerId", region_, "CLB",
-                            "Inactive Load Balancer: " + text_at(item, {"LoadBalancerName"}), 60.0));
+CheckResult VolcengineScanner::scan_clb() const {
+  CheckResult out;
+  for (const auto& item : list("clb", "Action=DescribeLoadBalancers&Version=2020-04-01", "LoadBalancers")) {
+    // A balancer that a cloud service manages (ServiceManaged) belongs to that service; one locked
+    // or overdue (OverdueTime) is not its user's to judge.
+    if (text_at(item, {"Status"}) != "Inactive" || locked(item) || names_something(item, {"ServiceManaged"})) continue;
+    const std::string id = text_at(item, {"LoadBalancerId"}, "unknown");
+    // A stopped balancer that still has listeners or server groups is a sign, not proof: it may be
+    // started again. The listing names neither; the balancer's attributes name both.
+    bool configured = false;
+    try {
+      const json::Value attributes = get(
+          "clb", "Action=DescribeLoadBalancerAttributes&Version=2020-04-01&LoadBalancerId=" + net::percent_encode(id));
+      const json::Value& listeners = signed_api::at(attributes, {"Result", "Listeners"});
+      const json::Value& groups = signed_api::at(attributes, {"Result", "ServerGroups"});
+      if (!listeners.is_array() || !groups.is_array())
+        throw net::Error(net::ErrorKind::response, "the answer names no Listeners or ServerGroups list");
+      configured = !listeners.empty() || !groups.empty();
+    } catch (const std::exception& e) {
+      add_unjudged(out.unjudged, id, "listeners and server groups", e.what());
+      continue;
+    }
+    const bool read_only = text_at(item, {"ModificationProtectionStatus"}, "NonProtection") != "NonProtection";
+    const Term term = term_of(integer_at(item, {"LoadBalancerBillingType"}) == 1, item, "ExpiredTime");
+    out.found.push_back(finding(item, "LoadBalancerId", region_, "CLB",
+                                "Inactive Load Balancer: " + text_at(item, {"LoadBalancerName"}) + term.note, 60.0,
+                                term.action(configured || read_only)));
+  }
   return out;
 }
 
@@ -220,6 +267,7 @@ CheckResult VolcengineScanner::scan_tos() const {
   if (!store) throw *last_error;
 
   CheckResult out;
+  object_storage::AccountTargets targets;
   const std::string endpoint = store->config().endpoint;
   for (const auto& bucket : buckets) {
     if (bucket.name.empty()) continue;
@@ -242,12 +290,14 @@ CheckResult VolcengineScanner::scan_tos() const {
       }
     };
     auto facts = object_storage::learn_bucket_facts(std::span(&endpoint, 1), emptiness_at, lifecycle_at);
+    targets.note(bucket.name, facts);
     if (auto found = object_storage::bucket_finding(object_storage::kTos, bucket.name, region_, facts))
       out.found.push_back(std::move(*found));
     // The store's own refusal names the reason; the family's note stands for anything else.
     if (!unread.empty()) add_unjudged(out.unjudged, bucket.name, "lifecycle", std::move(unread));
     object_storage::add_undecided(out.unjudged, bucket.name, facts);
   }
+  targets.weigh(out);
   return out;
 }
 

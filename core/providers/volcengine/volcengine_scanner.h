@@ -52,10 +52,14 @@ class VolcengineScanner {
   // "https://tos-s3-{region}.{domain}", then "https://tos-{region}.{domain}".
   std::vector<std::string> tos_endpoints() const;
 
-  std::vector<WastedResource> scan_instances() const;
-  std::vector<WastedResource> scan_ebs() const;
-  std::vector<WastedResource> scan_eips() const;
-  std::vector<WastedResource> scan_clb() const;
+  // A yearly or monthly instance, volume, address or balancer is only worth a look; an overdue or
+  // locked one is left alone.
+  CheckResult scan_instances() const;
+  CheckResult scan_ebs() const;
+  CheckResult scan_eips() const;
+  // An inactive balancer; one that still has listeners or server groups, or is read-only in the
+  // console, is only worth a look, and one whose attributes cannot be read is unjudged.
+  CheckResult scan_clb() const;
   // Running caches whose listing gives a connection count of 0, for review; a cache without a
   // count is unjudged.
   CheckResult scan_redis() const;
@@ -67,7 +71,7 @@ class VolcengineScanner {
  private:
   // One signed GET of the OpenAPI: the decoded answer, refusals thrown.
   json::Value get(std::string_view service, const std::string& query) const;
-  // Every element of Result.{member}, page after page.
+  // Every element of Result.{member}, page after page; an answer without the list fails.
   std::vector<json::Value> list(std::string_view service, const std::string& query, std::string_view member) const;
 
   std::string access_key_;

@@ -19,6 +19,7 @@ struct Instance {
   std::optional<std::string> power_status;   // running, stopped
   std::optional<std::string> server_status;  // none, locked (an action under way), installingbooting, ok
   std::string region;
+  std::optional<std::string> snapshot_id;  // the snapshot it was deployed from; empty: none
 };
 
 struct Block {
@@ -85,7 +86,8 @@ struct Page {
 
 VEYDRIN_JSON_RECORD(vultr, Instance, required("id", &T::id), required("label", &T::label),
                     required("status", &T::status), optional("power_status", &T::power_status),
-                    optional("server_status", &T::server_status), required("region", &T::region))
+                    optional("server_status", &T::server_status), required("region", &T::region),
+                    optional("snapshot_id", &T::snapshot_id))
 VEYDRIN_JSON_RECORD(vultr, Block, required("id", &T::id), required("label", &T::label),
                     required("size_gb", &T::size_gb), required("attached_to_instance", &T::attached_to_instance),
                     required("status", &T::status))

@@ -1,5 +1,7 @@
 #include "core/providers/vultr/vultr_scanner.h"
 
+#include <set>
+
 #include "core/providers/vultr/vultr_check_table.h"
 #include "core/providers/vultr/vultr_records.h"
 
@@ -23,7 +25,7 @@ WastedResource finding(std::string id, std::string region, const char* type, std
 VultrScanner::VultrScanner(std::string api_key, const net::ApiOptions& options)
     : api_("Vultr", kApiBaseUrl, std::move(api_key), options) {}
 
-std::vector<WastedResource> VultrScanner::scan_instances() const {
+CheckResult VultrScanner::scan_instances() const {
   std::vector<WastedResource> out;
   for (auto& i : list_all<Instance>(api_, "/v2/instances"))
     // A powered-off instance of an active subscription; a pending or resizing one is not settled,
@@ -34,7 +36,7 @@ std::vector<WastedResource> VultrScanner::scan_instances() const {
   return out;
 }
 
-std::vector<WastedResource> VultrScanner::scan_blocks() const {
+CheckResult VultrScanner::scan_blocks() const {
   std::vector<WastedResource> out;
   // A pending block is being made or moved; only an active one is judged.
   for (auto& b : list_all<Block>(api_, "/v2/blocks"))
@@ -45,27 +47,37 @@ std::vector<WastedResource> VultrScanner::scan_blocks() const {
   return out;
 }
 
-std::vector<WastedResource> VultrScanner::scan_snapshots() const {
-  std::vector<WastedResource> out;
+CheckResult VultrScanner::scan_snapshots() const {
+  CheckResult out;
+  // An instance names the snapshot it was deployed from.
+  std::set<std::string> deployed_from;
+  for (auto& i : list_all<Instance>(api_, "/v2/instances"))
+    if (i.snapshot_id && !i.snapshot_id->empty()) deployed_from.insert(std::move(*i.snapshot_id));
   for (auto& s : list_all<Snapshot>(api_, "/v2/snapshots")) {
-    if (s.status != "complete") continue;
-    // A creation time that shows the snapshot is 30 days old or younger keeps it off the list.
-    if (s.date_created && net::older_than_30_days(*s.date_created) == false) continue;
+    if (s.status != "complete" || deployed_from.contains(s.id)) continue;
+    // A snapshot 30 days old or younger is left alone; one whose age is unknown is unjudged.
+    auto old = s.date_created ? net::older_than_30_days(*s.date_created) : std::nullopt;
+    if (!old) {
+      add_unjudged(out.unjudged, s.id, "date_created", s.date_created ? "not a time" : "not given");
+      continue;
+    }
+    if (!*old) continue;
     double gib = static_cast<double>(s.size) / 1024.0 / 1024.0 / 1024.0;
-    out.push_back(finding(std::move(s.id), "Global", "Snapshot",
-                          "Old Snapshot: " + s.description + " (" + std::to_string(s.size >> 30) + "GB)", gib * 0.05));
+    out.found.push_back(finding(std::move(s.id), "Global", "Snapshot",
+                                "Old Snapshot: " + s.description + " (" + std::to_string(s.size >> 30) + "GB)",
+                                gib * 0.05));
   }
   return out;
 }
 
-std::vector<WastedResource> VultrScanner::scan_reserved_ips() const {
+CheckResult VultrScanner::scan_reserved_ips() const {
   std::vector<WastedResource> out;
   for (auto& ip : list_all<ReservedIp>(api_, "/v2/reserved-ips"))
     if (ip.instance_id.empty()) out.push_back(finding(std::move(ip.id), "Global", "Reserved IP", "Unassigned IP", 3.0));
   return out;
 }
 
-std::vector<WastedResource> VultrScanner::scan_load_balancers() const {
+CheckResult VultrScanner::scan_load_balancers() const {
   std::vector<WastedResource> out;
   for (auto& lb : list_all<LoadBalancer>(api_, "/v2/load-balancers"))
     if (lb.status == "active" && lb.instances.empty())
@@ -74,7 +86,7 @@ std::vector<WastedResource> VultrScanner::scan_load_balancers() const {
   return out;
 }
 
-std::vector<WastedResource> VultrScanner::scan_object_storage() const {
+CheckResult VultrScanner::scan_object_storage() const {
   std::vector<WastedResource> out;
   for (auto& o : list_all<ObjectStorage>(api_, "/v2/object-storage"))
     out.push_back(finding(std::move(o.id), "Global", "Object Storage", "Subscription: " + o.label, 5.0, "REVIEW"));

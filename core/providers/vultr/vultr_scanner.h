@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/model/check_result.h"
 #include "core/model/wasted_resource.h"
 #include "core/net/bearer_api.h"
 
@@ -18,12 +19,14 @@ class VultrScanner {
   // The key is used exactly as given. Sends nothing.
   explicit VultrScanner(std::string api_key, const net::ApiOptions& options = {});
 
-  std::vector<WastedResource> scan_instances() const;
-  std::vector<WastedResource> scan_blocks() const;
-  std::vector<WastedResource> scan_snapshots() const;
-  std::vector<WastedResource> scan_reserved_ips() const;
-  std::vector<WastedResource> scan_load_balancers() const;
-  std::vector<WastedResource> scan_object_storage() const;
+  CheckResult scan_instances() const;
+  CheckResult scan_blocks() const;
+  // A snapshot an instance was deployed from is in use; one without a creation time that reads
+  // is unjudged.
+  CheckResult scan_snapshots() const;
+  CheckResult scan_reserved_ips() const;
+  CheckResult scan_load_balancers() const;
+  CheckResult scan_object_storage() const;
   // Every check in order; a failing check adds nothing and never fails the whole.
   std::vector<WastedResource> scan() const;
 

@@ -314,7 +314,7 @@ TEST_F(ConnectionTest, TemplateCloudProbesSucceedOnlyOnAcceptedCredentials) {
   };
   const std::vector<Case> cases = {
       {"civo", " tok ", "Civo Connection Successful!"},
-      {"civo", "bad", "Civo Auth Failed: Civo API /kubernetes/clusters?per_page=1 failed (401): denied"},
+      {"civo", "bad", "Civo Auth Failed: Civo API /instances?per_page=1 failed (401): denied"},
       {"gcore", R"({"token":"tok","project_id":"1","region_id":"76"})", "Gcore Connection Successful!"},
       {"gcore", R"({"token":"tok"})", "Gcore Auth Failed: Gcore project_id and region_id are required"},
       {"upcloud", "u:p", "UpCloud Connection Successful!"},
@@ -326,7 +326,7 @@ TEST_F(ConnectionTest, TemplateCloudProbesSucceedOnlyOnAcceptedCredentials) {
        "Contabo Auth Failed: Contabo authentication failed (401)"},
       {"equinix", R"({"token":"tok"})", "Equinix Metal Connection Successful!"},
       {"equinix", R"({"token":"bad","project_id":"p1"})",
-       "Equinix Metal Auth Failed: Equinix Metal API /projects/p1/devices failed (401): denied"},
+       "Equinix Metal Auth Failed: Equinix Metal API /projects/p1/devices?per_page=1 failed (401): denied"},
       {"openstack", R"({"token":"tok","project_id":"p1"})", "OpenStack Connection Successful!"},
       {"rackspace", "", "Rackspace Auth Failed: Rackspace API token is required"},
   };

@@ -24,40 +24,54 @@ struct Held {
   }
 };
 
-TEST(ConnectionCaps, TheOldestIdleConnectionWithoutTheTokenMakesRoom) {
+TEST(ConnectionCaps, AConnectionWithoutTheTokenMakesRoomWhateverItIsDoing) {
   Held h{std::make_shared<ConnectionCaps>(2, 4)};
   ASSERT_TRUE(h.admit("a1", "10.0.0.1"));
   ASSERT_TRUE(h.admit("a2", "10.0.0.1"));
-  // The address is full: its oldest idle connection goes.
+  // The address is full: its oldest connection goes.
   ASSERT_TRUE(h.admit("a3", "10.0.0.1"));
   EXPECT_EQ(h.closed, std::vector<std::string>{"a1"});
   ASSERT_TRUE(h.admit("b1", "10.0.0.2"));
   ASSERT_TRUE(h.admit("b2", "10.0.0.2"));
   EXPECT_EQ(h.caps->held(), 4u);
-  // All are full: the oldest idle one of any address goes, unless it passed the gate or is busy.
+  // All are full. One that made a request without the token goes before an older one that has
+  // made none yet (it may be a caller whose token is on its way), however busy it is.
   h.places["a2"]->passed_gate();
   h.places["a3"]->request_started();
   ASSERT_TRUE(h.admit("c1", "10.0.0.3"));
-  EXPECT_EQ(h.closed, (std::vector<std::string>{"a1", "b1"}));
+  EXPECT_EQ(h.closed, (std::vector<std::string>{"a1", "a3"}));
+  // Then the oldest of those that made none.
+  h.places["b2"]->request_started();
   h.places["b2"]->passed_gate();
   h.places["c1"]->passed_gate();
-  // Nothing idle and unproven is left: the newcomer is refused and nobody is closed.
-  EXPECT_FALSE(h.admit("d1", "10.0.0.4"));
-  EXPECT_FALSE(h.admit("a4", "10.0.0.1"));
-  EXPECT_EQ(h.closed.size(), 2u);
-  // Its request answered, a3 is idle again and makes room.
-  h.places["a3"]->request_finished();
   ASSERT_TRUE(h.admit("d1", "10.0.0.4"));
-  EXPECT_EQ(h.closed, (std::vector<std::string>{"a1", "b1", "a3"}));
+  EXPECT_EQ(h.closed, (std::vector<std::string>{"a1", "a3", "b1"}));
+  // Every place is held by a connection that passed the gate: the newcomer is refused, nobody
+  // is closed.
+  h.places["d1"]->passed_gate();
+  EXPECT_FALSE(h.admit("e1", "10.0.0.5"));
+  EXPECT_FALSE(h.admit("a4", "10.0.0.1"));
+  EXPECT_EQ(h.closed.size(), 3u);
   // A place taken back and then let go frees nothing twice.
   h.places.erase("a1");
-  h.places.erase("b1");
   h.places.erase("a3");
+  h.places.erase("b1");
   EXPECT_EQ(h.caps->held(), 4u);
   h.places.erase("a2");
   EXPECT_EQ(h.caps->held(), 3u);
   ASSERT_TRUE(h.admit("a5", "10.0.0.1"));
   EXPECT_EQ(h.closed.size(), 3u);
+}
+
+// Connections whose places were taken back hold their descriptors until they are closed: while
+// a quarter of all places' worth are closing, no more are taken.
+TEST(ConnectionCaps, NoMoreAreTakenWhileManyAreStillClosing) {
+  Held h{std::make_shared<ConnectionCaps>(100, 40)};
+  for (int i = 0; i < 50; ++i) ASSERT_TRUE(h.admit("c" + std::to_string(i), "10.0.0.1"));
+  EXPECT_EQ(h.closed.size(), 10u);
+  EXPECT_FALSE(h.caps->may_accept());
+  h.places.erase("c0");  // closed and gone
+  EXPECT_TRUE(h.caps->may_accept());
 }
 
 // A connection whose place goes before it gave its close is closed as soon as it gives it.

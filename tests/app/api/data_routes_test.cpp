@@ -181,6 +181,20 @@ TEST_F(DataRoutesTest, MarkHandledRecordsAndRemovesTheFinding) {
   EXPECT_EQ(handled, (std::vector<std::string>{" x ", "f000", "gone"}));
 }
 
+// With the finding's account in the body the mark is that account's finding's alone; the
+// answer is the same as without it.
+TEST_F(DataRoutesTest, AMarkThatNamesItsAccountRemovesThatAccountsFindingAlone) {
+  store::save_scan_results(pool, {{.id = "disk-1", .provider = "GCP", .account_id = "proj-a"},
+                                  {.id = "disk-1", .provider = "GCP", .account_id = "proj-b"}});
+  const auto answer = post("/v1/findings/disk-1/handled", R"({"provider":"GCP","account_id":"proj-a"})");
+  EXPECT_EQ(answer.status, 200);
+  EXPECT_EQ(answer.body, R"({"provider":"GCP","resource_id":"disk-1","status":"handled"})");
+  const auto left = json::parse(get("/v1/findings").body);
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(left[0]["account_id"], "proj-b");
+  EXPECT_EQ(post("/v1/findings/disk-1/handled", R"({"account_id":7})").status, 422);
+}
+
 TEST_F(DataRoutesTest, FailedRemovalOfTheFindingLeavesBothTablesAsTheyWere) {
   seed_findings(1);
   exec("CREATE TRIGGER keep BEFORE DELETE ON scanned_resources BEGIN SELECT RAISE(ABORT, 'kept by trigger'); END");

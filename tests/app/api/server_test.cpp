@@ -6,8 +6,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -456,7 +458,7 @@ TEST(ApiServer, ConnectionCapsKeepOtherCallersServed) {
     ::setrlimit(RLIMIT_NOFILE, &limit);
   }
   if (limit.rlim_cur < 2048) GTEST_SKIP() << "skipped: fewer than 2,048 descriptors allowed";
-  ApiTestServer server;
+  ApiTestServer server(ApiTestServer::Options{.limits = {.max_per_address = 512}});
   ASSERT_TRUE(server.started());
   std::vector<std::unique_ptr<RawConnection>> idle;
   for (int i = 0; i < 1100; ++i) {
@@ -501,6 +503,141 @@ TEST(ApiServer, AnAuthorizedCallerIsAdmittedWhileThreeAddressesHoldIdleConnectio
   }
   ASSERT_TRUE(proven.send(request));
   EXPECT_THAT(proven.read_answer(3s), ::testing::StartsWith("HTTP/1.1 200"));
+}
+
+// Peers without the token that pipeline requests which need none (OPTIONS, GET /status) and
+// never read the answers, from `addresses`, until `port_from` closes or a minute has passed.
+// Runs in a child process forked before the server starts, and so only makes system calls on
+// memory it was given: its connections are not this process's descriptors. Writes one byte to
+// `ready` once it has gone round its connections a hundred times.
+[[noreturn]] void pipeline_without_reading(int port_from, int ready, const std::vector<in_addr>& addresses,
+                                           int per_address, const std::string& burst) {
+  std::uint16_t port = 0;
+  if (::read(port_from, &port, sizeof port) != sizeof port) ::_exit(0);
+  constexpr int most = 1024;
+  int sockets[most];
+  const int count = std::min(most, per_address * static_cast<int>(addresses.size()));
+  for (int i = 0; i < count; ++i) sockets[i] = -1;
+  timespec start{}, now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &start);
+  for (int round = 1;; ++round) {
+    pollfd stop{port_from, POLLIN, 0};
+    if (::poll(&stop, 1, 0) != 0) ::_exit(0);  // the test closed its end
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    if (now.tv_sec - start.tv_sec > 60) ::_exit(0);
+    for (int i = 0; i < count; ++i) {
+      if (sockets[i] < 0) {
+        // Connecting without waiting: a server short of descriptors stops accepting for a while.
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        const int small = 4096;
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+        sockaddr_in local{}, server{};
+        local.sin_family = server.sin_family = AF_INET;
+        local.sin_addr = addresses[static_cast<std::size_t>(i) % addresses.size()];
+        server.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        server.sin_port = htons(port);
+        if (::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
+            (::connect(fd, reinterpret_cast<sockaddr*>(&server), sizeof server) != 0 && errno != EINPROGRESS)) {
+          ::close(fd);
+          continue;
+        }
+        sockets[i] = fd;
+      }
+      // More requests whenever the server takes them; a closed connection is opened again.
+      const ssize_t sent = ::send(sockets[i], burst.data(), burst.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+        ::close(sockets[i]);
+        sockets[i] = -1;
+      }
+    }
+    if (round == 100) {
+      const char one = 1;
+      if (::write(ready, &one, 1) != 1) ::_exit(0);
+    }
+    timespec pause{0, 2'000'000};
+    ::nanosleep(&pause, nullptr);
+  }
+}
+
+// This process's descriptors limited to `n` for as long as it lives.
+class DescriptorLimit {
+ public:
+  explicit DescriptorLimit(rlim_t n) {
+    ::getrlimit(RLIMIT_NOFILE, &before_);
+    rlimit lowered = before_;
+    lowered.rlim_cur = n;
+    ok_ = ::setrlimit(RLIMIT_NOFILE, &lowered) == 0;
+  }
+  ~DescriptorLimit() { ::setrlimit(RLIMIT_NOFILE, &before_); }
+  bool ok() const { return ok_; }
+
+ private:
+  rlimit before_{};
+  bool ok_ = false;
+};
+
+// At a small descriptor limit, peers of two addresses (then of five) pipeline requests that need
+// no token and never read the answers, holding every place they can get and opening new
+// connections as theirs are closed. A caller with the token is still served, each time on a
+// new connection, from one of the flooding addresses: no address fills every place, and a
+// connection that never carried the token makes room whatever it is doing.
+TEST(ApiServer, AnAuthorizedCallerIsServedWhileUnauthenticatedPeersPipelineWithoutReading) {
+  const auto address = [](const char* text) {
+    in_addr out{};
+    ::inet_pton(AF_INET, text, &out);
+    return out;
+  };
+  const struct {
+    rlim_t descriptors;
+    std::vector<in_addr> addresses;
+  } cases[] = {
+      {256, {address("127.0.0.1"), address("127.0.0.2")}},
+      {512,
+       {address("127.0.0.1"), address("127.0.0.2"), address("127.0.0.3"), address("127.0.0.4"), address("127.0.0.5")}},
+  };
+  std::string burst;
+  while (burst.size() < 32 * 1024)
+    burst += "OPTIONS /v1/scans HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\nGET /status HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+  const std::string authorized = "GET " + std::string(probe_path) +
+                                 " HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " +
+                                 std::string(vt::api_test_token) + "\r\nConnection: close\r\n\r\n";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.descriptors);
+    int port_pipe[2], ready_pipe[2];
+    ASSERT_EQ(::pipe(port_pipe), 0);
+    ASSERT_EQ(::pipe(ready_pipe), 0);
+    // More connections than the caps hold, from every address (each holds a quarter of all).
+    const int per_address = static_cast<int>(c.descriptors) / 4;
+    const pid_t peers = ::fork();
+    ASSERT_GE(peers, 0);
+    if (peers == 0) {
+      ::close(port_pipe[1]);
+      ::close(ready_pipe[0]);
+      pipeline_without_reading(port_pipe[0], ready_pipe[1], c.addresses, per_address, burst);
+    }
+    ::close(port_pipe[0]);
+    ::close(ready_pipe[1]);
+    {
+      DescriptorLimit limit(c.descriptors);
+      ASSERT_TRUE(limit.ok());
+      ApiTestServer server;
+      ASSERT_TRUE(server.started());
+      const std::uint16_t port = server.port();
+      ASSERT_EQ(::write(port_pipe[1], &port, sizeof port), static_cast<ssize_t>(sizeof port));
+      pollfd ready{ready_pipe[0], POLLIN, 0};
+      EXPECT_EQ(::poll(&ready, 1, 120'000), 1) << "the peers did not get going";
+      int served = 0;
+      for (int i = 0; i < 32; ++i) {
+        RawConnection caller(server.port(), "127.0.0.1");
+        if (caller.send(authorized) && caller.read_answer(10s).starts_with("HTTP/1.1 200")) ++served;
+      }
+      EXPECT_EQ(served, 32);
+      ::close(port_pipe[1]);  // the peers stop
+      int status = 0;
+      EXPECT_EQ(::waitpid(peers, &status, 0), peers);
+    }
+    ::close(ready_pipe[0]);
+  }
 }
 
 // The HTTP/2 conformance cases of h2_conformance.py (frames built with python's h2 stack) on

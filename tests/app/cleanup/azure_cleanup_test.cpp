@@ -19,10 +19,18 @@ TEST_F(CloudCleanupTest, AzureFindingsAreDeletedByTheirOneMatchOrRefusedBeforeAn
   auto d1 = finding("Azure", "Managed Disk", "d1", 1.0, "eastus");
   auto twin = finding("Azure", "Managed Disk", "twin", 1.0, "eastus");
   scanned({{d1, account}, {twin, account}});
-  cloud.on("GET", "/subscriptions/sub/providers/Microsoft.Compute/disks", FakeResponse::text(200, R"({"value":[
-             {"id":"/subscriptions/sub/resourceGroups/rg/providers/Microsoft.Compute/disks/d1","name":"d1","location":"eastus"},
-             {"id":"/subscriptions/sub/resourceGroups/a/providers/Microsoft.Compute/disks/twin","name":"twin","location":"eastus"},
-             {"id":"/subscriptions/sub/resourceGroups/b/providers/Microsoft.Compute/disks/twin","name":"twin","location":"eastus"}]})"));
+  // Unattached since long before the look-back; the subscription holds no management lock.
+  const std::string unused = R"("properties":{"diskState":"Unattached","timeCreated":"2023-01-01T00:00:00Z"})";
+  cloud.on("GET", "/subscriptions/sub/providers/Microsoft.Compute/disks",
+           FakeResponse::text(200, R"({"value":[
+             {"id":"/subscriptions/sub/resourceGroups/rg/providers/Microsoft.Compute/disks/d1","name":"d1","location":"eastus",)" +
+                                       unused + R"(},
+             {"id":"/subscriptions/sub/resourceGroups/a/providers/Microsoft.Compute/disks/twin","name":"twin","location":"eastus",)" +
+                                       unused + R"(},
+             {"id":"/subscriptions/sub/resourceGroups/b/providers/Microsoft.Compute/disks/twin","name":"twin","location":"eastus",)" +
+                                       unused + "}]}"));
+  cloud.on("GET", "/subscriptions/sub/providers/Microsoft.Authorization/locks",
+           FakeResponse::text(200, R"({"value":[]})"));
   cloud.on("DELETE", "*", FakeResponse::text(200, ""));
   EXPECT_TRUE(cleanup({d1}).ok);
   EXPECT_EQ(deletes(),

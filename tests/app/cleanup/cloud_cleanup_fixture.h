@@ -27,6 +27,20 @@ class CloudCleanupTest : public CleanupTest {
     endpoints.endpoints.set("azure", "login", cloud.base_url());
     endpoints.endpoints.set("gcp", "compute", cloud.base_url());
     install_cleanup_endpoints(std::move(endpoints));
+    // What a cleanup reads again before it deletes, unless a test answers otherwise: a Compute
+    // Engine disk (disks.get) unattached since long before the look-back, and a subscription
+    // without management locks.
+    cloud.on("GET", "*", [](const veydrin::testing::FakeRequest& r) {
+      if (r.path.ends_with("/providers/Microsoft.Authorization/locks"))
+        return veydrin::testing::FakeResponse::text(200, R"({"value":[]})", "application/json");
+      if (const auto at = r.path.find("/disks/"); at != std::string::npos)
+        return veydrin::testing::FakeResponse::text(
+            200,
+            R"({"kind":"compute#disk","name":")" + r.path.substr(at + 7) +
+                R"(","status":"READY","creationTimestamp":"2023-06-01T00:00:00.000-07:00"})",
+            "application/json");
+      return veydrin::testing::FakeResponse::text(404, R"({"error":{"code":404,"message":"not found"}})");
+    });
   }
   store::CloudProfile save_account(const std::string& id, const std::string& provider, const std::string& credentials,
                                    std::optional<std::string> proxy_profile = std::nullopt) {

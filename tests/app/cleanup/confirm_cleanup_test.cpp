@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <thread>
 
@@ -36,6 +37,7 @@ std::string file_bytes(const std::filesystem::path& path) {
 
 TEST_F(CleanupTest, EachKindSendsItsOneRequestToTheFindingsRegionAndIsRecorded) {
   use_environment_keys();
+  answer_rereads_as_unused();
   for (const char* action : {"DeleteVolume", "ReleaseAddress", "DeleteSnapshot", "DeleteNatGateway", "DeregisterImage"})
     aws.on_action("ec2", action, "<" + std::string(action) + "Response><return>true</return></" + action + "Response>");
   aws.on_action("ec2", "DescribeAddresses",
@@ -46,28 +48,35 @@ TEST_F(CleanupTest, EachKindSendsItsOneRequestToTheFindingsRegionAndIsRecorded) 
       "INSERT INTO scanned_resources (id, provider, region, resource_type, details, estimated_monthly_cost, "
       "scanned_at) VALUES ('vol-1', 'AWS', 'eu-west-1', 'EBS Volume', 'd', 40.0, 1), "
       "('keep', 'AWS', 'eu-west-1', 'EBS Volume', 'd', 2.5, 1)");
-  const std::string arn = "arn:aws:elasticloadbalancing:eu-west-1:1:loadbalancer/app/web/5&x=1";
 
-  auto answer = cleanup({finding("AWS", "EBS Volume", "vol-1", 40.0), finding("AWS", "Elastic IP", "203.0.113.7", 3.6),
-                         finding("AWS", "EBS Snapshot", "snap-1"), finding("AWS", "Load Balancer", arn),
-                         finding("AWS", "RDS Instance", "db-1"), finding("AWS", "NAT Gateway", "nat-1"),
-                         finding("AWS", "Old AMI", "ami-1", 0.25, "ap-southeast-2")});
+  auto answer =
+      cleanup({finding("AWS", "EBS Volume", "vol-1", 40.0), finding("AWS", "Elastic IP", "203.0.113.7", 3.6),
+               finding("AWS", "EBS Snapshot", "snap-1"), finding("AWS", "RDS Instance", "db-1"),
+               finding("AWS", "NAT Gateway", "nat-1"), finding("AWS", "Old AMI", "ami-1", 0.25, "ap-southeast-2")});
 
-  EXPECT_EQ(answer, ok(R"({"total_savings":2.5,"wasted_resource_count":1,"cleanup_count":7,"history":[)"
-                       R"([1760000000,40.0],[1760000000,43.6],[1760000000,44.6],[1760000000,45.6],)"
-                       R"([1760000000,46.6],[1760000000,47.6],[1760000000,47.85]]})"));
+  std::string outcomes;
+  for (const std::string& id : std::vector<std::string>{"vol-1", "203.0.113.7", "snap-1", "db-1", "nat-1", "ami-1"})
+    outcomes += std::string(outcomes.empty() ? "" : ",") + R"({"id":")" + id + R"(","outcome":"cleaned","reason":""})";
+  EXPECT_EQ(answer, ok(R"({"total_savings":2.5,"wasted_resource_count":1,"cleanup_count":6,"history":[)"
+                       R"([1760000000,40.0],[1760000000,43.6],[1760000000,44.6],)"
+                       R"([1760000000,45.6],[1760000000,46.6],[1760000000,46.85]],"outcomes":[)" +
+                       outcomes + "]}"));
+  // Each was read again first (left out here) and is still unused.
   EXPECT_EQ(requests(), (std::vector<std::string>{
                             "ec2 DeleteVolume VolumeId=vol-1",
-                            "ec2 DescribeAddresses PublicIp.1=203.0.113.7",
                             "ec2 ReleaseAddress AllocationId=eipalloc-1",
                             "ec2 DeleteSnapshot SnapshotId=snap-1",
-                            "elasticloadbalancing DeleteLoadBalancer LoadBalancerArn=" + arn,
                             "rds DeleteDBInstance DBInstanceIdentifier=db-1 SkipFinalSnapshot=true",
                             "ec2 DeleteNatGateway NatGatewayId=nat-1",
                             "ec2 DeregisterImage ImageId=ami-1",
                         }));
   auto calls = aws.calls();
-  for (std::size_t i = 0; i + 1 < calls.size(); ++i) EXPECT_EQ(scope(calls[i]), "AKIDFAKETESTKEY eu-west-1");
+  // The image's reads and its deregistration, last, in its own region; all before in the others'.
+  bool image_region = false;
+  for (const auto& call : calls) {
+    image_region = image_region || scope(call) == "AKIDFAKETESTKEY ap-southeast-2";
+    EXPECT_EQ(scope(call), image_region ? "AKIDFAKETESTKEY ap-southeast-2" : "AKIDFAKETESTKEY eu-west-1");
+  }
   EXPECT_EQ(scope(calls.back()), "AKIDFAKETESTKEY ap-southeast-2");
   EXPECT_TRUE(aws.signature_failures().empty());
 
@@ -91,15 +100,13 @@ TEST_F(CleanupTest, ElasticIpAnswers) {
     bool ok;
     std::vector<std::string> requests;
   } cases[] = {
-      {{}, true, {"ec2 DescribeAddresses PublicIp.1=198.51.100.1"}},
-      {{{"198.51.100.1", "eipalloc-9"}},
-       true,
-       {"ec2 DescribeAddresses PublicIp.1=198.51.100.1", "ec2 ReleaseAddress AllocationId=eipalloc-9"}},
-      {{{"198.51.100.1", ""}}, false, {"ec2 DescribeAddresses PublicIp.1=198.51.100.1"}},
+      {{}, true, {}},
+      {{{"198.51.100.1", "eipalloc-9"}}, true, {"ec2 ReleaseAddress AllocationId=eipalloc-9"}},
+      {{{"198.51.100.1", ""}}, false, {}},
   };
   for (const auto& c : cases) {
     aws.on_action("ec2", "DescribeAddresses", addresses_xml(c.listed));
-    std::size_t before = aws.calls().size();
+    std::size_t before = requests().size();
     exec("DELETE FROM cleanup_history");
     auto answer = cleanup({finding("AWS", "Elastic IP", "198.51.100.1", 3.6)});
     auto all = requests();
@@ -117,6 +124,7 @@ TEST_F(CleanupTest, ElasticIpAnswers) {
 
 TEST_F(CleanupTest, TheFirstFailureEndsTheListAndNamesTheFinding) {
   use_environment_keys();
+  answer_rereads_as_unused();
   aws.on_action("ec2", "DeleteVolume", [](const FakeAwsCall& call) {
     if (call.params.back().second == "vol-2")
       return FakeAws::error(400, "VolumeInUse", "Volume vol-2 is currently attached to i-1", true);
@@ -143,7 +151,7 @@ TEST_F(CleanupTest, TheFirstFailureEndsTheListAndNamesTheFinding) {
   };
   for (const auto& c : cases) {
     exec("DELETE FROM cleanup_history");
-    std::size_t before = aws.calls().size();
+    std::size_t before = requests().size();
     EXPECT_EQ(cleanup(c.findings), refused(c.error));
     auto all = requests();
     EXPECT_EQ(std::vector<std::string>(all.begin() + before, all.end()), c.requests) << c.error;
@@ -156,19 +164,113 @@ TEST_F(CleanupTest, TheFirstFailureEndsTheListAndNamesTheFinding) {
   }
 }
 
-TEST_F(CleanupTest, OtherProvidersAreSkippedAndSystemFindingsOnlyRecorded) {
+// A provider without a cleanup is not offered: nothing is sent or recorded, and its outcome names
+// the console where the user can act instead.
+TEST_F(CleanupTest, OtherProvidersAreNotOfferedAndSystemFindingsOnlyRecorded) {
   exec(
       "INSERT INTO scanned_resources (id, provider, region, resource_type, details, estimated_monthly_cost, "
       "scanned_at) VALUES ('sys-1', 'System', 'global', 'Elastic IP', 'd', 3.6, 1)");
-  EXPECT_EQ(cleanup({}), ok(R"({"total_savings":3.6,"wasted_resource_count":1,"cleanup_count":0,"history":[]})"));
+  EXPECT_EQ(cleanup({}), ok(R"({"total_savings":3.6,"wasted_resource_count":1,"cleanup_count":0,"history":[],)"
+                            R"("outcomes":[]})"));
   EXPECT_EQ(cleanup({finding("Cloudflare", "Zone", "z-1"), finding("aws", "EBS Volume", "vol-1")}),
-            ok(R"({"total_savings":3.6,"wasted_resource_count":1,"cleanup_count":0,"history":[]})"));
+            ok(R"({"total_savings":3.6,"wasted_resource_count":1,"cleanup_count":0,"history":[],"outcomes":[)"
+               R"({"id":"z-1","outcome":"not_offered",)"
+               R"("reason":"no cleanup here for this kind; remove it in the Cloudflare console"},)"
+               R"({"id":"vol-1","outcome":"not_offered",)"
+               R"("reason":"no cleanup here for this kind; remove it in the AWS console"}]})"));
   EXPECT_EQ(cleanup({finding("System", "Elastic IP", "sys-1", 3.6), finding("System", "Orphan", "gone", 40.0)}),
             ok(R"({"total_savings":0.0,"wasted_resource_count":0,"cleanup_count":2,"history":[)"
-               R"([1760000000,3.6],[1760000000,43.6]]})"));
+               R"([1760000000,3.6],[1760000000,43.6]],"outcomes":[)"
+               R"({"id":"sys-1","outcome":"cleaned","reason":""},{"id":"gone","outcome":"cleaned","reason":""}]})"));
   EXPECT_TRUE(aws.calls().empty());
   EXPECT_EQ(rows("SELECT details AS v FROM audit_logs WHERE action = 'CLEANUP' ORDER BY id"),
             "Deleted Elastic IP (Saved $3.6)|Deleted Orphan (Saved $40)");
+}
+
+// Rows standing in for providers whose operations clean, leave (the fresh read shows the resource
+// in use) or are refused, beside a provider that has no row at all (DigitalOcean) and one whose
+// row offers nothing for the kind.
+std::optional<CleanupResult> cleans(const CleanupContext&, const WastedResource&) {
+  return CleanupResult{.cleaned = true};
+}
+std::optional<CleanupResult> leaves(const CleanupContext&, const WastedResource&) {
+  return CleanupResult{.reason = "in use: attached to i-0abc"};
+}
+std::optional<CleanupResult> refuses(const CleanupContext&, const WastedResource&) {
+  throw std::runtime_error("service error: DeleteVolume: VolumeInUse (HTTP 400)");
+}
+std::optional<CleanupResult> offers_nothing(const CleanupContext&, const WastedResource&) { return std::nullopt; }
+const ProviderCleanupRow kStandInRows[] = {
+    {"Cleans", cleans, {}}, {"Leaves", leaves, {}}, {"Refuses", refuses, {}}, {"Azure", offers_nothing, {}}};
+
+TEST_F(CleanupTest, EachFindingSaysWhatHappenedToItAndAFailureNamesThoseBeforeIt) {
+  const std::string droplet_reason = "no cleanup here for this kind; remove it in the DigitalOcean console";
+  struct Case {
+    std::vector<WastedResource> findings;
+    std::string outcomes;  // the answer's, when it succeeds
+    std::string error;     // the command's, when it fails
+    std::string recorded;
+  } cases[] = {
+      {{finding("Cleans", "Volume", "v-1"), finding("DigitalOcean", "Droplet", "d-1"),
+        finding("Leaves", "Volume", "v-2"), finding("Azure", "K8s Node Pool (AKS)", "c/np")},
+       R"([{"id":"v-1","outcome":"cleaned","reason":""},)"
+       R"({"id":"d-1","outcome":"not_offered","reason":")" +
+           droplet_reason +
+           R"("},{"id":"v-2","outcome":"left","reason":"in use: attached to i-0abc"},)"
+           R"({"id":"c/np","outcome":"not_offered",)"
+           R"("reason":"no cleanup here for this kind; remove it in the Azure console"}])",
+       "",
+       "v-1"},
+      {{finding("Cleans", "Volume", "v-1"), finding("Leaves", "Volume", "v-2"),
+        finding("DigitalOcean", "Droplet", "d-1"), finding("Refuses", "Volume", "v-3"),
+        finding("Cleans", "Volume", "v-4")},
+       "",
+       "service error: DeleteVolume: VolumeInUse (HTTP 400) (while cleaning Volume v-3; cleaned before it: Volume "
+       "v-1; left before it: Volume v-2 (in use: attached to i-0abc); not offered before it: Droplet d-1)",
+       "v-1"},
+      // Only what happened is listed: no cleaned finding is still said, the others are not.
+      {{finding("Leaves", "Volume", "v-2"), finding("Refuses", "Volume", "v-3")},
+       "",
+       "service error: DeleteVolume: VolumeInUse (HTTP 400) (while cleaning Volume v-3; cleaned before it: none; "
+       "left before it: Volume v-2 (in use: attached to i-0abc))",
+       ""},
+  };
+  const CleanupEndpoints endpoints{&environment};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.findings.size());
+    exec("DELETE FROM cleanup_history");
+    try {
+      const CleanupAnswer answer = confirm_cleanup(app, c.findings, false, endpoints, kStandInRows);
+      EXPECT_EQ(c.error, "");
+      EXPECT_EQ(json::to_json(answer.outcomes), c.outcomes);
+      EXPECT_EQ(answer.cleanup_count, 1);
+    } catch (const std::runtime_error& e) {
+      EXPECT_EQ(e.what(), c.error);
+    }
+    EXPECT_EQ(rows("SELECT resource_id AS v FROM cleanup_history ORDER BY id"), c.recorded);
+  }
+}
+
+// The window reads what the cleanup offers from the same rows the command runs: each kind of
+// the three clouds with operations, and every kind of the program's own findings.
+TEST_F(CleanupTest, TheOffersAreTheKindsTheRowsTake) {
+  const Answer answer = call("get_cleanup_offers");
+  ASSERT_TRUE(answer.ok) << answer;
+  EXPECT_NE(answer.json.find(R"({"provider":"System"})"), std::string::npos) << answer;
+  std::map<std::string, std::vector<std::string>> kinds;
+  for (const auto& offer : json::from_text<std::vector<CleanupOffer>>(answer.json))
+    kinds[offer.provider].push_back(offer.resource_type.value_or("*"));
+  EXPECT_EQ(
+      kinds,
+      (std::map<std::string, std::vector<std::string>>{
+          {"AWS",
+           {"EBS Volume", "Elastic IP", "EBS Snapshot", "Load Balancer", "RDS Instance", "NAT Gateway", "Old AMI"}},
+          {"Azure",
+           {"Virtual Machine", "Managed Disk", "Public IP", "Network Interface", "SQL Database", "Snapshot",
+            "App Service Plan", "Storage Account", "K8s Orphan PV (AKS)", "K8s Orphan IP (AKS)"}},
+          {"GCP", {"Persistent Disk", "External IP"}},
+          {"System", {"*"}},
+      }));
 }
 
 TEST_F(CleanupTest, ARecordThatFailsRollsBackAllThreeStatements) {
@@ -193,6 +295,9 @@ TEST_F(CleanupTest, DemonstrationModeSendsAndWritesNothing) {
   auto answer = cleanup({demo[0], demo[1], finding("AWS", "EBS Volume", "not-a-demo-finding")}, true);
   ASSERT_TRUE(answer.ok) << answer;
   auto stats = json::from_text<store::DashboardStats>(answer.json);
+  EXPECT_EQ(json::to_json(json::from_text<CleanupAnswer>(answer.json).outcomes),
+            R"([{"id":")" + demo[0].id + R"(","outcome":"cleaned","reason":""},{"id":")" + demo[1].id +
+                R"(","outcome":"cleaned","reason":""},{"id":"not-a-demo-finding","outcome":"cleaned","reason":""}])");
   auto generated = jobs::generate_demo_stats();
   double kept = 0;
   for (std::size_t i = 2; i < demo.size(); ++i) kept += demo[i].estimated_monthly_cost;
@@ -213,6 +318,7 @@ TEST_F(CleanupTest, TheProfileThatFoundItDeletesEvenWhileAnotherScanHoldsItsKeys
                                                   "aws_secret_access_key = first-secret\n"
                                                   "[second]\naws_access_key_id = AKIDFAKETESTKEY\n"
                                                   "aws_secret_access_key = fake/secret+key/for+tests\n";
+  answer_rereads_as_unused();
   aws.on_action("ec2", "DeleteVolume", "<DeleteVolumeResponse><return>true</return></DeleteVolumeResponse>");
   auto volume = finding("AWS", "EBS Volume", "vol-2");
   exec(
@@ -237,8 +343,8 @@ TEST_F(CleanupTest, TheProfileThatFoundItDeletesEvenWhileAnotherScanHoldsItsKeys
   scan_of_first.join();
 
   EXPECT_TRUE(answer.ok) << answer;
-  ASSERT_EQ(aws.calls().size(), 1u);
-  EXPECT_EQ(scope(aws.calls()[0]), "AKIDFAKETESTKEY eu-west-1");
+  ASSERT_EQ(requests(), std::vector<std::string>{"ec2 DeleteVolume VolumeId=vol-2"});
+  for (const auto& call : aws.calls()) EXPECT_EQ(scope(call), "AKIDFAKETESTKEY eu-west-1");
   EXPECT_TRUE(aws.signature_failures().empty());
   EXPECT_EQ(environment.get("AWS_ACCESS_KEY_ID"), std::nullopt);
   EXPECT_EQ(environment.get("AWS_PROFILE"), std::nullopt);

@@ -86,7 +86,9 @@ TEST_F(CloudCleanupTest, SameNamedResourcesOfTwoAccountsAreTwoFindingsEachCleane
     const std::string disk =
         "/subscriptions/" + subscription + "/resourceGroups/rg/providers/Microsoft.Compute/disks/d1";
     cloud.on("GET", "/subscriptions/" + subscription + "/providers/Microsoft.Compute/disks",
-             FakeResponse::text(200, R"({"value":[{"id":")" + disk + R"(","name":"d1","location":"eastus"}]})"));
+             FakeResponse::text(200, R"({"value":[{"id":")" + disk +
+                                         R"(","name":"d1","location":"eastus","properties":{"diskState":"Unattached",)"
+                                         R"("timeCreated":"2023-01-01T00:00:00Z"}}]})"));
     cloud.on("DELETE", disk, FakeResponse::text(200, ""));
   }
 

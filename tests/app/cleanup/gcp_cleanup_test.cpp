@@ -23,8 +23,12 @@ TEST_F(CloudCleanupTest, GcpDisksAreDeletedAndARefusedDeleteKeepsTheFinding) {
            FakeResponse::text(200, R"({"kind":"compute#operation","name":"op-1","status":"DONE"})"));
   cloud.on("DELETE", "/compute/v1/projects/proj/zones/us-east1-b/disks/disk-2",
            FakeResponse::text(400, R"({"error":{"code":400,"message":"in use","status":"FAILED_PRECONDITION"}})"));
-  // A kind the cleanup cannot delete is skipped before its account is looked for.
-  EXPECT_TRUE(cleanup({disk1, finding("GCP", "Compute Instance", "gcp-rec-1", 5.0, "us-east1")}).ok);
+  // A kind no operation here deletes is not offered, before its account is looked for.
+  auto answer = cleanup({disk1, finding("GCP", "Snapshot", "snap-1", 3.0, "us-east1")});
+  ASSERT_TRUE(answer.ok) << answer;
+  EXPECT_EQ(json::to_json(json::from_text<CleanupAnswer>(answer.json).outcomes),
+            R"([{"id":"disk-1","outcome":"cleaned","reason":""},{"id":"snap-1","outcome":"not_offered",)"
+            R"("reason":"no cleanup here for this kind; remove it in the Google Cloud (GCP) console"}])");
   auto refused = cleanup({disk2});
   EXPECT_FALSE(refused.ok);
   EXPECT_NE(refused.json.find("FAILED_PRECONDITION: in use"), std::string::npos) << refused.json;

@@ -1,9 +1,10 @@
 """Makes one resource of every kind the AWS cleanup deletes in a local moto server through boto3,
 or reports which of them are still there.
 
-Usage: moto_cleanup_fixture.py ENDPOINT [check IDS_JSON]. Every client targets ENDPOINT (a
-127.0.0.1 address) with dummy credentials. Without "check" it prints the ids it made as JSON;
-with it, a JSON list of the kinds whose resource still exists."""
+Usage: moto_cleanup_fixture.py ENDPOINT [check IDS_JSON | address | addresses]. Every client
+targets ENDPOINT (a 127.0.0.1 address) with dummy credentials. Without an argument it prints the
+ids it made as JSON; with "check", a JSON list of the kinds whose resource still exists; with
+"address", one more address on nothing; with "addresses", every address there is."""
 import json
 import sys
 
@@ -63,5 +64,10 @@ def check(ids):
 
 if len(sys.argv) > 2 and sys.argv[2] == "check":
     check(json.loads(sys.argv[3]))
+elif len(sys.argv) > 2 and sys.argv[2] == "address":
+    # One more address on nothing, for a cleanup run of its own.
+    print(json.dumps(ec2.allocate_address(Domain="vpc")["PublicIp"]))
+elif len(sys.argv) > 2 and sys.argv[2] == "addresses":
+    print(json.dumps([a["PublicIp"] for a in ec2.describe_addresses()["Addresses"]]))
 else:
     create()

@@ -84,6 +84,32 @@ TEST_F(GovernanceCommandTest, AssignmentMovesOrRefuses) {
   EXPECT_EQ(call("list_finding_lifecycle_records").json.substr(0, 40), R"([{"resource_id":"assigned","provider":"G)");
 }
 
+// Two projects' `disk-1` under one record stored without an account: a move that names its
+// account makes that project's record from it and moves that one alone; a move without an
+// account moves the record without one, as always.
+TEST_F(GovernanceCommandTest, AMoveOfOneAccountsFindingLeavesTheOthers) {
+  seed_record("disk-1", "assigned", "'o2'", "5, NULL, NULL, NULL");
+  const governance::OpenStore open = [&] { return base::open_store(db_path); };
+  const auto record_of = [&](const std::string& account) {
+    return rows(record_columns + std::string("'disk-1' AND ") +
+                (account.empty() ? "account_id IS NULL" : "account_id = '" + account + "'"));
+  };
+  const Answer assigned =
+      call("assign_finding_owner_record", R"({"resourceId":"disk-1","provider":"AWS","ownerId":"o1","accountId":"a"})");
+  ASSERT_TRUE(assigned.ok) << assigned.json;
+  EXPECT_THAT(assigned.json, HasSubstr(R"("account_id":"a")"));
+  governance::update_finding_lifecycle(open, "disk-1", {.provider = "AWS", .status = "in_progress", .account_id = "b"});
+  EXPECT_EQ(record_of("a"), "assigned|o1|AWS|5|-|-|-|-|10|1760000000");
+  EXPECT_EQ(record_of("b"), "in_progress|o2|AWS|5|1760000000|-|-|-|10|1760000000");
+  EXPECT_EQ(record_of(""), "assigned|o2|AWS|5|-|-|-|-|10|20") << "what every other account's disk-1 shows";
+  governance::update_finding_lifecycle(open, "disk-1", {.status = "triaged"});
+  EXPECT_EQ(record_of(""), "triaged|o2|AWS|-|-|-|-|-|10|1760000000");
+  // An account's record moves on from where it stands (triaged -> in_progress is refused).
+  governance::update_finding_lifecycle(open, "disk-1", {.provider = "AWS", .status = "in_progress", .account_id = "a"});
+  EXPECT_EQ(record_of("a"), "in_progress|o1|AWS|5|1760000000|-|-|-|10|1760000000");
+  EXPECT_EQ(record_of("b"), "in_progress|o2|AWS|5|1760000000|-|-|-|10|1760000000");
+}
+
 TEST_F(GovernanceCommandTest, ConcurrentMovesOfOneFindingLoseNothing) {
   // From "verified" only one of "closed" and "in_progress" can win: each rules the other out.
   const store::StorePool pool = base::open_store(db_path);

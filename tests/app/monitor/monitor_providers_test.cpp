@@ -61,11 +61,16 @@ TEST_F(MonitorProvidersTest, AzureRunsIdleVmsThenDisksWithTheRunsThreshold) {
   const std::string vm = "/subscriptions/sub-1/resourceGroups/rg/providers/Microsoft.Compute/virtualMachines/vm-1";
   answer(sub + "Microsoft.Compute/virtualMachines", R"({"value":[{"id":")" + vm + R"(","name":"vm-1",
          "location":"eastus","properties":{"instanceView":{"statuses":[{"code":"PowerState/running"}]}}}]})");
-  answer(vm + "/providers/microsoft.insights/metrics", R"({"value":[{"timeseries":[{"data":[{"maximum":4.0}]}]}]})");
-  answer(
-      sub + "Microsoft.Compute/disks",
-      R"({"value":[{"name":"disk-1","location":"eastus","properties":{"diskState":"Unattached","diskSizeGB":10}}]})");
+  // One answer for every metric: CPU peaks at 4 %, the network moves 1 KiB an hour each way.
+  answer(vm + "/providers/microsoft.insights/metrics",
+         R"({"value":[{"timeseries":[{"data":[{"maximum":4.0,"total":1024.0}]}]}]})");
+  answer(sub + "Microsoft.Authorization/locks", R"({"value":[]})");
+  answer(sub + "Microsoft.Compute/disks",
+         R"({"value":[{"id":"/subscriptions/sub-1/resourceGroups/rg/providers/Microsoft.Compute/disks/disk-1",)"
+         R"("name":"disk-1","location":"eastus","properties":{"diskState":"Unattached","diskSizeGB":10,)"
+         R"("timeCreated":"2023-01-01T00:00:00Z"}}]})");
   context_.policy.cpu_percent = 5.0;  // 4 % is idle under the run's policy, not under the default 2 %
+  context_.policy.network_mb = 5.0;   // 1 KiB an hour is quiet
   EXPECT_THAT(live_rows("azure", R"({"subscription_id":"sub-1","tenant_id":"t-1","client_id":"c-1",
                                      "client_secret":"secret"})"),
               ElementsAre("vm-1 waste_candidate azure_live", "disk-1 waste_candidate azure_live"));
@@ -78,7 +83,9 @@ TEST_F(MonitorProvidersTest, AzureRunsIdleVmsThenDisksWithTheRunsThreshold) {
 TEST_F(MonitorProvidersTest, GcpAsksEachRecommenderLocationAfterTheDisks) {
   auto key = testing::RsaTestKey::create();
   testing::serve_gcp_token(cloud_, "/token", key.public_pem, "sa@p", "tok");
-  answer("/compute/v1/projects/proj-1/aggregated/disks", R"({"items":{"zones/us-east1-b":{"disks":[{"name":"d1"}]}}})");
+  answer(
+      "/compute/v1/projects/proj-1/aggregated/disks",
+      R"({"items":{"zones/us-east1-b":{"disks":[{"name":"d1","creationTimestamp":"2023-06-01T00:00:00.000-07:00"}]}}})");
   answer("/compute/v1/projects/proj-1/zones", R"({"items":[{"name":"europe-west1-b","status":"UP"},
                                                            {"name":"us-east1-c","status":"UP"},{"name":"us-west1-a","status":"UP"}]})");
   const std::string recs = "/recommenders/google.compute.instance.IdleResourceRecommender/recommendations";
@@ -155,9 +162,10 @@ TEST_F(MonitorProvidersTest, SignedAndPagedRestCloudsRunServersThenVolumes) {
   context_.base_url = api.base_url();
   context_.endpoints.set("ovh", ovh::kEuropeService, ovh_api.base_url());
   const std::map<std::string, std::string> answers = {
-      {"/v1/servers", R"({"servers":[{"id":1,"status":"off"}]})"},
-      {"/v1/volumes", R"({"volumes":[{"id":2,"status":"available"}]})"},
-      {"/instance/v1/zones/z1/servers", R"({"servers":[{"id":"s-1","state":"stopped"}]})"},
+      {"/v1/servers",
+       R"({"servers":[{"id":1,"status":"off","protection":{"delete":false},"load_balancers":[],"outgoing_traffic":0,"ingoing_traffic":0}]})"},
+      {"/v1/volumes", R"({"volumes":[{"id":2,"status":"available","server":null,"protection":{"delete":false}}]})"},
+      {"/instance/v1/zones/z1/servers", R"({"servers":[{"id":"s-1","state":"stopped","protected":false}]})"},
       {"/instance/v1/zones/z1/volumes", R"({"volumes":[{"id":"v-1","server":null,"state":"available"}]})"},
       {"/block/v1/zones/z1/volumes", R"({"volumes":[],"total_count":0})"},
       {"/datacenters",
@@ -223,9 +231,17 @@ TEST_F(MonitorProvidersTest, SignedAndPagedRestCloudsRunServersThenVolumes) {
 TEST_F(MonitorProvidersTest, AnUnjudgedResourceAddsNoRowAndKeepsTheFindings) {
   testing::FakeHttpServer api;
   context_.base_url = api.base_url();
-  api.on("GET", "/v1/servers", FakeResponse::text(200, R"({"servers":[{"id":1,"status":"off"}]})", "application/json"));
+  api.on(
+      "GET", "/v1/servers",
+      FakeResponse::text(
+          200,
+          R"({"servers":[{"id":1,"status":"off","protection":{"delete":false},"load_balancers":[],"outgoing_traffic":0,"ingoing_traffic":0}]})",
+          "application/json"));
   api.on("GET", "/v1/volumes",
-         FakeResponse::text(200, R"({"volumes":[{"id":2,"status":"available"},{"id":3}]})", "application/json"));
+         FakeResponse::text(200,
+                            R"({"volumes":[{"id":2,"status":"available","server":null,"protection":{"delete":false}},)"
+                            R"({"id":3,"server":null}]})",
+                            "application/json"));
   EXPECT_THAT(live_rows("hetzner", "tok"),
               ElementsAre("1 waste_candidate hetzner_live", "2 waste_candidate hetzner_live"));
 }
@@ -237,8 +253,10 @@ TEST_F(MonitorProvidersTest, IbmOracleAndCloudflareRunTheirTwoChecks) {
   for (const char* service : {"iaas", "identity"}) context_.endpoints.set("oracle", service, cloud_.base_url());
   context_.base_url = cloud_.base_url();
   cloud_.on("POST", "/identity/token", FakeResponse::text(200, R"({"access_token":"tok"})", "application/json"));
-  answer("/v1/instances", R"({"instances":[{"id":"ibm-i","name":"a","status":"stopped"}]})");
-  answer("/v1/volumes", R"({"volumes":[{"id":"ibm-v","name":"b","status":"available"}]})");
+  answer("/v1/instances", R"({"instances":[{"id":"ibm-i","name":"a","status":"stopped","lifecycle_state":"stable",
+      "status_reasons":[]}]})");
+  answer("/v1/instance_groups", R"({"instance_groups":[],"limit":50,"total_count":0})");
+  answer("/v1/volumes", R"({"volumes":[{"id":"ibm-v","name":"b","status":"available","volume_attachments":[]}]})");
   cloud_.on("GET", "/20160918/instances",
             testing::oracle_signed({"t/u/f", key.public_pem}, [](const testing::FakeRequest&) {
               return FakeResponse::text(200, R"([{"id":"oci-i","lifecycleState":"STOPPED"}])", "application/json");
@@ -247,7 +265,7 @@ TEST_F(MonitorProvidersTest, IbmOracleAndCloudflareRunTheirTwoChecks) {
             testing::oracle_signed({"t/u/f", key.public_pem}, [](const testing::FakeRequest&) {
               return FakeResponse::text(200, R"([{"id":"oci-v","lifecycleState":"AVAILABLE"}])", "application/json");
             }));
-  for (const char* path : {"/20160918/volumeAttachments", "/20160918/compartments"})
+  for (const char* path : {"/20160918/volumeAttachments", "/20160918/compartments", "/20160918/instancePools"})
     cloud_.on("GET", path, testing::oracle_signed({"t/u/f", key.public_pem}, [](const testing::FakeRequest&) {
                 return FakeResponse::text(200, "[]", "application/json");
               }));
@@ -262,7 +280,7 @@ TEST_F(MonitorProvidersTest, IbmOracleAndCloudflareRunTheirTwoChecks) {
   EXPECT_THAT(live_rows("oracle", oracle),
               ElementsAre("oci-i waste_candidate oracle_live", "oci-v waste_candidate oracle_live"));
   EXPECT_THAT(live_rows("cloudflare", R"({"token":"x","account_id":"a"})"),
-              ElementsAre("cf-r waste_candidate cloudflare_live", "cf-b finding cloudflare_live"));
+              ElementsAre("cf-r finding cloudflare_live", "cf-b finding cloudflare_live"));
 }
 
 TEST_F(MonitorProvidersTest, BaiduVolcengineAndTianyiRunTheirTwoSignedChecks) {

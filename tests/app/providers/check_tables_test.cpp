@@ -1,7 +1,9 @@
 // The check tables beside the scanners, one per provider: the order of the scanner's whole scan
-// and the order of the scan's steps, both drawn from the same rows and each pinned here.
+// and the order of the scan's steps, both drawn from the same rows and each pinned here, and the
+// kinds of finding the cleanup operations the rows name remove.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -167,6 +169,65 @@ TEST(CheckTables, TheWholeScanAndTheStepsEachKeepTheirOrder) {
     for (auto id : find_description(c.key)->scan.rule_ids) steps.emplace_back(id);
     EXPECT_EQ(steps, c.expected_steps.empty() ? c.expected_whole_scan : c.expected_steps);
   }
+}
+
+// The kinds the operations of a table's rows clean, in byte order.
+template <class Scanner, std::size_t N>
+Ids cleanup_kinds(const CheckRow<Scanner> (&table)[N]) {
+  Ids kinds;
+  for (auto kind : cleanup_kinds_of(table)) kinds.emplace_back(kind);
+  std::ranges::sort(kinds);
+  return kinds;
+}
+
+Ids sorted(Ids ids) {
+  std::ranges::sort(ids);
+  return ids;
+}
+
+// AWS, Azure and Google Cloud clean exactly the kinds they cleaned when each provider matched a
+// finding's resource type against its own list; no other provider has an operation, so their
+// DELETE findings are not offered here.
+TEST(CheckTables, TheCleanupRemovesExactlyTheKindsItsRowsName) {
+  EXPECT_EQ(cleanup_kinds(aws::kChecks), sorted({"EBS Volume", "Elastic IP", "EBS Snapshot", "Load Balancer",
+                                                 "RDS Instance", "NAT Gateway", "Old AMI"}));
+  EXPECT_EQ(cleanup_kinds(azure::kChecks), sorted({"Managed Disk", "K8s Orphan PV (AKS)", "Snapshot", "Virtual Machine",
+                                                   "Public IP", "K8s Orphan IP (AKS)", "Network Interface",
+                                                   "App Service Plan", "Storage Account", "SQL Database"}));
+  EXPECT_EQ(cleanup_kinds(gcp::kChecks), sorted({"Persistent Disk", "External IP"}));
+
+  const std::pair<std::string, Ids> others[] = {
+      {"akamai", cleanup_kinds(akamai::kChecks)},
+      {"alibaba", cleanup_kinds(alibaba::kChecks)},
+      {"baidu", cleanup_kinds(baidu::kChecks)},
+      {"cloudflare", cleanup_kinds(cloudflare::kChecks)},
+      {"digitalocean", cleanup_kinds(digitalocean::kChecks)},
+      {"exoscale", cleanup_kinds(exoscale::kChecks)},
+      {"hetzner", cleanup_kinds(hetzner::kChecks)},
+      {"huawei", cleanup_kinds(huawei::kChecks)},
+      {"ibm", cleanup_kinds(ibm::kChecks)},
+      {"ionos", cleanup_kinds(ionos::kChecks)},
+      {"linode", cleanup_kinds(linode::kChecks)},
+      {"oracle", cleanup_kinds(oracle::kChecks)},
+      {"ovh", cleanup_kinds(ovh::kChecks)},
+      {"scaleway", cleanup_kinds(scaleway::kChecks)},
+      {"tencent", cleanup_kinds(tencent::kChecks)},
+      {"tianyi", cleanup_kinds(tianyi::kChecks)},
+      {"volcengine", cleanup_kinds(volcengine::kChecks)},
+      {"vultr", cleanup_kinds(vultr::kChecks)},
+  };
+  for (const auto& [key, kinds] : others) EXPECT_EQ(kinds, Ids{}) << key;
+  for (const char* key : {"leaseweb", "upcloud", "gcore", "contabo", "civo", "equinix", "rackspace", "openstack"})
+    EXPECT_EQ(cleanup_kinds(rest_template::template_checks_of(key)), Ids{}) << key;
+  for (const auto& member : s3_compatible::store_members())
+    EXPECT_EQ(cleanup_kinds(s3_compatible::store_checks_of(member.id)), Ids{}) << member.key;
+
+  // The kind is compared exactly, as the check writes it.
+  EXPECT_EQ(cleanup_operation_of(aws::kChecks, "EBS Volume"), &aws::kEbsVolume);
+  EXPECT_EQ(cleanup_operation_of(azure::kChecks, "K8s Orphan PV (AKS)"), &azure::kOrphanPvDiskCleanup);
+  for (const char* near : {"ebs volume", "EBS Volume ", "EBS", "Underutilized EBS", "S3 Bucket"})
+    EXPECT_EQ(cleanup_operation_of(aws::kChecks, near), nullptr) << near;
+  EXPECT_EQ(cleanup_operation_of(gcp::kChecks, "Snapshot"), nullptr);
 }
 
 // AWS runs two checks under aws_rds_idle, stopped databases and then idle ones, and each step

@@ -17,6 +17,11 @@ TEST_F(RestApiStepsTest, AkamaiStepsRunInOrderRenameFindingsAndPassErrorsOn) {
         R"({"data":[{"id":3,"label":"x","status":"offline","region":"r","specs":{"disk":1,"memory":1024},)"
         R"("lke_cluster_id":null}],"page":1,"pages":1,"results":1})");
   });
+  // The v4beta listing adds the instances' locks.
+  api.on("GET", "/v4beta/linode/instances",
+         testing::json_answer(
+             R"({"data":[{"id":3,"label":"x","status":"offline","region":"r","specs":{"disk":1,"memory":1024},)"
+             R"("lke_cluster_id":null,"locks":[]}],"page":1,"pages":1,"results":1})"));
   api.on("GET", "/v4/nodebalancers", testing::json_answer(R"({"errors":[{"reason":"Internal error"}]})", 500));
   save_account("acc-1", "akamai", "prod", R"({"token":"  tok\n"})");
   auto findings = scan({}, endpoints_);
@@ -28,9 +33,10 @@ TEST_F(RestApiStepsTest, AkamaiStepsRunInOrderRenameFindingsAndPassErrorsOn) {
                                  "Akamai prod: Checking Reserved IPs...", "Akamai prod: Checking NodeBalancers...",
                                  "Akamai prod: Checking Snapshots...", "Akamai prod: Finding Oversized Instances...",
                                  "Akamai prod: Checking Object Storage..."}));
-  EXPECT_EQ(paths(), (std::vector<std::string>{"/v4/linode/instances", "/v4/volumes", "/v4/networking/ips",
-                                               "/v4/nodebalancers", "/v4/images?is_public=false",
-                                               "/v4/linode/instances", "/v4/object-storage/buckets"}));
+  EXPECT_EQ(paths(), (std::vector<std::string>{"/v4/linode/instances", "/v4beta/linode/instances", "/v4/volumes",
+                                               "/v4/networking/ips", "/v4/nodebalancers", "/v4/linode/instances",
+                                               "/v4/images?is_public=false", "/v4/linode/instances",
+                                               "/v4/object-storage/buckets"}));
   EXPECT_THAT(log_text(),
               HasSubstr(R"(Linode API /v4/nodebalancers failed (500): {"errors":[{"reason":"Internal error"}]})"));
 }
@@ -41,6 +47,9 @@ TEST_F(RestApiStepsTest, AnAkamaiBalancerWithRefusedConfigsFailsItsCheckAndKeeps
   api.on("GET", "/v4/nodebalancers",
          testing::FakeResponse::text(200, R"({"data":[{"id":1,"label":"a","region":"r"},)"
                                           R"({"id":2,"label":"b","region":"r"}],"page":1,"pages":1})"));
+  api.on("GET", "/v4beta/nodebalancers",
+         testing::FakeResponse::text(200, R"({"data":[{"id":1,"label":"a","region":"r","locks":[]},)"
+                                          R"({"id":2,"label":"b","region":"r","locks":[]}],"page":1,"pages":1})"));
   api.on("GET", "/v4/nodebalancers/1/configs", testing::FakeResponse::text(200, R"({"data":[]})"));
   api.on("GET", "/v4/nodebalancers/2/configs", testing::FakeResponse::text(403, R"({"errors":[{"reason":"no"}]})"));
   save_account("acc-1", "akamai", "prod", R"({"token":"tok"})");

@@ -26,10 +26,12 @@ TEST_F(AzureStepsTest, AnAzureAccountRunsItsFourteenStepsAndRecordsARefusedOne) 
   for (const char* collection :
        {"Microsoft.Network/publicIPAddresses", "Microsoft.Network/networkInterfaces", "Microsoft.Sql/servers",
         "Microsoft.Compute/virtualMachines", "Microsoft.Compute/snapshots", "Microsoft.Storage/storageAccounts",
-        "Microsoft.ContainerService/managedClusters"})
+        "Microsoft.ContainerService/managedClusters", "Microsoft.Authorization/locks"})
     answer(sub + collection, R"({"value":[]})");
   answer(sub + "Microsoft.Compute/disks",
-         R"({"value":[{"name":"pvc-1","location":"eastus","properties":{"diskState":"Unattached","diskSizeGB":10}}]})");
+         R"({"value":[{"id":"/subscriptions/sub-1/resourceGroups/rg/providers/Microsoft.Compute/disks/pvc-1",)"
+         R"("name":"pvc-1","location":"eastus","properties":{"diskState":"Unattached","diskSizeGB":10,)"
+         R"("timeCreated":"2023-01-01T00:00:00Z"}}]})");
   answer(sub + "Microsoft.Web/serverfarms", R"({"error":{"code":"AuthorizationFailed","message":"no access"}})", 403);
   // The array form of the credentials: subscription, tenant, client, secret.
   save_account("az-1", "azure", "prod", R"(["sub-1","t-1","c-1","s&=+"])");
@@ -53,12 +55,14 @@ TEST_F(AzureStepsTest, AnAzureDetailThatIsRefusedFailsItsCheckAndKeepsTheJudgedF
   testing::serve_azure_token(cloud, "t-1", "c-1", "s", "tok");
   const std::string sub = "/subscriptions/sub-1/providers/";
   answer(sub + "Microsoft.Network/publicIPAddresses", R"({"value":[]})");  // the credential check
+  answer(sub + "Microsoft.Authorization/locks", R"({"value":[]})");
   // Azure Monitor's answer: one series of hourly values of the aggregation the metric publishes
   // (storage capacity: Average only).
-  auto peak = [](double value, const char* aggregation = "maximum") {
+  // The machine's one answer serves its CPU (maximum) and its network (total) alike.
+  auto peak = [](double value, const char* aggregation = "maximum", const char* also = "") {
     return R"({"timespan":"t","interval":"PT1H","value":[{"id":"m","name":{"value":"x"},"unit":"Percent",)"
            R"("timeseries":[{"data":[{"timeStamp":"2023-12-31T00:00:00Z",")" +
-           std::string(aggregation) + R"(":)" + std::to_string(value) + "}]}]}]}";
+           std::string(aggregation) + R"(":)" + std::to_string(value) + also + "}]}]}]}";
   };
   const std::string refused = R"({"error":{"code":"AuthorizationFailed","message":"no access"}})";
   const std::string running =
@@ -67,7 +71,8 @@ TEST_F(AzureStepsTest, AnAzureDetailThatIsRefusedFailsItsCheckAndKeepsTheJudgedF
   answer(sub + "Microsoft.Compute/virtualMachines",
          R"({"value":[{"id":"/subscriptions/sub-1/vm/quiet","name":"quiet","location":"eu",)" + running +
              R"(},{"id":"/subscriptions/sub-1/vm/denied","name":"denied","location":"eu",)" + running + "}]}");
-  answer("/subscriptions/sub-1/vm/quiet/providers/microsoft.insights/metrics", peak(0.5));
+  answer("/subscriptions/sub-1/vm/quiet/providers/microsoft.insights/metrics",
+         peak(0.5, "maximum", R"(,"total":1024)"));
   answer("/subscriptions/sub-1/vm/denied/providers/microsoft.insights/metrics", refused, 403);
   answer(sub + "Microsoft.Storage/storageAccounts",
          R"({"value":[{"id":"/subscriptions/sub-1/st/empty","name":"empty","location":"eu","kind":"StorageV2",)"

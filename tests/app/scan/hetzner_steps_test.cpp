@@ -17,7 +17,8 @@ TEST_F(RestApiStepsTest, HetznerStepsRunInOrderSkipDisabledRulesAndPassErrorsOn)
     if (r.path == "/v1/volumes")
       return testing::json_answer(R"({"error":{"code":"server_error","message":"down"}})", 500);
     return testing::FakeResponse::text(
-        200, R"({"floating_ips":[{"ip":"203.0.113.4"}],"servers":[{"id":1,"status":"off"}]})");
+        200, R"({"floating_ips":[{"ip":"203.0.113.4","server":null,"protection":{"delete":false}}],)"
+             R"("servers":[{"id":1,"status":"off"}]})");
   });
   save_account("acc-1", "hetzner", "prod", "tok");
   set_all_rules("acc-1", "hetzner", true);
@@ -28,7 +29,9 @@ TEST_F(RestApiStepsTest, HetznerStepsRunInOrderSkipDisabledRulesAndPassErrorsOn)
   EXPECT_EQ(step_messages(),
             (std::vector<std::string>{"Hetzner prod: Scanning Volumes...", "Hetzner prod: Checking Floating IPs...",
                                       "Hetzner prod: Scanning Snapshots..."}));
+  // The snapshots read the servers first, for the images they were built from.
   EXPECT_EQ(paths(), (std::vector<std::string>{"/v1/volumes?page=1&per_page=50", "/v1/floating_ips?page=1&per_page=50",
+                                               "/v1/servers?page=1&per_page=50",
                                                "/v1/images?type=snapshot&page=1&per_page=50"}));
   EXPECT_THAT(log_text(),
               HasSubstr(R"(Hetzner API volumes failed (500): {"error":{"code":"server_error","message":"down"}})"));

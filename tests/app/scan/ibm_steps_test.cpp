@@ -26,7 +26,9 @@ TEST_F(IbmStepsTest, AnIbmAccountRunsItsSixStepsEachWithItsOwnToken) {
   cloud.on("*", "*", json_answer("{}", 404));
   cloud.on("POST", "/identity/token", json_answer(R"({"access_token":"tok"})"));
   cloud.on("GET", "/v2/resource_instances", json_answer(R"({"resources":[]})"));
-  cloud.on("GET", "/v1/instances", json_answer(R"({"instances":[{"id":"i1","name":"web","status":"stopped"}]})"));
+  cloud.on("GET", "/v1/instances", json_answer(R"({"instances":[{"id":"i1","name":"web","status":"stopped",
+      "lifecycle_state":"stable","status_reasons":[]}]})"));
+  cloud.on("GET", "/v1/instance_groups", json_answer(R"({"instance_groups":[],"limit":50,"total_count":0})"));
   cloud.on("GET", "/v1/floating_ips", json_answer(R"({"errors":[{"code":"forbidden"}]})", 403));
   cloud.on("GET", "/v1/volumes", json_answer(R"({"volumes":[]})"));
   cloud.on("GET", "/v1/load_balancers", json_answer(R"({"load_balancers":[]})"));

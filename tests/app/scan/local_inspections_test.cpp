@@ -59,7 +59,7 @@ TEST_F(LocalInspectionsTest, FindingsAreStoredAndAttributed) {
                                                   "AI Runtime: Probing local GPU devices...",
                                                   "Scan complete. Preparing results..."}));
   const auto meta = json::parse(*store::get_scan_history(pool())[0].scan_meta);
-  EXPECT_EQ(meta.at("resource_attribution").at("kubernetes|cluster|K8s Orphan PV|prod/pv/pv-old|DELETE"),
+  EXPECT_EQ(meta.at("resource_attribution").at("kubernetes|cluster|K8s Orphan PV|prod/pv/pv-old|REVIEW"),
             (json::Value{{"account_id", "kubernetes:local"}, {"account_name", "Kubernetes (active context)"}}));
   EXPECT_EQ(meta.at("resource_attribution").at("ai-runtime|local|AI Idle GPU|ai/0/idle|RIGHTSIZE"),
             (json::Value{{"account_id", "ai-runtime:local"}, {"account_name", "AI Runtime (local)"}}));

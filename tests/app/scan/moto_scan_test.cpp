@@ -30,8 +30,9 @@ TEST_F(MotoScanTest, ScansOneProfileWithEveryStep) {
     return std::any_of(findings.begin(), findings.end(),
                        [&](const WastedResource& f) { return f.id == id && f.resource_type == type; });
   };
-  EXPECT_TRUE(has(moto.id("loose_gp2"), "EBS Volume"));
-  EXPECT_TRUE(has(moto.id("idle"), "EC2 Instance"));
+  // Made minutes ago: within the look-back window, so left alone.
+  EXPECT_FALSE(has(moto.id("loose_gp2"), "EBS Volume"));
+  EXPECT_FALSE(has(moto.id("idle"), "EC2 Instance"));
   EXPECT_TRUE(has(moto.id("oversized"), "Oversized EC2"));
 
   // The catalogue's 18 AWS rules, the database rule counted twice, and the profile's own two.
@@ -60,13 +61,16 @@ TEST_F(MotoScanTest, ScansOneProfileWithEveryStep) {
               HasSubstr(R"j("provider_count":1,"resource_count":)j" + std::to_string(findings.size()) +
                         R"j(,"selected_subset":false)j"));
   EXPECT_THAT(log_text(), HasSubstr("scan started: accounts_total=1 aws_local=1 cloud_profiles=0 estimated_steps=21"));
-  // The instances' root volumes have no datapoint at the peer: the underused-volume step alone
-  // cannot judge them, and says so; nothing else fails.
+  // The peer does not serve DescribeLockedSnapshots: the snapshot step fails rather than call a
+  // snapshot unused. The instances' root volumes have no datapoint at the peer: the
+  // underused-volume step cannot judge them, and says so; nothing else fails.
   auto errors = audit("TELEMETRY", "app_scan_error");
-  ASSERT_EQ(errors.size(), 1u);
-  EXPECT_THAT(errors[0], HasSubstr(R"j("api":"ec2:DescribeVolumes+cloudwatch:GetMetricStatistics")j"));
-  EXPECT_THAT(errors[0], HasSubstr("4 resource(s) could not be checked: "));
-  EXPECT_THAT(errors[0], HasSubstr("VolumeReadOps, VolumeWriteOps: no datapoint in the last 7 day(s)"));
+  ASSERT_EQ(errors.size(), 2u);
+  EXPECT_THAT(errors[0], HasSubstr(R"j("api":"ec2:DescribeSnapshots")j"));
+  EXPECT_THAT(errors[0], HasSubstr("DescribeLockedSnapshots"));
+  EXPECT_THAT(errors[1], HasSubstr(R"j("api":"ec2:DescribeVolumes+cloudwatch:GetMetricStatistics")j"));
+  EXPECT_THAT(errors[1], HasSubstr("4 resource(s) could not be checked: "));
+  EXPECT_THAT(errors[1], HasSubstr("VolumeReadOps, VolumeWriteOps: no datapoint in the last 7 day(s)"));
 }
 
 }  // namespace

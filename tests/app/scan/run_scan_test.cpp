@@ -187,9 +187,18 @@ TEST_F(RunScanTest, ARefusedDetailFailsItsCheckWithARecordAndKeepsTheJudgedFindi
        [](testing::FakeAws& fake) {
          fake.on_action("ec2", "DescribeInstances",
                         "<DescribeInstancesResponse><reservationSet><item><instancesSet>"
-                        "<item><instanceId>i-quiet</instanceId><instanceType>t3.micro</instanceType></item>"
-                        "<item><instanceId>i-refused</instanceId><instanceType>t3.micro</instanceType></item>"
+                        "<item><instanceId>i-quiet</instanceId><instanceType>t3.micro</instanceType>"
+                        "<launchTime>2023-01-01T00:00:00.000Z</launchTime></item>"
+                        "<item><instanceId>i-refused</instanceId><instanceType>t3.micro</instanceType>"
+                        "<launchTime>2023-01-01T00:00:00.000Z</launchTime></item>"
                         "</instancesSet></item></reservationSet></DescribeInstancesResponse>");
+         // No fleet runs them, and neither is protected from termination.
+         fake.on_action("ec2", "DescribeFleets", testing::ec2_set_xml("DescribeFleets", "fleetSet", {}));
+         fake.on_action("ec2", "DescribeSpotFleetRequests",
+                        testing::ec2_set_xml("DescribeSpotFleetRequests", "spotFleetRequestConfigSet", {}));
+         fake.on_action("ec2", "DescribeInstanceAttribute",
+                        "<DescribeInstanceAttributeResponse><disableApiTermination><value>false</value>"
+                        "</disableApiTermination></DescribeInstanceAttributeResponse>");
          fake.on_action("monitoring", "GetMetricStatistics", [](const testing::FakeAwsCall& call) {
            for (const auto& [key, value] : call.params)
              if (value == "i-refused") return testing::FakeAws::error(403, "AccessDenied", "not allowed", true);
@@ -279,7 +288,7 @@ TEST_F(RunScanTest, ScanMetaIsCompactWithKeysInByteOrder) {
             R"j("unread_accounts":["AI Runtime (local GPU)"]})j");
 }
 
-TEST_F(RunScanTest, AVolumeBothVolumeRulesFindIsOneDeletion) {
+TEST_F(RunScanTest, APersistentVolumesDiskIsReportedOnceAndForReview) {
   auto endpoints = aws_endpoints();
   regions_answer();
   fake_.on_action("ec2", "DescribeVolumes",
@@ -287,18 +296,16 @@ TEST_F(RunScanTest, AVolumeBothVolumeRulesFindIsOneDeletion) {
                                        {testing::ec2_volume("vol-pv", "available", "",
                                                             "<tagSet><item><key>kubernetes.io/created-for/pv/name"
                                                             "</key><value>pv-1</value></item></tagSet>")}));
-  const std::pair<bool, std::vector<std::string>> cases[] = {
-      {true, {"EBS Volume vol-pv"}},
-      // With the unattached-volume rule off, the orphan-volume rule still reports it.
-      {false, {"K8s Orphan PV (EKS) vol-pv"}},
-  };
-  for (const auto& [unattached_rule, expected] : cases) {
+  // Never the unattached-volume rule's DELETE: the orphan-volume rule alone reports it, for
+  // review, whether the other rule runs or not.
+  for (bool unattached_rule : {true, false}) {
     set_all_rules("aws_local:dev", "aws", false);
     set_rule("aws_local:dev", "aws_ebs_unattached", unattached_rule);
     set_rule("aws_local:dev", "aws_eks_orphan_pv", true);
     std::vector<std::string> found;
-    for (const auto& f : scan(profile("dev"), endpoints)) found.push_back(f.resource_type + " " + f.id);
-    EXPECT_EQ(found, expected) << unattached_rule;
+    for (const auto& f : scan(profile("dev"), endpoints))
+      found.push_back(f.resource_type + " " + f.id + " " + f.action_type);
+    EXPECT_EQ(found, std::vector<std::string>{"K8s Orphan PV (EKS) vol-pv REVIEW"}) << unattached_rule;
   }
 }
 

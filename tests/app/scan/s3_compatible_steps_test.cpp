@@ -49,8 +49,9 @@ TEST_F(StoreStepsTest, RunsTheFourAnnouncedStepsAndSavesFindingsThatShareAnId) {
   auto saved = store::get_scan_results(pool());
   EXPECT_EQ(std::count_if(saved.begin(), saved.end(), [](const auto& f) { return f.id == "logs"; }), 2);
   // The pre-check's listing, then a listing and one request per bucket for each step; the empty
-  // bucket is also asked for versions, uploads and its website before it is called empty.
-  EXPECT_EQ(store.request_log().size(), 1u + 4u + 4u * 2u + 3u);
+  // bucket is also asked for versions, uploads and its website before it is called empty, and
+  // every bucket for its replication and logging.
+  EXPECT_EQ(store.request_log().size(), 1u + 4u + 4u * 2u + 3u + 2u * 2u);
   EXPECT_TRUE(store.aws().signature_failures().empty());
 }
 

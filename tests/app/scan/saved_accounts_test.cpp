@@ -14,6 +14,7 @@
 #include "tests/app/scan/scan_fixture.h"
 #include "tests/support/child_process.h"
 #include "tests/support/fake_http_server.h"
+#include "tests/support/full_disk.h"
 
 namespace veydrin::scan {
 namespace {
@@ -229,6 +230,50 @@ TEST_F(SavedAccountsTest, LockWaitDoesNotUseUpThePreCheckLimit) {
   other_scan.join();
   EXPECT_EQ(findings.size(), 1u);
   EXPECT_TRUE(audit("TELEMETRY", "app_scan_auth_error").empty());
+}
+
+// Two projects of one provider each hold a `vol-ok`. Ignoring project A's takes it out of the
+// current findings and of later scans, while project B's stays and keeps being found; a mark
+// without an account (as older stores hold them) still takes both.
+TEST_F(SavedAccountsTest, IgnoringOneProjectsResourceLeavesTheOtherProjectsOfTheSameName) {
+  save_account("proj-a", "hetzner", "A", "ok");
+  save_account("proj-b", "hetzner", "B", "ok");
+  const auto accounts_of = [](const std::vector<WastedResource>& findings) {
+    std::vector<std::string> out;
+    for (const WastedResource& f : findings) out.push_back(f.id + "@" + f.account_id.value_or("-"));
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  const std::vector<std::string> both{"vol-ok@proj-a", "vol-ok@proj-b"};
+  ASSERT_EQ(accounts_of(scan_all()), both);
+  store::mark_resource_handled(pool(), "vol-ok", "Hetzner", "Manual", "proj-a");
+  EXPECT_EQ(accounts_of(store::get_scan_results(pool())), std::vector<std::string>{"vol-ok@proj-b"});
+  EXPECT_EQ(accounts_of(scan_all()), std::vector<std::string>{"vol-ok@proj-b"});
+  EXPECT_EQ(accounts_of(store::get_scan_results(pool())), std::vector<std::string>{"vol-ok@proj-b"});
+  store::mark_resource_handled(pool(), "vol-ok", "Hetzner", "Manual", std::nullopt);
+  EXPECT_TRUE(scan_all().empty());
+}
+
+// The disk fills up before a scan saves what it found: the scan fails and says that the disk is
+// full, and where the data file is; what the last scan stored stays, and the next scan once
+// there is room saves as ever.
+TEST_F(SavedAccountsTest, AScanOnAFullDiskSaysSoAndTheNextOneSavesOnceThereIsRoom) {
+  testing::FullDisk disk;
+  save_account("acc-1", "hetzner", "prod", "ok");
+  ASSERT_EQ(scan_all().size(), 1u);
+  save_account("acc-2", "hetzner", "test", "second");
+  disk.fill();
+  const std::string error = scan_error({}, endpoints_);
+  disk.make_room();
+  EXPECT_THAT(error, HasSubstr("The scan's findings could not be saved: the disk that holds the data file ("));
+  EXPECT_THAT(error, HasSubstr("vdn_pro.db) is full."));
+  EXPECT_THAT(error, HasSubstr("database or disk is full"));
+  EXPECT_THAT(error, ::testing::Not(HasSubstr("savepoint")));
+  EXPECT_EQ(store::get_scan_results(pool()).size(), 1u);
+  EXPECT_EQ(store::get_scan_history(pool()).size(), 1u);
+  EXPECT_EQ(scan_all().size(), 2u);
+  EXPECT_EQ(store::get_scan_results(pool()).size(), 2u);
+  EXPECT_EQ(store::get_scan_history(pool()).size(), 2u);
 }
 
 }  // namespace

@@ -73,7 +73,7 @@ TEST_F(TemplateCloudStepsTest, ACivoListingThatAnswersAnErrorWithSuccessFailsIts
   EXPECT_EQ(findings[0].details, "Unattached Civo volume: data (40 GB)");
   EXPECT_THAT(scan_meta(),
               HasSubstr(R"j("scan_checks_attempted":5,"scan_checks_failed":1,"scan_checks_succeeded":4,)j"));
-  EXPECT_THAT(log_text(), HasSubstr("Civo API /instances answered no list: " + refused));
+  EXPECT_THAT(log_text(), HasSubstr("Civo API /instances?per_page=200 answered no list: " + refused));
 }
 
 // Equinix Metal's API has no snapshots: the step keeps its rule and fails with its record,

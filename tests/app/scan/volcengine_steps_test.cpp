@@ -27,7 +27,8 @@ TEST_F(SignedFakeStepsTest, VolcengineFailuresArePlainAndTheNextStepsRun) {
         if (r.header("Host") == "tos-cn-beijing.volces.com")
           return testing::xml_answer("<ListAllMyBucketsResult><Buckets/></ListAllMyBucketsResult>");
         if (r.header("Host") != "open.volcengineapi.com") return testing::xml_answer("<Error/>", 403);
-        return json_answer(R"({"Result":{}})");
+        // Empty listings name their lists, as the models describe.
+        return json_answer(R"({"Result":{"Instances":[],"EipAddresses":[],"LoadBalancers":[],"TotalCount":0}})");
       },
       "{}");
   route("volcengine", fake);

@@ -2,8 +2,15 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sqlite3.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
+#include <mutex>
 #include <thread>
 
 #include "app/base/startup_log.h"
@@ -11,7 +18,9 @@
 #include "app/store/audit_log.h"
 #include "app/store/settings.h"
 #include "app/store/sqlite.h"
+#include "core/json/value.h"
 #include "tests/app/shell/shell_test_env.h"
+#include "tests/support/child_process.h"
 
 namespace {
 
@@ -170,6 +179,28 @@ TEST_F(StartupTest, StoreThatCannotOpenStopsTheInitialisation) {
   EXPECT_TRUE(proxy.empty());
 }
 
+// A damaged data file: the start-up stops as before, tells the window that the file cannot be
+// opened, why and where (what get_data_file_status answers), and leaves the file byte for byte.
+TEST_F(StartupTest, ADamagedDataFileIsNamedForTheWindowAndKept) {
+  app.manage(base::AppState{db});
+  EXPECT_EQ(json::to_json(shell::get_data_file_status_body(app)), R"({"state":"opening","path":""})");
+  fs::create_directories(db.parent_path());
+  const std::string damaged(8192, 'x');
+  std::ofstream(db, std::ios::binary) << damaged;
+  std::vector<std::string> heard;
+  app.set_emitter([&](std::string event, std::string payload) { heard.push_back(event + " " + payload); });
+  shell::startup_init(app, db, hooks());
+  const std::string status = R"({"state":"unavailable","path":")" + db.string() +
+                             R"(","reason":"error returned from database: (code: 26) file is not a database"})";
+  EXPECT_EQ(json::to_json(shell::get_data_file_status_body(app)), status);
+  EXPECT_EQ(heard, std::vector<std::string>{"data-file-status " + status});
+  EXPECT_EQ(veydrin::testing::read_text(db), damaged);
+  EXPECT_THAT(read_log(), HasSubstr("startup async init failed: error returned from database: (code: 26) file is not "
+                                    "a database"));
+  EXPECT_FALSE(api);
+  EXPECT_TRUE(proxy.empty());
+}
+
 TEST_F(StartupTest, SetupRegistersStateAndStartsTheInitialisation) {
   EXPECT_THROW(app.state(), std::runtime_error);
   shell::setup_step(
@@ -179,6 +210,7 @@ TEST_F(StartupTest, SetupRegistersStateAndStartsTheInitialisation) {
   app.state()->semaphore->release();
   for (int i = 0; i < 500 && !api; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_TRUE(api);
+  EXPECT_EQ(json::to_json(shell::get_data_file_status_body(app)), R"({"state":"open","path":")" + db.string() + "\"}");
   runtime.stop();
   const std::string text = read_log();
   EXPECT_LT(text.find("setup begin"), text.find("setup path resolved: db_path=" + db.string()));
@@ -202,6 +234,102 @@ TEST_F(StartupTest, SlowUsageEventIsAbandoned) {
   blocker.exec("COMMIT");
   runtime.stop();  // the abandoned work finishes on its own
   EXPECT_THAT(read_log(), ::testing::Not(HasSubstr("app_launch completed")));
+}
+
+// One GET of the local API on 127.0.0.1: the status line, or empty when nothing answers.
+std::string status_line_of(std::uint16_t port, std::string_view path) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(port);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  std::string answer;
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+    const std::string request =
+        "GET " + std::string(path) + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+    if (::send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size())) {
+      char buffer[4096];
+      pollfd ready{fd, POLLIN, 0};
+      if (::poll(&ready, 1, 5000) == 1) {
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n > 0) answer.assign(buffer, static_cast<std::size_t>(n));
+      }
+    }
+  }
+  ::close(fd);
+  return answer.substr(0, answer.find("\r\n"));
+}
+
+// Another program holds the store locked for about 8 s when the program starts: the start-up
+// says it waits, tries again until the lock is let go, and then goes on, so the local API comes
+// up; the window heard "waiting", then "open".
+TEST(StartupUnderALock, WaitsForTheStoreAndStartsTheApiOnceTheLockIsLetGo) {
+  veydrin::testing::ShellTestEnv test;
+  const fs::path db = test / "data" / "vdn_pro.db";
+  const fs::path log = test / "log.txt";
+  env::process_environment().set("VDN_LOG_PATH", log.string());
+  fs::create_directories(db.parent_path());
+  const auto port = static_cast<std::uint16_t>(veydrin::testing::free_loopback_port());
+  {
+    const store::StorePool pool = base::open_store(db);
+    for (const auto& [key, value] : {std::pair<const char*, std::string>{"api_bind_host", "127.0.0.1"},
+                                     {"api_port", std::to_string(port)},
+                                     {"api_tls_enabled", "0"},
+                                     {"api_access_token", "abcdefghijklmnopqrstuvwxyz"}})
+      store::save_setting(pool, key, value);
+  }
+  // The other program, forked before this one starts any thread: it takes the file for itself
+  // (exclusive locking keeps even readers out of a file in WAL mode) and lets go as it ends.
+  int locked[2];
+  ASSERT_EQ(::pipe(locked), 0);
+  const pid_t holder = ::fork();
+  ASSERT_GE(holder, 0);
+  if (holder == 0) {
+    ::close(locked[0]);
+    sqlite3* other = nullptr;
+    if (sqlite3_open(db.c_str(), &other) != SQLITE_OK ||
+        sqlite3_exec(other, "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE; DELETE FROM audit_logs; COMMIT;",
+                     nullptr, nullptr, nullptr) != SQLITE_OK)
+      ::_exit(1);
+    const char one = 1;
+    if (::write(locked[1], &one, 1) != 1) ::_exit(1);
+    ::sleep(8);
+    ::_exit(0);
+  }
+  ::close(locked[1]);
+  char byte = 0;
+  ASSERT_EQ(::read(locked[0], &byte, 1), 1) << "the other program could not lock the store";
+  ::close(locked[0]);
+
+  base::Runtime runtime{1, 2};
+  base::AppHandle app{runtime};
+  app.manage(base::AppState{db});
+  std::mutex heard_mutex;
+  std::vector<std::string> heard;
+  app.set_emitter([&](std::string, std::string payload) {
+    std::lock_guard lock(heard_mutex);
+    heard.push_back(json::parse(payload)["state"].get<std::string>());
+  });
+  shell::StartupHooks hooks = shell::default_startup_hooks();
+  hooks.print = [](std::string_view) {};
+  hooks.prepare_views = {};
+  shell::startup_init(app, db, hooks);
+  EXPECT_THAT(veydrin::testing::read_text(log),
+              HasSubstr("startup async db locked by another program; waiting to open it: error returned from "
+                        "database: (code: 5) database is locked"));
+  std::string answer;
+  for (int i = 0; i < 600 && answer.empty(); ++i) {
+    answer = status_line_of(port, "/status");
+    if (answer.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_EQ(answer, "HTTP/1.1 200 OK");
+  int status = 0;
+  EXPECT_EQ(::waitpid(holder, &status, 0), holder);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_THAT(veydrin::testing::read_text(log), HasSubstr("startup async db opened once its lock was let go"));
+  EXPECT_EQ(app.state()->data_file->get().state, "open");
+  runtime.stop();  // the server and its runner hold the app handle
+  EXPECT_EQ(heard, (std::vector<std::string>{"waiting", "open"}));
 }
 
 TEST(StartupSettings, Rules) {

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/store/governance_records.h"
 #include "app/store/policies.h"
 #include "app/store/scan_results.h"
 #include "app/store/scan_rule_catalogue.h"
@@ -213,6 +214,43 @@ TEST_F(StoreTest, OlderSchemaGainsColumnsWithDefaultsAndKeepsRows) {
       {.id = "vol-1", .details = "a", .account_id = "p2", .account_name = "B"}};
   save_scan_results(pool, two_accounts);
   EXPECT_EQ(get_scan_results(pool), two_accounts);
+}
+
+// Files of earlier versions key the handled marks and the lifecycle records by resource id:
+// their rows move, in order and without an account, to tables that also take one mark or record
+// per account. An earlier program that opens the file again and lowers its version changes
+// nothing of that.
+TEST_F(StoreTest, OlderHandledMarksAndLifecycleRecordsGainTheirAccount) {
+  exec(
+      "CREATE TABLE handled_resources (resource_id TEXT PRIMARY KEY, provider TEXT NOT NULL, "
+      "handled_at INTEGER NOT NULL, note TEXT);"
+      "INSERT INTO handled_resources VALUES ('vol-2', 'AWS', 7, 'old'), ('vol-1', 'AWS', 5, NULL);"
+      "CREATE TABLE finding_lifecycle (resource_id TEXT PRIMARY KEY, provider TEXT NOT NULL, "
+      "status TEXT NOT NULL DEFAULT 'detected', owner_id TEXT, due_at INTEGER, assigned_at INTEGER, "
+      "in_progress_at INTEGER, verified_at INTEGER, closed_at INTEGER, reopen_reason TEXT, evidence_note TEXT, "
+      "created_at INTEGER NOT NULL, updated_at INTEGER NOT NULL);"
+      "INSERT INTO finding_lifecycle (resource_id, provider, status, owner_id, created_at, updated_at) "
+      "VALUES ('vol-1', 'AWS', 'assigned', 'o1', 1, 2);"
+      "PRAGMA user_version = 3;");
+  for (int open_count = 0; open_count < 2; ++open_count) {
+    SCOPED_TRACE(open_count);
+    auto pool = open();
+    EXPECT_EQ(text("SELECT group_concat(resource_id || '/' || handled_at || '/' || IFNULL(note, '-') || '/' || "
+                   "IFNULL(account_id, '-'), ' ') AS v FROM (SELECT * FROM handled_resources ORDER BY rowid)"),
+              "vol-2/7/old/- vol-1/5/-/-");
+    const auto lifecycle = list_finding_lifecycle(pool);
+    ASSERT_EQ(lifecycle.size(), 1u);
+    EXPECT_EQ(lifecycle[0].owner_id, "o1");
+    EXPECT_EQ(lifecycle[0].account_id, std::nullopt);
+    exec("PRAGMA user_version = 3");
+  }
+  auto pool = open();
+  mark_resource_handled(pool, "vol-1", "AWS", "a", "acct-a");
+  mark_resource_handled(pool, "vol-1", "AWS", "b", "acct-b");
+  mark_resource_handled(pool, "vol-2", "AWS", "new", std::nullopt);
+  EXPECT_EQ(count("SELECT COUNT(*) AS n FROM handled_resources"), 4);
+  EXPECT_EQ(text("SELECT note AS v FROM handled_resources WHERE resource_id = 'vol-2'"), "new");
+  EXPECT_EQ(count(table_count), 18);
 }
 
 TEST_F(StoreTest, ForeignTableOfSameNameKeepsItsColumns) {

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "tests/app/store/store_fixture.h"
+#include "tests/support/full_disk.h"
 
 namespace veydrin::store::testing {
 namespace {
@@ -68,6 +69,38 @@ TEST_F(StoreTest, ScanOutcomeIsSavedTogether) {
   EXPECT_EQ(save_scan_outcome(pool, {finding("c", 4)}, 4, 1, "{}"), std::nullopt);
   EXPECT_EQ(get_scan_results(pool), std::vector<WastedResource>{finding("c", 4)});
   EXPECT_EQ(get_scan_history(pool).size(), 1u);
+}
+
+// The disk fills up while a scan's outcome is saved, its findings more than a connection keeps
+// in memory, so that SQLite writes in the middle of the save and, finding no room, ends the
+// transaction itself. The save fails in SQLite's own words for a full disk (not with a savepoint
+// that is gone), the previous findings and history stay, and once there is room again the same
+// save goes through.
+TEST_F(StoreTest, AFullDiskFailsTheScansSaveInItsOwnWordsAndLosesNothing) {
+  veydrin::testing::FullDisk disk;
+  auto pool = open();
+  ASSERT_TRUE(save_scan_outcome(pool, {finding("a", 1)}, 1, 1, "{}"));
+  std::vector<WastedResource> large;
+  for (int i = 0; i < 20'000; ++i) large.push_back(finding("r-" + std::to_string(i), 1, std::string(300, 'd')));
+  for (const bool during_the_history_row : {true, false}) {
+    SCOPED_TRACE(during_the_history_row);
+    disk.fill();
+    try {
+      save_scan_outcome(pool, during_the_history_row ? large : std::vector<WastedResource>{finding("b", 2)}, 2, 1,
+                        "{}");
+      ADD_FAILURE() << "saved on a full disk";
+    } catch (const Error& e) {
+      EXPECT_EQ(std::string(e.what()), "error returned from database: (code: 13) database or disk is full");
+      EXPECT_TRUE(e.full());
+    }
+    EXPECT_GT(disk.refused(), 0);
+    disk.make_room();
+    EXPECT_EQ(get_scan_results(pool), std::vector<WastedResource>{finding("a", 1)});
+    EXPECT_EQ(get_scan_history(pool).size(), 1u);
+  }
+  ASSERT_TRUE(save_scan_outcome(pool, large, 20'000, 20'000, "{}"));
+  EXPECT_EQ(get_scan_results(pool).size(), large.size());
+  EXPECT_EQ(get_scan_history(pool).size(), 2u);
 }
 
 TEST_F(StoreTest, UndecodableFindingValuesReadAsDefaults) {
@@ -212,8 +245,47 @@ TEST_F(StoreTest, ScanHistoryFailsOnAnUndecodableRow) {
 TEST_F(StoreTest, HandledResources) {
   auto pool = open();
   EXPECT_TRUE(get_handled_resources(pool).empty());
-  exec("INSERT INTO handled_resources VALUES ('vol-1', 'AWS', 1, NULL), ('vol-2', 'AWS', 2, 'n')");
+  exec(
+      "INSERT INTO handled_resources (resource_id, provider, handled_at, note) VALUES ('vol-1', 'AWS', 1, NULL), "
+      "('vol-2', 'AWS', 2, 'n')");
   EXPECT_EQ(get_handled_resources(pool), (std::vector<std::string>{"vol-1", "vol-2"}));
+}
+
+WastedResource of_account(std::string id, std::string provider, std::optional<std::string> account) {
+  WastedResource out = finding(std::move(id), 1);
+  out.provider = std::move(provider);
+  out.account_id = std::move(account);
+  return out;
+}
+
+std::string ids_and_accounts(const std::vector<WastedResource>& findings) {
+  std::string out;
+  for (const WastedResource& f : findings) out += f.id + "@" + f.account_id.value_or("-") + " ";
+  return out;
+}
+
+// Two projects each have a `disk-1`: a mark that names its account takes that project's finding
+// alone and keeps its own row beside the other project's; a mark without an account is every
+// finding's of that id, as marks always were, and replaces only the earlier mark without one.
+TEST_F(StoreTest, AHandledMarkOfOneAccountLeavesTheOtherAccountsFinding) {
+  auto pool = open();
+  save_scan_results(pool, {of_account("disk-1", "GCP", "proj-a"), of_account("disk-1", "GCP", "proj-b"),
+                           of_account("disk-1", "AWS", "proj-a"), of_account("disk-2", "GCP", std::nullopt)});
+  mark_resource_handled(pool, "disk-1", "GCP", "first", "proj-a");
+  EXPECT_EQ(ids_and_accounts(get_scan_results(pool)), "disk-1@proj-b disk-1@proj-a disk-2@- ")
+      << "the other project's disk, and the same account's disk of another provider, stay";
+  mark_resource_handled(pool, "disk-1", "GCP", "again", "proj-a");
+  mark_resource_handled(pool, "disk-1", "GCP", std::nullopt, "");  // an empty account is none
+  mark_resource_handled(pool, "disk-9", "GCP", "one", std::nullopt);
+  mark_resource_handled(pool, "disk-9", "AWS", "two", std::nullopt);
+  EXPECT_EQ(ids_and_accounts(get_scan_results(pool)), "disk-2@- ") << "a mark without an account takes every disk-1";
+  EXPECT_EQ(text("SELECT group_concat(resource_id || '/' || provider || '/' || IFNULL(account_id, '-') || '/' || "
+                 "IFNULL(note, '-'), ' ') AS v FROM (SELECT * FROM handled_resources ORDER BY rowid)"),
+            "disk-1/GCP/proj-a/again disk-1/GCP/-/- disk-9/AWS/-/two");
+  std::vector<std::string> marks;
+  for (const HandledMark& mark : get_handled_marks(pool))
+    marks.push_back(mark.resource_id + "/" + mark.provider + "/" + mark.account_id.value_or("-"));
+  EXPECT_EQ(marks, (std::vector<std::string>{"disk-1/GCP/proj-a", "disk-1/GCP/-", "disk-9/AWS/-"}));
 }
 
 TEST_F(StoreTest, DashboardTotals) {

@@ -27,10 +27,13 @@ namespace {
 json::Value fixture() { return read_view_fixture(VEYDRIN_FINDINGS_VIEW_FIXTURE); }
 
 FindingsGovernance governance_of(const json::Value& record) {
-  FindingsGovernance governance;
+  std::vector<store::FindingLifecycleRecord> records;
   for (const json::Value& lifecycle : record.at("lifecycle"))
-    governance.owner_of_finding[lifecycle.at("resource_id").get<std::string>()] =
-        lifecycle.at("owner_id").is_string() ? lifecycle.at("owner_id").get<std::string>() : "";
+    records.push_back({.resource_id = lifecycle.at("resource_id").get<std::string>(),
+                       .owner_id = lifecycle.at("owner_id").is_string()
+                                       ? std::optional(lifecycle.at("owner_id").get<std::string>())
+                                       : std::nullopt});
+  FindingsGovernance governance{.lifecycle = store::RowsByFinding(std::move(records))};
   for (const json::Value& owner : record.at("owners"))
     governance.org_unit_of_owner[owner.at("id").get<std::string>()] =
         owner.at("org_unit_id").is_string() ? std::optional(owner.at("org_unit_id").get<std::string>()) : std::nullopt;

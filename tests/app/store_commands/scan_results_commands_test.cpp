@@ -30,7 +30,7 @@ TEST_F(CommandTest, ReplaceStoresTheListWholeAndGetAnswersItInOrder) {
 
 TEST_F(CommandTest, ClearEmptiesOnlyTheCurrentFindingsAndRecordsIt) {
   create_store();
-  exec("INSERT INTO handled_resources VALUES ('h', 'AWS', 1, NULL)");
+  exec("INSERT INTO handled_resources (resource_id, provider, handled_at, note) VALUES ('h', 'AWS', 1, NULL)");
   exec("INSERT INTO scan_history (scanned_at, total_waste, resource_count, results_json) VALUES (1, 0, 0, '[]')");
   EXPECT_EQ(call("replace_scan_results", std::string(R"({"resources":)") + two_of_one_resource + "}"), ok("null"));
   EXPECT_EQ(call("clear_scan_results"), ok("null"));

@@ -10,9 +10,14 @@
 #include "core/k8s/snapshots.h"
 #include "core/k8s/waste_analysis.h"
 #include "tests/support/fake_tools.h"
+#include "tests/support/proof_table.h"
 
 namespace vk = veydrin::k8s;
+using veydrin::CheckResult;
 using veydrin::WastedResource;
+
+// 2024-01-01T00:00:00Z: the volumes' phases are dated against it.
+constexpr std::int64_t kNow = 1'704'067'200;
 
 namespace {
 
@@ -174,8 +179,10 @@ TEST(K8sAnalysis, RulesAtTheirThresholds) {
 
   using Pv = vk::K8sPersistentVolumeSnapshot;
   const auto pvs = vk::analyze_k8s_persistent_volumes(
-      "c", {Pv{"a", 50, "Released"}, Pv{"b", 5, "failed"}, Pv{"z", 0, "Released"}, Pv{"d", 9, "Available", {}, "claim"},
-            Pv{"e", 9, "Available"}, Pv{"f", 9, "Bound"}});
+      "c",
+      {Pv{"a", 50, "Released"}, Pv{"b", 5, "failed"}, Pv{"z", 0, "Released"}, Pv{"d", 9, "Available", {}, "claim"},
+       Pv{"e", 9, "Available"}, Pv{"f", 9, "Bound"}},
+      kNow);
   ASSERT_EQ(pvs.size(), 3u);
   EXPECT_EQ(pvs[0].estimated_monthly_cost, 4.0);
   EXPECT_EQ(pvs[1].estimated_monthly_cost, 1.0);
@@ -209,7 +216,7 @@ TEST(K8sAnalysis, RulesAtTheirThresholds) {
   // One of each kind comes out node, volume, workload, service.
   const auto all = vk::analyze_k8s_snapshot("c", {nodes[0].node}, {Pv{"a", 50, "Released"}},
                                             {W{"shop", "api", "Deployment", 4, 2, 500, 512}},
-                                            {S{"shop", "lb", "LoadBalancer", 2, 0}});
+                                            {S{"shop", "lb", "LoadBalancer", 2, 0}}, kNow);
   std::vector<std::string> types;
   for (const auto& f : all) types.push_back(f.resource_type);
   EXPECT_EQ(types, (std::vector<std::string>{"K8s Node Rightsizing", "K8s Orphan PV", "K8s Workload Replica Drift",
@@ -229,7 +236,7 @@ TEST(K8sAnalysis, RulesAtTheirThresholds) {
   const auto odd_volumes = vk::parse_kubectl_persistent_volumes_json(
       R"({"items":[{"metadata":{"name":"gone"},"spec":{"capacity":{"storage":"much"}},"status":{"phase":"Released"}},
                    {"metadata":{"name":"kept"},"status":{"phase":"Bound"}}]})");
-  const auto judged = vk::judge_k8s_snapshot("c", odd_nodes, odd_volumes, {}, {});
+  const auto judged = vk::judge_k8s_snapshot("c", odd_nodes, odd_volumes, {}, {}, kNow);
   EXPECT_TRUE(judged.found.empty());
   EXPECT_EQ(veydrin::unjudged_text(judged.unjudged),
             "3 resource(s) could not be checked: node 'big' requests: a pod's request is not a readable "
@@ -312,34 +319,46 @@ TEST(K8sAnalysis, OnlyNodesInServiceAreJudged) {
           "," + node("registering", "", "") + "]}",
       {});
   std::vector<std::string> ids;
-  for (const auto& f : vk::judge_k8s_snapshot("c", nodes, {}, {}, {}).found) ids.push_back(f.id);
+  for (const auto& f : vk::judge_k8s_snapshot("c", nodes, {}, {}, {}, kNow).found) ids.push_back(f.id);
   EXPECT_EQ(ids, std::vector<std::string>{"c/unused"});
 }
 
 // The one DELETE rule of the cluster analysis, fed one volume per member and phase of the
-// PersistentVolume reference that shows it in use or between states: status.phase (Bound,
-// Pending), spec.claimRef (an Available volume reserved for a claim), a Released volume whose
-// persistentVolumeReclaimPolicy (Delete, Recycle) is still reclaiming it, and
-// metadata.deletionTimestamp. Only the retained released volume is found.
-TEST(K8sAnalysis, OrphanVolumeRuleAdvisesDeletingOnlyASettledUnclaimedVolume) {
+// PersistentVolume reference that shows it in use or between states (proof/k8s_orphan_pv.proof.md).
+// A Released volume kept by Retain still holds its claimant's data for manual reclamation: REVIEW.
+// DELETE takes a volume nothing can claim any more: Failed, or Available, unreserved, since before
+// the look-back (status.lastPhaseTransitionTime); a cluster that dates no phase gets REVIEW.
+TEST(K8sAnalysis, OrphanVolumeRuleAdvisesDeletingOnlyAVolumeNothingCanClaim) {
+  veydrin::testing::ProofRun proof("tests/core/k8s/proof/k8s_orphan_pv.proof.md");
   auto volume = [](const std::string& name, const std::string& metadata, const std::string& spec,
-                   const std::string& phase) {
+                   const std::string& status) {
     return R"({"apiVersion":"v1","kind":"PersistentVolume","metadata":{"name":")" + name + R"(")" + metadata +
            R"(},"spec":{"capacity":{"storage":"20Gi"},"accessModes":["ReadWriteOnce"],"storageClassName":"gp3",)" +
-           spec + R"(},"status":{"phase":")" + phase + R"("}})";
+           spec + R"(},"status":{)" + status + "}}";
+  };
+  auto phase = [](const std::string& phase, const std::string& since = "2023-11-01T00:00:00Z") {
+    return R"("phase":")" + phase + R"(","lastPhaseTransitionTime":")" + since + R"(")";
   };
   const std::string claim = R"("claimRef":{"kind":"PersistentVolumeClaim","namespace":"shop","name":"data"},)";
+  const std::string retain = R"("persistentVolumeReclaimPolicy":"Retain")";
   const auto volumes = vk::parse_kubectl_persistent_volumes_json(
-      R"({"items":[)" + volume("unused", "", claim + R"("persistentVolumeReclaimPolicy":"Retain")", "Released") + "," +
-      volume("bound", "", claim + R"("persistentVolumeReclaimPolicy":"Delete")", "Bound") + "," +
-      volume("pending", "", R"("persistentVolumeReclaimPolicy":"Retain")", "Pending") + "," +
-      volume("pre-bound", "", claim + R"("persistentVolumeReclaimPolicy":"Retain")", "Available") + "," +
-      volume("reclaiming", "", claim + R"("persistentVolumeReclaimPolicy":"Delete")", "Released") + "," +
-      volume("recycling", "", claim + R"("persistentVolumeReclaimPolicy":"Recycle")", "Released") + "," +
+      R"({"items":[)" + volume("unused", "", retain, phase("Available")) + "," +
+      volume("failed", "", claim + retain, phase("Failed")) + "," +
+      volume("retained", "", claim + retain, phase("Released")) + "," +
+      volume("bound", "", claim + R"("persistentVolumeReclaimPolicy":"Delete")", phase("Bound")) + "," +
+      volume("pending", "", retain, phase("Pending")) + "," +
+      volume("pre-bound", "", claim + retain, phase("Available")) + "," +
+      volume("reclaiming", "", claim + R"("persistentVolumeReclaimPolicy":"Delete")", phase("Released")) + "," +
+      volume("recycling", "", claim + R"("persistentVolumeReclaimPolicy":"Recycle")", phase("Released")) + "," +
       volume("deleting", R"(,"deletionTimestamp":"2024-01-01T00:00:00Z","finalizers":["kubernetes.io/pv-protection"])",
-             R"("persistentVolumeReclaimPolicy":"Retain")", "Released") +
-      "]}");
-  std::vector<std::string> ids;
-  for (const auto& f : vk::analyze_k8s_persistent_volumes("c", volumes)) ids.push_back(f.id);
-  EXPECT_EQ(ids, std::vector<std::string>{"c/pv/unused"});
+             retain, phase("Released")) +
+      "," + volume("new", "", retain, phase("Available", "2023-12-30T00:00:00Z")) + "," +
+      volume("undated", "", retain, R"("phase":"Available")") + "]}");
+  const CheckResult judged = vk::analyze_k8s_persistent_volumes("c", volumes, kNow);
+  proof.judge(judged, {"c/pv/unused", "c/pv/retained", "c/pv/bound", "c/pv/pending", "c/pv/pre-bound",
+                       "c/pv/reclaiming", "c/pv/recycling", "c/pv/deleting", "c/pv/new", "c/pv/undated"});
+  std::vector<std::string> advice;
+  for (const auto& f : judged.found) advice.push_back(f.id + " " + f.action_type);
+  EXPECT_EQ(advice, (std::vector<std::string>{"c/pv/unused DELETE", "c/pv/failed DELETE", "c/pv/retained REVIEW",
+                                              "c/pv/undated REVIEW"}));
 }

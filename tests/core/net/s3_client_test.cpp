@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+#include <vector>
+
 #include "tests/support/fake_aws.h"
 
 namespace veydrin::net {
@@ -114,6 +118,36 @@ TEST(S3Client, ErrorAnswersAndUnreadableAnswersAreFailures) {
   } catch (const Error& e) {
     EXPECT_EQ(e.code(), "SignatureDoesNotMatch");
   }
+}
+
+// A 2xx answer that is empty or of another root element answers none of the listings: read as
+// one it would list nothing, and a bucket in use would look empty.
+TEST(S3Client, AnAnswerOfAnotherRootOrNoneIsAFailure) {
+  FakeAws fake;
+  fake.on_s3("GET", "/other", [](const FakeAwsCall&) { return xml_answer("<html><body>portal</body></html>"); });
+  fake.on_s3("GET", "/empty", [](const FakeAwsCall&) { return FakeResponse::text(200, ""); });
+  S3Client s3 = client_for(fake);
+  const std::vector<std::pair<std::string, std::function<void(const std::string&)>>> operations = {
+      {"S3 ListObjectsV2: the answer is not a ListBucketResult", [&](const std::string& b) { s3.list_objects_v2(b); }},
+      {"S3 GetBucketLifecycleConfiguration: the answer is not a LifecycleConfiguration",
+       [&](const std::string& b) { s3.get_bucket_lifecycle_configuration(b); }},
+      {"S3 ListObjectVersions: the answer is not a ListVersionsResult",
+       [&](const std::string& b) { s3.list_object_versions(b); }},
+      {"S3 ListMultipartUploads: the answer is not a ListMultipartUploadsResult",
+       [&](const std::string& b) { s3.list_multipart_uploads(b); }},
+  };
+  for (const auto& [text, operation] : operations)
+    for (const std::string bucket : {"other", "empty"}) {
+      try {
+        operation(bucket);
+        ADD_FAILURE() << text << " (" << bucket << ")";
+      } catch (const Error& e) {
+        EXPECT_EQ(e.kind(), ErrorKind::response);
+        EXPECT_EQ(e.what(), "response error: " + text);
+      }
+    }
+  fake.on_s3("GET", "/", [](const FakeAwsCall&) { return FakeResponse::text(200, ""); });
+  EXPECT_THROW(s3.list_buckets(), Error);
 }
 
 TEST(S3Client, WorksOverTls) {

@@ -60,12 +60,18 @@ struct Tables : ::testing::Test {
   }
 };
 
+TEST_F(Tables, ReadSeveralRulesOneCheckServes) {
+  const ProofTable table = read_proof_table(
+      write("| a | shows use | vol-1 |\n", std::string(kHead).replace(18, 1, "wasabi_x, minio_x")), root.path());
+  EXPECT_EQ(table.rules, (std::vector<std::string>{"wasabi_x", "minio_x"}));
+}
+
 TEST_F(Tables, ReadHeadersMembersAndCases) {
   const ProofTable table = read_proof_table(
       write("| state | passing state | vol-creating |\n| attachmentSet.item.instanceId | shows use | vol-attached |\n"
             "| size | not about use |  |\n"),
       root.path());
-  EXPECT_EQ(table.rule, "r");
+  EXPECT_EQ(table.rules, std::vector<std::string>{"r"});
   EXPECT_EQ(table.check, "c");
   EXPECT_EQ(table.description, "The API, version 1");
   EXPECT_EQ(table.unused, "vol-unused");
@@ -91,8 +97,10 @@ TEST_F(Tables, RefuseWhatCannotBeHeldAgainstATest) {
       {"| a | shows use |\n", kHead, "a row of 2 cells, not 3"},
       {"", kHead, "no member rows"},
       {"| a | shows use | vol-1 |\n",
-       "- rule: r\n- check: c\n- description: d\n\n| member | mark | case |\n|---|---|---|\n",
-       "no \"- unused:\" line"},
+       "- rule: r\n- check: c\n- description: d\n\n| member | mark | case |\n|---|---|---|\n", "no \"- unused:\" line"},
+      {"| a | shows use | vol-1 |\n",
+       "- rule: r, \n- check: c\n- description: d\n- unused: u\n\n| member | mark | case |\n|---|---|---|\n",
+       "an empty rule id in \"r,\""},
   };
   for (const auto& c : cases) EXPECT_NE(fault_of(c.rows, c.head).find(c.fault), std::string::npos) << c.fault;
 }
@@ -105,9 +113,9 @@ WastedResource found(const std::string& id, const std::string& action) {
 }
 
 TEST_F(Tables, ARunPassesOnlyWhenEveryCaseKeepsDeleteAwayAndTheUnusedIsFound) {
-  const std::string path =
-      write("| state | passing state | vol-creating |\n| attachmentSet | shows use | vol-attached |\n"
-            "| Tags aws:backup | protection | vol-backup |\n");
+  const std::string path = write(
+      "| state | passing state | vol-creating |\n| attachmentSet | shows use | vol-attached |\n"
+      "| Tags aws:backup | protection | vol-backup |\n");
   const std::vector<std::string> fed = {"vol-unused", "vol-creating", "vol-attached", "vol-backup"};
   {
     ProofRun run(path, root.path());

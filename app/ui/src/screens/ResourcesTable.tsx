@@ -103,6 +103,7 @@ export default function ResourcesTable({ initialFilter }: { initialFilter?: Init
     selection: selection.selection,
     selected,
     removeFindings: view.remove,
+    clearSelection: selection.clear,
     showNotice,
   });
   const exports = useExports({
@@ -143,7 +144,8 @@ export default function ResourcesTable({ initialFilter }: { initialFilter?: Init
       </PageShell>
     );
   }
-  if (!loading && view.total === 0) return <EmptyResults onRefresh={reload} />;
+  // A cleanup that empties the list keeps its review, and so its outcome, until it closes.
+  if (!loading && view.total === 0 && !cleanup.planOpen) return <EmptyResults onRefresh={reload} />;
 
   const anySelected = selection.count > 0;
   // Demo findings are hidden by their keys alone; a real Ignore marks each row's resource.
@@ -272,7 +274,9 @@ export default function ResourcesTable({ initialFilter }: { initialFilter?: Init
 
       <PlanReview
         isOpen={cleanup.planOpen}
-        findings={selected}
+        findings={cleanup.planFindings}
+        stepOf={cleanup.planStep}
+        offersError={cleanup.offersError}
         outcome={cleanup.planOutcome}
         executing={cleanup.executing}
         format={format}

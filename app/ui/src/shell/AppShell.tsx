@@ -2,6 +2,7 @@ import { useCallback, useEffect, useLayoutEffect, useRef, useState } from "preac
 import { inProgramWindow } from "../bridge/ipc";
 import { trackEvent } from "../bridge/commands/usage";
 import { DEFAULT_NAVIGATION_ID, normalizeNavigationId, type NavigationId } from "./navigation";
+import { DataFileGate } from "./DataFileGate";
 import { applyStoredAppearance } from "./preferences";
 import { ScreenArea } from "./ScreenArea";
 import { Sidebar } from "./Sidebar";
@@ -144,7 +145,16 @@ export function AppShell() {
             dense audit workflows.
           </div>
         )}
-        <ScreenArea id={view.id as NavigationId} filter={view.filter} navigate={navigate} />
+        <DataFileGate>
+          {(generation) => (
+            <ScreenArea
+              key={generation}
+              id={view.id as NavigationId}
+              filter={view.filter}
+              navigate={navigate}
+            />
+          )}
+        </DataFileGate>
       </main>
     </div>
   );

@@ -1,10 +1,14 @@
 // EC2 instances: running instances idle by CPU and network (or by the user's custom policies),
 // running instances whose peak CPU suggests a smaller type, and the figures of the resource
-// monitor.
+// monitor. An idle instance that a group, a fleet or a Spot request runs is left to it; one
+// launched within the look-back window is left alone; one under termination protection, in a
+// Capacity Reservation or bought for a term is for review.
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 #include "core/json/number_format.h"
+#include "core/net/timestamp.h"
 #include "core/policy/evaluate.h"
 #include "core/providers/aws/checks.h"
 
@@ -18,11 +22,52 @@ std::optional<double> instance_peak(const Scanner& scanner, const std::string& m
                              Statistic::maximum, unjudged);
 }
 
-// A tag that Auto Scaling or a Kubernetes cluster puts on the instances it runs: the group or the
-// cluster replaces an instance that goes, so deleting one by hand frees nothing.
+// A tag that Auto Scaling, an EC2 Fleet, a Spot Fleet or a Kubernetes cluster puts on the
+// instances it runs: the group, the fleet or the cluster replaces an instance that goes, so
+// deleting one by hand frees nothing.
 bool runs_it_for_a_group(std::string_view key) {
-  return key == "aws:autoscaling:groupName" || key == "eks:cluster-name" || key == "eks:nodegroup-name" ||
-         key.starts_with("kubernetes.io/cluster/");
+  return key == "aws:autoscaling:groupName" || key == "aws:ec2:fleet-id" || key == "aws:ec2spot:fleet-request-id" ||
+         key == "eks:cluster-name" || key == "eks:nodegroup-name" || key.starts_with("kubernetes.io/cluster/");
+}
+
+// The instances every EC2 Fleet and Spot Fleet of the region runs, from their own listings.
+std::set<std::string> fleet_instances(const Scanner& scanner) {
+  std::set<std::string> out;
+  const auto add_active = [&](const pugi::xml_node& answer) {
+    for (auto item : result_child(answer, "activeInstanceSet").children("item"))
+      out.insert(item.child("instanceId").text().as_string());
+  };
+  std::vector<std::string> fleets;
+  scanner.ec2.list_all("DescribeFleets", {}, kEc2Paging, "fleetSet", "item", [&](const pugi::xml_node& fleet) {
+    fleets.push_back(fleet.child("fleetId").text().as_string());
+  });
+  for (const auto& id : fleets)
+    scanner.ec2.call_paged("DescribeFleetInstances", {{"FleetId", id}}, kEc2Paging, add_active);
+  std::vector<std::string> requests;
+  scanner.ec2.list_all("DescribeSpotFleetRequests", {}, kEc2Paging, "spotFleetRequestConfigSet", "item",
+                       [&](const pugi::xml_node& request) {
+                         requests.push_back(request.child("spotFleetRequestId").text().as_string());
+                       });
+  for (const auto& id : requests)
+    scanner.ec2.call_paged("DescribeSpotFleetInstances", {{"SpotFleetRequestId", id}}, kEc2Paging, add_active);
+  return out;
+}
+
+// "disableApiTermination": the instance cannot be terminated until that is turned off; nullopt
+// when it cannot be read.
+std::optional<bool> termination_protected(const Scanner& scanner, const std::string& instance_id,
+                                          std::vector<Unjudged>& unjudged) {
+  try {
+    net::XmlDoc doc = scanner.ec2.call("DescribeInstanceAttribute",
+                                       {{"InstanceId", instance_id}, {"Attribute", "disableApiTermination"}});
+    auto value = net::child_text(doc->document_element().child("disableApiTermination"), "value");
+    if (value == "true") return true;
+    if (value == "false") return false;
+    add_unjudged(unjudged, instance_id, "disableApiTermination", "not given");
+  } catch (const net::Error& e) {
+    add_unjudged(unjudged, instance_id, "disableApiTermination", e.what());
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -45,6 +90,15 @@ std::vector<Ec2Instance> describe_running_instances(const Scanner& scanner) {
     Ec2Instance instance{item.child("instanceId").text().as_string(), "unknown", std::nullopt,
                          std::string_view(item.child("operator").child("managed").text().as_string()) == "true"};
     if (auto type = item.child("instanceType")) instance.type = type.text().as_string();
+    // A Spot request that may launch it again, or a term bought in advance.
+    const std::string lifecycle = item.child("instanceLifecycle").text().as_string();
+    if (lifecycle == "spot" || !std::string_view(item.child("spotInstanceRequestId").text().as_string()).empty())
+      instance.managed = true;
+    else if (!lifecycle.empty())
+      instance.term = lifecycle;
+    if (auto reservation = net::child_text(item, "capacityReservationId"); reservation && !reservation->empty())
+      instance.term = "capacity reservation " + *reservation;
+    instance.launched = net::child_text(item, "launchTime");
     for (auto tag : item.child("tagSet").children("item")) {
       const std::string_view key = tag.child("key").text().as_string();
       if (key == "Name" && !instance.name) instance.name = tag.child("value").text().as_string();
@@ -61,9 +115,21 @@ CheckResult scan_idle_instances(const Scanner& scanner) {
   const double cpu_limit = policy.cpu_percent;
   const double network_limit = policy.network_mb * 1024.0 * 1024.0;
   const bool policy_mode = !scanner.policies.empty();
+  const std::int64_t cutoff = scanner.window_start(policy.lookback_days);
   CheckResult out;
-  for (const auto& instance : describe_running_instances(scanner)) {
-    if (instance.managed) continue;  // its service decides when it goes, not the account
+  const auto instances = describe_running_instances(scanner);
+  // The fleets are asked only when an instance is left for them to claim.
+  const bool any_unmanaged = std::ranges::any_of(instances, [](const Ec2Instance& i) { return !i.managed; });
+  const auto in_fleets = any_unmanaged ? fleet_instances(scanner) : std::set<std::string>{};
+  for (const auto& instance : instances) {
+    // Its service decides when it goes, not the account.
+    if (instance.managed || in_fleets.contains(instance.id)) continue;
+    auto launched = instance.launched ? net::parse_rfc3339(*instance.launched) : std::nullopt;
+    if (!launched) {
+      add_unjudged(out.unjudged, instance.id, "launchTime", "not given");
+      continue;
+    }
+    if (*launched >= cutoff) continue;  // launched within the window: its figures cover part of it
     auto cpu = instance_peak(scanner, "CPUUtilization", instance.id, out.unjudged);
     auto network = instance_peak(scanner, "NetworkIn", instance.id, out.unjudged);
     if (!cpu || !network) continue;  // unknown figures never make an instance idle
@@ -74,8 +140,12 @@ CheckResult scan_idle_instances(const Scanner& scanner) {
     std::string details = std::string(policy_mode ? "Violates Custom Policy" : "Idle (Low CPU/Network)") +
                           " (CPU: " + json::format_fixed(*cpu, 1) +
                           "%, NetIn: " + json::format_fixed(*network / 1'000'000.0, 1) + "MB)";
+    auto protection = termination_protected(scanner, instance.id, out.unjudged);
+    if (!protection) continue;
+    // Protected from termination, or paid for by a reservation or a term: for review.
+    const bool review = *protection || instance.term;
     out.found.push_back({instance.id, "AWS", scanner.region, "EC2 Instance", std::move(details),
-                         estimate_instance_monthly_cost(instance.type), "DELETE"});
+                         estimate_instance_monthly_cost(instance.type), review ? "REVIEW" : "DELETE"});
   }
   return out;
 }

@@ -229,6 +229,8 @@ CheckResult scan_eks_requests_limits_drift_proxy(const Scanner& scanner) {
 }
 
 CheckResult scan_eks_orphan_pv_volumes(const Scanner& scanner) {
+  const std::int64_t days = scanner.scan_policy.lookback_days;
+  const std::int64_t cutoff = scanner.window_start(days);  // refuse an impossible window before any request
   CheckResult out;
   for_each_available(scanner, "DescribeVolumes", "volumeSet", [&](const pugi::xml_node& item) {
     if (!has_k8s_tag(read_tags(item))) return;
@@ -236,12 +238,18 @@ CheckResult scan_eks_orphan_pv_volumes(const Scanner& scanner) {
     const VolumeUse use = volume_use(item);
     if (use == VolumeUse::unknown) add_unjudged(out.unjudged, id, "status", "the answer gives none");
     if (use != VolumeUse::unattached) return;
+    auto recent = is_after(item, "createTime", cutoff);
+    if (!recent) add_unjudged(out.unjudged, id, "createTime", "not given");
+    if (!recent || *recent) return;  // made within the window: its claim may still be on its way
     std::int32_t size = item.child("size").text().as_int(0);
     std::string type = item.child("volumeType") ? item.child("volumeType").text().as_string() : "standard";
+    // Nothing in EC2 proves a PersistentVolume's claim gone: a StatefulSet scaled to zero leaves
+    // its volumes detached and their PersistentVolumes bound.
     out.found.push_back({std::move(id), "AWS", scanner.region, std::string(kEksOrphanVolume),
                          "Unattached Kubernetes-tagged volume (" + std::to_string(size) + " GB, " + type +
                              "). Review stale PVC/PV cleanup.",
-                         ebs_price_per_gb(type) * static_cast<double>(size), "DELETE"});
+                         ebs_price_per_gb(type) * static_cast<double>(size),
+                         backs_persistent_volume(item) ? "REVIEW" : "DELETE"});
   });
   return out;
 }

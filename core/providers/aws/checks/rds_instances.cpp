@@ -1,6 +1,7 @@
-// RDS instances: stopped ones, and available ones without a connection over the look-back
-// window, neither tied to other databases by replication or a cluster. The cleanup deletes one
-// instance.
+// RDS instances: stopped ones, for review (RDS starts a stopped instance again on its own), and
+// available ones older than the look-back window without a connection over it, neither tied to
+// other databases by replication or a cluster; one with deletion protection is for review. The
+// cleanup reads the instance again and deletes it only on the same advice.
 #include "core/providers/aws/checks.h"
 
 namespace veydrin::aws {
@@ -10,14 +11,6 @@ constexpr double kRdsStoragePricePerGb = 0.1;
 constexpr std::int32_t kRdsDefaultStorageGb = 20;
 constexpr double kIdleMicroRdsMonthlyCost = 15.0;
 constexpr double kIdleRdsMonthlyCost = 80.0;
-
-struct DbInstance {
-  std::string id;
-  std::optional<std::string> status;
-  std::string instance_class;
-  std::int32_t storage_gb = kRdsDefaultStorageGb;
-  bool replicating = false;  // a replica, a replication source or a cluster member
-};
 
 // The members that tie an instance to other databases: deleting it would promote or break its
 // replicas, cut a replica from its source, or take an instance out of its cluster.
@@ -29,22 +22,76 @@ bool is_replicating(const pugi::xml_node& item) {
          item.child("ReadReplicaDBClusterIdentifiers").child("ReadReplicaDBClusterIdentifier");
 }
 
-std::vector<DbInstance> describe_db_instances(const Scanner& scanner) {
-  std::vector<DbInstance> instances;
-  scanner.rds.list_all("DescribeDBInstances", {}, kMarkerPaging, "DBInstances", "DBInstance",
-                       [&](const pugi::xml_node& item) {
-                         DbInstance instance{item.child("DBInstanceIdentifier").text().as_string(),
-                                             net::child_text(item, "DBInstanceStatus"),
-                                             item.child("DBInstanceClass").text().as_string()};
-                         if (auto storage = item.child("AllocatedStorage"))
-                           instance.storage_gb = storage.text().as_int(kRdsDefaultStorageGb);
-                         instance.replicating = is_replicating(item);
-                         instances.push_back(std::move(instance));
-                       });
-  return instances;
+std::string text_of(const pugi::xml_node& item, const char* member) { return item.child(member).text().as_string(); }
+
+// "The database can't be deleted when deletion protection is enabled": nullopt when the answer
+// does not say.
+std::optional<bool> deletion_protected(const pugi::xml_node& item) {
+  auto value = net::child_text(item, "DeletionProtection");
+  if (value == "true") return true;
+  if (value == "false") return false;
+  return std::nullopt;
 }
 
 }  // namespace
+
+Verdict judge_stopped_db(const Scanner& scanner, const pugi::xml_node& item, std::vector<Unjudged>& unjudged) {
+  const std::string id = text_of(item, "DBInstanceIdentifier");
+  auto status = given_or_unjudged(text_of(item, "DBInstanceStatus"), unjudged, id, "DBInstanceStatus");
+  if (!status) return {};
+  if (*status != "stopped") return Verdict::none("not stopped: its status is " + *status);
+  if (is_replicating(item)) return Verdict::none("in use: tied to other databases by replication or a cluster");
+  std::int32_t storage = kRdsDefaultStorageGb;
+  if (auto allocated = item.child("AllocatedStorage")) storage = allocated.text().as_int(kRdsDefaultStorageGb);
+  // "The time when a stopped DB instance is restarted automatically": stopping pauses an instance
+  // for a while, it does not settle it.
+  std::string restart = text_of(item, "AutomaticRestartTime");
+  return Verdict::advise(
+      {id, "AWS", scanner.region, std::string(kRdsInstance.resource_type),
+       "Stopped Instance (" + std::to_string(storage) + " GB)", storage * kRdsStoragePricePerGb, "REVIEW"},
+      "for review: RDS starts a stopped instance again on its own" +
+          (restart.empty() ? std::string() : " (at " + restart + ")"));
+}
+
+Verdict judge_idle_db(const Scanner& scanner, const pugi::xml_node& item, std::vector<Unjudged>& unjudged) {
+  const std::int64_t days = scanner.scan_policy.lookback_days;
+  const std::string id = text_of(item, "DBInstanceIdentifier");
+  auto status = given_or_unjudged(text_of(item, "DBInstanceStatus"), unjudged, id, "DBInstanceStatus");
+  if (!status) return {};
+  if (*status != "available") return Verdict::none("not available: its status is " + *status);
+  if (is_replicating(item)) return Verdict::none("in use: tied to other databases by replication or a cluster");
+  auto recent = is_after(item, "InstanceCreateTime", scanner.window_start(days));
+  if (!recent) {
+    add_unjudged(unjudged, id, "InstanceCreateTime", "not given");
+    return {};
+  }
+  if (*recent) return Verdict::none("created within the last " + std::to_string(days) + " day(s)");
+  const auto protection = deletion_protected(item);
+  if (!protection) {
+    add_unjudged(unjudged, id, "DeletionProtection", "not given");
+    return {};
+  }
+  auto connections = scanner.read_metric({"AWS/RDS", "DatabaseConnections", {{"DBInstanceIdentifier", id}}, days},
+                                         Statistic::maximum, unjudged);
+  if (!connections) return {};  // an unknown figure never makes a database idle
+  if (*connections != 0.0)
+    return Verdict::none("in use: up to " + std::to_string(static_cast<long long>(*connections)) +
+                         " connection(s) in " + std::to_string(days) + " day(s)");
+  const std::string instance_class = text_of(item, "DBInstanceClass");
+  WastedResource finding{
+      id,
+      "AWS",
+      scanner.region,
+      std::string(kRdsInstance.resource_type),
+      "Zero Connections (" + std::to_string(days) + " days), Class: " + instance_class,
+      instance_class.find("micro") != std::string::npos ? kIdleMicroRdsMonthlyCost : kIdleRdsMonthlyCost,
+      "DELETE"};
+  if (*protection) {
+    finding.action_type = "REVIEW";
+    return Verdict::advise(std::move(finding), "protected: deletion protection is enabled");
+  }
+  return Verdict::advise(std::move(finding));
+}
 
 void terminate_rds_instance(const Scanner& scanner, const std::string& db_instance_identifier) {
   // Destructive: sent once, never retried here; the identifier goes out exactly as given.
@@ -52,32 +99,42 @@ void terminate_rds_instance(const Scanner& scanner, const std::string& db_instan
                    {{"DBInstanceIdentifier", db_instance_identifier}, {"SkipFinalSnapshot", "true"}});
 }
 
-std::vector<WastedResource> scan_stopped_rds_instances(const Scanner& scanner) {
-  std::vector<WastedResource> out;
-  for (const auto& db : describe_db_instances(scanner)) {
-    if (db.status != "stopped" || db.replicating) continue;
-    out.push_back({db.id, "AWS", scanner.region, std::string(kRdsInstance.resource_type),
-                   "Stopped Instance (" + std::to_string(db.storage_gb) + " GB)", db.storage_gb * kRdsStoragePricePerGb,
-                   "DELETE"});
+CleanupResult clean_rds_instance(const Scanner& scanner, const WastedResource& finding) {
+  scanner.window_start(scanner.scan_policy.lookback_days);  // refuse an impossible window before any request
+  const auto doc = describe_again(scanner.rds, "DescribeDBInstances", {{"DBInstanceIdentifier", finding.id}});
+  if (!doc) return {false, std::string(kNoLongerFound)};
+  pugi::xml_node item = result_child((*doc)->document_element(), "DBInstances").child("DBInstance");
+  if (!item || text_of(item, "DBInstanceStatus") == "deleting") return {false, std::string(kNoLongerFound)};
+  std::vector<Unjudged> unjudged;
+  // The judgement of the state it is in now: a stopped instance is for review, any other is
+  // judged by its connections.
+  const Verdict verdict = text_of(item, "DBInstanceStatus") == "stopped" ? judge_stopped_db(scanner, item, unjudged)
+                                                                         : judge_idle_db(scanner, item, unjudged);
+  return clean_on_verdict(verdict, unjudged, [&] { terminate_rds_instance(scanner, finding.id); });
+}
+
+namespace {
+
+CheckResult judge_every_db(const Scanner& scanner,
+                           Verdict (*judge)(const Scanner&, const pugi::xml_node&, std::vector<Unjudged>&)) {
+  scanner.window_start(scanner.scan_policy.lookback_days);  // refuse an impossible window before any request
+  pugi::xml_document instances;                             // judged once the listing is read
+  scanner.rds.list_all("DescribeDBInstances", {}, kMarkerPaging, "DBInstances", "DBInstance",
+                       [&](const pugi::xml_node& item) { instances.append_copy(item); });
+  CheckResult out;
+  for (auto item : instances.children()) {
+    // Neither check judges an instance in the other's state, nor one in passing.
+    const std::string status = text_of(item, "DBInstanceStatus");
+    if (!status.empty() && status != (judge == &judge_stopped_db ? "stopped" : "available")) continue;
+    keep_finding(out, judge(scanner, item, out.unjudged));
   }
   return out;
 }
 
-CheckResult scan_idle_rds(const Scanner& scanner) {
-  const std::int64_t days = scanner.scan_policy.lookback_days;
-  scanner.window_start(days);  // refuse an impossible window before any request
-  CheckResult out;
-  for (const auto& db : describe_db_instances(scanner)) {
-    if (db.status != "available" || db.replicating) continue;
-    auto connections = scanner.read_metric({"AWS/RDS", "DatabaseConnections", {{"DBInstanceIdentifier", db.id}}, days},
-                                           Statistic::maximum, out.unjudged);
-    if (!connections || *connections != 0.0) continue;  // an unknown figure never makes a database idle
-    double cost = db.instance_class.find("micro") != std::string::npos ? kIdleMicroRdsMonthlyCost : kIdleRdsMonthlyCost;
-    out.found.push_back({db.id, "AWS", scanner.region, std::string(kRdsInstance.resource_type),
-                         "Zero Connections (" + std::to_string(days) + " days), Class: " + db.instance_class, cost,
-                         "DELETE"});
-  }
-  return out;
-}
+}  // namespace
+
+CheckResult scan_stopped_rds_instances(const Scanner& scanner) { return judge_every_db(scanner, &judge_stopped_db); }
+
+CheckResult scan_idle_rds(const Scanner& scanner) { return judge_every_db(scanner, &judge_idle_db); }
 
 }  // namespace veydrin::aws

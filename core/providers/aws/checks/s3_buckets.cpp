@@ -1,10 +1,14 @@
 // S3 buckets: empty buckets, and buckets with data but no lifecycle rules. Buckets are listed
 // account-wide; each is judged in its own region, where its requests and its size metric are
-// answered. A bucket whose answers cannot decide it is unjudged, never clean.
+// answered. A bucket whose answers cannot decide it is unjudged, never clean. A bucket created
+// within the look-back is left alone: it may be about to be filled.
 #include <map>
 
 #include "core/json/number_format.h"
+#include "core/net/timestamp.h"
 #include "core/providers/aws/checks.h"
+#include "core/providers/object_storage/bucket_emptiness.h"
+#include "core/providers/object_storage/bucket_targets.h"
 
 namespace veydrin::aws {
 namespace {
@@ -135,9 +139,20 @@ std::optional<WastedResource> judge_bucket(const Scanner& scanner, const std::st
 
 }  // namespace
 
+// What the bucket names as its replication destinations and logging target, asked in its region.
+object_storage::NamedTargets bucket_targets(const Scanner& scanner, const std::string& name) {
+  constexpr auto kDialect = object_storage::ListingDialect::s3_xml;
+  return object_storage::read_named_targets(kDialect, [&](object_storage::ListingKind kind) {
+    net::Response answer = scanner.s3.send("GET", name, "", object_storage::listing_params(kDialect, kind));
+    return object_storage::StorageAnswer{static_cast<std::uint16_t>(answer.status), std::move(answer.body)};
+  });
+}
+
 CheckResult scan_s3_buckets(const Scanner& scanner) {
   scanner.window_start(kBucketSizeDays);  // refuse an impossible window before any request
+  const std::int64_t created_before = scanner.window_start(scanner.scan_policy.lookback_days);
   CheckResult out;
+  object_storage::AccountTargets targets;
   std::map<std::string, Scanner> elsewhere;  // scanners of the other regions that hold buckets
   net::S3ListBucketsRequest listing;
   listing.max_buckets = kBucketsPerPage;
@@ -159,13 +174,21 @@ CheckResult scan_s3_buckets(const Scanner& scanner) {
           found = elsewhere.emplace(*bucket_region, scanner.in_region(*bucket_region)).first;
         } catch (const net::Error& e) {  // a region name no endpoint can be made for
           add_unjudged(out.unjudged, bucket.name, "region " + *bucket_region, e.what());
+          targets.note(bucket.name, object_storage::NamedTargets{{}, "region " + *bucket_region, e.what()});
           continue;
         }
       }
       there = &found->second;
     }
-    if (auto finding = judge_bucket(*there, bucket.name, out.unjudged)) out.found.push_back(std::move(*finding));
+    const auto created = bucket.creation_date ? net::parse_rfc3339(*bucket.creation_date) : std::nullopt;
+    if (!created)
+      add_unjudged(out.unjudged, bucket.name, "CreationDate", "no readable time it was created");
+    else if (*created <= created_before)
+      if (auto finding = judge_bucket(*there, bucket.name, out.unjudged)) out.found.push_back(std::move(*finding));
+    // Even a bucket left alone may name another.
+    targets.note(bucket.name, bucket_targets(*there, bucket.name));
   }
+  targets.weigh(out);
   return out;
 }
 

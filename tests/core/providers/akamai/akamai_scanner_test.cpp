@@ -59,9 +59,13 @@ TEST(AkamaiScanner, ChecksRunTheLinodeChecksAndPassTheirErrorsOnUnchanged) {
   FakeHttpServer server;
   serve(server, "/v4/linode/instances",
         R"({"data":[{"id":9,"label":"x","status":"offline","region":"r","specs":{"disk":1,"memory":1024}}]})");
+  // The locks are read on v4beta, which the Akamai accounts are served by too.
+  serve(server, "/v4beta/linode/instances",
+        R"({"data":[{"id":9,"label":"x","status":"offline","region":"r","specs":{"disk":1,"memory":1024},
+                     "locks":[]}]})");
   AkamaiScanner scanner(" tok ", api_options(server));
   std::vector<WastedResource> expected{{"9", "Akamai", "r", "Akamai Instance", "Stopped: x", 5.0, "DELETE"}};
-  EXPECT_EQ(scanner.scan_instances(), expected);
+  EXPECT_EQ(scanner.scan_instances().found, expected);
   EXPECT_EQ(failure_of([&] { return scanner.scan_volumes(); }),
             failure_of([&] { return scanner.inner().scan_volumes(); }));
   EXPECT_EQ(failure_of([&] { return scanner.scan_volumes(); }).rfind("Linode API /v4/volumes failed (404)", 0), 0u);

@@ -1,14 +1,27 @@
 // The Alibaba Cloud scanner: its two signatures against the published example and the
 // independent verifier, and each check's cases against the fake cloud.
-// Follows Alibaba Cloud's SDK request models (Slb 2014-05-15, Rds 2014-08-15, Ecs 2014-05-26) and the OSS API
-// reference.
+// Follows Alibaba Cloud's SDK request models (Slb 2014-05-15, Rds 2014-08-15, Ecs 2014-05-26, Vpc 2016-04-28)
+// and the OSS API reference.
 #include "core/providers/alibaba/alibaba_scanner.h"
 
 #include "core/json/value.h"
 #include "tests/core/providers/shared/signed_api_fixture.h"
+#include "tests/support/proof_table.h"
 
 namespace veydrin::alibaba {
 namespace {
+
+// The value of one query parameter of a fake request, "" when it is not sent.
+std::string param(const testing::FakeRequest& r, std::string_view name) {
+  const std::string key = std::string(name) + "=";
+  for (std::size_t start = 0; start < r.query.size();) {
+    auto end = std::min(r.query.find('&', start), r.query.size());
+    if (r.query.compare(start, key.size(), key) == 0)
+      return r.query.substr(start + key.size(), end - start - key.size());
+    start = end + 1;
+  }
+  return {};
+}
 
 using testing::FakeCloud;
 using testing::FakeResponse;
@@ -50,7 +63,7 @@ TEST(AlibabaSignature, EncodesValuesOnceInTheUrlAndTwiceInTheStringToSign) {
   cloud.scanner().scan_eips();
   auto request = cloud.fake.server().requests().at(0);
   EXPECT_EQ(request.query.substr(0, request.query.find("&Signature=")),
-            "Format=JSON&Version=2014-05-26&AccessKeyId=test-key-id&SignatureMethod=HMAC-SHA1&Timestamp=2024-01-"
+            "Format=JSON&Version=2016-04-28&AccessKeyId=test-key-id&SignatureMethod=HMAC-SHA1&Timestamp=2024-01-"
             "02T03%3A04%3A05Z&SignatureVersion=1.0&SignatureNonce=nonce-1&Action=DescribeEipAddresses&RegionId=cn-"
             "hangzhou&Status=Available&PageSize=100&PageNumber=1");
   // The signature's "+", "/" and "=" travel encoded; nothing follows it.
@@ -93,7 +106,7 @@ TEST(AlibabaDisks, PricesBySizeAndCategory) {
       {"DiskId":"d-1","Size":40,"Category":"cloud_ssd","Status":"Available"},
       {"DiskId":"d-2","Size":40.5,"Status":"Available"},
       {"Category":"cloud_essd","Status":"Available"}]}})");
-  auto found = cloud.scanner().scan_disks();
+  auto found = cloud.scanner().scan_disks().found;
   ASSERT_EQ(found.size(), 3u);
   EXPECT_EQ(found[0], (WastedResource{"d-1", "Alibaba", "cn-hangzhou", "ECS Disk", "Orphaned 40GB (cloud_ssd)",
                                       40 * 0.14, "DELETE"}));
@@ -107,7 +120,7 @@ TEST(AlibabaEips, AnAddressWithoutIpEndsItsText) {
   Cloud cloud;
   cloud.fake.json("DescribeEipAddresses",
                   R"({"EipAddresses":{"EipAddress":[{"AllocationId":"eip-1","Status":"Available"}]}})");
-  auto found = cloud.scanner().scan_eips();
+  auto found = cloud.scanner().scan_eips().found;
   ASSERT_EQ(found.size(), 1u);
   EXPECT_EQ(found[0].details, "Unattached IP: ");
   EXPECT_EQ(found[0].estimated_monthly_cost, 2.5);
@@ -397,14 +410,14 @@ TEST(AlibabaInUse, DisksAndAddressesThatNameAnythingAreKept) {
       {"DiskId":"d-locked","Status":"Available","OperationLocks":{"OperationLock":[{"LockReason":"financial"}]}},
       {"DiskId":"d-free","Status":"Available","Size":20,"InstanceId":"","Attachments":{"Attachment":[]},
        "OperationLocks":{"OperationLock":[]}}]}})");
-  EXPECT_EQ(testing::ids_of(cloud.scanner().scan_disks()), std::vector<std::string>{"d-free"});
+  EXPECT_EQ(testing::ids_of(cloud.scanner().scan_disks().found), std::vector<std::string>{"d-free"});
   cloud.fake.json("DescribeEipAddresses", R"({"TotalCount":5,"PageSize":100,"EipAddresses":{"EipAddress":[
       {"AllocationId":"e-in-use","Status":"InUse","InstanceId":"i-1","InstanceType":"EcsInstance"},
       {"AllocationId":"e-associating","Status":"Associating"},{"AllocationId":"e-releasing","Status":"Releasing"},
       {"AllocationId":"e-instance","Status":"Available","InstanceId":"ngw-1","InstanceType":"Nat"},
       {"AllocationId":"e-locked","Status":"Available","OperationLocks":{"LockReason":[{"LockReason":"financial"}]}},
       {"AllocationId":"e-free","Status":"Available","InstanceId":"","IpAddress":"203.0.113.5"}]}})");
-  EXPECT_EQ(testing::ids_of(cloud.scanner().scan_eips()), std::vector<std::string>{"e-free"});
+  EXPECT_EQ(testing::ids_of(cloud.scanner().scan_eips().found), std::vector<std::string>{"e-free"});
 }
 
 // What the code did before: every old snapshot was advised for deletion, an image's included.
@@ -473,6 +486,204 @@ TEST(AlibabaInUse, ABucketIsEmptyOnlyWhenItsStatisticsCountNothing) {
   EXPECT_EQ(testing::ids_of(result.found), std::vector<std::string>{"empty"});
   EXPECT_EQ(testing::unjudged_lines(result.unjudged),
             std::vector<std::string>{"no-uploads statistics: response error: no readable statistics"});
+}
+
+// One resource per member the proof tables mark, beside the one truly unused resource.
+TEST(AlibabaProof, DisksThatNameUseOrATermAreNotAdvisedForDeletion) {
+  testing::ProofRun proof("tests/core/providers/alibaba/proof/ali_disk_orphan.proof.md");
+  Cloud cloud;
+  cloud.fake.json("DescribeDisks", R"({"TotalCount":8,"PageNumber":1,"PageSize":100,"Disks":{"Disk":[
+      {"DiskId":"d-attaching","Status":"Attaching","Size":20},
+      {"DiskId":"d-instance","Status":"Available","InstanceId":"i-2","Size":20},
+      {"DiskId":"d-prepaid","Status":"Available","DiskChargeType":"PrePaid","ExpiredTime":"2024-06-01T00:00Z","Size":20},
+      {"DiskId":"d-mount-count","Status":"Available","MountInstanceNum":1,"Size":20},
+      {"DiskId":"d-shared","Status":"Available","MultiAttach":"Enabled","Attachments":{"Attachment":[{"InstanceId":"i-3"}]}},
+      {"DiskId":"d-locked","Status":"Available","OperationLocks":{"OperationLock":[{"LockReason":"financial"}]}},
+      {"DiskId":"d-mounted","Status":"Available","MountInstances":{"MountInstance":[{"InstanceId":"i-4"}]}},
+      {"DiskId":"d-free","Status":"Available","Size":20,"DiskChargeType":"PostPaid","InstanceId":"","MountInstanceNum":0,
+       "Attachments":{"Attachment":[]},"OperationLocks":{"OperationLock":[]}}]},"RequestId":"r"})");
+  const auto result = cloud.scanner().scan_disks();
+  proof.judge(result, {"d-attaching", "d-instance", "d-prepaid", "d-mount-count", "d-shared", "d-locked", "d-mounted",
+                       "d-free"});
+  // What the code did before: a prepaid disk was advised for deletion, though deleting it saves
+  // nothing until its term ends.
+  ASSERT_EQ(testing::ids_of(result.found), (std::vector<std::string>{"d-prepaid", "d-free"}));
+  EXPECT_EQ(result.found[0].action_type, "REVIEW");
+  EXPECT_EQ(result.found[0].details, "Orphaned 20GB (cloud_efficiency) (prepaid until 2024-06-01T00:00Z)");
+}
+
+TEST(AlibabaProof, AddressesAreReadFromTheVpcApiWithTheirProtections) {
+  testing::ProofRun proof("tests/core/providers/alibaba/proof/ali_eip_unused.proof.md");
+  Cloud cloud;
+  cloud.fake.json("DescribeEipAddresses", R"({"TotalCount":10,"PageNumber":1,"PageSize":100,"RequestId":"r",
+      "EipAddresses":{"EipAddress":[
+      {"AllocationId":"eip-financial-locked","Status":"Available","BusinessStatus":"FinancialLocked"},
+      {"AllocationId":"eip-prepaid","Status":"Available","BusinessStatus":"Normal","ChargeType":"PrePaid",
+       "ExpiredTime":"2024-07-01T16:00Z","IpAddress":"203.0.113.9"},
+      {"AllocationId":"eip-protected","Status":"Available","BusinessStatus":"Normal","DeletionProtection":true},
+      {"AllocationId":"eip-bound","Status":"Available","BusinessStatus":"Normal","InstanceId":"i-1",
+       "InstanceType":"EcsInstance"},
+      {"AllocationId":"eip-locked","Status":"Available","OperationLocks":{"LockReason":[{"LockReason":"security"}]}},
+      {"AllocationId":"eip-private-ip","Status":"Available","BusinessStatus":"Normal","PrivateIpAddress":"10.0.0.5"},
+      {"AllocationId":"eip-service-managed","Status":"Available","BusinessStatus":"Normal","ServiceManaged":1},
+      {"AllocationId":"eip-associating","Status":"Associating","BusinessStatus":"Normal"},
+      {"AllocationId":"eip-ip-address-target","Status":"Available","BusinessStatus":"Normal","VpcId":"vpc-1",
+       "InstanceType":"IpAddress"},
+      {"AllocationId":"eip-free","Status":"Available","BusinessStatus":"Normal","ChargeType":"PostPaid",
+       "DeletionProtection":false,"ServiceManaged":0,"IpAddress":"203.0.113.5","InstanceId":"",
+       "OperationLocks":{"LockReason":[]}}]}})");
+  const auto result = cloud.scanner().scan_eips();
+  proof.judge(result,
+              {"eip-financial-locked", "eip-prepaid", "eip-protected", "eip-bound", "eip-locked", "eip-private-ip",
+               "eip-service-managed", "eip-associating", "eip-ip-address-target", "eip-free"});
+  ASSERT_EQ(testing::ids_of(result.found), (std::vector<std::string>{"eip-prepaid", "eip-free"}));
+  EXPECT_EQ(result.found[0].details, "Unattached IP: 203.0.113.9 (prepaid until 2024-07-01T16:00Z)");
+  // What the code did before: the ECS action, whose answer names no protection, was asked.
+  auto request = cloud.fake.server().requests().at(0);
+  EXPECT_EQ(testing::request_host(request), "vpc.aliyuncs.com");
+  EXPECT_NE(request.query.find("Version=2016-04-28"), std::string::npos) << request.query;
+}
+
+TEST(AlibabaProof, ARefusedAddressListingNamesTheVpcReadPermission) {
+  Cloud cloud;
+  cloud.fake.json("DescribeEipAddresses",
+                  R"({"Code":"Forbidden.RAM","Message":"User not authorized to operate on the specified resource.",)"
+                  R"("RequestId":"r"})",
+                  403);
+  EXPECT_EQ(testing::failure_of([&] { return cloud.scanner().scan_eips().found; }),
+            "service error: Alibaba DescribeEipAddresses failed (403): Forbidden.RAM: User not authorized to operate "
+            "on the specified resource. (the key needs the VPC read permission vpc:DescribeEipAddresses, as in the "
+            "AliyunVPCReadOnlyAccess policy)");
+}
+
+TEST(AlibabaProof, SnapshotsKeptByAPolicyOrARetentionAreNotAdvisedForDeletion) {
+  testing::ProofRun proof("tests/core/providers/alibaba/proof/ali_snapshot_old.proof.md");
+  Cloud cloud;
+  cloud.fake.json("DescribeSnapshots", R"({"TotalCount":6,"PageNumber":1,"PageSize":100,"RequestId":"r",
+      "Snapshots":{"Snapshot":[
+      {"SnapshotId":"s-retained","Status":"accomplished","Usage":"none","SnapshotType":"user","RetentionDays":365,
+       "CreationTime":"2020-01-01T00:00:00Z"},
+      {"SnapshotId":"s-recent","Status":"accomplished","Usage":"none","SnapshotType":"user",
+       "CreationTime":"2023-12-01T00:00:00Z"},
+      {"SnapshotId":"s-progressing","Status":"progressing","Usage":"none","CreationTime":"2020-01-01T00:00:00Z"},
+      {"SnapshotId":"s-image","Status":"accomplished","Usage":"image","SnapshotType":"user",
+       "CreationTime":"2020-01-01T00:00:00Z"},
+      {"SnapshotId":"s-auto","Status":"accomplished","Usage":"none","SnapshotType":"auto",
+       "CreationTime":"2020-01-01T00:00:00Z"},
+      {"SnapshotId":"s-free","Status":"accomplished","Usage":"none","SnapshotType":"user",
+       "CreationTime":"2020-01-01T00:00:00Z"}]}})");
+  const auto result = cloud.scanner().scan_snapshots();
+  proof.judge(result, {"s-retained", "s-recent", "s-progressing", "s-image", "s-auto", "s-free"});
+  // What the code did before: an automatic snapshot, which its policy makes and releases, was
+  // advised for deletion.
+  ASSERT_EQ(testing::ids_of(result.found), (std::vector<std::string>{"s-retained", "s-auto", "s-free"}));
+  EXPECT_EQ(result.found[1].action_type, "REVIEW");
+}
+
+// One balancer's answers: its listing element's own members, its attribute's listeners and
+// default backends, its VServer group's backends and whether it has a primary/secondary group.
+struct FakeBalancer {
+  const char* id;
+  const char* listing;
+  const char* listeners = R"([{"ListenerPort":80,"ListenerProtocol":"http"}])";
+  const char* backends = "[]";
+  const char* vserver_backends = nullptr;
+  bool primary_secondary = false;
+};
+
+void serve_balancers(Cloud& cloud, const std::vector<FakeBalancer>& balancers) {
+  std::string listing = R"({"TotalCount":)" + std::to_string(balancers.size()) +
+                        R"(,"PageNumber":1,"PageSize":100,"RequestId":"r","LoadBalancers":{"LoadBalancer":[)";
+  for (const auto& b : balancers) {
+    std::string members = b.listing;
+    if (members.find("LoadBalancerStatus") == std::string::npos) members += R"(,"LoadBalancerStatus":"active")";
+    listing +=
+        std::string(&b == &balancers.front() ? "" : ",") + R"({"LoadBalancerId":")" + b.id + R"(",)" + members + "}";
+  }
+  cloud.fake.json("DescribeLoadBalancers", listing + "]}}");
+  auto find = [balancers](const testing::FakeRequest& r, const char* key) {
+    const std::string id = param(r, key);
+    for (const auto& b : balancers)
+      if (id == b.id || id == "rsp-" + std::string(b.id)) return b;
+    throw std::runtime_error("no balancer " + id);
+  };
+  cloud.fake.on("DescribeLoadBalancerAttribute", [find](const testing::FakeRequest& r) {
+    const auto b = find(r, "LoadBalancerId");
+    return testing::json_answer(std::string(R"({"LoadBalancerId":")") + b.id +
+                                R"(","ListenerPortsAndProtocol":{"ListenerPortAndProtocol":)" + b.listeners +
+                                R"(},"BackendServers":{"BackendServer":)" + b.backends + R"(},"RequestId":"r"})");
+  });
+  cloud.fake.on("DescribeVServerGroups", [find](const testing::FakeRequest& r) {
+    const auto b = find(r, "LoadBalancerId");
+    if (!b.vserver_backends) return testing::json_answer(R"({"VServerGroups":{"VServerGroup":[]},"RequestId":"r"})");
+    return testing::json_answer(std::string(R"({"VServerGroups":{"VServerGroup":[{"VServerGroupId":"rsp-)") + b.id +
+                                R"(","VServerGroupName":"web"}]},"RequestId":"r"})");
+  });
+  cloud.fake.on("DescribeVServerGroupAttribute", [find](const testing::FakeRequest& r) {
+    const auto b = find(r, "VServerGroupId");
+    return testing::json_answer(std::string(R"({"VServerGroupId":"rsp-)") + b.id +
+                                R"(","BackendServers":{"BackendServer":)" + b.vserver_backends +
+                                R"(},"RequestId":"r"})");
+  });
+  cloud.fake.on("DescribeMasterSlaveServerGroups", [find](const testing::FakeRequest& r) {
+    if (!find(r, "LoadBalancerId").primary_secondary)
+      return testing::json_answer(R"({"MasterSlaveServerGroups":{"MasterSlaveServerGroup":[]},"RequestId":"r"})");
+    return testing::json_answer(R"({"MasterSlaveServerGroups":{"MasterSlaveServerGroup":[)"
+                                R"({"MasterSlaveServerGroupId":"rsp-ms","MasterSlaveServerGroupName":"ha"}]},)"
+                                R"("RequestId":"r"})");
+  });
+}
+
+TEST(AlibabaProof, BalancersManagedReadOnlyPrepaidOrServingAreNotAdvisedForDeletion) {
+  testing::ProofRun proof("tests/core/providers/alibaba/proof/ali_slb_idle.proof.md");
+  Cloud cloud;
+  const std::vector<FakeBalancer> balancers = {
+      {"lb-prepaid", R"("ServiceManagedMode":"Unmanaged","PayType":"PrePay")"},
+      {"lb-managed", R"("ServiceManagedMode":"Managed")"},
+      {"lb-read-only", R"("ServiceManagedMode":"Unmanaged","ModificationProtectionStatus":"ConsoleProtection",)"
+                       R"("ModificationProtectionReason":"ManagedInstance")"},
+      {"lb-locked", R"("ServiceManagedMode":"Unmanaged","LoadBalancerStatus":"locked")"},
+      {"lb-financial-locked", R"("ServiceManagedMode":"Unmanaged","BusinessStatus":"FinancialLocked")"},
+      {"lb-protected", R"("ServiceManagedMode":"Unmanaged","DeleteProtection":"on")"},
+      {"lb-managed-reason", R"("ServiceManagedMode":"DependencyManaged","ServiceManagedReason":"ack")"},
+      {"lb-listening", R"("ServiceManagedMode":"Unmanaged")", R"([{"ListenerPort":443,"ListenerProtocol":"https"}])",
+       R"([{"ServerId":"i-1","Weight":100}])"},
+      {"lb-default-backends", R"("ServiceManagedMode":"Unmanaged")",
+       R"([{"ListenerPort":80,"ListenerProtocol":"tcp"}])",
+       R"([{"ServerId":"i-2","Weight":100},{"ServerId":"i-3","Weight":100}])"},
+      {"lb-vserver-backends", R"("ServiceManagedMode":"Unmanaged")",
+       R"([{"ListenerPort":80,"ListenerProtocol":"http"}])", "[]",
+       R"([{"ServerId":"i-4","Port":80,"Weight":100,"Type":"ecs"}])"},
+      {"lb-primary-secondary", R"("ServiceManagedMode":"Unmanaged")",
+       R"([{"ListenerPort":80,"ListenerProtocol":"tcp"}])", "[]", nullptr, true},
+      {"lb-free", R"("ServiceManagedMode":"Unmanaged","DeleteProtection":"off","BusinessStatus":"Normal",)"
+                  R"("PayType":"PayOnDemand","ModificationProtectionStatus":"NonProtection")"},
+  };
+  serve_balancers(cloud, balancers);
+  const auto result = cloud.scanner().scan_slb();
+  std::vector<std::string> fed;
+  for (const auto& b : balancers) fed.push_back(b.id);
+  proof.judge(result, fed);
+  EXPECT_EQ(testing::unjudged_lines(result.unjudged), std::vector<std::string>{});
+  // What the code did before: a balancer made for another service, or prepaid, was advised for
+  // deletion.
+  EXPECT_EQ(testing::ids_of(result.found),
+            (std::vector<std::string>{"lb-prepaid", "lb-managed", "lb-read-only", "lb-managed-reason", "lb-free"}));
+  EXPECT_EQ(result.found[0].details, "Idle Load Balancer:  (status=active, listeners=1, backends=0) (prepaid)");
+}
+
+// A 2xx answer without its list says nothing of the resources; before, it read as "none".
+TEST(AlibabaPaging, AnAnswerWithoutItsListFailsTheCheck) {
+  Cloud cloud;
+  cloud.fake.json("DescribeDisks", R"({"TotalCount":0,"PageNumber":1,"PageSize":100,"RequestId":"r"})");
+  EXPECT_EQ(testing::failure_of([&] { return cloud.scanner().scan_disks().found; }),
+            "response error: Alibaba DescribeDisks: the answer names no Disks.Disk list");
+  cloud.fake.json("DescribeLoadBalancers", R"({"RequestId":"r","LoadBalancers":{}})");
+  EXPECT_EQ(testing::failure_of([&] { return cloud.scanner().scan_slb().found; }),
+            "response error: Alibaba DescribeLoadBalancers: the answer names no LoadBalancers.LoadBalancer list");
+  // An empty list is an empty listing.
+  cloud.fake.json("DescribeDisks", R"({"TotalCount":0,"RequestId":"r","Disks":{"Disk":[]}})");
+  EXPECT_TRUE(cloud.scanner().scan_disks().found.empty());
 }
 
 }  // namespace

@@ -3,11 +3,13 @@
 // gets DELETE advice.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 
 #include "core/net/timestamp.h"
 #include "scanner_fixture.h"
 #include "tests/support/fake_aws_answers.h"
+#include "tests/support/proof_table.h"
 
 namespace veydrin::aws {
 namespace {
@@ -36,16 +38,15 @@ std::set<std::string> unjudged_requests(const CheckResult& result) {
 // Datapoints for every resource but those named `silent`, which have none in the window.
 void answer_metrics(FakeAws& fake, double figure, std::set<std::string> silent = {}) {
   fake.on_action("monitoring", "GetMetricStatistics", [figure, silent](const FakeAwsCall& call) {
-    if (silent.contains(param(call, "Dimensions.member.1.Value")))
-      return FakeResponse::text(200, testing::metric_statistics_xml({}));
-    return FakeResponse::text(200, testing::metric_statistics_xml({figure}));
+    if (silent.contains(param(call, "Dimensions.member.1.Value"))) return datapoints_as_asked(call, {});
+    return datapoints_as_asked(call, {figure});
   });
 }
 
 const std::string kManaged = "<operator><managed>true</managed><principal>eks.amazonaws.com</principal></operator>";
-const std::string kServiceAttachment =
-    "<associatedResource>arn:aws:ecs:us-east-1:111122223333:task/c/1</associatedResource>"
-    "<instanceOwningService>ecs.amazonaws.com</instanceOwningService>";
+const std::string kAssociatedResource =
+    "<associatedResource>arn:aws:ecs:us-east-1:111122223333:task/c/1</associatedResource>";
+const std::string kOwningService = "<instanceOwningService>ecs.amazonaws.com</instanceOwningService>";
 
 // The tags Data Lifecycle Manager and AWS Backup write on the snapshots and images they make.
 const std::string kLifecyclePolicyTags =
@@ -55,52 +56,85 @@ const std::string kBackupTags =
     "<tagSet><item><key>aws:backup:source-resource</key><value>vol-0123456789abcdef0:8c3a2c1e-backup-job</value>"
     "</item></tagSet>";
 
-// Volumes in every state and attachment EC2 describes; `tags` goes on each.
-std::vector<std::string> volumes_in_every_use(const std::string& tags) {
+// A day before the fixed clock: within any look-back window.
+const std::string kYesterday = "2024-02-29T00:00:00.000Z";
+const std::string kOld = "2020-01-01T00:00:00.000Z";
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+  if (auto at = text.find(from); at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+std::string tag_set(const std::vector<std::pair<std::string, std::string>>& tags) {
+  std::string xml = "<tagSet>";
+  for (const auto& [key, value] : tags) xml += "<item><key>" + key + "</key><value>" + value + "</value></item>";
+  return xml + "</tagSet>";
+}
+
+const std::pair<std::string, std::string> kPvTag{"kubernetes.io/created-for/pv/name", "pvc-0a1b"};
+
+// Volumes in every state and attachment EC2 describes, each with these tags.
+std::vector<std::string> volumes_in_every_use(const std::vector<std::pair<std::string, std::string>>& tags) {
   using testing::ec2_volume;
   using testing::ec2_volume_attachment;
+  const std::string t = tags.empty() ? "" : tag_set(tags);
+  auto with_pv = tags;
+  with_pv.push_back(kPvTag);
   return {
-      ec2_volume("vol-unused", "available", "", tags),
-      ec2_volume("vol-attached", "in-use", ec2_volume_attachment("vol-attached", "i-1", "attached"), tags),
-      ec2_volume("vol-attaching", "in-use", ec2_volume_attachment("vol-attaching", "i-1", "attaching"), tags),
-      ec2_volume("vol-detaching", "in-use", ec2_volume_attachment("vol-detaching", "i-1", "detaching"), tags),
-      ec2_volume("vol-busy", "in-use", ec2_volume_attachment("vol-busy", "i-1", "busy"), tags),
+      ec2_volume("vol-unused", "available", "", t),
+      ec2_volume("vol-attached", "in-use", ec2_volume_attachment("vol-attached", "i-1", "attached"), t),
+      ec2_volume("vol-attaching", "in-use", ec2_volume_attachment("vol-attaching", "i-1", "attaching"), t),
+      ec2_volume("vol-detaching", "in-use", ec2_volume_attachment("vol-detaching", "i-1", "detaching"), t),
+      ec2_volume("vol-busy", "in-use", ec2_volume_attachment("vol-busy", "i-1", "busy"), t),
       ec2_volume("vol-available-attaching", "available",
-                 ec2_volume_attachment("vol-available-attaching", "i-1", "attaching"), tags),
-      ec2_volume("vol-service", "in-use", ec2_volume_attachment("vol-service", "", "attached", kServiceAttachment),
-                 tags),
-      ec2_volume("vol-managed", "available", "", kManaged + tags),
-      ec2_volume("vol-creating", "creating", "", tags),
-      ec2_volume("vol-deleting", "deleting", "", tags),
-      ec2_volume("vol-error", "error", "", tags),
+                 ec2_volume_attachment("vol-available-attaching", "i-1", "attaching"), t),
+      ec2_volume("vol-service", "in-use", ec2_volume_attachment("vol-service", "", "attached", kAssociatedResource), t),
+      ec2_volume("vol-owning", "in-use", ec2_volume_attachment("vol-owning", "", "attached", kOwningService), t),
+      ec2_volume("vol-managed", "available", "", kManaged + t),
+      ec2_volume("vol-creating", "creating", "", t),
+      ec2_volume("vol-deleting", "deleting", "", t),
+      ec2_volume("vol-error", "error", "", t),
+      replaced(ec2_volume("vol-new", "available", "", t), "2024-01-01T00:00:00.000Z", kYesterday),
+      ec2_volume("vol-pv", "available", "", tag_set(with_pv)),
       // No state at all: nothing to judge by.
-      "<volumeId>vol-stateless</volumeId><size>8</size>" + tags,
+      "<volumeId>vol-stateless</volumeId><size>8</size>" + t,
   };
 }
 
+const std::vector<std::string> kEveryVolume{
+    "vol-unused",  "vol-attached", "vol-attaching", "vol-detaching", "vol-busy",     "vol-available-attaching",
+    "vol-service", "vol-owning",   "vol-managed",   "vol-creating",  "vol-deleting", "vol-error",
+    "vol-new",     "vol-pv"};
+
 TEST(DeleteAdvice, UnattachedVolumeIsOneNothingHolds) {
+  testing::ProofRun proof("tests/core/providers/aws/proof/aws_ebs_unattached.proof.md");
   FakeAws fake;
   fake.on_action("ec2", "DescribeVolumes",
-                 testing::ec2_set_xml("DescribeVolumes", "volumeSet", volumes_in_every_use("")));
+                 testing::ec2_set_xml("DescribeVolumes", "volumeSet", volumes_in_every_use({})));
   auto result = scan_ebs_volumes(fake_scanner(fake));
+  proof.judge(result, kEveryVolume);
   ASSERT_EQ(result.found.size(), 1u);
   expect_delete_only_for(result.found, "vol-unused");
   EXPECT_EQ(unjudged_requests(result), std::set<std::string>{"vol-stateless status"});
 }
 
-TEST(DeleteAdvice, EksOrphanVolumeIsOneNothingHolds) {
+TEST(DeleteAdvice, EksOrphanVolumeIsForReviewWhenItBacksAPersistentVolume) {
+  testing::ProofRun proof("tests/core/providers/aws/proof/aws_eks_orphan_pv.proof.md");
   FakeAws fake;
-  const std::string tags =
-      "<tagSet><item><key>kubernetes.io/created-for/pv/name</key><value>pvc-1</value></item></tagSet>";
   fake.on_action("ec2", "DescribeVolumes",
-                 testing::ec2_set_xml("DescribeVolumes", "volumeSet", volumes_in_every_use(tags)));
+                 testing::ec2_set_xml("DescribeVolumes", "volumeSet",
+                                      volumes_in_every_use({{"kubernetes.io/cluster/prod", "owned"}})));
   auto result = scan_eks_orphan_pv_volumes(fake_scanner(fake));
-  ASSERT_EQ(result.found.size(), 1u);
+  proof.judge(result, kEveryVolume);
   expect_delete_only_for(result.found, "vol-unused");
+  std::map<std::string, std::string> advice;
+  for (const auto& f : result.found) advice[f.id] = f.action_type;
+  // Reported once, by this check alone, and for review: EC2 cannot prove its claim gone.
+  EXPECT_EQ(advice, (std::map<std::string, std::string>{{"vol-unused", "DELETE"}, {"vol-pv", "REVIEW"}}));
   EXPECT_EQ(unjudged_requests(result), std::set<std::string>{"vol-stateless status"});
 }
 
-TEST(DeleteAdvice, UnderusedVolumeIsSettledOnAnInstanceAndMeasured) {
+TEST(DeleteAdvice, UnderusedAttachedVolumeIsForReviewOnly) {
   using testing::ec2_volume;
   using testing::ec2_volume_attachment;
   FakeAws fake;
@@ -108,121 +142,259 @@ TEST(DeleteAdvice, UnderusedVolumeIsSettledOnAnInstanceAndMeasured) {
       "ec2", "DescribeVolumes",
       testing::ec2_set_xml(
           "DescribeVolumes", "volumeSet",
-          {ec2_volume("vol-unused", "in-use", ec2_volume_attachment("vol-unused", "i-1", "attached")),
+          {ec2_volume("vol-quiet", "in-use", ec2_volume_attachment("vol-quiet", "i-1", "attached")),
            ec2_volume("vol-attaching", "in-use", ec2_volume_attachment("vol-attaching", "i-1", "attaching")),
-           ec2_volume("vol-detaching", "in-use", ec2_volume_attachment("vol-detaching", "i-1", "detaching")),
-           ec2_volume("vol-busy", "in-use", ec2_volume_attachment("vol-busy", "i-1", "busy")),
-           ec2_volume("vol-service", "in-use",
-                      ec2_volume_attachment("vol-service", "", "attached", kServiceAttachment)),
            ec2_volume("vol-managed", "in-use", ec2_volume_attachment("vol-managed", "i-1", "attached"), kManaged),
            // Attached minutes ago: CloudWatch has nothing for it yet.
            ec2_volume("vol-new", "in-use", ec2_volume_attachment("vol-new", "i-1", "attached"))}));
   answer_metrics(fake, 3.0, {"vol-new"});
   auto result = scan_underutilized_ebs(fake_scanner(fake));
+  // Attached to an instance is itself a use: the low figures are a signal, never a proof.
   ASSERT_EQ(result.found.size(), 1u);
-  expect_delete_only_for(result.found, "vol-unused");
+  EXPECT_EQ(result.found[0].id, "vol-quiet");
+  EXPECT_EQ(result.found[0].action_type, "REVIEW");
+  EXPECT_EQ(result.found[0].details, "Low IOPS (Attached but Idle, 100GB)");
   EXPECT_EQ(unjudged_requests(result), std::set<std::string>{"vol-new VolumeReadOps, VolumeWriteOps"});
+}
+
+// The block device mapping of one snapshot, in EC2's layout.
+std::string ebs_mapping(const std::string& snapshot, const char* set = "blockDeviceMappingSet") {
+  return std::string("<") + set + "><item><deviceName>/dev/xvdb</deviceName><ebs><snapshotId>" + snapshot +
+         "</snapshotId></ebs></item></" + set + ">";
+}
+
+// One launch template with one version whose data is `data`, and every version of it.
+void script_template(FakeAws& fake, const std::string& data) {
+  fake.on_action("ec2", "DescribeLaunchTemplates",
+                 testing::ec2_set_xml("DescribeLaunchTemplates", "launchTemplates",
+                                      {"<launchTemplateId>lt-0pinned</launchTemplateId><launchTemplateName>pinned"
+                                       "</launchTemplateName><createTime>2023-01-01T00:00:00.000Z</createTime>"
+                                       "<defaultVersionNumber>2</defaultVersionNumber>"
+                                       "<latestVersionNumber>2</latestVersionNumber>"}));
+  fake.on_action("ec2", "DescribeLaunchTemplateVersions", [data](const FakeAwsCall& call) {
+    // Version 1, the one a group pins, names the resource; the default version 2 does not.
+    EXPECT_EQ(param(call, "LaunchTemplateId"), "lt-0pinned");
+    return FakeResponse::text(
+        200, testing::ec2_set_xml("DescribeLaunchTemplateVersions", "launchTemplateVersionSet",
+                                  {"<launchTemplateId>lt-0pinned</launchTemplateId><versionNumber>1</versionNumber>"
+                                   "<defaultVersion>false</defaultVersion><launchTemplateData>" +
+                                       data + "</launchTemplateData>",
+                                   "<launchTemplateId>lt-0pinned</launchTemplateId><versionNumber>2</versionNumber>"
+                                   "<defaultVersion>true</defaultVersion><launchTemplateData><instanceType>t3.micro"
+                                   "</instanceType></launchTemplateData>"}));
+  });
+}
+
+// An EC2 Fleet whose override, and a Spot Fleet whose launch specification, hold these members.
+void script_fleets(FakeAws& fake, const std::string& fleet_override, const std::string& spot_specification) {
+  fake.on_action("ec2", "DescribeFleets",
+                 testing::ec2_set_xml("DescribeFleets", "fleetSet",
+                                      {"<fleetId>fleet-0a</fleetId><fleetState>active</fleetState><type>maintain"
+                                       "</type><launchTemplateConfigs><item><launchTemplateSpecification>"
+                                       "<launchTemplateId>lt-0pinned</launchTemplateId><version>1</version>"
+                                       "</launchTemplateSpecification><overrides><item><instanceType>m5.large"
+                                       "</instanceType>" +
+                                       fleet_override + "</item></overrides></item></launchTemplateConfigs>"}));
+  fake.on_action(
+      "ec2", "DescribeSpotFleetRequests",
+      testing::ec2_set_xml("DescribeSpotFleetRequests", "spotFleetRequestConfigSet",
+                           {"<spotFleetRequestId>sfr-0a</spotFleetRequestId><spotFleetRequestState>active"
+                            "</spotFleetRequestState><spotFleetRequestConfig><iamFleetRole>arn:aws:iam::"
+                            "111122223333:role/fleet</iamFleetRole><targetCapacity>1</targetCapacity>"
+                            "<launchSpecifications><item><instanceType>m5.large</instanceType>" +
+                            spot_specification + "</item></launchSpecifications></spotFleetRequestConfig>"}));
+}
+
+// A launch configuration with these members, in Auto Scaling's layout.
+std::string launch_configuration_xml(const std::string& members) {
+  return "<DescribeLaunchConfigurationsResponse xmlns=\"http://autoscaling.amazonaws.com/doc/2011-01-01/\">"
+         "<DescribeLaunchConfigurationsResult><LaunchConfigurations><member><LaunchConfigurationName>lc-1"
+         "</LaunchConfigurationName><ImageId>ami-launch-configuration</ImageId><InstanceType>t3.micro</InstanceType>" +
+         members +
+         "<CreatedTime>2023-01-01T00:00:00.000Z</CreatedTime></member></LaunchConfigurations>"
+         "</DescribeLaunchConfigurationsResult><ResponseMetadata><RequestId>r</RequestId></ResponseMetadata>"
+         "</DescribeLaunchConfigurationsResponse>";
 }
 
 TEST(DeleteAdvice, OldSnapshotIsCompletedAndBacksNothing) {
   using testing::ec2_snapshot;
+  testing::ProofRun proof("tests/core/providers/aws/proof/aws_snapshot_old.proof.md");
   FakeAws fake;
-  const std::string old = "2020-01-01T00:00:00.000Z";
+  script_quiet_companions(fake);
   fake.on_action("ec2", "DescribeImages",
                  testing::ec2_set_xml("DescribeImages", "imagesSet",
-                                      {testing::ec2_image("ami-1", old, "available", false,
-                                                          "<blockDeviceMapping><item><deviceName>/dev/xvda</deviceName>"
-                                                          "<ebs><snapshotId>snap-image</snapshotId></ebs></item>"
-                                                          "</blockDeviceMapping>")}));
+                                      {testing::ec2_image("ami-1", kOld, "available", false,
+                                                          ebs_mapping("snap-image", "blockDeviceMapping"))}));
+  script_template(fake, ebs_mapping("snap-template"));
+  script_fleets(fake, ebs_mapping("snap-fleet"), ebs_mapping("snap-spot-fleet", "blockDeviceMapping"));
+  fake.on_action("autoscaling", "DescribeLaunchConfigurations",
+                 launch_configuration_xml("<BlockDeviceMappings><member><DeviceName>/dev/xvdb</DeviceName><Ebs>"
+                                          "<SnapshotId>snap-launch-configuration</SnapshotId></Ebs></member>"
+                                          "</BlockDeviceMappings>"));
+  fake.on_action("ec2", "DescribeLockedSnapshots",
+                 testing::ec2_set_xml("DescribeLockedSnapshots", "snapshotSet",
+                                      {"<ownerId>111122223333</ownerId><snapshotId>snap-locked</snapshotId>"
+                                       "<lockState>governance</lockState><lockDuration>30</lockDuration>",
+                                       "<ownerId>111122223333</ownerId><snapshotId>snap-unused</snapshotId>"
+                                       "<lockState>expired</lockState>"}));
+  fake.on_action("ec2", "DescribeFastSnapshotRestores",
+                 testing::ec2_set_xml("DescribeFastSnapshotRestores", "fastSnapshotRestoreSet",
+                                      {"<snapshotId>snap-fast-restore</snapshotId><availabilityZone>us-east-1a"
+                                       "</availabilityZone><state>enabled</state><ownerId>111122223333</ownerId>"}));
   fake.on_action(
       "ec2", "DescribeSnapshots",
       testing::ec2_set_xml(
           "DescribeSnapshots", "snapshotSet",
-          {ec2_snapshot("snap-unused", old, "completed"), ec2_snapshot("snap-image", old, "completed"),
-           ec2_snapshot("snap-pending", old, "pending"), ec2_snapshot("snap-recovering", old, "recovering"),
-           ec2_snapshot("snap-recoverable", old, "recoverable"), ec2_snapshot("snap-error", old, "error"),
+          {ec2_snapshot("snap-unused", kOld, "completed"), ec2_snapshot("snap-image", kOld, "completed"),
+           ec2_snapshot("snap-template", kOld, "completed"), ec2_snapshot("snap-fleet", kOld, "completed"),
+           ec2_snapshot("snap-spot-fleet", kOld, "completed"),
+           ec2_snapshot("snap-launch-configuration", kOld, "completed"), ec2_snapshot("snap-locked", kOld, "completed"),
+           ec2_snapshot("snap-fast-restore", kOld, "completed"), ec2_snapshot("snap-new", kYesterday, "completed"),
+           ec2_snapshot("snap-pending", kOld, "pending"), ec2_snapshot("snap-recovering", kOld, "recovering"),
+           ec2_snapshot("snap-error", kOld, "error"),
            // Restored from the archive until next week: someone is using it.
-           ec2_snapshot("snap-restored", old, "completed",
+           ec2_snapshot("snap-restored", kOld, "completed",
                         "<storageTier>archive</storageTier><restoreExpiryTime>2024-03-08T00:00:00.000Z"
                         "</restoreExpiryTime>"),
+           replaced(ec2_snapshot("snap-archived", kOld, "completed"), "<storageTier>standard", "<storageTier>archive"),
            // Made by a lifecycle policy, or a backup's recovery point: their retention keeps them.
-           ec2_snapshot("snap-lifecycle", old, "completed", kLifecyclePolicyTags),
-           ec2_snapshot("snap-backup", old, "completed", kBackupTags),
-           "<snapshotId>snap-stateless</snapshotId><startTime>" + old + "</startTime><volumeSize>8</volumeSize>"}));
+           ec2_snapshot("snap-lifecycle", kOld, "completed", kLifecyclePolicyTags),
+           ec2_snapshot("snap-backup", kOld, "completed", kBackupTags),
+           "<snapshotId>snap-stateless</snapshotId><startTime>" + kOld + "</startTime><volumeSize>8</volumeSize>"}));
   auto result = scan_snapshots(fake_scanner(fake), 30);
-  ASSERT_EQ(result.found.size(), 1u);
+  proof.judge(result, {"snap-unused", "snap-image", "snap-template", "snap-fleet", "snap-spot-fleet",
+                       "snap-launch-configuration", "snap-locked", "snap-fast-restore", "snap-new", "snap-pending",
+                       "snap-restored", "snap-archived", "snap-lifecycle", "snap-backup"});
   expect_delete_only_for(result.found, "snap-unused");
   EXPECT_EQ(unjudged_requests(result), std::set<std::string>{"snap-stateless status"});
 }
 
-TEST(DeleteAdvice, UnusedElasticIpIsAssociatedWithNothing) {
+TEST(DeleteAdvice, UnusedElasticIpIsAssociatedWithNothingOrWithAnInstanceStoppedLongAgo) {
   using testing::ec2_address;
+  testing::ProofRun proof("tests/core/providers/aws/proof/aws_eip_unused.proof.md");
   FakeAws fake;
+  script_quiet_companions(fake);
+  auto on = [](const std::string& instance) {
+    return "<instanceId>" + instance + "</instanceId><associationId>eipassoc-" + instance +
+           "</associationId><networkInterfaceId>eni-" + instance + "</networkInterfaceId>";
+  };
   fake.on_action(
       "ec2", "DescribeAddresses",
       testing::ec2_set_xml(
           "DescribeAddresses", "addressesSet",
-          {ec2_address("192.0.2.1"),
-           ec2_address("192.0.2.2",
-                       "<instanceId>i-running</instanceId><associationId>eipassoc-2</associationId>"
-                       "<networkInterfaceId>eni-2</networkInterfaceId>"),
-           ec2_address("192.0.2.3", "<instanceId>i-pending</instanceId><associationId>eipassoc-3</associationId>"),
-           ec2_address("192.0.2.4", "<instanceId>i-stopping</instanceId><associationId>eipassoc-4</associationId>"),
+          {ec2_address("192.0.2.1"), ec2_address("192.0.2.2", on("i-running")),
            // A NAT gateway's or a load balancer's address: an interface, no instance.
-           ec2_address("192.0.2.5",
-                       "<associationId>eipassoc-5</associationId>"
+           ec2_address("192.0.2.3", "<associationId>eipassoc-3</associationId>"),
+           ec2_address("192.0.2.4",
                        "<networkInterfaceId>eni-nat</networkInterfaceId>"
                        "<networkInterfaceOwnerId>111122223333</networkInterfaceOwnerId>"
                        "<privateIpAddress>10.0.1.9</privateIpAddress>"),
-           ec2_address("192.0.2.6", "<serviceManaged>alb</serviceManaged>")}));
+           ec2_address("192.0.2.5", "<serviceManaged>alb</serviceManaged>"), ec2_address("192.0.2.6", on("i-pending")),
+           ec2_address("192.0.2.7", on("i-stopped-lately")), ec2_address("192.0.2.8", on("i-hibernated")),
+           ec2_address("192.0.2.9", on("i-stopped-long")), ec2_address("192.0.2.10", on("i-stopped-unsaid"))}));
+  auto instance = [](const std::string& id, const std::string& state, const std::string& more = "") {
+    return "<item><instanceId>" + id + "</instanceId><imageId>ami-1</imageId><instanceState><code>80</code><name>" +
+           state + "</name></instanceState><launchTime>2023-01-01T00:00:00.000Z</launchTime>" + more + "</item>";
+  };
   fake.on_action(
       "ec2", "DescribeInstances",
-      testing::ec2_instance_states_xml(
-          {{"i-running", "running", "ami-1"}, {"i-pending", "pending", "ami-1"}, {"i-stopping", "stopping", "ami-1"}}));
-  auto found = scan_elastic_ips(fake_scanner(fake));
-  ASSERT_EQ(found.size(), 1u);
-  expect_delete_only_for(found, "192.0.2.1");
+      "<DescribeInstancesResponse><reservationSet><item><instancesSet>" + instance("i-running", "running") +
+          instance("i-pending", "pending") +
+          instance("i-stopped-lately", "stopped", "<reason>User initiated (2024-02-28 09:00:00 GMT)</reason>") +
+          instance("i-hibernated", "stopped",
+                   "<reason>User initiated (2023-06-02 10:00:00 GMT)</reason><stateReason><code>"
+                   "Client.UserInitiatedHibernate</code><message>Client.UserInitiatedHibernate: User initiated "
+                   "hibernate</message></stateReason>") +
+          instance("i-stopped-long", "stopped", "<reason>User initiated (2023-06-02 10:00:00 GMT)</reason>") +
+          instance("i-stopped-unsaid", "stopped", "<reason/>") +
+          "</instancesSet></item></reservationSet></DescribeInstancesResponse>");
+  auto result = scan_elastic_ips(fake_scanner(fake));
+  proof.judge(result,
+              {"192.0.2.1", "192.0.2.2", "192.0.2.3", "192.0.2.4", "192.0.2.5", "192.0.2.6", "192.0.2.7", "192.0.2.8"});
+  std::map<std::string, std::string> advice;
+  for (const auto& f : result.found) advice[f.id] = f.action_type + " " + f.details;
+  EXPECT_EQ(advice, (std::map<std::string, std::string>{{"192.0.2.1", "DELETE Unattached"},
+                                                        {"192.0.2.7", "REVIEW Attached to Stopped Instance"},
+                                                        {"192.0.2.8", "REVIEW Attached to Stopped Instance"},
+                                                        {"192.0.2.9", "DELETE Attached to Stopped Instance"},
+                                                        {"192.0.2.10", "REVIEW Attached to Stopped Instance"}}));
 }
 
-TEST(DeleteAdvice, IdleInstanceIsRunningUnmanagedAndMeasured) {
+TEST(DeleteAdvice, IdleInstanceIsRunningUnmanagedSettledAndMeasured) {
+  testing::ProofRun proof("tests/core/providers/aws/proof/aws_ec2_idle.proof.md");
   FakeAws fake;
-  auto instance = [](const std::string& id, const std::string& state, const std::string& more = "") {
-    return "<instanceId>" + id + "</instanceId><imageId>ami-1</imageId><instanceState><code>16</code><name>" + state +
-           "</name></instanceState><instanceType>m5.large</instanceType>" + more;
+  script_quiet_companions(fake);
+  auto instance = [](const std::string& id, const std::string& state, const std::string& more = "",
+                     const std::string& launched = "2023-06-01T00:00:00.000Z") {
+    return "<item><instanceId>" + id + "</instanceId><imageId>ami-1</imageId><instanceState><code>16</code><name>" +
+           state + "</name></instanceState><instanceType>m5.large</instanceType><launchTime>" + launched +
+           "</launchTime>" + more + "</item>";
   };
-  // The tag Auto Scaling or a cluster writes on the instances it runs: the group replaces one deleted.
-  auto group_tag = [](const std::string& key, const std::string& value) {
-    return "<tagSet><item><key>Name</key><value>node</value></item><item><key>" + key + "</key><value>" + value +
-           "</value></item></tagSet>";
-  };
-  fake.on_action("ec2", "DescribeInstances",
-                 "<DescribeInstancesResponse><reservationSet><item><instancesSet><item>" +
-                     instance("i-unused", "running") + "</item><item>" + instance("i-managed", "running", kManaged) +
-                     "</item><item>" + instance("i-new", "running") + "</item><item>" +
-                     instance("i-pending", "pending") + "</item><item>" + instance("i-stopping", "stopping") +
-                     "</item><item>" + instance("i-shutting-down", "shutting-down") + "</item><item>" +
-                     instance("i-group", "running", group_tag("aws:autoscaling:groupName", "web")) + "</item><item>" +
-                     instance("i-eks-node", "running", group_tag("eks:nodegroup-name", "workers")) + "</item><item>" +
-                     instance("i-eks-cluster", "running", group_tag("eks:cluster-name", "prod")) + "</item><item>" +
-                     instance("i-k8s-node", "running", group_tag("kubernetes.io/cluster/prod", "owned")) +
-                     "</item></instancesSet></item></reservationSet></DescribeInstancesResponse>");
-  answer_metrics(fake, 0.5, {"i-new"});
+  auto tag = [](const std::string& key, const std::string& value) { return tag_set({{"Name", "node"}, {key, value}}); };
+  fake.on_action(
+      "ec2", "DescribeInstances",
+      "<DescribeInstancesResponse><reservationSet><item><instancesSet>" + instance("i-unused", "running") +
+          instance("i-managed", "running", kManaged) + instance("i-silent", "running") +
+          instance("i-new", "running", "", kYesterday) + instance("i-pending", "pending") +
+          instance("i-stopping", "stopping") + instance("i-group", "running", tag("aws:autoscaling:groupName", "web")) +
+          instance("i-eks-node", "running", tag("eks:nodegroup-name", "workers")) +
+          instance("i-k8s-node", "running", tag("kubernetes.io/cluster/prod", "owned")) +
+          instance("i-scheduled", "running", "<instanceLifecycle>scheduled</instanceLifecycle>") +
+          instance("i-spot", "running",
+                   "<instanceLifecycle>spot</instanceLifecycle><spotInstanceRequestId>sir-1</spotInstanceRequestId>") +
+          instance("i-reserved", "running", "<capacityReservationId>cr-0a1b</capacityReservationId>") +
+          instance("i-protected", "running") + instance("i-fleet", "running") + instance("i-spot-fleet", "running") +
+          instance("i-busy-cpu", "running") + instance("i-busy-net", "running") +
+          "</instancesSet></item></reservationSet></DescribeInstancesResponse>");
+  fake.on_action("ec2", "DescribeFleets",
+                 testing::ec2_set_xml("DescribeFleets", "fleetSet", {"<fleetId>fleet-0a</fleetId>"}));
+  fake.on_action("ec2", "DescribeFleetInstances",
+                 "<DescribeFleetInstancesResponse><requestId>r</requestId><fleetId>fleet-0a</fleetId>"
+                 "<activeInstanceSet><item><instanceId>i-fleet</instanceId><instanceType>m5.large</instanceType>"
+                 "</item></activeInstanceSet></DescribeFleetInstancesResponse>");
+  fake.on_action("ec2", "DescribeSpotFleetRequests",
+                 testing::ec2_set_xml("DescribeSpotFleetRequests", "spotFleetRequestConfigSet",
+                                      {"<spotFleetRequestId>sfr-0a</spotFleetRequestId>"}));
+  fake.on_action("ec2", "DescribeSpotFleetInstances",
+                 "<DescribeSpotFleetInstancesResponse><requestId>r</requestId><spotFleetRequestId>sfr-0a"
+                 "</spotFleetRequestId><activeInstanceSet><item><instanceId>i-spot-fleet</instanceId>"
+                 "</item></activeInstanceSet></DescribeSpotFleetInstancesResponse>");
+  fake.on_action("ec2", "DescribeInstanceAttribute", [](const FakeAwsCall& call) {
+    const std::string id = param(call, "InstanceId");
+    return FakeResponse::text(200, "<DescribeInstanceAttributeResponse><instanceId>" + id +
+                                       "</instanceId><disableApiTermination><value>" +
+                                       (id == "i-protected" ? "true" : "false") +
+                                       "</value></disableApiTermination></DescribeInstanceAttributeResponse>");
+  });
+  fake.on_action("monitoring", "GetMetricStatistics", [](const FakeAwsCall& call) {
+    const std::string id = param(call, "Dimensions.member.1.Value");
+    const bool cpu = param(call, "MetricName") == "CPUUtilization";
+    if (id == "i-silent") return datapoints_as_asked(call, {});
+    if (id == "i-busy-cpu" && cpu) return datapoints_as_asked(call, {45.0});
+    if (id == "i-busy-net" && !cpu) return datapoints_as_asked(call, {9e9});
+    return datapoints_as_asked(call, {cpu ? 0.5 : 1000.0});
+  });
   auto result = scan_idle_instances(fake_scanner(fake));
-  ASSERT_EQ(result.found.size(), 1u);
+  proof.judge(result, {"i-unused", "i-managed", "i-new", "i-pending", "i-group", "i-scheduled", "i-spot", "i-reserved",
+                       "i-protected", "i-fleet", "i-spot-fleet", "i-busy-cpu", "i-busy-net"});
   expect_delete_only_for(result.found, "i-unused");
-  // Launched minutes ago: no datapoint yet, so not idle but unknown.
-  EXPECT_EQ(unjudged_requests(result), std::set<std::string>{"i-new CPUUtilization, NetworkIn"});
+  // No datapoint yet: not idle but unknown.
+  EXPECT_EQ(unjudged_requests(result), std::set<std::string>{"i-silent CPUUtilization, NetworkIn"});
 }
 
 // A DescribeDBInstances entry; RDS writes both replica lists, empty when there are none.
-std::string db(const std::string& id, const std::string& status, const std::string& more = "") {
+std::string db(const std::string& id, const std::string& status, const std::string& more = "",
+               const std::string& created = "2023-01-01T00:00:00.000Z") {
   std::string xml = "<DBInstanceIdentifier>" + id +
                     "</DBInstanceIdentifier><DBInstanceClass>db.t3.micro</DBInstanceClass>"
                     "<Engine>postgres</Engine><DBInstanceStatus>" +
                     status + "</DBInstanceStatus><AllocatedStorage>20</AllocatedStorage><MultiAZ>false</MultiAZ>";
   for (const char* list : {"ReadReplicaDBInstanceIdentifiers", "ReadReplicaDBClusterIdentifiers"})
     if (more.find(std::string("<") + list + ">") == std::string::npos) xml += std::string("<") + list + "/>";
-  return xml + "<DeletionProtection>false</DeletionProtection>" + more;
+  return xml + "<InstanceCreateTime>" + created + "</InstanceCreateTime>" +
+         (more.find("<DeletionProtection>") == std::string::npos ? "<DeletionProtection>false</DeletionProtection>"
+                                                                 : "") +
+         more;
 }
 
 // Databases tied to others by replication or a cluster, in the given status.
@@ -242,95 +414,136 @@ std::vector<std::string> replicating_databases(const std::string& status) {
   };
 }
 
-TEST(DeleteAdvice, StoppedDatabaseIsSettledAndStandsAlone) {
+TEST(DeleteAdvice, StoppedDatabaseIsOnlyForReviewSinceRdsStartsItAgain) {
   FakeAws fake;
   auto dbs = replicating_databases("stopped");
-  for (const char* status : {"stopping", "starting", "available", "backing-up", "modifying"})
+  for (const char* status : {"stopping", "starting", "available"})
     dbs.push_back(db(std::string("db-") + status, status));
-  dbs.push_back(db("db-unused", "stopped"));
+  dbs.push_back(db("db-stopped", "stopped", "<AutomaticRestartTime>2024-03-05T10:00:00.000Z</AutomaticRestartTime>"));
   fake.on_action("rds", "DescribeDBInstances", testing::rds_instances_xml(dbs));
-  auto found = scan_stopped_rds_instances(fake_scanner(fake));
+  auto found = scan_stopped_rds_instances(fake_scanner(fake)).found;
+  // "The time when a stopped DB instance is restarted automatically": paused, not settled.
   ASSERT_EQ(found.size(), 1u);
-  expect_delete_only_for(found, "db-unused");
+  EXPECT_EQ(found[0].id, "db-stopped");
+  EXPECT_EQ(found[0].action_type, "REVIEW");
+  EXPECT_EQ(found[0].details, "Stopped Instance (20 GB)");
 }
 
-TEST(DeleteAdvice, IdleDatabaseIsAvailableStandsAloneAndIsMeasured) {
+TEST(DeleteAdvice, IdleDatabaseIsAvailableUnprotectedStandsAloneAndIsMeasured) {
+  testing::ProofRun proof("tests/core/providers/aws/proof/aws_rds_idle.proof.md");
   FakeAws fake;
   auto dbs = replicating_databases("available");
-  for (const char* status : {"backing-up", "modifying", "stopping", "upgrading", "rebooting"})
+  for (const char* status : {"backing-up", "modifying", "upgrading"})
     dbs.push_back(db(std::string("db-") + status, status));
   dbs.push_back(db("db-unused", "available"));
-  dbs.push_back(db("db-new", "available"));
+  dbs.push_back(db("db-silent", "available"));
+  dbs.push_back(db("db-busy", "available"));
+  dbs.push_back(db("db-new", "available", "", kYesterday));
+  dbs.push_back(db("db-protected", "available", "<DeletionProtection>true</DeletionProtection>"));
   fake.on_action("rds", "DescribeDBInstances", testing::rds_instances_xml(dbs));
-  answer_metrics(fake, 0.0, {"db-new"});
+  fake.on_action("monitoring", "GetMetricStatistics", [](const FakeAwsCall& call) {
+    const std::string id = param(call, "Dimensions.member.1.Value");
+    if (id == "db-silent") return datapoints_as_asked(call, {});
+    return datapoints_as_asked(call, {id == "db-busy" ? 3.0 : 0.0});
+  });
   auto result = scan_idle_rds(fake_scanner(fake));
-  ASSERT_EQ(result.found.size(), 1u);
+  proof.judge(result, {"db-unused", "db-source", "db-aurora-source", "db-replica", "db-cluster-replica",
+                       "db-cluster-member", "db-backing-up", "db-busy", "db-new", "db-protected"});
   expect_delete_only_for(result.found, "db-unused");
-  EXPECT_EQ(unjudged_requests(result), std::set<std::string>{"db-new DatabaseConnections"});
+  EXPECT_EQ(unjudged_requests(result), std::set<std::string>{"db-silent DatabaseConnections"});
 }
 
-TEST(DeleteAdvice, IdleNatGatewayIsSettledUninspectedAndMeasured) {
+TEST(DeleteAdvice, IdleNatGatewayIsSettledUnroutedUnconnectedAndQuietEveryWay) {
   using testing::ec2_nat_gateway;
+  testing::ProofRun proof("tests/core/providers/aws/proof/aws_nat_idle.proof.md");
   FakeAws fake;
-  fake.on_action("ec2", "DescribeNatGateways",
-                 testing::ec2_set_xml(
-                     "DescribeNatGateways", "natGatewaySet",
-                     {ec2_nat_gateway("nat-unused", "available", "succeeded"),
-                      ec2_nat_gateway("nat-pending", "pending", "succeeded"),
-                      ec2_nat_gateway("nat-deleting", "deleting", "succeeded"),
-                      ec2_nat_gateway("nat-assigning", "available", "assigning"),
-                      ec2_nat_gateway("nat-associating", "available", "associating"),
-                      ec2_nat_gateway("nat-disassociating", "available", "disassociating"),
-                      ec2_nat_gateway("nat-unassigning", "available", "unassigning"),
-                      ec2_nat_gateway("nat-inspected", "available", "succeeded",
-                                      "<attachedApplianceSet><item><type>network-firewall-proxy</type><applianceArn>"
-                                      "arn:aws:network-firewall:us-east-1:111122223333:firewall/f</applianceArn>"
-                                      "<attachmentState>attached</attachmentState></item></attachedApplianceSet>"),
-                      ec2_nat_gateway("nat-new", "available", "succeeded"),
-                      // Its subnet downloads: little goes out, much comes back.
-                      ec2_nat_gateway("nat-downloading", "available", "succeeded")}));
+  const std::vector<std::string> measured{"nat-0unused",  "nat-0routed",      "nat-0connected", "nat-0busy-out",
+                                          "nat-0busy-in", "nat-0busy-source", "nat-0busy-back", "nat-0silent"};
+  std::vector<std::string> gateways;
+  for (const auto& id : measured) gateways.push_back(ec2_nat_gateway(id, "available", "succeeded"));
+  for (auto [id, state] : {std::pair{"nat-0pending", "pending"}, std::pair{"nat-0deleting", "deleting"}})
+    gateways.push_back(ec2_nat_gateway(id, state, "succeeded"));
+  gateways.push_back(ec2_nat_gateway("nat-0assigning", "available", "assigning"));
+  gateways.push_back(
+      replaced(ec2_nat_gateway("nat-0new", "available", "succeeded"), "2024-01-01T00:00:00.000Z", kYesterday));
+  gateways.push_back(ec2_nat_gateway("nat-0inspected", "available", "succeeded",
+                                     "<attachedApplianceSet><item><type>network-firewall-proxy</type><applianceArn>"
+                                     "arn:aws:network-firewall:us-east-1:111122223333:firewall/f</applianceArn>"
+                                     "<attachmentState>attached</attachmentState></item></attachedApplianceSet>"));
+  fake.on_action("ec2", "DescribeNatGateways", testing::ec2_set_xml("DescribeNatGateways", "natGatewaySet", gateways));
+  fake.on_action("ec2", "DescribeRouteTables",
+                 testing::ec2_set_xml("DescribeRouteTables", "routeTableSet",
+                                      {"<routeTableId>rtb-0private</routeTableId><vpcId>vpc-1</vpcId><routeSet>"
+                                       "<item><destinationCidrBlock>10.0.0.0/16</destinationCidrBlock><gatewayId>local"
+                                       "</gatewayId><state>active</state><origin>CreateRouteTable</origin></item>"
+                                       "<item><destinationCidrBlock>0.0.0.0/0</destinationCidrBlock><natGatewayId>"
+                                       "nat-0routed</natGatewayId><state>active</state><origin>CreateRoute</origin>"
+                                       "</item></routeSet><associationSet/><tagSet/><ownerId>111122223333</ownerId>"}));
+  // A gateway moving 13 GB a day in 1-minute bursts of at most a few MB: only the Sum shows it.
   fake.on_action("monitoring", "GetMetricStatistics", [](const FakeAwsCall& call) {
     const std::string gateway = param(call, "Dimensions.member.1.Value");
-    if (gateway == "nat-new") return FakeResponse::text(200, testing::metric_statistics_xml({}));
-    const bool back = param(call, "MetricName") == "BytesInFromDestination";
-    return FakeResponse::text(200, testing::metric_datapoints_xml(
-                                       "Maximum", "Bytes", {back && gateway == "nat-downloading" ? 8.0e8 : 1000.0}));
+    const std::string metric = param(call, "MetricName");
+    if (gateway == "nat-0silent") return datapoints_as_asked(call, {});
+    if (metric == "ActiveConnectionCount") return datapoints_as_asked(call, {gateway == "nat-0connected" ? 2.0 : 0.0});
+    const bool busy = (gateway == "nat-0busy-out" && metric == "BytesOutToDestination") ||
+                      (gateway == "nat-0busy-in" && metric == "BytesInFromDestination") ||
+                      (gateway == "nat-0busy-source" && metric == "BytesInFromSource") ||
+                      (gateway == "nat-0busy-back" && metric == "BytesOutToSource");
+    return datapoints_as_asked(call, busy ? std::vector<double>(7, 1.3e10) : std::vector<double>(7, 1000.0));
   });
   auto result = scan_idle_nat_gateways(fake_scanner(fake));
-  ASSERT_EQ(result.found.size(), 1u);
-  expect_delete_only_for(result.found, "nat-unused");
-  EXPECT_EQ(unjudged_requests(result), std::set<std::string>{"nat-new BytesOutToDestination, BytesInFromDestination"});
+  proof.judge(result,
+              {"nat-0unused", "nat-0routed", "nat-0connected", "nat-0busy-out", "nat-0busy-in", "nat-0busy-source",
+               "nat-0busy-back", "nat-0pending", "nat-0assigning", "nat-0new", "nat-0inspected"});
+  std::map<std::string, std::string> advice;
+  for (const auto& f : result.found) advice[f.id] = f.action_type + " " + f.details;
+  EXPECT_EQ(advice, (std::map<std::string, std::string>{{"nat-0unused", "DELETE Idle Traffic (Max 0.01 MB)"},
+                                                        {"nat-0routed", "REVIEW Idle Traffic (Max 0.01 MB)"}}));
+  EXPECT_EQ(unjudged_requests(result),
+            std::set<std::string>{"nat-0silent ActiveConnectionCount, BytesOutToDestination, BytesInFromDestination, "
+                                  "BytesInFromSource, BytesOutToSource"});
+  for (const auto& call : fake.calls("GetMetricStatistics"))
+    EXPECT_EQ(param(call, "Statistics.member.1"),
+              param(call, "MetricName") == "ActiveConnectionCount" ? "Maximum" : "Sum");
 }
 
 TEST(DeleteAdvice, OldImageIsOneNothingLaunchesOrMayLaunch) {
   using testing::ec2_image;
+  testing::ProofRun proof("tests/core/providers/aws/proof/aws_ami_old.proof.md");
   FakeAws fake;
-  const std::string old = "2020-01-01T00:00:00.000Z";
+  script_quiet_companions(fake);
   fake.on_action("ec2", "DescribeInstances", testing::ec2_instance_states_xml({{"i-1", "stopped", "ami-instance"}}));
-  fake.on_action("ec2", "DescribeLaunchTemplateVersions", [](const FakeAwsCall& call) {
-    // The default version on the first page, the latest of another template on the second.
-    if (param(call, "NextToken") == "<absent>")
-      return FakeResponse::text(200, testing::ec2_launch_template_versions_xml({"ami-template-default"}, "lt-2"));
-    return FakeResponse::text(200, testing::ec2_launch_template_versions_xml({"ami-template-latest"}));
-  });
-  // An Auto Scaling group's launch configuration, on the second page.
+  script_template(fake, "<imageId>ami-template-pinned</imageId>");
+  script_fleets(fake, "<imageId>ami-fleet</imageId>", "<imageId>ami-spot-fleet</imageId>");
+  // A launch configuration on the second page.
   fake.on_action("autoscaling", "DescribeLaunchConfigurations", [](const FakeAwsCall& call) {
     if (param(call, "NextToken") == "<absent>")
       return FakeResponse::text(200, testing::autoscaling_launch_configurations_xml({}, "lc-page-2"));
-    return FakeResponse::text(200, testing::autoscaling_launch_configurations_xml({"ami-launch-configuration"}));
+    return FakeResponse::text(200, launch_configuration_xml(""));
   });
+  fake.on_action("autoscaling", "DescribeAutoScalingGroups",
+                 "<DescribeAutoScalingGroupsResponse><DescribeAutoScalingGroupsResult><AutoScalingGroups><member>"
+                 "<AutoScalingGroupName>web</AutoScalingGroupName><MixedInstancesPolicy><LaunchTemplate>"
+                 "<LaunchTemplateSpecification><LaunchTemplateId>lt-0pinned</LaunchTemplateId><Version>1</Version>"
+                 "</LaunchTemplateSpecification><Overrides><member><InstanceType>m6g.large</InstanceType>"
+                 "<ImageId>ami-group-override</ImageId></member></Overrides></LaunchTemplate></MixedInstancesPolicy>"
+                 "<MinSize>1</MinSize><MaxSize>2</MaxSize><DesiredCapacity>1</DesiredCapacity></member>"
+                 "</AutoScalingGroups></DescribeAutoScalingGroupsResult></DescribeAutoScalingGroupsResponse>");
   fake.on_action(
       "ec2", "DescribeImages",
-      testing::ec2_set_xml("DescribeImages", "imagesSet",
-                           {ec2_image("ami-unused", old), ec2_image("ami-instance", old),
-                            ec2_image("ami-template-default", old), ec2_image("ami-template-latest", old),
-                            ec2_image("ami-launched-lately", old, "available", false,
-                                      "<lastLaunchedTime>2024-02-20T10:00:00Z</lastLaunchedTime>"),
-                            ec2_image("ami-launch-configuration", old),
-                            ec2_image("ami-lifecycle", old, "available", false, kLifecyclePolicyTags),
-                            ec2_image("ami-backup", old, "available", false, kBackupTags),
-                            ec2_image("ami-pending", old, "pending"), ec2_image("ami-transient", old, "transient"),
-                            ec2_image("ami-public", old, "available", true), ec2_image("ami-shared", old)}));
+      testing::ec2_set_xml(
+          "DescribeImages", "imagesSet",
+          {ec2_image("ami-unused", kOld), ec2_image("ami-instance", kOld), ec2_image("ami-template-pinned", kOld),
+           ec2_image("ami-launch-configuration", kOld), ec2_image("ami-group-override", kOld),
+           ec2_image("ami-fleet", kOld), ec2_image("ami-spot-fleet", kOld), ec2_image("ami-new", kYesterday),
+           ec2_image("ami-launched-lately", kOld, "available", false,
+                     "<lastLaunchedTime>2024-02-20T10:00:00Z</lastLaunchedTime>"),
+           ec2_image("ami-lifecycle", kOld, "available", false, kLifecyclePolicyTags),
+           ec2_image("ami-backup", kOld, "available", false, kBackupTags), ec2_image("ami-pending", kOld, "pending"),
+           ec2_image("ami-transient", kOld, "transient"), ec2_image("ami-public", kOld, "available", true),
+           ec2_image("ami-protected", kOld, "available", false,
+                     "<deregistrationProtection>enabled-with-cooldown</deregistrationProtection>"),
+           ec2_image("ami-shared", kOld)}));
   fake.on_action("ec2", "DescribeImageAttribute", [](const FakeAwsCall& call) {
     const std::string image = param(call, "ImageId");
     return FakeResponse::text(
@@ -338,17 +551,19 @@ TEST(DeleteAdvice, OldImageIsOneNothingLaunchesOrMayLaunch) {
                  image, image == "ami-shared" ? std::vector<std::string>{"444455556666"} : std::vector<std::string>{}));
   });
   auto result = scan_old_amis(fake_scanner(fake));
+  proof.judge(result, {"ami-unused", "ami-instance", "ami-template-pinned", "ami-launch-configuration",
+                       "ami-group-override", "ami-fleet", "ami-spot-fleet", "ami-new", "ami-launched-lately",
+                       "ami-lifecycle", "ami-pending", "ami-public", "ami-protected", "ami-shared"});
   expect_delete_only_for(result.found, "ami-unused");
   std::map<std::string, std::string> advice;
   for (const auto& f : result.found) advice[f.id] = f.action_type;
-  EXPECT_EQ(advice, (std::map<std::string, std::string>{
-                        {"ami-unused", "DELETE"}, {"ami-public", "REVIEW"}, {"ami-shared", "REVIEW"}}));
+  EXPECT_EQ(
+      advice,
+      (std::map<std::string, std::string>{
+          {"ami-unused", "DELETE"}, {"ami-public", "REVIEW"}, {"ami-protected", "REVIEW"}, {"ami-shared", "REVIEW"}}));
   EXPECT_TRUE(result.unjudged.empty());
-  auto templates = fake.calls("DescribeLaunchTemplateVersions");
-  ASSERT_EQ(templates.size(), 2u);
-  EXPECT_EQ(param(templates[0], "LaunchTemplateVersion.1"), "$Latest");
-  EXPECT_EQ(param(templates[0], "LaunchTemplateVersion.2"), "$Default");
   EXPECT_EQ(param(fake.calls("DescribeInstances").at(0), "IncludeManagedResources"), "true");
+  EXPECT_EQ(param(fake.calls("DescribeLaunchTemplates").at(0), "IncludeManagedResources"), "true");
   auto configurations = fake.calls("DescribeLaunchConfigurations");
   ASSERT_EQ(configurations.size(), 2u);
   EXPECT_EQ(param(configurations[0], "MaxRecords"), "100");
@@ -357,13 +572,11 @@ TEST(DeleteAdvice, OldImageIsOneNothingLaunchesOrMayLaunch) {
 
 TEST(DeleteAdvice, OldImagesAreForReviewWhileATemplatePicksItsImageByParameter) {
   FakeAws fake;
+  script_quiet_companions(fake);
   fake.on_action("ec2", "DescribeInstances", testing::ec2_instance_states_xml({}));
-  fake.on_action("ec2", "DescribeLaunchTemplateVersions",
-                 testing::ec2_launch_template_versions_xml({"resolve:ssm:/golden/ami-id"}));
-  fake.on_action("autoscaling", "DescribeLaunchConfigurations", testing::autoscaling_launch_configurations_xml({}));
-  fake.on_action(
-      "ec2", "DescribeImages",
-      testing::ec2_set_xml("DescribeImages", "imagesSet", {testing::ec2_image("ami-a", "2020-01-01T00:00:00.000Z")}));
+  script_template(fake, "<imageId>resolve:ssm:/golden/ami-id</imageId>");
+  fake.on_action("ec2", "DescribeImages",
+                 testing::ec2_set_xml("DescribeImages", "imagesSet", {testing::ec2_image("ami-a", kOld)}));
   auto result = scan_old_amis(fake_scanner(fake));
   ASSERT_EQ(result.found.size(), 1u);
   EXPECT_EQ(result.found[0].action_type, "REVIEW");
@@ -372,23 +585,32 @@ TEST(DeleteAdvice, OldImagesAreForReviewWhileATemplatePicksItsImageByParameter) 
             "deregistering.");
 
   // Launch permissions that cannot be read leave the image unjudged.
-  fake.on_action("ec2", "DescribeLaunchTemplateVersions", testing::ec2_launch_template_versions_xml({}));
+  fake.on_action("ec2", "DescribeLaunchTemplates",
+                 testing::ec2_set_xml("DescribeLaunchTemplates", "launchTemplates", {}));
   fake.on_action("ec2", "DescribeImageAttribute",
                  [](const FakeAwsCall&) { return FakeAws::error(403, "UnauthorizedOperation", "denied", true); });
   result = scan_old_amis(fake_scanner(fake));
   EXPECT_TRUE(result.found.empty());
   EXPECT_EQ(unjudged_requests(result), std::set<std::string>{"ami-a launch permissions"});
-  // Without the launch configurations, or the templates, nothing proves an image unused.
-  fake.on_action("autoscaling", "DescribeLaunchConfigurations",
-                 [](const FakeAwsCall&) { return FakeAws::error(403, "AccessDenied", "denied"); });
-  EXPECT_THROW(scan_old_amis(fake_scanner(fake)), net::Error);
-  fake.on_action("ec2", "DescribeLaunchTemplateVersions",
-                 [](const FakeAwsCall&) { return FakeAws::error(403, "UnauthorizedOperation", "denied", true); });
-  EXPECT_THROW(scan_old_amis(fake_scanner(fake)), net::Error);
+  // Without any of the launch sources, nothing proves an image unused.
+  for (auto [service, action] :
+       {std::pair{"autoscaling", "DescribeLaunchConfigurations"}, std::pair{"autoscaling", "DescribeAutoScalingGroups"},
+        std::pair{"ec2", "DescribeFleets"}, std::pair{"ec2", "DescribeSpotFleetRequests"},
+        std::pair{"ec2", "DescribeLaunchTemplates"}}) {
+    FakeAws refusing;
+    script_quiet_companions(refusing);
+    refusing.on_action("ec2", "DescribeInstances", testing::ec2_instance_states_xml({}));
+    refusing.on_action("ec2", "DescribeImages",
+                       testing::ec2_set_xml("DescribeImages", "imagesSet", {testing::ec2_image("ami-a", kOld)}));
+    refusing.on_action(service, action,
+                       [](const FakeAwsCall&) { return FakeAws::error(403, "UnauthorizedOperation", "denied", true); });
+    EXPECT_THROW(scan_old_amis(fake_scanner(refusing)), net::Error) << action;
+  }
 }
 
 TEST(DeleteAdvice, EksOrphanInterfaceIsOneNothingHoldsOrOwns) {
   using testing::ec2_network_interface;
+  testing::ProofRun proof("tests/core/providers/aws/proof/aws_eks_orphan_eni.proof.md");
   FakeAws fake;
   const std::string d = "aws-K8S-i-0123";
   fake.on_action(
@@ -402,8 +624,7 @@ TEST(DeleteAdvice, EksOrphanInterfaceIsOneNothingHoldsOrOwns) {
                                  "in-use"),
            ec2_network_interface("eni-attaching", d,
                                  "<attachment><attachmentId>eni-attach-2</attachmentId><instanceId>i-1</instanceId>"
-                                 "<status>attaching</status></attachment>",
-                                 "attaching"),
+                                 "<status>attaching</status></attachment>"),
            ec2_network_interface("eni-detaching", d,
                                  "<attachment><attachmentId>eni-attach-3</attachmentId><instanceId>i-1</instanceId>"
                                  "<status>detaching</status></attachment>",
@@ -414,13 +635,15 @@ TEST(DeleteAdvice, EksOrphanInterfaceIsOneNothingHoldsOrOwns) {
                                  "<allocationId>eipalloc-7</allocationId><associationId>eipassoc-7</associationId>"
                                  "</association>"),
            ec2_network_interface("eni-eks-control-plane", "Amazon EKS prod", "", "available", true),
-           ec2_network_interface("eni-endpoint", "VPC Endpoint Interface vpce-1 for EKS", "", "available", true,
+           ec2_network_interface("eni-endpoint", "VPC Endpoint Interface vpce-1 for EKS", "", "available", false,
                                  "vpc_endpoint"),
            ec2_network_interface("eni-branch", d, "", "available", false, "branch"),
            ec2_network_interface("eni-trunk", d, "", "available", false, "trunk"),
            ec2_network_interface("eni-managed", d, kManaged),
            "<networkInterfaceId>eni-terse</networkInterfaceId><description>" + d + "</description>"}));
   auto result = scan_eks_orphan_enis(fake_scanner(fake));
+  proof.judge(result, {"eni-unused", "eni-in-use", "eni-attaching", "eni-address", "eni-eks-control-plane",
+                       "eni-endpoint", "eni-managed"});
   ASSERT_EQ(result.found.size(), 1u);
   expect_delete_only_for(result.found, "eni-unused");
   EXPECT_EQ(unjudged_requests(result), std::set<std::string>{"eni-terse status"});
@@ -428,6 +651,7 @@ TEST(DeleteAdvice, EksOrphanInterfaceIsOneNothingHoldsOrOwns) {
 
 TEST(DeleteAdvice, EmptyBucketHoldsNothingAndServesNothing) {
   FakeAws fake;
+  script_quiet_companions(fake);
   const std::vector<std::string> names{"b-unused", "b-objects", "b-noncurrent", "b-markers", "b-upload", "b-website"};
   fake.on_s3("GET", "/", [names](const FakeAwsCall&) {
     return testing::xml_answer(testing::s3_buckets_xml(names, std::vector<std::string>(names.size(), "us-east-1")));
@@ -457,7 +681,8 @@ TEST(DeleteAdvice, EmptyBucketHoldsNothingAndServesNothing) {
   ASSERT_EQ(result.found.size(), 1u);
   expect_delete_only_for(result.found, "b-unused");
   EXPECT_TRUE(result.unjudged.empty()) << unjudged_text(result.unjudged);
-  EXPECT_EQ(fake.calls("GET /b-website").back().params, (net::QueryParams{{"website", ""}}));
+  // Objects, versions, uploads, then the website; then which buckets it names.
+  EXPECT_EQ(fake.calls("GET /b-website").at(3).params, (net::QueryParams{{"website", ""}}));
 }
 
 }  // namespace

@@ -11,7 +11,8 @@ using testing::FakeAws;
 using testing::FakeAwsCall;
 using testing::FakeResponse;
 
-const std::string kAvailable = "<status>available</status><attachmentSet/>";
+const std::string kAvailable =
+    "<status>available</status><createTime>2023-01-01T00:00:00.000Z</createTime><attachmentSet/>";
 
 // The state and attachment of a volume attached to an instance, as DescribeVolumes writes them.
 std::string in_use(const std::string& volume) {
@@ -32,6 +33,7 @@ std::string snapshot_item(const std::string& id, const std::string& start, const
 
 TEST(ScanEbsVolumes, PricesEveryAvailableVolume) {
   FakeAws fake;
+  script_quiet_companions(fake);
   fake.on_action("ec2", "DescribeVolumes",
                  volumes_xml("<item><volumeId>vol-a</volumeId><size>20</size>" + kAvailable + "</item>" +
                              "<item><volumeId>vol-b</volumeId><volumeType>gp3</volumeType>" + kAvailable + "</item>" +
@@ -61,6 +63,7 @@ TEST(ScanEbsVolumes, PricesEveryAvailableVolume) {
 
 TEST(ScanEbsVolumes, EmptyAnswerIsEmptyAndAnErrorIsAFailure) {
   FakeAws fake;
+  script_quiet_companions(fake);
   fake.on_action("ec2", "DescribeVolumes", volumes_xml(""));
   EXPECT_TRUE(scan_ebs_volumes(fake_scanner(fake)).found.empty());
   fake.on_action("ec2", "DescribeVolumes",
@@ -88,6 +91,7 @@ std::string images_xml(const std::vector<std::vector<std::string>>& images, cons
 
 TEST(ScanSnapshots, ReportsSnapshotsStartedStrictlyBeforeTheCutoff) {
   FakeAws fake;
+  script_quiet_companions(fake);
   fake.on_action("ec2", "DescribeImages", images_xml({}));
   std::int64_t cutoff = kFixedNow - 30 * 86400;
   fake.on_action("ec2", "DescribeSnapshots",
@@ -119,6 +123,7 @@ TEST(ScanSnapshots, ASnapshotBehindARegisteredImageGetsNoAdvice) {
   // EC2 refuses to delete a snapshot while an image it backs is registered (InvalidSnapshot.InUse);
   // disabled images are listed only when asked for.
   FakeAws fake;
+  script_quiet_companions(fake);
   fake.on_action("ec2", "DescribeSnapshots",
                  "<DescribeSnapshotsResponse><snapshotSet>" + snapshot_item("snap-ami", "2020-01-01T00:00:00Z", "8") +
                      snapshot_item("snap-disabled-ami", "2020-01-01T00:00:00Z", "8") +
@@ -144,6 +149,7 @@ TEST(ScanSnapshots, ASnapshotBehindARegisteredImageGetsNoAdvice) {
 
 TEST(ScanUnderutilizedEbs, ReportsVolumesBelowOneHundredOpsAndNeverOnUnreadableFigures) {
   FakeAws fake;
+  script_quiet_companions(fake);
   fake.on_action("ec2", "DescribeVolumes",
                  volumes_xml("<item><volumeId>vol-quiet</volumeId><size>50</size><volumeType>io2</volumeType>" +
                              in_use("vol-quiet") + "</item><item><volumeId>vol-busy</volumeId><size>50</size>" +

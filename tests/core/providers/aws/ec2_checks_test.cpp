@@ -29,6 +29,7 @@ void script(FakeAws& fake, const std::vector<std::pair<std::string, std::string>
 
 TEST(ScanIdleInstances, JudgesByBothLimitsStrictly) {
   FakeAws fake;
+  script_quiet_companions(fake);
   script(fake,
          {{"i-idle", "m5.large"},
           {"i-cpu-at", "m5.large"},
@@ -63,6 +64,7 @@ TEST(ScanIdleInstances, JudgesByBothLimitsStrictly) {
 
 TEST(ScanIdleInstances, CustomPoliciesDecideAloneWhenGiven) {
   FakeAws fake;
+  script_quiet_companions(fake);
   script(fake, {{"i-a", "c5.large"}, {"i-b", "c5.large"}}, {{"i-a", {50.0, 4999999}}, {"i-b", {0.0, 5000000}}});
   Policy low_network{"p1", "low net", std::nullopt, "ec2", {{"network_in", "<", 5, std::nullopt}}, "AND", true, 0};
   auto findings = scan_idle_instances(fake_scanner(fake, {2.0, 5.0, 7}, {low_network})).found;
@@ -77,6 +79,7 @@ TEST(ScanIdleInstances, CustomPoliciesDecideAloneWhenGiven) {
 
 TEST(ScanIdleInstances, ListingFailureFailsTheCheckAndZeroCpuLimitFindsNothing) {
   FakeAws fake;
+  script_quiet_companions(fake);
   script(fake, {{"i-a", "m5.large"}}, {{"i-a", {0.0, 0.0}}});
   EXPECT_TRUE(scan_idle_instances(fake_scanner(fake, {0.0, 5.0, 7})).found.empty());
   fake.on_action("ec2", "DescribeInstances",
@@ -89,6 +92,7 @@ TEST(ScanIdleInstances, ListingFailureFailsTheCheckAndZeroCpuLimitFindsNothing) 
 
 TEST(ScanOversizedInstances, ReportsCpuBetweenTheIdleThresholdAndTwentyPercent) {
   FakeAws fake;
+  script_quiet_companions(fake);
   script(fake,
          {{"i-m", "m5.xlarge"},
           {"i-low", "c5.large"},
@@ -124,6 +128,7 @@ TEST(ScanOversizedInstances, ReportsCpuBetweenTheIdleThresholdAndTwentyPercent) 
 
 TEST(ScanOversizedInstances, ThresholdEdges) {
   FakeAws fake;
+  script_quiet_companions(fake);
   script(fake, {{"i-a", "m5.large"}}, {{"i-a", {0.5, 0}}});
   auto negative = scan_oversized_instances(fake_scanner(fake, {-3.0, 5.0, 7})).found;
   ASSERT_EQ(negative.size(), 1u);
@@ -140,6 +145,7 @@ TEST(ScanOversizedInstances, ThresholdEdges) {
 
 TEST(CollectEc2Metrics, GivesEveryRunningInstanceItsFiguresAndName) {
   FakeAws fake;
+  script_quiet_companions(fake);
   fake.on_action(
       "ec2", "DescribeInstances",
       "<DescribeInstancesResponse><reservationSet><item><instancesSet>"

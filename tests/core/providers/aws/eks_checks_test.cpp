@@ -113,6 +113,7 @@ WastedResource eks(std::string id, const char* type, std::string details, double
 
 TEST(EksIdleNodes, ReportsNodesStrictlyUnderTheCpuThreshold) {
   FakeAws fake;
+  script_quiet_companions(fake);
   script_nodes(fake, {
                          {"i-c", "c5.large", cluster("prod"), peak(1.99)},
                          {"i-at", "m5.large", cluster("prod"), peak(2.0)},
@@ -151,6 +152,7 @@ TEST(EksIdleNodes, ReportsNodesStrictlyUnderTheCpuThreshold) {
 
 TEST(EksNodeGroupFloorRisk, ReportsGroupsOfThreeOrMoreUnderTheirThreshold) {
   FakeAws fake;
+  script_quiet_companions(fake);
   std::string ng_a = cluster("prod") + group("ng-a");
   script_nodes(fake, {
                          {"i-a1", "m5.large", ng_a, peak(1.0)},
@@ -188,6 +190,7 @@ TEST(EksNodeGroupFloorRisk, ReportsGroupsOfThreeOrMoreUnderTheirThreshold) {
 
 TEST(EksNodeGroupFloorRisk, ThresholdIsTwiceTheCpuPercentButNeverUnderFive) {
   FakeAws fake;
+  script_quiet_companions(fake);
   std::vector<Node> nodes;
   for (auto [name, cpu] : std::vector<std::pair<std::string, double>>{{"g49", 4.9}, {"g50", 5.0}, {"g59", 5.9}})
     for (int i = 0; i < 3; ++i)
@@ -213,6 +216,7 @@ TEST(EksNodeGroupFloorRisk, ThresholdIsTwiceTheCpuPercentButNeverUnderFive) {
 
 TEST(EksRequestsLimitsDrift, ReportsMixedGroupsAveragingTwelvePercentOrLess) {
   FakeAws fake;
+  script_quiet_companions(fake);
   auto in = [](const std::string& g) { return cluster("p") + group(g); };
   script_nodes(fake, {
                          {"i-w1", "m5.large", cluster("prod") + group("web"), peak(6.0)},
@@ -257,6 +261,7 @@ TEST(EksRequestsLimitsDrift, ReportsMixedGroupsAveragingTwelvePercentOrLess) {
 
 TEST(EksOwnerGap, ReportsNodesWithoutAnIdentityTag) {
   FakeAws fake;
+  script_quiet_companions(fake);
   script_nodes(fake, {
                          {"i-plain", "m5.large", cluster("prod") + tag("Name", "worker-1")},
                          {"i-team", "m5.large", cluster("prod") + tag("Team", "")},
@@ -329,8 +334,11 @@ TEST(EksTagKeys, PersistentVolumeAndIdentityKeys) {
 
 TEST(EksOrphanPvVolumes, ReportsAvailableKubernetesTaggedVolumes) {
   FakeAws fake;
+  script_quiet_companions(fake);
   auto volume = [](std::string fields, std::string tags) {
-    return fields + "<status>available</status><attachmentSet/><tagSet>" + tags + "</tagSet>";
+    return fields +
+           "<status>available</status><createTime>2023-01-01T00:00:00.000Z</createTime><attachmentSet/><tagSet>" +
+           tags + "</tagSet>";
   };
   script_available(
       fake, "DescribeVolumes", "volumeSet",
@@ -350,20 +358,23 @@ TEST(EksOrphanPvVolumes, ReportsAvailableKubernetesTaggedVolumes) {
           volume("<volumeId>vol-notype</volumeId><size>10</size>", tag("kubernetes.io/cluster/a", "")),
           volume("<size>1</size><volumeType>sc1</volumeType>", tag("kubernetes.io/cluster/a", "")),
       });
-  auto pv = [](std::string id, std::string size_and_type, double cost) {
+  auto pv = [](std::string id, std::string size_and_type, double cost, const char* advice = "DELETE") {
     return eks(std::move(id), "K8s Orphan PV (EKS)",
                "Unattached Kubernetes-tagged volume (" + size_and_type + "). Review stale PVC/PV cleanup.", cost,
-               "DELETE");
+               advice);
   };
-  EXPECT_EQ(scan_eks_orphan_pv_volumes(fake_scanner(fake)).found,
-            (std::vector<WastedResource>{pv("vol-gp3", "100 GB, gp3", 8.0), pv("vol-gp2", "100 GB, gp2", 10.0),
-                                         pv("vol-io2", "100 GB, io2", 12.5), pv("vol-nosize", "0 GB, st1", 0.0),
-                                         pv("vol-notype", "10 GB, standard", 0.5), pv("", "1 GB, sc1", 0.08)}));
+  // The volume made for a PersistentVolume is for review: EC2 cannot show its claim gone.
+  EXPECT_EQ(
+      scan_eks_orphan_pv_volumes(fake_scanner(fake)).found,
+      (std::vector<WastedResource>{pv("vol-gp3", "100 GB, gp3", 8.0), pv("vol-gp2", "100 GB, gp2", 10.0, "REVIEW"),
+                                   pv("vol-io2", "100 GB, io2", 12.5), pv("vol-nosize", "0 GB, st1", 0.0),
+                                   pv("vol-notype", "10 GB, standard", 0.5), pv("", "1 GB, sc1", 0.08)}));
   EXPECT_EQ(fake.calls("DescribeVolumes").size(), 2u);
 }
 
 TEST(EksOrphanEnis, ReportsAvailableInterfacesWithAClusterFootprint) {
   FakeAws fake;
+  script_quiet_companions(fake);
   auto eni = [](std::string id, std::string description, std::string tags) {
     std::string xml = id.empty() ? "" : "<networkInterfaceId>" + id + "</networkInterfaceId>";
     if (!description.empty()) xml += "<description>" + description + "</description>";
@@ -414,6 +425,7 @@ TEST(EksChecks, EmptyAccountsAndRefusedListings) {
   };
   for (const auto& c : cases) {
     FakeAws fake;
+    script_quiet_companions(fake);
     script_nodes(fake, {});
     script_available(fake, "DescribeVolumes", "volumeSet", {});
     script_available(fake, "DescribeNetworkInterfaces", "networkInterfaceSet", {});

@@ -22,6 +22,7 @@ std::string addresses_xml(const std::vector<std::string>& items) {
 
 TEST(ScanElasticIps, ReportsUnattachedAddressesAndThoseOfStoppedInstances) {
   FakeAws fake;
+  script_quiet_companions(fake);
   fake.on_action(
       "ec2", "DescribeAddresses",
       addresses_xml({address("1.1.1.1"), address("2.2.2.2", "i-running"), address("3.3.3.3", "i-stopped"),
@@ -31,7 +32,7 @@ TEST(ScanElasticIps, ReportsUnattachedAddressesAndThoseOfStoppedInstances) {
       "ec2", "DescribeInstances",
       testing::ec2_instance_states_xml(
           {{"i-running", "running", "ami-1"}, {"i-stopped", "stopped", "ami-1"}, {"i-stopping", "stopping", "ami-1"}}));
-  auto findings = scan_elastic_ips(fake_scanner(fake));
+  auto findings = scan_elastic_ips(fake_scanner(fake)).found;
   std::vector<std::pair<std::string, std::string>> got;
   for (const auto& f : findings) {
     got.emplace_back(f.id, f.details);
@@ -63,6 +64,7 @@ TEST(ScanElasticIps, AddressesOnAnInterfaceWithoutAnInstanceAreInUse) {
   // interface has associationId and networkInterfaceId (with its owner and private address) but no
   // instanceId.
   FakeAws fake;
+  script_quiet_companions(fake);
   const std::string on_interface =
       "<associationId>eipassoc-1</associationId>"
       "<networkInterfaceId>eni-nat</networkInterfaceId>"
@@ -74,24 +76,26 @@ TEST(ScanElasticIps, AddressesOnAnInterfaceWithoutAnInstanceAreInUse) {
                                 address("3.3.3.3") + "<associationId>eipassoc-3</associationId>",
                                 address("4.4.4.4") + "<associationId></associationId>", address("5.5.5.5")}));
   std::vector<std::string> got;
-  for (const auto& f : scan_elastic_ips(fake_scanner(fake))) got.push_back(f.id + " " + f.details);
+  for (const auto& f : scan_elastic_ips(fake_scanner(fake)).found) got.push_back(f.id + " " + f.details);
   EXPECT_EQ(got, (std::vector<std::string>{"4.4.4.4 Unattached", "5.5.5.5 Unattached"}));
   EXPECT_TRUE(fake.calls("DescribeInstances").empty());
 }
 
 TEST(ScanElasticIps, SkipsTheInstanceLookupWhenNothingIsAttached) {
   FakeAws fake;
+  script_quiet_companions(fake);
   fake.on_action("ec2", "DescribeAddresses", addresses_xml({}));
-  EXPECT_TRUE(scan_elastic_ips(fake_scanner(fake)).empty());
+  EXPECT_TRUE(scan_elastic_ips(fake_scanner(fake)).found.empty());
   EXPECT_EQ(fake.calls().size(), 1u);
 
   fake.on_action("ec2", "DescribeAddresses", addresses_xml({address("1.1.1.1"), address("2.2.2.2")}));
-  EXPECT_EQ(scan_elastic_ips(fake_scanner(fake)).size(), 2u);
+  EXPECT_EQ(scan_elastic_ips(fake_scanner(fake)).found.size(), 2u);
   EXPECT_TRUE(fake.calls("DescribeInstances").empty());
 }
 
 TEST(ScanElasticIps, EitherFailedRequestFailsTheWholeCheck) {
   FakeAws fake;
+  script_quiet_companions(fake);
   fake.on_action("ec2", "DescribeAddresses", addresses_xml({address("1.1.1.1"), address("2.2.2.2", "i-bad")}));
   fake.on_action("ec2", "DescribeInstances", [](const FakeAwsCall&) {
     return FakeAws::error(400, "InvalidInstanceID.NotFound", "The instance ID 'i-bad' does not exist", true);
@@ -145,19 +149,19 @@ TEST(ReleaseEip, DetachesAnAddressFromItsStoppedInstanceFirstAndRefusesOneInUse)
        testing::ec2_address("192.0.2.1", on_instance),
        "running",
        {"DescribeInstances InstanceId.1=i-1"},
-       "Elastic IP 192.0.2.1 is attached to i-1 that is not stopped in us-east-1: scan again before cleaning it up"},
+       "Elastic IP 192.0.2.1 in us-east-1 was left: in use: attached to i-1 (running)"},
       {"on a NAT gateway's interface",
        testing::ec2_address("192.0.2.1",
                             "<associationId>eipassoc-1</associationId><networkInterfaceId>eni-nat"
                             "</networkInterfaceId>"),
        "",
        {},
-       "Elastic IP 192.0.2.1 is attached to eni-nat that is not stopped in us-east-1: scan again before cleaning it "
-       "up"},
+       "Elastic IP 192.0.2.1 in us-east-1 was left: in use: associated with eni-nat"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     FakeAws fake;
+    script_quiet_companions(fake);
     fake.on_action("ec2", "DescribeAddresses", addresses_xml({c.address}));
     fake.on_action("ec2", "DescribeInstances", testing::ec2_instance_states_xml({{"i-1", c.instance_state, "ami-1"}}));
     fake.on_action("ec2", "DisassociateAddress",

@@ -27,7 +27,7 @@ void script_account(FakeAws& fake) {
         testing::ec2_set_xml(
             "DescribeVolumes", "volumeSet",
             {available ? "<volumeId>vol-loose</volumeId><size>10</size><volumeType>gp2</volumeType>"
-                         "<status>available</status><attachmentSet/>"
+                         "<status>available</status><createTime>2023-01-01T00:00:00.000Z</createTime><attachmentSet/>"
                          "<tagSet><item><key>kubernetes.io/cluster/prod</key></item></tagSet>"
                        : "<volumeId>vol-quiet</volumeId><size>10</size><status>in-use</status>"
                          "<attachmentSet>" +
@@ -45,7 +45,9 @@ void script_account(FakeAws& fake) {
                  testing::rds_instances_xml({"<DBInstanceIdentifier>db-stopped</DBInstanceIdentifier>"
                                              "<DBInstanceStatus>stopped</DBInstanceStatus>",
                                              "<DBInstanceIdentifier>db-idle</DBInstanceIdentifier>"
-                                             "<DBInstanceStatus>available</DBInstanceStatus>"}));
+                                             "<DBInstanceStatus>available</DBInstanceStatus>"
+                                             "<InstanceCreateTime>2023-01-01T00:00:00.000Z</InstanceCreateTime>"
+                                             "<DeletionProtection>false</DeletionProtection>"}));
   fake.on_action("ec2", "DescribeInstances", [](const FakeAwsCall& call) {
     if (param(call, "Filter.2.Value.1") == "eks:cluster-name")
       return FakeResponse::text(
@@ -83,7 +85,7 @@ void script_account(FakeAws& fake) {
     bool cpu = param(call, "MetricName") == "CPUUtilization";
     if (id == "i-idle") return FakeResponse::text(200, testing::metric_statistics_xml({cpu ? 1.0 : 1000.0}));
     if (id == "i-big") return FakeResponse::text(200, testing::metric_statistics_xml({cpu ? 10.0 : 1e9}));
-    return FakeResponse::text(200, testing::metric_statistics_xml({0.0}));
+    return datapoints_as_asked(call, {0.0});
   });
 }
 
@@ -103,6 +105,7 @@ TEST(FullScan, RunsEveryCheckButTheLogCheckInItsFixedOrder) {
                                               "eks_nodegroup_floor", "eks_orphan_pv", "eks_orphan_eni", "eks_owner_gap",
                                               "eks_req_limit_drift"}));
   FakeAws fake;
+  script_quiet_companions(fake);
   script_account(fake);
   fake.on_action("logs", "DescribeLogGroups", testing::log_groups_json({{"group", 10LL << 30}}));
   std::vector<std::string> expected{

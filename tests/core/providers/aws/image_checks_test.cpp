@@ -30,6 +30,7 @@ std::string image(const std::string& id, const std::string& created) {
 
 TEST(ScanOldAmis, ReportsOwnImagesOlderThan180DaysThatNoInstanceUses) {
   FakeAws fake;
+  script_quiet_companions(fake);
   // Instances in any state, the one using ami-used-late on the second page.
   fake.on_action("ec2", "DescribeInstances", [](const FakeAwsCall& call) {
     if (param(call, "NextToken") == "<absent>")
@@ -72,6 +73,7 @@ TEST(ScanOldAmis, ReportsOwnImagesOlderThan180DaysThatNoInstanceUses) {
 
 TEST(ScanOldAmis, WithoutInstancesEveryOldImageIsReported) {
   FakeAws fake;
+  script_quiet_companions(fake);
   fake.on_action("ec2", "DescribeInstances", "<DescribeInstancesResponse/>");
   fake.on_action(
       "ec2", "DescribeImages",
@@ -83,6 +85,7 @@ TEST(ScanOldAmis, WithoutInstancesEveryOldImageIsReported) {
 
 TEST(ScanOldAmis, AFailedInstanceListingFailsBeforeTheImagesAreAskedFor) {
   FakeAws fake;
+  script_quiet_companions(fake);
   fake.on_action("ec2", "DescribeInstances",
                  [](const FakeAwsCall&) { return FakeAws::error(403, "UnauthorizedOperation", "denied", true); });
   fake.on_action("ec2", "DescribeImages",

@@ -54,7 +54,9 @@ TEST(MotoEks, ChecksFindWhatBoto3Made) {
       "namespace/team chargeback.";
   EXPECT_EQ(found(scan_eks_missing_owner_tags(s)),
             sorted({moto.id("web_m") + gap, moto.id("web_c") + gap, moto.id("web_t") + gap}));
-  EXPECT_EQ(found(judged(scan_eks_orphan_pv_volumes(s))),
+  // Made just now: left alone within the look-back window, found a window later.
+  EXPECT_TRUE(judged(scan_eks_orphan_pv_volumes(s)).empty());
+  EXPECT_EQ(found(judged(scan_eks_orphan_pv_volumes(moto.scanner({2.0, 5.0, -1})))),
             std::vector<std::string>{
                 moto.id("pv") + " Unattached Kubernetes-tagged volume (20 GB, gp3). Review stale PVC/PV cleanup."});
   const std::string eni = ". Review stale CNI attachment lifecycle.";

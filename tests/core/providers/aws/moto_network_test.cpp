@@ -30,7 +30,7 @@ TEST_F(MotoNetwork, ChecksFindWhatBoto3Made) {
   std::vector<std::string> expected_ips{moto_.id("loose_ip") + " Unattached",
                                         moto_.id("stopped_ip") + " Attached to Stopped Instance"};
   std::sort(expected_ips.begin(), expected_ips.end());
-  auto ips = ids(scan_elastic_ips(s));
+  auto ips = ids(scan_elastic_ips(s).found);
   // The NAT gateway's address carries no instance: it counts as unattached too.
   ips.erase(std::remove_if(ips.begin(), ips.end(),
                            [&](const std::string& f) {
@@ -39,20 +39,18 @@ TEST_F(MotoNetwork, ChecksFindWhatBoto3Made) {
             ips.end());
   EXPECT_EQ(ips, expected_ips);
 
-  EXPECT_EQ(ids(judged(scan_idle_nat_gateways(s))),
-            std::vector<std::string>{moto_.id("nat") + " Idle Traffic (Max 0.00 MB)"});
-  EXPECT_TRUE(scan_load_balancers(s).empty());
+  // A gateway, and databases, made just now are left alone: their window is not yet behind them.
+  EXPECT_TRUE(judged(scan_idle_nat_gateways(s)).empty());
+  EXPECT_TRUE(scan_load_balancers(s).found.empty());
 
-  EXPECT_EQ(ids(scan_stopped_rds_instances(s)), std::vector<std::string>{"db-stopped Stopped Instance (50 GB)"});
-  auto idle_or_new = scan_idle_rds(s);
-  ASSERT_EQ(idle_or_new.unjudged.size(), 1u);  // no datapoint yet: unknown, not idle
-  EXPECT_EQ(idle_or_new.unjudged[0].request, "db-new DatabaseConnections");
-  const auto& idle = idle_or_new.found;
-  ASSERT_EQ(idle.size(), 1u);
-  EXPECT_EQ(idle[0].details, "Zero Connections (7 days), Class: db.t3.micro");
-  EXPECT_DOUBLE_EQ(idle[0].estimated_monthly_cost, 15.0);
+  EXPECT_EQ(ids(scan_stopped_rds_instances(s).found), std::vector<std::string>{"db-stopped Stopped Instance (50 GB)"});
+  EXPECT_TRUE(judged(scan_idle_rds(s)).empty());
 
-  auto buckets = judged(scan_s3_buckets(s));
+  // boto3 made the buckets seconds ago: only without a look-back are they judged at all.
+  Scanner no_look_back = s;
+  no_look_back.scan_policy.lookback_days = 0;
+  EXPECT_TRUE(judged(scan_s3_buckets(s)).empty());
+  auto buckets = judged(scan_s3_buckets(no_look_back));
   std::vector<std::string> bucket_findings;
   for (const auto& f : buckets) bucket_findings.push_back(f.id + " " + f.action_type);
   std::sort(bucket_findings.begin(), bucket_findings.end());
@@ -61,7 +59,7 @@ TEST_F(MotoNetwork, ChecksFindWhatBoto3Made) {
   EXPECT_TRUE(judged(scan_cloudwatch_logs(s)).empty());  // an empty group that stores nothing
 
   terminate_rds_instance(s, "db-stopped");
-  EXPECT_TRUE(scan_stopped_rds_instances(s).empty());
+  EXPECT_TRUE(scan_stopped_rds_instances(s).found.empty());
   EXPECT_THROW(terminate_rds_instance(s, "db-stopped"), net::Error);
 }
 

@@ -137,7 +137,9 @@ class MotoScan : public ::testing::Test {
 TEST_F(MotoScan, FindsTheResourcesBoto3Made) {
   Scanner s = scanner();
 
-  auto volumes = judged(scan_ebs_volumes(s));
+  // Made just now: within the look-back window, so left alone until a window later.
+  EXPECT_FALSE(find(judged(scan_ebs_volumes(s)), id("loose_gp2")));
+  auto volumes = judged(scan_ebs_volumes(scanner({2.0, 5.0, -1})));
   ASSERT_TRUE(find(volumes, id("loose_gp2")));
   EXPECT_EQ(find(volumes, id("loose_gp2"))->details, "100 GB (gp2)");
   EXPECT_DOUBLE_EQ(find(volumes, id("loose_gp2"))->estimated_monthly_cost, 10.0);
@@ -145,10 +147,9 @@ TEST_F(MotoScan, FindsTheResourcesBoto3Made) {
   EXPECT_DOUBLE_EQ(find(volumes, id("loose_st1"))->estimated_monthly_cost, 40.0);
   EXPECT_FALSE(find(volumes, id("attached")));
 
-  EXPECT_FALSE(find(judged(scan_snapshots(s, 7)), id("snapshot")));  // made just now
-  auto all_snapshots = judged(scan_snapshots(s, -1));
-  ASSERT_TRUE(find(all_snapshots, id("snapshot")));
-  EXPECT_EQ(find(all_snapshots, id("snapshot"))->details, "Old Snapshot (100 GB)");
+  // The peer does not serve DescribeLockedSnapshots: without the locks nothing proves a snapshot
+  // unused, so the check fails rather than call one deletable.
+  EXPECT_THROW(scan_snapshots(s, -1), net::Error);
 
   auto quiet_or_unmeasured = scan_underutilized_ebs(s);
   // The instances' root volumes have no datapoint at the peer: unknown, never idle.
@@ -161,10 +162,9 @@ TEST_F(MotoScan, FindsTheResourcesBoto3Made) {
   ASSERT_TRUE(find(quiet, id("attached")));
   EXPECT_EQ(find(quiet, id("attached"))->details, "Low IOPS (Attached but Idle, 50GB)");
 
+  // Launched just now: its figures cover a sliver of the window, so it is left alone, unrecorded.
   auto idle = judged(scan_idle_instances(s));
-  ASSERT_TRUE(find(idle, id("idle")));
-  EXPECT_EQ(find(idle, id("idle"))->details, "Idle (Low CPU/Network) (CPU: 1.0%, NetIn: 0.0MB)");
-  EXPECT_DOUBLE_EQ(find(idle, id("idle"))->estimated_monthly_cost, 70.0);
+  EXPECT_FALSE(find(idle, id("idle")));
   EXPECT_FALSE(find(idle, id("oversized")));
   EXPECT_FALSE(find(idle, id("nano")));
   EXPECT_FALSE(find(idle, id("stopped")));

@@ -18,11 +18,14 @@ Scanner logs_scanner(const FakeAws& fake, std::int64_t lookback_days = 7) {
 }
 
 std::string nat_item(const std::string& id) {
-  return "<natGatewayId>" + id + "</natGatewayId><state>available</state>";
+  return "<createTime>2023-01-01T00:00:00.000Z</createTime><natGatewayId>" + id +
+         "</natGatewayId><state>available"
+         "</state>";
 }
 
 TEST(ScanIdleNatGateways, ReportsGatewaysBelowTenMillionBytesOverEveryPage) {
   FakeAws fake;
+  script_quiet_companions(fake);
   fake.on_action("ec2", "DescribeNatGateways", [](const FakeAwsCall& call) {
     if (param(call, "NextToken") == "<absent>")
       return FakeResponse::text(200, testing::ec2_set_xml("DescribeNatGateways", "natGatewaySet",
@@ -32,9 +35,11 @@ TEST(ScanIdleNatGateways, ReportsGatewaysBelowTenMillionBytesOverEveryPage) {
   });
   fake.on_action("monitoring", "GetMetricStatistics", [](const FakeAwsCall& call) {
     std::string id = param(call, "Dimensions.member.1.Value");
-    if (id == "nat-below") return FakeResponse::text(200, testing::metric_statistics_xml({9'999'999.0}));
-    if (id == "nat-at") return FakeResponse::text(200, testing::metric_statistics_xml({10'000'000.0}));
-    if (id == "nat-silent") return FakeResponse::text(200, testing::metric_statistics_xml({}));
+    // The window's Sum: daily sums adding up to just under, and to exactly, 10,000,000 bytes.
+    if (param(call, "MetricName") == "ActiveConnectionCount") return datapoints_as_asked(call, {0.0});
+    if (id == "nat-below") return datapoints_as_asked(call, {5'000'000.0, 4'999'999.0});
+    if (id == "nat-at") return datapoints_as_asked(call, {5'000'000.0, 5'000'000.0});
+    if (id == "nat-silent") return datapoints_as_asked(call, {});
     return FakeAws::error(400, "Throttling", "Rate exceeded");
   });
   Scanner scanner = fake_scanner(fake, {2.0, 5.0, 14});
@@ -46,9 +51,11 @@ TEST(ScanIdleNatGateways, ReportsGatewaysBelowTenMillionBytesOverEveryPage) {
   // A gateway without a datapoint in the window, or whose traffic cannot be read, is not called
   // idle; it is unjudged.
   ASSERT_EQ(result.unjudged.size(), 2u);
-  EXPECT_EQ(result.unjudged[0].request, "nat-silent BytesOutToDestination, BytesInFromDestination");
+  EXPECT_EQ(result.unjudged[0].request,
+            "nat-silent BytesOutToDestination, BytesInFromDestination, BytesInFromSource, BytesOutToSource");
   EXPECT_EQ(result.unjudged[0].reason, "no datapoint in the last 14 day(s)");
-  EXPECT_EQ(result.unjudged[1].request, "nat-unknown BytesOutToDestination, BytesInFromDestination");
+  EXPECT_EQ(result.unjudged[1].request,
+            "nat-unknown BytesOutToDestination, BytesInFromDestination, BytesInFromSource, BytesOutToSource");
 
   auto listing = fake.calls("DescribeNatGateways");
   ASSERT_EQ(listing.size(), 2u);
@@ -57,8 +64,10 @@ TEST(ScanIdleNatGateways, ReportsGatewaysBelowTenMillionBytesOverEveryPage) {
   EXPECT_EQ(param(listing[1], "NextToken"), "p2");
   auto metric = fake.calls("GetMetricStatistics").at(0);
   EXPECT_EQ(param(metric, "Namespace"), "AWS/NATGateway");
-  EXPECT_EQ(param(metric, "MetricName"), "BytesOutToDestination");
-  EXPECT_EQ(param(fake.calls("GetMetricStatistics").at(1), "MetricName"), "BytesInFromDestination");
+  EXPECT_EQ(param(metric, "MetricName"), "ActiveConnectionCount");
+  EXPECT_EQ(param(metric, "Statistics.member.1"), "Maximum");
+  EXPECT_EQ(param(fake.calls("GetMetricStatistics").at(1), "MetricName"), "BytesOutToDestination");
+  EXPECT_EQ(param(fake.calls("GetMetricStatistics").at(1), "Statistics.member.1"), "Sum");
   EXPECT_EQ(param(metric, "Dimensions.member.1.Name"), "NatGatewayId");
   EXPECT_EQ(param(metric, "StartTime"), "2024-02-16T00:00:00Z");  // 14 days back
 
@@ -69,6 +78,7 @@ TEST(ScanIdleNatGateways, ReportsGatewaysBelowTenMillionBytesOverEveryPage) {
 
 TEST(ScanLoadBalancers, ListsOnceAndReportsNothingButFailsOnAnError) {
   FakeAws fake;
+  script_quiet_companions(fake);
   std::string members;
   for (int i = 0; i < 10; ++i)
     members +=
@@ -77,7 +87,7 @@ TEST(ScanLoadBalancers, ListsOnceAndReportsNothingButFailsOnAnError) {
                  "<DescribeLoadBalancersResponse><DescribeLoadBalancersResult><LoadBalancers>" + members +
                      "</LoadBalancers><NextMarker>m2</NextMarker></DescribeLoadBalancersResult>"
                      "</DescribeLoadBalancersResponse>");
-  EXPECT_TRUE(scan_load_balancers(fake_scanner(fake)).empty());
+  EXPECT_TRUE(scan_load_balancers(fake_scanner(fake)).found.empty());
   auto calls = fake.calls("DescribeLoadBalancers");
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(calls[0].params, (net::QueryParams{{"Action", "DescribeLoadBalancers"}, {"Version", "2015-12-01"}}));
@@ -115,6 +125,7 @@ TEST(ScanCloudwatchLogs, JudgesEachGroupByStoredBytesAndIngest) {
       {"unknown-large", 6 * kGb, std::nullopt, "Large log group 6.00 GB. Review retention policy.", 6 * 0.03},
   };
   FakeAws fake;
+  script_quiet_companions(fake);
   std::vector<std::pair<std::string, std::optional<std::int64_t>>> groups;
   for (const auto& c : cases) groups.emplace_back(c.name, c.stored);
   // Two pages: the second page is asked for with the first page's token.
@@ -177,6 +188,7 @@ TEST(ScanCloudwatchLogs, LooksBackAtLeastSevenDays) {
   } cases[] = {{3, 7, "2024-02-23"},  {7, 7, "2024-02-23"}, {0, 7, "2024-02-23"},
                {-4, 7, "2024-02-23"}, {8, 8, "2024-02-22"}, {30, 30, "2024-01-31"}};
   FakeAws fake;
+  script_quiet_companions(fake);
   fake.on_action("logs", "DescribeLogGroups", testing::log_groups_json({{"g", 1}}));
   fake.on_action("monitoring", "GetMetricStatistics", testing::metric_sums_xml({}));
   for (const auto& c : cases) {
@@ -189,6 +201,7 @@ TEST(ScanCloudwatchLogs, LooksBackAtLeastSevenDays) {
 
 TEST(ScanCloudwatchLogs, AFailedListingFailsTheCheckWithTheServiceCode) {
   FakeAws fake;
+  script_quiet_companions(fake);
   fake.on_action("logs", "DescribeLogGroups", [](const FakeAwsCall&) {
     return FakeResponse::text(400, R"({"__type":"com.amazonaws.logs#AccessDeniedException","message":"not allowed"})",
                               "application/x-amz-json-1.1");

@@ -16,7 +16,9 @@ std::string db(const std::string& id, const std::string& status, const std::stri
   if (!status.empty()) xml += "<DBInstanceStatus>" + status + "</DBInstanceStatus>";
   if (!klass.empty()) xml += "<DBInstanceClass>" + klass + "</DBInstanceClass>";
   if (!storage.empty()) xml += "<AllocatedStorage>" + storage + "</AllocatedStorage>";
-  return xml + "<Engine>postgres</Engine>";
+  return xml +
+         "<Engine>postgres</Engine><InstanceCreateTime>2023-01-01T00:00:00.000Z</InstanceCreateTime>"
+         "<DeletionProtection>false</DeletionProtection>";
 }
 
 // Two pages joined by a Marker; the second page holds instances that must not be missed.
@@ -44,12 +46,14 @@ void script_instances(FakeAws& fake) {
 
 TEST(ScanStoppedRdsInstances, PricesStorageOfExactlyStoppedInstancesOnEveryPage) {
   FakeAws fake;
+  script_quiet_companions(fake);
   script_instances(fake);
-  auto findings = scan_stopped_rds_instances(fake_scanner(fake));
+  auto findings = scan_stopped_rds_instances(fake_scanner(fake)).found;
   std::vector<WastedResource> expected{
-      {"stopped-100", "AWS", "us-east-1", "RDS Instance", "Stopped Instance (100 GB)", 10.0, "DELETE"},
-      {"stopped-default", "AWS", "us-east-1", "RDS Instance", "Stopped Instance (20 GB)", 2.0, "DELETE"},
-      {"stopped-p2", "AWS", "us-east-1", "RDS Instance", "Stopped Instance (50 GB)", 5.0, "DELETE"},
+      // RDS starts a stopped instance again on its own: for review, never settled.
+      {"stopped-100", "AWS", "us-east-1", "RDS Instance", "Stopped Instance (100 GB)", 10.0, "REVIEW"},
+      {"stopped-default", "AWS", "us-east-1", "RDS Instance", "Stopped Instance (20 GB)", 2.0, "REVIEW"},
+      {"stopped-p2", "AWS", "us-east-1", "RDS Instance", "Stopped Instance (50 GB)", 5.0, "REVIEW"},
   };
   EXPECT_EQ(findings, expected);
   auto listing = fake.calls("DescribeDBInstances");
@@ -61,6 +65,7 @@ TEST(ScanStoppedRdsInstances, PricesStorageOfExactlyStoppedInstancesOnEveryPage)
 
 TEST(ScanIdleRds, ReportsAvailableInstancesWithoutConnectionsAndNeverOnUnknownFigures) {
   FakeAws fake;
+  script_quiet_companions(fake);
   script_instances(fake);
   Scanner scanner = fake_scanner(fake, {2.0, 5.0, 7});
   const auto result = scan_idle_rds(scanner);
@@ -73,8 +78,10 @@ TEST(ScanIdleRds, ReportsAvailableInstancesWithoutConnectionsAndNeverOnUnknownFi
        "DELETE"},
   };
   EXPECT_EQ(findings, expected);
-  ASSERT_EQ(result.unjudged.size(), 1u);
-  EXPECT_EQ(result.unjudged[0].request, "unknown DatabaseConnections");
+  // An instance whose status the answer leaves out is unjudged, never skipped as settled.
+  ASSERT_EQ(result.unjudged.size(), 2u);
+  EXPECT_EQ(result.unjudged[0].request, "no-status DBInstanceStatus");
+  EXPECT_EQ(result.unjudged[1].request, "unknown DatabaseConnections");
   auto metrics = fake.calls("GetMetricStatistics");
   ASSERT_EQ(metrics.size(), 5u);  // only the exactly "available" instances are read
   EXPECT_EQ(param(metrics[0], "Namespace"), "AWS/RDS");
@@ -85,9 +92,10 @@ TEST(ScanIdleRds, ReportsAvailableInstancesWithoutConnectionsAndNeverOnUnknownFi
 
 TEST(RdsChecks, AnEmptyOrMissingListIsEmptyAndAFailedListingFails) {
   FakeAws fake;
+  script_quiet_companions(fake);
   fake.on_action("rds", "DescribeDBInstances",
                  "<DescribeDBInstancesResponse><DescribeDBInstancesResult/></DescribeDBInstancesResponse>");
-  EXPECT_TRUE(scan_stopped_rds_instances(fake_scanner(fake)).empty());
+  EXPECT_TRUE(scan_stopped_rds_instances(fake_scanner(fake)).found.empty());
   fake.on_action("rds", "DescribeDBInstances", testing::rds_instances_xml({}));
   EXPECT_TRUE(scan_idle_rds(fake_scanner(fake)).found.empty());
   fake.on_action("rds", "DescribeDBInstances",
@@ -98,6 +106,7 @@ TEST(RdsChecks, AnEmptyOrMissingListIsEmptyAndAFailedListingFails) {
 
 TEST(TerminateRdsInstance, SendsOneDeleteWithoutFinalSnapshotAndNeverRetries) {
   FakeAws fake;
+  script_quiet_companions(fake);
   fake.on_action("rds", "DeleteDBInstance",
                  "<DeleteDBInstanceResponse><DeleteDBInstanceResult><DBInstance><DBInstanceStatus>deleting"
                  "</DBInstanceStatus></DBInstance></DeleteDBInstanceResult></DeleteDBInstanceResponse>");

@@ -4,6 +4,7 @@
 
 #include "scanner_fixture.h"
 #include "tests/support/fake_aws_answers.h"
+#include "tests/support/proof_table.h"
 
 namespace veydrin::aws {
 namespace {
@@ -23,8 +24,9 @@ FakeResponse s3_error(int status, const std::string& code) {
 const FakeResponse kNoLifecycle = s3_error(404, "NoSuchLifecycleConfiguration");
 
 // One bucket's scripted answers: its listing, its size (nullopt: the reading fails), its
-// lifecycle answer, its version and upload listings (by default none) and its website
-// configuration (by default none).
+// lifecycle answer, its version and upload listings (by default none) and its website,
+// replication and logging configurations (by default none), as botocore's s3 2006-03-01 model
+// gives them.
 struct FakeBucket {
   FakeResponse listing;
   std::optional<double> size_bytes;
@@ -32,6 +34,8 @@ struct FakeBucket {
   FakeResponse versions = xml_answer(testing::s3_versions_xml({}, {}));
   FakeResponse uploads = xml_answer(testing::s3_uploads_xml({}));
   FakeResponse website = s3_error(404, "NoSuchWebsiteConfiguration");
+  FakeResponse replication = s3_error(404, "ReplicationConfigurationNotFoundError");
+  FakeResponse logging = xml_answer("<BucketLoggingStatus xmlns=\"http://s3.amazonaws.com/doc/2006-03-01/\"/>");
 };
 
 void script(FakeAws& fake, const std::vector<std::pair<std::string, FakeBucket>>& buckets) {
@@ -43,6 +47,8 @@ void script(FakeAws& fake, const std::vector<std::pair<std::string, FakeBucket>>
       if (has_param(call, "versions")) return bucket.versions;
       if (has_param(call, "uploads")) return bucket.uploads;
       if (has_param(call, "website")) return bucket.website;
+      if (has_param(call, "replication")) return bucket.replication;
+      if (has_param(call, "logging")) return bucket.logging;
       return bucket.listing;
     });
   }
@@ -152,7 +158,7 @@ TEST(ScanS3Buckets, OnlyAMissingConfigurationOrAnEmptyRuleListMeansNoLifecycle) 
                                              {"Period", "86400"},
                                              {"Statistics.member.1", "Maximum"}}));
   auto lifecycle = fake.calls("GET /denied");
-  ASSERT_EQ(lifecycle.size(), 2u);
+  ASSERT_EQ(lifecycle.size(), 4u);  // then its replication and logging
   EXPECT_EQ(lifecycle[1].request.query, "lifecycle");
 }
 
@@ -244,6 +250,104 @@ TEST(ScanS3Buckets, EachBucketIsJudgedInItsOwnRegion) {
   std::vector<std::string> metric_regions;
   for (const auto& call : fake.calls("GetMetricStatistics")) metric_regions.push_back(call.region);
   EXPECT_EQ(metric_regions, (std::vector<std::string>{"us-east-1", "eu-west-1", "ap-south-1"}));
+}
+
+// What the code did before: an empty bucket that another bucket replicates into or logs to got
+// DELETE. The other bucket's configuration keeps it; one that cannot be read leaves the empty
+// buckets unjudged.
+TEST(ScanS3Buckets, ABucketAnotherReplicatesOrLogsIntoIsInUse) {
+  const auto objects = xml_answer(testing::s3_objects_xml(1, {"k"}));
+  const auto nothing = xml_answer(testing::s3_objects_xml(0, {}));
+  FakeBucket source{objects, 0.0, xml_answer(testing::s3_lifecycle_xml(1))};
+  source.replication = xml_answer(
+      "<ReplicationConfiguration><Role>arn:aws:iam::123456789012:role/r</Role><Rule><ID>r</ID><Status>Enabled</Status>"
+      "<Destination><Bucket>arn:aws:s3:::replica</Bucket></Destination></Rule></ReplicationConfiguration>");
+  source.logging = xml_answer(
+      "<BucketLoggingStatus><LoggingEnabled><TargetBucket>access-logs</TargetBucket><TargetPrefix>p/</TargetPrefix>"
+      "</LoggingEnabled></BucketLoggingStatus>");
+  FakeAws fake;
+  script(fake, {{"source", source},
+                {"replica", {nothing, 0.0, kNoLifecycle}},
+                {"access-logs", {nothing, 0.0, kNoLifecycle}},
+                {"empty", {nothing, 0.0, kNoLifecycle}}});
+  auto result = scan_s3_buckets(fake_scanner(fake));
+  ASSERT_EQ(result.found.size(), 1u);
+  EXPECT_EQ(result.found[0].id, "empty");
+  EXPECT_TRUE(result.unjudged.empty());
+
+  source.logging = s3_error(403, "AccessDenied");
+  FakeAws refused;
+  script(refused, {{"source", source}, {"empty", {nothing, 0.0, kNoLifecycle}}});
+  result = scan_s3_buckets(fake_scanner(refused));
+  EXPECT_TRUE(result.found.empty());
+  ASSERT_EQ(result.unjudged.size(), 1u);
+  EXPECT_EQ(result.unjudged[0].request, "empty targets");
+  EXPECT_EQ(result.unjudged[0].reason, "source logging: HTTP 403 AccessDenied");
+}
+
+// What the code did before: CreationDate was read and never used, so a bucket made an hour ago
+// for data on its way got DELETE. Within the look-back it is left alone: no finding, no record.
+TEST(ScanS3Buckets, ABucketCreatedWithinTheLookBackIsLeftAlone) {
+  const auto nothing = xml_answer(testing::s3_objects_xml(0, {}));
+  FakeAws fake;
+  script(fake, {{"new", {nothing, 0.0, kNoLifecycle}},
+                {"old", {nothing, 0.0, kNoLifecycle}},
+                {"undated", {nothing, 0.0, kNoLifecycle}}});
+  // 2024-03-01 is the scanner's now; its look-back is 7 days.
+  fake.on_s3("GET", "/", [](const FakeAwsCall&) {
+    return xml_answer(
+        "<ListAllMyBucketsResult><Owner><ID>o</ID></Owner><Buckets>"
+        "<Bucket><Name>new</Name><CreationDate>2024-02-28T12:00:00.000Z</CreationDate></Bucket>"
+        "<Bucket><Name>old</Name><CreationDate>2024-02-22T23:59:59.000Z</CreationDate></Bucket>"
+        "<Bucket><Name>undated</Name></Bucket></Buckets></ListAllMyBucketsResult>");
+  });
+  auto result = scan_s3_buckets(fake_scanner(fake));
+  ASSERT_EQ(result.found.size(), 1u);
+  EXPECT_EQ(result.found[0].id, "old");
+  ASSERT_EQ(result.unjudged.size(), 1u);
+  EXPECT_EQ(result.unjudged[0].request, "undated CreationDate");
+  for (const auto& call : fake.calls("GET /new")) EXPECT_FALSE(has_param(call, "list-type"));
+}
+
+// One empty bucket per member that shows use, beside one truly unused.
+TEST(S3BucketProof, EveryMemberThatShowsUseKeepsDeleteAway) {
+  const auto nothing = xml_answer(testing::s3_objects_xml(0, {}));
+  const auto rules = xml_answer(testing::s3_lifecycle_xml(1));
+  auto empty = [&] { return FakeBucket{nothing, 0.0, kNoLifecycle}; };
+  FakeBucket object{xml_answer(testing::s3_objects_xml(std::nullopt, {"k"})), 0.0, rules};
+  FakeBucket counted{xml_answer(testing::s3_objects_xml(1, {})), 0.0, rules};
+  FakeBucket version = empty(), marker = empty(), upload = empty(), website = empty();
+  version.versions = xml_answer(testing::s3_versions_xml({"k"}, {}));
+  marker.versions = xml_answer(testing::s3_versions_xml({}, {"k"}));
+  upload.uploads = xml_answer(testing::s3_uploads_xml({"big.bin"}));
+  website.website = xml_answer(testing::s3_website_redirect_xml("www.example.com"));
+  FakeBucket source{xml_answer(testing::s3_objects_xml(1, {"k"})), 0.0, rules};
+  source.replication = xml_answer(
+      "<ReplicationConfiguration><Role>arn:aws:iam::123456789012:role/r</Role><Rule><ID>r</ID><Status>Enabled</Status>"
+      "<Destination><Bucket>arn:aws:s3:::b-replica</Bucket></Destination></Rule></ReplicationConfiguration>");
+  source.logging = xml_answer(
+      "<BucketLoggingStatus><LoggingEnabled><TargetBucket>b-logs</TargetBucket><TargetPrefix>p/</TargetPrefix>"
+      "</LoggingEnabled></BucketLoggingStatus>");
+  const std::vector<std::pair<std::string, FakeBucket>> buckets{
+      {"b-unused", empty()},  {"b-recent", empty()}, {"b-object", object}, {"b-counted", counted},
+      {"b-version", version}, {"b-marker", marker},  {"b-upload", upload}, {"b-website", website},
+      {"b-replica", empty()}, {"b-logs", empty()},   {"source", source}};
+  FakeAws fake;
+  script(fake, buckets);
+  // 2024-03-01 is the scanner's now; its look-back is 7 days.
+  fake.on_s3("GET", "/", [buckets](const FakeAwsCall&) {
+    std::string listing = "<ListAllMyBucketsResult><Owner><ID>o</ID></Owner><Buckets>";
+    for (const auto& [name, bucket] : buckets)
+      listing += "<Bucket><Name>" + name + "</Name><CreationDate>" +
+                 (name == "b-recent" ? "2024-02-28T12:00:00.000Z" : "2024-01-01T00:00:00.000Z") +
+                 "</CreationDate><BucketRegion>us-east-1</BucketRegion></Bucket>";
+    return xml_answer(listing + "</Buckets></ListAllMyBucketsResult>");
+  });
+  auto result = scan_s3_buckets(fake_scanner(fake));
+  EXPECT_TRUE(result.unjudged.empty()) << result.unjudged.size();
+  testing::ProofRun proof("tests/core/providers/aws/proof/aws_s3_no_lifecycle.proof.md");
+  proof.judge(result, {"b-unused", "b-recent", "b-object", "b-counted", "b-version", "b-marker", "b-upload",
+                       "b-website", "b-replica", "b-logs"});
 }
 
 TEST(ScanS3Buckets, OnlyTheBucketListingCanFailTheCheck) {

@@ -4,6 +4,7 @@
 
 #include "core/providers/aws/checks.h"
 #include "tests/support/fake_aws.h"
+#include "tests/support/fake_aws_answers.h"
 
 namespace veydrin::aws {
 
@@ -31,6 +32,39 @@ inline std::string param(const testing::FakeAwsCall& call, const std::string& na
   for (const auto& [k, v] : call.params)
     if (k == name) return v;
   return "<absent>";
+}
+
+// GetMetricStatistics datapoints of the statistic the call asks for ("Maximum", "Sum").
+inline testing::FakeResponse datapoints_as_asked(const testing::FakeAwsCall& call, const std::vector<double>& values) {
+  return testing::FakeResponse::text(
+      200, testing::metric_datapoints_xml(param(call, "Statistics.member.1"), "Count", values));
+}
+
+// Empty answers, in the services' layouts, for every companion listing the checks read beside
+// their resources: launch templates, Auto Scaling, fleets, snapshot locks and fast restores,
+// route tables; DescribeInstanceAttribute says an instance is not protected from termination.
+// A test scripts over the ones it feeds.
+inline void script_quiet_companions(testing::FakeAws& fake) {
+  using testing::ec2_set_xml;
+  for (auto [action, set] :
+       {std::pair{"DescribeLaunchTemplates", "launchTemplates"},
+        std::pair{"DescribeLaunchTemplateVersions", "launchTemplateVersionSet"},
+        std::pair{"DescribeFleets", "fleetSet"}, std::pair{"DescribeSpotFleetRequests", "spotFleetRequestConfigSet"},
+        std::pair{"DescribeLockedSnapshots", "snapshotSet"},
+        std::pair{"DescribeFastSnapshotRestores", "fastSnapshotRestoreSet"},
+        std::pair{"DescribeRouteTables", "routeTableSet"}})
+    fake.on_action("ec2", action, ec2_set_xml(action, set, {}));
+  fake.on_action("ec2", "DescribeInstanceAttribute", [](const testing::FakeAwsCall& call) {
+    return testing::FakeResponse::text(200, "<DescribeInstanceAttributeResponse><requestId>r</requestId><instanceId>" +
+                                                param(call, "InstanceId") +
+                                                "</instanceId><disableApiTermination><value>false</value>"
+                                                "</disableApiTermination></DescribeInstanceAttributeResponse>");
+  });
+  fake.on_action("autoscaling", "DescribeLaunchConfigurations", testing::autoscaling_launch_configurations_xml({}));
+  fake.on_action("autoscaling", "DescribeAutoScalingGroups",
+                 "<DescribeAutoScalingGroupsResponse xmlns=\"http://autoscaling.amazonaws.com/doc/2011-01-01/\">"
+                 "<DescribeAutoScalingGroupsResult><AutoScalingGroups/></DescribeAutoScalingGroupsResult>"
+                 "<ResponseMetadata><RequestId>r</RequestId></ResponseMetadata></DescribeAutoScalingGroupsResponse>");
 }
 
 }  // namespace veydrin::aws

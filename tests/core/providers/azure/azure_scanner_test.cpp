@@ -2,20 +2,23 @@
 // (azure_fake.h names the descriptions it follows).
 #include <gtest/gtest.h>
 
+#include "core/providers/azure/azure_cleanups.h"
 #include "tests/core/providers/azure/azure_fake.h"
 
 namespace veydrin::azure {
 namespace {
 
 TEST_F(AzureScannerTest, ResourceChecksReportTheirWaste) {
-  list(std::string(kSub) + "/providers/Microsoft.Compute/disks",
-       R"({"value":[{"name":"d1","location":"eastus","properties":{"diskState":"Unattached","diskSizeGB":128}},
-                    {"name":"d2","location":"eastus","properties":{"diskState":"unattached","diskSizeGB":1}},
-                    {"name":"d3","location":"eastus","properties":{"diskState":"Attached","diskSizeGB":1}}]})");
-  list(std::string(kSub) + "/providers/Microsoft.Network/publicIPAddresses",
-       R"({"value":[{"name":"ip1","location":"westus","properties":{"ipConfiguration":null}},
-                    {"name":"ip2","location":"westus","properties":{}},
-                    {"name":"ip3","location":"westus","properties":{"ipConfiguration":{}}}]})");
+  list(
+      std::string(kSub) + "/providers/Microsoft.Compute/disks",
+      R"({"value":[{"id":"/subscriptions/sub-1/d/d1","name":"d1","location":"eastus","properties":{"diskState":"Unattached","diskSizeGB":128,"timeCreated":"2023-01-01T00:00:00Z"}},
+                    {"id":"/subscriptions/sub-1/d/d2","name":"d2","location":"eastus","properties":{"diskState":"unattached","diskSizeGB":1,"timeCreated":"2023-01-01T00:00:00Z"}},
+                    {"id":"/subscriptions/sub-1/d/d3","name":"d3","location":"eastus","properties":{"diskState":"Attached","diskSizeGB":1,"timeCreated":"2023-01-01T00:00:00Z"}}]})");
+  list(
+      std::string(kSub) + "/providers/Microsoft.Network/publicIPAddresses",
+      R"({"value":[{"id":"/subscriptions/sub-1/ip/ip1","name":"ip1","location":"westus","properties":{"ipConfiguration":null}},
+                    {"id":"/subscriptions/sub-1/ip/ip2","name":"ip2","location":"westus","properties":{}},
+                    {"id":"/subscriptions/sub-1/ip/ip3","name":"ip3","location":"westus","properties":{"ipConfiguration":{}}}]})");
   list(std::string(kSub) + "/providers/Microsoft.Web/serverfarms",
        R"({"value":[
          {"id":"/p1","name":"p1","location":"eu","properties":{"numberOfSites":0,"status":"Ready"},"sku":{"name":"B1","tier":"Basic"}},
@@ -33,31 +36,31 @@ TEST_F(AzureScannerTest, ResourceChecksReportTheirWaste) {
          {"id":"/s2","name":"s2","location":"eu","properties":{"timeCreated":"2023-07-05T00:00:00Z","diskSizeGB":100}},
          {"id":"/s3","name":"s3","location":"eu","properties":{"timeCreated":"31/12/2023","diskSizeGB":100}}]})");
   auto s = scanner();
-  EXPECT_EQ(s.scan_disks(), (Findings{{"d1", "Azure", "eastus", "Managed Disk", "Unattached 128GB", 19.2, "DELETE"}}));
-  EXPECT_EQ(s.scan_public_ips(),
+  EXPECT_EQ(s.scan_disks().found,
+            (Findings{{"d1", "Azure", "eastus", "Managed Disk", "Unattached 128GB", 19.2, "DELETE"}}));
+  EXPECT_EQ(s.scan_public_ips().found,
             (Findings{{"ip1", "Azure", "westus", "Public IP", "Unattached Public IP", 3.65, "DELETE"},
                       {"ip2", "Azure", "westus", "Public IP", "Unattached Public IP", 3.65, "DELETE"}}));
-  EXPECT_EQ(s.scan_app_service_plans(),
+  EXPECT_EQ(s.scan_app_service_plans().found,
             (Findings{{"p1", "Azure", "eu", "App Service Plan", "Empty Plan (0 Apps), Tier: B1", 54.75, "DELETE"},
                       {"p2", "Azure", "eu", "App Service Plan", "Empty Plan (0 Apps), Tier: P1v2", 146.0, "DELETE"},
                       {"p3", "Azure", "eu", "App Service Plan", "Empty Plan (0 Apps), Tier: P1v3", 73.0, "DELETE"}}));
-  EXPECT_EQ(s.scan_nics(), (Findings{{"/subscriptions/sub-1/nic1", "Azure", "eu", "Network Interface",
-                                      "Orphaned NIC: nic1", 0.5, "DELETE"}}));
+  EXPECT_EQ(s.scan_nics().found, (Findings{{"/subscriptions/sub-1/nic1", "Azure", "eu", "Network Interface",
+                                            "Orphaned NIC: nic1", 0.5, "DELETE"}}));
   // 180 days before 2024-01-01 is 2023-07-05T00:00:00Z: only the snapshot strictly before it.
-  EXPECT_EQ(s.scan_snapshots(),
+  EXPECT_EQ(s.scan_snapshots().found,
             (Findings{{"s1", "Azure", "eu", "Snapshot", "Old Snapshot (>180 days). Size: 100GB", 5.0, "DELETE"}}));
 }
 
 TEST_F(AzureScannerTest, MetricChecksUseThePolicyThreshold) {
-  const std::string vms = std::string(kSub) + "/providers/Microsoft.Compute/virtualMachines";
-  list(vms, R"({"value":[
-    {"id":"/subscriptions/sub-1/vm/a","name":"a","location":"eu","properties":{"instanceView":{"statuses":[{"code":"ProvisioningState/succeeded"},{"code":"PowerState/running"}]}}},
-    {"id":"/subscriptions/sub-1/vm/b","name":"b","location":"eu","properties":{"instanceView":{"statuses":[{"code":"PowerState/running"}]}}},
-    {"id":"/subscriptions/sub-1/vm/c","name":"c","location":"eu","properties":{"instanceView":{"statuses":[{"code":"PowerState/running"}]}}},
-    {"id":"/subscriptions/sub-1/vm/d","name":"d","location":"eu","properties":{"instanceView":{"statuses":[{"code":"PowerState/deallocated"}]}}}]})");
-  metric("/subscriptions/sub-1/vm/a", "Percentage CPU", 1.5);
-  metric("/subscriptions/sub-1/vm/b", "Percentage CPU", 2.0);
-  metric("/subscriptions/sub-1/vm/c", "Percentage CPU", 22.0);
+  virtual_machines(
+      {R"({"id":"/subscriptions/sub-1/vm/a","name":"a","location":"eu","properties":{"instanceView":{"statuses":[{"code":"ProvisioningState/succeeded"},{"code":"PowerState/running"}]}}})",
+       R"({"id":"/subscriptions/sub-1/vm/b","name":"b","location":"eu","properties":{"instanceView":{"statuses":[{"code":"PowerState/running"}]}}})",
+       R"({"id":"/subscriptions/sub-1/vm/c","name":"c","location":"eu","properties":{"instanceView":{"statuses":[{"code":"PowerState/running"}]}}})",
+       R"({"id":"/subscriptions/sub-1/vm/d","name":"d","location":"eu","properties":{"instanceView":{"statuses":[{"code":"PowerState/deallocated"}]}}})"});
+  vm_load("/subscriptions/sub-1/vm/a", 1.5);
+  vm_load("/subscriptions/sub-1/vm/b", 2.0);
+  vm_load("/subscriptions/sub-1/vm/c", 22.0);
   EXPECT_EQ(
       scanner().scan_idle_vms().found,
       (Findings{{"a", "Azure", "eu", "Virtual Machine", "Idle CPU (Max 1.5%)", 70.0, "DELETE"},
@@ -73,7 +76,10 @@ TEST_F(AzureScannerTest, MetricChecksUseThePolicyThreshold) {
     {"id":"/subscriptions/sub-1/sql/s1/db/master","name":"master","location":"eu"},
     {"id":"/subscriptions/sub-1/sql/s1/db/a","name":"a","location":"eu"},
     {"id":"/subscriptions/sub-1/sql/s1/db/b","name":"b","location":"eu"}]})");
-  metrics("/subscriptions/sub-1/sql/s1/db/a", {{"dtu_consumption_percent", 0.0}, {"cpu_percent", 1.0}});
+  metrics("/subscriptions/sub-1/sql/s1/db/a", {{"dtu_consumption_percent", Published{"Maximum", {0.0}}},
+                                               {"cpu_percent", Published{"Maximum", {1.0}}},
+                                               {"connection_successful", Published{"Total", {}}}});
+  list("/subscriptions/sub-1/sql/s1/db/a/replicationLinks", R"({"value":[]})");
   metric("/subscriptions/sub-1/sql/s1/db/b", "dtu_consumption_percent", 3.0);
   EXPECT_EQ(scanner().scan_idle_sql().found,
             (Findings{{"a", "Azure", "eu", "SQL Database", "Idle DB (Max Load 1.0%)", 14.72, "DELETE"}}));
@@ -90,7 +96,7 @@ TEST_F(AzureScannerTest, AResourceWhoseMetricIsRefusedIsLeftUnjudgedAndTheCheckG
     {"id":"/subscriptions/sub-1/sql/s1/db/vcore","name":"vcore","location":"eu","sku":{"name":"GP_Gen5","tier":"GeneralPurpose"}},
     {"id":"/subscriptions/sub-1/sql/s1/db/dtu","name":"dtu","location":"eu","sku":{"name":"S0","tier":"Standard"}}]})");
   metric("/subscriptions/sub-1/sql/s1/db/vcore", "cpu_percent", 0.5);
-  metric("/subscriptions/sub-1/sql/s1/db/dtu", "dtu_consumption_percent", 1.0);
+  database_load("/subscriptions/sub-1/sql/s1/db/dtu", 1.0);
   auto s = scanner();
   const auto sql = s.scan_idle_sql();
   EXPECT_EQ(sql.found, (Findings{{"dtu", "Azure", "eu", "SQL Database", "Idle DB (Max Load 1.0%)", 14.72, "DELETE"}}));
@@ -99,13 +105,12 @@ TEST_F(AzureScannerTest, AResourceWhoseMetricIsRefusedIsLeftUnjudgedAndTheCheckG
   EXPECT_NE(sql.unjudged[0].reason.find("AuthorizationFailed"), std::string::npos) << sql.unjudged[0].reason;
   EXPECT_EQ(sql.unjudged[1].request, "vcore dtu_consumption_percent");
 
-  const std::string vms = std::string(kSub) + "/providers/Microsoft.Compute/virtualMachines";
-  list(vms, R"({"value":[
-    {"id":"/subscriptions/sub-1/vm/denied","name":"denied","location":"eu","properties":{"instanceView":{"statuses":[{"code":"PowerState/running"}]}}},
-    {"id":"/subscriptions/sub-1/vm/quiet","name":"quiet","location":"eu","properties":{"instanceView":{"statuses":[{"code":"PowerState/running"}]}}}]})");
+  virtual_machines(
+      {R"({"id":"/subscriptions/sub-1/vm/denied","name":"denied","location":"eu","properties":{"instanceView":{"statuses":[{"code":"PowerState/running"}]}}})",
+       R"({"id":"/subscriptions/sub-1/vm/quiet","name":"quiet","location":"eu","properties":{"instanceView":{"statuses":[{"code":"PowerState/running"}]}}})"});
   list("/subscriptions/sub-1/vm/denied/providers/microsoft.insights/metrics",
        R"({"error":{"code":"AuthorizationFailed","message":"no"}})", 403);
-  metric("/subscriptions/sub-1/vm/quiet", "Percentage CPU", 0.5);
+  vm_load("/subscriptions/sub-1/vm/quiet", 0.5);
   const auto vms_result = s.scan_idle_vms();
   EXPECT_EQ(vms_result.found,
             (Findings{{"quiet", "Azure", "eu", "Virtual Machine", "Idle CPU (Max 0.5%)", 70.0, "DELETE"}}));
@@ -118,16 +123,19 @@ TEST_F(AzureScannerTest, AResourceWhoseMetricIsRefusedIsLeftUnjudgedAndTheCheckG
 TEST_F(AzureScannerTest, SizesAndStatesAreOptionalAsComputeDescribesThem) {
   list(
       std::string(kSub) + "/providers/Microsoft.Compute/disks",
-      R"({"value":[{"name":"nosize","location":"eu","properties":{"diskState":"Unattached","creationData":{"createOption":"Empty"}}},
-                    {"name":"nostate","location":"eu","properties":{"diskSizeGB":4}},
-                    {"name":"sized","location":"eu","properties":{"diskState":"Unattached","diskSizeGB":10}}]})");
+      R"({"value":[{"id":"/subscriptions/sub-1/d/nosize","name":"nosize","location":"eu","properties":{"diskState":"Unattached","creationData":{"createOption":"Empty"},"timeCreated":"2023-01-01T00:00:00Z"}},
+                    {"id":"/subscriptions/sub-1/d/nostate","name":"nostate","location":"eu","properties":{"diskSizeGB":4,"timeCreated":"2023-01-01T00:00:00Z"}},
+                    {"id":"/subscriptions/sub-1/d/sized","name":"sized","location":"eu","properties":{"diskState":"Unattached","diskSizeGB":10,"timeCreated":"2023-01-01T00:00:00Z"}}]})");
   list(std::string(kSub) + "/providers/Microsoft.Compute/snapshots",
        R"({"value":[{"id":"/s1","name":"s1","location":"eu","properties":{"timeCreated":"2020-01-01T00:00:00Z"}},
                     {"id":"/s2","name":"s2","location":"eu","properties":{}}]})");
   auto s = scanner();
-  EXPECT_EQ(s.scan_disks(), (Findings{{"nosize", "Azure", "eu", "Managed Disk", "Unattached 0GB", 0.0, "DELETE"},
-                                      {"sized", "Azure", "eu", "Managed Disk", "Unattached 10GB", 1.5, "DELETE"}}));
-  EXPECT_EQ(s.scan_snapshots(),
+  // A disk that states no diskState is not shown unattached: unjudged, never unused.
+  const auto disks = s.scan_disks();
+  EXPECT_EQ(disks.found, (Findings{{"nosize", "Azure", "eu", "Managed Disk", "Unattached 0GB", 0.0, "DELETE"},
+                                   {"sized", "Azure", "eu", "Managed Disk", "Unattached 10GB", 1.5, "DELETE"}}));
+  EXPECT_EQ(requests_of(disks.unjudged), std::vector<std::string>{"nostate diskState"});
+  EXPECT_EQ(s.scan_snapshots().found,
             (Findings{{"s1", "Azure", "eu", "Snapshot", "Old Snapshot (>180 days). Size: 0GB", 0.0, "DELETE"}}));
 }
 
@@ -166,7 +174,7 @@ TEST_F(AzureScannerTest, RefusalsFailWithAzureCodeAndPagesStayOnTheManagementHos
   const std::string disks = std::string(kSub) + "/providers/Microsoft.Compute/disks";
   list(disks, R"({"error":{"code":"AuthorizationFailed","message":"The client has no access"}})", 403);
   struct Case {
-    std::function<Findings(const AzureScanner&)> check;
+    std::function<CheckResult(const AzureScanner&)> check;
     std::string scanner_secret, expected;
   } cases[] = {
       {&AzureScanner::scan_disks, kSecret, "(403): AuthorizationFailed: The client has no access"},
@@ -185,11 +193,12 @@ TEST_F(AzureScannerTest, RefusalsFailWithAzureCodeAndPagesStayOnTheManagementHos
   server.on("GET", disks, [&](const FakeRequest& r) {
     if (r.query.find("page=2") != std::string::npos)
       return FakeResponse::text(
-          200, R"({"value":[{"name":"b","location":"eu","properties":{"diskState":"Unattached","diskSizeGB":2}}]})");
+          200,
+          R"({"value":[{"id":"/subscriptions/sub-1/d/b","name":"b","location":"eu","properties":{"diskState":"Unattached","diskSizeGB":2,"timeCreated":"2023-01-01T00:00:00Z"}}]})");
     return FakeResponse::text(
         200, R"({"value":[],"nextLink":")" + server.base_url() + disks + R"(?api-version=2023-04-02&page=2"})");
   });
-  EXPECT_EQ(scanner().scan_disks().size(), 1u);
+  EXPECT_EQ(scanner().scan_disks().found.size(), 1u);
   server.on("GET", disks, FakeResponse::text(200, R"({"value":[],"nextLink":"https://198.51.100.7/next"})"));
   EXPECT_THROW(scanner().scan_disks(), std::runtime_error);
 }
@@ -203,7 +212,7 @@ TEST_F(AzureScannerTest, AksChecksJudgePoolsByTheirConfiguration) {
       {"name":"text","count":4,"enableAutoScaling":"true","minCount":1,"vmSize":"Standard_D8s_v5","tags":{"Team":"x"}},
       {"name":"drift","count":3,"enableAutoScaling":true,"minCount":3,"maxCount":1,"vmSize":"Standard_D4s_v5","tags":{"teams":"x"}}]}}]})");
   auto s = scanner();
-  auto review = s.scan_aks_node_pools();
+  auto review = s.scan_aks_node_pools().found;
   ASSERT_EQ(review.size(), 4u);
   EXPECT_EQ(review[0], (WastedResource{"unknown-cluster/np1", "Azure", "global", "K8s Node Pool (AKS)",
                                        "AKS pool 'np1' (mode User, vm unknown) has count 3, autoscaling false, min 0. "
@@ -212,14 +221,14 @@ TEST_F(AzureScannerTest, AksChecksJudgePoolsByTheirConfiguration) {
   EXPECT_EQ(review[1].id, "c1/auto");  // 3.0 is no whole number: "float" holds no floor
   EXPECT_EQ(review[1].estimated_monthly_cost, 20.0);
   EXPECT_EQ(review[2].id, "c1/text");
-  auto floor = s.scan_aks_nodepool_floor_risk();
+  auto floor = s.scan_aks_nodepool_floor_risk().found;
   ASSERT_EQ(floor.size(), 4u);
   EXPECT_EQ(floor[2].estimated_monthly_cost, 4 * 80 * 0.25);
-  auto owners = s.scan_aks_missing_owner_tags();
+  auto owners = s.scan_aks_missing_owner_tags().found;
   std::vector<std::string> owner_ids;
   for (const auto& f : owners) owner_ids.push_back(f.id);
   EXPECT_EQ(owner_ids, (std::vector<std::string>{"unknown-cluster/np1", "c1/float", "c1/auto", "c1/drift"}));
-  auto drift = s.scan_aks_requests_limits_drift_proxy();
+  auto drift = s.scan_aks_requests_limits_drift_proxy().found;
   ASSERT_EQ(drift.size(), 2u);
   EXPECT_EQ(drift[0].id, "c1/text");
   EXPECT_EQ(drift[1].details,
@@ -240,15 +249,19 @@ TEST_F(AzureScannerTest, AksChecksJudgePoolsByTheirConfiguration) {
 }
 
 TEST_F(AzureScannerTest, AFindingIsDeletedByItsOneMatchingResource) {
+  const std::string unused = R"(,"properties":{"diskState":"Unattached","timeCreated":"2023-01-01T00:00:00Z"}})";
   list(std::string(kSub) + "/providers/Microsoft.Compute/disks", R"({"value":[
-    {"id":"/subscriptions/sub-1/resourceGroups/rg/providers/Microsoft.Compute/disks/d1","name":"d1","location":"eastus"},
-    {"id":"/subscriptions/sub-1/resourceGroups/a/providers/Microsoft.Compute/disks/twin","name":"twin","location":"eu"},
-    {"id":"/subscriptions/sub-1/resourceGroups/b/providers/Microsoft.Compute/disks/twin","name":"twin","location":"eu"}]})");
+    {"id":"/subscriptions/sub-1/resourceGroups/rg/providers/Microsoft.Compute/disks/d1","name":"d1","location":"eastus")" +
+                                                                     unused + R"(,
+    {"id":"/subscriptions/sub-1/resourceGroups/a/providers/Microsoft.Compute/disks/twin","name":"twin","location":"eu")" +
+                                                                     unused + R"(,
+    {"id":"/subscriptions/sub-1/resourceGroups/b/providers/Microsoft.Compute/disks/twin","name":"twin","location":"eu")" +
+                                                                     unused + "]}");
   list(std::string(kSub) + "/providers/Microsoft.Network/networkInterfaces", R"({"value":[
-    {"id":"/subscriptions/sub-1/resourceGroups/rg/providers/Microsoft.Network/networkInterfaces/n1","name":"n1","location":"eu"}]})");
+    {"id":"/subscriptions/sub-1/resourceGroups/rg/providers/Microsoft.Network/networkInterfaces/n1","name":"n1","location":"eu","properties":{}}]})");
   server.on("DELETE", "*", FakeResponse::text(200, ""));
   auto s = scanner();
-  s.delete_finding({"d1", "Azure", "eastus", "Managed Disk", "", 0, "DELETE"});
+  EXPECT_TRUE(kManagedDiskCleanup.clean(s, {"d1", "Azure", "eastus", "Managed Disk", "", 0, "DELETE"}).cleaned);
   auto deletes = [&] {
     std::vector<std::string> out;
     for (const auto& r : server.requests())
@@ -258,18 +271,26 @@ TEST_F(AzureScannerTest, AFindingIsDeletedByItsOneMatchingResource) {
   EXPECT_EQ(deletes(),
             std::vector<std::string>{
                 "/subscriptions/sub-1/resourceGroups/rg/providers/Microsoft.Compute/disks/d1?api-version=2023-04-02"});
-  for (const WastedResource& refused :
-       {WastedResource{"twin", "Azure", "eu", "Managed Disk", "", 0, "DELETE"},
-        WastedResource{"d1", "Azure", "westus", "Managed Disk", "", 0, "DELETE"},
-        WastedResource{"/subscriptions/other/resourceGroups/rg/providers/Microsoft.Network/networkInterfaces/n1",
-                       "Azure", "eu", "Network Interface", "", 0, "DELETE"},
-        WastedResource{"c1/np1", "Azure", "eu", "K8s Node Pool (AKS)", "", 0, "RIGHTSIZE"}})
-    EXPECT_THROW(s.delete_finding(refused), std::runtime_error) << refused.id;
+  // One name that several resources carry throws; a resource the subscription no longer lists in
+  // the finding's region (or by its id) is left, not found.
+  EXPECT_THROW(kManagedDiskCleanup.clean(s, {"twin", "Azure", "eu", "Managed Disk", "", 0, "DELETE"}),
+               std::runtime_error);
+  for (const auto& [gone, operation] :
+       {std::pair{WastedResource{"d1", "Azure", "westus", "Managed Disk", "", 0, "DELETE"}, &kManagedDiskCleanup},
+        std::pair{
+            WastedResource{"/subscriptions/other/resourceGroups/rg/providers/Microsoft.Network/networkInterfaces/n1",
+                           "Azure", "eu", "Network Interface", "", 0, "DELETE"},
+            &kNetworkInterfaceCleanup}}) {
+    const auto result = operation->clean(s, gone);
+    EXPECT_FALSE(result.cleaned) << gone.id;
+    EXPECT_EQ(result.reason, "no longer found") << gone.id;
+  }
   EXPECT_EQ(deletes().size(), 1u);
   server.on("DELETE", "*", FakeResponse::text(409, R"({"error":{"code":"Conflict"}})"));
   try {
-    s.delete_finding({"/subscriptions/sub-1/resourceGroups/rg/providers/Microsoft.Network/networkInterfaces/n1",
-                      "Azure", "eu", "Network Interface", "", 0, "DELETE"});
+    kNetworkInterfaceCleanup.clean(
+        s, {"/subscriptions/sub-1/resourceGroups/rg/providers/Microsoft.Network/networkInterfaces/n1", "Azure", "eu",
+            "Network Interface", "", 0, "DELETE"});
     ADD_FAILURE();
   } catch (const std::runtime_error& e) {
     EXPECT_EQ(std::string(e.what()), R"(Azure Delete Failed: {"error":{"code":"Conflict"}})");

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/core/providers/shared/unjudged_lines.h"
+#include "tests/support/proof_table.h"
 #include "tests/support/signed_fake.h"
 
 namespace veydrin::baidu {
@@ -77,11 +78,11 @@ TEST(BaiduScanner, ListChecksReadEveryPageAndJudgeByExactStatus) {
       kDenied);
   auto scanner = baidu.scanner();
   using V = std::vector<std::string>;
-  EXPECT_EQ(ids(scanner.scan_bcc()), (V{"i-1|bj|Stopped: web", "|bj|Stopped: no-id"}));
-  auto disks = scanner.scan_cds();
+  EXPECT_EQ(ids(scanner.scan_bcc().found), (V{"i-1|bj|Stopped: web", "|bj|Stopped: no-id"}));
+  auto disks = scanner.scan_cds().found;
   EXPECT_EQ(ids(disks), (V{"v-1|bj|Unattached 100GB", "v-2|bj|Unattached 0GB", "v-3|bj|Unattached 0GB"}));
   EXPECT_DOUBLE_EQ(disks[0].estimated_monthly_cost, 40.0);
-  EXPECT_EQ(ids(scanner.scan_eips()), (V{"203.0.113.7|bj|Unbound: 203.0.113.7", "|bj|Unbound: "}));
+  EXPECT_EQ(ids(scanner.scan_eips().found), (V{"203.0.113.7|bj|Unbound: 203.0.113.7", "|bj|Unbound: "}));
   const auto balancers = scanner.scan_blb();
   EXPECT_EQ(ids(balancers.found), (V{"lb-1|bj|Idle Load Balancer: a", "lb-3|bj|Idle Load Balancer: c"}));
   const auto unjudged = testing::unjudged_lines(balancers.unjudged);
@@ -148,10 +149,78 @@ TEST(BaiduScanner, OnlyProvenUnusedResourcesAreAdvisedForDeletion) {
       kDenied);
   auto scanner = baidu.scanner();
   using V = std::vector<std::string>;
-  EXPECT_EQ(ids(scanner.scan_bcc()), V{"i-off|bj|Stopped: n"});
-  EXPECT_EQ(ids(scanner.scan_cds()), V{"v-free|bj|Unattached 5GB"});
-  EXPECT_EQ(ids(scanner.scan_eips()), V{"e-free|bj|Unbound: e-free"});
+  EXPECT_EQ(ids(scanner.scan_bcc().found), V{"i-off|bj|Stopped: n"});
+  EXPECT_EQ(ids(scanner.scan_cds().found), V{"v-free|bj|Unattached 5GB"});
+  EXPECT_EQ(ids(scanner.scan_eips().found), V{"e-free|bj|Unbound: e-free"});
   EXPECT_EQ(ids(scanner.scan_blb().found), V{"lb-free|bj|Idle Load Balancer: f"});
+}
+
+// One resource per member the proof tables mark, beside the one truly unused resource.
+TEST(BaiduProof, ProtectedPrepaidOrServingResourcesAreNotAdvisedForDeletion) {
+  testing::ProofRun bcc("tests/core/providers/baidu/proof/bd_bcc_idle.proof.md");
+  testing::ProofRun cds("tests/core/providers/baidu/proof/bd_cds_orphan.proof.md");
+  testing::ProofRun eip("tests/core/providers/baidu/proof/bd_eip_unused.proof.md");
+  testing::ProofRun blb("tests/core/providers/baidu/proof/bd_blb_idle.proof.md");
+  BaiduFake baidu;
+  baidu.fake.serve(
+      [](const FakeRequest& r) {
+        std::string host = r.header("Host").value_or("");
+        if (host == "bcc.bj.baidubce.com" && r.path == "/v2/instance")
+          return json_answer(R"({"instances":[{"id":"i-starting","status":"Starting","paymentTiming":"Postpaid"},
+            {"id":"i-prepaid","name":"p","status":"Stopped","paymentTiming":"Prepaid","expireTime":"2024-09-01T00:00:00Z"},
+            {"id":"i-protected","status":"Stopped","paymentTiming":"Postpaid","deletionProtection":1},
+            {"id":"i-free","name":"n","status":"Stopped","paymentTiming":"Postpaid","deletionProtection":0}],
+            "isTruncated":false})");
+        if (host == "bcc.bj.baidubce.com" && r.path == "/v2/volume")
+          return json_answer(R"({"volumes":[{"id":"v-attaching","status":"Attaching","diskSizeInGB":5},
+            {"id":"v-prepaid","status":"Available","paymentTiming":"Prepaid","diskSizeInGB":5},
+            {"id":"v-attached","status":"Available","attachments":[{"volumeId":"v","instanceId":"i-1","device":"/dev/vdb"}]},
+            {"id":"v-system","status":"Available","isSystemVolume":true},
+            {"id":"v-protected","status":"Available","enableDeleteProtection":true},
+            {"id":"v-free","status":"Available","paymentTiming":"Postpaid","attachments":[],"isSystemVolume":false,
+             "enableDeleteProtection":false,"diskSizeInGB":5}],"isTruncated":false})");
+        if (host == "eip.bj.baidubce.com")
+          return json_answer(R"({"eipList":[{"eip":"e-binding","status":"binding"},
+            {"eip":"e-named","status":"available","instanceId":"i-2","instanceType":"BCC"},
+            {"eip":"e-prepaid","status":"available","paymentTiming":"Prepaid","expireTime":"2024-10-01T00:00:00Z"},
+            {"eip":"e-protected","status":"available","deleteProtect":true},
+            {"eip":"e-free","status":"available","paymentTiming":"Postpaid","instanceId":"","deleteProtect":false}],
+            "isTruncated":false})");
+        if (host == "blb.bj.baidubce.com" && r.path == "/v1/blb")
+          return json_answer(R"({"blbList":[{"blbId":"lb-creating","status":"creating"},
+            {"blbId":"lb-owned","status":"available","allowDelete":false},
+            {"blbId":"lb-serving","status":"available","allowDelete":true},
+            {"blbId":"lb-backed","status":"available","allowDelete":true},
+            {"blbId":"lb-free","name":"f","status":"available","allowDelete":true}],"isTruncated":false})");
+        const bool serving = r.path.starts_with("/v1/blb/lb-serving/") || r.path.starts_with("/v1/blb/lb-backed/");
+        if (host == "blb.bj.baidubce.com" && r.path.ends_with("/listener"))
+          return json_answer(serving
+                                 ? R"({"listenerList":[{"listenerPort":80,"listenerType":"TCP"}],"isTruncated":false})"
+                                 : R"({"listenerList":[],"isTruncated":false})");
+        if (host == "blb.bj.baidubce.com" && r.path.ends_with("/backendserver"))
+          return json_answer(serving ? R"({"backendServerList":[{"instanceId":"i-1","weight":50}],"isTruncated":false})"
+                                     : R"({"backendServerList":[],"isTruncated":false})");
+        return json_answer("{}", 404);
+      },
+      kDenied);
+  auto scanner = baidu.scanner();
+  const auto instances = scanner.scan_bcc();
+  bcc.judge(instances, {"i-starting", "i-prepaid", "i-protected", "i-free"});
+  // What the code did before: a prepaid instance, disk or address was advised for deletion.
+  EXPECT_EQ(ids(instances.found),
+            (std::vector<std::string>{"i-prepaid|bj|Stopped: p (prepaid until 2024-09-01T00:00:00Z)",
+                                      "i-free|bj|Stopped: n"}));
+  cds.judge(scanner.scan_cds(), {"v-attaching", "v-prepaid", "v-attached", "v-system", "v-protected", "v-free"});
+  eip.judge(scanner.scan_eips(), {"e-binding", "e-named", "e-prepaid", "e-protected", "e-free"});
+  blb.judge(scanner.scan_blb(), {"lb-creating", "lb-owned", "lb-serving", "lb-backed", "lb-free"});
+  // An answer without its list fails the check.
+  baidu.fake.serve([](const FakeRequest&) { return json_answer(R"({"isTruncated":false})"); }, kDenied);
+  try {
+    baidu.scanner().scan_eips();
+    FAIL() << "an answer without its list must fail the check";
+  } catch (const net::Error& e) {
+    EXPECT_STREQ(e.what(), "response error: Baidu /v1/eip: the answer names no eipList list");
+  }
 }
 
 TEST(BaiduScanner, RefusalsFailTheCheckWithTheProvidersCode) {
@@ -208,6 +277,10 @@ TEST(BaiduScanner, BucketsAreJudgedAtTheirOwnHosts) {
         // ListMultipartUploadsResult: no upload in progress anywhere.
         if (r.query == "maxUploads=1&uploads" || r.query == "uploads&maxUploads=1")
           return json_answer(R"({"bucket":"b","keyMarker":"","maxUploads":1,"isTruncated":false,"uploads":[]})");
+        // ListBucketReplication and GetBucketLogging: no bucket replicates or logs anywhere.
+        if (r.query == "replication&list" || r.query == "list&replication")
+          return json_answer(R"({"code":"NoReplicationConfiguration","message":"m","requestId":"r"})", 404);
+        if (r.query == "logging") return json_answer(R"({"status":"disabled"})");
         // GetBucketStaticWebsite: no bucket is a website.
         if (r.query == "website")
           return json_answer(R"({"code":"NoSuchBucketStaticWebSiteConfig","message":"m","requestId":"r"})", 404);

@@ -7,6 +7,7 @@
 
 #include "tests/core/providers/shared/signed_fixture.h"
 #include "tests/support/fake_http_server.h"
+#include "tests/support/proof_table.h"
 
 namespace veydrin::cloudflare {
 namespace {
@@ -113,7 +114,7 @@ TEST(CloudflareDns, FlagsUnproxiedPrivateAddresses) {
   ASSERT_EQ(findings.size(), 3u);
   EXPECT_EQ(findings[0],
             (WastedResource{"r1", "Cloudflare", "Global", "DNS Record",
-                            "Exposed private/local IP (10.1.2.3) - db.a.example (zone: a.example)", 0.0, "DELETE"}));
+                            "Exposed private/local IP (10.1.2.3) - db.a.example (zone: a.example)", 0.0, "REVIEW"}));
   EXPECT_EQ(findings[1].details, "Exposed private/local IP (10.1.2.3) -  (zone: a.example)");
   EXPECT_EQ(findings[2].id, "r6");
 }
@@ -268,7 +269,12 @@ void serve_workers(FakeHttpServer& server) {
       {"id":"recent","modified_on":"2025-12-03T00:00:00Z"},{"id":"deployed",)" +
                  old + R"(},
       {"id":"unknown",)" +
-                 old + R"(},{"id":"undated"}])"));
+                 old + R"(},{"id":"workflow-host",)" + old + R"(},{"id":"undated"}])"));
+  // workflows-list: each Workflow names the Worker that holds its class.
+  server.on("GET", "/client/v4/accounts/acc%2F1/workflows",
+            page(R"([{"id":"6f4c0b7e-0d7a-4c3e-9d1a-2b6a1c1f2e3d","name":"orders","class_name":"OrderFlow",
+                      "script_name":"workflow-host","created_on":"2025-10-01T00:00:00Z",
+                      "modified_on":"2025-10-01T00:00:00Z","triggered_on":null,"instances":{}}])"));
   server.on("GET", account + "/scripts/caller/settings", json(R"({"success":true,"result":{"bindings":[
       {"name":"API","type":"service","service":"called","environment":"production"},
       {"name":"OBJ","type":"durable_object_namespace","class_name":"Room","script_name":"object-host"},
@@ -303,13 +309,24 @@ TEST(CloudflareWorkers, OnlyAWorkerNothingServesOrKeeps) {
   // Without every route, domain and binding nothing is judged.
   for (std::string path :
        {"/client/v4/zones/z1/workers/routes", "/client/v4/zones", "/client/v4/accounts/acc%2F1/workers/domains",
-        "/client/v4/accounts/acc%2F1/workers/scripts/caller/settings", "/client/v4/accounts/acc%2F1/pages/projects"}) {
+        "/client/v4/accounts/acc%2F1/workers/scripts/caller/settings", "/client/v4/accounts/acc%2F1/pages/projects",
+        "/client/v4/accounts/acc%2F1/workflows"}) {
     CloudflareFake refused;
     serve_workers(refused.server);
     refused.server.on("GET", path,
                       json(R"({"success":false,"errors":[{"code":10000,"message":"Authentication error"}]})", 403));
     EXPECT_THROW(refused.scanner().scan_workers(), std::exception) << path;
   }
+}
+
+TEST(CloudflareProof, EveryMemberThatShowsAWorkerInUseKeepsDeleteAway) {
+  CloudflareFake fake;
+  serve_workers(fake.server);
+  testing::ProofRun proof("tests/core/providers/cloudflare/proof/cloudflare_worker_unused.proof.md");
+  proof.judge(
+      fake.scanner().scan_workers(),
+      {"old", "recent", "consumer", "mail", "stateful", "own-route", "listed-tail", "tail", "called", "object-host",
+       "dev", "scheduled", "deployed", "zone-routed", "domain", "paged", "previewed", "workflow-host"});
 }
 
 TEST(CloudflarePages, StaleProjectsWithoutCustomDomainsAreForReview) {
@@ -336,6 +353,29 @@ TEST(CloudflarePages, StaleProjectsWithoutCustomDomainsAreForReview) {
                             "No custom domains; stale project (created 45 days, latest deploy none)", 0.0, "REVIEW"}));
   fake.server.on("GET", projects, json(R"({"success":false})", 403));
   EXPECT_THROW(fake.scanner().scan_pages(), std::exception);
+}
+
+// What the code did before: a tunnel connected again since it lost its connections, and a Magic
+// WAN tunnel its own service keeps, got DELETE.
+TEST(CloudflareProof, EveryTunnelMemberThatShowsUseKeepsDeleteAway) {
+  CloudflareFake fake;
+  fake.server.on("GET", "/client/v4/accounts/acc%2F1/tunnels", page(R"([
+      {"id":"t-unused","name":"a","status":"down","tun_type":"cfd_tunnel","conns_active_at":"2025-09-01T00:00:00Z",
+       "conns_inactive_at":"2025-10-01T00:00:00Z","deleted_at":null,"connections":[]},
+      {"id":"t-connected","status":"down","conns_inactive_at":"2025-10-01T00:00:00Z",
+       "connections":[{"colo_name":"DFW","is_pending_reconnect":false}]},
+      {"id":"t-reconnected","status":"down","conns_active_at":"2025-12-30T00:00:00Z",
+       "conns_inactive_at":"2025-10-01T00:00:00Z"},
+      {"id":"t-restarting","status":"down","conns_inactive_at":"2025-12-31T00:00:00Z"},
+      {"id":"t-new","status":"inactive","created_at":"2025-12-29T00:00:00Z","conns_active_at":null,
+       "conns_inactive_at":null},
+      {"id":"t-deleted","status":"down","conns_inactive_at":"2025-10-01T00:00:00Z",
+       "deleted_at":"2025-12-01T00:00:00Z"},
+      {"id":"t-healthy","status":"healthy","conns_active_at":"2025-01-01T00:00:00Z","conns_inactive_at":null},
+      {"id":"t-magic","status":"down","tun_type":"ip_sec","conns_inactive_at":"2025-10-01T00:00:00Z"}])"));
+  testing::ProofRun proof("tests/core/providers/cloudflare/proof/cloudflare_tunnel_unused.proof.md");
+  proof.judge(fake.scanner().scan_tunnels(), {"t-unused", "t-connected", "t-reconnected", "t-restarting", "t-new",
+                                              "t-deleted", "t-healthy", "t-magic"});
 }
 
 TEST(CloudflareScan, AFailingCheckLeavesTheOthers) {

@@ -60,8 +60,8 @@ TEST(DigitalOceanScanner, EachCheckFindsOnlyWhatNothingUses) {
          {"ip":"203.0.113.2","region":{"slug":"ams3"}},
          {"ip":"203.0.113.3","droplet":{"id":1},"region":{"slug":"ams3"},"locked":false},
          {"ip":"203.0.113.4","droplet":null,"region":{"slug":"ams3"},"locked":true}]})",
-       {{"203.0.113.1", "DigitalOcean", "ams3", "Floating IP", "Unassigned Floating IP", 4.0, "DELETE"},
-        {"203.0.113.2", "DigitalOcean", "ams3", "Floating IP", "Unassigned Floating IP", 4.0, "DELETE"}}},
+       // 203.0.113.2 leaves `droplet` out: unjudged.
+       {{"203.0.113.1", "DigitalOcean", "ams3", "Floating IP", "Unassigned Floating IP", 4.0, "DELETE"}}},
       // Statuses: new (no droplets yet), active, errored; one that takes its droplets by tag
       // gains them as tagged droplets come.
       {"load balancers",
@@ -73,17 +73,6 @@ TEST(DigitalOceanScanner, EachCheckFindsOnlyWhatNothingUses) {
            R"(],"links":{},"meta":{"total":5}})",
        {{"lb1", "DigitalOcean", "sfo2", "Load Balancer", "No attached droplets: edge", 12.0, "DELETE"},
         {"lb5", "DigitalOcean", "sfo2", "Load Balancer", "No attached droplets: tagged", 12.0, "REVIEW"}}},
-      // The billed size is size_gigabytes; min_disk_size is the disk a restore needs.
-      {"snapshots",
-       &DigitalOceanScanner::scan_snapshots,
-       "/v2/snapshots",
-       R"({"snapshots":[)" + snapshot("s1", R"(["nyc3","sfo3"])", "2.34", 25, old) + "," +
-           snapshot("s2", "[]", "10", 10, old) + "," + snapshot("s3", R"(["nyc3"])", "1", 10, recent) + "," +
-           snapshot("s4", R"(["nyc3"])", "1", 10, "2020-01-01") + "," +
-           snapshot("s5", R"(["lon1"])", "0.1008", 1, "2020-01-01T00:00:00+02:00") + "]}",
-       {{"s1", "DigitalOcean", "nyc3", "Snapshot", "Old Snapshot (2.34 GB)", 2.34 * 0.05, "DELETE"},
-        {"s2", "DigitalOcean", "global", "Snapshot", "Old Snapshot (10 GB)", 10 * 0.05, "DELETE"},
-        {"s5", "DigitalOcean", "lon1", "Snapshot", "Old Snapshot (0.1008 GB)", 0.1008 * 0.05, "DELETE"}}},
       {"cdn endpoints",
        &DigitalOceanScanner::scan_cdn_endpoints,
        "/v2/cdn/endpoints",
@@ -94,6 +83,49 @@ TEST(DigitalOceanScanner, EachCheckFindsOnlyWhatNothingUses) {
          "Active CDN Endpoint for Space: assets.nyc3.digitaloceanspaces.com", 5.0, "REVIEW"}}},
   };
   testing::expect_findings(cases);
+
+  // The billed size is size_gigabytes; min_disk_size is the disk a restore needs. A creation
+  // time that does not read leaves the snapshot unjudged.
+  FakeHttpServer server;
+  serve(server, "/v2/droplets", R"({"droplets":[]})");
+  serve(server, "/v2/snapshots",
+        R"({"snapshots":[)" + snapshot("s1", R"(["nyc3","sfo3"])", "2.34", 25, old) + "," +
+            snapshot("s2", "[]", "10", 10, old) + "," + snapshot("s3", R"(["nyc3"])", "1", 10, recent) + "," +
+            snapshot("s4", R"(["nyc3"])", "1", 10, "2020-01-01") + "," +
+            snapshot("s5", R"(["lon1"])", "0.1008", 1, "2020-01-01T00:00:00+02:00") + "]}");
+  auto result = DigitalOceanScanner("tok", api_options(server)).scan_snapshots();
+  EXPECT_EQ(
+      result.found,
+      (Findings{{"s1", "DigitalOcean", "nyc3", "Snapshot", "Old Snapshot (2.34 GB)", 2.34 * 0.05, "DELETE"},
+                {"s2", "DigitalOcean", "global", "Snapshot", "Old Snapshot (10 GB)", 10 * 0.05, "DELETE"},
+                {"s5", "DigitalOcean", "lon1", "Snapshot", "Old Snapshot (0.1008 GB)", 0.1008 * 0.05, "DELETE"}}));
+  EXPECT_EQ(unjudged_text(result.unjudged), "1 resource(s) could not be checked: s4 created_at: not a time");
+}
+
+// The description sends a resource's droplets only to a token with the `droplet:read` scope and
+// does not say what another gets: a member left out is unjudged, null or an empty list is none.
+TEST(DigitalOceanScanner, DropletsLeftOutLeaveTheResourceUnjudged) {
+  FakeHttpServer server;
+  serve(server, "/v2/volumes",
+        R"({"volumes":[{"id":"v1","name":"a","droplet_ids":null,"size_gigabytes":1},
+                       {"id":"v2","name":"b","size_gigabytes":1}]})");
+  serve(server, "/v2/load_balancers",
+        R"({"load_balancers":[{"id":"lb1","name":"a","status":"active","type":"REGIONAL"},
+                              {"id":"lb2","name":"b","status":"active","type":"REGIONAL","droplet_ids":[]}]})");
+  serve(server, "/v2/floating_ips", R"({"floating_ips":[{"ip":"203.0.113.2"},{"ip":"203.0.113.3","droplet":null}]})");
+  DigitalOceanScanner scanner("tok", api_options(server));
+  auto volumes = scanner.scan_volumes();
+  ASSERT_EQ(volumes.found.size(), 1u);
+  EXPECT_EQ(volumes.found[0].id, "v1");
+  EXPECT_EQ(unjudged_text(volumes.unjudged), "1 resource(s) could not be checked: v2 droplet_ids: not given");
+  auto balancers = scanner.scan_load_balancers();
+  ASSERT_EQ(balancers.found.size(), 1u);
+  EXPECT_EQ(balancers.found[0].id, "lb2");
+  EXPECT_EQ(unjudged_text(balancers.unjudged), "1 resource(s) could not be checked: lb1 droplet_ids: not given");
+  auto addresses = scanner.scan_ips();
+  ASSERT_EQ(addresses.found.size(), 1u);
+  EXPECT_EQ(addresses.found[0].id, "203.0.113.3");
+  EXPECT_EQ(unjudged_text(addresses.unjudged), "1 resource(s) could not be checked: 203.0.113.2 droplet: not given");
 }
 
 TEST(DigitalOceanScanner, AnswersThatDoNotDecodeOrRefuseFailTheWholeCheck) {
@@ -125,11 +157,12 @@ TEST(DigitalOceanScanner, FollowsPagesByNumberOnItsOwnAddress) {
     std::string links = r.query.starts_with("page=3") ? "{}" : R"({"pages":{"next":"http://elsewhere.invalid/x"}})";
     return testing::json_answer(R"({"snapshots":[)" + item + R"(],"links":)" + links + "}");
   });
-  auto findings = DigitalOceanScanner("tok", api_options(server)).scan_snapshots();
+  serve(server, "/v2/droplets", R"({"droplets":[]})");
+  auto findings = DigitalOceanScanner("tok", api_options(server)).scan_snapshots().found;
   ASSERT_EQ(findings.size(), 3u);
   EXPECT_EQ(targets(server),
-            (std::vector<std::string>{"/v2/snapshots?page=1&per_page=200", "/v2/snapshots?page=2&per_page=200",
-                                      "/v2/snapshots?page=3&per_page=200"}));
+            (std::vector<std::string>{"/v2/droplets?page=1&per_page=200", "/v2/snapshots?page=1&per_page=200",
+                                      "/v2/snapshots?page=2&per_page=200", "/v2/snapshots?page=3&per_page=200"}));
 
   FakeHttpServer endless;
   endless.on("GET", "/v2/droplets", testing::json_answer(R"({"droplets":[],"links":{"pages":{"next":"x"}}})"));
@@ -164,11 +197,11 @@ TEST(DigitalOceanScanner, ReadsOptionalMembersAndLeavesGlobalLoadBalancersAlone)
              {"id":"r2","name":"busy","status":"active","type":"REGIONAL_NETWORK","region":{"slug":"sfo2"},"droplet_ids":[3]}],
             "links":{},"meta":{"total":3}})");
   DigitalOceanScanner scanner("tok", api_options(server));
-  EXPECT_EQ(scanner.scan_volumes(),
-            (Findings{{"v1", "DigitalOcean", "fra1", "Volume", "Unattached Volume (10 GB)", 10 * 0.1, "DELETE"},
-                      {"v3", "DigitalOcean", "global", "Volume", "Unattached Volume (30 GB)", 30 * 0.1, "DELETE"}}));
-  EXPECT_EQ(scanner.scan_load_balancers(),
-            (Findings{{"r1", "DigitalOcean", "sfo2", "Load Balancer", "No attached droplets: edge", 12.0, "DELETE"}}));
+  // v3 leaves `droplet_ids` out: unjudged.
+  EXPECT_EQ(scanner.scan_volumes().found,
+            (Findings{{"v1", "DigitalOcean", "fra1", "Volume", "Unattached Volume (10 GB)", 10 * 0.1, "DELETE"}}));
+  // r1 is the target of the global g1: in use, whatever its droplets.
+  EXPECT_EQ(scanner.scan_load_balancers().found, Findings{});
   EXPECT_EQ(targets(server),
             (std::vector<std::string>{"/v2/volumes?page=1&per_page=200", "/v2/volumes?page=2&per_page=200",
                                       "/v2/load_balancers?page=1&per_page=200"}));
@@ -198,7 +231,7 @@ TEST(DigitalOceanScanner, ScansOverTlsWithTheTestAuthority) {
   FakeHttpServer server({.tls = true});
   serve(server, "/v2/droplets",
         R"({"droplets":[{"id":1,"name":"w","status":"off","size_slug":"s","region":{"slug":"r"}}]})");
-  EXPECT_EQ(DigitalOceanScanner("tok", api_options(server)).scan_droplets().size(), 1u);
+  EXPECT_EQ(DigitalOceanScanner("tok", api_options(server)).scan_droplets().found.size(), 1u);
 }
 
 TEST(DigitalOceanScanner, ScanKeepsWhatSucceedsInCheckOrder) {
@@ -211,7 +244,7 @@ TEST(DigitalOceanScanner, ScanKeepsWhatSucceedsInCheckOrder) {
   ASSERT_EQ(findings.size(), 2u);
   EXPECT_EQ(findings[0].resource_type, "Droplet");
   EXPECT_EQ(findings[1].resource_type, "Space (CDN)");
-  EXPECT_EQ(server.request_count(), 6u);
+  EXPECT_EQ(server.request_count(), 7u);  // the snapshots read the droplets first
   server.stop();
   EXPECT_TRUE(DigitalOceanScanner("tok", api_options(server)).scan().empty());
 }
@@ -222,8 +255,10 @@ TEST(DigitalOceanScanner, TheWholeScanAsksInItsOwnOrder) {
   EXPECT_TRUE(DigitalOceanScanner("tok", api_options(server)).scan().empty());
   std::vector<std::string> paths;
   for (const auto& request : server.requests()) paths.push_back(request.path);
+  // The snapshots read the droplets first, for the images they were built from; refused, the
+  // check ends there.
   EXPECT_EQ(paths, (std::vector<std::string>{"/v2/droplets", "/v2/volumes", "/v2/floating_ips", "/v2/load_balancers",
-                                             "/v2/snapshots", "/v2/cdn/endpoints"}));
+                                             "/v2/droplets", "/v2/cdn/endpoints"}));
 }
 
 }  // namespace

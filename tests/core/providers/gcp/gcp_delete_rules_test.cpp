@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include "tests/core/providers/gcp/gcp_fake.h"
+#include "tests/support/proof_table.h"
 
 namespace veydrin::gcp {
 namespace {
 
 // The shared fake under a suite name of this file's own (gtest requires one fixture per suite).
 class GcpDeleteRulesTest : public GcpScannerTest {};
+
+using testing::ProofRun;
 
 std::vector<std::string> deleted_ids(const Findings& findings) {
   std::vector<std::string> ids;
@@ -24,7 +27,11 @@ std::string aggregated(const std::string& scope, const std::string& list,
   std::string items;
   for (const auto& [name, members] : resources)
     items += std::string(items.empty() ? "" : ",") + R"({"kind":"compute#)" + kind + R"(","id":"1","name":")" + name +
-             R"(","creationTimestamp":"2023-06-01T00:00:00.000-07:00",)" + members + "}";
+             R"(",)" +
+             (members.find("creationTimestamp") == std::string::npos
+                  ? R"("creationTimestamp":"2023-06-01T00:00:00.000-07:00",)"
+                  : "") +
+             members + "}";
   return R"({"kind":"compute#)" + kind + R"(AggregatedList","items":{")" + scope + R"(":{")" + list + R"(":[)" + items +
          "]}}}";
 }
@@ -32,29 +39,47 @@ std::string aggregated(const std::string& scope, const std::string& list,
 // Compute Disk: `users` (the instances it is attached to), asyncPrimaryDisk (it is the secondary
 // of an asynchronous replication) and asyncSecondaryDisks (its primary), status CREATING,
 // RESTORING, DELETING, FAILED and UNAVAILABLE (READY is settled). The GKE leftover rule reads the same disks.
+std::vector<std::string> names_of(const std::vector<std::pair<std::string, std::string>>& resources) {
+  std::vector<std::string> out;
+  for (const auto& [name, members] : resources) out.push_back(name);
+  return out;
+}
+
 TEST_F(GcpDeleteRulesTest, DiskRulesAdviseDeletingOnlyADiskNothingUses) {
+  ProofRun proof("tests/core/providers/gcp/proof/gcp_disk_orphan.proof.md");
   const std::string base = R"("sizeGb":"100","labels":{"goog-k8s-cluster-name":"c"},"type":"pd-balanced",)";
   const std::string vm = "https://www.googleapis.com/compute/v1/projects/proj-1/zones/us-east1-b/instances/vm-1";
-  get("/compute/v1/projects/proj-1/aggregated/disks",
-      aggregated(
-          "zones/us-east1-b", "disks",
-          {{"unused", base + R"("status":"READY","lastDetachTimestamp":"2023-06-02T00:00:00.000-07:00")"},
-           {"attached", base + R"("status":"READY","users":[")" + vm + R"("])"},
-           {"replica",
-            base +
-                R"("status":"READY","asyncPrimaryDisk":{"disk":"projects/proj-1/zones/us-west1-a/disks/primary","diskId":"7"})"},
-           {"replicated",
-            base + R"("status":"READY","asyncSecondaryDisks":{"projects/proj-1/zones/us-west1-a/disks/copy":)"
-                   R"({"asyncReplicationDisk":{"disk":"projects/proj-1/zones/us-west1-a/disks/copy","diskId":"8"}}})"},
-           {"creating", base + R"("status":"CREATING")"},
-           {"restoring", base + R"("status":"RESTORING")"},
-           {"deleting", base + R"("status":"DELETING")"},
-           {"failed", base + R"("status":"FAILED")"},
-           {"unavailable", base + R"("status":"UNAVAILABLE")"}},
-          "disk"));
+  const std::vector<std::pair<std::string, std::string>> disks = {
+      {"unused", base + R"("status":"READY","lastDetachTimestamp":"2023-06-02T00:00:00.000-07:00")"},
+      {"attached", base + R"("status":"READY","users":[")" + vm + R"("])"},
+      {"replica",
+       base +
+           R"("status":"READY","asyncPrimaryDisk":{"disk":"projects/proj-1/zones/us-west1-a/disks/primary","diskId":"7"})"},
+      {"replicated",
+       base + R"("status":"READY","asyncSecondaryDisks":{"projects/proj-1/zones/us-west1-a/disks/copy":)"
+              R"({"asyncReplicationDisk":{"disk":"projects/proj-1/zones/us-west1-a/disks/copy","diskId":"8"}}})"},
+      {"creating", base + R"("status":"CREATING")"},
+      {"restoring", base + R"("status":"RESTORING")"},
+      {"deleting", base + R"("status":"DELETING")"},
+      {"failed", base + R"("status":"FAILED")"},
+      {"unavailable", base + R"("status":"UNAVAILABLE")"},
+      // Detached yesterday, or made two days ago and never attached: its instance may take it.
+      {"detached-recently", base + R"("status":"READY","lastDetachTimestamp":"2023-12-31T00:00:00.000-07:00")"},
+      {"created-recently", base + R"("status":"READY","creationTimestamp":"2023-12-30T00:00:00.000-07:00")"},
+      // The CSI driver's disk of a PersistentVolume whose StatefulSet is scaled to zero.
+      {"for-pv",
+       base +
+           R"("status":"READY","description":"{\"kubernetes.io/created-for/pv/name\":\"pvc-5c2e\",\"kubernetes.io/created-for/pvc/name\":\"data-db-0\",\"kubernetes.io/created-for/pvc/namespace\":\"shop\",\"storage.gke.io/created-by\":\"pd.csi.storage.gke.io\"}")"}};
+  get("/compute/v1/projects/proj-1/aggregated/disks", aggregated("zones/us-east1-b", "disks", disks, "disk"));
   auto s = scanner();
-  EXPECT_EQ(deleted_ids(s.scan_disks().found), std::vector<std::string>{"unused"});
-  EXPECT_EQ(deleted_ids(s.scan_gke_orphan_pv_disks().found), std::vector<std::string>{"unused"});
+  const auto plain = s.scan_disks();
+  const auto leftovers = s.scan_gke_orphan_pv_disks();
+  proof.judge(plain, names_of(disks));
+  proof.judge(leftovers, names_of(disks));
+  EXPECT_EQ(ids_of(plain.found), std::vector<std::string>{"unused"});
+  std::vector<std::string> advice;
+  for (const auto& f : leftovers.found) advice.push_back(f.id + " " + f.action_type);
+  EXPECT_EQ(advice, (std::vector<std::string>{"unused DELETE", "for-pv REVIEW"}));
 }
 
 // Compute Address: status (RESERVED; IN_USE, and RESERVING while it is being reserved), `users`,
@@ -63,61 +88,77 @@ TEST_F(GcpDeleteRulesTest, DiskRulesAdviseDeletingOnlyADiskNothingUses) {
 // reserve internal ranges for private services, and NAT_AUTO belongs to Cloud NAT. The GKE
 // leftover rule reads the same.
 TEST_F(GcpDeleteRulesTest, AddressRulesAdviseDeletingOnlyAnUnusedExternalAddress) {
+  ProofRun proof("tests/core/providers/gcp/proof/gcp_ip_unused.proof.md");
   const std::string labels = R"("labels":{"kubernetes-service":"shop-edge"},)";
   auto address = [&](const std::string& status, const std::string& members = "") {
     return labels + R"("address":"34.1.2.3","status":")" + status + R"(","networkTier":"PREMIUM")" + members;
   };
+  const std::vector<std::pair<std::string, std::string>> addresses = {
+      {"unused", address("RESERVED", R"(,"addressType":"EXTERNAL")")},
+      // Reserved yesterday for what is being built.
+      {"reserved-recently", address("RESERVED", R"(,"creationTimestamp":"2023-12-31T00:00:00.000-07:00")")},
+      {"in-use",
+       address(
+           "IN_USE",
+           R"(,"users":["https://www.googleapis.com/compute/v1/projects/proj-1/regions/us-central1/forwardingRules/fr"])")},
+      {"users", address("RESERVED", R"(,"users":["https://x/instances/vm-1"])")},
+      {"reserving", address("RESERVING")},
+      {"internal", address("RESERVED", R"(,"addressType":"INTERNAL","purpose":"GCE_ENDPOINT")")},
+      {"vpc-peering", address("RESERVED", R"(,"addressType":"INTERNAL","purpose":"VPC_PEERING","prefixLength":16)")},
+      {"private-service-connect",
+       address("RESERVED", R"(,"addressType":"INTERNAL","purpose":"PRIVATE_SERVICE_CONNECT")")},
+      {"dns-resolver", address("RESERVED", R"(,"addressType":"INTERNAL","purpose":"DNS_RESOLVER")")},
+      {"ipsec-interconnect",
+       address("RESERVED", R"(,"addressType":"INTERNAL","purpose":"IPSEC_INTERCONNECT","prefixLength":29)")},
+      {"shared-vip", address("RESERVED", R"(,"addressType":"INTERNAL","purpose":"SHARED_LOADBALANCER_VIP")")},
+      {"serverless", address("RESERVED", R"(,"addressType":"INTERNAL","purpose":"SERVERLESS","prefixLength":28)")},
+      {"dns-forwarding", address("RESERVED", R"(,"addressType":"DNS_FORWARDING")")},
+      {"nat-auto", address("RESERVED", R"(,"addressType":"EXTERNAL","purpose":"NAT_AUTO")")}};
   get("/compute/v1/projects/proj-1/aggregated/addresses",
-      aggregated(
-          "regions/us-central1", "addresses",
-          {{"unused", address("RESERVED", R"(,"addressType":"EXTERNAL")")},
-           {"in-use",
-            address(
-                "IN_USE",
-                R"(,"users":["https://www.googleapis.com/compute/v1/projects/proj-1/regions/us-central1/forwardingRules/fr"])")},
-           {"users", address("RESERVED", R"(,"users":["https://x/instances/vm-1"])")},
-           {"reserving", address("RESERVING")},
-           {"internal", address("RESERVED", R"(,"addressType":"INTERNAL","purpose":"GCE_ENDPOINT")")},
-           {"vpc-peering",
-            address("RESERVED", R"(,"addressType":"INTERNAL","purpose":"VPC_PEERING","prefixLength":16)")},
-           {"private-service-connect",
-            address("RESERVED", R"(,"addressType":"INTERNAL","purpose":"PRIVATE_SERVICE_CONNECT")")},
-           {"dns-resolver", address("RESERVED", R"(,"addressType":"INTERNAL","purpose":"DNS_RESOLVER")")},
-           {"ipsec-interconnect",
-            address("RESERVED", R"(,"addressType":"INTERNAL","purpose":"IPSEC_INTERCONNECT","prefixLength":29)")},
-           {"shared-vip", address("RESERVED", R"(,"addressType":"INTERNAL","purpose":"SHARED_LOADBALANCER_VIP")")},
-           {"serverless", address("RESERVED", R"(,"addressType":"INTERNAL","purpose":"SERVERLESS","prefixLength":28)")},
-           {"dns-forwarding", address("RESERVED", R"(,"addressType":"DNS_FORWARDING")")},
-           {"nat-auto", address("RESERVED", R"(,"addressType":"EXTERNAL","purpose":"NAT_AUTO")")}},
-          "address"));
+      aggregated("regions/us-central1", "addresses", addresses, "address"));
   auto s = scanner();
-  EXPECT_EQ(deleted_ids(s.scan_addresses().found), std::vector<std::string>{"unused"});
-  EXPECT_EQ(deleted_ids(s.scan_gke_orphan_ips().found), std::vector<std::string>{"unused"});
+  const auto plain = s.scan_addresses();
+  const auto leftovers = s.scan_gke_orphan_ips();
+  proof.judge(plain, names_of(addresses));
+  proof.judge(leftovers, names_of(addresses));
+  EXPECT_EQ(deleted_ids(plain.found), std::vector<std::string>{"unused"});
+  EXPECT_EQ(deleted_ids(leftovers.found), std::vector<std::string>{"unused"});
 }
 
 // Compute Snapshot: status CREATING, UPLOADING and DELETING pass; autoCreated marks one a
 // snapshot schedule made, which its schedule's retention keeps on purpose.
 TEST_F(GcpDeleteRulesTest, SnapshotRuleAdvisesDeletingOnlyAnOldSnapshotOfNoSchedule) {
-  auto snapshot = [](const std::string& name, const std::string& members) {
-    return R"({"kind":"compute#snapshot","name":")" + name +
-           R"(","creationTimestamp":"2023-06-01T00:00:00.000-07:00","storageLocations":["us"],"diskSizeGb":"10",)" +
-           members + "}";
+  ProofRun proof("tests/core/providers/gcp/proof/gcp_snapshot_old.proof.md");
+  auto snapshot = [](const std::string& name, const std::string& members,
+                     const std::string& created = "2023-06-01T00:00:00.000-07:00") {
+    return R"({"kind":"compute#snapshot","name":")" + name + R"(","creationTimestamp":")" + created +
+           R"(","storageLocations":["us"],"diskSizeGb":"10",)" + members + "}";
   };
   get("/compute/v1/projects/proj-1/global/snapshots",
       R"({"kind":"compute#snapshotList","items":[)" + snapshot("unused", R"("status":"READY","autoCreated":false)") +
           "," + snapshot("creating", R"("status":"CREATING")") + "," +
           snapshot("uploading", R"("status":"UPLOADING")") + "," + snapshot("deleting", R"("status":"DELETING")") +
           "," + snapshot("scheduled", R"("status":"READY","autoCreated":true,"sourceSnapshotSchedulePolicy":"daily")") +
-          "]}");
-  EXPECT_EQ(deleted_ids(scanner().scan_snapshots()), std::vector<std::string>{"unused"});
+          "," +
+          snapshot(
+              "schedule-policy",
+              R"("status":"READY","autoCreated":true,"sourceSnapshotSchedulePolicy":"https://www.googleapis.com/compute/v1/projects/proj-1/regions/us-east1/resourcePolicies/daily")") +
+          "," + snapshot("recent", R"("status":"READY")", "2023-12-20T00:00:00.000-07:00") + "]}");
+  const auto result = scanner().scan_snapshots();
+  proof.judge(result, {"unused", "creating", "uploading", "deleting", "scheduled", "schedule-policy", "recent"});
+  EXPECT_EQ(deleted_ids(result.found), std::vector<std::string>{"unused"});
 }
 
 // Cloud Storage: a bucket holds data while objects.list lists anything, noncurrent versions
 // included (listed only with versions=true), while a multipart upload is in progress (listed by
 // the XML API), and while another bucket's `logging.logBucket` sends it usage logs.
 TEST_F(GcpDeleteRulesTest, BucketRuleAdvisesDeletingOnlyABucketThatHoldsNothing) {
+  ProofRun proof("tests/core/providers/gcp/proof/gcp_storage_no_lifecycle.proof.md");
   get("/storage/v1/b", R"({"kind":"storage#buckets","items":[
-    {"kind":"storage#bucket","name":"unused","location":"US","storageClass":"STANDARD"},
+    {"kind":"storage#bucket","name":"unused","location":"US","storageClass":"STANDARD","timeCreated":"2023-01-01T00:00:00.000Z"},
+    {"kind":"storage#bucket","name":"soft-deleted","location":"US","softDeletePolicy":{"retentionDurationSeconds":"604800"}},
+    {"kind":"storage#bucket","name":"notifying","location":"US"},
+    {"kind":"storage#bucket","name":"new","location":"US","timeCreated":"2023-12-31T00:00:00.000Z"},
     {"kind":"storage#bucket","name":"live","location":"US"},
     {"kind":"storage#bucket","name":"noncurrent","location":"US","versioning":{"enabled":true}},
     {"kind":"storage#bucket","name":"uploading","location":"US"},
@@ -129,7 +170,11 @@ TEST_F(GcpDeleteRulesTest, BucketRuleAdvisesDeletingOnlyABucketThatHoldsNothing)
   bucket("uploading", {}, {}, {"backup.tar"});
   bucket("log-target", {});
   bucket("site", {"index.html"});
+  bucket("soft-deleted", {}, {}, {}, {"deleted-yesterday.csv"});
+  bucket("notifying", {}, {}, {}, {}, {"uploads"});
+  bucket("new", {});
   const auto result = scanner().scan_storage_buckets();
+  proof.judge(result, {"unused", "live", "noncurrent", "soft-deleted", "uploading", "log-target", "notifying", "new"});
   EXPECT_TRUE(result.unjudged.empty());
   EXPECT_EQ(deleted_ids(result.found), std::vector<std::string>{"unused"});
 }

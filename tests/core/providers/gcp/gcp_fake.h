@@ -1,8 +1,8 @@
 #pragma once
-// Follows Google's discovery documents compute v1, storage v1, recommender v1 and container v1.
-// The fake Google APIs on 127.0.0.1 that the Google Cloud tests share, with a token endpoint
-// that checks the signed assertion on its own; bucket uploads in progress as the Cloud Storage
-// XML API lists them (ListMultipartUploadsResult).
+// Follows Google's discovery documents compute v1, storage v1 (objects, notifications), recommender v1 and container
+// v1. The fake Google APIs on 127.0.0.1 that the Google Cloud tests share, with a token endpoint that checks the signed
+// assertion on its own; bucket uploads in progress as the Cloud Storage XML API lists them
+// (ListMultipartUploadsResult).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -54,16 +54,32 @@ class GcpScannerTest : public ::testing::Test {
       return FakeResponse::text(status, body, "application/json");
     });
   }
-  // A bucket's contents: objects.list answers its live objects, and with versions=true its
-  // noncurrent versions too; the XML API's GET /{bucket}?uploads lists its multipart uploads in
-  // progress (ListMultipartUploadsResult).
+  // A bucket's contents: objects.list answers its live objects, with versions=true its
+  // noncurrent versions too, and with softDeleted=true only its soft-deleted objects (kept, and
+  // billed, until their retention ends); the XML API's GET /{bucket}?uploads lists its multipart
+  // uploads in progress (ListMultipartUploadsResult); notifications.list its Pub/Sub
+  // notification configurations (`topics`).
   void bucket(const std::string& name, std::vector<std::string> live, std::vector<std::string> noncurrent = {},
-              std::vector<std::string> uploads = {}) {
+              std::vector<std::string> uploads = {}, std::vector<std::string> soft_deleted = {},
+              std::vector<std::string> topics = {}) {
+    server.on("GET", "/storage/v1/b/" + name + "/notificationConfigs", [=](const FakeRequest& r) {
+      if (r.header("Authorization") != "Bearer tok") return FakeResponse::text(401, R"({"error":{"code":401}})");
+      std::string items;
+      for (std::size_t i = 0; i < topics.size(); ++i)
+        items += std::string(i ? "," : "") + R"({"kind":"storage#notification","id":")" + std::to_string(i + 1) +
+                 R"(","topic":"//pubsub.googleapis.com/projects/proj-1/topics/)" + topics[i] +
+                 R"(","payload_format":"JSON_API_V1","etag":"1"})";
+      return FakeResponse::text(
+          200,
+          R"({"kind":"storage#notifications")" + (items.empty() ? std::string() : R"(,"items":[)" + items + "]") + "}",
+          "application/json");
+    });
     server.on("GET", "/storage/v1/b/" + name + "/o", [=](const FakeRequest& r) {
       if (r.header("Authorization") != "Bearer tok") return FakeResponse::text(401, R"({"error":{"code":401}})");
       std::vector<std::string> listed = live;
       if (r.query.find("versions=true") != std::string::npos)
         listed.insert(listed.end(), noncurrent.begin(), noncurrent.end());
+      if (r.query.find("softDeleted=true") != std::string::npos) listed = soft_deleted;
       std::string items;
       for (const auto& object : listed)
         items += std::string(items.empty() ? "" : ",") + R"({"kind":"storage#object","name":")" + object +

@@ -54,14 +54,14 @@ TEST_F(GcpScannerTest, PyJwtDecodesTheAssertion) {
 
 TEST_F(GcpScannerTest, ResourceChecksReportTheirWaste) {
   get("/compute/v1/projects/proj-1/aggregated/disks", R"({"items":{
-    "zones/us-west1-a":{"disks":[{"name":"w","users":[]},{"name":"used","users":["vm"]}]},
-    "zones/asia-east1-b":{"disks":[{"name":"a","users":null}]},
-    "regions/us-central1":{"disks":[{"name":"r"}]},
+    "zones/us-west1-a":{"disks":[{"creationTimestamp":"2023-06-01T00:00:00.000-07:00","name":"w","users":[]},{"creationTimestamp":"2023-06-01T00:00:00.000-07:00","name":"used","users":["vm"]}]},
+    "zones/asia-east1-b":{"disks":[{"creationTimestamp":"2023-06-01T00:00:00.000-07:00","name":"a","users":null}]},
+    "regions/us-central1":{"disks":[{"creationTimestamp":"2023-06-01T00:00:00.000-07:00","name":"r"}]},
     "global":{"warning":{}}}})");
   get("/compute/v1/projects/proj-1/aggregated/addresses", R"({"items":{
-    "regions/us-central1":{"addresses":[{"name":"free","status":"RESERVED"},{"name":"low","status":"reserved"},
-                                        {"name":"used","status":"RESERVED","users":["x"]}]},
-    "global":{"addresses":[{"name":"g","status":"RESERVED"}]}}})");
+    "regions/us-central1":{"addresses":[{"creationTimestamp":"2023-06-01T00:00:00.000-07:00","name":"free","status":"RESERVED"},{"creationTimestamp":"2023-06-01T00:00:00.000-07:00","name":"low","status":"reserved"},
+                                        {"creationTimestamp":"2023-06-01T00:00:00.000-07:00","name":"used","status":"RESERVED","users":["x"]}]},
+    "global":{"addresses":[{"creationTimestamp":"2023-06-01T00:00:00.000-07:00","name":"g","status":"RESERVED"}]}}})");
   get("/compute/v1/projects/proj-1/global/snapshots", R"({"items":[
     {"name":"old","creationTimestamp":"2023-12-01T23:59:59Z","storageLocations":["us"]},
     {"name":"edge","creationTimestamp":"2023-12-02T00:00:00Z"},
@@ -75,7 +75,7 @@ TEST_F(GcpScannerTest, ResourceChecksReportTheirWaste) {
   EXPECT_EQ(s.scan_addresses().found,
             (Findings{{"g", "GCP", "global", "External IP", "Unused IP", 2.5, "DELETE"},
                       {"free", "GCP", "us-central1", "External IP", "Unused IP", 2.5, "DELETE"}}));
-  EXPECT_EQ(s.scan_snapshots(),
+  EXPECT_EQ(s.scan_snapshots().found,
             (Findings{{"old", "GCP", "us", "Snapshot", "Old Snapshot: old", 3.0, "DELETE"},
                       {"offset", "GCP", "global", "Snapshot", "Old Snapshot: offset", 3.0, "DELETE"}}));
 
@@ -138,9 +138,12 @@ TEST_F(GcpScannerTest, RefusedListsFailWithGooglesStatusAndPagesAreFollowed) {
   }
   server.on("GET", "/compute/v1/projects/proj-1/aggregated/disks", [](const FakeRequest& r) {
     if (r.query.find("pageToken=next%2B1") != std::string::npos)
-      return FakeResponse::text(200, R"({"items":{"zones/a-b1-c":{"disks":[{"name":"second"}]}}})");
-    return FakeResponse::text(200,
-                              R"({"items":{"zones/z-b1-c":{"disks":[{"name":"first"}]}},"nextPageToken":"next+1"})");
+      return FakeResponse::text(
+          200,
+          R"({"items":{"zones/a-b1-c":{"disks":[{"creationTimestamp":"2023-06-01T00:00:00.000-07:00","name":"second"}]}}})");
+    return FakeResponse::text(
+        200,
+        R"({"items":{"zones/z-b1-c":{"disks":[{"creationTimestamp":"2023-06-01T00:00:00.000-07:00","name":"first"}]}},"nextPageToken":"next+1"})");
   });
   auto found = scanner().scan_disks().found;
   ASSERT_EQ(found.size(), 2u);
@@ -152,7 +155,7 @@ TEST_F(GcpScannerTest, RefusedListsFailWithGooglesStatusAndPagesAreFollowed) {
 // answer: those scopes are unjudged, never empty, while the disks of the others are judged.
 TEST_F(GcpScannerTest, ScopesAnAggregatedListCouldNotReachAreUnjudged) {
   get("/compute/v1/projects/proj-1/aggregated/disks", R"({"kind":"compute#diskAggregatedList","items":{
-    "zones/us-east1-b":{"disks":[{"name":"free"}]},
+    "zones/us-east1-b":{"disks":[{"creationTimestamp":"2023-06-01T00:00:00.000-07:00","name":"free"}]},
     "zones/us-west1-a":{"warning":{"code":"UNREACHABLE","message":"zone us-west1-a is unavailable",
                                    "data":[{"key":"scope","value":"zones/us-west1-a"}]}},
     "zones/asia-east1-c":{"warning":{"code":"NO_RESULTS_ON_PAGE","message":"no results"}}},
@@ -218,11 +221,11 @@ TEST_F(GcpScannerTest, GkeChecksJudgePoolsAndLabels) {
   EXPECT_EQ(drift[1].id, "c1/fixed");
 
   get("/compute/v1/projects/proj-1/aggregated/disks", R"({"items":{"zones/us-east1-b":{"disks":[
-    {"name":"pv","labels":{"goog-k8s-cluster-name":"c"},"sizeGb":"100"},
-    {"name":"small","labels":{"goog-k8s-cluster-name":"c"},"sizeGb":"37.5"},
-    {"name":"number","labels":{"gke":"c"},"sizeGb":100},
-    {"name":"upper","labels":{"K8S-Cluster":"c"},"sizeGb":"100"},
-    {"name":"used","labels":{"k8s":"c"},"users":["vm"]}]}}})");
+    {"creationTimestamp":"2023-06-01T00:00:00.000-07:00","name":"pv","labels":{"goog-k8s-cluster-name":"c"},"sizeGb":"100"},
+    {"creationTimestamp":"2023-06-01T00:00:00.000-07:00","name":"small","labels":{"goog-k8s-cluster-name":"c"},"sizeGb":"37.5"},
+    {"creationTimestamp":"2023-06-01T00:00:00.000-07:00","name":"number","labels":{"gke":"c"},"sizeGb":100},
+    {"creationTimestamp":"2023-06-01T00:00:00.000-07:00","name":"upper","labels":{"K8S-Cluster":"c"},"sizeGb":"100"},
+    {"creationTimestamp":"2023-06-01T00:00:00.000-07:00","name":"used","labels":{"k8s":"c"},"users":["vm"]}]}}})");
   auto pvs = s.scan_gke_orphan_pv_disks().found;
   ASSERT_EQ(pvs.size(), 3u);
   EXPECT_EQ(pvs[0],
@@ -233,9 +236,9 @@ TEST_F(GcpScannerTest, GkeChecksJudgePoolsAndLabels) {
   EXPECT_EQ(pvs[2].estimated_monthly_cost, 1.0);
 
   get("/compute/v1/projects/proj-1/aggregated/addresses", R"({"items":{"regions/us-central1":{"addresses":[
-    {"name":"lb","status":"RESERVED","labels":{"Kubernetes-Service":"x"}},
-    {"name":"busy","status":"IN_USE","labels":{"k8s":"x"}},
-    {"name":"bare","status":"RESERVED"}]}}})");
+    {"creationTimestamp":"2023-06-01T00:00:00.000-07:00","name":"lb","status":"RESERVED","labels":{"Kubernetes-Service":"x"}},
+    {"creationTimestamp":"2023-06-01T00:00:00.000-07:00","name":"busy","status":"IN_USE","labels":{"k8s":"x"}},
+    {"creationTimestamp":"2023-06-01T00:00:00.000-07:00","name":"bare","status":"RESERVED"}]}}})");
   EXPECT_EQ(s.scan_gke_orphan_ips().found,
             (Findings{{"lb", "GCP", "us-central1", "K8s Orphan IP (GKE)",
                        "Reserved external IP with Kubernetes/GKE labels and no attachment.", 2.5, "DELETE"}}));

@@ -24,16 +24,16 @@ TEST(HetznerScanner, EachCheckFindsOnlyWhatNothingUses) {
        &HetznerScanner::judge_servers,
        "/v1/servers",
        R"({"servers":[
-           {"id":1,"name":"web","status":"off","location":{"id":1,"name":"fsn1","city":"Falkenstein","network_zone":"eu-central"},
+           {"id":1,"name":"web","status":"off","protection":{"delete":false},"load_balancers":[],"outgoing_traffic":0,"ingoing_traffic":0,"location":{"id":1,"name":"fsn1","city":"Falkenstein","network_zone":"eu-central"},
             "server_type":{"name":"cx22","prices":[{"price_monthly":{"gross":7}},{"price_monthly":{"gross":"x"}},
                                                    {"price_monthly":{"gross":"4.5"}},{"price_monthly":{"gross":"9"}}]}},
-           {"id":-7,"name":"","status":"STOPPED"},
-           {"id":1.5,"name":"byname","status":"off","server_type":{"name":""}},
+           {"id":-7,"name":"","status":"STOPPED","protection":{"delete":false},"load_balancers":[],"outgoing_traffic":0,"ingoing_traffic":0},
+           {"id":1.5,"name":"byname","status":"off","server_type":{"name":""},"protection":{"delete":false},"load_balancers":[],"outgoing_traffic":0,"ingoing_traffic":0},
            {"id":18446744073709551615,"name":"","status":"off"},
            {"id":2,"name":"run","status":"running"},
            {"id":5,"name":"busy","status":"off","locked":true},
            {"id":6,"name":"stopping","status":"stopping"},
-           {"id":4,"name":"old","status":"off","datacenter":{"location":{"name":"hel1"}}},
+           {"id":4,"name":"old","status":"off","datacenter":{"location":{"name":"hel1"}},"protection":{"delete":false},"load_balancers":[],"outgoing_traffic":0,"ingoing_traffic":0},
            {"id":3,"status":""}]})",
        {{"1", "Hetzner", "fsn1", "Server", "Stopped Hetzner server: web (cx22)", 4.5, "DELETE"},
         {"-7", "Hetzner", "global", "Server", "Stopped Hetzner server: -7 (unknown)", 8.0, "DELETE"},
@@ -43,51 +43,60 @@ TEST(HetznerScanner, EachCheckFindsOnlyWhatNothingUses) {
        &HetznerScanner::judge_volumes,
        "/v1/volumes",
        R"({"volumes":[
-           {"id":10,"name":"data","size":40,"location":{"name":"nbg1"},"server":null,"servers":[],"status":"available"},
+           {"id":10,"name":"data","size":40,"location":{"name":"nbg1"},"server":null,"servers":[],"status":"available","protection":{"delete":false}},
            {"id":11,"name":"","size":0,"status":"available"},
            {"id":12,"name":"a","server":0,"status":"available"},
            {"id":13,"name":"b","servers":[5],"status":"available"},
            {"id":14,"name":"c","server":"5","servers":{},"status":"available"},
            {"id":"15","name":"textid","status":"available"},
            {"id":16,"name":"new","server":null,"status":"creating"}]})",
-       {{"10", "Hetzner", "nbg1", "Volume", "Unattached Hetzner volume: data (40 GB)", 40 * 0.05, "DELETE"},
-        {"11", "Hetzner", "global", "Volume", "Unattached Hetzner volume: 11 (10 GB)", 10 * 0.05, "DELETE"},
-        {"14", "Hetzner", "global", "Volume", "Unattached Hetzner volume: c (10 GB)", 10 * 0.05, "DELETE"}}},
+       // 11 sends no `server` and 14 a text: neither is proof of no attachment.
+       {{"10", "Hetzner", "nbg1", "Volume", "Unattached Hetzner volume: data (40 GB)", 40 * 0.05, "DELETE"}}},
       {"floating ips",
        &HetznerScanner::judge_floating_ips,
        "/v1/floating_ips",
-       R"({"floating_ips":[{"ip":"203.0.113.5","server":null,"home_location":{"name":"hel1"}},
+       R"({"floating_ips":[{"ip":"203.0.113.5","server":null,"home_location":{"name":"hel1"},"protection":{"delete":false}},
                            {"ip":"203.0.113.6","server":-1},{"ip":"","server":null},{"ip":"203.0.113.7","server":2.5}]})",
-       {{"203.0.113.5", "Hetzner", "hel1", "Floating IP", "Unassigned Hetzner Floating IP", 1.5, "DELETE"},
-        {"203.0.113.7", "Hetzner", "global", "Floating IP", "Unassigned Hetzner Floating IP", 1.5, "DELETE"}}},
-      {"snapshots",
-       &HetznerScanner::judge_snapshots,
-       "/v1/images",
-       R"({"images":[{"id":20,"type":"snapshot","status":"available","created":")" + days_ago(31) +
-           R"(","description":"","name":"nightly","image_size":2.34},
-           {"id":21,"type":"Snapshot","status":"available","created":")" +
-           days_ago(40) + R"("},
-           {"id":22,"type":"snapshot","status":"available","created":")" +
-           days_ago(29) + R"("},
-           {"id":23,"type":"backup","status":"available","created":")" +
-           days_ago(40) + R"("},
-           {"id":24,"type":"snapshot","status":"available","created":"yesterday"},
-           {"id":25,"type":"snapshot","status":"creating","created":")" +
-           days_ago(40) + R"("},
-           {"id":26,"type":"snapshot","status":"unavailable","created":")" +
-           days_ago(40) + R"("}]})",
-       {{"20", "Hetzner", "global", "Snapshot", "Old Hetzner snapshot: nightly (2.3 GB)", 2.34 * 0.01, "DELETE"},
-        {"21", "Hetzner", "global", "Snapshot", "Old Hetzner snapshot: unnamed (20.0 GB)", 20 * 0.01, "DELETE"}}},
+       // 203.0.113.7's `server` is no integer: unjudged.
+       {{"203.0.113.5", "Hetzner", "hel1", "Floating IP", "Unassigned Hetzner Floating IP", 1.5, "DELETE"}}},
   };
   testing::expect_findings(cases);
 }
 
+TEST(HetznerScanner, SnapshotsOlderThanThirtyDaysAreFound) {
+  FakeHttpServer server;
+  serve(server, "/v1/servers", R"({"servers":[]})");
+  serve(server, "/v1/images",
+        R"({"images":[{"id":20,"type":"snapshot","status":"available","protection":{"delete":false},"created":")" +
+            days_ago(31) +
+            R"(","description":"","name":"nightly","image_size":2.34},
+           {"id":21,"type":"Snapshot","status":"available","protection":{"delete":false},"created":")" +
+            days_ago(40) + R"("},
+           {"id":22,"type":"snapshot","status":"available","created":")" +
+            days_ago(29) + R"("},
+           {"id":23,"type":"backup","status":"available","created":")" +
+            days_ago(40) + R"("},
+           {"id":24,"type":"snapshot","status":"available","created":"yesterday"},
+           {"id":25,"type":"snapshot","status":"creating","created":")" +
+            days_ago(40) + R"("},
+           {"id":26,"type":"snapshot","status":"unavailable","created":")" +
+            days_ago(40) + R"("}]})");
+  auto result = HetznerScanner("tok", api_options(server)).judge_snapshots();
+  EXPECT_EQ(
+      result.found,
+      (Findings{
+          {"20", "Hetzner", "global", "Snapshot", "Old Hetzner snapshot: nightly (2.3 GB)", 2.34 * 0.01, "DELETE"},
+          {"21", "Hetzner", "global", "Snapshot", "Old Hetzner snapshot: unnamed (20.0 GB)", 20 * 0.01, "DELETE"}}));
+}
+
 TEST(HetznerScanner, SnapshotAgeIsStrictlyMoreThanThirtyDaysByTheClock) {
   FakeHttpServer server;
-  serve(server, "/v1/images",
-        R"({"images":[{"id":1,"type":"snapshot","status":"available","created":"2024-01-31T00:00:00Z"},
-                      {"id":2,"type":"snapshot","status":"available","created":"2024-01-31T01:59:59+02:00"},
-                      {"id":3,"type":"snapshot","status":"available","created":"2024-01-30T23:59:59Z"},
+  serve(server, "/v1/servers", R"({"servers":[]})");
+  serve(
+      server, "/v1/images",
+      R"({"images":[{"id":1,"type":"snapshot","status":"available","created":"2024-01-31T00:00:00Z","protection":{"delete":false}},
+                      {"id":2,"type":"snapshot","status":"available","created":"2024-01-31T01:59:59+02:00","protection":{"delete":false}},
+                      {"id":3,"type":"snapshot","status":"available","created":"2024-01-30T23:59:59Z","protection":{"delete":false}},
                       {"id":4,"type":"snapshot","created":"2024-01-30T23:59:59Z"}]})");
   HetznerScanner scanner("tok", api_options(server));
   scanner.now_seconds = [] { return std::int64_t{1'709'251'200}; };  // 2024-03-01T00:00:00Z
@@ -98,7 +107,8 @@ TEST(HetznerScanner, SnapshotAgeIsStrictlyMoreThanThirtyDaysByTheClock) {
   EXPECT_EQ(findings[1].id, "3");
   // A snapshot whose status is not given is unknown, not unused.
   EXPECT_EQ(unjudged_text(result.unjudged), "1 resource(s) could not be checked: 4 status: not given");
-  EXPECT_EQ(targets(server), std::vector<std::string>{"/v1/images?type=snapshot&page=1&per_page=50"});
+  EXPECT_EQ(targets(server), (std::vector<std::string>{"/v1/servers?page=1&per_page=50",
+                                                       "/v1/images?type=snapshot&page=1&per_page=50"}));
 }
 
 // A listing that announces a page past 200 stops there, and what it did not read is unjudged
@@ -127,8 +137,10 @@ TEST(HetznerScanner, PagesFollowTheAnnouncedNumberWhileItMovesForwardUpTo200) {
     server.on("GET", "/v1/volumes", [&](const testing::FakeRequest&) {
       std::string next = served < c.next.size() ? c.next[served] : "null";
       ++served;
-      return json_answer(R"({"volumes":[{"id":)" + std::to_string(served) +
-                         R"(,"status":"available"}],"meta":{"pagination":{"next_page":)" + next + "}}}");
+      return json_answer(
+          R"({"volumes":[{"id":)" + std::to_string(served) +
+          R"(,"status":"available","server":null,"protection":{"delete":false}}],"meta":{"pagination":{"next_page":)" +
+          next + "}}}");
     });
     auto result = HetznerScanner("tok", api_options(server)).judge_volumes();
     std::vector<std::string> expected_targets;
@@ -155,19 +167,27 @@ TEST(HetznerScanner, FailuresCarryThePathStatusAndBodyAndAPageErrorFailsTheListi
   });
   EXPECT_EQ(failure_of([&] { return scanner.judge_servers(); }),
             R"(Hetzner API servers failed (401): {"error":{"code":"unauthorized"}})");
+  // The snapshots read the servers first, for the images they were built from: a refusal there
+  // fails the check too.
   EXPECT_EQ(failure_of([&] { return scanner.judge_snapshots(); }),
-            "Hetzner API images?type=snapshot failed (503): " + std::string(300, 'e'));
+            R"(Hetzner API servers failed (401): {"error":{"code":"unauthorized"}})");
   EXPECT_TRUE(failure_of([&] { return scanner.judge_floating_ips(); }).starts_with("Invalid Hetzner API JSON: "));
   // A success without the list is not an empty collection.
   server.on("GET", "/v1/volumes", json_answer(R"({"meta":{"pagination":{"next_page":null}}})"));
   EXPECT_EQ(failure_of([&] { return scanner.judge_volumes(); }), "Hetzner API volumes answered no volumes list");
+  server.on("GET", "/v1/servers", json_answer(R"({"servers":[]})"));
+  EXPECT_EQ(failure_of([&] { return scanner.judge_snapshots(); }),
+            "Hetzner API images?type=snapshot failed (503): " + std::string(300, 'e'));
 }
 
 TEST(HetznerScanner, ScanKeepsTheOtherChecksWhenOneFails) {
   FakeHttpServer server;
-  serve(server, "/v1/servers", R"({"servers":[{"id":1,"status":"off"}]})");
+  serve(
+      server, "/v1/servers",
+      R"({"servers":[{"id":1,"status":"off","protection":{"delete":false},"load_balancers":[],"outgoing_traffic":0,"ingoing_traffic":0}]})");
   server.on("GET", "/v1/volumes", json_answer("oops", 500));
-  serve(server, "/v1/floating_ips", R"({"floating_ips":[{"ip":"203.0.113.9"}]})");
+  serve(server, "/v1/floating_ips",
+        R"({"floating_ips":[{"ip":"203.0.113.9","server":null,"protection":{"delete":false}}]})");
   serve(server, "/v1/images", R"({"images":[]})");
   auto findings = HetznerScanner("tok", api_options(server)).scan();
   ASSERT_EQ(findings.size(), 2u);

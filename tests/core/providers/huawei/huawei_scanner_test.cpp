@@ -6,7 +6,9 @@
 
 #include "core/net/crypto.h"
 #include "tests/core/providers/shared/bucket_listings.h"
+#include "tests/core/providers/shared/bucket_proof_fixture.h"
 #include "tests/core/providers/shared/signed_api_fixture.h"
+#include "tests/support/proof_table.h"
 
 namespace veydrin::huawei {
 namespace {
@@ -43,7 +45,7 @@ TEST(HuaweiSignature, TheCanonicalUriEndsInASlashThatTheUrlLacks) {
   Cloud cloud;
   cloud.fake.json("ecs.cn-north-4.myhuaweicloud.com " + kApi + "/cloudservers/detail?limit=100&offset=1&status=SHUTOFF",
                   R"({"servers":[{"id":"s-1","status":"SHUTOFF"},{"name":"n","status":"SHUTOFF"}]})");
-  auto found = cloud.scanner().scan_ecs();
+  auto found = cloud.scanner().scan_ecs().found;
   ASSERT_EQ(found.size(), 2u);
   EXPECT_EQ(found[0], (WastedResource{"s-1", "Huawei", "cn-north-4", "ECS Instance", "", 0.0, "DELETE"}));
   auto request = cloud.fake.server().requests().at(0);
@@ -94,7 +96,7 @@ TEST(HuaweiLists, FiltersAndPagesEachListing) {
   cloud.fake.json("evs.cn-north-4.myhuaweicloud.com /v2/" + std::string(kProject) +
                       "/cloudvolumes/detail?limit=100&offset=100&status=available",
                   R"({"volumes":[{"name":"last","status":"available","attachments":[]}]})");
-  auto volumes = cloud.scanner().scan_evs();
+  auto volumes = cloud.scanner().scan_evs().found;
   ASSERT_EQ(volumes.size(), 101u);
   EXPECT_EQ(volumes[100].id, "");
   EXPECT_EQ(volumes[100].estimated_monthly_cost, 10.0);
@@ -102,14 +104,14 @@ TEST(HuaweiLists, FiltersAndPagesEachListing) {
   cloud.fake.json(
       "vpc.cn-north-4.myhuaweicloud.com " + kApi + "/publicips?limit=100",
       R"({"publicips":[{"id":"a","status":"DOWN"},{"id":"b","status":"down"},{"id":"c","status":"ACTIVE"},{"id":"d"}]})");
-  auto ips = cloud.scanner().scan_eips();
+  auto ips = cloud.scanner().scan_eips().found;
   ASSERT_EQ(testing::ids_of(ips), (std::vector<std::string>{"a"}));
   EXPECT_EQ(ips[0].details, "Unbound");
 
   cloud.fake.json(
       "rds.cn-north-4.myhuaweicloud.com /v3/" + std::string(kProject) + "/instances?limit=100&offset=0",
       R"({"instances":[{"id":"r1","status":"SHUTDOWN"},{"id":"r2","status":"ACTIVE","name":"x"},{"id":"r3","name":"f","status":"Frozen"}]})");
-  auto dbs = cloud.scanner().scan_rds();
+  auto dbs = cloud.scanner().scan_rds().found;
   ASSERT_EQ(testing::ids_of(dbs), (std::vector<std::string>{"r1", "r3"}));
   EXPECT_EQ(dbs[0].details, "Potentially idle RDS: Unnamed (status: shutdown)");
   // A frozen database still holds its data: worth a look, never a deletion.
@@ -128,7 +130,7 @@ TEST(HuaweiInUse, OnlyProvenUnusedResourcesAreAdvisedForDeletion) {
                       {"id":"s-locked","status":"SHUTOFF","OS-EXT-STS:task_state":"","locked":true},
                       {"id":"s-free","status":"SHUTOFF","OS-EXT-STS:task_state":"","OS-EXT-STS:vm_state":"stopped",
                        "locked":false}]})");
-  EXPECT_EQ(testing::ids_of(cloud.scanner().scan_ecs()), std::vector<std::string>{"s-free"});
+  EXPECT_EQ(testing::ids_of(cloud.scanner().scan_ecs().found), std::vector<std::string>{"s-free"});
   cloud.fake.json("evs.cn-north-4.myhuaweicloud.com /v2/" + std::string(kProject) +
                       "/cloudvolumes/detail?limit=100&offset=0&status=available",
                   R"({"volumes":[{"id":"v-in-use","status":"in-use","attachments":[{"server_id":"s-1"}]},
@@ -136,13 +138,13 @@ TEST(HuaweiInUse, OnlyProvenUnusedResourcesAreAdvisedForDeletion) {
                       {"id":"v-creating","status":"creating"},{"id":"v-backing-up","status":"backing-up"},
                       {"id":"v-shared","status":"available","multiattach":true,"attachments":[{"server_id":"s-2"}]},
                       {"id":"v-free","status":"available","attachments":[]}]})");
-  EXPECT_EQ(testing::ids_of(cloud.scanner().scan_evs()), std::vector<std::string>{"v-free"});
+  EXPECT_EQ(testing::ids_of(cloud.scanner().scan_evs().found), std::vector<std::string>{"v-free"});
   cloud.fake.json("vpc.cn-north-4.myhuaweicloud.com " + kApi + "/publicips?limit=100",
                   R"({"publicips":[{"id":"ip-active","status":"ACTIVE","port_id":"p-1"},
                       {"id":"ip-pending","status":"PENDING_UPDATE"},{"id":"ip-binding","status":"BINDING"},
                       {"id":"ip-elb","status":"ELB","port_id":"p-2"},{"id":"ip-freezed","status":"FREEZED"},
                       {"id":"ip-port","status":"DOWN","port_id":"p-3"},{"id":"ip-free","status":"DOWN"}]})");
-  EXPECT_EQ(testing::ids_of(cloud.scanner().scan_eips()), std::vector<std::string>{"ip-free"});
+  EXPECT_EQ(testing::ids_of(cloud.scanner().scan_eips().found), std::vector<std::string>{"ip-free"});
   std::string dbs;
   for (const char* status :
        {"BUILD", "ACTIVE", "FAILED", "FROZEN", "MODIFYING", "REBOOTING", "RESTORING", "MODIFYING INSTANCE TYPE",
@@ -151,7 +153,7 @@ TEST(HuaweiInUse, OnlyProvenUnusedResourcesAreAdvisedForDeletion) {
   cloud.fake.json("rds.cn-north-4.myhuaweicloud.com /v3/" + std::string(kProject) + "/instances?limit=100&offset=0",
                   R"({"instances":[)" + dbs + "]}");
   std::vector<std::string> advice;
-  for (const auto& f : cloud.scanner().scan_rds()) advice.push_back(f.id + " " + f.action_type);
+  for (const auto& f : cloud.scanner().scan_rds().found) advice.push_back(f.id + " " + f.action_type);
   EXPECT_EQ(advice, (std::vector<std::string>{"FAILED REVIEW", "FROZEN REVIEW", "SHUTDOWN DELETE"}));
   const std::string elb = "elb.cn-north-4.myhuaweicloud.com /v2/" + std::string(kProject) + "/elb/";
   cloud.fake.json(elb + "loadbalancers?limit=100", R"({"loadbalancers":[
@@ -245,16 +247,157 @@ TEST(HuaweiObs, AsksRegionalThenGlobalHostsUntilBothFactsAreKnown) {
                         empty + "versions&max-keys=1",
                         empty + "uploads&max-uploads=1",
                         empty + "website",
+                        empty + "replication",
+                        empty + "logging",
                         "refused.obs.cn-north-4.myhuaweicloud.com /?max-keys=1",
+                        "refused.obs.cn-north-4.myhuaweicloud.com /?replication",
+                        "refused.obs.cn-north-4.myhuaweicloud.com /?logging",
                         "refused.obs.cn-north-4.myhuaweicloud.com /?lifecycle",
                         "refused.obs.myhuaweicloud.com /?max-keys=1",
+                        "refused.obs.myhuaweicloud.com /?replication",
+                        "refused.obs.myhuaweicloud.com /?logging",
                         "refused.obs.myhuaweicloud.com /?lifecycle",
                         "ruled.obs.cn-north-4.myhuaweicloud.com /?max-keys=1",
+                        "ruled.obs.cn-north-4.myhuaweicloud.com /?replication",
+                        "ruled.obs.cn-north-4.myhuaweicloud.com /?logging",
                         "ruled.obs.cn-north-4.myhuaweicloud.com /?lifecycle",
                         history + "max-keys=1",
                         history + "versions&max-keys=1",
+                        history + "replication",
+                        history + "logging",
                         history + "lifecycle",
                     }));
+}
+
+// One resource per member the proof tables mark, beside the one truly unused resource.
+TEST(HuaweiProof, ServersDisksAddressesAndDatabases) {
+  Cloud cloud;
+  {
+    testing::ProofRun proof("tests/core/providers/huawei/proof/hw_ecs_idle.proof.md");
+    cloud.fake.json(
+        "ecs.cn-north-4.myhuaweicloud.com " + kApi + "/cloudservers/detail?limit=100&offset=1&status=SHUTOFF",
+        R"({"count":7,"servers":[{"id":"s-active","status":"ACTIVE","metadata":{}},
+            {"id":"s-powering-on","status":"SHUTOFF","OS-EXT-STS:task_state":"powering-on","metadata":{}},
+            {"id":"s-locked","status":"SHUTOFF","locked":true,"metadata":{}},
+            {"id":"s-frozen","status":"SHUTOFF","metadata":{"charging_mode":"0","EcmResStatus":"freeze"}},
+            {"id":"s-order-locked","status":"SHUTOFF","metadata":{"lockSource":"ORDER","lockSourceId":"CS2401"}},
+            {"id":"s-to-period","status":"SHUTOFF","metadata":{"lockScene":"TO_PERIOD_LOCK"}},
+            {"id":"s-prepaid","name":"p","status":"SHUTOFF","metadata":{"charging_mode":"1","metering.order_id":"CS1"}},
+            {"id":"s-free","status":"SHUTOFF","OS-EXT-STS:task_state":"","locked":false,
+             "metadata":{"charging_mode":"0","EcmResStatus":"normal","vpc_id":"vpc-1"}}]})");
+    const auto result = cloud.scanner().scan_ecs();
+    proof.judge(result, {"s-active", "s-powering-on", "s-locked", "s-frozen", "s-order-locked", "s-to-period",
+                         "s-prepaid", "s-free"});
+    // What the code did before: a frozen, order-locked or prepaid server was advised for deletion.
+    ASSERT_EQ(testing::ids_of(result.found), (std::vector<std::string>{"s-prepaid", "s-free"}));
+    EXPECT_EQ(result.found[0].details, "p (prepaid)");
+  }
+  {
+    testing::ProofRun proof("tests/core/providers/huawei/proof/hw_evs_orphan.proof.md");
+    cloud.fake.json("evs.cn-north-4.myhuaweicloud.com /v2/" + std::string(kProject) +
+                        "/cloudvolumes/detail?limit=100&offset=0&status=available",
+                    R"({"count":4,"volumes":[{"id":"v-attaching","status":"attaching","attachments":[],"metadata":{}},
+                        {"id":"v-shared","status":"available","multiattach":true,
+                         "attachments":[{"server_id":"s-2","device":"/dev/vdb"}],"metadata":{}},
+                        {"id":"v-prepaid","name":"p","status":"available","attachments":[],
+                         "metadata":{"orderID":"CS2401011200ABCD"}},
+                        {"id":"v-free","status":"available","attachments":[],"metadata":{"__system__encrypted":"0"}}]})");
+    const auto result = cloud.scanner().scan_evs();
+    proof.judge(result, {"v-attaching", "v-shared", "v-prepaid", "v-free"});
+    ASSERT_EQ(testing::ids_of(result.found), (std::vector<std::string>{"v-prepaid", "v-free"}));
+    EXPECT_EQ(result.found[0].action_type, "REVIEW");
+  }
+  {
+    testing::ProofRun proof("tests/core/providers/huawei/proof/hw_eip_unused.proof.md");
+    cloud.fake.json("vpc.cn-north-4.myhuaweicloud.com " + kApi + "/publicips?limit=100",
+                    R"({"publicips":[{"id":"ip-binding","status":"BINDING"},
+                        {"id":"ip-port","status":"DOWN","port_id":"p-3"},
+                        {"id":"ip-private","status":"DOWN","private_ip_address":"192.168.0.8"},
+                        {"id":"ip-prepaid","status":"DOWN","profile":{"user_id":"u","product_id":"p","region_id":"cn-north-4",
+                         "order_id":"CS2401"}},
+                        {"id":"ip-free","status":"DOWN","profile":{"user_id":"u","region_id":"cn-north-4"}}]})");
+    const auto result = cloud.scanner().scan_eips();
+    proof.judge(result, {"ip-binding", "ip-port", "ip-private", "ip-prepaid", "ip-free"});
+    ASSERT_EQ(testing::ids_of(result.found), (std::vector<std::string>{"ip-prepaid", "ip-free"}));
+    EXPECT_EQ(result.found[0].details, "Unbound (prepaid)");
+  }
+  {
+    testing::ProofRun proof("tests/core/providers/huawei/proof/hw_rds_idle.proof.md");
+    cloud.fake.json(
+        "rds.cn-north-4.myhuaweicloud.com /v3/" + std::string(kProject) + "/instances?limit=100&offset=0",
+        R"({"total_count":5,"instances":[{"id":"rds-rebooting","status":"REBOOTING","charge_info":{"charge_mode":"postPaid"}},
+            {"id":"rds-replicated","status":"SHUTDOWN","charge_info":{"charge_mode":"postPaid"},
+             "related_instance":[{"id":"rr-1","type":"replica"}]},
+            {"id":"rds-ddm","status":"SHUTDOWN","charge_info":{"charge_mode":"postPaid"},"associated_with_ddm":true},
+            {"id":"rds-prepaid","status":"SHUTDOWN","charge_info":{"charge_mode":"prePaid"},
+             "expiration_time":"2024-06-01T00:00:00+0000"},
+            {"id":"rds-free","status":"SHUTDOWN","charge_info":{"charge_mode":"postPaid"},"related_instance":[],
+             "associated_with_ddm":false}]})");
+    const auto result = cloud.scanner().scan_rds();
+    proof.judge(result, {"rds-rebooting", "rds-replicated", "rds-ddm", "rds-prepaid", "rds-free"});
+    ASSERT_EQ(testing::ids_of(result.found),
+              (std::vector<std::string>{"rds-replicated", "rds-ddm", "rds-prepaid", "rds-free"}));
+    EXPECT_EQ(result.found[2].details,
+              "Potentially idle RDS: Unnamed (status: shutdown) (prepaid until 2024-06-01T00:00:00+0000)");
+  }
+}
+
+TEST(HuaweiProof, BalancersFrozenProtectedPrepaidOrConfiguredAreNotAdvisedForDeletion) {
+  testing::ProofRun proof("tests/core/providers/huawei/proof/hw_elb_idle.proof.md");
+  Cloud cloud;
+  const std::string elb = "elb.cn-north-4.myhuaweicloud.com /v2/" + std::string(kProject) + "/elb/";
+  cloud.fake.json(elb + "loadbalancers?limit=100", R"({"loadbalancers":[
+      {"id":"lb-offline-configured","operating_status":"OFFLINE","provisioning_status":"ACTIVE"},
+      {"id":"lb-creating","operating_status":"OFFLINE","provisioning_status":"PENDING_CREATE"},
+      {"id":"lb-prepaid","operating_status":"ONLINE","provisioning_status":"ACTIVE","billing_info":"CS1:p:cn-north-4:x"},
+      {"id":"lb-frozen","operating_status":"ONLINE","provisioning_status":"ACTIVE","frozen_scene":"ARREAR"},
+      {"id":"lb-console-protected","operating_status":"ONLINE","provisioning_status":"ACTIVE",
+       "protection_status":"consoleProtection","protection_reason":"kept"},
+      {"id":"lb-serving","operating_status":"ONLINE","provisioning_status":"ACTIVE"},
+      {"id":"lb-pooled","operating_status":"ONLINE","provisioning_status":"ACTIVE"},
+      {"id":"lb-free","operating_status":"ONLINE","provisioning_status":"ACTIVE","billing_info":"",
+       "frozen_scene":"","protection_status":"nonProtection"}]})");
+  for (const char* id : {"lb-offline-configured", "lb-serving", "lb-pooled"}) {
+    cloud.fake.json(elb + "listeners?limit=100&loadbalancer_id=" + id, R"({"listeners":[{"id":"l-1"}]})");
+    cloud.fake.json(elb + "pools?limit=100&loadbalancer_id=" + id, R"({"pools":[{"id":"p-1"}]})");
+  }
+  for (const char* id : {"lb-prepaid", "lb-frozen", "lb-console-protected", "lb-free"}) {
+    cloud.fake.json(elb + "listeners?limit=100&loadbalancer_id=" + id, R"({"listeners":[]})");
+    cloud.fake.json(elb + "pools?limit=100&loadbalancer_id=" + id, R"({"pools":[]})");
+  }
+  const auto result = cloud.scanner().scan_load_balancers();
+  proof.judge(result, {"lb-offline-configured", "lb-creating", "lb-prepaid", "lb-frozen", "lb-console-protected",
+                       "lb-serving", "lb-pooled", "lb-free"});
+  // What the code did before: an offline balancer was advised for deletion with its listeners and
+  // pools still there.
+  ASSERT_EQ(testing::ids_of(result.found),
+            (std::vector<std::string>{"lb-offline-configured", "lb-prepaid", "lb-console-protected", "lb-free"}));
+  EXPECT_EQ(result.found[0].action_type, "REVIEW");
+}
+
+// A 2xx answer without its list says nothing of the resources; before, it read as "none".
+TEST(HuaweiLists, AnAnswerWithoutItsListFailsTheCheck) {
+  Cloud cloud;
+  cloud.fake.json("vpc.cn-north-4.myhuaweicloud.com " + kApi + "/publicips?limit=100", R"({"request_id":"r"})");
+  EXPECT_EQ(testing::failure_of([&] { return cloud.scanner().scan_eips().found; }),
+            "response error: Huawei /v1/" + std::string(kProject) + "/publicips: the answer names no publicips list");
+}
+
+TEST(HuaweiProof, EveryBucketMemberThatShowsUseKeepsDeleteAway) {
+  Cloud cloud;
+  auto fixture = testing::script_bucket_proof(
+      "", "", [](const std::string& bucket) { return bucket + ".obs.cn-north-4.myhuaweicloud.com /"; },
+      [&](const std::string& route, const std::string& body, int status) { cloud.fake.xml(route, body, status); });
+  cloud.fake.xml("obs.cn-north-4.myhuaweicloud.com /",
+                 testing::bucket_listing_xml(
+                     R"(<ListAllMyBucketsResult xmlns="http://obs.example/doc/2015-06-30/"><Owner><ID>o</ID></Owner>)",
+                     fixture.buckets,
+                     "<CreationDate>2024-01-01T00:00:00.000Z</CreationDate><Location>cn-north-4</Location>"
+                     "<BucketType>OBJECT</BucketType>"));
+  const auto result = cloud.scanner().scan_obs();
+  EXPECT_TRUE(result.unjudged.empty()) << result.unjudged.size();
+  testing::ProofRun proof("tests/core/providers/huawei/proof/hw_obs_unused.proof.md");
+  proof.judge(result, fixture.fed);
 }
 
 TEST(HuaweiObs, ABlankRegionListsAtTheGlobalHostOnlyAndNoListingFailsTheCheck) {

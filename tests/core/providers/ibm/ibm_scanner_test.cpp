@@ -7,9 +7,11 @@
 
 #include "core/net/url.h"
 #include "tests/core/providers/shared/bucket_listings.h"
+#include "tests/core/providers/shared/bucket_proof_fixture.h"
 #include "tests/core/providers/shared/signed_fixture.h"
 #include "tests/support/child_process.h"
 #include "tests/support/fake_http_server.h"
+#include "tests/support/proof_table.h"
 
 namespace veydrin::ibm {
 namespace {
@@ -35,6 +37,8 @@ struct IbmFake {
       return json(R"({"access_token":"tok","token_type":"Bearer"})");
     });
     server.on("GET", "/v2/resource_instances", json(R"({"resources":[]})"));
+    server.on("GET", "/v1/instance_groups",
+              json(R"({"first":{"href":"h"},"instance_groups":[],"limit":50,"total_count":0})"));
   }
 
   IbmSettings settings() const {
@@ -65,9 +69,12 @@ TEST(IbmScanner, OnlyProvenUnusedResourcesAreAdvisedForDeletion) {
   std::string instances;
   for (const char* status :
        {"deleting", "failed", "pending", "restarting", "resuming", "running", "starting", "stopping", "suspended"})
-    instances += std::string(R"({"id":"i-)") + status + R"(","name":"n","status":")" + status + R"("},)";
-  fake.server.on("GET", "/v1/instances",
-                 json(R"({"instances":[)" + instances + R"({"id":"i-free","name":"n","status":"stopped"}]})"));
+    instances += std::string(R"({"id":"i-)") + status + R"(","name":"n","status":")" + status +
+                 R"(","lifecycle_state":"stable","status_reasons":[]},)";
+  fake.server.on(
+      "GET", "/v1/instances",
+      json(R"({"instances":[)" + instances +
+           R"({"id":"i-free","name":"n","status":"stopped","lifecycle_state":"stable","status_reasons":[]}]})"));
   fake.server.on("GET", "/v1/floating_ips", json(R"({"floating_ips":[
       {"id":"f-deleting","address":"a","status":"deleting"},{"id":"f-failed","address":"a","status":"failed"},
       {"id":"f-target","address":"a","status":"available","target":{"id":"nic","resource_type":"network_interface"}},
@@ -81,10 +88,10 @@ TEST(IbmScanner, OnlyProvenUnusedResourcesAreAdvisedForDeletion) {
       {"id":"v-free","name":"n","status":"available","attachment_state":"unattached","busy":false,
        "volume_attachments":[]}]})"));
   fake.server.on("GET", "/v1/load_balancers", json(R"({"load_balancers":[
-      {"id":"l-create","name":"n","pools":[],"provisioning_status":"create_pending"},
-      {"id":"l-update","name":"n","pools":[],"provisioning_status":"update_pending"},
-      {"id":"l-pools","name":"n","pools":[{"id":"p"}],"provisioning_status":"active"},
-      {"id":"l-free","name":"n","pools":[],"provisioning_status":"active"}]})"));
+      {"id":"l-create","name":"n","pools":[],"provisioning_status":"create_pending","listeners":[]},
+      {"id":"l-update","name":"n","pools":[],"provisioning_status":"update_pending","listeners":[]},
+      {"id":"l-pools","name":"n","pools":[{"id":"p"}],"provisioning_status":"active","listeners":[]},
+      {"id":"l-free","name":"n","pools":[],"provisioning_status":"active","listeners":[]}]})"));
   fake.server.on("GET", "/v1/snapshots", json(R"({"snapshots":[
       {"id":"s-pending","name":"n","created_at":"2020-01-01T00:00:00Z","lifecycle_state":"pending"},
       {"id":"s-deleting","name":"n","created_at":"2020-01-01T00:00:00Z","lifecycle_state":"deleting"},
@@ -100,11 +107,130 @@ TEST(IbmScanner, OnlyProvenUnusedResourcesAreAdvisedForDeletion) {
       {"id":"s-free","name":"n","created_at":"2020-01-01T00:00:00Z","lifecycle_state":"stable","clones":[]}]})"));
   auto scanner = fake.scanner();
   using V = std::vector<std::string>;
-  EXPECT_EQ(testing::ids_of_findings(scanner.scan_instances()), V{"i-free"});
-  EXPECT_EQ(testing::ids_of_findings(scanner.scan_floating_ips()), V{"f-free"});
-  EXPECT_EQ(testing::ids_of_findings(scanner.scan_block_storage()), V{"v-free"});
-  EXPECT_EQ(testing::ids_of_findings(scanner.scan_load_balancers()), V{"l-free"});
-  EXPECT_EQ(testing::ids_of_findings(scanner.scan_snapshots()), V{"s-free"});
+  EXPECT_EQ(testing::ids_of_findings(scanner.scan_instances().found), V{"i-free"});
+  EXPECT_EQ(testing::ids_of_findings(scanner.scan_floating_ips().found), V{"f-free"});
+  EXPECT_EQ(testing::ids_of_findings(scanner.scan_block_storage().found), V{"v-free"});
+  EXPECT_EQ(testing::ids_of_findings(scanner.scan_load_balancers().found), V{"l-free"});
+  EXPECT_EQ(testing::ids_of_findings(scanner.scan_snapshots().found), V{"s-free"});
+}
+
+// What the code did before: every stopped instance got DELETE, also one an instance group manages,
+// one still being updated, one stopped while an image is captured from it and one the provider
+// stopped.
+TEST(IbmProof, EveryInstanceMemberThatShowsUseKeepsDeleteAway) {
+  IbmFake fake;
+  auto instance = [](const char* id, const char* status, const char* lifecycle, const char* reasons) {
+    return std::string(R"({"id":")") + id + R"(","name":"n","status":")" + status + R"(","lifecycle_state":")" +
+           lifecycle + R"(","status_reasons":[)" + reasons + "]}";
+  };
+  auto reason = [](const char* code) {
+    return std::string(R"({"code":")") + code + R"(","message":"m","more_info":"https://cloud.ibm.com/docs"})";
+  };
+  fake.server.on(
+      "GET", "/v1/instances",
+      json(R"({"instances":[)" + instance("i-unused", "stopped", "stable", "") + "," +
+           instance("i-running", "running", "stable", "") + "," + instance("i-updating", "stopped", "updating", "") +
+           "," + instance("i-imaging", "stopped", "stable", reason("stopped_for_image_creation").c_str()) + "," +
+           instance("i-preempted", "stopped", "stable", reason("stopped_by_preemption").c_str()) + "," +
+           instance("i-host-failed", "stopped", "stable", reason("stopped_by_host_failure").c_str()) + "," +
+           instance("i-grouped", "stopped", "stable", "") + "," +
+           R"({"id":"i-undated","name":"n","status":"stopped"}]})"));
+  fake.server.on("GET", "/v1/instance_groups", json(R"({"first":{"href":"h"},"limit":50,"total_count":1,
+      "instance_groups":[{"id":"g-1","name":"web","status":"healthy"}]})"));
+  fake.server.on("GET", "/v1/instance_groups/g-1/memberships", json(R"({"first":{"href":"h"},"limit":50,
+      "total_count":1,"memberships":[{"id":"m-1","name":"m","status":"healthy","delete_instance_on_membership_delete":true,
+      "instance":{"id":"i-grouped","name":"n","crn":"crn","href":"h"}}]})"));
+  auto result = fake.scanner().scan_instances();
+  testing::ProofRun proof("tests/core/providers/ibm/proof/ibm_vpc_idle.proof.md");
+  proof.judge(result,
+              {"i-unused", "i-running", "i-updating", "i-imaging", "i-preempted", "i-host-failed", "i-grouped"});
+  // Without its lifecycle state an instance is unjudged, never unused.
+  ASSERT_EQ(result.unjudged.size(), 1u);
+  EXPECT_EQ(result.unjudged[0].request, "i-undated lifecycle_state");
+}
+
+// What the code did before: DELETE for every active load balancer without pools, also one whose
+// listener redirects without a pool and one another load balancer's pool sends to.
+TEST(IbmProof, EveryLoadBalancerMemberThatShowsUseKeepsDeleteAway) {
+  IbmFake fake;
+  fake.server.on("GET", "/v1/load_balancers", json(R"({"load_balancers":[
+      {"id":"l-unused","name":"n","pools":[],"listeners":[],"provisioning_status":"active"},
+      {"id":"l-pools","name":"n","pools":[{"id":"p","name":"p","href":"h"}],"listeners":[],
+       "provisioning_status":"active"},
+      {"id":"l-listening","name":"n","pools":[],"listeners":[{"id":"li","href":"h"}],"provisioning_status":"active"},
+      {"id":"l-attached","name":"n","pools":[],"listeners":[],"provisioning_status":"active",
+       "attached_load_balancer_pool_members":[{"id":"pm","href":"h"}]},
+      {"id":"l-updating","name":"n","pools":[],"listeners":[],"provisioning_status":"update_pending"},
+      {"id":"l-unlisted","name":"n","pools":[],"provisioning_status":"active"}]})"));
+  auto result = fake.scanner().scan_load_balancers();
+  testing::ProofRun proof("tests/core/providers/ibm/proof/ibm_lb_idle.proof.md");
+  proof.judge(result, {"l-unused", "l-pools", "l-listening", "l-attached", "l-updating"});
+  ASSERT_EQ(result.unjudged.size(), 1u);
+  EXPECT_EQ(result.unjudged[0].request, "l-unlisted listeners");
+}
+
+TEST(IbmProof, EveryFloatingIpMemberThatShowsUseKeepsDeleteAway) {
+  IbmFake fake;
+  fake.server.on("GET", "/v1/floating_ips", json(R"({"floating_ips":[
+      {"id":"f-unused","address":"a","status":"available"},
+      {"id":"f-pending","address":"a","status":"pending"},
+      {"id":"f-bound","address":"a","status":"available",
+       "target":{"id":"nic","href":"h","name":"n","resource_type":"network_interface"}},
+      {"id":"f-gateway","address":"a","status":"available",
+       "target":{"id":"pgw","crn":"crn","href":"h","name":"n","resource_type":"public_gateway"}}]})"));
+  testing::ProofRun proof("tests/core/providers/ibm/proof/ibm_fip_unused.proof.md");
+  proof.judge(fake.scanner().scan_floating_ips(), {"f-unused", "f-pending", "f-bound", "f-gateway"});
+}
+
+// What the code did before: a volume whose attachments were not given read as unattached, and one
+// a running instance has active was not read.
+TEST(IbmProof, EveryVolumeMemberThatShowsUseKeepsDeleteAway) {
+  IbmFake fake;
+  fake.server.on("GET", "/v1/volumes", json(R"({"volumes":[
+      {"id":"v-unused","name":"n","status":"available","attachment_state":"unattached","busy":false,
+       "active":false,"volume_attachments":[]},
+      {"id":"v-active","name":"n","status":"available","active":true,"volume_attachments":[]},
+      {"id":"v-state","name":"n","status":"available","attachment_state":"attached","volume_attachments":[]},
+      {"id":"v-busy","name":"n","status":"available","busy":true,"volume_attachments":[]},
+      {"id":"v-pending","name":"n","status":"pending","volume_attachments":[]},
+      {"id":"v-attached","name":"n","status":"available",
+       "volume_attachments":[{"id":"att","href":"h","name":"a","type":"data"}]},
+      {"id":"v-unlisted","name":"n","status":"available"}]})"));
+  auto result = fake.scanner().scan_block_storage();
+  testing::ProofRun proof("tests/core/providers/ibm/proof/ibm_block_orphan.proof.md");
+  proof.judge(result, {"v-unused", "v-active", "v-state", "v-busy", "v-pending", "v-attached"});
+  ASSERT_EQ(result.unjudged.size(), 1u);
+  EXPECT_EQ(result.unjudged[0].request, "v-unlisted volume_attachments");
+}
+
+// What the code did before: a snapshot without a readable creation time passed in silence.
+TEST(IbmProof, EverySnapshotMemberThatShowsUseKeepsDeleteAway) {
+  IbmFake fake;
+  auto snapshot = [](const char* id, const char* created, const char* rest) {
+    return std::string(R"({"id":")") + id + R"(","name":"n","lifecycle_state":"stable","created_at":")" + created +
+           "\"" + rest + "}";
+  };
+  const char* old = "2020-01-01T00:00:00Z";
+  fake.server.on(
+      "GET", "/v1/snapshots",
+      json(R"({"snapshots":[)" + snapshot("s-unused", old, R"(,"clones":[])") + "," +
+           snapshot("s-recent", "2025-12-30T00:00:00Z", "") + "," +
+           snapshot("s-clones", old, R"(,"clones":[{"available":true,"zone":{"name":"us-south-1"}}])") + "," +
+           snapshot("s-backup", old,
+                    R"(,"backup_policy_plan":{"id":"p","name":"d","resource_type":"backup_policy_plan"})") +
+           "," +
+           snapshot(
+               "s-group", old,
+               R"(,"snapshot_consistency_group":{"id":"g","name":"g","resource_type":"snapshot_consistency_group"})") +
+           "," + R"({"id":"s-pending","name":"n","lifecycle_state":"pending","created_at":"2020-01-01T00:00:00Z"},
+           {"id":"s-undated","name":"n","lifecycle_state":"stable"},
+           {"id":"s-garbled","name":"n","lifecycle_state":"stable","created_at":"yesterday"}]})"));
+  auto result = fake.scanner().scan_snapshots();
+  testing::ProofRun proof("tests/core/providers/ibm/proof/ibm_snap_old.proof.md");
+  proof.judge(result, {"s-unused", "s-recent", "s-clones", "s-backup", "s-group", "s-pending"});
+  ASSERT_EQ(result.unjudged.size(), 2u);
+  EXPECT_EQ(result.unjudged[0].request, "s-undated created_at");
+  EXPECT_EQ(result.unjudged[1].request, "s-garbled created_at");
 }
 
 TEST(IbmScanner, NormalisesRegionEndpointAndInstanceId) {
@@ -131,9 +257,10 @@ TEST(IbmScanner, VpcChecksReadTheRegionalHostOverTlsAndFollowPages) {
   IbmFake fake;
   fake.server.on("GET", "/v1/instances", [](const FakeRequest& r) {
     if (r.query.find("start=p2") != std::string::npos)
-      return json(R"({"instances":[{"id":"i3","name":"c","status":"stopped"}]})");
-    return json(R"({"instances":[{"id":"i1","name":"a","status":"stopped"},{"id":"i2","name":"b","status":"running"},
-      {"id":"i4","name":"d","status":"Stopped"}],
+      return json(R"({"instances":[{"id":"i3","name":"c","status":"stopped","lifecycle_state":"stable",
+        "status_reasons":[]}]})");
+    return json(R"({"instances":[{"id":"i1","name":"a","status":"stopped","lifecycle_state":"stable",
+      "status_reasons":[]},{"id":"i2","name":"b","status":"running"},{"id":"i4","name":"d","status":"Stopped"}],
       "next":{"href":"https://eu-de.vpc.test-cloud.example/v1/instances?start=p2&limit=3"}})");
   });
   fake.server.on("GET", "/v1/floating_ips", json(R"({"floating_ips":[
@@ -142,16 +269,16 @@ TEST(IbmScanner, VpcChecksReadTheRegionalHostOverTlsAndFollowPages) {
       {"id":"f3","address":"203.0.113.3","status":"available","target":{"id":"nic"}},
       {"id":"f4","address":"203.0.113.4","status":"pending"}]})"));
   fake.server.on("GET", "/v1/volumes", json(R"({"volumes":[
-      {"id":"v1","name":"small","status":"available","capacity":10,"profile":{"name":"general-purpose"}},
-      {"id":"v2","name":"fast","status":"unattached","capacity":100,"profile":{"name":"5iops-tier"}},
-      {"id":"v3","name":"plain","status":"available","capacity":100},
-      {"id":"v4","name":"nocap","status":"available","profile":{}},
+      {"id":"v1","name":"small","status":"available","volume_attachments":[],"capacity":10,"profile":{"name":"general-purpose"}},
+      {"id":"v2","name":"fast","status":"unattached","volume_attachments":[],"capacity":100,"profile":{"name":"5iops-tier"}},
+      {"id":"v3","name":"plain","status":"available","volume_attachments":[],"capacity":100},
+      {"id":"v4","name":"nocap","status":"available","volume_attachments":[],"profile":{}},
       {"id":"v5","name":"boot","status":"available","capacity":100,"volume_attachments":[{"id":"att"}]},
       {"id":"v6","name":"p","status":"pending","capacity":100}]})"));
   fake.server.on("GET", "/v1/load_balancers", json(R"({"load_balancers":[
-      {"id":"l1","name":"a","pools":[],"provisioning_status":"active"},
-      {"id":"l2","name":"b","provisioning_status":"active"},
-      {"id":"l3","name":"c","pools":null,"provisioning_status":"active"},
+      {"id":"l1","name":"a","pools":[],"provisioning_status":"active","listeners":[]},
+      {"id":"l2","name":"b","provisioning_status":"active","listeners":[]},
+      {"id":"l3","name":"c","pools":null,"provisioning_status":"active","listeners":[]},
       {"id":"l4","name":"d","pools":[{"id":"p"}],"provisioning_status":"active"},
       {"id":"l5","name":"e","pools":[]},
       {"id":"l6","name":"f","pools":[],"provisioning_status":"Active"}]})"));
@@ -163,15 +290,16 @@ TEST(IbmScanner, VpcChecksReadTheRegionalHostOverTlsAndFollowPages) {
       {"id":"none","name":"n"},{"id":"bad","name":"b","created_at":"yesterday"}]})"));
 
   auto scanner = fake.scanner();
-  auto instances = scanner.scan_instances();
+  auto instances = scanner.scan_instances().found;
   ASSERT_EQ(instances.size(), 2u);
   EXPECT_EQ(instances[0],
             (WastedResource{"i1", "IBM", "eu-de", "VPC Instance", "Stopped Instance: a", 40.0, "DELETE"}));
   EXPECT_EQ(instances[1].id, "i3");
-  EXPECT_EQ(id_costs(scanner.scan_floating_ips()), (IdCosts{{"f1", 1.0}, {"f2", 1.0}}));
-  EXPECT_EQ(id_costs(scanner.scan_block_storage()), (IdCosts{{"v1", 2.0}, {"v2", 12.0}, {"v3", 10.0}, {"v4", 2.0}}));
-  EXPECT_EQ(id_costs(scanner.scan_load_balancers()), (IdCosts{{"l1", 45.0}, {"l2", 45.0}, {"l3", 45.0}}));
-  EXPECT_EQ(id_costs(scanner.scan_snapshots()), (IdCosts{{"s31", 5.0}, {"off", 5.0}}));
+  EXPECT_EQ(id_costs(scanner.scan_floating_ips().found), (IdCosts{{"f1", 1.0}, {"f2", 1.0}}));
+  EXPECT_EQ(id_costs(scanner.scan_block_storage().found),
+            (IdCosts{{"v1", 2.0}, {"v2", 12.0}, {"v3", 10.0}, {"v4", 2.0}}));
+  EXPECT_EQ(id_costs(scanner.scan_load_balancers().found), (IdCosts{{"l1", 45.0}, {"l2", 45.0}, {"l3", 45.0}}));
+  EXPECT_EQ(id_costs(scanner.scan_snapshots().found), (IdCosts{{"s31", 5.0}, {"off", 5.0}}));
 
   for (const auto& r : fake.server.requests()) {
     if (r.path.starts_with("/v1/")) {
@@ -248,6 +376,32 @@ TEST(IbmCos, DiscoveryFollowsNextUrl) {
                                            "crn:v1:bluemix:public:cloud-object-storage:global:a/2::"}));
 }
 
+TEST(IbmProof, EveryBucketMemberThatShowsUseKeepsDeleteAway) {
+  IbmFake fake;
+  std::map<std::string, std::pair<std::string, int>> answers;  // path?query -> (body, status)
+  auto fixture = testing::script_bucket_proof(
+      "", "arn:aws:s3:::", [](const std::string& bucket) { return "/cos/" + bucket; },
+      [&](const std::string& route, const std::string& body, int status) {
+        answers[route] = {body, status};
+      });
+  answers["/cos/?extended"] = {testing::bucket_listing_xml("<ListAllMyBucketsResult><Owner><ID>a</ID></Owner>"
+                                                           "<IsTruncated>false</IsTruncated>",
+                                                           fixture.buckets,
+                                                           "<CreationDate>2024-01-01T00:00:00.000Z</CreationDate>"
+                                                           "<LocationConstraint>eu-de-standard</LocationConstraint>"),
+                               200};
+  fake.server.on("GET", "*", [&answers](const FakeRequest& r) {
+    if (!r.path.starts_with("/cos")) return json(R"({"rows_count":0,"resources":[]})");
+    auto it = answers.find(r.path + "?" + r.query);
+    if (it == answers.end()) return FakeResponse::text(404, "<Error><Code>NoSuchKey</Code></Error>");
+    return FakeResponse::text(it->second.second, it->second.first);
+  });
+  const auto result = fake.scanner("eu-de", fake.server.base_url() + "/cos").scan_cos();
+  EXPECT_TRUE(result.unjudged.empty()) << result.unjudged.size();
+  testing::ProofRun proof("tests/core/providers/ibm/proof/ibm_cos_unused.proof.md");
+  proof.judge(result, fixture.fed);
+}
+
 TEST(IbmCos, BucketRegionsComeFromTheExtendedListingAcrossPages) {
   // "GET /?extended" names each bucket's LocationConstraint (a provisioning code) and pages by
   // IsTruncated and marker; the plain listing names no location at all.
@@ -282,6 +436,8 @@ TEST(IbmCos, BucketRegionsComeFromTheExtendedListingAcrossPages) {
     if (r.query == "versions&max-keys=1") return FakeResponse::text(200, testing::kNoVersions);
     if (r.query == "uploads&max-uploads=1") return FakeResponse::text(200, testing::kNoUploads);
     if (r.query == "website") return FakeResponse::text(404, testing::kNoWebsite);
+    if (r.query == "replication") return FakeResponse::text(404, testing::kNoReplication);
+    if (r.query == "logging") return FakeResponse::text(200, testing::kNoLogging);
     return FakeResponse::text(400, "<Error><Code>InvalidArgument</Code></Error>");
   });
   auto scanner = fake.scanner("eu-de", fake.server.base_url() + "/cos");
@@ -336,6 +492,8 @@ void serve_cos(FakeHttpServer& server, std::string good) {
       return FakeResponse::text(200, path == "/kept" ? testing::kOneNoncurrentVersion : testing::kNoVersions);
     if (r.query == "uploads&max-uploads=1") return FakeResponse::text(200, testing::kNoUploads);
     if (r.query == "website") return FakeResponse::text(404, testing::kNoWebsite);
+    if (r.query == "replication") return FakeResponse::text(404, testing::kNoReplication);
+    if (r.query == "logging") return FakeResponse::text(200, testing::kNoLogging);
     if (r.query == "lifecycle")
       return path == "/full" ? FakeResponse::text(404, "<Code>NoSuchLifecycleConfiguration</Code>")
                              : FakeResponse::text(200, "<LifecycleConfiguration/>");

@@ -50,6 +50,12 @@ std::string block(const std::string& id, const std::string& consumers, const std
                   R"("ips":["203.0.113.10"],"location":"de/fra","size":1,"name":")" + id + R"(")" + consumers, state);
 }
 
+// A block's `properties.ipConsumers` is optional in the IpBlockProperties model (read-only, left out
+// when empty by the SDK's writer), and the model does not say whether an unused block sends `[]` or
+// leaves it out: the fake sends `[]`, and a block that leaves it out is unjudged.
+// The datacenter's NAT gateways and network and application load balancers, none of them.
+void serve_no_holders(FakeHttpServer& server, const std::string& datacenter);
+
 std::string snapshot(const std::string& id, const std::string& created, const std::string& state = "AVAILABLE") {
   return resource("snapshot", id, R"("name":")" + id + R"(","location":"de/fra","size":7)", state, created);
 }
@@ -96,6 +102,11 @@ void serve_paged(FakeHttpServer& server, const std::string& path, std::vector<st
 // A volume attached to a server on a later page of the server listing is in use; a volume on a
 // later page of the volume listing is judged too. The fake answers two items a page, fewer
 // than asked, so each next page starts where the last one ended.
+void serve_no_holders(FakeHttpServer& server, const std::string& datacenter) {
+  for (const char* listing : {"/natgateways", "/networkloadbalancers", "/applicationloadbalancers"})
+    serve_items(server, datacenter + listing, {});
+}
+
 TEST(IonosScanner, CollectionsAreReadAcrossAllTheirPages) {
   FakeHttpServer server;
   serve_paged(server, "/datacenters", {resource("datacenter", "dc-1", R"("name":"dc","location":"de/fra")")}, 2);
@@ -113,6 +124,7 @@ TEST(IonosScanner, CollectionsAreReadAcrossAllTheirPages) {
                block("b2", R"(,"ipConsumers":[{"ip":"203.0.113.10","k8sClusterUuid":"k"}])"),
                block("b3", R"(,"ipConsumers":[])")},
               2);
+  serve_no_holders(server, "/datacenters/dc-1");
   IonosScanner scanner("tok", "", api_options(server));
   EXPECT_EQ(
       scanner.scan_volumes(),
@@ -183,6 +195,8 @@ TEST(IonosScanner, EachCheckFindsOnlyWhatNothingUses) {
        block("b3", R"(,"ipConsumers":[{"ip":"203.0.113.10","k8sNodePoolUuid":"np","k8sClusterUuid":"k"}])"),
        block("b4", R"(,"ipConsumers":[])", "BUSY"), block("b5", ""),
        block("b6", R"(,"ipConsumers":[])", "DESTROYING")});
+  serve_no_holders(server, "/datacenters/dc-1");
+  serve_no_holders(server, "/datacenters/dc%202");
   serve_items(server, "/snapshots",
               {snapshot("n1", days_ago(31)), snapshot("n2", days_ago(40), "BUSY"), snapshot("n3", days_ago(29)),
                snapshot("n5", days_ago(40), "UPDATING"),
@@ -209,6 +223,45 @@ TEST(IonosScanner, EachCheckFindsOnlyWhatNothingUses) {
   EXPECT_EQ(scanner.scan_snapshots(),
             (Findings{{"n1", "IONOS", "global", "Snapshot", "Old IONOS snapshot: n1 (7 GB)", 7 * 0.02, "DELETE"}}));
   EXPECT_EQ(targets(server).front(), "/datacenters?depth=1&offset=0&limit=1000");
+}
+
+// NAT gateways and network and application load balancers take reserved addresses without
+// naming them under ipConsumers; a datacenter whose holders cannot be read leaves the blocks
+// that would be found unjudged.
+TEST(IonosScanner, AddressesOfGatewaysAndLoadBalancersAreInUse) {
+  auto holder = [](const char* type, const char* id, const char* member, const char* ip) {
+    return resource(type, id, std::string(R"("name":"h",")") + member + R"(":[")" + ip + R"("])");
+  };
+  auto block_of = [](const char* id, const char* ip) {
+    return resource("ipblock", id,
+                    std::string(R"("ips":[")") + ip + R"("],"location":"de/fra","size":1,"name":"b","ipConsumers":[])");
+  };
+  FakeHttpServer server;
+  serve_items(server, "/datacenters", {resource("datacenter", "dc-1", R"("name":"one","location":"de/fra")")});
+  serve_items(server, "/datacenters/dc-1/natgateways", {holder("natgateway", "g", "publicIps", "203.0.113.1")});
+  serve_items(server, "/datacenters/dc-1/networkloadbalancers",
+              {holder("networkloadbalancer", "n", "ips", "203.0.113.2")});
+  serve_items(server, "/datacenters/dc-1/applicationloadbalancers",
+              {holder("applicationloadbalancer", "a", "ips", "203.0.113.3")});
+  serve_items(server, "/ipblocks",
+              {block_of("b-nat", "203.0.113.1"), block_of("b-nlb", "203.0.113.2"), block_of("b-alb", "203.0.113.3"),
+               block_of("b-free", "203.0.113.4")});
+  IonosScanner scanner("tok", "", api_options(server));
+  auto blocks = scanner.judge_ipblocks();
+  ASSERT_EQ(blocks.found.size(), 1u);
+  EXPECT_EQ(blocks.found[0].id, "b-free");
+  EXPECT_TRUE(blocks.unjudged.empty());
+
+  server.on("GET", "/datacenters/dc-1/networkloadbalancers", json_answer(refusal(403, "317", "Access denied"), 403));
+  blocks = scanner.judge_ipblocks();
+  EXPECT_TRUE(blocks.found.empty());
+  // The block whose balancer went unread is unknown, as is the one nothing was seen to take.
+  const std::string refused =
+      "gateways and load balancers: IONOS API "
+      "/datacenters/dc-1/networkloadbalancers?depth=1&offset=0&limit=1000 failed (403): " +
+      refusal(403, "317", "Access denied");
+  EXPECT_EQ(unjudged_text(blocks.unjudged),
+            "2 resource(s) could not be checked: b-nlb " + refused + "; b-free " + refused);
 }
 
 TEST(IonosScanner, AnUnreadableServerVolumeListFailsTheVolumeCheck) {

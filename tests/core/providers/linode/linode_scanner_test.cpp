@@ -16,19 +16,24 @@ using testing::serve;
 using testing::targets;
 using Findings = std::vector<WastedResource>;
 
-std::string instance(int id, const std::string& status, int memory, const std::string& lke_cluster = "null") {
+// `extra` adds members, such as the `locks` the v4beta answer sends.
+std::string instance(int id, const std::string& status, int memory, const std::string& lke_cluster = "null",
+                     const std::string& extra = "") {
   return R"({"id":)" + std::to_string(id) + R"(,"label":"i)" + std::to_string(id) + R"(","status":")" + status +
          R"(","region":"us-east","type":"g6-standard-2","image":"linode/debian12","group":"","tags":[],)" +
          R"("specs":{"disk":81920,"memory":)" + std::to_string(memory) +
-         R"(,"vcpus":2,"transfer":4000,"gpus":0},"lke_cluster_id":)" + lke_cluster + "}";
+         R"(,"vcpus":2,"transfer":4000,"gpus":0},"lke_cluster_id":)" + lke_cluster + extra + "}";
 }
 
-std::string volume(int id, const std::string& status, const std::string& linode_id, int size = 20) {
+std::string volume(int id, const std::string& status, const std::string& linode_id, int size = 20,
+                   const std::string& extra = "") {
   return R"({"id":)" + std::to_string(id) + R"(,"label":"v)" + std::to_string(id) + R"(","status":")" + status +
          R"(","region":"eu-west","size":)" + std::to_string(size) + R"(,"linode_id":)" + linode_id +
          R"(,"linode_label":null,"filesystem_path":"/dev/disk/by-id/scsi-0Linode_Volume_v)" + std::to_string(id) +
-         R"(","tags":[],"hardware_type":"nvme","encryption":"enabled"})";
+         R"(","tags":[],"hardware_type":"nvme","encryption":"enabled")" + extra + "}";
 }
+
+const std::string kUnlocked = R"(,"locks":[])";
 
 std::string address(const std::string& ip, const std::string& type, const std::string& holders) {
   return R"({"address":")" + ip + R"(","gateway":null,"subnet_mask":"255.255.255.0","prefix":24,"type":")" + type +
@@ -62,22 +67,6 @@ TEST(LinodeScanner, EachSingleListingCheckFindsOnlyWhatNothingUses) {
   const std::string old = days_ago(31), recent = days_ago(29);
   const std::string unheld = R"("linode_id":null,"interface_id":null,"assigned_entity":null,"vpc_nat_1_1":null)";
   const std::vector<testing::CheckCase<LinodeScanner>> cases = {
-      // Statuses: running, offline, booting, rebooting, shutting_down, provisioning, deleting,
-      // migrating, rebuilding, cloning, restoring, resizing; a node of a Kubernetes pool names its cluster.
-      {"instances",
-       &LinodeScanner::scan_instances,
-       "/v4/linode/instances",
-       list({instance(1, "offline", 2048), instance(2, "Offline", 2048), instance(3, "running", 2048),
-             instance(4, "offline", 0), instance(5, "shutting_down", 2048), instance(6, "offline", 2048, "4321")}),
-       {{"1", "Linode", "us-east", "Linode Instance", "Stopped: i1", 2048 / 1024.0 * 5.0, "DELETE"},
-        {"4", "Linode", "us-east", "Linode Instance", "Stopped: i4", 0.0, "DELETE"}}},
-      {"volumes",
-       &LinodeScanner::scan_volumes,
-       "/v4/volumes",
-       list({volume(5, "active", "null"), volume(6, "active", "null", 0), volume(7, "active", "12"),
-             volume(8, "creating", "null"), volume(9, "resizing", "null"), volume(10, "contact_support", "null")}),
-       {{"5", "Linode", "eu-west", "Volume", "Unattached: v5 (20GB)", 20 * 0.1, "DELETE"},
-        {"6", "Linode", "eu-west", "Volume", "Unattached: v6 (0GB)", 0.0, "DELETE"}}},
       {"ips",
        &LinodeScanner::scan_ips,
        "/v4/networking/ips",
@@ -94,17 +83,6 @@ TEST(LinodeScanner, EachSingleListingCheckFindsOnlyWhatNothingUses) {
                 "192.0.2.5", "ipv4",
                 R"("linode_id":null,"interface_id":null,"assigned_entity":null,"vpc_nat_1_1":{"address":"10.0.0.5","subnet_id":8,"vpc_id":9})")}),
        {{"192.0.2.1", "Linode", "ap-south", "Reserved IP", "Unassigned Public IP", 2.0, "DELETE"}}},
-      // Image statuses: creating, pending_upload, available.
-      {"snapshots",
-       &LinodeScanner::scan_snapshots,
-       "/v4/images",
-       list({image("a", 2560, old, false), image("b", 512, old, false), image("c", 10240, old, false),
-             image("d", 2560, recent, false), image("e", 2560, "2020-01-01T00:00:00", false),
-             image("f", 2560, "2020-01-01T00:00:00Z", true), image("g", 2560, old, false, "creating"),
-             image("h", 2560, old, false, "pending_upload")}),
-       {{"a", "Linode", "global", "Snapshot", "Old private image: img-a", 2560 / 1024.0 * 0.1, "DELETE"},
-        {"b", "Linode", "global", "Snapshot", "Old private image: img-b", 1.0 * 0.1, "DELETE"},
-        {"c", "Linode", "global", "Snapshot", "Old private image: img-c", 10240 / 1024.0 * 0.1, "DELETE"}}},
       // Empty by its counts, which say nothing of versions or uploads in progress: for review.
       {"buckets",
        &LinodeScanner::scan_buckets,
@@ -115,6 +93,69 @@ TEST(LinodeScanner, EachSingleListingCheckFindsOnlyWhatNothingUses) {
   testing::expect_findings(cases);
 }
 
+// Instances and volumes are read on v4 and their locks on v4beta; images beside the instances
+// deployed from them.
+TEST(LinodeScanner, ChecksWithTheirCompanionListingsFindOnlyWhatNothingUses) {
+  const std::string old = days_ago(31), recent = days_ago(29);
+  FakeHttpServer server;
+  // Statuses: running, offline, booting, rebooting, shutting_down, provisioning, deleting,
+  // migrating, rebuilding, cloning, restoring, resizing; a node of a Kubernetes pool names its cluster.
+  std::vector<std::string> instances = {instance(1, "offline", 2048),       instance(2, "Offline", 2048),
+                                        instance(3, "running", 2048),       instance(4, "offline", 0),
+                                        instance(5, "shutting_down", 2048), instance(6, "offline", 2048, "4321")};
+  serve(server, "/v4/linode/instances", list(instances));
+  for (auto& i : instances) i.insert(i.size() - 1, kUnlocked);
+  serve(server, "/v4beta/linode/instances", list(instances));
+  std::vector<std::string> volumes = {volume(5, "active", "null"),   volume(6, "active", "null", 0),
+                                      volume(7, "active", "12"),     volume(8, "creating", "null"),
+                                      volume(9, "resizing", "null"), volume(10, "contact_support", "null")};
+  serve(server, "/v4/volumes", list(volumes));
+  for (auto& v : volumes) v.insert(v.size() - 1, kUnlocked);
+  serve(server, "/v4beta/volumes", list(volumes));
+  // Image statuses: creating, pending_upload, available.
+  serve(server, "/v4/images",
+        list({image("a", 2560, old, false), image("b", 512, old, false), image("c", 10240, old, false),
+              image("d", 2560, recent, false), image("e", 2560, "2020-01-01T00:00:00", false),
+              image("f", 2560, "2020-01-01T00:00:00Z", true), image("g", 2560, old, false, "creating"),
+              image("h", 2560, old, false, "pending_upload")}));
+  LinodeScanner scanner("tok", api_options(server));
+  auto found_instances = scanner.scan_instances();
+  EXPECT_EQ(found_instances.found,
+            (Findings{{"1", "Linode", "us-east", "Linode Instance", "Stopped: i1", 2048 / 1024.0 * 5.0, "DELETE"},
+                      {"4", "Linode", "us-east", "Linode Instance", "Stopped: i4", 0.0, "DELETE"}}));
+  EXPECT_TRUE(found_instances.unjudged.empty());
+  auto found_volumes = scanner.scan_volumes();
+  EXPECT_EQ(found_volumes.found,
+            (Findings{{"5", "Linode", "eu-west", "Volume", "Unattached: v5 (20GB)", 20 * 0.1, "DELETE"},
+                      {"6", "Linode", "eu-west", "Volume", "Unattached: v6 (0GB)", 0.0, "DELETE"}}));
+  EXPECT_TRUE(found_volumes.unjudged.empty());
+  EXPECT_EQ(
+      scanner.scan_snapshots().found,
+      (Findings{{"a", "Linode", "global", "Snapshot", "Old private image: img-a", 2560 / 1024.0 * 0.1, "DELETE"},
+                {"b", "Linode", "global", "Snapshot", "Old private image: img-b", 1.0 * 0.1, "DELETE"},
+                {"c", "Linode", "global", "Snapshot", "Old private image: img-c", 10240 / 1024.0 * 0.1, "DELETE"}}));
+}
+
+// The v4 answers leave `locks` out: a v4beta listing that is refused, or that does not name a
+// resource's locks, leaves that resource unjudged, never unused.
+TEST(LinodeScanner, LocksThatCannotBeReadLeaveTheResourceUnjudged) {
+  FakeHttpServer server;
+  serve(server, "/v4/linode/instances", list({instance(1, "offline", 1024), instance(2, "offline", 1024)}));
+  serve(server, "/v4beta/linode/instances", list({instance(1, "offline", 1024)}));
+  serve(server, "/v4/volumes", list({volume(5, "active", "null")}));
+  server.on("GET", "/v4beta/volumes", json_answer(R"({"errors":[{"reason":"Not found"}]})", 404));
+  LinodeScanner scanner("tok", api_options(server));
+  auto instances = scanner.scan_instances();
+  EXPECT_TRUE(instances.found.empty());
+  EXPECT_EQ(unjudged_text(instances.unjudged),
+            "2 resource(s) could not be checked: 1 locks: not given; 2 locks: not given");
+  auto volumes = scanner.scan_volumes();
+  EXPECT_TRUE(volumes.found.empty());
+  EXPECT_EQ(
+      unjudged_text(volumes.unjudged),
+      R"(1 resource(s) could not be checked: 5 locks: Linode API /v4beta/volumes failed (404): {"errors":[{"reason":"Not found"}]})");
+}
+
 TEST(LinodeScanner, NodeBalancersWithoutNodesAreUnusedAndAllDownAreForReview) {
   FakeHttpServer server;
   auto balancer = [](int id, const char* label, const std::string& lke_cluster = "null") {
@@ -122,6 +163,9 @@ TEST(LinodeScanner, NodeBalancersWithoutNodesAreUnusedAndAllDownAreForReview) {
            R"(","region":"r","hostname":"nb.linode.com","ipv4":"203.0.113.9","client_conn_throttle":0,"tags":[],)" +
            R"("type":"common","lke_cluster":)" + lke_cluster + "}";
   };
+  auto beta = [&](int id) { return R"({"id":)" + std::to_string(id) + R"(,"label":"b","region":"r","locks":[]})"; };
+  serve(server, "/v4beta/nodebalancers",
+        list({beta(1), beta(2), beta(3), beta(4), beta(5), beta(6), beta(7), beta(8), beta(9)}));
   auto config = [](int up, int down) {
     return R"({"id":4,"port":80,"protocol":"http","algorithm":"roundrobin","check":"none","nodes_status":{"up":)" +
            std::to_string(up) + R"(,"down":)" + std::to_string(down) + "}}";
@@ -159,7 +203,7 @@ TEST(LinodeScanner, NodeBalancersWithoutNodesAreUnusedAndAllDownAreForReview) {
 
   FakeHttpServer refused;
   refused.on("GET", "/v4/nodebalancers", json_answer(R"({"errors":[{"reason":"Unauthorized"}]})", 403));
-  EXPECT_EQ(failure_of([&] { return LinodeScanner("tok", api_options(refused)).scan_nodebalancers().found; }),
+  EXPECT_EQ(failure_of([&] { return LinodeScanner("tok", api_options(refused)).scan_nodebalancers(); }),
             R"(Linode API /v4/nodebalancers failed (403): {"errors":[{"reason":"Unauthorized"}]})");
   EXPECT_EQ(refused.request_count(), 1u);
 }
@@ -218,23 +262,26 @@ TEST(LinodeScanner, ListingsFailOnBadAnswersAndFollowTheirPages) {
     return json_answer(R"({"data":[)" + image("p" + page, 0, "2020-01-01T00:00:00Z", false) + R"(],"page":)" + page +
                        R"(,"pages":3,"results":3})");
   });
-  EXPECT_EQ(LinodeScanner("tok", api_options(server)).scan_snapshots().size(), 3u);
+  serve(server, "/v4/linode/instances", list({}));
+  EXPECT_EQ(LinodeScanner("tok", api_options(server)).scan_snapshots().found.size(), 3u);
   EXPECT_EQ(targets(server),
-            (std::vector<std::string>{"/v4/images?is_public=false", "/v4/images?is_public=false&page=2",
-                                      "/v4/images?is_public=false&page=3"}));
+            (std::vector<std::string>{"/v4/linode/instances", "/v4/images?is_public=false",
+                                      "/v4/images?is_public=false&page=2", "/v4/images?is_public=false&page=3"}));
 }
 
 TEST(LinodeScanner, ScanRunsEveryCheckAndDropsFailures) {
   FakeHttpServer server;
   serve(server, "/v4/linode/instances", R"({"data":[)" + instance(1, "offline", 1024) + "]}");
+  serve(server, "/v4beta/linode/instances", list({instance(1, "offline", 1024, "null", kUnlocked)}));
   serve(server, "/v4/object-storage/buckets", list({bucket("e", 0, 0)}));
   auto findings = LinodeScanner("tok", api_options(server)).scan();
   ASSERT_EQ(findings.size(), 2u);
   EXPECT_EQ(findings[0].id, "1");
   EXPECT_EQ(findings[1].id, "e");
-  EXPECT_EQ(targets(server), (std::vector<std::string>{"/v4/linode/instances", "/v4/linode/instances", "/v4/volumes",
-                                                       "/v4/networking/ips", "/v4/nodebalancers",
-                                                       "/v4/images?is_public=false", "/v4/object-storage/buckets"}));
+  EXPECT_EQ(targets(server),
+            (std::vector<std::string>{"/v4/linode/instances", "/v4beta/linode/instances", "/v4/linode/instances",
+                                      "/v4/volumes", "/v4/networking/ips", "/v4/nodebalancers", "/v4/linode/instances",
+                                      "/v4/images?is_public=false", "/v4/object-storage/buckets"}));
 }
 
 }  // namespace

@@ -109,6 +109,9 @@ TEST(BucketEmptiness, EmptyOnlyWhenObjectsVersionsAndUploadsListNothing) {
   };
   for (auto& c : cases) {
     EXPECT_EQ(c.script.judge().emptiness, c.expected) << c.name;
+    // Whatever the listings showed, the bucket is asked which buckets it names (these scripts
+    // answer none of that, which stops at the first).
+    c.asked.push_back("replication");
     EXPECT_EQ(c.script.asked, c.asked) << c.name;
   }
 }
@@ -181,6 +184,12 @@ TEST(BucketEmptiness, EachDialectAsksForOneEntry) {
   EXPECT_EQ(listing_subresource(objects), "");
   EXPECT_EQ(listing_subresource(uploads), "uploads");
   EXPECT_EQ(listing_subresource(website), "website");
+  EXPECT_EQ(listing_query(ListingDialect::s3_xml, replication), "replication");
+  EXPECT_EQ(listing_query(ListingDialect::s3_xml, logging), "logging");
+  EXPECT_EQ(listing_query(ListingDialect::bos_json, replication), "replication&list");
+  EXPECT_EQ(listing_query(ListingDialect::bos_json, logging), "logging");
+  EXPECT_EQ(listing_subresource(replication), "replication");
+  EXPECT_EQ(listing_subresource(logging), "logging");
 }
 
 }  // namespace

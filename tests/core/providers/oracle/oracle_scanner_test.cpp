@@ -16,6 +16,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/cloud_signature_verifiers.h"
 #include "tests/support/fake_cloud_tokens.h"
+#include "tests/support/proof_table.h"
 #include "tests/support/temp_dir.h"
 
 namespace veydrin::oracle {
@@ -146,12 +147,15 @@ TEST(OracleSigning, ReproducesThePublishedSignatures) {
   }
 }
 
-// Follows oci-go-sdk's models: core (instances, bootVolumes, volumes, their attachments, publicIps),
-// identity (compartments), loadbalancer (on the iaas host, /20170115) and objectstorage.
+// Follows oci-go-sdk's models: core (instances, instancePools, bootVolumes, volumes, their
+// attachments, publicIps), identity (compartments), loadbalancer (on the iaas host, /20170115) and
+// objectstorage (buckets, object versions, uploads, pre-authenticated requests).
 struct OracleFake {
   FakeHttpServer server{
       {.tls = true, .dns_names = {"*.us-ashburn-1.test-cloud.example", "*.us-ashburn-1.oci.test-cloud.example"}}};
   testing::FakeOracleUser user{std::string(kTenancy) + "/ocid1.user.oc1..u/aa:bb", test_key().public_pem};
+
+  OracleFake() { on("/20160918/instancePools", json("[]")); }
 
   void on(std::string path, testing::FakeHandler answer) {
     server.on("GET", std::move(path), testing::oracle_signed(user, std::move(answer)));
@@ -223,8 +227,8 @@ TEST(OracleScanner, ListChecksOverSignedRequests) {
   EXPECT_EQ(id_costs(boot), (IdCosts{{"b1", 2.0}, {"b2", 5.0}, {"b4", 2.0}}));
   EXPECT_EQ(boot[1].details, "Unattached boot volume: Unnamed");
   EXPECT_EQ(id_costs(scanner.scan_block_volumes()), (IdCosts{{"v1", 25.6}, {"v3", 3.0}}));
-  EXPECT_EQ(id_costs(scanner.scan_load_balancers()), (IdCosts{{"l1", 20.0}, {"l2", 20.0}}));
-  auto ips = scanner.scan_reserved_ips();
+  EXPECT_EQ(id_costs(scanner.scan_load_balancers().found), (IdCosts{{"l1", 20.0}, {"l2", 20.0}}));
+  auto ips = scanner.scan_reserved_ips().found;
   EXPECT_EQ(id_costs(ips), (IdCosts{{"p1", 3.0}, {"p2", 3.0}, {"p5", 3.0}}));
   EXPECT_EQ(ips[1].details, "Unassigned Reserved IP: unknown");
   for (const auto& r : fake.server.requests()) {
@@ -254,6 +258,7 @@ TEST(OracleScanner, ObjectStorageAsksForTheStatisticsAndSignsThatPath) {
                     R"("uploadId":"u1","timeCreated":"2026-12-15T00:00:00Z"}])");
       return json("[]");
     }
+    if (tail == "/p/") return json("[]");
     if (tail == "/l") {
       if (name == "ruled") return json(R"({"items":[{"name":"expire","action":"DELETE","isEnabled":true}]})");
       if (name == "policy-refused") return json(R"({"code":"NotAuthorized","message":"no"})", 403);
@@ -292,8 +297,9 @@ TEST(OracleScanner, ObjectStorageAsksForTheStatisticsAndSignsThatPath) {
   // bucket unknown, never clean.
   std::vector<std::string> unjudged;
   for (const auto& u : result.unjudged) unjudged.push_back(u.request);
-  EXPECT_EQ(unjudged, (std::vector<std::string>{"refused versions and uploads", "policy-refused lifecycle policy",
-                                                "nosize details", "bucket list entry", "locked details"}));
+  EXPECT_EQ(unjudged, (std::vector<std::string>{"refused versions, uploads and pre-authenticated requests",
+                                                "policy-refused lifecycle policy", "nosize details",
+                                                "bucket list entry", "locked details"}));
   // A bucket that lists a version or an upload in progress is not empty; one with a lifecycle
   // policy is not "lacking" one.
   EXPECT_EQ(testing::id_costs(result.found), (testing::IdCosts{{"empty", 0.0}, {"big", 0.1}, {"a/b", 0.0}}));
@@ -339,8 +345,127 @@ TEST(OracleScanner, AttachmentsInAnyCompartmentKeepTheirVolumes) {
   }
 }
 
+// What the code did before: a stopped instance of an instance pool, a volume in a volume group and
+// an empty bucket that a pre-authenticated request opens got DELETE.
+TEST(OracleProof, EveryMemberThatShowsUseKeepsDeleteAway) {
+  OracleFake fake;
+  // Registered first: the latest matching script wins, and these are the bucket paths alone.
+  fake.on("*", [](const FakeRequest& r) {
+    const std::string prefix = "/n/ns/b/";
+    std::string rest = r.path.substr(prefix.size());
+    std::string name = rest.substr(0, rest.find('/'));
+    std::string tail = rest.substr(name.size());
+    if (tail == "/objectversions")
+      return json(name == "o-versions" ? R"({"items":[{"name":"k","versionId":"v1"}]})" : R"({"items":[]})");
+    if (tail == "/u") return json(name == "o-uploads" ? R"([{"object":"k","uploadId":"u"}])" : "[]");
+    if (tail == "/p/") {
+      if (name == "o-shared")
+        return json(R"([{"id":"p1","name":"drop","accessType":"AnyObjectWrite",
+          "timeExpires":"2027-06-01T00:00:00Z","timeCreated":"2026-01-01T00:00:00Z"}])");
+      // An expired request opens nothing.
+      return json(R"([{"id":"p0","name":"old","accessType":"AnyObjectWrite","timeExpires":"2026-01-01T00:00:00Z",
+          "timeCreated":"2025-01-01T00:00:00Z"}])");
+    }
+    std::string extra;
+    if (name == "o-source") extra = R"(,"replicationEnabled":true)";
+    if (name == "o-replica") extra = R"(,"isReadOnly":true)";
+    if (name == "o-events") extra = R"(,"objectEventsEnabled":true)";
+    return json(R"({"name":")" + name + R"(","approximateCount":)" + (name == "o-objects" ? "4" : "0") +
+                R"(,"approximateSize":)" + (name == "o-objects" ? "40" : "0") + extra + "}");
+  });
+  fake.on("/20160918/compartments", json("[]"));
+  fake.on("/20160918/instances", json(R"([{"id":"i-unused","lifecycleState":"STOPPED"},
+      {"id":"i-stopping","lifecycleState":"STOPPING"},{"id":"i-pooled","lifecycleState":"STOPPED"},
+      {"id":"i-reserved","lifecycleState":"STOPPED","capacityReservationId":"ocid1.capacityreservation.oc1..r"},
+      {"id":"i-dedicated","lifecycleState":"STOPPED","dedicatedVmHostId":"ocid1.dedicatedvmhost.oc1..h"}])"));
+  fake.on("/20160918/instancePools", json(R"([{"id":"ocid1.instancepool.oc1..p","lifecycleState":"STOPPED",
+      "size":1},{"id":"ocid1.instancepool.oc1..gone","lifecycleState":"TERMINATED","size":0}])"));
+  fake.on("/20160918/instancePools/ocid1.instancepool.oc1..p/instances",
+          json(R"([{"id":"i-pooled","state":"Stopped","availabilityDomain":"AD-1"}])"));
+  auto volumes = [](const char* prefix, const char* replicas) {
+    const std::string p = prefix;
+    return json(R"([{"id":")" + p + R"(-unused","lifecycleState":"AVAILABLE","availabilityDomain":"AD-1"},
+        {"id":")" +
+                p + R"(-restoring","lifecycleState":"RESTORING","availabilityDomain":"AD-1"},
+        {"id":")" +
+                p + R"(-hydrating","lifecycleState":"AVAILABLE","availabilityDomain":"AD-1","isHydrated":false},
+        {"id":")" +
+                p + R"(-grouped","lifecycleState":"AVAILABLE","availabilityDomain":"AD-1",
+         "volumeGroupId":"ocid1.volumegroup.oc1..g"},
+        {"id":")" +
+                p + R"(-replicated","lifecycleState":"AVAILABLE","availabilityDomain":"AD-1",")" + replicas +
+                R"(":[{"availabilityDomain":"AD-2"}]},
+        {"id":")" +
+                p + R"(-attached","lifecycleState":"AVAILABLE","availabilityDomain":"AD-1"}])");
+  };
+  fake.on("/20160918/volumes", volumes("v", "blockVolumeReplicas"));
+  fake.on("/20160918/volumeAttachments", json(R"([{"volumeId":"v-attached","lifecycleState":"ATTACHED"}])"));
+  fake.on("/20160918/bootVolumes", volumes("b", "bootVolumeReplicas"));
+  fake.on("/20160918/bootVolumeAttachments", json(R"([{"bootVolumeId":"b-attached","lifecycleState":"ATTACHED"}])"));
+  fake.on("/n/", json(R"("ns")"));
+  fake.on("/n/ns/b", json(R"([{"name":"o-unused"},{"name":"o-objects"},{"name":"o-source"},{"name":"o-replica"},
+      {"name":"o-events"},{"name":"o-versions"},{"name":"o-uploads"},{"name":"o-shared"}])"));
+  auto scanner = fake.scanner();
+  {
+    testing::ProofRun proof("tests/core/providers/oracle/proof/oracle_compute_idle.proof.md");
+    proof.judge(scanner.scan_instances(), {"i-unused", "i-stopping", "i-pooled", "i-reserved", "i-dedicated"});
+  }
+  const std::vector<std::string> volume_cases = {"unused",  "restoring",  "hydrating",
+                                                 "grouped", "replicated", "attached"};
+  auto fed = [&](const std::string& prefix) {
+    std::vector<std::string> ids;
+    for (const auto& c : volume_cases) ids.push_back(prefix + "-" + c);
+    return ids;
+  };
+  {
+    testing::ProofRun proof("tests/core/providers/oracle/proof/oracle_block_orphan.proof.md");
+    proof.judge(scanner.scan_block_volumes(), fed("v"));
+  }
+  {
+    testing::ProofRun proof("tests/core/providers/oracle/proof/oracle_boot_orphan.proof.md");
+    proof.judge(scanner.scan_boot_volumes(), fed("b"));
+  }
+  testing::ProofRun proof("tests/core/providers/oracle/proof/oracle_obj_unused.proof.md");
+  auto buckets = scanner.scan_object_storage();
+  EXPECT_TRUE(buckets.unjudged.empty()) << unjudged_text(buckets.unjudged);
+  proof.judge(buckets,
+              {"o-unused", "o-objects", "o-source", "o-replica", "o-events", "o-versions", "o-uploads", "o-shared"});
+}
+
 // One resource per state and member oci-go-sdk names for use or passage; only the truly unused
 // one of each list is advised for deletion.
+// What the code did before: a load balancer protected from deletion, or one still listening, got
+// DELETE, and a reserved IP without its lifecycle state passed in silence.
+TEST(OracleProof, EveryAddressAndLoadBalancerMemberThatShowsUseKeepsDeleteAway) {
+  OracleFake fake;
+  fake.on("/20160918/compartments", json("[]"));
+  fake.on("/20170115/loadBalancers", json(R"([
+      {"id":"lb-unused","lifecycleState":"ACTIVE","backendSets":{},"listeners":{},"isDeleteProtectionEnabled":false},
+      {"id":"lb-sets","lifecycleState":"ACTIVE","backendSets":{"web":{"name":"web","backends":[]}}},
+      {"id":"lb-protected","lifecycleState":"ACTIVE","isDeleteProtectionEnabled":true},
+      {"id":"lb-creating","lifecycleState":"CREATING"},
+      {"id":"lb-listening","lifecycleState":"ACTIVE","listeners":{"https":{"name":"https","port":443,
+       "protocol":"HTTP","defaultBackendSetName":"gone"}}}])"));
+  fake.on("/20160918/publicIps", json(R"([
+      {"id":"p-unused","lifecycleState":"AVAILABLE","lifetime":"RESERVED","scope":"REGION"},
+      {"id":"p-assigned","lifecycleState":"ASSIGNED","assignedEntityId":"ocid1.privateip.oc1..a",
+       "assignedEntityType":"PRIVATE_IP"},
+      {"id":"p-nat","lifecycleState":"AVAILABLE","assignedEntityType":"NAT_GATEWAY"},
+      {"id":"p-assigning","lifecycleState":"ASSIGNING"},
+      {"id":"p-private","lifecycleState":"AVAILABLE","privateIpId":"ocid1.privateip.oc1..p"},
+      {"id":"p-unstated","lifetime":"RESERVED"}])"));
+  auto scanner = fake.scanner();
+  {
+    testing::ProofRun proof("tests/core/providers/oracle/proof/oracle_lb_idle.proof.md");
+    proof.judge(scanner.scan_load_balancers(), {"lb-unused", "lb-sets", "lb-protected", "lb-creating", "lb-listening"});
+  }
+  testing::ProofRun proof("tests/core/providers/oracle/proof/oracle_ip_unused.proof.md");
+  auto ips = scanner.scan_reserved_ips();
+  proof.judge(ips, {"p-unused", "p-assigned", "p-nat", "p-assigning", "p-private"});
+  ASSERT_EQ(ips.unjudged.size(), 1u);
+  EXPECT_EQ(ips.unjudged[0].request, "p-unstated lifecycleState");
+}
+
 TEST(OracleScanner, OnlyProvenUnusedResourcesAreAdvisedForDeletion) {
   OracleFake fake;
   fake.on("/20160918/compartments", json("[]"));
@@ -372,8 +497,8 @@ TEST(OracleScanner, OnlyProvenUnusedResourcesAreAdvisedForDeletion) {
   EXPECT_EQ(testing::ids_of_findings(scanner.scan_instances()), V{"i-free"});
   EXPECT_EQ(testing::ids_of_findings(scanner.scan_block_volumes()), V{"v-free"});
   EXPECT_EQ(testing::ids_of_findings(scanner.scan_boot_volumes()), V{"b-free"});
-  EXPECT_EQ(testing::ids_of_findings(scanner.scan_load_balancers()), V{"lb-free"});
-  EXPECT_EQ(testing::ids_of_findings(scanner.scan_reserved_ips()), V{"p-free"});
+  EXPECT_EQ(testing::ids_of_findings(scanner.scan_load_balancers().found), V{"lb-free"});
+  EXPECT_EQ(testing::ids_of_findings(scanner.scan_reserved_ips().found), V{"p-free"});
   // Load balancers answer on the iaas host.
   for (const auto& r : fake.server.requests()) {
     if (r.path == "/20170115/loadBalancers") {

@@ -314,12 +314,17 @@ TEST(OvhScanner, EachCheckFindsOnlyWhatNothingUses) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     FakeHttpServer server;
-    serve(server, {{"/cloud/project/p1/" + c.collection, c.body}});
+    // The snapshots read the instances too, for the images they were built from.
+    if (c.collection == "instance")
+      serve(server, {{"/cloud/project/p1/instance", c.body}});
+    else
+      serve(server, {{"/cloud/project/p1/" + c.collection, c.body}, {"/cloud/project/p1/instance", "[]"}});
     const CheckResult result = (scanner_at(server, "p1").*c.check)();
     std::vector<std::string> ids;
     for (const auto& f : result.found) {
       ids.push_back(f.id);
-      EXPECT_EQ(f.action_type, "DELETE");
+      // An instance in error failed, which proves it neither idle nor empty of data.
+      EXPECT_EQ(f.action_type, f.id == "i6" ? "REVIEW" : "DELETE") << f.id;
       EXPECT_EQ(f.provider, "OVHcloud");
     }
     EXPECT_EQ(ids, c.found);
@@ -363,6 +368,19 @@ TEST(OvhScanner, ScanKeepsTheChecksThatSucceedInOrder) {
   for (const auto& finding : scanner_at(server).scan()) ids.push_back(finding.id);
   EXPECT_EQ(ids, (std::vector<std::string>{"i", "203.0.113.5", "s"}));  // the volumes answer 404
   EXPECT_THAT(targets(server), ::testing::Contains("/1.0/cloud/project/p1/volume"));
+}
+
+// An image an instance was built from (`imageId`) is in use, however old.
+TEST(OvhScanner, AnImageAnInstanceWasBuiltFromIsInUse) {
+  FakeHttpServer server;
+  serve(server, {{"/cloud/project/p1/instance",
+                  R"([{"id":"i1","name":"web","status":"ACTIVE","imageId":"s2","region":"GRA11","operationIds":[]}])"},
+                 {"/cloud/project/p1/snapshot",
+                  R"([{"id":"s1","creationDate":"2020-01-01T00:00:00Z","size":40,"region":"BHS5","status":"active"},
+              {"id":"s2","creationDate":"2020-01-01T00:00:00Z","size":40,"region":"BHS5","status":"active"}])"}});
+  auto result = scanner_at(server, "p1").judge_snapshots();
+  ASSERT_EQ(result.found.size(), 1u);
+  EXPECT_EQ(result.found[0].id, "s1");
 }
 
 }  // namespace

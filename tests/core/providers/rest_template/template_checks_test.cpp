@@ -642,7 +642,7 @@ TEST(TemplateChecks, EquinixRunsProjectByProjectAndAProjectThatFailsFailsTheChec
   api.reply("/projects/p%2F1/devices", R"({"errors":["You are not authorized to view this project"]})", 403);
   EXPECT_EQ(
       failure_of([&] { scanner.judge_instances(); }),
-      R"(Equinix Metal API /projects/p%2F1/devices failed (403): {"errors":["You are not authorized to view this project"]})");
+      R"(Equinix Metal API /projects/p%2F1/devices?per_page=200 failed (403): {"errors":["You are not authorized to view this project"]})");
 }
 
 TEST(TemplateChecks, ScanRunsTheFourChecksInOrderAndDropsFailures) {

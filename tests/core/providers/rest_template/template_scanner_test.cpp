@@ -145,12 +145,40 @@ TEST(TemplateRequests, CandidatePathsAndTheirErrors) {
   EXPECT_EQ(json::dump(civo.request_any_json({"/a", "/b", "/never"})), "[1,2]");
   EXPECT_THAT(api.requests(), ElementsAre("/a", "/b"));
 
+  // Only a path the API does not have (404) or a method it does not allow (405) sends the listing
+  // on, and a refused query (400, 422) to the same path without it; any other refusal fails the
+  // check rather than take another path's answer for the account's.
   api.reply("/d1", "denied one", 401);
   api.reply("/d2?x=1", "denied two", 401);
-  EXPECT_EQ(failure_of([&] {
-              civo.request_any_json({"/d1", "/d2?x=1"});
-            }),
-            "Civo API /d2?x=1 failed (401): denied two");
+  api.server().clear_requests();
+  EXPECT_EQ(failure_of([&] { civo.request_any_json({"/d1", "/d2?x=1"}); }), "Civo API /d1 failed (401): denied one");
+  EXPECT_THAT(api.requests(), ElementsAre("/d1"));
+  for (int status : {403, 429, 500, 503}) {
+    SCOPED_TRACE(status);
+    api.reply("/refused", "no", status);
+    EXPECT_EQ(failure_of([&] {
+                civo.request_any_json({"/refused", "/b"});
+              }),
+              "Civo API /refused failed (" + std::to_string(status) + "): no");
+  }
+  api.reply("/m", "method", 405);
+  EXPECT_EQ(json::dump(civo.request_any_json({"/m", "/b"})), "[1,2]");
+  for (int status : {400, 422}) {
+    SCOPED_TRACE(status);
+    api.reply("/q?filter=1", "bad query", status);
+    api.reply("/q", R"([3])");
+    EXPECT_EQ(json::dump(civo.request_any_json({"/q?filter=1", "/q"})), "[3]");
+    // To another path, a refused query is no sign that it is the right one.
+    EXPECT_EQ(failure_of([&] {
+                civo.request_any_json({"/q?filter=1", "/b"});
+              }),
+              "Civo API /q?filter=1 failed (" + std::to_string(status) + "): bad query");
+    api.reply("/p", "bad", status);
+    EXPECT_EQ(failure_of([&] {
+                civo.request_any_json({"/p", "/b"});
+              }),
+              "Civo API /p failed (" + std::to_string(status) + "): bad");
+  }
 
   // The body is cut to 300 characters, never inside a character.
   std::string long_body = std::string(299, 'x') + "\xC3\xA9" + std::string(700, 'y');
@@ -161,7 +189,11 @@ TEST(TemplateRequests, CandidatePathsAndTheirErrors) {
   api.reply("/empty", "", 200);
   api.reply("/null", "null", 200);
   EXPECT_THAT(failure_of([&] { civo.request_json("/empty"); }), ::testing::StartsWith("Invalid Civo JSON: "));
-  EXPECT_TRUE(civo.request_any_json({"/empty", "/null"}).is_null());
+  // A success that is no JSON fails too: it is no refusal of the path.
+  EXPECT_THAT(failure_of([&] {
+                civo.request_any_json({"/empty", "/null"});
+              }),
+              ::testing::StartsWith("Invalid Civo JSON: "));
 
   api.reply("/s299", "{}", 299);
   api.reply("/s300", "{}", 300);

@@ -55,13 +55,62 @@ TEST(EmptyBucketCheck, OnlyABucketListingNoObjectVersionMarkerOrUploadIsEmpty) {
   EXPECT_EQ(ids(result.found), std::vector<std::string>{"empty"});
   EXPECT_TRUE(result.unjudged.empty()) << lines(result.unjudged).front();
   // Objects, then versions, then uploads, then the website; a bucket that shows something is
-  // asked nothing more.
+  // asked nothing more of them, but every bucket is asked which other buckets it names.
   const auto log = store.request_log();
-  EXPECT_EQ(std::vector<std::string>(log.end() - 4, log.end()),
+  EXPECT_EQ(std::vector<std::string>(log.end() - 6, log.end()),
             (std::vector<std::string>{"GET /empty?list-type=2&max-keys=1", "GET /empty?versions&max-keys=1",
-                                      "GET /empty?uploads&max-uploads=1", "GET /empty?website"}));
-  EXPECT_EQ(log.at(1), "GET /object?list-type=2&max-keys=1");
-  EXPECT_EQ(log.at(2), "GET /noncurrent-version?list-type=2&max-keys=1");
+                                      "GET /empty?uploads&max-uploads=1", "GET /empty?website",
+                                      "GET /empty?replication", "GET /empty?logging"}));
+  EXPECT_EQ(std::vector<std::string>(log.begin() + 1, log.begin() + 5),
+            (std::vector<std::string>{"GET /object?list-type=2&max-keys=1", "GET /object?replication",
+                                      "GET /object?logging", "GET /noncurrent-version?list-type=2&max-keys=1"}));
+}
+
+// What the code did before: an empty bucket that another bucket replicates into or writes its
+// access logs to was advised for deletion. The naming bucket's configuration keeps it.
+TEST(EmptyBucketCheck, ABucketAnotherNamesAsReplicaOrLogTargetIsInUse) {
+  FakeS3Store store({
+      {.name = "source",
+       .objects = 1,
+       .replication_destinations = {"arn:aws:s3:::replica", "plain-replica"},
+       .logging_target = "access-logs"},
+      {.name = "replica"},
+      {.name = "plain-replica"},
+      {.name = "access-logs"},
+      {.name = "self-logging", .logging_target = "self-logging"},  // names no other bucket
+      {.name = "empty"},
+  });
+  auto result = scanner_at(store.endpoint()).judge_empty_buckets();
+  EXPECT_EQ(ids(result.found), (std::vector<std::string>{"self-logging", "empty"}));
+  EXPECT_TRUE(result.unjudged.empty()) << lines(result.unjudged).front();
+}
+
+// A store that offers neither call (NotImplemented), or that ignores the sub-resource and lists
+// the bucket's objects, names no bucket; a refused configuration leaves every other empty bucket
+// unjudged, since any of them could be what it names.
+TEST(EmptyBucketCheck, AConfigurationThatCannotBeReadLeavesOtherEmptyBucketsUnjudged) {
+  const auto not_offered = refusal("NotImplemented", 501);
+  const auto listing = testing::xml_answer("<ListBucketResult><Name>b</Name><KeyCount>0</KeyCount></ListBucketResult>");
+  {
+    FakeS3Store store({
+        {.name = "a", .answers = {{"replication", not_offered}, {"logging", not_offered}}},
+        {.name = "b", .answers = {{"replication", listing}, {"logging", listing}}},
+    });
+    auto result = scanner_at(store.endpoint()).judge_empty_buckets();
+    EXPECT_EQ(ids(result.found), (std::vector<std::string>{"a", "b"}));
+    EXPECT_TRUE(result.unjudged.empty()) << lines(result.unjudged).front();
+  }
+  FakeS3Store store({
+      {.name = "full", .objects = 1, .answers = {{"logging", refusal("AccessDenied")}}},
+      {.name = "empty"},
+      {.name = "refused-itself", .answers = {{"replication", refusal("AccessDenied")}}},
+  });
+  auto result = scanner_at(store.endpoint()).judge_empty_buckets();
+  EXPECT_TRUE(result.found.empty()) << ids(result.found).front();
+  EXPECT_EQ(lines(result.unjudged), (std::vector<std::string>{
+                                        "empty targets: full logging: HTTP 403 AccessDenied",
+                                        "refused-itself targets: full logging: HTTP 403 AccessDenied",
+                                    }));
 }
 
 // What the code did before: a bucket whose object listing was empty was called empty even when its
@@ -89,7 +138,7 @@ TEST(EmptyBucketCheck, AListingThatCannotBeReadLeavesTheBucketUnjudged) {
                                         "versions-html versions: the answer is no ListVersionsResult",
                                         "website-refused website: HTTP 403 AccessDenied",
                                     }));
-  EXPECT_EQ(store.request_log().back(), "GET /%20spaced%20?website");
+  EXPECT_EQ(store.request_log().back(), "GET /%20spaced%20?logging");
 }
 
 TEST(EmptyBucketCheck, ReadsKeyCountAndContentsTogether) {

@@ -1,6 +1,7 @@
 #pragma once
-// The three listings and the website answer an S3-dialect store gives for one bucket (the S3 API,
-// botocore s3 2006-03-01: ListObjects, ListObjectVersions, ListMultipartUploads, GetBucketWebsite),
+// The three listings and the website, replication and logging answers an S3-dialect store gives for
+// one bucket (the S3 API, botocore s3 2006-03-01: ListObjects, ListObjectVersions,
+// ListMultipartUploads, GetBucketWebsite, GetBucketReplication, GetBucketLogging),
 // as the store tests script them: nothing listed, or one entry that shows the bucket in use.
 namespace veydrin::testing {
 
@@ -24,5 +25,11 @@ inline constexpr const char* kOneUpload =
 inline constexpr const char* kNoWebsite =
     "<Error><Code>NoSuchWebsiteConfiguration</Code><Message>The specified bucket does not have a website "
     "configuration</Message></Error>";
+// GetBucketReplication of a bucket without replication rules (status 404), and GetBucketLogging of
+// one without access logs (status 200).
+inline constexpr const char* kNoReplication =
+    "<Error><Code>ReplicationConfigurationNotFoundError</Code><Message>The replication configuration was not "
+    "found</Message></Error>";
+inline constexpr const char* kNoLogging = "<BucketLoggingStatus xmlns=\"http://s3.amazonaws.com/doc/2006-03-01/\"/>";
 
 }  // namespace veydrin::testing

@@ -89,9 +89,8 @@ struct FailureCase {
   std::string error;
 };
 
-template <class Scanner>
-void expect_failures(const std::string& path, Findings (Scanner::*check)() const,
-                     const std::vector<FailureCase>& cases) {
+template <class Scanner, class Result>
+void expect_failures(const std::string& path, Result (Scanner::*check)() const, const std::vector<FailureCase>& cases) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.body);
     FakeHttpServer server;

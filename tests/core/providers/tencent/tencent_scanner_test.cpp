@@ -1,12 +1,15 @@
 // The Tencent Cloud scanner: TC3 against the published worked example, COS q-sign and the
 // checks against the fake cloud with its independent verifier.
-// Follows Tencent Cloud's SDK request models (tencentcloud-sdk: vpc 2017-03-12, cvm, cbs, cdb, clb).
+// Follows Tencent Cloud's SDK request models (tencentcloud-sdk-go v1.3.166: vpc 2017-03-12, cvm 2017-03-12, cbs
+// 2017-03-12, cdb 2017-03-20, clb 2018-03-17) and the COS API reference (GET Service with marker paging).
 #include "core/providers/tencent/tencent_scanner.h"
 
 #include "core/json/value.h"
 #include "core/net/crypto.h"
 #include "tests/core/providers/shared/bucket_listings.h"
+#include "tests/core/providers/shared/bucket_proof_fixture.h"
 #include "tests/core/providers/shared/signed_api_fixture.h"
+#include "tests/support/proof_table.h"
 
 namespace veydrin::tencent {
 namespace {
@@ -90,7 +93,7 @@ TEST(TencentEips, UnboundAddressesAreAskedWithTheDocumentedFilter) {
         R"({"Response":{"TotalCount":1,"AddressSet":[{"AddressId":"eip-1",)"
         R"("AddressIp":"203.0.113.9","AddressStatus":"UNBIND","InstanceId":null}],"RequestId":"r"}})");
   });
-  auto found = cloud.scanner().scan_eips();
+  auto found = cloud.scanner().scan_eips().found;
   ASSERT_EQ(found.size(), 1u);
   EXPECT_EQ(found[0],
             (WastedResource{"eip-1", "Tencent", "ap-guangzhou", "EIP", "Unbound: 203.0.113.9", 20.0, "DELETE"}));
@@ -113,7 +116,7 @@ TEST(TencentLists, ReadIntegersStrictlyAndWalkPastOneHundredItems) {
   cloud.api("DescribeInstances", R"("TotalCount":2,"InstanceSet":[
       {"InstanceId":"ins-1","InstanceName":"web","CPU":2,"Memory":4,"InstanceState":"STOPPED"},
       {"CPU":2.0,"InstanceState":"STOPPED","RestrictState":"NORMAL"}])");
-  auto vms = cloud.scanner().scan_cvm();
+  auto vms = cloud.scanner().scan_cvm().found;
   ASSERT_EQ(vms.size(), 2u);
   EXPECT_EQ(vms[0], (WastedResource{"ins-1", "Tencent", "ap-guangzhou", "CVM Instance", "Stopped: web (2C/4G)", 60.0,
                                     "DELETE"}));
@@ -129,7 +132,7 @@ TEST(TencentLists, ReadIntegersStrictlyAndWalkPastOneHundredItems) {
         R"({"Response":{"TotalCount":101,"DiskSet":[)" +
         (first ? hundred : std::string(R"({"DiskId":"last","DiskSize":-2,"DiskState":"UNATTACHED"})")) + "]}}");
   });
-  auto disks = cloud.scanner().scan_cbs();
+  auto disks = cloud.scanner().scan_cbs().found;
   ASSERT_EQ(disks.size(), 101u);
   EXPECT_EQ(disks[0].details, "Unattached (50 GB)");
   EXPECT_DOUBLE_EQ(disks[0].estimated_monthly_cost, 17.5);
@@ -151,7 +154,7 @@ TEST(TencentCdb, OnlyIsolatedInstancesAreAskedForAndReported) {
         {"InstanceId":"cdb-isolating","Status":4},{"InstanceId":"cdb-running","Status":1},
         {"InstanceId":"cdb-isolated","Status":5,"InstanceName":"old"}],"RequestId":"r"}})");
   });
-  auto dbs = cloud.scanner().scan_cdb();
+  auto dbs = cloud.scanner().scan_cdb().found;
   EXPECT_EQ(testing::ids_of(dbs), std::vector<std::string>{"cdb-isolated"});
   EXPECT_EQ(dbs[0].details, "Isolated DB");
   EXPECT_EQ(json::parse(cloud.fake.server().requests().back().body)["Status"], json::parse("[5]"));
@@ -173,7 +176,7 @@ TEST(TencentInUse, InstancesDisksAndAddressesThatAreUsedOrPassingAreKept) {
       {"InstanceId":"ins-protected","InstanceState":"STOPPED","RestrictState":"NORMAL","DisableApiTermination":true},
       {"InstanceId":"ins-free","InstanceState":"STOPPED","RestrictState":"NORMAL","CPU":1,
        "LatestOperation":"StopInstances","LatestOperationState":"SUCCESS","DisableApiTermination":false}])");
-  EXPECT_EQ(testing::ids_of(cloud.scanner().scan_cvm()), std::vector<std::string>{"ins-free"});
+  EXPECT_EQ(testing::ids_of(cloud.scanner().scan_cvm().found), std::vector<std::string>{"ins-free"});
   std::string disks;
   for (const char* state : {"ATTACHING", "ATTACHED", "DETACHING", "EXPANDING", "ROLLBACKING", "TORECYCLE", "DUMPING"})
     disks += std::string(R"({"DiskId":"disk-)") + state + R"(","DiskState":")" + state + R"("},)";
@@ -185,7 +188,7 @@ TEST(TencentInUse, InstancesDisksAndAddressesThatAreUsedOrPassingAreKept) {
       {"DiskId":"disk-migrating","DiskState":"UNATTACHED","Migrating":true},
       {"DiskId":"disk-free","DiskState":"UNATTACHED","Attached":false,"InstanceId":"","InstanceIdList":[],
        "DiskSize":10}])");
-  EXPECT_EQ(testing::ids_of(cloud.scanner().scan_cbs()), std::vector<std::string>{"disk-free"});
+  EXPECT_EQ(testing::ids_of(cloud.scanner().scan_cbs().found), std::vector<std::string>{"disk-free"});
   cloud.api("DescribeAddresses", R"("TotalCount":12,"AddressSet":[
       {"AddressId":"eip-creating","AddressStatus":"CREATING"},{"AddressId":"eip-binding","AddressStatus":"BINDING"},
       {"AddressId":"eip-bind","AddressStatus":"BIND","InstanceId":"ins-1"},
@@ -198,7 +201,7 @@ TEST(TencentInUse, InstancesDisksAndAddressesThatAreUsedOrPassingAreKept) {
       {"AddressId":"eip-blocked","AddressStatus":"UNBIND","IsBlocked":true},
       {"AddressId":"eip-free","AddressStatus":"UNBIND","InstanceId":null,"NetworkInterfaceId":null,
        "PrivateAddressIp":null,"IsArrears":false,"IsBlocked":false}])");
-  EXPECT_EQ(testing::ids_of(cloud.scanner().scan_eips()), std::vector<std::string>{"eip-free"});
+  EXPECT_EQ(testing::ids_of(cloud.scanner().scan_eips().found), std::vector<std::string>{"eip-free"});
 }
 
 TEST(TencentTargets, CountsThroughListenersRulesAndLocations) {
@@ -353,13 +356,30 @@ TEST(TencentCos, JudgesEachBucketAtItsRegionsHost) {
   EXPECT_EQ(found[1].action_type, "ARCHIVE");
   auto routes = cloud.fake.routes();
   EXPECT_EQ(std::count(routes.begin(), routes.end(), empty + "lifecycle"), 0);
-  // listing; four for the empty bucket; two each for refused, ruled and locked; three for markers
-  EXPECT_EQ(routes.size(), 14u);
+  // listing; six for the empty bucket; four each for refused, ruled and locked; five for markers
+  // (each bucket is asked for its replication and logging too)
+  EXPECT_EQ(routes.size(), 24u);
   // A bucket with objects whose lifecycle is refused is unjudged, not clean; so is one whose
   // emptiness could not be read.
   EXPECT_EQ(testing::unjudged_lines(result.unjudged),
             (std::vector<std::string>{"refused-1250000000 objects: HTTP 403 AccessDenied",
                                       "locked-1250000000 lifecycle: no readable answer"}));
+}
+
+TEST(TencentProof, EveryBucketMemberThatShowsUseKeepsDeleteAway) {
+  Cloud cloud;
+  auto fixture = testing::script_bucket_proof(
+      "-1250000000",
+      "qcs::cos:ap-guangzhou::", [](const std::string& bucket) { return bucket + ".cos.ap-guangzhou.myqcloud.com /"; },
+      [&](const std::string& route, const std::string& body, int status) { cloud.fake.xml(route, body, status); });
+  cloud.fake.xml("service.cos.myqcloud.com /",
+                 testing::bucket_listing_xml("<ListAllMyBucketsResult><Owner><ID>o</ID></Owner>", fixture.buckets,
+                                             "<Location>ap-guangzhou</Location><CreationDate>2024-01-01T00:00:00Z"
+                                             "</CreationDate><BucketType>cos</BucketType>"));
+  const auto result = cloud.scanner().scan_cos();
+  EXPECT_TRUE(result.unjudged.empty()) << result.unjudged.size();
+  testing::ProofRun proof("tests/core/providers/tencent/proof/tc_cos_unused.proof.md");
+  proof.judge(result, fixture.fed);
 }
 
 TEST(TencentCos, ARefusedListingFailsWithoutTheSignedUrl) {
@@ -372,6 +392,192 @@ TEST(TencentCos, ARefusedListingFailsWithoutTheSignedUrl) {
   text = testing::failure_of([&] { return cloud.scanner("wrong").scan_cos().found; });
   EXPECT_NE(text.find("SignatureDoesNotMatch"), std::string::npos) << text;
   EXPECT_EQ(text.find("q-sign"), std::string::npos);
+}
+
+// What the code did before: only the first page of buckets was read.
+TEST(TencentCos, TheBucketListIsReadPageByPage) {
+  Cloud cloud;
+  cloud.fake.xml(
+      "service.cos.myqcloud.com /",
+      R"(<ListAllMyBucketsResult><Owner><ID>o</ID></Owner><Marker></Marker><NextMarker>a-1250000000</NextMarker>)"
+      R"(<IsTruncated>true</IsTruncated><MaxKeys>1</MaxKeys><Buckets>)"
+      R"(<Bucket><Name>a-1250000000</Name><Location>ap-guangzhou</Location></Bucket></Buckets>)"
+      R"(</ListAllMyBucketsResult>)");
+  cloud.fake.xml("service.cos.myqcloud.com /?marker=a-1250000000",
+                 R"(<ListAllMyBucketsResult><Owner><ID>o</ID></Owner><Marker>a-1250000000</Marker>)"
+                 R"(<IsTruncated>false</IsTruncated><Buckets>)"
+                 R"(<Bucket><Name>b-1250000000</Name><Location>ap-guangzhou</Location></Bucket></Buckets>)"
+                 R"(</ListAllMyBucketsResult>)");
+  for (const std::string bucket : {"a-1250000000", "b-1250000000"}) {
+    const std::string host = bucket + ".cos.ap-guangzhou.myqcloud.com /?";
+    cloud.fake.xml(host + "max-keys=1", "<ListBucketResult><Contents><Key>k</Key></Contents></ListBucketResult>");
+    cloud.fake.xml(host + "lifecycle", "<LifecycleConfiguration/>");
+  }
+  const auto result = cloud.scanner().scan_cos();
+  EXPECT_TRUE(result.unjudged.empty());
+  auto routes = cloud.fake.routes();
+  EXPECT_EQ(std::count(routes.begin(), routes.end(), "b-1250000000.cos.ap-guangzhou.myqcloud.com /?max-keys=1"), 1);
+  // A truncated page without its next marker cannot be continued: the listing fails.
+  cloud.fake.xml("service.cos.myqcloud.com /",
+                 R"(<ListAllMyBucketsResult><Owner><ID>o</ID></Owner><IsTruncated>true</IsTruncated><Buckets/>)"
+                 R"(</ListAllMyBucketsResult>)");
+  EXPECT_NE(testing::failure_of([&] { return cloud.scanner().scan_cos().found; }).find("names no NextMarker"),
+            std::string::npos);
+}
+
+// A 2xx answer without its list says nothing of the resources; before, it read as "none".
+TEST(TencentLists, AnAnswerWithoutItsListFailsTheCheck) {
+  Cloud cloud;
+  cloud.api("DescribeDisks", R"("TotalCount":3)");
+  EXPECT_EQ(testing::failure_of([&] { return cloud.scanner().scan_cbs().found; }),
+            "response error: Tencent DescribeDisks: the answer names no Response.DiskSet list");
+  cloud.api("DescribeDisks", R"("TotalCount":0,"DiskSet":[])");
+  EXPECT_TRUE(cloud.scanner().scan_cbs().found.empty());
+}
+
+// One resource per member the proof tables mark, beside the one truly unused resource.
+TEST(TencentProof, InstancesDisksAddressesAndDatabases) {
+  Cloud cloud;
+  {
+    testing::ProofRun proof("tests/core/providers/tencent/proof/tc_cvm_idle.proof.md");
+    cloud.api("DescribeInstances", R"("TotalCount":6,"InstanceSet":[
+        {"InstanceId":"ins-expired","InstanceState":"STOPPED","RestrictState":"EXPIRED"},
+        {"InstanceId":"ins-prepaid","InstanceState":"STOPPED","RestrictState":"NORMAL","InstanceChargeType":"PREPAID",
+         "ExpiredTime":"2024-09-01T00:00:00Z","InstanceName":"p","CPU":2,"Memory":4},
+        {"InstanceId":"ins-stopping","InstanceState":"STOPPING","RestrictState":"NORMAL"},
+        {"InstanceId":"ins-operating","InstanceState":"STOPPED","RestrictState":"NORMAL","LatestOperationState":"OPERATING"},
+        {"InstanceId":"ins-protected","InstanceState":"STOPPED","RestrictState":"NORMAL","DisableApiTermination":true},
+        {"InstanceId":"ins-free","InstanceState":"STOPPED","RestrictState":"NORMAL","InstanceChargeType":"POSTPAID_BY_HOUR",
+         "DisableApiTermination":false,"LatestOperationState":"SUCCESS"}])");
+    const auto result = cloud.scanner().scan_cvm();
+    proof.judge(result, {"ins-expired", "ins-prepaid", "ins-stopping", "ins-operating", "ins-protected", "ins-free"});
+    // What the code did before: a prepaid instance was advised for deletion.
+    ASSERT_EQ(testing::ids_of(result.found), (std::vector<std::string>{"ins-prepaid", "ins-free"}));
+    EXPECT_EQ(result.found[0].details, "Stopped: p (2C/4G) (prepaid until 2024-09-01T00:00:00Z)");
+  }
+  {
+    testing::ProofRun proof("tests/core/providers/tencent/proof/tc_cbs_orphan.proof.md");
+    cloud.api("DescribeDisks", R"("TotalCount":8,"DiskSet":[
+        {"DiskId":"disk-attaching","DiskState":"ATTACHING"},
+        {"DiskId":"disk-rollbacking","DiskState":"UNATTACHED","Rollbacking":true},
+        {"DiskId":"disk-shared","DiskState":"UNATTACHED","Shareable":true,"InstanceIdList":["ins-2"]},
+        {"DiskId":"disk-instance","DiskState":"UNATTACHED","InstanceId":"ins-1"},
+        {"DiskId":"disk-migrating","DiskState":"UNATTACHED","Migrating":true},
+        {"DiskId":"disk-attached","DiskState":"UNATTACHED","Attached":true},
+        {"DiskId":"disk-prepaid","DiskState":"UNATTACHED","DiskChargeType":"PREPAID","DeadlineTime":"2024-08-01 00:00:00",
+         "DiskSize":10},
+        {"DiskId":"disk-free","DiskState":"UNATTACHED","DiskChargeType":"POSTPAID_BY_HOUR","Attached":false,
+         "InstanceId":"","InstanceIdList":[],"DiskSize":10}])");
+    const auto result = cloud.scanner().scan_cbs();
+    proof.judge(result, {"disk-attaching", "disk-rollbacking", "disk-shared", "disk-instance", "disk-migrating",
+                         "disk-attached", "disk-prepaid", "disk-free"});
+    ASSERT_EQ(testing::ids_of(result.found), (std::vector<std::string>{"disk-prepaid", "disk-free"}));
+    EXPECT_EQ(result.found[0].details, "Unattached (10 GB) (prepaid until 2024-08-01 00:00:00)");
+  }
+  {
+    testing::ProofRun proof("tests/core/providers/tencent/proof/tc_eip_unused.proof.md");
+    cloud.api("DescribeAddresses", R"("TotalCount":8,"AddressSet":[
+        {"AddressId":"eip-binding","AddressStatus":"BINDING"},
+        {"AddressId":"eip-instance","AddressStatus":"UNBIND","InstanceId":"nat-1"},
+        {"AddressId":"eip-eni","AddressStatus":"UNBIND","NetworkInterfaceId":"eni-2"},
+        {"AddressId":"eip-private","AddressStatus":"UNBIND","PrivateAddressIp":"10.0.0.8"},
+        {"AddressId":"eip-arrears","AddressStatus":"UNBIND","IsArrears":true},
+        {"AddressId":"eip-blocked","AddressStatus":"UNBIND","IsBlocked":true},
+        {"AddressId":"eip-prepaid","AddressStatus":"UNBIND","InternetChargeType":"BANDWIDTH_PREPAID_BY_MONTH",
+         "DeadlineDate":"2024-10-01 00:00:00","AddressIp":"203.0.113.7"},
+        {"AddressId":"eip-free","AddressStatus":"UNBIND","InternetChargeType":"TRAFFIC_POSTPAID_BY_HOUR",
+         "IsArrears":false,"IsBlocked":false}])");
+    const auto result = cloud.scanner().scan_eips();
+    proof.judge(result, {"eip-binding", "eip-instance", "eip-eni", "eip-private", "eip-arrears", "eip-blocked",
+                         "eip-prepaid", "eip-free"});
+    ASSERT_EQ(testing::ids_of(result.found), (std::vector<std::string>{"eip-prepaid", "eip-free"}));
+  }
+  {
+    testing::ProofRun proof("tests/core/providers/tencent/proof/tc_cdb_idle.proof.md");
+    cloud.api("DescribeDBInstances", R"("TotalCount":7,"Items":[
+        {"InstanceId":"cdb-isolating","Status":4,"PayType":1,"TaskStatus":0},
+        {"InstanceId":"cdb-task","Status":5,"PayType":1,"TaskStatus":6},
+        {"InstanceId":"cdb-replicated","Status":5,"PayType":1,"TaskStatus":0,
+         "RoGroups":[{"RoGroupId":"cdbrg-1","RoInstances":[{"InstanceId":"cdbro-1"}]}]},
+        {"InstanceId":"cdb-disaster-recovery","Status":5,"PayType":1,"TaskStatus":0,
+         "DrInfo":[{"InstanceId":"cdbdr-1","Status":1}]},
+        {"InstanceId":"cdb-prepaid","Status":5,"PayType":0,"TaskStatus":0,"DeadlineTime":"2024-05-01 00:00:00"},
+        {"InstanceId":"cdb-protected","Status":5,"PayType":1,"TaskStatus":0,"DestroyProtect":"on"},
+        {"InstanceId":"cdb-free","Status":5,"PayType":1,"TaskStatus":0,"DestroyProtect":"off","RoGroups":[]}])");
+    const auto result = cloud.scanner().scan_cdb();
+    proof.judge(result, {"cdb-isolating", "cdb-task", "cdb-replicated", "cdb-disaster-recovery", "cdb-prepaid",
+                         "cdb-protected", "cdb-free"});
+    // What the code did before: a database its read-only replicas rest on, or one protected from
+    // destruction, was advised for deletion.
+    ASSERT_EQ(testing::ids_of(result.found),
+              (std::vector<std::string>{"cdb-replicated", "cdb-disaster-recovery", "cdb-prepaid", "cdb-free"}));
+    EXPECT_EQ(result.found[2].details, "Isolated DB (prepaid until 2024-05-01 00:00:00)");
+  }
+}
+
+TEST(TencentProof, BalancersThatServeAreProtectedOrPrepaid) {
+  testing::ProofRun proof("tests/core/providers/tencent/proof/tc_clb_idle.proof.md");
+  Cloud cloud;
+  cloud.api("DescribeLoadBalancers", R"("TotalCount":14,"LoadBalancerSet":[
+      {"LoadBalancerId":"lb-creating","Status":0,"Forward":1},
+      {"LoadBalancerId":"lb-isolated","Status":1,"Forward":1,"Isolation":1},
+      {"LoadBalancerId":"lb-prepaid","Status":1,"Forward":1,"ChargeType":"PREPAID","ExpireTime":"2024-12-01 00:00:00",
+       "LoadBalancerName":"p"},
+      {"LoadBalancerId":"lb-blocked","Status":1,"Forward":1,"IsBlock":true},
+      {"LoadBalancerId":"lb-delete-protect","Status":1,"Forward":1,"AttributeFlags":["DeleteProtect"]},
+      {"LoadBalancerId":"lb-target-count","Status":1,"Forward":1,"TargetCount":2},
+      {"LoadBalancerId":"lb-endpoint","Status":1,"Forward":1,"AssociateEndpoint":"vpce-1"},
+      {"LoadBalancerId":"lb-listener-targets","Status":1,"Forward":1},
+      {"LoadBalancerId":"lb-rule-targets","Status":1,"Forward":1},
+      {"LoadBalancerId":"lb-described-targets","Status":1,"Forward":1},
+      {"LoadBalancerId":"lb-group-members","Status":1,"Forward":1},
+      {"LoadBalancerId":"lb-classic-targets","Status":1,"Forward":0,"LoadBalancerName":"classic"},
+      {"LoadBalancerId":"lb-classic-idle","Status":1,"Forward":0,"LoadBalancerName":"old"},
+      {"LoadBalancerId":"lb-free","Status":1,"Forward":1,"ChargeType":"POSTPAID_BY_HOUR","TargetCount":0,
+       "LoadBalancerName":"free"}])");
+  cloud.fake.on("DescribeListeners", [](const FakeRequest& r) {
+    const std::string id = json::parse(r.body)["LoadBalancerId"];
+    auto answer = [](const std::string& listeners) {
+      return testing::json_answer(R"({"Response":{"TotalCount":1,"Listeners":)" + listeners + R"(,"RequestId":"r"}})");
+    };
+    if (id == "lb-listener-targets")
+      return answer(R"([{"ListenerId":"lbl-1","Protocol":"TCP","Targets":[{"Type":"CVM","InstanceId":"ins-1"}]}])");
+    if (id == "lb-rule-targets")
+      return answer(R"([{"ListenerId":"lbl-2","Protocol":"HTTP","Rules":[{"LocationId":"loc-1",)"
+                    R"("Targets":[{"Type":"CVM","InstanceId":"ins-2"}]}]}])");
+    if (id == "lb-group-members")
+      return answer(R"([{"ListenerId":"lbl-4","Protocol":"TCP","TargetGroup":{"TargetGroupId":"lbtg-1"}}])");
+    return answer(R"([{"ListenerId":"lbl-)" + id + R"(","Protocol":"TCP"}])");
+  });
+  cloud.fake.on("DescribeTargets", [](const FakeRequest& r) {
+    if (r.body.find("lb-described-targets") != std::string::npos)
+      return testing::json_answer(R"({"Response":{"Listeners":[{"ListenerId":"lbl-3","Protocol":"TCP",)"
+                                  R"("Targets":[{"Type":"CVM","InstanceId":"ins-3","Port":80}]}],"RequestId":"r"}})");
+    return testing::json_answer(R"({"Response":{"Listeners":[{"Targets":[],"Rules":[]}],"RequestId":"r"}})");
+  });
+  cloud.api(
+      "DescribeTargetGroupInstances",
+      R"("TotalCount":1,"TargetGroupInstanceSet":[{"TargetGroupId":"lbtg-1","Type":"CVM","InstanceId":"ins-4"}])");
+  cloud.api("DescribeClassicalLBListeners",
+            R"("Listeners":[{"ListenerId":"lbl-c","ListenerPort":80,"Protocol":"tcp"}])");
+  cloud.fake.on("DescribeClassicalLBTargets", [](const FakeRequest& r) {
+    if (r.body.find("lb-classic-targets") != std::string::npos)
+      return testing::json_answer(R"({"Response":{"Targets":[{"Type":"CVM","InstanceId":"ins-5","Weight":10,)"
+                                  R"("RunFlag":2}],"RequestId":"r"}})");
+    return testing::json_answer(R"({"Response":{"Targets":[],"RequestId":"r"}})");
+  });
+  const auto result = cloud.scanner().scan_clb();
+  proof.judge(result, {"lb-creating", "lb-isolated", "lb-prepaid", "lb-blocked", "lb-delete-protect", "lb-target-count",
+                       "lb-endpoint", "lb-listener-targets", "lb-rule-targets", "lb-described-targets",
+                       "lb-group-members", "lb-classic-targets", "lb-free"});
+  EXPECT_EQ(testing::unjudged_lines(result.unjudged), std::vector<std::string>{});
+  ASSERT_EQ(testing::ids_of(result.found), (std::vector<std::string>{"lb-prepaid", "lb-classic-idle", "lb-free"}));
+  EXPECT_EQ(result.found[0].details, "Idle (1 listeners, 0 backend targets): p (prepaid until 2024-12-01 00:00:00)");
+  EXPECT_EQ(result.found[1].details, "Idle (1 listeners, 0 backend targets): old");
+  // What the code did before: a classic balancer's backends were asked of the listener calls, which
+  // do not list them.
+  auto routes = cloud.fake.routes();
+  EXPECT_EQ(std::count(routes.begin(), routes.end(), "DescribeClassicalLBTargets"), 2);
 }
 
 }  // namespace

@@ -12,8 +12,11 @@
 
 #include "core/providers/tianyi/tianyi_signers.h"
 #include "tests/core/providers/shared/bucket_listings.h"
+#include "tests/core/providers/shared/bucket_proof_fixture.h"
 #include "tests/core/providers/shared/rest_fixture.h"
+#include "tests/core/providers/shared/signed_api_fixture.h"
 #include "tests/core/providers/shared/unjudged_lines.h"
+#include "tests/support/proof_table.h"
 #include "tests/support/signed_fake.h"
 
 namespace veydrin::tianyi {
@@ -270,6 +273,140 @@ TEST(TianyiLoadBalancers, OnlyAnActiveBalancerThatServesNothingIsAdvised) {
   EXPECT_TRUE(tianyi.fake.refusals().empty()) << tianyi.fake.refusals().front();
 }
 
+// What the code did before: without totalPage the walk ended after page 1, however full it was.
+TEST(TianyiOpenApi, PagingFallsBackToTheTotalCountAndFailsAFullPageWithNeither) {
+  TianyiFake tianyi;
+  auto page_of = [](int page, std::size_t count) {
+    std::string results = "[";
+    for (std::size_t i = 0; i < count; ++i)
+      results += std::string(i ? "," : "") + R"({"instanceID":"i-)" + std::to_string(page) + "-" + std::to_string(i) +
+                 R"(","instanceStatus":"running"})";
+    return results + "]";
+  };
+  tianyi.on("POST " + std::string(kEcsHost) + "/v4/ecs/list-instances", [&](const FakeRequest& r) {
+    const auto page = json::parse(r.body).at("pageNo").get<int>();
+    return json_answer(ok(R"({"totalCount":60,"results":)" + page_of(page, page == 1 ? 50 : 10) + "}"));
+  });
+  EXPECT_TRUE(tianyi.scanner().judge_host().found.empty());
+  EXPECT_EQ(tianyi.fake.server().requests().size(), 2u);
+  tianyi.on("POST " + std::string(kEcsHost) + "/v4/ecs/list-instances",
+            [&](const FakeRequest&) { return json_answer(ok(R"({"results":)" + page_of(1, 50) + "}")); });
+  EXPECT_EQ(testing::failure_of([&] { return tianyi.scanner().judge_host().found; }),
+            "response error: Tianyi /v4/ecs/list-instances: a full page names neither totalPage nor totalCount");
+  // A short page with neither is the last.
+  tianyi.on("POST " + std::string(kEcsHost) + "/v4/ecs/list-instances",
+            [&](const FakeRequest&) { return json_answer(ok(R"({"results":)" + page_of(1, 3) + "}")); });
+  EXPECT_TRUE(tianyi.scanner().judge_host().unjudged.empty());
+}
+
+// One resource per member the proof tables mark, beside the one truly unused resource.
+TEST(TianyiProof, HostsDisksAndAddresses) {
+  TianyiFake tianyi;
+  {
+    testing::ProofRun proof("tests/core/providers/tianyi/proof/tianyi_host_idle.proof.md");
+    tianyi.on("POST " + std::string(kEcsHost) + "/v4/ecs/list-instances", instances(R"([
+        {"instanceID":"i-starting","instanceStatus":"starting","onDemand":true,"deletionProtection":false},
+        {"instanceID":"i-prepaid","instanceName":"p","instanceStatus":"stopped","onDemand":false,
+         "expiredTime":"2024-09-01 00:00:00","deletionProtection":false},
+        {"instanceID":"i-protected","instanceStatus":"stopped","onDemand":true,"deletionProtection":true},
+        {"instanceID":"i-free","instanceStatus":"stopped","onDemand":true,"deletionProtection":false}])"));
+    const auto result = tianyi.scanner().judge_host();
+    proof.judge(result, {"i-starting", "i-prepaid", "i-protected", "i-free"});
+    // What the code did before: a host protected from deletion, or prepaid, was advised for deletion.
+    EXPECT_EQ(lines(result.found), (std::vector<std::string>{"i-prepaid|Stopped host: p (prepaid until 2024-09-01 "
+                                                             "00:00:00)",
+                                                             "i-free|Stopped host: Unnamed"}));
+  }
+  {
+    testing::ProofRun proof("tests/core/providers/tianyi/proof/tianyi_disk_orphan.proof.md");
+    tianyi.on("GET " + std::string(kEbsHost) + "/v4/ebs/list-ebs", ok(R"({"diskList":[
+        {"diskID":"d-detaching","diskStatus":"detaching","diskSize":40},
+        {"diskID":"d-packaged","diskStatus":"unattached","isPackaged":true,"diskSize":40},
+        {"diskID":"d-instance","diskStatus":"unattached","instanceID":"i-2","diskSize":40},
+        {"diskID":"d-shared","diskStatus":"unattached","multiAttach":true,"attachments":[{"instanceID":"i-3"}]},
+        {"diskID":"d-frozen","diskStatus":"unattached","diskFreeze":true,"diskSize":40},
+        {"diskID":"d-detached","diskStatus":"detached","isPackaged":false,"diskSize":10},
+        {"diskID":"d-available","diskStatus":"available","isPackaged":false,"diskSize":10},
+        {"diskID":"d-unknown","diskStatus":"migrating","diskSize":10},
+        {"diskID":"d-free","diskStatus":"unattached","isPackaged":false,"diskFreeze":false,"diskSize":10}],
+        "diskTotal":9,"currentCount":9,"totalCount":9,"totalPage":1})"));
+    const auto result = tianyi.scanner().judge_disk();
+    proof.judge(result, {"d-detaching", "d-packaged", "d-instance", "d-shared", "d-frozen", "d-free"});
+    // What the code did before: only "unattached" was idle, and any other status passed in silence.
+    EXPECT_EQ(testing::ids_of(result.found),
+              (std::vector<std::string>{"d-packaged", "d-detached", "d-available", "d-free"}));
+    EXPECT_EQ(testing::unjudged_lines(result.unjudged),
+              std::vector<std::string>{"d-unknown status: a disk status the description does not name: migrating"});
+  }
+  {
+    testing::ProofRun proof("tests/core/providers/tianyi/proof/tianyi_eip_unused.proof.md");
+    tianyi.on("POST " + std::string(kVpcHost) + "/v4/eip/new-list", ok(R"({"eips":[
+        {"ID":"eip-lb","status":"DOWN","associationID":"lb-1","associationType":"LOADBALANCER"},
+        {"ID":"eip-private","status":"DOWN","privateIpAddress":"192.168.0.8"},
+        {"ID":"eip-updating","status":"UPDATING"},
+        {"ID":"eip-port","status":"DOWN","portID":"port-1"},
+        {"ID":"eip-packaged","status":"DOWN","isPackaged":true,"billingMethod":"on_demand"},
+        {"ID":"eip-periodic","status":"DOWN","isPackaged":false,"billingMethod":"periodic",
+         "expiredAt":"2024-10-01T00:00:00Z","eipAddress":"203.0.113.4"},
+        {"ID":"eip-free","eipAddress":"203.0.113.9","status":"DOWN","isPackaged":false,"billingMethod":"on_demand"}],
+        "totalCount":7,"currentCount":7,"totalPage":1})"));
+    const auto result = tianyi.scanner().scan_eip();
+    proof.judge(result,
+                {"eip-lb", "eip-private", "eip-updating", "eip-port", "eip-packaged", "eip-periodic", "eip-free"});
+    EXPECT_EQ(lines(result.found),
+              (std::vector<std::string>{"eip-packaged|Unbound EIP: unknown (prepaid)",
+                                        "eip-periodic|Unbound EIP: 203.0.113.4 (prepaid until 2024-10-01T00:00:00Z)",
+                                        "eip-free|Unbound EIP: 203.0.113.9"}));
+  }
+}
+
+TEST(TianyiProof, BalancersProtectedSwitchedOffOrServingAreNotAdvisedForDeletion) {
+  testing::ProofRun proof("tests/core/providers/tianyi/proof/tianyi_lb_idle.proof.md");
+  TianyiFake tianyi;
+  const std::string elb = "GET " + std::string(kElbHost) + "/v4/elb/";
+  tianyi.on(elb + "list-loadbalancer", ok(R"([
+      {"ID":"lb-protected","status":"ACTIVE","adminStatus":"ACTIVE","deleteProtection":true},
+      {"ID":"lb-admin-down","status":"ACTIVE","adminStatus":"DOWN","deleteProtection":false},
+      {"ID":"lb-pending","status":"PENDING_CREATE","adminStatus":"ACTIVE"},
+      {"ID":"lb-targets","status":"ACTIVE","adminStatus":"ACTIVE"},
+      {"ID":"lb-redirect","status":"ACTIVE","adminStatus":"ACTIVE"},
+      {"ID":"lb-rule","status":"ACTIVE","adminStatus":"ACTIVE"},
+      {"ID":"lb-group-targets","status":"ACTIVE","adminStatus":"ACTIVE"},
+      {"ID":"lb-free","name":"free","status":"ACTIVE","adminStatus":"ACTIVE","deleteProtection":false}])"));
+  auto forward = [](const char* group) {
+    return std::string(R"({"type":"forward","forwardConfig":{"targetGroups":[{"targetGroupID":")") + group +
+           R"(","weight":100}]}})";
+  };
+  std::map<std::string, std::string> listeners = {
+      {"lb-targets", "[{\"ID\":\"l1\",\"defaultAction\":" + forward("tg-full") + "}]"},
+      {"lb-redirect", R"([{"ID":"l3","defaultAction":{"type":"redirect","redirectListenerID":"l9"}}])"},
+      {"lb-rule", "[{\"ID\":\"l2\",\"defaultAction\":" + forward("tg-empty") + "}]"},
+      {"lb-group-targets", "[{\"ID\":\"l4\",\"defaultAction\":" + forward("tg-other") + "}]"},
+  };
+  auto id_of = [](const FakeRequest& r) {
+    auto id = r.query.substr(r.query.find("loadBalancerID=") + 15);
+    return id.substr(0, id.find('&'));
+  };
+  tianyi.on(elb + "list-listener", [&](const FakeRequest& r) {
+    return json_answer(ok(listeners.contains(id_of(r)) ? listeners.at(id_of(r)) : "[]"));
+  });
+  tianyi.on(elb + "list-rule", [&](const FakeRequest& r) {
+    if (id_of(r) == "lb-rule")
+      return json_answer(ok("[{\"ID\":\"r1\",\"listenerID\":\"l2\",\"action\":" + forward("tg-full") + "}]"));
+    return json_answer(ok("[]"));
+  });
+  tianyi.on(elb + "list-target", [](const FakeRequest& r) {
+    if (r.query.find("targetGroupID=tg-empty") != std::string::npos) return json_answer(ok("[]"));
+    return json_answer(ok(R"([{"ID":"t1","instanceType":"VM","instanceID":"i-1","protocolPort":80}])"));
+  });
+  const auto result = tianyi.scanner().scan_lb();
+  proof.judge(result, {"lb-protected", "lb-admin-down", "lb-pending", "lb-targets", "lb-redirect", "lb-rule",
+                       "lb-group-targets", "lb-free"});
+  // What the code did before: a balancer protected from deletion was advised for deletion.
+  EXPECT_EQ(testing::ids_of(result.found), (std::vector<std::string>{"lb-admin-down", "lb-free"}));
+  EXPECT_TRUE(tianyi.fake.refusals().empty()) << tianyi.fake.refusals().front();
+}
+
 TEST(TianyiReaders, OosAnswersAreReadByTextSearch) {
   EXPECT_EQ(extract_xml_tag("<KeyCount> 0 </KeyCount>", "KeyCount"), "0");
   EXPECT_FALSE(extract_xml_tag("<KeyCount>  </KeyCount>", "KeyCount"));
@@ -280,6 +417,32 @@ TEST(TianyiReaders, OosAnswersAreReadByTextSearch) {
   EXPECT_EQ(oos_resource("logs", "/?uploads&max-uploads=1"), "/logs/?uploads");
   EXPECT_EQ(oos_resource("logs", "/?max-keys=1"), "/logs/");
   EXPECT_EQ(oos_resource("", "/"), "/");
+}
+
+TEST(TianyiProof, EveryBucketMemberThatShowsUseKeepsDeleteAway) {
+  TianyiFake tianyi;
+  // bucket -> query -> (body, status)
+  std::map<std::string, std::map<std::string, std::pair<std::string, int>>> answers;
+  auto fixture = testing::script_bucket_proof(
+      "", "", [](const std::string& bucket) { return bucket + " /"; },
+      [&](const std::string& route, const std::string& body, int status) {
+        const auto split = route.find(" /?");
+        answers[route.substr(0, split)][route.substr(split + 3)] = {body, status};
+      });
+  for (const auto& [bucket, by_query] : answers)
+    tianyi.on("GET " + bucket + "." + kOos + "/", [by_query](const FakeRequest& r) {
+      auto it = by_query.find(r.query);
+      if (it == by_query.end()) return testing::xml_answer("<Error><Code>NoSuchKey</Code></Error>", 404);
+      return testing::xml_answer(it->second.first, it->second.second);
+    });
+  tianyi.on("GET " + std::string(kOos) + "/", [&](const FakeRequest&) {
+    return testing::xml_answer(testing::bucket_listing_xml("<ListAllMyBucketsResult>", fixture.buckets,
+                                                           "<CreationDate>2024-01-01T00:00:00.000Z</CreationDate>"));
+  });
+  const auto result = tianyi.scanner().scan_oos();
+  EXPECT_TRUE(result.unjudged.empty()) << result.unjudged.size();
+  testing::ProofRun proof("tests/core/providers/tianyi/proof/tianyi_oos_unused.proof.md");
+  proof.judge(result, fixture.fed);
 }
 
 TEST(TianyiOos, BucketsAreSignedAndJudgedWithTheFamily) {

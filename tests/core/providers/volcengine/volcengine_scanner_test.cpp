@@ -10,6 +10,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/fake_aws.h"
 #include "tests/support/fake_aws_answers.h"
+#include "tests/support/proof_table.h"
 #include "tests/support/signed_fake.h"
 
 namespace veydrin::volcengine {
@@ -26,11 +27,12 @@ struct VolcFake {
   testing::FakeKeys keys;
   testing::SignedFake fake{{"open.volcengineapi.com"}, [this](const FakeRequest& r) {
                              std::string action = r.query.substr(0, r.query.find('&'));
-                             std::string service = action == "Action=DescribeDBInstances"     ? "redis"
-                                                   : action == "Action=DescribeEipAddresses"  ? "vpc"
-                                                   : action == "Action=DescribeLoadBalancers" ? "clb"
-                                                   : action == "Action=DescribeVolumes"       ? "storage_ebs"
-                                                                                              : "ecs";
+                             std::string service = action == "Action=DescribeDBInstances"              ? "redis"
+                                                   : action == "Action=DescribeEipAddresses"           ? "vpc"
+                                                   : action == "Action=DescribeLoadBalancers"          ? "clb"
+                                                   : action == "Action=DescribeLoadBalancerAttributes" ? "clb"
+                                                   : action == "Action=DescribeVolumes"                ? "storage_ebs"
+                                                                                                       : "ecs";
                              return testing::volcengine_refusal(r, keys, "cn-beijing", service);
                            }};
 
@@ -71,6 +73,8 @@ TEST(VolcengineScanner, OpenApiChecksFollowPagesAndReadLeniently) {
         if (has(r, "DescribeEipAddresses"))
           return json_answer(R"({"Result":{"EipAddresses":[{"AllocationId":"eip-1","EipAddress":"198.51.100.2",)"
                              R"("Status":"Available"}]}})");
+        if (has(r, "DescribeLoadBalancerAttributes"))
+          return json_answer(R"({"Result":{"LoadBalancerId":"clb-1","Listeners":[],"ServerGroups":[]}})");
         if (has(r, "DescribeLoadBalancers"))
           return json_answer(R"({"Result":{"LoadBalancers":[{"LoadBalancerId":"clb-1","LoadBalancerName":"a",
             "Status":"Inactive"},{"LoadBalancerId":"clb-2","Status":"inactive"},{"LoadBalancerId":"clb-3",
@@ -84,16 +88,16 @@ TEST(VolcengineScanner, OpenApiChecksFollowPagesAndReadLeniently) {
       kDenied);
   auto scanner = volc.scanner();
   using V = std::vector<std::string>;
-  EXPECT_EQ(lines(scanner.scan_instances()),
+  EXPECT_EQ(lines(scanner.scan_instances().found),
             (V{"i-1|ECS Instance|Stopped Instance: web", "unknown|ECS Instance|Stopped Instance: "}));
-  auto volumes = scanner.scan_ebs();
+  auto volumes = scanner.scan_ebs().found;
   EXPECT_EQ(lines(volumes),
             (V{"v-1|EBS Volume|Unattached Volume: data (40 GB)", "v-2|EBS Volume|Unattached Volume:  (0 GB)",
                "v-3|EBS Volume|Unattached Volume:  (-2 GB)"}));
   EXPECT_DOUBLE_EQ(volumes[0].estimated_monthly_cost, 12.0);
   EXPECT_DOUBLE_EQ(volumes[2].estimated_monthly_cost, -0.6);
-  EXPECT_EQ(lines(scanner.scan_eips()), (V{"eip-1|EIP|Unbound EIP: 198.51.100.2"}));
-  EXPECT_EQ(lines(scanner.scan_clb()), (V{"clb-1|CLB|Inactive Load Balancer: a"}));
+  EXPECT_EQ(lines(scanner.scan_eips().found), (V{"eip-1|EIP|Unbound EIP: 198.51.100.2"}));
+  EXPECT_EQ(lines(scanner.scan_clb().found), (V{"clb-1|CLB|Inactive Load Balancer: a"}));
   // A cache without a connection count is unknown, never idle; none without connections is proof
   // of disuse, so it is only worth a look.
   auto caches = scanner.scan_redis();
@@ -131,6 +135,8 @@ TEST(VolcengineScanner, OnlyProvenUnusedResourcesAreAdvisedForDeletion) {
             {"VolumeId":"v-protected","Status":"available","DeleteProtection":true},
             {"VolumeId":"v-free","Status":"available","InstanceId":"","DeleteProtection":false,"Size":10}],
             "TotalCount":6}})");
+        if (has(r, "DescribeLoadBalancerAttributes"))
+          return json_answer(R"({"Result":{"Listeners":[],"ServerGroups":[]}})");
         if (has(r, "DescribeEipAddresses"))
           return json_answer(R"({"Result":{"EipAddresses":[
             {"AllocationId":"eip-attached","Status":"Attached","InstanceId":"i-1","InstanceType":"EcsInstance"},
@@ -152,10 +158,99 @@ TEST(VolcengineScanner, OnlyProvenUnusedResourcesAreAdvisedForDeletion) {
     for (const auto& f : found) out.push_back(f.id);
     return out;
   };
-  EXPECT_EQ(ids(scanner.scan_instances()), V{"i-free"});
-  EXPECT_EQ(ids(scanner.scan_ebs()), V{"v-free"});
-  EXPECT_EQ(ids(scanner.scan_eips()), V{"eip-free"});
-  EXPECT_EQ(ids(scanner.scan_clb()), V{"clb-free"});
+  EXPECT_EQ(ids(scanner.scan_instances().found), V{"i-free"});
+  EXPECT_EQ(ids(scanner.scan_ebs().found), V{"v-free"});
+  EXPECT_EQ(ids(scanner.scan_eips().found), V{"eip-free"});
+  EXPECT_EQ(ids(scanner.scan_clb().found), V{"clb-free"});
+}
+
+// One resource per member the proof tables mark, beside the one truly unused resource.
+TEST(VolcengineProof, ProtectedOverduePrepaidOrConfiguredResourcesAreNotAdvisedForDeletion) {
+  testing::ProofRun ecs("tests/core/providers/volcengine/proof/volc_ecs_idle.proof.md");
+  testing::ProofRun ebs("tests/core/providers/volcengine/proof/volc_ebs_orphan.proof.md");
+  testing::ProofRun eip("tests/core/providers/volcengine/proof/volc_eip_unused.proof.md");
+  testing::ProofRun clb("tests/core/providers/volcengine/proof/volc_clb_idle.proof.md");
+  VolcFake volc;
+  volc.fake.serve(
+      [](const FakeRequest& r) {
+        if (has(r, "DescribeInstances"))
+          return json_answer(R"({"Result":{"Instances":[{"InstanceId":"i-stopping","Status":"STOPPING"},
+            {"InstanceId":"i-protected","Status":"STOPPED","DeletionProtection":true},
+            {"InstanceId":"i-prepaid","InstanceName":"p","Status":"STOPPED","InstanceChargeType":"PrePaid",
+             "ExpiredAt":"2024-06-01T00:00:00+08:00"},
+            {"InstanceId":"i-free","Status":"STOPPED","InstanceChargeType":"PostPaid","DeletionProtection":false}],
+            "NextToken":""}})");
+        if (has(r, "DescribeVolumes"))
+          return json_answer(R"({"Result":{"Volumes":[{"VolumeId":"v-attaching","Status":"attaching"},
+            {"VolumeId":"v-named","Status":"available","InstanceId":"i-2"},
+            {"VolumeId":"v-protected","Status":"available","DeleteProtection":true},
+            {"VolumeId":"v-overdue","Status":"available","OverdueTime":"2024-01-01T00:00:00+08:00"},
+            {"VolumeId":"v-prepaid","Status":"available","BillingType":1,"PayType":"pre","Size":20},
+            {"VolumeId":"v-pay-pre","Status":"available","PayType":"pre","Size":20},
+            {"VolumeId":"v-free","Status":"available","BillingType":2,"PayType":"post","DeleteProtection":false,
+             "Size":20}],"TotalCount":7,"PageNumber":1,"PageSize":20}})");
+        if (has(r, "DescribeEipAddresses"))
+          return json_answer(R"({"Result":{"EipAddresses":[{"AllocationId":"eip-detaching","Status":"Detaching"},
+            {"AllocationId":"eip-named","Status":"Available","InstanceId":"ngw-1","InstanceType":"Nat"},
+            {"AllocationId":"eip-locked","Status":"Available","LockReason":"security"},
+            {"AllocationId":"eip-financial","Status":"Available","BusinessStatus":"FinancialLocked"},
+            {"AllocationId":"eip-overdue","Status":"Available","OverdueTime":"2024-01-01T00:00:00+08:00"},
+            {"AllocationId":"eip-prepaid","Status":"Available","BillingType":1,"ExpiredTime":"2024-09-01T00:00:00+08:00",
+             "EipAddress":"198.51.100.9"},
+            {"AllocationId":"eip-free","Status":"Available","BillingType":3,"BusinessStatus":"Normal","LockReason":""}],
+            "TotalCount":7,"PageNumber":1,"PageSize":10}})");
+        if (has(r, "DescribeLoadBalancerAttributes")) {
+          if (has(r, "clb-listening"))
+            return json_answer(
+                R"({"Result":{"Listeners":[{"ListenerId":"lsn-1","ListenerName":"web"}],"ServerGroups":[]}})");
+          if (has(r, "clb-grouped"))
+            return json_answer(
+                R"({"Result":{"Listeners":[],"ServerGroups":[{"ServerGroupId":"rsp-1","ServerGroupName":"g"}]}})");
+          return json_answer(R"({"Result":{"Listeners":[],"ServerGroups":[]}})");
+        }
+        return json_answer(R"({"Result":{"LoadBalancers":[{"LoadBalancerId":"clb-active","Status":"Active"},
+            {"LoadBalancerId":"clb-locked","Status":"Inactive","LockReason":"security"},
+            {"LoadBalancerId":"clb-financial","Status":"Inactive","BusinessStatus":"FinancialLocked"},
+            {"LoadBalancerId":"clb-overdue","Status":"Inactive","OverdueTime":"2024-01-01T00:00:00+08:00"},
+            {"LoadBalancerId":"clb-managed","Status":"Inactive","ServiceManaged":true},
+            {"LoadBalancerId":"clb-read-only","Status":"Inactive","ModificationProtectionStatus":"ConsoleProtection"},
+            {"LoadBalancerId":"clb-prepaid","Status":"Inactive","LoadBalancerBillingType":1},
+            {"LoadBalancerId":"clb-listening","Status":"Inactive"},
+            {"LoadBalancerId":"clb-grouped","Status":"Inactive"},
+            {"LoadBalancerId":"clb-free","Status":"Inactive","BusinessStatus":"Normal","ServiceManaged":false,
+             "ModificationProtectionStatus":"NonProtection","LoadBalancerBillingType":2}],
+            "TotalCount":10,"PageNumber":1,"PageSize":10}})");
+      },
+      kDenied);
+  auto scanner = volc.scanner();
+  const auto instances = scanner.scan_instances();
+  ecs.judge(instances, {"i-stopping", "i-protected", "i-prepaid", "i-free"});
+  EXPECT_EQ(instances.found[0].details, "Stopped Instance: p (prepaid until 2024-06-01T00:00:00+08:00)");
+  ebs.judge(scanner.scan_ebs(),
+            {"v-attaching", "v-named", "v-protected", "v-overdue", "v-prepaid", "v-pay-pre", "v-free"});
+  eip.judge(scanner.scan_eips(),
+            {"eip-detaching", "eip-named", "eip-locked", "eip-financial", "eip-overdue", "eip-prepaid", "eip-free"});
+  const auto balancers = scanner.scan_clb();
+  clb.judge(balancers, {"clb-active", "clb-locked", "clb-financial", "clb-overdue", "clb-managed", "clb-read-only",
+                        "clb-prepaid", "clb-listening", "clb-grouped", "clb-free"});
+  // What the code did before: an inactive balancer was advised for deletion whatever listeners and
+  // server groups it still had, and whatever its term.
+  std::vector<std::string> advice;
+  for (const auto& f : balancers.found) advice.push_back(f.id + " " + f.action_type);
+  EXPECT_EQ(advice, (std::vector<std::string>{"clb-read-only REVIEW", "clb-prepaid REVIEW", "clb-listening REVIEW",
+                                              "clb-grouped REVIEW", "clb-free DELETE"}));
+  EXPECT_TRUE(volc.fake.refusals().empty()) << volc.fake.refusals().front();
+}
+
+TEST(VolcengineScanner, AnAnswerWithoutItsListFailsTheCheck) {
+  VolcFake volc;
+  volc.fake.serve([](const FakeRequest&) { return json_answer(R"({"Result":{"TotalCount":0}})"); }, kDenied);
+  try {
+    volc.scanner().scan_ebs();
+    FAIL() << "an answer without its list must fail the check";
+  } catch (const net::Error& e) {
+    EXPECT_STREQ(e.what(), "response error: Volcengine DescribeVolumes: the answer names no Result.Volumes list");
+  }
 }
 
 TEST(VolcengineScanner, RefusalsFailTheCheckWithTheProvidersCode) {
@@ -176,7 +271,7 @@ TEST(VolcengineScanner, RefusalsFailTheCheckWithTheProvidersCode) {
   }
   EXPECT_THROW(volc.scanner().scan_ebs(), net::Error);
   EXPECT_THROW(volc.scanner().scan_eips(), net::Error);
-  EXPECT_TRUE(volc.scanner().scan_instances().empty());
+  EXPECT_TRUE(volc.scanner().scan_instances().found.empty());
   // Nothing listens: a transport failure fails the check too.
   VolcengineSettings unreachable;
   unreachable.client = {volc.fake.client().extra_ca_file, {"::127.0.0.1:1"}};
@@ -198,6 +293,8 @@ TEST(VolcengineTos, FallsBackToTheNativeEndpointAndJudgesEachBucket) {
         if (k == "lifecycle") return lifecycle();
         if (k == "versions") return FakeResponse::text(200, testing::s3_versions_xml({}, {}), "application/xml");
         if (k == "uploads") return FakeResponse::text(200, testing::kNoUploads, "application/xml");
+        if (k == "replication") return FakeResponse::text(404, testing::kNoReplication, "application/xml");
+        if (k == "logging") return FakeResponse::text(200, testing::kNoLogging, "application/xml");
         if (k == "website")
           return FakeResponse::text(404,
                                     testing::s3_error_xml("NoSuchWebsiteConfiguration",
@@ -238,8 +335,9 @@ TEST(VolcengineTos, FallsBackToTheNativeEndpointAndJudgesEachBucket) {
   // After the first endpoint refused the listing, every request went to the second.
   auto calls = aws.calls();
   for (std::size_t i = 1; i < calls.size(); ++i) EXPECT_EQ(host_of(calls[i]), "tos-cn-beijing.volces.com");
-  // Objects, versions, uploads and the website, and no lifecycle request, for an empty bucket.
-  EXPECT_EQ(aws.calls("GET /empty").size(), 4u);
+  // Objects, versions, uploads, the website, its replication and logging, and no lifecycle
+  // request, for an empty bucket.
+  EXPECT_EQ(aws.calls("GET /empty").size(), 6u);
 
   // Both endpoints refusing fails the check with the last refusal.
   aws.on_s3("GET", "/", [](const testing::FakeAwsCall&) {

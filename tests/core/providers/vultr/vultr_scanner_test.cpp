@@ -19,7 +19,6 @@ using Findings = std::vector<WastedResource>;
 // Each check, fed one resource per member and state that shows use or a passing moment, beside
 // the resources that are unused: only those are found.
 TEST(VultrScanner, EachCheckFindsOnlyWhatNothingUses) {
-  const std::uint64_t gib = 1ull << 30;
   const std::vector<testing::CheckCase<VultrScanner>> cases = {
       {"instances",
        &VultrScanner::scan_instances,
@@ -46,19 +45,6 @@ TEST(VultrScanner, EachCheckFindsOnlyWhatNothingUses) {
                      {"id":"b4","label":"new","size_gb":40,"attached_to_instance":"","status":"pending"}]})",
        {{"b1", "Vultr", "Global", "Block Storage", "Unattached: data (40GB)", 40 * 0.1, "DELETE"},
         {"b2", "Vultr", "Global", "Block Storage", "Unattached: zero (0GB)", 0.0, "DELETE"}}},
-      {"snapshots",
-       &VultrScanner::scan_snapshots,
-       "/v2/snapshots",
-       R"({"snapshots":[{"id":"s1","description":"big","size":)" + std::to_string(gib + gib / 2) +
-           R"(,"status":"complete"},
-           {"id":"s2","description":"small","size":1000,"status":"complete","date_created":")" +
-           days_ago(31) + R"("},
-           {"id":"s3","description":"new","size":1000,"status":"complete","date_created":")" +
-           days_ago(29) + R"("},
-           {"id":"s4","description":"busy","size":1000,"status":"pending"}]})",
-       {{"s1", "Vultr", "Global", "Snapshot", "Old Snapshot: big (1GB)", 1.5 * 0.05, "DELETE"},
-        {"s2", "Vultr", "Global", "Snapshot", "Old Snapshot: small (0GB)", 1000.0 / 1024 / 1024 / 1024 * 0.05,
-         "DELETE"}}},
       {"reserved ips",
        &VultrScanner::scan_reserved_ips,
        "/v2/reserved-ips",
@@ -96,6 +82,37 @@ TEST(VultrScanner, BadAnswersFailTheWholeCheck) {
   testing::expect_failures("/v2/blocks", &VultrScanner::scan_blocks, cases);
 }
 
+// A snapshot's age is proof only when its creation time reads: one without it is unjudged, and
+// one an instance was deployed from is in use.
+TEST(VultrScanner, SnapshotsAreOldByTheirCreationTimeAndUnusedByTheInstances) {
+  const std::uint64_t gib = 1ull << 30;
+  FakeHttpServer server;
+  serve(server, "/v2/instances",
+        R"({"instances":[{"id":"i1","label":"w","status":"active","power_status":"running","region":"ewr",
+                          "snapshot_id":"s5"},
+                         {"id":"i2","label":"x","status":"active","power_status":"running","region":"ewr",
+                          "snapshot_id":""}]})");
+  serve(server, "/v2/snapshots",
+        R"({"snapshots":[{"id":"s1","description":"big","size":)" + std::to_string(gib + gib / 2) +
+            R"(,"status":"complete","date_created":")" + days_ago(40) + R"("},
+           {"id":"s2","description":"small","size":1000,"status":"complete","date_created":")" +
+            days_ago(31) + R"("},
+           {"id":"s3","description":"new","size":1000,"status":"complete","date_created":")" +
+            days_ago(29) + R"("},
+           {"id":"s4","description":"busy","size":1000,"status":"pending"},
+           {"id":"s5","description":"base","size":1000,"status":"complete","date_created":")" +
+            days_ago(90) + R"("},
+           {"id":"s6","description":"undated","size":1000,"status":"complete"},
+           {"id":"s7","description":"odd","size":1000,"status":"complete","date_created":"last week"}]})");
+  auto result = VultrScanner("tok", api_options(server)).scan_snapshots();
+  EXPECT_EQ(result.found,
+            (Findings{{"s1", "Vultr", "Global", "Snapshot", "Old Snapshot: big (1GB)", 1.5 * 0.05, "DELETE"},
+                      {"s2", "Vultr", "Global", "Snapshot", "Old Snapshot: small (0GB)",
+                       1000.0 / 1024 / 1024 / 1024 * 0.05, "DELETE"}}));
+  EXPECT_EQ(unjudged_text(result.unjudged),
+            "2 resource(s) could not be checked: s6 date_created: not given; s7 date_created: not a time");
+}
+
 TEST(VultrScanner, FollowsCursorsAndSendsTheKeyAsGiven) {
   FakeHttpServer server;
   server.on("GET", "/v2/reserved-ips", [](const testing::FakeRequest& r) {
@@ -103,7 +120,7 @@ TEST(VultrScanner, FollowsCursorsAndSendsTheKeyAsGiven) {
     return json_answer(R"({"reserved_ips":[{"id":")" + r.query + R"(","ip_type":"v4","instance_id":""}],)" +
                        R"("meta":{"total":2,"links":{"next":")" + next + R"(","prev":""}}})");
   });
-  auto findings = VultrScanner("  tok", api_options(server)).scan_reserved_ips();
+  auto findings = VultrScanner("  tok", api_options(server)).scan_reserved_ips().found;
   ASSERT_EQ(findings.size(), 2u);
   EXPECT_EQ(targets(server), (std::vector<std::string>{"/v2/reserved-ips", "/v2/reserved-ips?cursor=bmV4dA%3D%3D"}));
   EXPECT_EQ(server.requests()[0].header("Authorization"), "Bearer   tok");

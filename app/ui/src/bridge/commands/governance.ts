@@ -6,6 +6,8 @@ export interface LifecycleRecord {
   provider: string;
   status: string;
   owner_id?: string | null;
+  /** Absent on records that hold for every finding of the resource id. */
+  account_id?: string;
 }
 
 export interface OwnerRecord {
@@ -144,6 +146,8 @@ export interface OwnerAssignment {
   ownerId: string;
   /** Required when the finding is closed; null otherwise. */
   reopenReason: string | null;
+  /** The finding's account: the assignment is then that account's finding's alone. */
+  accountId?: string | null;
 }
 
 export const getGovernanceStats = (windowDays: number, demoMode: boolean) =>

@@ -253,8 +253,13 @@ export const replaceScanResults = (resources: unknown) =>
 
 export const clearScanResults = () => invoke<void>("clear_scan_results");
 
-export const markResourceHandled = (id: string, provider: string, note: string) =>
-  invoke<void>("mark_resource_handled", { id, provider, note });
+/** With the finding's account, the mark is that account's finding's alone. */
+export const markResourceHandled = (
+  id: string,
+  provider: string,
+  note: string,
+  accountId: string | null = null,
+) => invoke<void>("mark_resource_handled", { id, provider, note, accountId });
 
 export const getDashboardStats = (demoMode: boolean) =>
   invoke<DashboardTotals | null>("get_dashboard_stats", { demoMode });

@@ -3,6 +3,7 @@ import { formatCo2eKg } from "../../shared/esg";
 import type { ReportConfig } from "./pdfReport";
 import { co2eOf } from "./sliceFigures";
 import type { EnrichedFinding } from "../../bridge/commands/scan";
+import type { PlanOutcome, PlanStep } from "./useCleanup";
 
 // The plan dialog lists this many of the selected findings; the plan itself covers them all.
 const PLAN_ROWS = 100;
@@ -10,27 +11,52 @@ const PLAN_ROWS = 100;
 const button = "rounded-lg px-4 py-2 text-sm font-semibold disabled:opacity-50";
 const secondary = `${button} border border-slate-300 dark:border-slate-700`;
 
-interface Outcome {
-  kind: "success" | "error";
-  text: string;
+// What the review's "Cleanup" column says a step does.
+const STEP_TEXT: Record<PlanStep, string> = {
+  delete: "will be deleted",
+  not_offered: "not offered here",
+  left_out: "left out",
+  checking: "checking...",
+};
+
+const OUTCOME_CLASS: Record<PlanOutcome["kind"], string> = {
+  success: "text-emerald-700 dark:text-emerald-400",
+  partial: "text-amber-700 dark:text-amber-400",
+  error: "text-red-700 dark:text-red-400",
+};
+
+/** The review's count line: what happens to the selected findings, before the user confirms. */
+function planScope(steps: readonly PlanStep[], offersError: string | null): string {
+  if (offersError !== null)
+    return `Which findings this program can delete could not be read: ${offersError}`;
+  const count = (step: PlanStep) => steps.filter((s) => s === step).length;
+  if (count("checking") > 0) return "Checking which findings this program can delete...";
+  return (
+    `${count("delete")} of ${steps.length} selected findings will be deleted; ` +
+    `not offered here: ${count("not_offered")} (clean them up in their provider's console); ` +
+    `left out: ${count("left_out")} (action not DELETE).`
+  );
 }
 
 /**
- * The cleanup plan: every selected finding, and whether "Execute" runs it. Only findings whose
- * action is exactly "DELETE" are sent to the cleanup; the plan says so per row, so a user never
- * reads success for a finding that was left out.
+ * The cleanup plan: every selected finding, and what "Execute" does with it. Only findings whose
+ * action is exactly "DELETE" are sent, and of those only the kinds the back end's cleanup offers
+ * are deleted; the plan says so per row and counts both, so a user never reads success for a
+ * finding that was left out or is not offered here.
  */
 export function PlanReview(props: {
   isOpen: boolean;
   findings: readonly EnrichedFinding[];
-  outcome: Outcome | null;
+  stepOf: (finding: EnrichedFinding) => PlanStep;
+  offersError: string | null;
+  outcome: PlanOutcome | null;
   executing: boolean;
   format: (usd: number) => string;
   onClose: () => void;
   onDownload: () => void;
   onExecute: () => void;
 }) {
-  const runs = props.findings.filter((f) => f.action_type === "DELETE").length;
+  const steps = props.findings.map(props.stepOf);
   const listed = props.findings.slice(0, PLAN_ROWS);
   return (
     <Modal
@@ -62,8 +88,7 @@ export function PlanReview(props: {
           </p>
         </div>
         <p data-testid="plan-scope" class="rounded-lg bg-slate-100 p-2 text-xs dark:bg-slate-800">
-          {runs} of {props.findings.length} selected findings will run (action DELETE); the others
-          are left out of the cleanup.
+          {planScope(steps, props.offersError)}
         </p>
         <div class="font-semibold">Planned Actions ({props.findings.length}):</div>
         <table class="w-full text-xs">
@@ -77,10 +102,11 @@ export function PlanReview(props: {
             </tr>
           </thead>
           <tbody>
-            {listed.map((finding) => {
+            {listed.map((finding, i) => {
               const deletes = finding.action_type === "DELETE";
+              const step = steps[i];
               return (
-                <tr key={finding.id} data-plan-id={finding.id}>
+                <tr key={finding.id} data-plan-id={finding.id} data-plan-step={step}>
                   <td
                     class={`font-semibold ${deletes ? "text-red-700 dark:text-red-400" : "text-indigo-600 dark:text-indigo-400"}`}
                   >
@@ -89,7 +115,7 @@ export function PlanReview(props: {
                   <td class="break-all">{`${finding.id} (${finding.resource_type})`}</td>
                   <td class="text-right">{props.format(finding.estimated_monthly_cost)}</td>
                   <td class="text-right">{formatCo2eKg(co2eOf(finding).monthlyCo2eKg)}</td>
-                  <td class="text-right">{deletes ? "runs" : "left out"}</td>
+                  <td class="text-right">{STEP_TEXT[step]}</td>
                 </tr>
               );
             })}
@@ -104,7 +130,7 @@ export function PlanReview(props: {
           <p
             role="status"
             data-testid="plan-outcome"
-            class={`font-bold whitespace-pre-wrap ${props.outcome.kind === "success" ? "text-emerald-700 dark:text-emerald-400" : "text-red-700 dark:text-red-400"}`}
+            class={`font-bold whitespace-pre-wrap ${OUTCOME_CLASS[props.outcome.kind]}`}
           >
             {props.outcome.text}
           </p>

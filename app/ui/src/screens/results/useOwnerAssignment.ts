@@ -20,6 +20,7 @@ const assign = (finding: EnrichedFinding, ownerId: string, reopenReason: string 
     provider: finding.provider,
     ownerId,
     reopenReason,
+    accountId: finding.account_id ?? null,
   });
 
 /**
