@@ -4,19 +4,33 @@
 // selection bar's count and on to its actions enabled (the selection's rows come), Chromium's memory (the summed proportional set size of its processes)
 // after them, and the time from opening the resource inventory to its first detail rows. Figures
 // only; goals: first rows within 1 s, a keystroke and select-all within 300 ms, Chromium within
-// 1 GB, the inventory's first rows within 1 s. Beside them, in a page of its own, the paged
+// 1 GB, the inventory's first rows within 1 s. Then the CSV report of every finding: from the
+// click on "CSV" to the saved file shown (the harness starts the desktop's opener, a fake one
+// here), the longest task on the page's main thread meanwhile (the long tasks Chromium reports),
+// and the harness's largest resident size while it runs (sampled every 50 ms); goals: a million
+// rows within 5 s, no main-thread task over 300 ms, the harness within 1.5 GB. Beside them, in a page of its own, the paged
 // findings commands called as a screen calls them: opening the view (its first page), one search
 // keystroke's page and select-all's row keys, with Chromium's memory after them; and the same for
 // the inventory: its screen's search keystroke and select-all, and its view's commands beside the
 // whole rows table it loaded before.
 //
 //   node bench/ui_results_bench.mjs --harness build/tests/ui-harness [--findings 100000] [--runs 3]
-//                                   [--dist DIR]
+//                                   [--dist DIR] [--export-only]
 //
+// --export-only measures the CSV report alone (at a million findings the rest takes long).
 // --dist serves the page from a Vite build folder instead of the harness's embedded assets (the
 // commands still go to the harness), to compare a page change with the same back end.
 import { execFileSync } from "node:child_process";
-import { existsSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
+import {
+  existsSync,
+  mkdirSync,
+  mkdtempSync,
+  readFileSync,
+  readdirSync,
+  rmSync,
+  statSync,
+  writeFileSync,
+} from "node:fs";
 import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
@@ -39,6 +53,7 @@ const { values } = parseArgs({
     findings: { type: "string", default: "100000" },
     runs: { type: "string", default: "3" },
     dist: { type: "string" },
+    "export-only": { type: "boolean", default: false },
   },
 });
 if (!values.harness) {
@@ -53,11 +68,93 @@ const runs = Number(values.runs);
 const seeded = largeAccountFindings(count);
 
 const home = mkdtempSync(join(tmpdir(), "vdn-results-bench-"));
-const { child: harness, url } = await startHarness(
+// Showing a saved file starts the desktop's opener: a fake one notes the path instead.
+const revealed = join(home, "revealed.txt");
+mkdirSync(join(home, "bin"));
+writeFileSync(
+  join(home, "bin", "xdg-open"),
+  `#!/bin/sh\necho "$1" >> "${revealed}"\n`,
+  {
+    mode: 0o755,
+  },
+);
+const downloads = join(home, "Downloads");
+mkdirSync(downloads, { recursive: true });
+const harnessEnv = harnessEnvironment(home, {
+  PATH: `${join(home, "bin")}:${process.env.PATH}`,
+});
+let { child: harness, url } = await startHarness(
   values.harness,
   [],
-  harnessEnvironment(home, {}),
+  harnessEnv,
 );
+
+// The harness's resident size now, and its peak so far, in bytes.
+function harnessMemory() {
+  const status = readFileSync(`/proc/${harness.pid}/status`, "utf8");
+  const kb = (key) =>
+    Number(new RegExp(`^${key}:\\s+(\\d+) kB`, "m").exec(status)?.[1] ?? 0) *
+    1024;
+  return { rss: kb("VmRSS"), peak: kb("VmHWM") };
+}
+
+// The CSV report of every finding from a page showing the results: from the click on "CSV" to
+// the export command's answer (the file saved) and to the opener's note of it (shown), the
+// longest main-thread task meanwhile, the harness's
+// largest resident size while it ran, and the file's lines.
+async function exportReport(page) {
+  rmSync(revealed, { force: true });
+  for (const name of readdirSync(downloads))
+    rmSync(join(downloads, name), { force: true });
+  await page.evaluate(() => {
+    window.__longest = 0;
+    window.__tasks = new PerformanceObserver((list) => {
+      for (const entry of list.getEntries())
+        window.__longest = Math.max(window.__longest, entry.duration);
+    });
+    window.__tasks.observe({ type: "longtask" });
+  });
+  let largest = harnessMemory().rss;
+  const sampler = setInterval(() => {
+    largest = Math.max(largest, harnessMemory().rss);
+  }, 50);
+  const start = performance.now();
+  const answered = page
+    .waitForResponse(
+      (response) => response.url().endsWith("/ipc/export_findings_csv"),
+      {
+        timeout: 600_000,
+      },
+    )
+    .then(() => performance.now() - start);
+  await page.getByRole("button", { name: "CSV", exact: true }).click();
+  while (!existsSync(revealed))
+    await new Promise((done) => setTimeout(done, 20));
+  const shown = performance.now() - start;
+  const took = await answered;
+  clearInterval(sampler);
+  // Long tasks are reported after they end: a frame later every one of the export's is in.
+  const longest = await page.evaluate(
+    () =>
+      new Promise((done) =>
+        requestAnimationFrame(() =>
+          setTimeout(() => {
+            window.__tasks.disconnect();
+            done(window.__longest);
+          }, 100),
+        ),
+      ),
+  );
+  // The opener is given the folder to show; the report is the one file in it.
+  const [name] = readdirSync(downloads).filter((entry) =>
+    entry.endsWith(".csv"),
+  );
+  const file = join(downloads, name);
+  const bytes = statSync(file).size;
+  let lines = 0;
+  for (const byte of readFileSync(file)) if (byte === 10) lines += 1;
+  return { took, shown, longest, largest, bytes, lines };
+}
 
 // The summed proportional set size of every process under this one but the harness: the
 // browser's processes.
@@ -294,7 +391,7 @@ try {
   const inventoryKeyed = [];
   const inventoryMemories = [];
   const inventoryOpens = [];
-  for (let run = 0; run < runs; run += 1) {
+  for (let run = 0; run < runs && !values["export-only"]; run += 1) {
     const page = await openPage();
     // From the navigation to the first row in the document, and to the first explanation of
     // the top findings.
@@ -460,29 +557,66 @@ try {
     );
     await paged.close();
   }
-  console.log(
-    `${count} findings: first rows median ${median(firstRows).toFixed(0)} ms (goal 1000), ` +
-      `top findings explained median ${median(explained).toFixed(0)} ms, ` +
-      `search keystroke median ${median(keystrokes).toFixed(0)} ms (goal 300), ` +
-      `select-all median ${median(selectAlls).toFixed(0)} ms (goal 300; actions enabled median ` +
-      `${median(selectAllsEnabled).toFixed(0)} ms), ` +
-      `Chromium largest ${(Math.max(...memories) / 2 ** 20).toFixed(0)} MB (goal 1024), ` +
-      `inventory first rows median ${median(inventories).toFixed(0)} ms (goal 1000)`,
-  );
-  console.log(
-    `${count} findings, paged commands: open (first page) median ${median(pagedOpens).toFixed(0)} ms, ` +
-      `search page median ${median(pagedSearches).toFixed(0)} ms, ` +
-      `select-all keys median ${median(pagedSelectAlls).toFixed(0)} ms, ` +
-      `Chromium largest ${(Math.max(...pagedMemories) / 2 ** 20).toFixed(0)} MB`,
-  );
-  if (inventoryKeystrokes.length)
+  if (!values["export-only"]) {
     console.log(
-      `${count} findings, inventory: search keystroke median ${median(inventoryKeystrokes).toFixed(0)} ms, ` +
-        `select-all median ${median(inventorySelectAlls).toFixed(0)} ms ` +
-        `(keys came median ${median(inventoryKeyed).toFixed(0)} ms), ` +
-        `Chromium largest ${(Math.max(...inventoryMemories) / 2 ** 20).toFixed(0)} MB, ` +
-        `inventory commands: open (first page) median ${median(inventoryOpens).toFixed(0)} ms`,
+      `${count} findings: first rows median ${median(firstRows).toFixed(0)} ms (goal 1000), ` +
+        `top findings explained median ${median(explained).toFixed(0)} ms, ` +
+        `search keystroke median ${median(keystrokes).toFixed(0)} ms (goal 300), ` +
+        `select-all median ${median(selectAlls).toFixed(0)} ms (goal 300; actions enabled median ` +
+        `${median(selectAllsEnabled).toFixed(0)} ms), ` +
+        `Chromium largest ${(Math.max(...memories) / 2 ** 20).toFixed(0)} MB (goal 1024), ` +
+        `inventory first rows median ${median(inventories).toFixed(0)} ms (goal 1000)`,
     );
+    console.log(
+      `${count} findings, paged commands: open (first page) median ${median(pagedOpens).toFixed(0)} ms, ` +
+        `search page median ${median(pagedSearches).toFixed(0)} ms, ` +
+        `select-all keys median ${median(pagedSelectAlls).toFixed(0)} ms, ` +
+        `Chromium largest ${(Math.max(...pagedMemories) / 2 ** 20).toFixed(0)} MB`,
+    );
+    if (inventoryKeystrokes.length)
+      console.log(
+        `${count} findings, inventory: search keystroke median ${median(inventoryKeystrokes).toFixed(0)} ms, ` +
+          `select-all median ${median(inventorySelectAlls).toFixed(0)} ms ` +
+          `(keys came median ${median(inventoryKeyed).toFixed(0)} ms), ` +
+          `Chromium largest ${(Math.max(...inventoryMemories) / 2 ** 20).toFixed(0)} MB, ` +
+          `inventory commands: open (first page) median ${median(inventoryOpens).toFixed(0)} ms`,
+      );
+  }
+
+  // The CSV report, in a harness started anew over the stored findings, as the program is when
+  // it opens a large account's store: the seeding's own request (a quarter of a gigabyte of
+  // JSON) leaves memory behind that is no part of an export.
+  harness.kill();
+  await new Promise((done) => harness.once("exit", done));
+  ({ child: harness, url } = await startHarness(
+    values.harness,
+    [],
+    harnessEnv,
+  ));
+  const exports = [];
+  for (let run = 0; run < runs; run += 1) {
+    const exporting = await openPage();
+    await exporting.evaluate(() =>
+      window.__veydrinTest.navigate("current_findings"),
+    );
+    await exporting.locator("[data-finding-id]").first().waitFor();
+    const before = harnessMemory().rss;
+    exports.push(await exportReport(exporting));
+    const done = exports.at(-1);
+    console.log(
+      `run ${run + 1}: CSV report saved ${done.took.toFixed(0)} ms (shown ${done.shown.toFixed(0)} ms), longest main-thread task ` +
+        `${done.longest.toFixed(0)} ms, harness largest ${(done.largest / 2 ** 20).toFixed(0)} MB ` +
+        `(${(before / 2 ** 20).toFixed(0)} MB before), ${done.lines} lines, ` +
+        `${(done.bytes / 2 ** 20).toFixed(0)} MB`,
+    );
+    await exporting.close();
+  }
+  console.log(
+    `${count} findings, CSV report: median ${median(exports.map((e) => e.took)).toFixed(0)} ms ` +
+      `(goal 5000 at a million), longest main-thread task ` +
+      `${Math.max(...exports.map((e) => e.longest)).toFixed(0)} ms (goal 300), harness largest ` +
+      `${(Math.max(...exports.map((e) => e.largest)) / 2 ** 20).toFixed(0)} MB (goal 1536)`,
+  );
 } finally {
   await browser.close();
   harness.kill();

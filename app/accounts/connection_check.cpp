@@ -30,7 +30,13 @@ namespace {
 struct Outcome {
   bool failed;
   std::string text;
+  int status = 0;  // of the provider's refusal, when the failure came with one
 };
+
+int answer_status(const std::exception& error) {
+  const auto* net_error = dynamic_cast<const net::Error*>(&error);
+  return net_error ? net_error->status() : 0;
+}
 
 // Ends the test at once: no outcome line, no usage event.
 struct EarlyEnd : std::runtime_error {
@@ -78,8 +84,10 @@ Outcome aws_branch(const ConnectionTestRequest& request, env::Environment& envir
     base::log_startup_event("cloud connection aws raw error: profile=" + (profile.empty() ? "-" : profile) +
                             " region=" + region + " detail=\"" + base::summarize_error_text(detail, 640) + "\"");
     auto failure = jobs::classify_cloud_connectivity_failure(detail, route.mode);
-    return {true, format_connection_failure_message("AWS", failure.stage, failure.reason_code, route.mode, route.url,
-                                                    failure.hint)};
+    return {true,
+            format_connection_failure_message("AWS", failure.stage, failure.reason_code, route.mode, route.url,
+                                              failure.hint),
+            answer_status(e)};
   }
   if (key_pair) return {false, "AWS Connection Successful! (Listed Regions)"};
   return {false, "AWS Connection Successful! (Profile: " + profile + " / Listed Regions)"};
@@ -103,7 +111,7 @@ Outcome provider_branch(const ProviderCredentialForm& form, const ConnectionTest
         probe->second(fields, {to_net_route(route), &environment, options.extra_ca_file, deadline, options.endpoints});
     return {false, fill_placeholder(form.success_text, detail)};
   } catch (const std::exception& e) {
-    return {true, fill_placeholder(form.failure_text, e.what())};
+    return {true, fill_placeholder(form.failure_text, e.what()), answer_status(e)};
   }
 }
 
@@ -155,7 +163,7 @@ std::string test_connection(const store::StorePool& pool, env::Environment& envi
     if (!request.silent)
       base::report_telemetry(pool, "app_test_connection_error",
                              json::Value{{"provider", request.provider}, {"error", outcome.text}});
-    throw std::runtime_error(outcome.text);
+    throw ConnectionTestFailure(outcome.text, outcome.status);
   }
   base::log_startup_event("cloud connection test success: " + line_head + " message=\"" +
                           base::summarize_error_text(outcome.text, 220) + "\"");

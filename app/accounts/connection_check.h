@@ -38,7 +38,16 @@ struct ConnectionTestOptions {
   std::function<void()> on_proxy_applied;
 };
 
-// Answers the success text, or throws std::runtime_error with the error text. The proxy
+// A test that failed: its error text, and the HTTP status of the provider's refusal when the
+// probe had one (0 otherwise). Some failure texts name no cause ("DigitalOcean Auth Failed"):
+// the status tells a refused token from an unreachable provider.
+struct ConnectionTestFailure : std::runtime_error {
+  ConnectionTestFailure(const std::string& text, int answer_status) : std::runtime_error(text), status(answer_status) {}
+  int status;
+};
+
+// Answers the success text, or throws ConnectionTestFailure (a std::runtime_error) with the error
+// text. The proxy
 // variables are the same after the test as before it, on every path.
 std::string test_connection(const store::StorePool& pool, env::Environment& environment,
                             const ConnectionTestRequest& request, const ConnectionTestOptions& options = {});

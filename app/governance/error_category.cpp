@@ -70,6 +70,19 @@ std::string_view classify_error_text_category(std::string_view text) {
   return "unknown";
 }
 
+std::map<std::string, std::uint64_t> scan_error_buckets(const std::vector<jobs::CheckFailure>& failures,
+                                                        std::uint64_t failed_checks) {
+  std::map<std::string, std::uint64_t> buckets;
+  for (const jobs::CheckFailure& failure : failures) {
+    const std::string_view text = failure.text;
+    const auto colon = text.find(':');
+    const std::string_view reason = colon == std::string_view::npos ? text : text::trim(text.substr(colon + 1));
+    buckets[std::string(classify_error_text_category(reason))] += 1;
+  }
+  if (failed_checks > failures.size()) buckets["unknown"] += failed_checks - failures.size();
+  return buckets;
+}
+
 std::string_view normalize_governance_error_category_key(std::string_view name) {
   std::string folded = text::to_lower_ascii(text::trim(name));
   for (char& c : folded)

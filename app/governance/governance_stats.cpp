@@ -320,29 +320,24 @@ class ProviderTable {
   std::unordered_map<std::string, std::string> display_names_;  // as found -> as shown
 };
 
-// The scans each account label took part in, counted once per scan.
+// The scans that read each account label, counted once per scan. An account a scan named but
+// could not read (its `unread_accounts`) keeps its row, without that scan: a refused login is
+// no coverage. Summaries from before that member read as every account read.
 class AccountCoverage {
  public:
   void add(const ScanFacts& scan) {
-    std::set<std::string> in_scan;
-    if (scan.meta.is_object()) {
-      const auto named = scan.meta.find("scanned_accounts");
-      if (named != scan.meta.end() && named->is_array()) {
-        for (const json::Value& account : *named) {
-          if (!account.is_string()) continue;
-          std::string label = normalize_governance_account_label(account.get_ref<const std::string&>());
-          if (!label.empty()) in_scan.insert(std::move(label));
-        }
-      }
-    }
-    for (const std::string& account : in_scan) runs_[account] += 1;
+    const std::set<std::string> named = labels(scan.meta, "scanned_accounts");
+    const std::set<std::string> unread = labels(scan.meta, "unread_accounts");
+    for (const std::string& account : named) runs_[account] += unread.contains(account) ? 0 : 1;
   }
 
   // Most scans first, then by label; coverage is the share of the window's scans.
   std::vector<GovernanceAccountRow> rows(std::uint64_t scan_runs) const {
     std::vector<GovernanceAccountRow> out;
     for (const auto& [name, runs] : runs_) {
-      out.push_back({.account = name, .scan_runs = runs, .coverage_pct = percent(runs, scan_runs)});
+      GovernanceAccountRow row{.account = name, .scan_runs = runs};
+      if (scan_runs > 0) row.coverage_pct = percent(runs, scan_runs);
+      out.push_back(std::move(row));
     }
     std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) {
       if (a.scan_runs != b.scan_runs) return a.scan_runs > b.scan_runs;
@@ -351,7 +346,27 @@ class AccountCoverage {
     return out;
   }
 
+  // The accounts at least one scan of the window read.
+  std::uint64_t covered() const {
+    return static_cast<std::uint64_t>(
+        std::count_if(runs_.begin(), runs_.end(), [](const auto& entry) { return entry.second > 0; }));
+  }
+
  private:
+  // The tidied labels of a summary's array of account names; a label named twice counts once.
+  static std::set<std::string> labels(const json::Value& meta, std::string_view key) {
+    std::set<std::string> out;
+    if (!meta.is_object()) return out;
+    const auto named = meta.find(key);
+    if (named == meta.end() || !named->is_array()) return out;
+    for (const json::Value& account : *named) {
+      if (!account.is_string()) continue;
+      std::string label = normalize_governance_account_label(account.get_ref<const std::string&>());
+      if (!label.empty()) out.insert(std::move(label));
+    }
+    return out;
+  }
+
   std::map<std::string, std::uint64_t> runs_;
 };
 
@@ -469,7 +484,7 @@ GovernanceStatsResponse compute_governance_stats(std::span<const store::ScanHist
   out.error_taxonomy = errors.taxonomy(scorecard.totals.failed);
   scorecard.write(out.scorecard);
   lifecycle_counts.write(out.scorecard);
-  out.scorecard.active_accounts = out.accounts.size();
+  out.scorecard.active_accounts = accounts.covered();
   out.scorecard.active_providers = out.providers.size();
   return out;
 }

@@ -132,16 +132,25 @@ ScanFindingAttribution kubernetes_attribution(const std::optional<std::string>& 
 
 ScanFindingAttribution ai_runtime_attribution() { return {"ai-runtime:local", "AI Runtime (local)"}; }
 
+std::string aws_scanned_name(std::string_view profile_name) { return "AWS (" + std::string(profile_name) + ")"; }
+
+std::string cloud_scanned_name(const store::CloudProfile& account) {
+  return text::to_upper_unicode(account.provider) + " (" + account.name + ")";
+}
+
+std::string kubernetes_scanned_name(const std::optional<std::string>& kube_context) {
+  return "Kubernetes (" + context_name(kube_context) + ")";
+}
+
 std::vector<std::string> scanned_account_names(const std::vector<std::string>& aws_profile_names,
                                                const std::vector<store::CloudProfile>& cloud_accounts,
                                                bool include_kubernetes, const std::optional<std::string>& kube_context,
                                                bool include_ai_runtime) {
   std::vector<std::string> names;
-  for (const auto& name : aws_profile_names) names.push_back("AWS (" + name + ")");
-  for (const auto& account : cloud_accounts)
-    names.push_back(text::to_upper_unicode(account.provider) + " (" + account.name + ")");
-  if (include_kubernetes) names.push_back("Kubernetes (" + context_name(kube_context) + ")");
-  if (include_ai_runtime) names.emplace_back("AI Runtime (local GPU)");
+  for (const auto& name : aws_profile_names) names.push_back(aws_scanned_name(name));
+  for (const auto& account : cloud_accounts) names.push_back(cloud_scanned_name(account));
+  if (include_kubernetes) names.push_back(kubernetes_scanned_name(kube_context));
+  if (include_ai_runtime) names.emplace_back(kAiRuntimeScannedName);
   return names;
 }
 

@@ -48,6 +48,12 @@ ScanFindingAttribution aws_profile_attribution(std::string_view profile_name);
 ScanFindingAttribution kubernetes_attribution(const std::optional<std::string>& kube_context);
 ScanFindingAttribution ai_runtime_attribution();
 
+// One account's name in `scanned_accounts` (and in `unread_accounts`, those it could not read).
+std::string aws_scanned_name(std::string_view profile_name);
+std::string cloud_scanned_name(const store::CloudProfile& account);
+std::string kubernetes_scanned_name(const std::optional<std::string>& kube_context);
+inline constexpr std::string_view kAiRuntimeScannedName = "AI Runtime (local GPU)";
+
 // The `scanned_accounts` names: "AWS ({})" per profile, "{PROVIDER KEY} ({name})" per saved
 // account, then "Kubernetes ({context})" and "AI Runtime (local GPU)" when those ran.
 std::vector<std::string> scanned_account_names(const std::vector<std::string>& aws_profile_names,

@@ -4,6 +4,8 @@
 // ("could not be checked: {error}"), and how many resources that concerns when known. The scan's
 // stored summary keeps the records under `scan_check_failures`; the local API and the window give
 // them as `check_failures`, so that a scan is never shown as clean where a check could not judge.
+// A record of a refusal also keeps the provider's HTTP status, which some texts do not name; it
+// is written only when known, so records without it read and write as before.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -17,11 +19,12 @@
 namespace veydrin::jobs {
 
 struct CheckFailure {
-  std::string provider;                // the account's provider key as stored
-  std::string account;                 // the account's name
-  std::string check;                   // the check's rule id
-  std::string text;                    // what could not be checked, and why
-  std::optional<std::uint64_t> count;  // resources concerned; nullopt when not known
+  std::string provider;                 // the account's provider key as stored
+  std::string account;                  // the account's name
+  std::string check;                    // the check's rule id
+  std::string text;                     // what could not be checked, and why
+  std::optional<std::uint64_t> count;   // resources concerned; nullopt when not known
+  std::optional<std::uint16_t> status;  // the HTTP status of the provider's refusal, when known
 
   bool operator==(const CheckFailure&) const = default;
 };
@@ -29,8 +32,13 @@ struct CheckFailure {
 // A check that answered but left `unjudged` (not empty) unjudged.
 CheckFailure unjudged_failure(std::string provider, std::string account, std::string check,
                               const std::vector<Unjudged>& unjudged);
-// A check that could not run at all: "could not be checked: {error}", count unknown.
-CheckFailure unrun_failure(std::string provider, std::string account, std::string check, std::string_view error);
+// A check that could not run at all: "could not be checked: {error}", count unknown, with the
+// status of the provider's refusal when there was one.
+CheckFailure unrun_failure(std::string provider, std::string account, std::string check, std::string_view error,
+                           std::optional<std::uint16_t> status = std::nullopt);
+// The HTTP status a failure carries: a provider's error answer, or a connection test refused
+// with one; nullopt for everything else.
+std::optional<std::uint16_t> refusal_status(const std::exception& error);
 
 // The records of a stored summary text; none for old summaries without them and for text that
 // is not JSON or holds them in another shape.
@@ -47,6 +55,6 @@ struct veydrin::json::Record<veydrin::jobs::CheckFailure> {
   static constexpr std::string_view name = "CheckFailure";
   static constexpr auto fields = std::tuple{
       required("provider", &T::provider), required("account", &T::account), required("check", &T::check),
-      required("text", &T::text),         optional("count", &T::count),
+      required("text", &T::text),         optional("count", &T::count),     omitted("status", &T::status),
   };
 };

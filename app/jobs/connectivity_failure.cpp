@@ -21,6 +21,12 @@ bool contains_any(const std::string& text, std::initializer_list<std::string_vie
   return false;
 }
 
+bool contains_any(const std::string& text, std::span<const std::string_view> fragments) {
+  for (auto f : fragments)
+    if (contains(text, f)) return true;
+  return false;
+}
+
 bool contains_both(const std::string& text, std::string_view a, std::string_view b) {
   return contains(text, a) && contains(text, b);
 }
@@ -31,19 +37,8 @@ ConnectivityFailure classify_cloud_connectivity_failure(std::string_view error, 
   auto trimmed = text::trim(error);
   std::string l = text::to_lower_unicode(trimmed);
   bool custom = proxy_mode == "custom";
-  if (contains_any(
-          l, {"invalidclienttokenid", "invalid access key", "the security token included in the request is invalid"}))
-    return {"provider_auth", "invalid_access_key",
-            "Credentials were rejected by the provider. Verify access key and secret."};
-  if (contains_any(l, {"signaturedoesnotmatch", "request signature we calculated does not match",
-                       "incomplete signature", "credential should be scoped"}))
-    return {"provider_auth", "signature_mismatch",
-            "Signature verification failed. Verify secret key, region, and local system time."};
-  if (contains_any(l, {"expiredtoken", "request has expired"}))
-    return {"provider_auth", "token_expired", "Credential token is expired. Refresh credentials and retry."};
-  if (contains_any(l, {"authfailure", "unauthorizedoperation", "access denied", "not authorized"}))
-    return {"provider_auth", "access_denied",
-            "Credentials are valid but missing required permissions for this API call."};
+  for (const ProviderAuthRow& row : kProviderAuthRows)
+    if (contains_any(l, row.fragments)) return {"provider_auth", std::string(row.reason_code), std::string(row.hint)};
   if (contains_any(l, {"timed out", "timeout", "连接超时", "连接尝试失败"}))
     return {custom ? "proxy_connect" : "target_connect", "network_timeout",
             "Network timeout occurred before the provider responded. Verify proxy and outbound connectivity."};

@@ -1,9 +1,8 @@
 // DigitalOcean: a saved account's bare token; its scan steps, the connection test's token check and
 // the monitor's droplets and volumes.
-#include <stdexcept>
-
 #include "app/providers/provider_description.h"
 #include "app/providers/wiring.h"
+#include "core/net/error.h"
 #include "core/providers/digitalocean/digitalocean_check_table.h"
 #include "core/providers/digitalocean/digitalocean_scanner.h"
 
@@ -21,10 +20,12 @@ DigitalOceanScanner make_scanner(const accounts::CredentialFields& fields, const
   return DigitalOceanScanner(fields.get("token"), api_options("digitalocean", context));
 }
 
-// A token the API refuses fails the test.
+// A token the API refuses fails the test. The failure text names no cause, so the answer's
+// status goes with the failure (0 when none came) for the scan's record to tell.
 std::string probe_digitalocean(const accounts::CredentialFields& fields, const accounts::ProbeContext& context) {
-  if (!digitalocean::check_auth(fields.get("token"), api_options("digitalocean", context)))
-    throw std::runtime_error("the token was not accepted");
+  const long status = digitalocean::account_status(fields.get("token"), api_options("digitalocean", context));
+  if (status < 200 || status > 299)
+    throw net::Error(net::ErrorKind::service, "the token was not accepted", static_cast<int>(status));
   return "";
 }
 

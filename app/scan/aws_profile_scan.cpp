@@ -73,18 +73,22 @@ void scan_aws_profile(ScanState& scan, const std::string& name) {
     std::string message = accounts::format_connection_failure_message("AWS", failure.stage, failure.reason_code,
                                                                       route.mode, route.url, failure.hint);
     scan.credential_failures.push(account_label, message);
-    scan.totals.check_failures.push_back(jobs::unrun_failure("aws", name, "credentials", message));
+    scan.totals.check_failures.push_back(
+        jobs::unrun_failure("aws", name, "credentials", message, jobs::refusal_status(e)));
     base::report_telemetry(scan.store, "app_scan_auth_error",
                            json::Value{{"provider", "aws"}, {"account", name}, {"error", message}});
     scan.announce("AWS " + name + ": Credential validation failed. Skipping account.");
+    scan.unread_accounts.push_back(jobs::aws_scanned_name(name));
     return;
   }
   scan.totals.succeeded += 1;
+  const ScanState::ReadMark checks_start = scan.read_mark();
 
   AccountRun run{scan, "aws", providers::provider_label("aws"), name, std::move(rules), route, true};
   run_steps(run, providers::aws_steps(), *scanner);
   aws::drop_orphan_volumes_reported_unattached(scan.totals.findings, start);
   jobs::attribute_results_for_account(scan.totals.findings, start, account_id, account_label, scan.attribution);
+  scan.note_unread_since(checks_start, jobs::aws_scanned_name(name));
 }
 
 }  // namespace

@@ -68,6 +68,7 @@ void scan_kubernetes(ScanState& scan) {
                                {"res_type", "k8s_native"},
                                {"api", "kubectl:get"}});
     scan.announce("Kubernetes: Native scan failed. Continuing cloud scans...");
+    scan.unread_accounts.push_back(jobs::kubernetes_scanned_name(context));
   }
 }
 
@@ -89,6 +90,7 @@ void scan_ai_runtime(ScanState& scan) {
         scan, "AI Runtime (local GPU)", e.what(),
         json::Value{
             {"provider", "ai-runtime"}, {"account", "local"}, {"res_type", "gpu_runtime"}, {"api", "nvidia-smi"}});
+    scan.unread_accounts.emplace_back(jobs::kAiRuntimeScannedName);
   }
 }
 

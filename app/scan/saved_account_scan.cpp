@@ -57,14 +57,17 @@ void scan_saved_account(ScanState& scan, const store::CloudProfile& account) {
   } catch (const std::exception& e) {
     scan.totals.failed += 1;
     scan.credential_failures.push(account_label, e.what());
-    scan.totals.check_failures.push_back(jobs::unrun_failure(account.provider, account.name, "credentials", e.what()));
+    scan.totals.check_failures.push_back(
+        jobs::unrun_failure(account.provider, account.name, "credentials", e.what(), jobs::refusal_status(e)));
     base::report_telemetry(
         scan.store, "app_scan_auth_error",
         json::Value{
             {"provider", account.provider}, {"account", account.name}, {"error", jobs::compact_scan_error(e.what())}});
     scan.announce(label + " " + account.name + ": Credential validation failed. Skipping account.");
+    scan.unread_accounts.push_back(jobs::cloud_scanned_name(account));
     return;
   }
+  const ScanState::ReadMark checks_start = scan.read_mark();
 
   accounts::ProxyRoute route = accounts::resolve_proxy_runtime(scan.store, account.proxy_profile_id);
   if (route.mode == "custom") route.url = accounts::normalize_custom_proxy_url(route.url);
@@ -95,6 +98,7 @@ void scan_saved_account(ScanState& scan, const store::CloudProfile& account) {
     }
     jobs::attribute_results_for_account(scan.totals.findings, start, account.id, account_label, scan.attribution);
   }
+  scan.note_unread_since(checks_start, jobs::cloud_scanned_name(account));
 }
 
 }  // namespace

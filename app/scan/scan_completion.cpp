@@ -5,6 +5,7 @@
 #include "app/base/startup_log.h"
 #include "app/governance/error_category.h"
 #include "app/scan/scan_phases.h"
+#include "app/scan/unread_scan.h"
 #include "app/store/audit_log.h"
 #include "app/store/rows_by_finding.h"
 #include "app/store/scan_results.h"
@@ -38,21 +39,6 @@ void audit(const ScanState& scan, const std::string& details) {
   } catch (const std::exception&) {
     // An audit row that cannot be written does not change the scan's outcome.
   }
-}
-
-// Credential failures are counted by their text; every other failed check is "unknown".
-std::map<std::string, std::uint64_t> error_buckets(const ScanState& scan) {
-  std::map<std::string, std::uint64_t> buckets;
-  std::uint64_t counted = 0;
-  for (const auto& entry : scan.credential_failures.entries()) {
-    auto colon = entry.find(':');
-    std::string_view reason =
-        colon == std::string::npos ? std::string_view(entry) : text::trim(std::string_view(entry).substr(colon + 1));
-    buckets[std::string(governance::classify_error_text_category(reason))] += 1;
-    ++counted;
-  }
-  if (scan.totals.failed > counted) buckets["unknown"] += scan.totals.failed - counted;
-  return buckets;
 }
 
 std::string money(double value) { return json::format_fixed(value, 2); }
@@ -135,6 +121,13 @@ std::string build_scan_meta(const ScanState& scan, const std::map<std::string, s
                                                       request.kube_context, request.include_ai_runtime))
     w.string(name);
   w.end_array();
+  // Written only when some account could not be read: older summaries read as all read.
+  if (!scan.unread_accounts.empty()) {
+    w.key("unread_accounts");
+    w.begin_array();
+    for (const auto& name : scan.unread_accounts) w.string(name);
+    w.end_array();
+  }
   w.end_object();
   return out;
 }
@@ -164,14 +157,17 @@ CompletedScan complete_scan(ScanState& scan) {
     base::log_startup_event("scan failed: " + counts + " failed=" + std::to_string(totals.failed) + " " + failures);
     audit(scan, "Scan failed: zero successful checks. " + counts +
                     " succeeded=0 failed=" + std::to_string(totals.failed) + " " + failures);
-    throw std::runtime_error(
+    const std::string error =
         "No cloud data was collected due to connectivity or account configuration issues. Please verify "
         "credentials/network and try again. Attempted checks: " +
         std::to_string(totals.attempted) + ", failed checks: " + std::to_string(totals.failed) + "." +
-        (summary ? " Credential validation failures: " + *summary + "." : ""));
+        (summary ? " Credential validation failures: " + *summary + "." : "");
+    remember_unread_scan(scan, error);
+    throw std::runtime_error(error);
   }
 
-  const std::string scan_meta = build_scan_meta(scan, error_buckets(scan));
+  const std::string scan_meta =
+      build_scan_meta(scan, governance::scan_error_buckets(scan.totals.check_failures, totals.failed));
   double total_savings = 0;
   for (const auto& finding : totals.findings) total_savings += finding.estimated_monthly_cost;
   const auto count = static_cast<std::int64_t>(totals.findings.size());
@@ -189,6 +185,7 @@ CompletedScan complete_scan(ScanState& scan) {
   CompletedScan completed{
       history_id ? "scan-history-" + std::to_string(*history_id) : "scan-" + std::to_string(base::now_unix_ts()),
       total_savings};
+  forget_unread_scan(scan);
   audit(scan,
         "Scan completed. Found " + std::to_string(count) + " items, $" + money(total_savings) + " potential savings.");
   base::log_startup_event(

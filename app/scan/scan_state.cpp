@@ -24,4 +24,11 @@ void ScanState::count_unscanned(const std::string& label, const std::string& rea
   credential_failures.push(label, reason);
 }
 
+ScanState::ReadMark ScanState::read_mark() const { return {totals.attempted, totals.succeeded + totals.partly_judged}; }
+
+void ScanState::note_unread_since(const ReadMark& mark, std::string name) {
+  const ReadMark now = read_mark();
+  if (now.attempted > mark.attempted && now.answered == mark.answered) unread_accounts.push_back(std::move(name));
+}
+
 }  // namespace veydrin::scan

@@ -67,6 +67,9 @@ struct ScanState {
   jobs::ScanTotals totals;  // the findings and the three check counters
   jobs::AttributionMap attribution;
   jobs::CredentialFailures credential_failures;
+  // The `scanned_accounts` names of the accounts the scan could not read: the login was
+  // refused, no scanner could be built, or not one of the checks that ran answered.
+  std::vector<std::string> unread_accounts;
   std::optional<jobs::ScanProgressEmitter> progress;  // made once the step estimate is known
 
   // Sends one "scan-progress" event; a delivery failure is dropped.
@@ -76,6 +79,15 @@ struct ScanState {
   // An account or inspection that could not be scanned: one failed check, reported plainly as
   // "{label}: {reason}", and a credential failure entry.
   void count_unscanned(const std::string& label, const std::string& reason);
+
+  // The check counters when an account's checks start, to tell afterwards whether any read it.
+  struct ReadMark {
+    std::uint64_t attempted = 0;
+    std::uint64_t answered = 0;
+  };
+  ReadMark read_mark() const;
+  // Notes the account `name` as unread when checks ran since `mark` and none of them answered.
+  void note_unread_since(const ReadMark& mark, std::string name);
 };
 
 }  // namespace veydrin::scan

@@ -32,6 +32,17 @@ std::string thrown_text() {
   }
 }
 
+// The status of the provider's refusal in the exception being handled, when it has one.
+std::optional<std::uint16_t> thrown_status() {
+  try {
+    throw;
+  } catch (const std::exception& e) {
+    return jobs::refusal_status(e);
+  } catch (...) {
+    return std::nullopt;
+  }
+}
+
 }  // namespace
 
 std::string cause_chain_text(const std::exception& error) {
@@ -50,8 +61,8 @@ void run_step(AccountRun& account, const StepSpec& spec, const std::function<Che
     try {
       result = judge();
     } catch (...) {
-      scan.totals.check_failures.push_back(
-          jobs::unrun_failure(account.provider_key, account.account_name, std::string(spec.rule_id), thrown_text()));
+      scan.totals.check_failures.push_back(jobs::unrun_failure(
+          account.provider_key, account.account_name, std::string(spec.rule_id), thrown_text(), thrown_status()));
       throw;
     }
     if (!result.unjudged.empty())

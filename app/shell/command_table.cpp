@@ -13,6 +13,7 @@
 #include "app/shell/dispatcher.h"
 #include "app/shell/export_files.h"
 #include "app/shell/external_links.h"
+#include "app/shell/findings_export.h"
 #include "app/shell/log_viewer.h"
 #include "app/shell/startup.h"
 #include "app/shell/support_snapshot.h"
@@ -111,6 +112,8 @@ std::span<const Command> command_table() {
       command("save_export_file", Sync, save_export_file_body, text("filename"), text("base64Data"),
               optional_flag("openAfterSave")),
       command("reveal_export_file", Sync, reveal_export_file_body, text("path")),
+      command("export_findings_csv", Async, export_findings_csv_body, whole("view"), text("filename"),
+              text("generatedAt")),
       command("save_setting", Async, store_commands::save_setting_body, text("key"), text("value")),
       command("get_setting", Async, store_commands::get_setting_body, text("key")),
       command("get_runtime_operator_role", Async, store_commands::get_runtime_operator_role_body),

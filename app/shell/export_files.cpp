@@ -104,8 +104,8 @@ class OwnedFile {
     path_ = std::move(path);
     return true;
   }
-  void write_and_sync(std::string_view content) {
-    write_all(fd_, content);
+  void write(std::string_view content) { write_all(fd_, content); }
+  void sync() {
     if (::fsync(fd_) != 0) throw std::runtime_error("Failed to save export file: " + os_text(errno));
   }
   // The file stays: it now belongs to its name.
@@ -129,10 +129,11 @@ std::string random_suffix() {
 // only ever holds a whole file.
 class TempFile {
  public:
-  TempFile(const std::filesystem::path& folder, std::string_view content) {
+  TempFile(const std::filesystem::path& folder, const ExportProducer& produce) {
     while (!file_.create(folder / (".vdn-export-" + random_suffix()))) {
     }
-    file_.write_and_sync(content);
+    produce([this](std::string_view bytes) { file_.write(bytes); });
+    file_.sync();
   }
   const std::filesystem::path& path() const { return file_.path(); }
 
@@ -140,16 +141,36 @@ class TempFile {
   OwnedFile file_;  // a member, so it is removed even when the constructor fails
 };
 
+// Copies the finished temporary file into `file`, for a file system without hard links.
+void copy_into(const TempFile& temp, OwnedFile& file) {
+  const int from = ::open(temp.path().c_str(), O_RDONLY | O_CLOEXEC);
+  if (from < 0) throw std::runtime_error("Failed to save export file: " + os_text(errno));
+  std::array<char, 1 << 16> buffer;
+  for (;;) {
+    const ssize_t n = ::read(from, buffer.data(), buffer.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int error = errno;
+      ::close(from);
+      throw std::runtime_error("Failed to save export file: " + os_text(error));
+    }
+    if (n == 0) break;
+    file.write(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
+  }
+  ::close(from);
+  file.sync();
+}
+
 // Gives the finished temporary file the name, unless something already has it. Where the
 // file system has no hard links, the name is created exclusively and written in place.
-bool claim_name(const TempFile& temp, const std::filesystem::path& target, std::string_view content) {
+bool claim_name(const TempFile& temp, const std::filesystem::path& target) {
   if (::link(temp.path().c_str(), target.c_str()) == 0) return true;
   if (errno == EEXIST) return false;
   if (errno != EPERM && errno != EOPNOTSUPP && errno != EMLINK)
     throw std::runtime_error("Failed to save export file: " + os_text(errno));
   OwnedFile file;
   if (!file.create(target)) return false;
-  file.write_and_sync(content);
+  copy_into(temp, file);
   file.keep();
   return true;
 }
@@ -212,18 +233,32 @@ std::optional<std::filesystem::path> export_directory() {
 }
 
 std::filesystem::path write_export_file(const std::filesystem::path& folder, std::string_view cleaned_name,
-                                        std::string_view content) {
-  const TempFile temp(folder, content);
+                                        const ExportProducer& produce) {
+  const TempFile temp(folder, produce);
   std::filesystem::path target = folder / std::string(cleaned_name);
-  if (claim_name(temp, target, content)) return target;
+  if (claim_name(temp, target)) return target;
   for (int n = 1; n <= max_collision_index; ++n) {
     target = folder / export_collision_name(cleaned_name, n);
-    if (claim_name(temp, target, content)) return target;
+    if (claim_name(temp, target)) return target;
   }
   target =
       folder / (std::string(split_extension(cleaned_name).first) + "_" + std::to_string(base::now_unix_ts()) + ".bin");
-  if (claim_name(temp, target, content)) return target;
+  if (claim_name(temp, target)) return target;
   throw std::runtime_error("Failed to save export file: " + os_text(EEXIST));
+}
+
+std::filesystem::path write_export_file(const std::filesystem::path& folder, std::string_view cleaned_name,
+                                        std::string_view content) {
+  return write_export_file(folder, cleaned_name, [content](const ExportWrite& write) { write(content); });
+}
+
+std::filesystem::path prepared_export_directory() {
+  const auto folder = export_directory();
+  if (!folder) throw std::runtime_error("Unable to resolve export directory.");
+  std::error_code ec;
+  std::filesystem::create_directories(*folder, ec);
+  if (ec) throw std::runtime_error("Failed to prepare export directory: " + ec.message());
+  return *folder;
 }
 
 std::string save_export_file_body(const base::AppHandle&, std::string filename, std::string base64_data,
@@ -241,13 +276,7 @@ std::string save_export_file_body(const base::AppHandle&, std::string filename, 
     base::log_startup_event("export failed: decoded content empty");
     throw std::runtime_error("Export content is empty.");
   }
-  const auto folder = export_directory();
-  if (!folder) throw std::runtime_error("Unable to resolve export directory.");
-  std::error_code ec;
-  std::filesystem::create_directories(*folder, ec);
-  if (ec) throw std::runtime_error("Failed to prepare export directory: " + ec.message());
-
-  const auto path = write_export_file(*folder, clean_export_file_name(filename), content);
+  const auto path = write_export_file(prepared_export_directory(), clean_export_file_name(filename), content);
   if (open_file) {
     std::string error;
     if (!is_openable_export(path)) {

@@ -63,6 +63,7 @@ int confidence_rank(std::string_view confidence) {
 using Bound = text::KeywordGroups::Bound;
 
 struct EmissionProfile {
+  std::string_view key;
   std::vector<text::KeywordGroups::Keyword> keywords;
   double kg_per_usd_month = 0;
 };
@@ -70,8 +71,9 @@ struct EmissionProfile {
 // In the order they are tried; the first whose keywords the texts hold gives the factor.
 const std::vector<EmissionProfile>& emission_profiles() {
   static const std::vector<EmissionProfile> profiles{
-      {{{"gpu", Bound::Word}, {"machine learning"}, {"ml", Bound::Ending}, {"ai", Bound::Ending}}, 0.9},
-      {{{"rds", Bound::Word},
+      {"gpu_compute", {{"gpu", Bound::Word}, {"machine learning"}, {"ml", Bound::Ending}, {"ai", Bound::Ending}}, 0.9},
+      {"database",
+       {{"rds", Bound::Word},
         {"database"},
         {"sql", Bound::Word},
         {"postgres"},
@@ -80,7 +82,8 @@ const std::vector<EmissionProfile>& emission_profiles() {
         {"cache"},
         {"warehouse"}},
        0.68},
-      {{{"vm", Bound::Word},
+      {"compute",
+       {{"vm", Bound::Word},
         {"instance"},
         {"compute"},
         {"container"},
@@ -90,7 +93,8 @@ const std::vector<EmissionProfile>& emission_profiles() {
         {"pod"},
         {"server"}},
        0.54},
-      {{{"volume"},
+      {"storage",
+       {{"volume"},
         {"disk"},
         {"storage"},
         {"snapshot"},
@@ -100,8 +104,10 @@ const std::vector<EmissionProfile>& emission_profiles() {
         {"filesystem"},
         {"file system"}},
        0.22},
-      {{{"ip", Bound::Word}, {"nat"}, {"gateway"}, {"balancer"}, {"network"}, {"egress"}, {"bandwidth"}}, 0.3},
-      {{{"lambda"}, {"function"}, {"serverless"}, {"app service"}}, 0.26},
+      {"network",
+       {{"ip", Bound::Word}, {"nat"}, {"gateway"}, {"balancer"}, {"network"}, {"egress"}, {"bandwidth"}},
+       0.3},
+      {"serverless", {{"lambda"}, {"function"}, {"serverless"}, {"app service"}}, 0.26},
   };
   return profiles;
 }
@@ -271,7 +277,7 @@ void append_lower_ascii(std::string& out, std::string_view text) {
 // The CO2e estimate with the lower-cased texts written into `texts`, which a caller can reuse
 // from finding to finding. The texts are lower-cased together: a final sigma is final only at
 // the end of a word, and ASCII text (most of it) is lowered in place.
-double co2e_monthly_kg(const EnrichedScanResult& finding, std::string& texts) {
+Co2eEstimate co2e_estimate_with(const EnrichedScanResult& finding, std::string& texts) {
   const double raw = finding.estimated_monthly_cost;
   const double cost = std::isfinite(raw) && raw > 0 ? raw : 0;
   texts.clear();
@@ -286,8 +292,18 @@ double co2e_monthly_kg(const EnrichedScanResult& finding, std::string& texts) {
   }
   const std::vector<EmissionProfile>& profiles = emission_profiles();
   const std::size_t profile = first_profile_in(texts);
-  const double factor = profile < profiles.size() ? profiles[profile].kg_per_usd_month : kDefaultEmissionFactor;
-  return cost * factor * action_multiplier(finding.action_type);
+  Co2eEstimate estimate{.factor = kDefaultEmissionFactor, .profile = "default"};
+  if (profile < profiles.size()) {
+    estimate.factor = profiles[profile].kg_per_usd_month;
+    estimate.profile = profiles[profile].key;
+  }
+  estimate.multiplier = action_multiplier(finding.action_type);
+  estimate.monthly_kg = cost * estimate.factor * estimate.multiplier;
+  return estimate;
+}
+
+double co2e_monthly_kg(const EnrichedScanResult& finding, std::string& texts) {
+  return co2e_estimate_with(finding, texts).monthly_kg;
 }
 
 // Appends a searched text, lower-cased, and the NUL that ends it.
@@ -304,6 +320,10 @@ void append_searched(std::string& out, std::string_view text) {
 double co2e_monthly_kg(const EnrichedScanResult& finding) {
   std::string texts;
   return co2e_monthly_kg(finding, texts);
+}
+
+Co2eEstimate co2e_estimate(const EnrichedScanResult& finding, std::string& texts) {
+  return co2e_estimate_with(finding, texts);
 }
 
 std::vector<std::size_t> review_order(const std::vector<EnrichedScanResult>& findings) {

@@ -76,6 +76,16 @@ void write_page_span(json::Writer& writer, const PageSpan& span);
 std::string finding_key(const EnrichedScanResult& finding);
 // The monthly CO2e estimate of a finding, from its texts' emission profile and its action.
 double co2e_monthly_kg(const EnrichedScanResult& finding);
+// The estimate with what it is made of: the profile's key ("default" when none fits), its
+// factor in kg per US dollar and month, and the action's multiplier. `texts` is scratch space
+// a caller reuses from finding to finding.
+struct Co2eEstimate {
+  double monthly_kg = 0;
+  double factor = 0;
+  double multiplier = 0;
+  std::string_view profile;
+};
+Co2eEstimate co2e_estimate(const EnrichedScanResult& finding, std::string& texts);
 // Review order: priority, confidence and cost, each highest first; then id by collation; ties
 // keep list order. The positions of `findings` in that order.
 std::vector<std::size_t> review_order(const std::vector<EnrichedScanResult>& findings);

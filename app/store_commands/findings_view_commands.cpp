@@ -319,6 +319,13 @@ json::Prewritten get_findings_view_rows_body(const base::AppHandle& app, std::in
   return out;
 }
 
+void with_whole_findings_view(const base::AppHandle& app, std::int64_t view,
+                              const std::function<void(const FindingsView&, std::span<const std::size_t>)>& use) {
+  const std::shared_ptr<OpenView> open = open_views().find(view);
+  const std::shared_lock hold(open->lock);
+  use(open->view, filtered(app, open->view, FindingFilters{}));
+}
+
 void prepare_findings_view(const base::AppHandle& app, bool in_the_background) {
   const std::filesystem::path db_path = app.state()->db_path;
   app.runtime().spawn_blocking([db_path, in_the_background] {

@@ -4,8 +4,10 @@
 // row keys or rows of the whole filtered set (select-all, exports, the cleanup plan) and takes
 // handled findings off it. Beside get_enriched_scan_rows, whose answer stays as it is.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -67,6 +69,11 @@ std::shared_ptr<const std::vector<EnrichedScanResult>> kept_current_findings(con
 // in their own arenas), both on the blocking pool: at a million findings they take longer than
 // the answer they would hold up.
 void let_go_of_views(const base::AppHandle& app, std::vector<std::shared_ptr<const void>> closed, bool read);
+
+// Calls `use` with the view and the positions of its whole list in review order, the view held
+// as it is meanwhile (takings-off wait): an export reads every finding of the list.
+void with_whole_findings_view(const base::AppHandle& app, std::int64_t view,
+                              const std::function<void(const FindingsView&, std::span<const std::size_t>)>& use);
 
 // Takes the findings of these row keys off the view.
 void remove_from_findings_view_body(const base::AppHandle& app, std::int64_t view, std::vector<std::string> keys);

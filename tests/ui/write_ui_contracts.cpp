@@ -1,7 +1,8 @@
 // Writes what the web UI's unit tests compare the page against into the folder given as the only
-// argument: ipc-commands.json, the names of the IPC command table in declaration order, and
+// argument: ipc-commands.json, the names of the IPC command table in declaration order,
 // provider-descriptions.json, every provider description's key, label, two credential forms and
-// the rules of its scan steps in order.
+// the rules of its scan steps in order, and provider-auth-rows.json, the rows of the connectivity
+// failure table that name a refusal of the credentials (fragments, reason code, hint), in order.
 // ctest runs it before ui_unit, which reads the folder from VEYDRIN_UI_CONTRACTS_DIR.
 #include <filesystem>
 #include <fstream>
@@ -9,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "app/jobs/connectivity_failure.h"
 #include "app/providers/provider_labels.h"
 #include "app/providers/registry.h"
 #include "app/shell/dispatcher.h"
@@ -101,6 +103,17 @@ json provider_descriptions() {
   return all;
 }
 
+json provider_auth_rows() {
+  json rows = json::array();
+  for (const auto& row : veydrin::jobs::kProviderAuthRows) {
+    json fragments = json::array();
+    for (auto fragment : row.fragments) fragments.push_back(std::string(fragment));
+    rows.push_back(
+        {{"fragments", fragments}, {"reason_code", std::string(row.reason_code)}, {"hint", std::string(row.hint)}});
+  }
+  return rows;
+}
+
 bool write(const std::filesystem::path& target, const json& value) {
   std::ofstream out(target, std::ios::binary | std::ios::trunc);
   out << value.dump(2) << '\n';
@@ -125,6 +138,7 @@ int main(int argc, char** argv) {
   auto names = json::array();
   for (const auto& command : veydrin::shell::ipc::command_table()) names.push_back(std::string(command.name));
   const bool written = write(folder / "ipc-commands.json", names) &&
-                       write(folder / "provider-descriptions.json", provider_descriptions());
+                       write(folder / "provider-descriptions.json", provider_descriptions()) &&
+                       write(folder / "provider-auth-rows.json", provider_auth_rows());
   return written ? 0 : 1;
 }

@@ -1,6 +1,7 @@
 // The window from the keyboard alone: a Linode account added through the side bar, the account
 // dialog and its provider list, then the scan results filtered by provider; the focus on each
-// screen's heading after navigation, and dialogs that take, hold and give back the focus.
+// screen's heading after navigation, and dialogs that take, hold and give back the focus; the
+// skip link past the side bar, and where the focus goes after "Mark as Handled".
 import assert from "node:assert/strict";
 import { expectAccessible, ipc, waitForShell } from "./helpers.mjs";
 
@@ -178,6 +179,51 @@ export const tests = [
       await page.keyboard.press("Escape");
       await list.waitFor({ state: "detached" });
       assert.equal((await focused(page)).label, `Provider: ${last}`, "Escape keeps the choice");
+    },
+  ],
+  [
+    "a skip link past the side bar; after Mark as Handled the focus is on the next row or the list",
+    async ({ page, url }) => {
+      await page.goto(url);
+      await waitForShell(page);
+      await ipc(page, "replace_scan_results", {
+        resources: [
+          { ...finding("vol-a", "AWS"), estimated_monthly_cost: 30 },
+          { ...finding("vol-b", "AWS"), estimated_monthly_cost: 20 },
+          { ...finding("vol-c", "AWS"), estimated_monthly_cost: 10 },
+        ],
+      });
+      // The first Tab reaches the skip link, which passes every side bar entry.
+      await page.keyboard.press("Tab");
+      assert.equal((await focused(page)).text, "Skip to main content");
+      await page.keyboard.press("Enter");
+      await headingFocused(page, "Dashboard");
+      await page.evaluate(() => window.__veydrinTest.navigate("current_findings"));
+      await page.locator('[data-finding-id="vol-c"]').waitFor();
+      await headingFocused(page, "Scan Results");
+
+      // Ignoring a row: the focus goes to the row that took its place.
+      const ignore = async (row) => {
+        await tabTo(page, (f) => f.label === `Select ${row}`, `the box of ${row}`);
+        await page.keyboard.press("Space");
+        await tabTo(page, (f) => f.text === "Ignore", "Ignore");
+        await page.keyboard.press("Enter");
+        await page.getByRole("dialog", { name: "Confirm Mark as Handled" }).waitFor();
+        await tabTo(page, (f) => f.text === "Mark as Handled" && f.inDialog, "Mark as Handled");
+        await page.keyboard.press("Enter");
+        await page.locator(`[data-finding-id="${row}"]`).waitFor({ state: "detached" });
+      };
+      await ignore("vol-a");
+      await page.waitForFunction(
+        () => document.activeElement?.getAttribute("aria-label") === "Select vol-b",
+      );
+      // The last row: no row takes its place, the list's heading has the focus.
+      await ignore("vol-c");
+      await page.waitForFunction(
+        () =>
+          document.activeElement?.tagName === "H2" &&
+          document.activeElement.textContent === "Findings",
+      );
     },
   ],
 ];

@@ -227,7 +227,8 @@ export const tests = [
       assert.ok(
         summary.endsWith(
           "\n\nResources Not Checked:\n- 1 account could not be read\n" +
-            "- Linode / linode-prod: could not be read: login refused: 401 Unauthorized: Invalid Token\n" +
+            "- Linode / linode-prod: could not be read: login refused: 401 Unauthorized: Invalid Token." +
+            " Credentials were rejected by the provider. Verify access key and secret.\n" +
             "- AI Runtime / this machine / GPU devices: not available on this machine",
         ),
         summary,

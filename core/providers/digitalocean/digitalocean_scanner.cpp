@@ -134,12 +134,17 @@ CheckResult DigitalOceanScanner::scan_cdn_endpoints() const {
 
 std::vector<WastedResource> DigitalOceanScanner::scan() const { return run_whole_scan(*this, kChecks); }
 
-bool check_auth(const std::string& token, const net::ApiOptions& options) {
+long account_status(const std::string& token, const net::ApiOptions& options) {
   try {
-    return net::BearerApi("DigitalOcean", kApiBaseUrl, token, options).send("/v2/account").ok();
+    return net::BearerApi("DigitalOcean", kApiBaseUrl, token, options).send("/v2/account").status;
   } catch (const std::exception&) {
-    return false;
+    return 0;
   }
+}
+
+bool check_auth(const std::string& token, const net::ApiOptions& options) {
+  const long status = account_status(token, options);
+  return status >= 200 && status <= 299;
 }
 
 }  // namespace veydrin::digitalocean

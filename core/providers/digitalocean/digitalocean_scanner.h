@@ -37,6 +37,9 @@ class DigitalOceanScanner {
   net::BearerApi api_;
 };
 
+// The status of GET /v2/account with the token, 0 when no answer came (a transport failure, a
+// token that cannot be sent).
+long account_status(const std::string& token, const net::ApiOptions& options = {});
 // True when GET /v2/account with the token answers 200 to 299; false for any other answer
 // and for any failure.
 bool check_auth(const std::string& token, const net::ApiOptions& options = {});

@@ -45,5 +45,31 @@ TEST(ErrorCategoryTest, BucketCountsAddUpFoldedNamesAndSkipWhatIsNotACount) {
   EXPECT_TRUE(parse_governance_error_bucket_counts(json::parse(R"({"duration_ms":5})")).empty());
 }
 
+// Every failed check is counted by its own record's text after the first colon: a refusal that
+// names missing permissions is auth, not unknown; only checks without a record are unknown.
+TEST(ErrorCategoryTest, ScanBucketsClassifyEveryFailureRecordByItsText) {
+  const auto record = [](std::string check, std::string text) {
+    return jobs::CheckFailure{"aws", "prod", std::move(check), std::move(text), std::nullopt};
+  };
+  const std::vector<jobs::CheckFailure> records = {
+      record("credentials", "could not be checked: DigitalOcean Auth Failed"),
+      record("aws_ebs_underutilized",
+             "2 resource(s) could not be checked: vol-1 VolumeReadOps: service error: CloudWatch "
+             "GetMetricStatistics: AccessDenied: User: arn:aws:iam::123456789012:user/scan is not authorized to "
+             "perform: cloudwatch:GetMetricStatistics (HTTP 403)"),
+      record("lin_nodebal_unused",
+             "could not be checked: Linode API /v4/nodebalancers failed (403): Your OAuth token is not authorized "
+             "to use this endpoint."),
+      record("civo_volume_orphan", "could not be checked: Civo request timed out"),
+      record("k8s_native", "cluster unreachable"),  // no colon: the whole text
+      record("gpu_runtime", "could not be checked:"),
+  };
+  auto buckets = scan_error_buckets(records, 9);
+  EXPECT_EQ(buckets, (std::map<std::string, std::uint64_t>{{"auth", 3}, {"timeout", 1}, {"unknown", 5}}));
+  // Fewer failed checks than records: nothing is taken away.
+  EXPECT_EQ(scan_error_buckets(records, 0)["unknown"], 2u);
+  EXPECT_TRUE(scan_error_buckets({}, 0).empty());
+}
+
 }  // namespace
 }  // namespace veydrin::governance

@@ -199,6 +199,24 @@ TEST(GovernanceStats, AccountsCountOncePerScanWithCoverage) {
   EXPECT_EQ(out.scorecard.active_accounts, 2u);
 }
 
+// A scan that named an account but could not read it (a refused login) gives it no run: the
+// account keeps its row at 0 runs and 0.0% coverage and is not counted as covered.
+TEST(GovernanceStats, AnAccountTheScanCouldNotReadIsNotCovered) {
+  const auto out = stats({
+      scan(now, {},
+           R"j({"scanned_accounts":["AWS (prod)","DIGITALOCEAN (do)"],"unread_accounts":["DIGITALOCEAN (do)"]})j"),
+      scan(now, {}, R"j({"scanned_accounts":["AWS (prod)","LINODE (web)"],"unread_accounts":[" LINODE  (web)",3]})j"),
+      // A summary from before the member reads as every account read.
+      scan(now, {}, R"j({"scanned_accounts":["LINODE (web)"]})j"),
+  });
+  ASSERT_EQ(out.accounts.size(), 3u);
+  EXPECT_EQ(json::to_json(out.accounts[0]), R"j({"account":"AWS (prod)","scan_runs":2,"coverage_pct":66.7})j");
+  EXPECT_EQ(json::to_json(out.accounts[1]), R"j({"account":"LINODE (web)","scan_runs":1,"coverage_pct":33.3})j");
+  EXPECT_EQ(json::to_json(out.accounts[2]), R"j({"account":"DIGITALOCEAN (do)","scan_runs":0,"coverage_pct":0.0})j");
+  EXPECT_EQ(out.scorecard.active_accounts, 2u);
+  EXPECT_EQ(out.scorecard.scan_runs, 3u);  // the scans themselves still count
+}
+
 TEST(GovernanceStats, LifecycleCountsIgnoreTheWindow) {
   const auto out = stats({}, {
                                  record("closed", now - 100, "again"),

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 
 #include "app/store/scan_results.h"
+#include "core/net/error.h"
 #include "core/net/http_client.h"
 #include "tests/app/scan/scan_fixture.h"
 #include "tests/support/child_process.h"
@@ -14,11 +15,15 @@ namespace {
 
 using ::testing::HasSubstr;
 
-struct StubScanner {};
+// An account whose credentials read "refuse-all" has every listing refused.
+struct StubScanner {
+  bool refuse_all = false;
+};
 
-StubScanner build_stub(const ScannerInputs&) { return {}; }
+StubScanner build_stub(const ScannerInputs& inputs) { return {inputs.credentials == "refuse-all"}; }
 
-CheckResult half_judged_volumes(const StubScanner&) {
+CheckResult half_judged_volumes(const StubScanner& scanner) {
+  if (scanner.refuse_all) throw net::Error(net::ErrorKind::service, "Hetzner API /v1/volumes failed (403)", 403);
   return {{{"vol-1", "Hetzner", "fsn1", "Volume", "Unattached volume", 4.5, "DELETE"}},
           {{1, "Hetzner API /v1/volumes/2 failed (403)", "vol-2 attachments"}}};
 }
@@ -90,6 +95,8 @@ TEST_F(CheckFailureRecordsTest, UnjudgedAndFailedChecksAreCountedRecordedAndTheJ
                         R"j(/v1/volumes/2 failed (403)"},{"account":"prod","check":"hetzner_ip_unused",)j"
                         R"j("count":null,"provider":"hetzner","text":"could not be checked: listing refused"})j"));
   EXPECT_EQ(jobs::scan_meta_check_failures(meta).size(), 3u);
+  // prod answered one check in part: it was read. stage's login was refused.
+  EXPECT_THAT(meta, ::testing::EndsWith(R"j("unread_accounts":["HETZNER (stage)"]})j"));
 
   // Both checks were announced, and each failed one left its usage event (stored on the side, in
   // either order).
@@ -104,6 +111,20 @@ TEST_F(CheckFailureRecordsTest, UnjudgedAndFailedChecksAreCountedRecordedAndTheJ
   EXPECT_EQ(audit("TELEMETRY", "app_scan_auth_error").size(), 1u);
   EXPECT_THAT(log_text(), HasSubstr("scan completed: findings=1 total_savings=4.50 attempted_checks=4 "
                                     "succeeded_checks=1 failed_checks=3"));
+}
+
+// An account whose login passed but whose every check was refused was not read either; a refusal
+// thrown with its status keeps it on the record.
+TEST_F(CheckFailureRecordsTest, AnAccountWhoseEveryCheckFailedIsUnread) {
+  save_account("acc-1", "hetzner", "prod", "ok");
+  save_account("acc-2", "hetzner", "locked", "refuse-all");
+  const jobs::ScanOutcome outcome = run_scan(app_, {}, endpoints_);
+  const auto meta = json::parse(scan_meta());
+  EXPECT_EQ(meta["unread_accounts"], json::parse(R"j(["HETZNER (locked)"])j"));
+  std::optional<std::uint16_t> volume_status;
+  for (const auto& failure : outcome.check_failures)
+    if (failure.account == "locked" && failure.check == "hetzner_volume_orphan") volume_status = failure.status;
+  EXPECT_EQ(volume_status, 403);
 }
 
 }  // namespace

@@ -166,7 +166,8 @@ TEST_F(RunScanTest, ListingFailingOnALaterPageFailsItsStepOnly) {
                                     "stage="));
   EXPECT_EQ(audit("TELEMETRY", "app_scan_error").size(), 1u);
   auto meta = json::parse(*store::get_scan_history(pool())[0].scan_meta);
-  EXPECT_EQ(meta["scan_error_buckets"], json::parse(R"j({"unknown":1})j"));
+  // The failed step's own text is classified: its answer's "(HTTP 503)" makes it the provider's.
+  EXPECT_EQ(meta["scan_error_buckets"], json::parse(R"j({"service":1})j"));
   EXPECT_EQ(meta["resource_attribution"].size(), 1u);
 }
 
@@ -283,7 +284,8 @@ TEST_F(RunScanTest, ScanMetaIsCompactWithKeysInByteOrder) {
             R"j(rocm-smi: failed to execute rocm-smi: No such file or directory (os error 2)"}],)j"
             R"j("scan_checks_attempted":3,"scan_checks_failed":1,"scan_checks_succeeded":2,)j"
             R"j("scan_error_buckets":{"unknown":1},"scan_error_taxonomy_version":"v1",)j"
-            R"j("scanned_accounts":["AWS (dev)","AI Runtime (local GPU)"]})j");
+            R"j("scanned_accounts":["AWS (dev)","AI Runtime (local GPU)"],)j"
+            R"j("unread_accounts":["AI Runtime (local GPU)"]})j");
 }
 
 TEST_F(RunScanTest, APersistentVolumesDiskIsReportedOnceAndForReview) {

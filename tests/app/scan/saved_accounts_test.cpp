@@ -168,7 +168,8 @@ TEST_F(SavedAccountsTest, AccountsWithoutAScannerCountOneFailedCheck) {
   // a scanner, prod's two steps.
   EXPECT_EQ(meta["scan_checks_attempted"], 8);
   EXPECT_EQ(meta["scan_checks_failed"], 4);  // the unknown key, the two without a scanner, prod's refused listing
-  // The entries are counted by their text; the refused listing is unknown.
+  // Each failure record is counted by its text: the credentials that make no scanner are auth;
+  // the unknown key, the provider without steps and the refused listing name no category.
   EXPECT_EQ(meta["scan_error_buckets"], json::parse(R"j({"auth":1,"unknown":3})j")) << meta.dump();
 }
 

@@ -28,7 +28,9 @@ struct DispatcherTest : ::testing::Test {
 
 TEST_F(DispatcherTest, TableHoldsEveryCommandOnce) {
   const auto table = command_table();
-  EXPECT_EQ(table.size(), 84u);  // with the five findings view and four inventory view commands
+  // With the five findings view and four inventory view commands, the cleanup's offers, the data
+  // file's status and the findings CSV export.
+  EXPECT_EQ(table.size(), 85u);
   std::set<std::string_view> names, sync;
   for (const auto& c : table) {
     EXPECT_TRUE(names.insert(c.name).second) << c.name;

@@ -1,7 +1,12 @@
 // The failure records the screens show, and the titles of the checks they name.
 import { useEffect, useState } from "preact/hooks";
 import { getProviderRulesConfig } from "../bridge/commands/accounts";
-import { getLatestScanCheckFailures, type CheckFailureRecord } from "../bridge/commands/scan";
+import {
+  getLastUnreadScan,
+  getLatestScanCheckFailures,
+  type CheckFailureRecord,
+  type UnreadScan,
+} from "../bridge/commands/scan";
 import { unreadableRecords, type CheckTitles } from "../shared/checkFailures";
 import { resolveProviderKey } from "../shared/cloudProviders";
 import { isDemoMode } from "../shell/preferences";
@@ -61,19 +66,44 @@ export async function latestCheckFailures(): Promise<CheckFailureRecord[]> {
   }
 }
 
+// What `read` answers, read again whenever `reloadKey` or demo mode changes; undefined until the
+// first answer, and an answer that a later read overtook is dropped.
+function useReadAgain<T>(read: () => Promise<T>, reloadKey: unknown): T | undefined {
+  const [value, setValue] = useState<T | undefined>(undefined);
+  const demo = isDemoMode();
+  useEffect(() => {
+    let current = true;
+    void read().then((answer) => current && setValue(() => answer));
+    return () => {
+      current = false;
+    };
+  }, [reloadKey, demo]);
+  return value;
+}
+
 /**
  * The failure records of the newest stored scan, read again whenever `reloadKey` changes; null
  * until the first answer, so that a screen says nothing about the scan before it knows.
  */
 export function useLatestCheckFailures(reloadKey?: unknown): CheckFailureRecord[] | null {
-  const [failures, setFailures] = useState<CheckFailureRecord[] | null>(null);
-  const demo = isDemoMode();
-  useEffect(() => {
-    let current = true;
-    void latestCheckFailures().then((records) => current && setFailures(records));
-    return () => {
-      current = false;
-    };
-  }, [reloadKey, demo]);
-  return failures;
+  return useReadAgain(latestCheckFailures, reloadKey) ?? null;
+}
+
+/**
+ * The newest scan that could read none of its accounts, none in demo mode; a record that cannot
+ * be read counts as none (the stored scans' records still speak for themselves).
+ */
+export async function latestUnreadScan(): Promise<UnreadScan | null> {
+  if (isDemoMode()) return null;
+  try {
+    return await getLastUnreadScan();
+  } catch (error) {
+    console.warn("Failed to read the last scan that could read no account:", error);
+    return null;
+  }
+}
+
+/** That scan, read again whenever `reloadKey` changes; undefined until the first answer. */
+export function useUnreadScan(reloadKey?: unknown): UnreadScan | null | undefined {
+  return useReadAgain(latestUnreadScan, reloadKey);
 }

@@ -215,7 +215,9 @@ export default function Dashboard({ onNavigate }: { onNavigate: Navigate }) {
           </div>
         )}
 
-        <LatestCheckFailures reloadKey={data.totals} />
+        {/* Read again with the figures, and when the scan dialog closes (a scan that read
+            nothing changes no figure). */}
+        <LatestCheckFailures reloadKey={wizardOpen ? null : data.totals} />
         <TotalsCards
           totals={data.totals}
           format={format}

@@ -1,4 +1,4 @@
-import { useEffect, useMemo, useState } from "preact/hooks";
+import { useEffect, useMemo, useRef, useState } from "preact/hooks";
 import { LoadFailed } from "../components/LoadFailed";
 import { LatestCheckFailures } from "../components/LatestCheckFailures";
 import { PageHeader } from "../components/PageHeader";
@@ -21,6 +21,7 @@ import { PriorityCards, ResultsMetrics, SliceExplainer } from "./results/SliceSu
 import { TopFindings } from "./results/TopFindings";
 import { useCleanup } from "./results/useCleanup";
 import { useExports } from "./results/useExports";
+import { useFocusAfterIgnore } from "./results/useFocusAfterIgnore";
 import { useFindingsView } from "./results/useFindingsView";
 import { useGovernance } from "./results/useGovernance";
 import { useOwnerAssignment } from "./results/useOwnerAssignment";
@@ -108,6 +109,7 @@ export default function ResourcesTable({ initialFilter }: { initialFilter?: Init
   const exports = useExports({
     total: view.total,
     allRows: () => view.filteredRows(true),
+    exportAllCsv: view.exportCsv,
     filteredCount: view.filteredCount,
     filteredRows: () => view.filteredRows(),
     selected,
@@ -117,6 +119,17 @@ export default function ResourcesTable({ initialFilter }: { initialFilter?: Init
     format,
     showNotice,
   });
+
+  const listHeading = useRef<HTMLHeadingElement>(null);
+  const noteIgnored = useFocusAfterIgnore(
+    page.rows,
+    !view.busy && cleanup.confirmKind === null,
+    listHeading,
+  );
+  const confirm = () => {
+    if (cleanup.confirmKind === "mark_handled") noteIgnored(selection.selectedSet);
+    return cleanup.confirm();
+  };
 
   if (!loading && loadError) {
     return (
@@ -217,6 +230,9 @@ export default function ResourcesTable({ initialFilter }: { initialFilter?: Init
           format={format}
         />
 
+        <h2 ref={listHeading} tabIndex={-1} class="text-lg font-semibold">
+          Findings
+        </h2>
         <Pager page={page} total={view.filteredCount} />
         <FindingsTable
           loading={loading}
@@ -272,7 +288,7 @@ export default function ResourcesTable({ initialFilter }: { initialFilter?: Init
         kind={cleanup.confirmKind}
         busy={cleanup.confirmBusy}
         onCancel={() => cleanup.askConfirm(null)}
-        onConfirm={cleanup.confirm}
+        onConfirm={confirm}
       />
       <ReopenDialog
         state={owners.reopen}

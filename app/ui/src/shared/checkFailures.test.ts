@@ -38,8 +38,21 @@ describe("failureReason", () => {
       ],
       [
         "2 resource(s) could not be checked: i-1 CPUUtilization: CloudWatch GetMetricData failed (403): AccessDenied: User: arn:aws:iam::123456789012:user/scan is not authorized to perform: cloudwatch:GetMetricData; i-2 CPUUtilization: CloudWatch GetMetricData failed (403): AccessDenied: again",
-        "403 Forbidden: AccessDenied: User: arn:aws:iam::123456789012:user/scan is not authorized to perform: cloudwatch:GetMetricData",
+        // The caller's ARN is left out: the permission says what it may not do.
+        "403 Forbidden: AccessDenied: Not authorized to perform: cloudwatch:GetMetricData",
         "cloudwatch:GetMetricData",
+      ],
+      // As the back end writes a refused CloudWatch figure: its own lead-in goes.
+      [
+        "4 resource(s) could not be checked: vol-1 VolumeReadOps, VolumeWriteOps: service error: CloudWatch GetMetricStatistics: AccessDenied: User: arn:aws:iam::123456789012:user/veydrin-scan is not authorized to perform: cloudwatch:GetMetricStatistics because no identity-based policy allows the cloudwatch:GetMetricStatistics action (HTTP 403); vol-2 VolumeReadOps: service error: CloudWatch GetMetricStatistics: AccessDenied: again (HTTP 403)",
+        "403 Forbidden: AccessDenied: Not authorized to perform: cloudwatch:GetMetricStatistics because no identity-based policy allows the cloudwatch:GetMetricStatistics action",
+        "cloudwatch:GetMetricStatistics",
+      ],
+      // A long message is cut after a whole word, never inside a name.
+      [
+        `could not be checked: Example API /v1/things failed (400): ${"word ".repeat(30)}arn:example:very-long-resource-name-that-must-stay-whole and more`,
+        `400 Bad Request: ${"word ".repeat(30).trim()}...`,
+        null,
       ],
       [
         "could not be checked: Azure API /subscriptions/s/providers/Microsoft.Compute/disks failed (403): AuthorizationFailed: The client 'c' does not have authorization to perform action 'Microsoft.Compute/disks/read' over scope '/subscriptions/s'",
@@ -84,6 +97,16 @@ describe("failureReason", () => {
       expect(read.text, text).toBe(reason);
       expect(read.permission, text).toBe(permission);
     }
+  });
+
+  it("takes the record's status where the text names none", () => {
+    const read = failureReason("could not be checked: DigitalOcean Auth Failed", 401);
+    expect(read.text).toBe("401 Unauthorized: DigitalOcean Auth Failed");
+    expect(read.refused).toBe(true);
+    // Without the member (an older record) the text is all there is.
+    expect(failureReason("could not be checked: DigitalOcean Auth Failed").text).toBe(
+      "DigitalOcean Auth Failed",
+    );
   });
 });
 
@@ -141,19 +164,63 @@ describe("checkFailuresView", () => {
     expect(view.why).toBe("login refused: 401 Unauthorized: Invalid Token");
     expect(view.unreadAccounts).toBe(1);
     expect(view.lines.map((line) => failureLineText(line))).toEqual([
-      "Linode · prod: login refused: 401 Unauthorized: Invalid Token",
+      "Linode · prod: login refused: 401 Unauthorized: Invalid Token. Credentials were rejected by the provider. Verify access key and secret.",
     ]);
   });
 
-  it("joins an account whose every check was refused its login into one line", () => {
+  it("adds no hint to a text that already says what to check", () => {
+    const aws = {
+      ...record(
+        "aws",
+        "prod",
+        "credentials",
+        "could not be checked: AWS connection failed. Stage: provider_auth | Reason: invalid_access_key | Proxy: none / - | Credentials were rejected by the provider. Verify access key and secret.",
+      ),
+      status: 403,
+    };
+    const [line] = checkFailuresView([aws]).lines;
+    expect(line.hint).toBeNull();
+    expect(failureLineText(line).match(/Credentials were rejected/g)).toHaveLength(1);
+  });
+
+  it("says what to check after a refused login, by the record's status", () => {
+    const view = checkFailuresView([
+      {
+        ...record(
+          "digitalocean",
+          "do-prod",
+          "credentials",
+          "could not be checked: DigitalOcean Auth Failed",
+        ),
+        status: 401,
+      },
+      {
+        ...record(
+          "digitalocean",
+          "do-ro",
+          "credentials",
+          "could not be checked: DigitalOcean Auth Failed",
+        ),
+        status: 403,
+      },
+    ]);
+    expect(view.headline).toBe("2 accounts could not be read");
+    expect(view.lines.map((line) => failureLineText(line))).toEqual([
+      "DigitalOcean · do-prod: login refused: 401 Unauthorized: DigitalOcean Auth Failed. Credentials were rejected by the provider. Verify access key and secret.",
+      "DigitalOcean · do-ro: login refused: 403 Forbidden: DigitalOcean Auth Failed. Credentials are valid but missing required permissions for this API call.",
+    ]);
+  });
+
+  it("keeps refused checks as lines: only a record of the whole account says it was not read", () => {
     const text = (path: string) =>
-      `could not be checked: Linode API ${path} failed (401): {"errors":[{"reason":"Invalid Token"}]}`;
+      `could not be checked: Linode API ${path} failed (401): {"errors":[{"reason":"Your OAuth token is not authorized to use this endpoint."}]}`;
     const view = checkFailuresView([
       record("linode", "prod", "lin_nodebal_unused", text("/v4/nodebalancers")),
-      record("linode", "prod", "lin_volume_unattached", text("/v4/volumes")),
+      record("linode", "prod", "lin_oversized", text("/v4/linode/instances/1/stats")),
     ]);
-    expect(view.lines).toHaveLength(1);
-    expect(view.headline).toBe("1 account could not be read");
+    expect(view.lines.map((line) => line.kind)).toEqual(["check", "check"]);
+    expect(view.unreadAccounts).toBe(0);
+    expect(view.headline).toBe("Some resources could not be checked");
   });
 
   it("names the check by its title, the account by its name, and adds up resources", () => {

@@ -5,6 +5,7 @@
 // The stored records stay as they are; this is only how they are shown.
 import type { CheckFailureRecord } from "../bridge/commands/scan";
 import { cloudProviderOptions, resolveProviderKey } from "./cloudProviders";
+import { loginHint, saysWhatToCheck } from "./refusalHints";
 
 /** Check titles per provider key, then per check id (the rule catalogue's names). */
 export type CheckTitles = ReadonlyMap<string, ReadonlyMap<string, string>>;
@@ -25,6 +26,8 @@ export interface FailureLine {
   status: string | null;
   /** The permission the provider's refusal names, if it names one. */
   permission: string | null;
+  /** What to check, for a refused login: the connectivity table's hint. */
+  hint: string | null;
 }
 
 export interface CheckFailuresView {
@@ -172,13 +175,25 @@ function bodyMessage(body: string): string | null {
   return xml ? xml[1].trim() : null;
 }
 
+// At most `limit` characters, cut at a word's end so that no name, address or ARN is cut inside.
 const shorten = (text: string, limit = 180) => {
   const flat = text.replace(/\s+/g, " ").trim();
   if (flat.length <= limit) return flat;
-  const cut = flat.slice(0, limit);
+  const cut = flat.slice(0, limit + 1);
   const space = cut.lastIndexOf(" ");
-  return `${(space > limit / 2 ? cut.slice(0, space) : cut).replace(/[\s,;:.]+$/, "")}...`;
+  return `${(space > 0 ? cut.slice(0, space) : cut.slice(0, limit)).replace(/[\s,;:.]+$/, "")}...`;
 };
+
+// The words the back end puts before a provider's own message: the kind of failure and the
+// service and operation it asked ("service error: CloudWatch GetMetricStatistics: "), led by the
+// resource and figure asked for ("vol-1 VolumeReadOps: ").
+const rawLead = /^.*?\bservice error: (?:[A-Z][\w-]* [A-Z]\w*: )?/;
+// AWS names the caller by its full ARN before what it may not do; the permission says enough.
+const awsPrincipal = /\bUser: arn:\S+ is not authorized\b/g;
+
+function tidyMessage(message: string): string {
+  return message.replace(rawLead, "").replace(awsPrincipal, "Not authorized").trim();
+}
 
 export interface FailureReason {
   status: string | null;
@@ -189,13 +204,19 @@ export interface FailureReason {
   text: string;
 }
 
-/** The reason a record gives, as a person would say it: status and message, never a raw body. */
-export function failureReason(stored: string): FailureReason {
+/**
+ * The reason a record gives, as a person would say it: status and message, never a raw body or
+ * the back end's own lead-in. `answerStatus` is the record's status, when it keeps one: some
+ * texts do not name it ("DigitalOcean Auth Failed"), and then the text is the message.
+ */
+export function failureReason(stored: string, answerStatus?: number | null): FailureReason {
   const text = stored
     .replace(/^\s*(?:\d+ resource\(s\) )?could not be checked:\s*/, "")
     .replace(/^Credential validation failed:\s*/i, "");
-  let code: number | null = null;
-  for (const pattern of statusPatterns) {
+  // Only the first of several resources' reasons ("...; i-2 CPUUtilization: ...").
+  const first = text.split("; ")[0];
+  let code: number | null = answerStatus ?? null;
+  for (const pattern of code === null ? statusPatterns : []) {
     const match = pattern.exec(text);
     if (match) {
       code = Number(match[1]);
@@ -209,14 +230,16 @@ export function failureReason(stored: string): FailureReason {
     // "... failed (403): Code: the provider's message" with no body.
     // "Service: Code: the provider's message (HTTP 403)", "HTTP 403 AccessDenied".
     const after =
-      /\((\d{3})\):\s*(.+)$/.exec(text) ??
-      /^(.*?)\s*\(HTTP \d{3}\)/.exec(text) ??
-      /\bHTTP \d{3}\b[:\s]*(.*)$/.exec(text);
-    // Only the first of several resources' reasons ("...; i-2 CPUUtilization: ...").
-    const rest = after?.[after.length - 1]?.split("; ")[0].trim();
+      /\((\d{3})\):\s*(.+)$/.exec(first) ??
+      /^(.*?)\s*\(HTTP \d{3}\)/.exec(first) ??
+      /\bHTTP \d{3}\b[:\s]*(.*)$/.exec(first);
+    const rest = after?.[after.length - 1]?.trim();
     // A body in no shape read above is left out whole.
     if (rest && !/^[[{<]/.test(rest)) message = rest;
+    // A status the text does not name: the text is what the failure says.
+    else if (!after && answerStatus != null) message = first.split(/\s*[[{<]/)[0].trim() || null;
   }
+  if (message) message = tidyMessage(message);
   let permission: string | null = null;
   for (const pattern of permissionPatterns) {
     const match = pattern.exec(stored);
@@ -232,7 +255,7 @@ export function failureReason(stored: string): FailureReason {
   } else {
     // No answer to quote: the failure's own words, any quoted body left out.
     const brace = text.search(/[[{<]/);
-    reasonText = shorten(brace > 0 ? text.slice(0, brace) : text) || "unknown error";
+    reasonText = shorten(tidyMessage(brace > 0 ? text.slice(0, brace) : text)) || "unknown error";
   }
   return { status, message, permission, refused, text: reasonText.replace(/[\s:]+$/, "") };
 }
@@ -266,10 +289,11 @@ function lineOf(
   kind: FailureLine["kind"],
   titles: CheckTitles,
 ): FailureLine {
-  const reason = failureReason(record.text);
+  const reason = failureReason(record.text, record.status);
   // A login that was answered with 403 was refused too: the key is known but may not read.
   const refused =
     reason.refused || (record.check === "credentials" && !!reason.status?.startsWith("403"));
+  const code = reason.status ? Number.parseInt(reason.status, 10) : null;
   return {
     kind,
     provider: failureProviderLabel(record.provider),
@@ -280,6 +304,11 @@ function lineOf(
     reason: reason.text,
     status: reason.status,
     permission: reason.permission,
+    // A text that already says what to check (the AWS login's classified failure) keeps its own.
+    hint:
+      kind === "account" && refused && !saysWhatToCheck(record.text)
+        ? loginHint(record.text, code)
+        : null,
   };
 }
 
@@ -301,11 +330,11 @@ export function checkFailuresView(
   const accounts: FailureLine[] = [];
   const checks: FailureLine[] = [];
   for (const group of groups.values()) {
+    // Only a record of the account as a whole says it could not be read: refused checks
+    // beside others that answered leave it read in part, each check a line of its own.
     const whole = group.find(readsNothing);
-    // An account whose every check was refused its login is one line too.
-    const allRefused = group.every((record) => failureReason(record.text).refused);
-    if (whole || (allRefused && group.length > 1)) {
-      accounts.push(lineOf(whole ?? group[0], "account", titles));
+    if (whole) {
+      accounts.push(lineOf(whole, "account", titles));
     } else {
       checks.push(...group.map((record) => lineOf(record, "check", titles)));
     }
@@ -327,7 +356,8 @@ export function checkFailuresView(
     );
   }
   const headline = parts.join(" and ");
-  const reasons = [...new Set(lines.map(reasonPhrase))];
+  // A few words for all of them: the hints are in the lines.
+  const reasons = [...new Set(lines.map((line) => reasonPhrase(line, false)))];
   const why =
     reasons.slice(0, 2).join("; ") + (reasons.length > 2 ? `; and ${reasons.length - 2} more` : "");
   return {
@@ -339,11 +369,15 @@ export function checkFailuresView(
   };
 }
 
-/** Why one line failed, in a few words: "login refused: 401 Unauthorized: Invalid Token". */
-export function reasonPhrase(line: FailureLine): string {
+/**
+ * Why one line failed, in a few words, with what to check after a refused login: "login refused:
+ * 401 Unauthorized: Invalid Token. Credentials were rejected by the provider. Verify ...".
+ */
+export function reasonPhrase(line: FailureLine, withHint = true): string {
   const lead = line.kind === "account" && line.refused ? "login refused: " : "";
   const needs = line.permission ? ` (needs ${line.permission})` : "";
-  return `${lead}${line.reason}${needs}`;
+  const said = `${lead}${line.reason}${needs}`;
+  return withHint && line.hint ? `${said}${/[.!?]$/.test(said) ? "" : "."} ${line.hint}` : said;
 }
 
 /** One line as a sentence: "Linode · prod: login refused: 401 Unauthorized: Invalid Token". */

@@ -110,13 +110,31 @@ export function AppShell() {
     return () => window.removeEventListener("resize", onResize);
   }, []);
 
+  // The first stop of the keyboard, past the side bar's entries to the screen shown: its
+  // heading when it has one, else the screen area.
+  const skipToScreen = (event: Event) => {
+    event.preventDefault();
+    const area = main.current;
+    if (!area) return;
+    const target = area.querySelector<HTMLElement>("[data-screen] h1") ?? area;
+    if (!target.hasAttribute("tabindex")) target.tabIndex = -1;
+    target.focus();
+  };
+
   // Once at start for the default view, then on every change of the navigation id.
   useEffect(() => trackView(view.id), [view.id]);
 
   return (
     <div class="vdn-app-shell flex h-screen w-full overflow-hidden text-slate-800 dark:text-slate-200">
+      <a
+        href="#vdn-main"
+        onClick={skipToScreen}
+        class="sr-only rounded-lg bg-indigo-700 px-4 py-2 text-sm font-semibold text-white focus:not-sr-only focus:fixed focus:top-3 focus:left-3 focus:z-50"
+      >
+        Skip to main content
+      </a>
       <Sidebar currentId={view.id} onNavigate={navigate} />
-      <main ref={main} class="vdn-app-main relative min-w-0 flex-1 overflow-auto">
+      <main id="vdn-main" ref={main} class="vdn-app-main relative min-w-0 flex-1 overflow-auto">
         <TopBar />
         {narrow && (
           <div

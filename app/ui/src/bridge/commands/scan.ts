@@ -1,5 +1,6 @@
 // Scans, their stored results and the scan history.
 import { invoke } from "../ipc";
+import { getSetting } from "./settings";
 
 export interface EnrichedFinding {
   id: string;
@@ -49,6 +50,41 @@ export interface CheckFailureRecord {
   text: string;
   /** Resources concerned; null when the check could not tell how many. */
   count: number | null;
+  /** The HTTP status of the provider's refusal, when the record keeps it (older ones do not). */
+  status?: number | null;
+}
+
+/**
+ * A scan that could read none of its accounts: it stored no history row and left the findings as
+ * they were. The back end keeps the newest such scan (setting `last_unread_scan`) until a scan
+ * completes.
+ */
+export interface UnreadScan {
+  scanned_at: number;
+  /** The scan's error text, as run_scan failed with it. */
+  error: string;
+  scanned_accounts: string[];
+  check_failures: CheckFailureRecord[];
+}
+
+/** The newest scan that could read no account, while no scan has completed since; else null. */
+export async function getLastUnreadScan(): Promise<UnreadScan | null> {
+  const text = await getSetting("last_unread_scan");
+  if (!text) return null;
+  let value: unknown;
+  try {
+    value = JSON.parse(text);
+  } catch {
+    return null;
+  }
+  const scan = value as Partial<UnreadScan> | null;
+  if (!scan || typeof scan !== "object" || !Array.isArray(scan.check_failures)) return null;
+  return {
+    scanned_at: Number(scan.scanned_at) || 0,
+    error: String(scan.error ?? ""),
+    scanned_accounts: Array.isArray(scan.scanned_accounts) ? scan.scanned_accounts.map(String) : [],
+    check_failures: scan.check_failures,
+  };
 }
 
 export interface ScanRequest {
@@ -181,6 +217,13 @@ export const getFindingsViewPage = (
   page: number,
   pageSize: number,
 ) => invoke<FindingsViewPage>("get_findings_view_page", { view, filters, page, pageSize });
+
+/**
+ * Writes the results' CSV report of an open view's whole list into the export folder, as the
+ * page wrote it (`generatedAt`: the time the page shows), and answers the saved path.
+ */
+export const exportFindingsCsv = (view: number, filename: string, generatedAt: string) =>
+  invoke<string>("export_findings_csv", { view, filename, generatedAt });
 
 /** The row keys of the whole filtered set, in review order. */
 export const getFindingsViewKeys = (view: number, filters: ViewFilters) =>

@@ -1,5 +1,6 @@
 import type { EnrichedFinding } from "../../bridge/commands/scan";
 import { Modal } from "../../components/Modal";
+import { UnreadScanPanel } from "../../components/UnreadScan";
 import { ProgressStep } from "./scanWizard/ProgressStep";
 import { ScanSteps } from "./scanWizard/ScanSteps";
 import { StrategyStep } from "./scanWizard/StrategyStep";
@@ -40,6 +41,27 @@ export function ScanWizard({ isOpen, onClose, onScanComplete, demoMode = false }
           />
         )}
         {run.step === "scanning" && <ProgressStep progress={progress} />}
+        {run.step === "unread" && run.unread && (
+          <div class="space-y-4">
+            <UnreadScanPanel scan={run.unread} title="Scan did not complete" />
+            <div class="flex justify-between">
+              <button
+                type="button"
+                onClick={run.retry}
+                class="rounded-lg border border-slate-300 px-4 py-2 text-sm dark:border-slate-700"
+              >
+                Back
+              </button>
+              <button
+                type="button"
+                onClick={onClose}
+                class="rounded-lg bg-indigo-600 px-4 py-2 text-sm font-semibold text-white"
+              >
+                Close
+              </button>
+            </div>
+          </div>
+        )}
       </div>
     </Modal>
   );

@@ -217,9 +217,13 @@ describe("coverage", () => {
         providerCoverage(aws, checks, [], failures).map((row) => row[2]),
         what,
       ).toEqual(statuses);
-    // A check that found issues keeps its count; a missing local tool is not "Not checked".
+    // A check with a record is not checked whatever its findings' keywords count; the others
+    // keep their count; a missing local tool is not "Not checked".
+    expect(
+      providerCoverage(aws, checks, [f("AWS", 1)], [failure("aws_eip")]).map((row) => row[2]),
+    ).toEqual(["1 issues", "Not checked"]);
     expect(providerCoverage(aws, checks, [f("AWS", 1)], [failure("credentials")])[0][2]).toBe(
-      "1 issues",
+      "Not checked",
     );
     const gpu = { key: "airuntime", display: "Ai Runtime" };
     const noTools = failure(

@@ -268,7 +268,8 @@ function uncheckedOf(
 
 /**
  * One provider's coverage rows from its checks (none when its rules could not be read). A check
- * the run's failure records say did not run in full is "Not checked" rather than "Clean".
+ * the run's failure records say did not run in full is "Not checked" whatever its count; the
+ * count of the others follows the findings' keywords.
  */
 export function providerCoverage(
   provider: ProviderIdentity,
@@ -304,10 +305,13 @@ export function providerCoverage(
           : own.length;
       }
     }
+    // A check the records say did not run in full is not checked, whatever its findings'
+    // keywords match: those may be another check's findings.
+    const status = unchecked(check);
     return [
       provider.display,
       check.name,
-      count > 0 ? `${count} issues` : (unchecked(check) ?? "Clean"),
+      status === notCheckedStatus ? status : count > 0 ? `${count} issues` : (status ?? "Clean"),
     ];
   });
 }

@@ -1,19 +1,8 @@
 import { describe, expect, it } from "vitest";
 import { checkFailuresView, type CheckFailuresView } from "../../shared/checkFailures";
-import { buildHandoffPackage, explanationParts, includesSensitive, wrapText } from "./exports";
+import { buildHandoffPackage, explanationParts, includesSensitive } from "./exports";
 import { noFilters } from "./findings";
 import type { EnrichedFinding } from "../../bridge/commands/scan";
-
-describe("wrapText", () => {
-  it.each([
-    ["", 10, ""],
-    ["  one   two\tthree \n", 9, "one two\nthree"],
-    ["a bb ccc dddd", 6, "a bb\nccc\ndddd"],
-    ["short averyveryverylongword end", 8, "short\naveryveryverylongword\nend"],
-  ])("%j at %d", (text, width, expected) => {
-    expect(wrapText(text, width)).toBe(expected);
-  });
-});
 
 describe("audience and explanation", () => {
   it.each([
@@ -198,7 +187,7 @@ describe("handoff package", () => {
           check: null,
           resources_not_checked: null,
           reason: sensitive
-            ? "could not be read: login refused: 401 Unauthorized: Invalid Token"
+            ? "could not be read: login refused: 401 Unauthorized: Invalid Token. Credentials were rejected by the provider. Verify access key and secret."
             : "could not be read: 401 Unauthorized",
         },
         {
@@ -213,7 +202,7 @@ describe("handoff package", () => {
     expect(build(true, failures).summaryText.split("\n").slice(-4)).toEqual([
       "Resources Not Checked:",
       "- 1 account could not be read",
-      "- Linode / linode-prod: could not be read: login refused: 401 Unauthorized: Invalid Token",
+      "- Linode / linode-prod: could not be read: login refused: 401 Unauthorized: Invalid Token. Credentials were rejected by the provider. Verify access key and secret.",
       "- AI Runtime / this machine / GPU devices: not available on this machine",
     ]);
   });

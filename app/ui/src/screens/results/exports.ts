@@ -1,12 +1,13 @@
-// The texts the scan results screen exports: the CSV report, the explanation parts of the PDFs,
-// and the three files of a handoff package (summary, findings CSV, manifest). Pure functions over
-// the screen's state, so the files can be checked byte by byte.
+// The texts the scan results screen exports: the explanation parts of the PDFs and the three
+// files of a handoff package (summary, findings CSV, manifest). Pure functions over the screen's
+// state, so the files can be checked byte by byte. The CSV report of the whole list is written by
+// the back end from the screen's view (export_findings_csv), a million findings being too many
+// to pass through the page.
 import { reasonPhrase, type CheckFailuresView, type FailureLine } from "../../shared/checkFailures";
 import { csvTable } from "../../shared/csv";
 import { failureEntries } from "../../shared/failureReport";
 import { estimateFindingCo2e, formatCo2eKg, summarizeFindingsCo2e } from "../../shared/esg";
 import { maskSensitive } from "../../shared/maskSensitive";
-import { formatReportDateTime } from "../../shared/pdfRuntime";
 import {
   accountKey,
   accountLabel,
@@ -31,22 +32,6 @@ export const exportDate = (moment: Date) => moment.toISOString().slice(0, 10);
 const money = (value: number) => (Number.isFinite(value) ? value : 0).toFixed(2);
 const round2 = (value: number) => Math.round((Number.isFinite(value) ? value : 0) * 100) / 100;
 
-/** Greedy wrapping at `width` characters; a longer word stands alone on its line. */
-export function wrapText(text: string | null | undefined, width: number): string {
-  const words = String(text ?? "")
-    .replace(/\s+/g, " ")
-    .trim()
-    .split(" ")
-    .filter(Boolean);
-  const lines: string[] = [];
-  for (const word of words) {
-    const last = lines.length - 1;
-    if (last >= 0 && lines[last].length + 1 + word.length <= width) lines[last] += ` ${word}`;
-    else lines.push(word);
-  }
-  return lines.join("\n");
-}
-
 /** The priority, execution and explanation notes of a finding, in the exports' order. */
 export function explanationParts(finding: EnrichedFinding): string[] {
   const parts: string[] = [];
@@ -65,55 +50,6 @@ export function explanationParts(finding: EnrichedFinding): string[] {
   add("Caution: ", finding.action_caution);
   add("Estimate: ", finding.estimation_rationale);
   return parts;
-}
-
-/** The CSV report of all loaded findings. */
-export function buildCsvReport(findings: readonly EnrichedFinding[], generatedAt: Date): string {
-  const co2e = summarizeFindingsCo2e(findings);
-  const total = findings.reduce(
-    (sum, f) => sum + (Number.isFinite(f.estimated_monthly_cost) ? f.estimated_monthly_cost : 0),
-    0,
-  );
-  return csvTable([
-    ["Report", "Veydrin Resource Report"],
-    ["Generated At", formatReportDateTime(generatedAt)],
-    ["Total Resources", findings.length],
-    ["Total Monthly Savings (USD)", money(total)],
-    ["Estimated Monthly CO2e (kg)", money(co2e.totalMonthlyCo2eKg)],
-    ["Estimated Annual CO2e (kg)", money(co2e.totalAnnualCo2eKg)],
-    [],
-    [
-      "Provider",
-      "Region",
-      "Resource Type",
-      "ID",
-      "Details",
-      "Action",
-      "Monthly Cost (USD)",
-      "Estimated CO2e Monthly (kg)",
-      "Estimated CO2e Annual (kg)",
-      "ESG Profile",
-      "ESG Emission Factor (kg/USD/month)",
-      "ESG Action Multiplier",
-    ],
-    ...findings.map((finding) => {
-      const estimate = estimateFindingCo2e(finding);
-      return [
-        finding.provider,
-        finding.region,
-        finding.resource_type,
-        finding.id,
-        wrapText(finding.details, 58),
-        finding.action_type,
-        money(finding.estimated_monthly_cost),
-        money(estimate.monthlyCo2eKg),
-        money(estimate.annualCo2eKg),
-        estimate.profile,
-        estimate.emissionFactorKgPerUsd.toFixed(3),
-        estimate.actionMultiplier.toFixed(2),
-      ];
-    }),
-  ]);
 }
 
 export interface HandoffInput {

@@ -10,15 +10,10 @@ import { errorText } from "../../bridge/ipc";
 import { latestCheckFailures, loadCheckTitles } from "../../components/useCheckFailures";
 import { checkFailuresView } from "../../shared/checkFailures";
 import { revealExport, saveBlobExport, saveTextExport } from "../../shared/fileExport";
+import { formatReportDateTime } from "../../shared/pdfRuntime";
 import type { Notice } from "../../shared/useTimedMessage";
 import { useTimedMessage } from "../../shared/useTimedMessage";
-import {
-  buildCsvReport,
-  buildHandoffPackage,
-  exportDate,
-  includesSensitive,
-  type Audience,
-} from "./exports";
+import { buildHandoffPackage, exportDate, includesSensitive, type Audience } from "./exports";
 import { withExplanations, type Explained } from "./explanations";
 import type { FindingFilters, Governance } from "./findings";
 import { buildPdfReport, defaultReportConfig, type ReportConfig } from "./pdfReport";
@@ -28,6 +23,8 @@ interface Context {
   /** How many findings the list holds, and the rows of them all (read when exported). */
   total: number;
   allRows: () => Promise<readonly EnrichedFinding[]>;
+  /** The CSV report of them all, written by the back end under this name; its saved path. */
+  exportAllCsv: (filename: string, generatedAt: string) => Promise<string>;
   /** How many findings pass the filters, and their rows in review order. */
   filteredCount: number;
   filteredRows: () => Promise<readonly EnrichedFinding[]>;
@@ -90,14 +87,14 @@ export function useExports(context: Context) {
     loadPackages();
   }, []);
 
+  // Written by the back end, a million findings being too many to pass through the page.
   const exportCsv = async () => {
     if (total === 0) return;
     try {
       const now = new Date();
-      const path = await saveTextExport(
-        buildCsvReport(await allRows(), now),
+      const path = await context.exportAllCsv(
         `veydrin_report_${exportDate(now)}.csv`,
-        "text/csv;charset=utf-8;",
+        formatReportDateTime(now),
       );
       await savedPath(path, "CSV");
     } catch (error) {

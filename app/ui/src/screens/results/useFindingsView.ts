@@ -1,5 +1,6 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from "preact/hooks";
 import {
+  exportFindingsCsv,
   findingsOfTable,
   getFindingsViewKeys,
   getFindingsViewPage,
@@ -126,6 +127,15 @@ export function useFindingsView(filters: FindingFilters, governance: Governance)
     [view, viewFilters],
   );
 
+  /** The CSV report of the whole list, written by the back end; answers the saved path. */
+  const exportCsv = useCallback(
+    (filename: string, generatedAt: string) =>
+      view === undefined
+        ? Promise.reject(new Error("The findings view has closed; reload the scan results"))
+        : exportFindingsCsv(view, filename, generatedAt),
+    [view],
+  );
+
   /** Asks for the texts of these findings that are not yet known. */
   const explain = useCallback(async (ids: readonly string[]) => {
     const asked = load.current;
@@ -174,6 +184,7 @@ export function useFindingsView(filters: FindingFilters, governance: Governance)
     allKeys,
     filteredRows,
     filteredSelection,
+    exportCsv,
     remove,
     explained,
     explain,

@@ -8,7 +8,9 @@ export const steps: readonly [Step, string][] = [
 
 /** The three steps of the wizard, those reached in colour. */
 export function ScanSteps({ step }: { step: Step }) {
-  const stepIndex = steps.findIndex(([key]) => key === step);
+  // A scan that read nothing ended its third step.
+  const shown = step === "unread" ? "scanning" : step;
+  const stepIndex = steps.findIndex(([key]) => key === shown);
   return (
     <ol class="flex items-center gap-2 pr-8" aria-label="Scan steps">
       {steps.map(([key, label], index) => (

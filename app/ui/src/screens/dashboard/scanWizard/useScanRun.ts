@@ -1,17 +1,21 @@
 import { useEffect, useState } from "preact/hooks";
 import { updateCloudProfile } from "../../../bridge/commands/accounts";
-import { runScan, type EnrichedFinding } from "../../../bridge/commands/scan";
+import { runScan, type EnrichedFinding, type UnreadScan } from "../../../bridge/commands/scan";
 import { errorText } from "../../../bridge/ipc";
+import { latestUnreadScan } from "../../../components/useCheckFailures";
 import { presetPolicyText } from "../scanPresets";
 import type { Progress } from "./useScanProgress";
 import type { ScanStrategy } from "./useScanStrategy";
 import { AWS_LOCAL, DEMO_ENTRY, type ScanTargets } from "./useScanTargets";
 
-export type Step = "select" | "configure" | "scanning";
+// "unread": the scan ended without reading any account; the dialog says why for each.
+export type Step = "select" | "configure" | "scanning" | "unread";
 
 /**
  * The wizard's step and the scan itself: the chosen saved accounts keep the strategy, then the
- * scan runs; a failure returns to the strategy step with the back end's text.
+ * scan runs. A scan that could read none of its accounts ends on its own step with the records
+ * the back end kept of it; any other failure returns to the strategy step with the back end's
+ * text.
  */
 export function useScanRun(
   isOpen: boolean,
@@ -21,11 +25,13 @@ export function useScanRun(
 ) {
   const [step, setStep] = useState<Step>("select");
   const [error, setError] = useState<string | null>(null);
+  const [unread, setUnread] = useState<UnreadScan | null>(null);
 
   useEffect(() => {
     if (!isOpen) return;
     setStep("select");
     setError(null);
+    setUnread(null);
   }, [isOpen, demoMode]);
 
   const start = async (
@@ -74,7 +80,15 @@ export function useScanRun(
       onScanComplete(findings ?? []);
       onClose();
     } catch (failure) {
-      setError(errorText(failure));
+      const text = errorText(failure);
+      // The back end keeps the records of a scan that read nothing under the text it failed with.
+      const kept = await latestUnreadScan();
+      if (kept && kept.error === text) {
+        setUnread(kept);
+        setStep("unread");
+        return;
+      }
+      setError(text);
       setStep("configure");
     }
   };
@@ -82,11 +96,17 @@ export function useScanRun(
   return {
     step,
     error,
+    unread,
     clearError: () => setError(null),
     next: () => setStep("configure"),
     back: () => {
       setError(null);
       setStep("select");
+    },
+    /** From the end of a scan that read nothing, back to the strategy to try again. */
+    retry: () => {
+      setUnread(null);
+      setStep("configure");
     },
     start,
   };
