@@ -399,6 +399,8 @@ Member openstack_like(const ComputeTexts& t) {
                  .region = {"OS-EXT-AZ:availability_zone", "availability_zone", "region"},
                  .type = {"flavor.id", "flavor.name", "flavorRef"},
                  .stop_words = {"shut", "stop", "off", "suspend", "inactive"},
+                 // A shelved server keeps its image to be unshelved from, and is meant to come back.
+                 .review_states = {"shelved", "shelved_offloaded"},
                  .monthly_cost = 18.0,
                  .resource_type = "Instance",
                  .details = t.stopped};
@@ -440,6 +442,10 @@ Member openstack_like(const ComputeTexts& t) {
       .name = {"name"},
       .region = {"region", "availability_zone"},
       .size = {"OS-EXT-IMG-SIZE:size", "size", "minDisk"},
+      // A server's snapshot (and the image shelving makes) names the server; a server built from
+      // an image names it as image.id ("" when it boots from a volume).
+      .made_of = {"server.id", "metadata.instance_uuid"},
+      .built_from = {"image.id"},
       .size_rule = {10, true, Floor::at_least_one},
       .price_per_gb = 0.03,
       .decimals = 1,
