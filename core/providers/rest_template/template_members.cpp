@@ -390,9 +390,11 @@ Member openstack_like(const ComputeTexts& t) {
   // A server in a transition (powering-on, shelving, ...) names its task state.
   m.busy = {"OS-EXT-STS:task_state"};
   m.auth_probe_paths = {"/servers/detail?limit=1", "/servers?limit=1", "/servers/detail", "/servers"};
+  // A locked server (sent from microversion 2.9 on) cannot be deleted until it is unlocked.
   m.instances = {.listing = {{"/servers/detail?limit=200", "/servers?limit=200", "/servers/detail", "/servers"},
                              {"servers", "data", "result"},
                              {"servers", "items"}},
+                 .kept_by = {"locked"},
                  .status = {"status", "server.status", "state", "OS-EXT-STS:vm_state"},
                  .id = {"id"},
                  .name = {"name", "metadata.name"},
