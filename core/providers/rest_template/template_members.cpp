@@ -40,6 +40,8 @@ Member civo() {
   m.volumes = {.listing = {{"/volumes?per_page=200", "/volumes", "/storage/volumes?per_page=200"},
                            {"volumes", "result", "data"},
                            {"volumes", "items"}},
+               // An available volume is free; attaching, attached, detaching and the like are not.
+               .settled = {{"status"}, {"available"}, false},
                .attached = {"instance_id", "cluster_id", "server_id", "attached_to"},
                .id = {"id", "volume_id"},
                .name = {"name"},
@@ -66,6 +68,8 @@ Member civo() {
                               "/volume_snapshots?per_page=200", "/backups?per_page=200"},
                              {"snapshots", "result", "data"},
                              {"snapshots", "items"}},
+                 // A snapshot that is not Ready yet is still being taken.
+                 .settled = {{"state"}, {"ready"}, false},
                  .id = {"id", "snapshot_id"},
                  .created = {"creation_time", "created_at", "created", "creation_date", "timestamp"},
                  .name = {"name"},

@@ -1,14 +1,32 @@
 // The template clouds' rules held against their proof tables. The fake answers as each cloud's
-// API reference gives its listings; the OpenStack compute API (v2.1, as Rackspace serves it)
+// API reference gives its listings: the OpenStack compute API v2.1 (as Rackspace serves it too)
 // names a snapshot's server in `server.id` and `metadata.instance_uuid`, and a server's image in
-// `image.id`.
+// `image.id`; Civo's API v2 answers as civogo models it.
+#include <utility>
+
 #include "tests/core/providers/rest_template/template_fixture.h"
 #include "tests/support/proof_table.h"
 
 namespace veydrin::rest_template {
 namespace {
 
-const TemplateCredentials kProofToken{.token = "tok"};
+using Judge = CheckResult (TemplateScanner::*)() const;
+using Answers = std::vector<std::pair<std::string, std::string>>;
+
+// One run of a member's check over a fake that gives `answers`, judged by the rule's table.
+CheckResult prove(const char* table, const char* key, const Answers& answers, const std::vector<std::string>& fed,
+                  Judge judge) {
+  SCOPED_TRACE(key);
+  testing::ProofRun proof(table);
+  FakeApi api;
+  auto scanner = api.scanner(key, good_credentials(key));
+  for (const auto& [target, body] : answers) api.reply(target, body);
+  CheckResult result = (scanner.*judge)();
+  proof.judge(result, fed);
+  return result;
+}
+
+constexpr const char* kComputeClouds[] = {"openstack", "rackspace"};
 
 TEST(TemplateProof, OpenstackImagesOfExistingServersKeepDeleteAway) {
   const std::string old = days_before_now(40), young = days_before_now(3);
@@ -19,24 +37,22 @@ TEST(TemplateProof, OpenstackImagesOfExistingServersKeepDeleteAway) {
            R"("minRam":512,"links":[],"OS-EXT-IMG-SIZE:size":615424000,"created":")" +
            created + R"(","updated":")" + created + R"(")" + std::string(extra) + "}";
   };
-  for (const char* key : {"openstack", "rackspace"}) {
-    SCOPED_TRACE(key);
-    testing::ProofRun proof("tests/core/providers/rest_template/proof/openstack_snapshot_old.proof.md");
-    FakeApi api;
-    api.reply("/servers/detail?limit=200",
-              R"({"servers":[{"id":"srv-shelved","status":"SHELVED_OFFLOADED","image":""},
-                             {"id":"srv-run","status":"ACTIVE","image":{"id":"g-built","links":[]}}]})");
-    const std::string snapshot = R"("metadata":{"image_type":"snapshot"})";
-    api.reply("/images/detail?limit=200&type=snapshot",
-              R"({"images":[)" +
-                  image("g-unused", "," + snapshot + R"(,"server":{"id":"srv-deleted","links":[]})", old) + "," +
-                  image("g-saving", "," + snapshot, old, "SAVING") + "," + image("g-young", "," + snapshot, young) +
-                  "," + image("g-base", R"(,"metadata":{"image_type":"base"})", old) + "," +
-                  image("g-uuid", R"(,"metadata":{"image_type":"snapshot","instance_uuid":"srv-run"})", old) + "," +
-                  image("g-shelved", "," + snapshot + R"(,"server":{"id":"srv-shelved","links":[]})", old) + "," +
-                  image("g-built", "," + snapshot, old) + "]}");
-    auto result = api.scanner(key, kProofToken).judge_snapshots();
-    proof.judge(result, {"g-unused", "g-saving", "g-young", "g-base", "g-uuid", "g-shelved", "g-built"});
+  const std::string snapshot = R"(,"metadata":{"image_type":"snapshot"})";
+  const Answers answers = {
+      {"/servers/detail?limit=200",
+       R"({"servers":[{"id":"srv-shelved","status":"SHELVED_OFFLOADED","image":""},
+                      {"id":"srv-run","status":"ACTIVE","image":{"id":"g-built","links":[]}}]})"},
+      {"/images/detail?limit=200&type=snapshot",
+       R"({"images":[)" + image("g-unused", snapshot + R"(,"server":{"id":"srv-deleted","links":[]})", old) + "," +
+           image("g-saving", snapshot, old, "SAVING") + "," + image("g-young", snapshot, young) + "," +
+           image("g-base", R"(,"metadata":{"image_type":"base"})", old) + "," +
+           image("g-uuid", R"(,"metadata":{"image_type":"snapshot","instance_uuid":"srv-run"})", old) + "," +
+           image("g-shelved", snapshot + R"(,"server":{"id":"srv-shelved","links":[]})", old) + "," +
+           image("g-built", snapshot, old) + "]}"}};
+  for (const char* key : kComputeClouds) {
+    auto result = prove("tests/core/providers/rest_template/proof/openstack_snapshot_old.proof.md", key, answers,
+                        {"g-unused", "g-saving", "g-young", "g-base", "g-uuid", "g-shelved", "g-built"},
+                        &TemplateScanner::judge_snapshots);
     EXPECT_TRUE(result.unjudged.empty());
   }
 }
@@ -48,16 +64,14 @@ TEST(TemplateProof, OpenstackServersShelvedBusyOrLockedKeepDeleteAway) {
            R"("image":"","flavor":{"id":"m1"},"metadata":{},"links":[])" +
            std::string(extra) + "}";
   };
-  for (const char* key : {"openstack", "rackspace"}) {
-    SCOPED_TRACE(key);
-    testing::ProofRun proof("tests/core/providers/rest_template/proof/openstack_instance_idle.proof.md");
-    FakeApi api;
-    api.reply("/servers/detail?limit=200",
-              R"({"servers":[)" + server("o-unused", "SHUTOFF") + "," + server("o-shelved", "SHELVED_OFFLOADED") + "," +
-                  server("o-busy", "SHUTOFF", R"(,"OS-EXT-STS:task_state":"powering-on")") + "," +
-                  server("o-locked", "SHUTOFF", R"(,"locked":true)") + "]}");
-    auto result = api.scanner(key, kProofToken).judge_instances();
-    proof.judge(result, {"o-unused", "o-shelved", "o-busy", "o-locked"});
+  const Answers answers = {
+      {"/servers/detail?limit=200", R"({"servers":[)" + server("o-unused", "SHUTOFF") + "," +
+                                        server("o-shelved", "SHELVED_OFFLOADED") + "," +
+                                        server("o-busy", "SHUTOFF", R"(,"OS-EXT-STS:task_state":"powering-on")") + "," +
+                                        server("o-locked", "SHUTOFF", R"(,"locked":true)") + "]}"}};
+  for (const char* key : kComputeClouds) {
+    auto result = prove("tests/core/providers/rest_template/proof/openstack_instance_idle.proof.md", key, answers,
+                        {"o-unused", "o-shelved", "o-busy", "o-locked"}, &TemplateScanner::judge_instances);
     EXPECT_TRUE(result.unjudged.empty());
   }
 }
@@ -70,33 +84,56 @@ TEST(TemplateProof, OpenstackVolumesAttachedOrOnTheirWayKeepDeleteAway) {
            R"("snapshotId":null,"metadata":{},"attachments":)" +
            std::string(attachments) + "}";
   };
-  for (const char* key : {"openstack", "rackspace"}) {
-    SCOPED_TRACE(key);
-    testing::ProofRun proof("tests/core/providers/rest_template/proof/openstack_volume_orphan.proof.md");
-    FakeApi api;
-    api.reply("/os-volumes/detail?limit=200",
-              R"({"volumes":[)" + volume("v-unused", "available", "[{}]") + "," +
-                  volume("v-creating", "creating", "[{}]") + "," +
-                  volume("v-attached", "available",
-                         R"([{"id":"a","volumeId":"v-attached","serverId":"s-1","device":"/dev/vdb"}])") +
-                  "]}");
-    api.reply("/os-volumes/detail?limit=200&offset=3", R"({"volumes":[]})");
-    auto result = api.scanner(key, kProofToken).judge_volumes();
-    proof.judge(result, {"v-unused", "v-creating", "v-attached"});
-  }
+  const Answers answers = {{"/os-volumes/detail?limit=200",
+                            R"({"volumes":[)" + volume("v-unused", "available", "[{}]") + "," +
+                                volume("v-creating", "creating", "[{}]") + "," +
+                                volume("v-attached", "available",
+                                       R"([{"id":"a","volumeId":"v-attached","serverId":"s-1","device":"/dev/vdb"}])") +
+                                "]}"},
+                           {"/os-volumes/detail?limit=200&offset=3", R"({"volumes":[]})"}};
+  for (const char* key : kComputeClouds)
+    prove("tests/core/providers/rest_template/proof/openstack_volume_orphan.proof.md", key, answers,
+          {"v-unused", "v-creating", "v-attached"}, &TemplateScanner::judge_volumes);
 }
 
 TEST(TemplateProof, OpenstackFloatingIpsOnAServerKeepDeleteAway) {
-  for (const char* key : {"openstack", "rackspace"}) {
-    SCOPED_TRACE(key);
-    testing::ProofRun proof("tests/core/providers/rest_template/proof/openstack_ip_unused.proof.md");
-    FakeApi api;
-    api.reply("/os-floating-ips", R"({"floating_ips":[
-        {"id":"1","ip":"198.51.100.1","fixed_ip":null,"instance_id":null,"pool":"public"},
-        {"id":"2","ip":"198.51.100.2","fixed_ip":"10.0.0.3","instance_id":null,"pool":"public"},
-        {"id":"3","ip":"198.51.100.3","fixed_ip":null,"instance_id":"s-1","pool":"public"}]})");
-    proof.judge(api.scanner(key, kProofToken).judge_ips(), {"198.51.100.1", "198.51.100.2", "198.51.100.3"});
-  }
+  const Answers answers = {{"/os-floating-ips", R"({"floating_ips":[
+      {"id":"1","ip":"198.51.100.1","fixed_ip":null,"instance_id":null,"pool":"public"},
+      {"id":"2","ip":"198.51.100.2","fixed_ip":"10.0.0.3","instance_id":null,"pool":"public"},
+      {"id":"3","ip":"198.51.100.3","fixed_ip":null,"instance_id":"s-1","pool":"public"}]})"}};
+  for (const char* key : kComputeClouds)
+    prove("tests/core/providers/rest_template/proof/openstack_ip_unused.proof.md", key, answers,
+          {"198.51.100.1", "198.51.100.2", "198.51.100.3"}, &TemplateScanner::judge_ips);
+}
+
+TEST(TemplateProof, CivoResourcesInUseOrOnTheirWayKeepDeleteAway) {
+  prove("tests/core/providers/rest_template/proof/civo_instance_idle.proof.md", "civo",
+        {{"/instances?per_page=200", R"({"page":1,"per_page":200,"pages":1,"items":[
+            {"id":"i-unused","hostname":"a","size":"g3.small","region":"LON1","status":"SHUTOFF","tags":[]},
+            {"id":"i-active","hostname":"b","size":"g3.small","region":"LON1","status":"ACTIVE","tags":[]}]})"}},
+        {"i-unused", "i-active"}, &TemplateScanner::judge_instances);
+  prove("tests/core/providers/rest_template/proof/civo_volume_orphan.proof.md", "civo", {{"/volumes?per_page=200", R"([
+            {"id":"v-unused","name":"a","instance_id":"","cluster_id":"","network_id":"n","mountpoint":"","status":"available","size_gb":10,"bootable":false},
+            {"id":"v-attached","name":"b","instance_id":"i-1","cluster_id":"","network_id":"n","mountpoint":"/dev/sdb","status":"attached","size_gb":10,"bootable":false},
+            {"id":"v-cluster","name":"pvc","instance_id":"","cluster_id":"k-1","network_id":"n","mountpoint":"","status":"available","size_gb":10,"bootable":false},
+            {"id":"v-attaching","name":"c","instance_id":"","cluster_id":"","network_id":"n","mountpoint":"","status":"attaching","size_gb":10,"bootable":false}])"}},
+        {"v-unused", "v-attached", "v-cluster", "v-attaching"}, &TemplateScanner::judge_volumes);
+  prove("tests/core/providers/rest_template/proof/civo_ip_unused.proof.md", "civo",
+        {{"/ips?per_page=200", R"({"page":1,"per_page":200,"pages":1,"items":[
+            {"id":"a1","name":"x","ip":"198.51.100.1","assigned_to":{"id":"","type":"","name":""}},
+            {"id":"a2","name":"y","ip":"198.51.100.2","assigned_to":{"id":"lb-1","type":"loadbalancer","name":"lb"}}]})"}},
+        {"198.51.100.1", "198.51.100.2"}, &TemplateScanner::judge_ips);
+  const std::string old = days_before_now(40), young = days_before_now(3);
+  auto snapshot = [](std::string_view id, std::string_view state, const std::string& created) {
+    return R"({"name":"n","snapshot_id":")" + std::string(id) +
+           R"(","snapshot_description":"","volume_id":"v","source_volume_name":"d","restore_size":8,"state":")" +
+           std::string(state) + R"(","creation_time":")" + created + R"("})";
+  };
+  prove("tests/core/providers/rest_template/proof/civo_snapshot_old.proof.md", "civo",
+        {{"/snapshots?resource_type=volume", "[" + snapshot("s-unused", "Ready", old) + "," +
+                                                 snapshot("s-pending", "Pending", old) + "," +
+                                                 snapshot("s-young", "Ready", young) + "]"}},
+        {"s-unused", "s-pending", "s-young"}, &TemplateScanner::judge_snapshots);
 }
 
 }  // namespace
