@@ -1,7 +1,7 @@
 // The template clouds' rules held against their proof tables. The fake answers as each cloud's
 // API reference gives its listings: the OpenStack compute API v2.1 (as Rackspace serves it too)
 // names a snapshot's server in `server.id` and `metadata.instance_uuid`, and a server's image in
-// `image.id`; Civo's API v2 answers as civogo models it.
+// `image.id`; Civo's API v2 answers as civogo models it, UpCloud's API 1.3 as upcloud-go-api does.
 #include <utility>
 
 #include "tests/core/providers/rest_template/template_fixture.h"
@@ -134,6 +134,41 @@ TEST(TemplateProof, CivoResourcesInUseOrOnTheirWayKeepDeleteAway) {
                                                  snapshot("s-pending", "Pending", old) + "," +
                                                  snapshot("s-young", "Ready", young) + "]"}},
         {"s-unused", "s-pending", "s-young"}, &TemplateScanner::judge_snapshots);
+}
+
+TEST(TemplateProof, UpcloudResourcesInUseOrOnTheirWayKeepDeleteAway) {
+  auto server = [](std::string_view uuid, std::string_view state) {
+    return R"({"core_number":"1","hostname":"h","license":0,"memory_amount":"1024","plan":"1xCPU-1GB",)"
+           R"("progress":"0","state":")" +
+           std::string(state) + R"(","tags":{"tag":[]},"title":"t","uuid":")" + std::string(uuid) +
+           R"(","zone":"fi-hel1"})";
+  };
+  prove("tests/core/providers/rest_template/proof/upc_instance_idle.proof.md", "upcloud",
+        {{"/server",
+          R"({"servers":{"server":[)" + server("u-unused", "stopped") + "," + server("u-started", "started") + "]}}"}},
+        {"u-unused", "u-started"}, &TemplateScanner::judge_instances);
+  auto disk = [](std::string_view uuid, std::string_view state, std::string_view details = {}) {
+    return R"({"access":"private","encrypted":"no","license":0,"part_of_plan":"no","size":10,"state":")" +
+           std::string(state) + R"(","tier":"maxiops","title":"t","type":"normal","uuid":")" + std::string(uuid) +
+           R"(","zone":"fi-hel1")" + std::string(details) + "}";
+  };
+  const std::string no_servers = R"(,"backup_rule":{},"backups":{"backup":[]},"servers":{"server":[]})";
+  prove("tests/core/providers/rest_template/proof/upc_volume_orphan.proof.md", "upcloud",
+        {{"/storage/normal", R"({"storages":{"storage":[)" + disk("d-unused", "online") + "," +
+                                 disk("d-cloning", "cloning") + "," + disk("d-attached", "online") + "]}}"},
+         {"/storage/d-unused", R"({"storage":)" + disk("d-unused", "online", no_servers) + "}"},
+         {"/storage/d-attached",
+          R"({"storage":)" +
+              disk("d-attached", "online",
+                   R"(,"backup_rule":{},"backups":{"backup":[]},"servers":{"server":["00f8f2bc-1"]})") +
+              "}"}},
+        {"d-unused", "d-cloning", "d-attached"}, &TemplateScanner::judge_volumes);
+  prove("tests/core/providers/rest_template/proof/upc_ip_unused.proof.md", "upcloud",
+        {{"/ip_address", R"({"ip_addresses":{"ip_address":[
+            {"access":"public","address":"198.51.100.1","family":"IPv4","part_of_plan":"no","ptr_record":"","server":""},
+            {"access":"public","address":"198.51.100.2","family":"IPv4","part_of_plan":"yes","ptr_record":"","server":"00f8f2bc-1"},
+            {"access":"private","address":"10.0.0.9","family":"IPv4","part_of_plan":"yes","ptr_record":"","server":""}]}})"}},
+        {"198.51.100.1", "198.51.100.2", "10.0.0.9"}, &TemplateScanner::judge_ips);
 }
 
 }  // namespace
