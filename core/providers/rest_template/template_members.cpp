@@ -339,9 +339,12 @@ Member equinix() {
   m.paging = {PageKind::page_number, "page", "meta.last_page"};
   m.auth_probe_paths = {"/projects/{}/devices?per_page=1", "/projects/{}/devices"};
   const Names region = {"metro.code", "metro", "facility.code", "facility"};
+  // A locked device refuses deletion; a device on a hardware reservation is paid for by the
+  // reservation's term whether it runs or not.
   m.instances = {.listing = {{"/projects/{}/devices?per_page=200", "/projects/{}/devices"},
                              {"devices", "data", "result"},
                              {"devices", "items"}},
+                 .kept_by = {"locked", "hardware_reservation"},
                  .status = {"state", "status"},
                  .id = {"id", "short_id"},
                  .name = {"hostname", "name"},

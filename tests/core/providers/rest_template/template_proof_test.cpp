@@ -2,6 +2,7 @@
 // API reference gives its listings: the OpenStack compute API v2.1 (as Rackspace serves it too)
 // names a snapshot's server in `server.id` and `metadata.instance_uuid`, and a server's image in
 // `image.id`; Civo's API v2 answers as civogo models it, UpCloud's API 1.3 as upcloud-go-api does.
+#include <optional>
 #include <utility>
 
 #include "tests/core/providers/rest_template/template_fixture.h"
@@ -15,11 +16,11 @@ using Answers = std::vector<std::pair<std::string, std::string>>;
 
 // One run of a member's check over a fake that gives `answers`, judged by the rule's table.
 CheckResult prove(const char* table, const char* key, const Answers& answers, const std::vector<std::string>& fed,
-                  Judge judge) {
+                  Judge judge, std::optional<TemplateCredentials> credentials = std::nullopt) {
   SCOPED_TRACE(key);
   testing::ProofRun proof(table);
   FakeApi api;
-  auto scanner = api.scanner(key, good_credentials(key));
+  auto scanner = api.scanner(key, credentials ? *credentials : good_credentials(key));
   for (const auto& [target, body] : answers) api.reply(target, body);
   CheckResult result = (scanner.*judge)();
   proof.judge(result, fed);
@@ -169,6 +170,34 @@ TEST(TemplateProof, UpcloudResourcesInUseOrOnTheirWayKeepDeleteAway) {
             {"access":"public","address":"198.51.100.2","family":"IPv4","part_of_plan":"yes","ptr_record":"","server":"00f8f2bc-1"},
             {"access":"private","address":"10.0.0.9","family":"IPv4","part_of_plan":"yes","ptr_record":"","server":""}]}})"}},
         {"198.51.100.1", "198.51.100.2", "10.0.0.9"}, &TemplateScanner::judge_ips);
+}
+
+TEST(TemplateProof, EquinixDevicesAndReservationsInUseKeepDeleteAway) {
+  auto device = [](std::string_view id, std::string_view state, std::string_view extra = {}) {
+    return R"({"id":")" + std::string(id) + R"(","short_id":"s","hostname":"h","state":")" + std::string(state) +
+           R"(","locked":false,"plan":{"slug":"c3.small.x86"},"metro":{"code":"da"},"tags":[])" + std::string(extra) +
+           "}";
+  };
+  const TemplateCredentials project{.token = "tok", .project_id = "p1"};
+  prove("tests/core/providers/rest_template/proof/equinix_instance_idle.proof.md", "equinix",
+        {{"/projects/p1/devices?per_page=200",
+          R"({"devices":[)" + device("e-unused", "inactive") + "," + device("e-active", "active") + "," +
+              device("e-locked", "inactive", R"(,"locked":true)") + "," +
+              device("e-reserved", "inactive",
+                     R"(,"hardware_reservation":{"href":"/metal/v1/hardware-reservations/r"})") +
+              R"(],"meta":{"current_page":1,"last_page":1,"total":4}})"}},
+        {"e-unused", "e-active", "e-locked", "e-reserved"}, &TemplateScanner::judge_instances, project);
+  prove("tests/core/providers/rest_template/proof/equinix_ip_unused.proof.md", "equinix",
+        {{"/projects/p1/ips?per_page=1000", R"({"ip_addresses":[
+           {"id":"r-1","address":"147.75.1.1","cidr":31,"type":"public_ipv4","state":"created","management":false,"assignments":[]},
+           {"id":"r-2","address":"147.75.1.2","cidr":31,"type":"public_ipv4","state":"created","management":false,"assignments":[{"href":"/metal/v1/ips/a"}]},
+           {"id":"r-3","address":"147.75.1.3","cidr":31,"type":"public_ipv4","state":"created","management":true,"assignments":[]},
+           {"id":"r-4","address":"147.75.1.4","cidr":29,"type":"public_ipv4","state":"created","management":false,"assignments":[],"metal_gateway":{"id":"g","href":"/metal/v1/metal-gateways/g"}},
+           {"id":"r-5","address":"10.0.0.0","cidr":24,"type":"vrf","state":"created","management":false,"assignments":[],"vrf":{"id":"v","href":"/metal/v1/vrfs/v"}},
+           {"id":"r-6","address":"147.75.1.6","cidr":31,"type":"public_ipv4","state":"pending","management":false,"assignments":[]}],
+           "meta":{"current_page":1,"last_page":1,"total":6}})"}},
+        {"147.75.1.1", "147.75.1.2", "147.75.1.3", "147.75.1.4", "10.0.0.0", "147.75.1.6"}, &TemplateScanner::judge_ips,
+        project);
 }
 
 }  // namespace
