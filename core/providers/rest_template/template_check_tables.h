@@ -2,6 +2,7 @@
 // The checks of each cloud on the REST template, one table per cloud, in the order the rule
 // catalogue seeds their rules. Every table runs the template's four checks in the same order, in
 // the whole scan and among the steps; the clouds differ in their rules and their steps' texts.
+// A check whose resources a cloud's API does not list fails as not offered and never advises.
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -21,9 +22,9 @@ inline CheckResult snapshots(const TemplateScanner& s) { return s.judge_snapshot
 // clang-format off
 inline constexpr CheckRow<TemplateScanner> kLeasewebChecks[] = {
     {{"lw_instance_idle", "Idle Instances", "Find stopped Leaseweb compute instances."}, template_checks::instances, 1, 1, {"Leaseweb {}: Scanning Instances..."}, kNoCleanupOperation},
-    {{"lw_volume_orphan", "Unattached Volumes", "Find Leaseweb block volumes not attached to instances."}, template_checks::volumes, 2, 2, {"Leaseweb {}: Scanning Volumes..."}, kNoCleanupOperation},
-    {{"lw_ip_unused", "Unused Public IPs", "Find Leaseweb public IPs not assigned to workloads."}, template_checks::ips, 3, 3, {"Leaseweb {}: Checking Public IPs..."}, kNoCleanupOperation},
-    {{"lw_snapshot_old", "Old Snapshots", "Find Leaseweb snapshots older than 30 days."}, template_checks::snapshots, 4, 4, {"Leaseweb {}: Scanning Snapshots..."}, kNoCleanupOperation},
+    {{"lw_volume_orphan", "Unattached Volumes", "Find Leaseweb block volumes not attached to instances."}, template_checks::volumes, 2, 2, {"Leaseweb {}: Scanning Volumes..."}, kNoDeleteAdvice},
+    {{"lw_ip_unused", "Unused Public IPs", "Find Leaseweb public IPs not assigned to workloads."}, template_checks::ips, 3, 3, {"Leaseweb {}: Checking Public IPs..."}, kNoDeleteAdvice},
+    {{"lw_snapshot_old", "Old Snapshots", "Find Leaseweb snapshots older than 30 days."}, template_checks::snapshots, 4, 4, {"Leaseweb {}: Scanning Snapshots..."}, kNoDeleteAdvice},
 };
 static_assert(positions_are_in_sequence(kLeasewebChecks));
 inline constexpr auto kLeasewebRules = rules_of(kLeasewebChecks);
@@ -45,9 +46,9 @@ static_assert(positions_are_in_sequence(kGcoreChecks));
 inline constexpr auto kGcoreRules = rules_of(kGcoreChecks);
 inline constexpr CheckRow<TemplateScanner> kContaboChecks[] = {
     {{"contabo_instance_idle", "Idle Instances", "Find stopped Contabo compute instances."}, template_checks::instances, 1, 1, {"Contabo {}: Scanning Instances..."}, kNoCleanupOperation},
-    {{"contabo_volume_orphan", "Unattached Volumes", "Find Contabo block volumes not attached to instances."}, template_checks::volumes, 2, 2, {"Contabo {}: Scanning Volumes..."}, kNoCleanupOperation},
+    {{"contabo_volume_orphan", "Unattached Volumes", "Find Contabo block volumes not attached to instances."}, template_checks::volumes, 2, 2, {"Contabo {}: Scanning Volumes..."}, kNoDeleteAdvice},
     {{"contabo_ip_unused", "Unused Public IPs", "Find Contabo public IPs not assigned to workloads."}, template_checks::ips, 3, 3, {"Contabo {}: Checking Public IPs..."}, kNoCleanupOperation},
-    {{"contabo_snapshot_old", "Old Snapshots", "Find Contabo snapshots older than 30 days."}, template_checks::snapshots, 4, 4, {"Contabo {}: Scanning Snapshots..."}, kNoCleanupOperation},
+    {{"contabo_snapshot_old", "Old Snapshots", "Find Contabo snapshots older than 30 days."}, template_checks::snapshots, 4, 4, {"Contabo {}: Scanning Snapshots..."}, kNoDeleteAdvice},
 };
 static_assert(positions_are_in_sequence(kContaboChecks));
 inline constexpr auto kContaboRules = rules_of(kContaboChecks);
@@ -61,9 +62,9 @@ static_assert(positions_are_in_sequence(kCivoChecks));
 inline constexpr auto kCivoRules = rules_of(kCivoChecks);
 inline constexpr CheckRow<TemplateScanner> kEquinixChecks[] = {
     {{"equinix_instance_idle", "Idle Devices", "Find inactive Equinix Metal devices."}, template_checks::instances, 1, 1, {"Equinix {}: Scanning Devices..."}, kNoCleanupOperation},
-    {{"equinix_volume_orphan", "Unattached Volumes", "Find Equinix Metal volumes not attached to devices."}, template_checks::volumes, 2, 2, {"Equinix {}: Scanning Volumes..."}, kNoCleanupOperation},
+    {{"equinix_volume_orphan", "Unattached Volumes", "Find Equinix Metal volumes not attached to devices."}, template_checks::volumes, 2, 2, {"Equinix {}: Scanning Volumes..."}, kNoDeleteAdvice},
     {{"equinix_ip_unused", "Unused Reserved IPs", "Find Equinix Metal reserved IP blocks without active assignments."}, template_checks::ips, 3, 3, {"Equinix {}: Checking Reserved IPs..."}, kNoCleanupOperation},
-    {{"equinix_snapshot_old", "Old Snapshots", "Find Equinix volume snapshots older than 30 days."}, template_checks::snapshots, 4, 4, {"Equinix {}: Scanning Snapshots..."}, kNoCleanupOperation},
+    {{"equinix_snapshot_old", "Old Snapshots", "Find Equinix volume snapshots older than 30 days."}, template_checks::snapshots, 4, 4, {"Equinix {}: Scanning Snapshots..."}, kNoDeleteAdvice},
 };
 static_assert(positions_are_in_sequence(kEquinixChecks));
 inline constexpr auto kEquinixRules = rules_of(kEquinixChecks);

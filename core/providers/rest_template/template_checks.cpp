@@ -3,6 +3,7 @@
 // its way; one that gives no id is passed over, one that gives no state it needs is unjudged.
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 #include "core/json/number_format.h"
 #include "core/net/url.h"
@@ -103,14 +104,17 @@ CheckResult TemplateScanner::judge_instances() const {
       add_unjudged(out.unjudged, id, check.status.front(), "not given");
       return;
     }
-    if (!instance_stopped(check, status)) return;
+    bool review =
+        std::find(check.review_states.begin(), check.review_states.end(), status) != check.review_states.end();
+    if (!review && !instance_stopped(check, status)) return;
     std::string label = text(item, check.name);
     std::string region = text(item, check.region);
     std::string type = text(item, check.type);
     std::string details =
         std::string(check.details) + (label.empty() ? id : label) + " (" + (type.empty() ? "unknown" : type) + ")";
     out.found.push_back({std::move(id), std::string(member_->name), region.empty() ? "global" : std::move(region),
-                         std::string(check.resource_type), std::move(details), check.monthly_cost, "DELETE"});
+                         std::string(check.resource_type), std::move(details), check.monthly_cost,
+                         review ? "REVIEW" : "DELETE"});
   });
   return out;
 }
@@ -186,6 +190,17 @@ CheckResult TemplateScanner::judge_ips() const {
 CheckResult TemplateScanner::judge_snapshots() const {
   const SnapshotCheck& check = member_->snapshots;
   CheckResult out;
+  // The instances that exist, and the images they were built from; a failed listing fails the
+  // check, since any image might be what one of them needs.
+  std::set<std::string> instances, images_in_use;
+  if (!check.made_of.empty()) {
+    for_each_item(member_->instances.listing, "instances", [&](const Value& item) {
+      std::string id = text(item, member_->instances.id);
+      if (!id.empty()) instances.insert(std::move(id));
+      std::string image = text(item, check.built_from);
+      if (!image.empty()) images_in_use.insert(std::move(image));
+    });
+  }
   for_each_item(check.listing, "snapshots", [&](const Value& item) {
     if (check.kind != SnapshotCheck::Kind::any) {
       std::string kind = text::to_lower_unicode(text(item, check.kind_names));
@@ -194,7 +209,7 @@ CheckResult TemplateScanner::judge_snapshots() const {
       if (check.kind == SnapshotCheck::Kind::backup_storage && !marked && !value_by_path(item, "backup_of")) return;
     }
     std::string id = text(item, check.id);
-    if (id.empty() || busy(item)) return;
+    if (id.empty() || busy(item) || images_in_use.contains(id)) return;
     auto created = net::parse_time_with_offset(text(item, check.created));
     if (!created || !older_than_30_days(*created)) return;
     if (!settled(check.settled, item, id, out.unjudged)) return;
@@ -203,8 +218,13 @@ CheckResult TemplateScanner::judge_snapshots() const {
     double size = size_in_gb(number(item, check.size), check.size_rule);
     std::string details = std::string(check.details) + (label.empty() ? id : label) + " (" +
                           json::format_fixed(size, check.decimals) + " GB)";
+    bool instance_exists = std::any_of(check.made_of.begin(), check.made_of.end(), [&](std::string_view path) {
+      std::string of = text(item, {path});
+      return !of.empty() && instances.contains(of);
+    });
     out.found.push_back({std::move(id), std::string(member_->name), region.empty() ? "global" : std::move(region),
-                         "Snapshot", std::move(details), size * check.price_per_gb, "DELETE"});
+                         "Snapshot", std::move(details), size * check.price_per_gb,
+                         instance_exists ? "REVIEW" : "DELETE"});
   });
   return out;
 }

@@ -104,6 +104,9 @@ struct InstanceCheck {
   Names status, id, name, region, type;
   Names stop_words;
   Stopped stopped = Stopped::contains_word;
+  // Lower-case states that keep what the instance is made of for it to come back (a shelved
+  // server boots again from its image): a signal the instance is still wanted, so REVIEW.
+  Names review_states;
   double monthly_cost;
   std::string_view resource_type;
   std::string_view details;  // followed by "{label} ({type})"
@@ -153,6 +156,11 @@ struct SnapshotCheck {
   Names kind_names;
   Settled settled;
   Names id, created, name, region, size;
+  // The members (dotted paths) of an image that name the instance it was made of: while that
+  // instance exists the image may be what it boots from again (unshelving), so REVIEW. With
+  // any set, the instances are listed too, and an image one of them names at `built_from` is in use.
+  Names made_of;
+  Names built_from;
   SizeRule size_rule;
   double price_per_gb;
   int decimals = 0;

@@ -40,6 +40,8 @@ Member civo() {
   m.volumes = {.listing = {{"/volumes?per_page=200", "/volumes", "/storage/volumes?per_page=200"},
                            {"volumes", "result", "data"},
                            {"volumes", "items"}},
+               // An available volume is free; attaching, attached, detaching and the like are not.
+               .settled = {{"status"}, {"available"}, false},
                .attached = {"instance_id", "cluster_id", "server_id", "attached_to"},
                .id = {"id", "volume_id"},
                .name = {"name"},
@@ -66,6 +68,8 @@ Member civo() {
                               "/volume_snapshots?per_page=200", "/backups?per_page=200"},
                              {"snapshots", "result", "data"},
                              {"snapshots", "items"}},
+                 // A snapshot that is not Ready yet is still being taken.
+                 .settled = {{"state"}, {"ready"}, false},
                  .id = {"id", "snapshot_id"},
                  .created = {"creation_time", "created_at", "created", "creation_date", "timestamp"},
                  .name = {"name"},
@@ -335,9 +339,12 @@ Member equinix() {
   m.paging = {PageKind::page_number, "page", "meta.last_page"};
   m.auth_probe_paths = {"/projects/{}/devices?per_page=1", "/projects/{}/devices"};
   const Names region = {"metro.code", "metro", "facility.code", "facility"};
+  // A locked device refuses deletion; a device on a hardware reservation is paid for by the
+  // reservation's term whether it runs or not.
   m.instances = {.listing = {{"/projects/{}/devices?per_page=200", "/projects/{}/devices"},
                              {"devices", "data", "result"},
                              {"devices", "items"}},
+                 .kept_by = {"locked", "hardware_reservation"},
                  .status = {"state", "status"},
                  .id = {"id", "short_id"},
                  .name = {"hostname", "name"},
@@ -390,15 +397,19 @@ Member openstack_like(const ComputeTexts& t) {
   // A server in a transition (powering-on, shelving, ...) names its task state.
   m.busy = {"OS-EXT-STS:task_state"};
   m.auth_probe_paths = {"/servers/detail?limit=1", "/servers?limit=1", "/servers/detail", "/servers"};
+  // A locked server (sent from microversion 2.9 on) cannot be deleted until it is unlocked.
   m.instances = {.listing = {{"/servers/detail?limit=200", "/servers?limit=200", "/servers/detail", "/servers"},
                              {"servers", "data", "result"},
                              {"servers", "items"}},
+                 .kept_by = {"locked"},
                  .status = {"status", "server.status", "state", "OS-EXT-STS:vm_state"},
                  .id = {"id"},
                  .name = {"name", "metadata.name"},
                  .region = {"OS-EXT-AZ:availability_zone", "availability_zone", "region"},
                  .type = {"flavor.id", "flavor.name", "flavorRef"},
                  .stop_words = {"shut", "stop", "off", "suspend", "inactive"},
+                 // A shelved server keeps its image to be unshelved from, and is meant to come back.
+                 .review_states = {"shelved", "shelved_offloaded"},
                  .monthly_cost = 18.0,
                  .resource_type = "Instance",
                  .details = t.stopped};
@@ -440,6 +451,10 @@ Member openstack_like(const ComputeTexts& t) {
       .name = {"name"},
       .region = {"region", "availability_zone"},
       .size = {"OS-EXT-IMG-SIZE:size", "size", "minDisk"},
+      // A server's snapshot (and the image shelving makes) names the server; a server built from
+      // an image names it as image.id ("" when it boots from a volume).
+      .made_of = {"server.id", "metadata.instance_uuid"},
+      .built_from = {"image.id"},
       .size_rule = {10, true, Floor::at_least_one},
       .price_per_gb = 0.03,
       .decimals = 1,

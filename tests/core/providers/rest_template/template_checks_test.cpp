@@ -18,6 +18,15 @@ WastedResource F(std::string id, std::string provider, std::string region, std::
   return {std::move(id), std::move(provider), std::move(region), std::move(type), std::move(details), cost, "DELETE"};
 }
 
+// The OpenStack compute API's snapshot check reads the servers too (what images they name).
+void serve_no_servers(FakeApi& api) { api.reply("/servers/detail?limit=200", R"({"servers":[]})"); }
+
+// A shelved server is kept to be unshelved: a signal it is wanted, not proof it is waste.
+WastedResource review(WastedResource f) {
+  f.action_type = "REVIEW";
+  return f;
+}
+
 struct CheckCase {
   const char* key;
   TemplateCredentials credentials;
@@ -31,6 +40,7 @@ void expect_check(Check check, const std::vector<CheckCase>& cases) {
     SCOPED_TRACE(std::string(c.key) + " " + c.body);
     FakeApi api;
     auto scanner = api.scanner(c.key, c.credentials);
+    serve_no_servers(api);
     api.reply(c.target, c.body);
     EXPECT_EQ((scanner.*check)().found, c.expected);
   }
@@ -110,7 +120,7 @@ TEST(TemplateChecks, StoppedInstances) {
                {"id":"o-2","status":"SHELVED_OFFLOADED","metadata":{"name":"meta"}},
                {"id":"o-3","status":"ACTIVE","OS-EXT-STS:vm_state":"stopped"}]})",
            {F("o-1", "OpenStack", "nova", "Instance", "Stopped OpenStack instance: o-1 (m1)", 18.0),
-            F("o-2", "OpenStack", "global", "Instance", "Stopped OpenStack instance: meta (unknown)", 18.0)}},
+            review(F("o-2", "OpenStack", "global", "Instance", "Stopped OpenStack instance: meta (unknown)", 18.0))}},
           {"rackspace",
            kToken,
            "/servers/detail?limit=200",
@@ -552,6 +562,7 @@ TEST(TemplateChecks, EveryDeleteRuleLeavesWhatIsInUseOrOnItsWayAlone) {
     SCOPED_TRACE(c.name);
     FakeApi api;
     auto scanner = api.scanner(c.key, c.credentials);
+    serve_no_servers(api);
     api.reply(c.target, c.body);
     const CheckResult result = (scanner.*c.judge)();
     std::vector<std::string> found;
@@ -648,6 +659,7 @@ TEST(TemplateChecks, EquinixRunsProjectByProjectAndAProjectThatFailsFailsTheChec
 TEST(TemplateChecks, ScanRunsTheFourChecksInOrderAndDropsFailures) {
   FakeApi api;
   auto scanner = api.scanner("openstack", good_credentials("openstack"));
+  serve_no_servers(api);
   api.reply("/os-floating-ips", R"({"floating_ips":[{"ip":"a1"}]})");
   api.reply("/images?limit=200", R"({"images":[{"id":"i-1","status":"ACTIVE","created":"2020-01-01T00:00:00Z"}]})");
   auto findings = scanner.scan();
