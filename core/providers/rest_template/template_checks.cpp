@@ -107,6 +107,14 @@ CheckResult TemplateScanner::judge_instances() const {
     bool review =
         std::find(check.review_states.begin(), check.review_states.end(), status) != check.review_states.end();
     if (!review && !instance_stopped(check, status)) return;
+    if (!check.contract.empty()) {
+      std::string contract = text::to_lower_unicode(str_field_path(item, {check.contract}));
+      if (contract.empty()) {
+        add_unjudged(out.unjudged, id, check.contract, "not given");
+        return;
+      }
+      if (std::find(check.termless.begin(), check.termless.end(), contract) == check.termless.end()) review = true;
+    }
     std::string label = text(item, check.name);
     std::string region = text(item, check.region);
     std::string type = text(item, check.type);

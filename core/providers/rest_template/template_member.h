@@ -107,6 +107,10 @@ struct InstanceCheck {
   // Lower-case states that keep what the instance is made of for it to come back (a shelved
   // server boots again from its image): a signal the instance is still wanted, so REVIEW.
   Names review_states;
+  // The dotted path of the instance's billing contract, and the lower-case contracts
+  // without a term: under any other, deleting saves nothing until the term ends, so REVIEW.
+  std::string_view contract;
+  Names termless;
   double monthly_cost;
   std::string_view resource_type;
   std::string_view details;  // followed by "{label} ({type})"

@@ -319,6 +319,9 @@ Member leaseweb() {
                  .type = {"type"},
                  .stop_words = {"stopped"},
                  .stopped = InstanceCheck::Stopped::settled_state,
+                 // A MONTHLY contract runs for its term whether the instance runs or not.
+                 .contract = "contract.type",
+                 .termless = {"hourly"},
                  .monthly_cost = 11.0,
                  .resource_type = "Instance",
                  .details = "Stopped Leaseweb instance: "};

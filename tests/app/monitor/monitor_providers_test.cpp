@@ -112,7 +112,9 @@ TEST_F(MonitorProvidersTest, TemplateCloudsReadTheirMembersAndRunInstancesThenVo
     std::transform(path.begin(), path.end(), path.begin(), [](unsigned char c) { return std::tolower(c); });
     if (path.find("instance") != std::string::npos || path.find("server") != std::string::npos)
       return FakeResponse::text(
-          200, R"({"instances":[{"id":"i-1","status":"stopped","state":"STOPPED","name":"web"}]})", "application/json");
+          200,
+          R"({"instances":[{"id":"i-1","status":"stopped","state":"STOPPED","name":"web","contract":{"type":"HOURLY"}}]})",
+          "application/json");
     return FakeResponse::text(200, R"({"volumes":[{"id":"v-1","name":"data","size_gb":20,"status":"available"}]})",
                               "application/json");
   });

@@ -86,7 +86,8 @@ TEST(TemplateChecks, StoppedInstances) {
            kToken,
            "/instances?limit=50",
            R"({"_metadata":{"limit":50,"offset":0,"totalCount":3},"instances":[
-               {"id":"ace712e9-a166-47f1-9065-4af0f7e7fce1","reference":"web","state":"STOPPED","region":"eu-west-3","type":{"name":"lsw.m3.large"}},
+               {"id":"ace712e9-a166-47f1-9065-4af0f7e7fce1","reference":"web","state":"STOPPED","region":"eu-west-3","type":{"name":"lsw.m3.large"},
+                "contract":{"billingFrequency":1,"term":0,"type":"HOURLY","state":"ACTIVE"}},
                {"id":"s-2","state":"STOPPING","region":"eu-west-3"},{"id":"s-3","state":"RUNNING","region":"eu-west-3"}]})",
            {F("ace712e9-a166-47f1-9065-4af0f7e7fce1", "Leaseweb", "eu-west-3", "Instance",
               "Stopped Leaseweb instance: web (unknown)", 11.0)}},
@@ -519,9 +520,9 @@ TEST(TemplateChecks, EveryDeleteRuleLeavesWhatIsInUseOrOnItsWayAlone) {
        &TemplateScanner::judge_instances,
        "/instances?limit=50",
        R"({"_metadata":{"limit":50,"offset":0,"totalCount":5},"instances":[
-           {"id":"l-1","state":"STOPPED","autoScalingGroup":null},
+           {"id":"l-1","state":"STOPPED","autoScalingGroup":null,"contract":{"term":0,"type":"HOURLY"}},
            {"id":"l-2","state":"STOPPING"},{"id":"l-3","state":"STARTING"},{"id":"l-4","state":"CREATING"},
-           {"id":"l-5","state":"STOPPED","autoScalingGroup":{"id":"90b9f2cc-c655-40ea-b01a-58c00e175c96",
+           {"id":"l-5","state":"STOPPED","contract":{"term":0,"type":"HOURLY"},"autoScalingGroup":{"id":"90b9f2cc-c655-40ea-b01a-58c00e175c96",
             "type":"MANUAL","state":"ACTIVE","desiredAmount":1,"region":"eu-west-3","reference":"web"}}]})",
        {"l-1"},
        ""},

@@ -200,5 +200,28 @@ TEST(TemplateProof, EquinixDevicesAndReservationsInUseKeepDeleteAway) {
         project);
 }
 
+TEST(TemplateProof, LeasewebInstancesRunningScaledOrUnderATermKeepDeleteAway) {
+  auto instance = [](std::string_view id, std::string_view state, std::string_view contract,
+                     std::string_view group = "null") {
+    return R"({"id":")" + std::string(id) +
+           R"(","type":{"name":"lsw.m3.large"},"region":"eu-west-3",)"
+           R"("reference":"r","state":")" +
+           std::string(state) + R"(","contract":{"billingFrequency":1,"term":)" + (contract == "MONTHLY" ? "12" : "0") +
+           R"(,"type":")" + std::string(contract) + R"(","state":"ACTIVE"},"ips":[],"autoScalingGroup":)" +
+           std::string(group) + "}";
+  };
+  auto result = prove(
+      "tests/core/providers/rest_template/proof/lw_instance_idle.proof.md", "leaseweb",
+      {{"/instances?limit=50",
+        R"({"_metadata":{"limit":50,"offset":0,"totalCount":4},"instances":[)" +
+            instance("l-unused", "STOPPED", "HOURLY") + "," + instance("l-running", "RUNNING", "HOURLY") + "," +
+            instance("l-monthly", "STOPPED", "MONTHLY") + "," +
+            instance("l-scaled", "STOPPED", "HOURLY", R"({"id":"g-1","type":"MANUAL","state":"ACTIVE"})") + "]}"}},
+      {"l-unused", "l-running", "l-monthly", "l-scaled"}, &TemplateScanner::judge_instances);
+  ASSERT_EQ(result.found.size(), 2u);
+  EXPECT_EQ(result.found[1].id, "l-monthly");
+  EXPECT_EQ(result.found[1].action_type, "REVIEW");
+}
+
 }  // namespace
 }  // namespace veydrin::rest_template
