@@ -1,12 +1,37 @@
-// Every proof table under tests/ reads, and each is held against a table test; the tables' own
-// reading and what a table test must show, on small tables of their own.
+// Every proof table under tests/ reads and is held against a table test, and every check row that
+// can give DELETE advice has one; the tables' own reading and what a table test must show, on small
+// tables of their own.
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <sstream>
 
+#include "core/providers/akamai/akamai_check_table.h"
+#include "core/providers/alibaba/alibaba_check_table.h"
+#include "core/providers/aws/aws_check_table.h"
+#include "core/providers/azure/azure_check_table.h"
+#include "core/providers/baidu/baidu_check_table.h"
+#include "core/providers/cloudflare/cloudflare_check_table.h"
+#include "core/providers/digitalocean/digitalocean_check_table.h"
+#include "core/providers/exoscale/exoscale_check_table.h"
+#include "core/providers/gcp/gcp_check_table.h"
+#include "core/providers/hetzner/hetzner_check_table.h"
+#include "core/providers/huawei/huawei_check_table.h"
+#include "core/providers/ibm/ibm_check_table.h"
+#include "core/providers/ionos/ionos_check_table.h"
+#include "core/providers/linode/linode_check_table.h"
+#include "core/providers/oracle/oracle_check_table.h"
+#include "core/providers/ovh/ovh_check_table.h"
+#include "core/providers/rest_template/template_check_tables.h"
+#include "core/providers/s3_compatible/store_check_tables.h"
+#include "core/providers/scaleway/scaleway_check_table.h"
+#include "core/providers/tencent/tencent_check_table.h"
+#include "core/providers/tianyi/tianyi_check_table.h"
+#include "core/providers/volcengine/volcengine_check_table.h"
+#include "core/providers/vultr/vultr_check_table.h"
 #include "tests/support/proof_table.h"
 #include "tests/support/temp_dir.h"
 
@@ -35,6 +60,101 @@ TEST(ProofTables, EveryTableReadsAndIsRunByATableTest) {
     EXPECT_NO_THROW(read_proof_table(path));
     EXPECT_NE(sources.find("\"" + path + "\""), std::string::npos) << path << " is run by no table test";
   }
+}
+
+// The rules of a table's rows, and once more for each row that can give DELETE advice.
+struct CatalogueRows {
+  std::set<std::string> rules;
+  std::multiset<std::string> giving_delete;
+
+  template <class Scanner, std::size_t N>
+  void add(const CheckRow<Scanner> (&table)[N]) {
+    for (const auto& row : table) {
+      rules.emplace(row.rule.id);
+      if (row.cleanup.gives_delete()) giving_delete.emplace(row.rule.id);
+    }
+  }
+};
+
+CatalogueRows every_check_row() {
+  CatalogueRows rows;
+  rows.add(akamai::kChecks);
+  rows.add(alibaba::kChecks);
+  rows.add(aws::kChecks);
+  rows.add(azure::kChecks);
+  rows.add(baidu::kChecks);
+  rows.add(cloudflare::kChecks);
+  rows.add(digitalocean::kChecks);
+  rows.add(exoscale::kChecks);
+  rows.add(gcp::kChecks);
+  rows.add(hetzner::kChecks);
+  rows.add(huawei::kChecks);
+  rows.add(ibm::kChecks);
+  rows.add(ionos::kChecks);
+  rows.add(linode::kChecks);
+  rows.add(oracle::kChecks);
+  rows.add(ovh::kChecks);
+  rows.add(scaleway::kChecks);
+  rows.add(tencent::kChecks);
+  rows.add(tianyi::kChecks);
+  rows.add(volcengine::kChecks);
+  rows.add(vultr::kChecks);
+  for (const auto* table :
+       {&rest_template::kLeasewebChecks, &rest_template::kUpcloudChecks, &rest_template::kGcoreChecks,
+        &rest_template::kContaboChecks, &rest_template::kCivoChecks, &rest_template::kEquinixChecks,
+        &rest_template::kRackspaceChecks, &rest_template::kOpenstackChecks})
+    rows.add(*table);
+  for (std::size_t member = 0; member < std::size(s3_compatible::kStoreMembers); ++member)
+    rows.add(s3_compatible::store_checks_of(static_cast<s3_compatible::StoreMemberId>(member)));
+  return rows;
+}
+
+// Rules whose rows can give DELETE advice and that have no proof table yet. The list can only
+// shrink: a rule that gains its table, or whose rows stop giving DELETE, must leave it.
+const std::set<std::string> kStillToProve = {
+    "ali_oss_unused",       "bd_bos_unused",      "volc_tos_unused",     "contabo_instance_idle", "contabo_ip_unused",
+    "gcore_instance_idle",  "gcore_ip_unused",    "gcore_snapshot_old",  "gcore_volume_orphan",   "upc_snapshot_old",
+    "exo_instance_idle",    "exo_ip_unused",      "exo_snapshot_old",    "exo_volume_orphan",     "ionos_instance_idle",
+    "ionos_ipblock_unused", "ionos_snapshot_old", "ionos_volume_orphan", "ovh_instance_idle",     "ovh_ip_unused",
+    "ovh_snapshot_old",     "ovh_volume_orphan",
+};
+
+// AWS's load balancer check lists and never reports; its row keeps the one operation for the
+// findings stored before it stopped, which reads the balancer again and always leaves it.
+const std::set<std::string> kOperationWithoutAdvice = {"aws_elb_idle"};
+
+// A rule that gates two checks giving DELETE needs a table for each; a table of a catalogued rule
+// whose rows never give DELETE proves nothing and has gone stale.
+TEST(ProofTables, EveryCheckRowThatCanGiveDeleteHasOne) {
+  const CatalogueRows rows = every_check_row();
+  std::multiset<std::string> tabled;
+  for (const std::string& path : proof_table_paths()) {
+    ProofTable table;
+    try {
+      table = read_proof_table(path);
+    } catch (const std::runtime_error&) {
+      continue;  // the test above names it
+    }
+    for (const std::string& rule : table.rules) {
+      tabled.insert(rule);
+      if (rows.rules.contains(rule)) {
+        EXPECT_TRUE(rows.giving_delete.contains(rule))
+            << path << " proves " << rule << ", none of whose check rows gives DELETE advice";
+      }
+    }
+  }
+  for (const std::string& rule : std::set<std::string>(rows.giving_delete.begin(), rows.giving_delete.end())) {
+    if (kStillToProve.contains(rule) || kOperationWithoutAdvice.contains(rule)) {
+      EXPECT_EQ(tabled.count(rule), 0u) << rule << " has its proof table now: take it off the list";
+      continue;
+    }
+    EXPECT_GE(tabled.count(rule), rows.giving_delete.count(rule))
+        << rule << ": " << rows.giving_delete.count(rule) << " check row(s) can give DELETE advice, "
+        << tabled.count(rule) << " proof table(s)";
+  }
+  for (const auto* list : {&kStillToProve, &kOperationWithoutAdvice})
+    for (const std::string& rule : *list)
+      EXPECT_TRUE(rows.giving_delete.contains(rule)) << rule << " no longer gives DELETE: take it off the list";
 }
 
 const char* const kHead =
