@@ -1,8 +1,9 @@
 // Three clouds and one AWS service for a partly refused scan, each on 127.0.0.1 and answering as
 // its published description has it:
 // - Linode API v4 (techdocs.akamai.com/linode-api/reference/api): pages {data, page, pages,
-//   results}; a token without a grant is refused with 401 {"errors":[{"reason"}]}. Here the
-//   NodeBalancers listing and the instances' stats are refused.
+//   results}; a token without a grant is refused with 401 {"errors":[{"reason"}]}; the v4beta
+//   listings add each resource's `locks`. Here the NodeBalancers listing and the instances'
+//   stats are refused.
 // - Civo API v2 (civo.com/api, its errors as civogo reads them): pages {page, per_page, pages,
 //   items}; errors {"code", "reason"}. Here the volume listing is broken (500).
 // - DigitalOcean API v2 (github.com/digitalocean/openapi): a refused token answers 401
@@ -45,7 +46,7 @@ export function startLinode() {
   return serve((request) => {
     if (request.headers.authorization !== `Bearer ${linodeToken}`)
       return json(401, { errors: [{ reason: "Invalid Token" }] });
-    const path = request.url.split("?")[0];
+    const path = request.url.split("?")[0].replace(/^\/v4beta\//, "/v4/");
     if (path === "/v4/linode/instances")
       return page([
         // A stopped instance (a finding) and a large running one whose stats are refused.
@@ -56,6 +57,7 @@ export function startLinode() {
           status: "offline",
           lke_cluster_id: null,
           specs: { memory: 2048, disk: 51200, vcpus: 1 },
+          locks: [],
         },
         {
           id: 102,
@@ -64,6 +66,7 @@ export function startLinode() {
           status: "running",
           lke_cluster_id: null,
           specs: { memory: 8192, disk: 163840, vcpus: 4 },
+          locks: [],
         },
       ]);
     if (path === "/v4/nodebalancers" || path.endsWith("/stats")) return refused();
