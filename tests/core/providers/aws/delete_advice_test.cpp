@@ -185,7 +185,7 @@ void script_template(FakeAws& fake, const std::string& data) {
   });
 }
 
-// An EC2 Fleet whose override, and a Spot Fleet whose launch specification, hold these members.
+// An EC2 Fleet whose override, and a Spot Fleet whose LaunchSpecifications entry, hold these members.
 void script_fleets(FakeAws& fake, const std::string& fleet_override, const std::string& spot_specification) {
   fake.on_action("ec2", "DescribeFleets",
                  testing::ec2_set_xml("DescribeFleets", "fleetSet",
