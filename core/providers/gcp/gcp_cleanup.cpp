@@ -109,22 +109,23 @@ std::optional<json::Value> read_resource(const GcpScanner& scanner, const std::s
 void GcpScanner::delete_disk(std::string_view region, std::string_view name) const {
   const Place place = disk_place(region, name);
   std::string token = get_token();
-  finish_operation(*this, token, send(token, "DELETE", compute_url(place.path + "/disks/" + std::string(name))),
+  finish_operation(*this, token, send(token, "DELETE", compute_url(place.path + "/disks/" + net::percent_encode(name))),
                    place.path, "disks.delete");
 }
 
 void GcpScanner::release_address(std::string_view region, std::string_view name) const {
   const Place place = address_place(region, name);
   std::string token = get_token();
-  finish_operation(*this, token, send(token, "DELETE", compute_url(place.path + "/addresses/" + std::string(name))),
+  finish_operation(*this, token,
+                   send(token, "DELETE", compute_url(place.path + "/addresses/" + net::percent_encode(name))),
                    place.path, "addresses.delete");
 }
 
 CleanupResult clean_persistent_disk(const GcpScanner& scanner, const WastedResource& finding) {
   const Place place = disk_place(finding.region, finding.id);
   const std::string token = scanner.get_token();
-  const auto disk =
-      read_resource(scanner, token, scanner.compute_url(place.path + "/disks/" + finding.id), "disks.get");
+  const auto disk = read_resource(
+      scanner, token, scanner.compute_url(place.path + "/disks/" + net::percent_encode(finding.id)), "disks.get");
   if (!disk) return no_longer_found();
   std::vector<Unjudged> unjudged;
   GcpJudge judge{scanner, unjudged};
@@ -136,7 +137,8 @@ CleanupResult clean_external_ip(const GcpScanner& scanner, const WastedResource&
   const Place place = address_place(finding.region, finding.id);
   const std::string token = scanner.get_token();
   const auto address =
-      read_resource(scanner, token, scanner.compute_url(place.path + "/addresses/" + finding.id), "addresses.get");
+      read_resource(scanner, token, scanner.compute_url(place.path + "/addresses/" + net::percent_encode(finding.id)),
+                    "addresses.get");
   if (!address) return no_longer_found();
   std::vector<Unjudged> unjudged;
   GcpJudge judge{scanner, unjudged};
