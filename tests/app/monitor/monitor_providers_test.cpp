@@ -267,7 +267,8 @@ TEST_F(MonitorProvidersTest, IbmOracleAndCloudflareRunTheirTwoChecks) {
             testing::oracle_signed({"t/u/f", key.public_pem}, [](const testing::FakeRequest&) {
               return FakeResponse::text(200, R"([{"id":"oci-v","lifecycleState":"AVAILABLE"}])", "application/json");
             }));
-  for (const char* path : {"/20160918/volumeAttachments", "/20160918/compartments", "/20160918/instancePools"})
+  for (const char* path : {"/20160918/volumeAttachments", "/20160918/compartments", "/20160918/instancePools",
+                           "/20160918/volumeBackupPolicyAssignments"})
     cloud_.on("GET", path, testing::oracle_signed({"t/u/f", key.public_pem}, [](const testing::FakeRequest&) {
                 return FakeResponse::text(200, "[]", "application/json");
               }));
