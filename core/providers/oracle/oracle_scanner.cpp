@@ -302,7 +302,8 @@ CheckResult OracleScanner::scan_block_volumes() const {
 CheckResult OracleScanner::scan_load_balancers() const {
   CheckResult out;
   // The load balancing API answers on the iaas host under its own version.
-  for (const auto& lb : list(kIaas, "/20170115/loadBalancers?" + compartment())) {
+  for (const auto& lb :
+       judgeable(list(kIaas, "/20170115/loadBalancers?" + compartment()), "load balancer", out.unjudged)) {
     if (text_of(lb, "lifecycleState") != "ACTIVE") continue;
     auto sets = lb.find("backendSets");
     if (sets != lb.end() && sets->is_object() && !sets->empty()) continue;

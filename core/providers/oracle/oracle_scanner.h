@@ -65,7 +65,7 @@ class OracleScanner {
   CheckResult scan_boot_volumes() const;
   CheckResult scan_block_volumes() const;
   // Active load balancers without backend sets and not protected from deletion; one with
-  // listeners is for review.
+  // listeners is for review. One without its id or lifecycle state is unjudged.
   CheckResult scan_load_balancers() const;
   // Reserved public IPs that nothing is assigned; one without its lifecycle state is unjudged.
   CheckResult scan_reserved_ips() const;

@@ -450,7 +450,7 @@ TEST(OracleProof, EveryMemberThatShowsUseKeepsDeleteAway) {
 // One resource per state and member oci-go-sdk names for use or passage; only the truly unused
 // one of each list is advised for deletion.
 // What the code did before: a load balancer protected from deletion, or one still listening, got
-// DELETE, and a reserved IP without its lifecycle state passed in silence.
+// DELETE, and a load balancer or reserved IP without its lifecycle state passed in silence.
 TEST(OracleProof, EveryAddressAndLoadBalancerMemberThatShowsUseKeepsDeleteAway) {
   OracleFake fake;
   fake.on("/20160918/compartments", json("[]"));
@@ -460,7 +460,8 @@ TEST(OracleProof, EveryAddressAndLoadBalancerMemberThatShowsUseKeepsDeleteAway) 
       {"id":"lb-protected","lifecycleState":"ACTIVE","isDeleteProtectionEnabled":true},
       {"id":"lb-creating","lifecycleState":"CREATING"},
       {"id":"lb-listening","lifecycleState":"ACTIVE","listeners":{"https":{"name":"https","port":443,
-       "protocol":"HTTP","defaultBackendSetName":"gone"}}}])"));
+       "protocol":"HTTP","defaultBackendSetName":"gone"}}},
+      {"id":"lb-unstated","backendSets":{}}])"));
   fake.on("/20160918/publicIps", json(R"([
       {"id":"p-unused","lifecycleState":"AVAILABLE","lifetime":"RESERVED","scope":"REGION"},
       {"id":"p-assigned","lifecycleState":"ASSIGNED","assignedEntityId":"ocid1.privateip.oc1..a",
@@ -472,7 +473,11 @@ TEST(OracleProof, EveryAddressAndLoadBalancerMemberThatShowsUseKeepsDeleteAway) 
   auto scanner = fake.scanner();
   {
     testing::ProofRun proof("tests/core/providers/oracle/proof/oracle_lb_idle.proof.md");
-    proof.judge(scanner.scan_load_balancers(), {"lb-unused", "lb-sets", "lb-protected", "lb-creating", "lb-listening"});
+    auto lbs = scanner.scan_load_balancers();
+    proof.judge(lbs, {"lb-unused", "lb-sets", "lb-protected", "lb-creating", "lb-listening"});
+    // lifecycleState is mandatory in LoadBalancer: one left out is unknown, not passing.
+    ASSERT_EQ(lbs.unjudged.size(), 1u);
+    EXPECT_EQ(lbs.unjudged[0].request, "lb-unstated lifecycleState");
   }
   testing::ProofRun proof("tests/core/providers/oracle/proof/oracle_ip_unused.proof.md");
   auto ips = scanner.scan_reserved_ips();
