@@ -1,6 +1,7 @@
 // The IBM Cloud scanner against a fake IAM, VPC, Resource Controller and COS on 127.0.0.1; the
 // regional VPC host reaches the fake over TLS through the client's connect-to map.
-// Follows IBM's API docs: IAM token, VPC API, Resource Controller v2, COS S3 API (extended bucket listing).
+// Follows IBM's API docs: IAM token, VPC API (its 2025-12-16 models in vpc-java-sdk 0.29.0),
+// Resource Controller v2, COS S3 API (extended bucket listing).
 #include "core/providers/ibm/ibm_scanner.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 // The Oracle Cloud scanner against a fake OCI that checks every signature on its own with
 // OpenSSL; the regional hosts reach it over TLS through the client's connect-to map.
-// Follows oci-go-sdk's models (core 20160918 Instance, Volume, BootVolume, VolumeAttachment, PublicIp;
+// Follows oci-go-sdk's models (core 20160918 Instance, Volume, BootVolume, VolumeAttachment, PublicIp,
+// VolumeBackupPolicyAssignment;
 // loadbalancer 20170115 LoadBalancer; objectstorage Bucket, ObjectVersionCollection, MultipartUpload,
 // ObjectLifecyclePolicy; identity Compartment) and the OCI HTTP Signatures guide.
 #include "core/providers/oracle/oracle_scanner.h"
