@@ -670,6 +670,27 @@ TEST(TemplateChecks, EquinixRunsProjectByProjectAndAProjectThatFailsFailsTheChec
       R"(Equinix Metal API /projects/p%2F1/devices?per_page=200 failed (403): {"errors":["You are not authorized to view this project"]})");
 }
 
+// The image service pages by marker and names the next page in a "next" member, not in a
+// "*_links" list as the compute API does.
+TEST(TemplateChecks, OpenstackImageServiceListingFollowsItsNextPage) {
+  const std::string old = days_before_now(40);
+  auto image = [&](const char* id) {
+    return std::string(R"({"id":")") + id + R"(","status":"active","protected":false,"visibility":"private",)" +
+           R"("created_at":")" + old + R"("})";
+  };
+  FakeApi api;
+  auto scanner = api.scanner("openstack", kToken);
+  serve_no_servers(api);
+  api.reply("/images?limit=200",
+            R"({"images":[)" + image("g-1") +
+                R"(],"first":"/v2/images","next":"/v2/images?marker=g-1","schema":"/v2/schemas/images"})");
+  api.reply("/images?limit=200&marker=g-1",
+            R"({"images":[)" + image("g-2") + R"(],"first":"/v2/images","schema":"/v2/schemas/images"})");
+  auto found = scanner.judge_snapshots().found;
+  ASSERT_EQ(found.size(), 2u);
+  EXPECT_EQ(found[1].id, "g-2");
+}
+
 TEST(TemplateChecks, ScanRunsTheFourChecksInOrderAndDropsFailures) {
   FakeApi api;
   auto scanner = api.scanner("openstack", good_credentials("openstack"));
