@@ -454,8 +454,9 @@ Member openstack_like(const ComputeTexts& t) {
                     .volume = {"volumeId", "volume_id"},
                     .outcome = VolumeNamedBy::Outcome::backs}},
       .id = {"id", "volume_id"},
-      .name = {"name", "display_name"},
-      .region = {"availability_zone", "os-vol-host-attr:host", "region"},
+      // The compute API names a volume's label and zone displayName and availabilityZone.
+      .name = {"name", "display_name", "displayName"},
+      .region = {"availability_zone", "availabilityZone", "os-vol-host-attr:host", "region"},
       .size = {"size", "volume.size", "capacity"},
       .size_rule = at_least_positive(50),
       .price_per_gb = 0.08,

@@ -585,11 +585,12 @@ TEST(TemplateChecks, EveryDeleteRuleLeavesWhatIsInUseOrOnItsWayAlone) {
   }
 }
 
-// The compute API answers an unattached volume with attachments [{}], and pages its volumes by
-// offset without naming a total: the listing reads on to an empty page.
+// The compute API answers an unattached volume with attachments [{}], names its zone
+// availabilityZone, and pages its volumes by offset without naming a total: the listing reads on
+// to an empty page.
 TEST(TemplateChecks, OpenstackVolumesAreAttachedOnlyWhenAnAttachmentNamesAServer) {
   auto volume = [](const char* id, const char* status, const char* attachments) {
-    return std::string(R"({"id":")") + id + R"(","displayName":")" + id + R"(","status":")" + status +
+    return std::string(R"({"id":")") + id + R"(","displayName":"d-)" + id + R"(","status":")" + status +
            R"(","size":8,"availabilityZone":"nova","createdAt":"2024-01-01T00:00:00.000000","attachments":)" +
            attachments + R"(,"metadata":{},"snapshotId":null,"volumeType":"lvmdriver-1"})";
   };
@@ -608,8 +609,8 @@ TEST(TemplateChecks, OpenstackVolumesAreAttachedOnlyWhenAnAttachmentNamesAServer
   api.reply("/os-volumes/detail?limit=200&offset=9", R"({"volumes":[]})");
   auto result = scanner.judge_volumes();
   EXPECT_EQ(result.found,
-            (Findings{F("v-1", "OpenStack", "global", "Volume", "Unattached OpenStack volume: v-1 (8 GB)", 8 * 0.08),
-                      F("v-8", "OpenStack", "global", "Volume", "Unattached OpenStack volume: v-8 (8 GB)", 8 * 0.08)}));
+            (Findings{F("v-1", "OpenStack", "nova", "Volume", "Unattached OpenStack volume: d-v-1 (8 GB)", 8 * 0.08),
+                      F("v-8", "OpenStack", "nova", "Volume", "Unattached OpenStack volume: d-v-8 (8 GB)", 8 * 0.08)}));
   EXPECT_EQ(unjudged_text(result.unjudged), "1 resource(s) could not be checked: v-9 status: not given");
   EXPECT_EQ(api.requests(),
             (std::vector<std::string>{"/servers/detail?limit=200", "/os-snapshots/detail?limit=200",
