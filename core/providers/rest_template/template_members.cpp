@@ -297,8 +297,8 @@ Member upcloud() {
 // Leaseweb's Public Cloud API (/hosting/v2 serves hosting and DNS, not the cloud). It lists
 // instances with offset paging over "_metadata.totalCount"; a stopped instance is STOPPED, one
 // that an Auto Scaling Group started names it, and one whose contract is DELETE_SCHEDULED goes
-// when the contract ends. The API has no volumes, and its IPs and
-// snapshots are listed per instance only: those three checks are not offered.
+// when the contract ends. The API has no volumes, and its IPs and snapshots are listed per
+// instance only: those three checks are not offered.
 Member leaseweb() {
   Member m{.key = "leaseweb",
            .name = "Leaseweb",
