@@ -211,7 +211,7 @@ CheckResult scan_eks_idle_nodes(const Scanner& scanner);
 CheckResult scan_eks_nodegroup_floor_risk(const Scanner& scanner);
 CheckResult scan_eks_orphan_pv_volumes(const Scanner& scanner);
 CheckResult scan_eks_orphan_enis(const Scanner& scanner);
-std::vector<WastedResource> scan_eks_missing_owner_tags(const Scanner& scanner);
+CheckResult scan_eks_missing_owner_tags(const Scanner& scanner);
 CheckResult scan_eks_requests_limits_drift_proxy(const Scanner& scanner);
 // Drops, from `findings[from..]` (one account's findings of one scan), the orphan-volume findings of
 // volumes the unattached-volume check reported there as well: one volume, one deletion, its cost
