@@ -195,6 +195,30 @@ CheckResult TemplateScanner::judge_ips() const {
   return out;
 }
 
+bool TemplateScanner::kept_by_schedule(const SnapshotCheck::OriginSchedules& schedules, const Value& item) const {
+  auto details_of = [&](std::string_view path_template, const std::string& id) -> std::optional<Value> {
+    std::string path(path_template), target;
+    path.replace(path.find("{}"), 2, net::percent_encode(id));
+    net::Response response = send(path, target);
+    if (response.status == 404) return std::nullopt;
+    return read_answer(target, response);
+  };
+  std::string origin = str_field_path(item, {schedules.origin});
+  if (origin.empty()) return false;
+  auto storage = details_of(schedules.storage_detail, origin);
+  if (!storage) return false;
+  if (set(value_by_path(*storage, schedules.rule))) return true;
+  const Value* servers = value_by_path(*storage, schedules.servers);
+  if (!servers || !servers->is_array()) return false;
+  for (const Value& server : *servers) {
+    if (!server.is_string()) continue;
+    auto details = details_of(schedules.server_detail, server.get<std::string>());
+    std::string plan = details ? text::to_lower_unicode(str_field_path(*details, {schedules.plan})) : "";
+    if (!plan.empty() && plan != "no") return true;
+  }
+  return false;
+}
+
 CheckResult TemplateScanner::judge_snapshots() const {
   const SnapshotCheck& check = member_->snapshots;
   CheckResult out;
@@ -218,9 +242,19 @@ CheckResult TemplateScanner::judge_snapshots() const {
     }
     std::string id = text(item, check.id);
     if (id.empty() || busy(item) || images_in_use.contains(id)) return;
-    auto created = net::parse_time_with_offset(text(item, check.created));
-    if (!created || !older_than_30_days(*created)) return;
     if (!settled(check.settled, item, id, out.unjudged)) return;
+    // A snapshot that cannot be dated is no proof of an old one.
+    std::string when = text(item, check.created);
+    if (when.empty()) {
+      add_unjudged(out.unjudged, id, check.created.front(), "not given");
+      return;
+    }
+    auto created = net::parse_time_with_offset(when);
+    if (!created) {
+      add_unjudged(out.unjudged, id, check.created.front(), "not a date and time");
+      return;
+    }
+    if (!older_than_30_days(*created)) return;
     std::string label = text(item, check.name);
     std::string region = text(item, check.region);
     double size = size_in_gb(number(item, check.size), check.size_rule);
@@ -230,9 +264,10 @@ CheckResult TemplateScanner::judge_snapshots() const {
       std::string of = text(item, {path});
       return !of.empty() && instances.contains(of);
     });
+    bool scheduled = check.schedules && kept_by_schedule(*check.schedules, item);
     out.found.push_back({std::move(id), std::string(member_->name), region.empty() ? "global" : std::move(region),
                          "Snapshot", std::move(details), size * check.price_per_gb,
-                         instance_exists ? "REVIEW" : "DELETE"});
+                         instance_exists || scheduled ? "REVIEW" : "DELETE"});
   });
   return out;
 }

@@ -99,6 +99,9 @@ class TemplateScanner {
   // Whether the item is in a state the rule judges; a missing required state is noted unjudged.
   bool settled(const Settled& rule, const json::Value& item, const std::string& id,
                std::vector<Unjudged>& unjudged) const;
+  // Whether a schedule of the storage a backup was taken of, or of a server that storage is
+  // attached to, made the backup and keeps it for its retention.
+  bool kept_by_schedule(const SnapshotCheck::OriginSchedules& schedules, const json::Value& item) const;
   // Whether one of the member's `busy` members shows a task under way on the item.
   bool busy(const json::Value& item) const;
   bool older_than_30_days(const Instant& created) const;
