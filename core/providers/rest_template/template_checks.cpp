@@ -3,6 +3,7 @@
 // its way; one that gives no id is passed over, one that gives no state it needs is unjudged.
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <set>
 
 #include "core/json/number_format.h"
@@ -195,7 +196,8 @@ CheckResult TemplateScanner::judge_ips() const {
   return out;
 }
 
-bool TemplateScanner::kept_by_schedule(const SnapshotCheck::OriginSchedules& schedules, const Value& item) const {
+std::optional<bool> TemplateScanner::kept_by_schedule(const SnapshotCheck::OriginSchedules& schedules,
+                                                      const std::string& origin) const {
   auto details_of = [&](std::string_view path_template, const std::string& id) -> std::optional<Value> {
     std::string path(path_template), target;
     path.replace(path.find("{}"), 2, net::percent_encode(id));
@@ -203,18 +205,18 @@ bool TemplateScanner::kept_by_schedule(const SnapshotCheck::OriginSchedules& sch
     if (response.status == 404) return std::nullopt;
     return read_answer(target, response);
   };
-  std::string origin = str_field_path(item, {schedules.origin});
-  if (origin.empty()) return false;
   auto storage = details_of(schedules.storage_detail, origin);
   if (!storage) return false;
   if (set(value_by_path(*storage, schedules.rule))) return true;
   const Value* servers = value_by_path(*storage, schedules.servers);
-  if (!servers || !servers->is_array()) return false;
+  if (!servers || !servers->is_array()) return std::nullopt;
   for (const Value& server : *servers) {
-    if (!server.is_string()) continue;
+    if (!server.is_string()) return std::nullopt;
     auto details = details_of(schedules.server_detail, server.get<std::string>());
-    std::string plan = details ? text::to_lower_unicode(str_field_path(*details, {schedules.plan})) : "";
-    if (!plan.empty() && plan != "no") return true;
+    if (!details) continue;  // a server that is no more backs nothing up
+    std::string plan = text::to_lower_unicode(str_field_path(*details, {schedules.plan}));
+    if (plan.empty()) return std::nullopt;
+    if (plan != "no") return true;
   }
   return false;
 }
@@ -225,6 +227,7 @@ CheckResult TemplateScanner::judge_snapshots() const {
   // The instances that exist, and the images they were built from; a failed listing fails the
   // check, since any image might be what one of them needs.
   std::set<std::string> instances, images_in_use;
+  std::map<std::string, std::optional<bool>> origins_scheduled;
   if (!check.made_of.empty()) {
     for_each_item(member_->instances.listing, "instances", [&](const Value& item) {
       std::string id = text(item, member_->instances.id);
@@ -264,10 +267,25 @@ CheckResult TemplateScanner::judge_snapshots() const {
       std::string of = text(item, {path});
       return !of.empty() && instances.contains(of);
     });
-    bool scheduled = check.schedules && kept_by_schedule(*check.schedules, item);
+    std::optional<bool> scheduled = false;
+    if (check.schedules) {
+      // Many backups share one origin: its schedules are read once.
+      std::string origin = str_field_path(item, {check.schedules->origin});
+      if (!origin.empty()) {
+        auto known = origins_scheduled.find(origin);
+        if (known == origins_scheduled.end())
+          known = origins_scheduled.emplace(origin, kept_by_schedule(*check.schedules, origin)).first;
+        scheduled = known->second;
+      }
+      if (!scheduled) {
+        add_unjudged(out.unjudged, id, check.schedules->origin,
+                     "the details of it or of its servers leave out the schedules");
+        return;
+      }
+    }
     out.found.push_back({std::move(id), std::string(member_->name), region.empty() ? "global" : std::move(region),
                          "Snapshot", std::move(details), size * check.price_per_gb,
-                         instance_exists || scheduled ? "REVIEW" : "DELETE"});
+                         instance_exists || *scheduled ? "REVIEW" : "DELETE"});
   });
   return out;
 }

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "tests/core/providers/rest_template/template_fixture.h"
+#include "tests/core/providers/shared/unjudged_lines.h"
 #include "tests/support/proof_table.h"
 
 namespace veydrin::rest_template {
@@ -296,6 +297,28 @@ TEST(TemplateProof, ContaboInstancesRunningOrCancelledAndAssignedIpsKeepDeleteAw
         {{"/vips?size=100", R"({"_pagination":{"size":100,"totalElements":2,"totalPages":1,"page":1},"data":[)" +
                                 vip(1, "") + "," + vip(2, "101") + "]}"}},
         {"195.0.0.1", "195.0.0.2"}, &TemplateScanner::judge_ips);
+}
+
+// Storage details name their servers, and server details their simple backup plan ("no" when
+// none): details without them leave the backup's schedules unknown.
+TEST(TemplateProof, UpcloudBackupsWhoseSchedulesAreNotGivenAreUnjudged) {
+  FakeApi api;
+  auto scanner = api.scanner("upcloud", good_credentials("upcloud"));
+  const std::string old = days_before_now(40);
+  api.reply("/storage", R"({"storages":{"storage":[
+      {"uuid":"b-1","type":"backup","state":"online","origin":"d-1","created":")" +
+                            old + R"("},
+      {"uuid":"b-2","type":"backup","state":"online","origin":"d-2","created":")" +
+                            old + R"("}]}})");
+  api.reply("/storage/d-1", R"({"storage":{"uuid":"d-1","type":"normal","backup_rule":{}}})");
+  api.reply("/storage/d-2", R"({"storage":{"uuid":"d-2","type":"normal","backup_rule":{},
+      "servers":{"server":["00f8f2bc-3"]}}})");
+  api.reply("/server/00f8f2bc-3", R"({"server":{"uuid":"00f8f2bc-3","state":"started"}})");
+  auto result = scanner.judge_snapshots();
+  EXPECT_TRUE(result.found.empty());
+  EXPECT_EQ(testing::unjudged_lines(result.unjudged),
+            (std::vector<std::string>{"b-1 origin: the details of it or of its servers leave out the schedules",
+                                      "b-2 origin: the details of it or of its servers leave out the schedules"}));
 }
 
 TEST(TemplateProof, EquinixDevicesAndReservationsInUseKeepDeleteAway) {
