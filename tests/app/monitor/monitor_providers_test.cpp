@@ -173,7 +173,7 @@ TEST_F(MonitorProvidersTest, SignedAndPagedRestCloudsRunServersThenVolumes) {
       {"/datacenters",
        R"({"id":"datacenters","type":"collection","href":"/cloudapi/v6/datacenters","items":[
            {"id":"dc","type":"datacenter","href":"/cloudapi/v6/datacenters/dc","metadata":{"state":"AVAILABLE"},
-            "properties":{"name":"prod","location":"de/fra"}}]})"},
+            "properties":{"name":"prod","location":"de/fra","secAuthProtection":false}}]})"},
       {"/datacenters/dc/servers",
        R"({"id":"dc-servers","type":"collection","href":"/cloudapi/v6/datacenters/dc/servers","items":[
            {"id":"s-2","type":"server","href":"/cloudapi/v6/datacenters/dc/servers/s-2","metadata":{"state":"INACTIVE"},
