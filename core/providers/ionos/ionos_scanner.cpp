@@ -67,15 +67,21 @@ std::vector<json::Value> items_of(const json::Value& reply, std::string_view pat
 
 // metadata.state: AVAILABLE (no change pending) or INACTIVE (deprovisioned) is settled; BUSY (a
 // change queued), DEPLOYING, UPDATING, DESTROYING and the FAILED_ states are on their way or
-// broken, and are left alone. A resource that gives no state is unjudged.
-bool settled(const json::Value& item, const std::string& id, CheckResult& out) {
+// broken, and are left alone.
+enum class Moment { settled, passing, not_given };
+
+Moment moment_of(const json::Value& item) {
   const auto* state = json::lenient::value_by_path(item, "metadata.state");
-  if (!state || !state->is_string()) {
-    add_unjudged(out.unjudged, id, "metadata.state", "not given");
-    return false;
-  }
+  if (!state || !state->is_string()) return Moment::not_given;
   const auto& text = state->get_ref<const std::string&>();
-  return text == "AVAILABLE" || text == "INACTIVE";
+  return text == "AVAILABLE" || text == "INACTIVE" ? Moment::settled : Moment::passing;
+}
+
+// A resource that would be found but gives no state is unjudged.
+bool state_given(Moment moment, const std::string& id, CheckResult& out) {
+  if (moment != Moment::not_given) return true;
+  add_unjudged(out.unjudged, id, "metadata.state", "not given");
+  return false;
 }
 
 // What names a resource as in use, read from listings that may fail: the first failure's text
@@ -156,7 +162,8 @@ CheckResult IonosScanner::judge_servers() const {
       std::string id = str_field(server, {"id"});
       if (id.empty()) continue;
       auto state = given_or_unjudged(str_field(properties(server), {"vmState"}), out.unjudged, id, "vmState");
-      if (state != "SHUTOFF" || !settled(server, id, out)) continue;
+      const Moment moment = moment_of(server);
+      if (state != "SHUTOFF" || moment == Moment::passing || !state_given(moment, id, out)) continue;
       if (!guarded) {
         add_unjudged(out.unjudged, id, "datacenter secAuthProtection", "not given");
         continue;
@@ -195,14 +202,15 @@ CheckResult IonosScanner::judge_volumes() const {
     }
     for (const auto& volume : collection(datacenter + "/volumes")) {
       std::string id = str_field(volume, {"id"});
-      if (id.empty() || attached.names.contains(id)) continue;
+      const Moment moment = moment_of(volume);
+      if (id.empty() || attached.names.contains(id) || moment == Moment::passing) continue;
       const auto& props = properties(volume);
       if (std::ranges::any_of(std::array{"deviceNumber", "pciSlot"}, [&](const char* place) {
             const auto* value = json::member(props, place);
             return value && !value->is_null();
           }))
         continue;
-      if (!str_field(props, {"bootServer"}).empty() || !settled(volume, id, out)) continue;
+      if (!str_field(props, {"bootServer"}).empty() || !state_given(moment, id, out)) continue;
       if (!attached.unread.empty()) {
         add_unjudged(out.unjudged, id, "server volumes", attached.unread);
         continue;
@@ -252,7 +260,8 @@ CheckResult IonosScanner::judge_ipblocks() const {
   });
   for (const auto& block : collection("/ipblocks")) {
     std::string id = str_field(block, {"id"});
-    if (id.empty()) continue;
+    const Moment moment = moment_of(block);
+    if (id.empty() || moment == Moment::passing) continue;
     const auto& props = properties(block);
     const auto* consumers = json::member(props, "ipConsumers");
     if (!consumers || !consumers->is_array()) {
@@ -265,7 +274,7 @@ CheckResult IonosScanner::judge_ipblocks() const {
           return ip.is_string() && taken.names.contains(ip.get<std::string>());
         }))
       continue;
-    if (!settled(block, id, out)) continue;
+    if (!state_given(moment, id, out)) continue;
     if (!taken.unread.empty()) {
       add_unjudged(out.unjudged, id, "gateways, load balancers and node pools", taken.unread);
       continue;
@@ -292,7 +301,8 @@ CheckResult IonosScanner::judge_snapshots() const {
   // The snapshot collection is not paged.
   for (const auto& snapshot : items_of(request_json("/snapshots?depth=1"), "/snapshots")) {
     std::string id = str_field(snapshot, {"id"});
-    if (id.empty() || !settled(snapshot, id, out)) continue;
+    const Moment moment = moment_of(snapshot);
+    if (id.empty() || moment == Moment::passing || !state_given(moment, id, out)) continue;
     const auto* created = json::lenient::value_by_path(snapshot, "metadata.createdDate");
     auto old = created && created->is_string()
                    ? net::older_than_30_days(created->get_ref<const std::string&>(), now_seconds())

@@ -166,8 +166,8 @@ TEST(IonosScanner, EachCheckFindsOnlyWhatNothingUses) {
            "b2",
            R"(,"ipConsumers":[{"ip":"203.0.113.10","mac":"02:01:ab:cd:ef:01","nicId":"n1","serverId":"s1","serverName":"web","datacenterId":"dc-1","datacenterName":"one"}])"),
        block("b3", R"(,"ipConsumers":[{"ip":"203.0.113.10","k8sNodePoolUuid":"np","k8sClusterUuid":"k"}])"),
-       block("b4", R"(,"ipConsumers":[])", "BUSY"), block("b5", ""),
-       block("b6", R"(,"ipConsumers":[])", "DESTROYING")});
+       block("b4", R"(,"ipConsumers":[])", "BUSY"), block("b5", ""), block("b6", R"(,"ipConsumers":[])", "DESTROYING"),
+       block("b7", "", "BUSY")});
   serve_no_holders(server, "/datacenters/dc-1");
   serve_no_holders(server, "/datacenters/dc%202");
   serve_items(server, "/snapshots",
