@@ -173,7 +173,7 @@ TEST_F(MonitorProvidersTest, SignedAndPagedRestCloudsRunServersThenVolumes) {
       {"/datacenters",
        R"({"id":"datacenters","type":"collection","href":"/cloudapi/v6/datacenters","items":[
            {"id":"dc","type":"datacenter","href":"/cloudapi/v6/datacenters/dc","metadata":{"state":"AVAILABLE"},
-            "properties":{"name":"prod","location":"de/fra"}}]})"},
+            "properties":{"name":"prod","location":"de/fra","secAuthProtection":false}}]})"},
       {"/datacenters/dc/servers",
        R"({"id":"dc-servers","type":"collection","href":"/cloudapi/v6/datacenters/dc/servers","items":[
            {"id":"s-2","type":"server","href":"/cloudapi/v6/datacenters/dc/servers/s-2","metadata":{"state":"INACTIVE"},
@@ -202,7 +202,9 @@ TEST_F(MonitorProvidersTest, SignedAndPagedRestCloudsRunServersThenVolumes) {
   testing::serve_ovh_api(ovh_api, {}, [](const testing::FakeRequest& r) {
     if (r.path == "/1.0/cloud/project") return FakeResponse::text(200, R"(["p1"])", "application/json");
     if (r.path == "/1.0/cloud/project/p1/instance")
-      return FakeResponse::text(200, R"([{"id":"i-1","status":"STOPPED"}])", "application/json");
+      return FakeResponse::text(200, R"([{"id":"i-1","status":"STOPPED","monthlyBilling":null}])", "application/json");
+    if (r.path == "/1.0/cloud/project/p1/kube" || r.path == "/1.0/cloud/project/p1/volume/snapshot")
+      return FakeResponse::text(200, "[]", "application/json");
     return FakeResponse::text(200, R"([{"id":"v-3","status":"available","attachedTo":[]}])", "application/json");
   });
   const std::string ovh_keys = R"("application_key":"app","consumer_key":"con")";
