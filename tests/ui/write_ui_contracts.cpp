@@ -1,8 +1,10 @@
 // Writes what the web UI's unit tests compare the page against into the folder given as the only
-// argument: ipc-commands.json, the names of the IPC command table in declaration order,
-// provider-descriptions.json, every provider description's key, label, two credential forms and
-// the rules of its scan steps in order, and provider-auth-rows.json, the rows of the connectivity
-// failure table that name a refusal of the credentials (fragments, reason code, hint), in order.
+// argument: ipc-commands.json, the names of the IPC command table in declaration order;
+// figures.json, the sizes of the fixed lists that the page's tests assert
+// (tests/support/product_figures.h); provider-descriptions.json, every provider description's
+// key, label, two credential forms and the rules of its scan steps in order; and
+// provider-auth-rows.json, the rows of the connectivity failure table that name a refusal of the
+// credentials (fragments, reason code, hint), in order.
 // ctest runs it before ui_unit, which reads the folder from VEYDRIN_UI_CONTRACTS_DIR.
 #include <filesystem>
 #include <fstream>
@@ -14,6 +16,7 @@
 #include "app/providers/provider_labels.h"
 #include "app/providers/registry.h"
 #include "app/shell/dispatcher.h"
+#include "tests/support/product_figures.h"
 
 namespace {
 
@@ -114,6 +117,12 @@ json provider_auth_rows() {
   return rows;
 }
 
+// The figures the page's own lists must match.
+json product_figures() {
+  namespace figures = veydrin::testing::figures;
+  return {{"provider_keys", figures::kProviderKeys}, {"navigation_entries", figures::kNavigationEntries}};
+}
+
 bool write(const std::filesystem::path& target, const json& value) {
   std::ofstream out(target, std::ios::binary | std::ios::trunc);
   out << value.dump(2) << '\n';
@@ -138,6 +147,7 @@ int main(int argc, char** argv) {
   auto names = json::array();
   for (const auto& command : veydrin::shell::ipc::command_table()) names.push_back(std::string(command.name));
   const bool written = write(folder / "ipc-commands.json", names) &&
+                       write(folder / "figures.json", product_figures()) &&
                        write(folder / "provider-descriptions.json", provider_descriptions()) &&
                        write(folder / "provider-auth-rows.json", provider_auth_rows());
   return written ? 0 : 1;
