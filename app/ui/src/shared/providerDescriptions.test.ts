@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { providerForms, type ProviderForm } from "../screens/settings/credentialForms";
+import { providerForms, type ProviderForm } from "../screens/settings/providerForms";
 import { backEndContract } from "../testing/backEndContracts";
 import { cloudProviderOptions } from "./cloudProviders";
 

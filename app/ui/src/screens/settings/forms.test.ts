@@ -17,8 +17,8 @@ import {
   defaultFormValues,
   fillFormFromAccount,
   formOf,
-  providerForms,
 } from "./credentialForms";
+import { providerForms } from "./providerForms";
 import {
   importTemplate,
   normalizeImportCandidates,
