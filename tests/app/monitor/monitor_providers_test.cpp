@@ -259,6 +259,7 @@ TEST_F(MonitorProvidersTest, IbmOracleAndCloudflareRunTheirTwoChecks) {
       "status_reasons":[]}]})");
   answer("/v1/instance_groups", R"({"instance_groups":[],"limit":50,"total_count":0})");
   answer("/v1/volumes", R"({"volumes":[{"id":"ibm-v","name":"b","status":"available","volume_attachments":[]}]})");
+  answer("/v1/backup_policies", R"({"backup_policies":[],"limit":50,"total_count":0})");
   cloud_.on("GET", "/20160918/instances",
             testing::oracle_signed({"t/u/f", key.public_pem}, [](const testing::FakeRequest&) {
               return FakeResponse::text(200, R"([{"id":"oci-i","lifecycleState":"STOPPED"}])", "application/json");
@@ -267,7 +268,8 @@ TEST_F(MonitorProvidersTest, IbmOracleAndCloudflareRunTheirTwoChecks) {
             testing::oracle_signed({"t/u/f", key.public_pem}, [](const testing::FakeRequest&) {
               return FakeResponse::text(200, R"([{"id":"oci-v","lifecycleState":"AVAILABLE"}])", "application/json");
             }));
-  for (const char* path : {"/20160918/volumeAttachments", "/20160918/compartments", "/20160918/instancePools"})
+  for (const char* path : {"/20160918/volumeAttachments", "/20160918/compartments", "/20160918/instancePools",
+                           "/20160918/volumeBackupPolicyAssignments"})
     cloud_.on("GET", path, testing::oracle_signed({"t/u/f", key.public_pem}, [](const testing::FakeRequest&) {
                 return FakeResponse::text(200, "[]", "application/json");
               }));
