@@ -113,7 +113,7 @@ TEST_F(MonitorProvidersTest, TemplateCloudsReadTheirMembersAndRunInstancesThenVo
     if (path.find("instance") != std::string::npos || path.find("server") != std::string::npos)
       return FakeResponse::text(
           200,
-          R"({"instances":[{"id":"i-1","status":"stopped","state":"STOPPED","name":"web","contract":{"type":"HOURLY"}}]})",
+          R"({"instances":[{"id":"i-1","status":"stopped","state":"STOPPED","name":"web","contract":{"type":"HOURLY","state":"ACTIVE"}}]})",
           "application/json");
     return FakeResponse::text(200, R"({"volumes":[{"id":"v-1","name":"data","size_gb":20,"status":"available"}]})",
                               "application/json");
