@@ -3,6 +3,7 @@
 // its way; one that gives no id is passed over, one that gives no state it needs is unjudged.
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <set>
 
 #include "core/json/number_format.h"
@@ -257,12 +258,38 @@ CheckResult TemplateScanner::judge_ips() const {
   return out;
 }
 
+std::optional<bool> TemplateScanner::kept_by_schedule(const SnapshotCheck::OriginSchedules& schedules,
+                                                      const std::string& origin) const {
+  auto details_of = [&](std::string_view path_template, const std::string& id) -> std::optional<Value> {
+    std::string path(path_template), target;
+    path.replace(path.find("{}"), 2, net::percent_encode(id));
+    net::Response response = send(path, target);
+    if (response.status == 404) return std::nullopt;
+    return read_answer(target, response);
+  };
+  auto storage = details_of(schedules.storage_detail, origin);
+  if (!storage) return false;
+  if (set(value_by_path(*storage, schedules.rule))) return true;
+  const Value* servers = value_by_path(*storage, schedules.servers);
+  if (!servers || !servers->is_array()) return std::nullopt;
+  for (const Value& server : *servers) {
+    if (!server.is_string()) return std::nullopt;
+    auto details = details_of(schedules.server_detail, server.get<std::string>());
+    if (!details) continue;  // a server that is no more backs nothing up
+    std::string plan = text::to_lower_unicode(str_field_path(*details, {schedules.plan}));
+    if (plan.empty()) return std::nullopt;
+    if (plan != "no") return true;
+  }
+  return false;
+}
+
 CheckResult TemplateScanner::judge_snapshots() const {
   const SnapshotCheck& check = member_->snapshots;
   CheckResult out;
   // The instances that exist, and the images they were built from; a failed listing fails the
   // check, since any image might be what one of them needs.
   std::set<std::string> instances, images_in_use;
+  std::map<std::string, std::optional<bool>> origins_scheduled;
   if (!check.made_of.empty()) {
     for_each_item(member_->instances.listing, "instances", [&](const Value& item) {
       std::string id = text(item, member_->instances.id);
@@ -280,9 +307,19 @@ CheckResult TemplateScanner::judge_snapshots() const {
     }
     std::string id = text(item, check.id);
     if (id.empty() || busy(item) || images_in_use.contains(id)) return;
-    auto created = net::parse_time_with_offset(text(item, check.created));
-    if (!created || !older_than_30_days(*created)) return;
     if (!settled(check.settled, item, id, out.unjudged)) return;
+    // A snapshot that cannot be dated is no proof of an old one.
+    std::string when = text(item, check.created);
+    if (when.empty()) {
+      add_unjudged(out.unjudged, id, check.created.front(), "not given");
+      return;
+    }
+    auto created = net::parse_time_with_offset(when);
+    if (!created) {
+      add_unjudged(out.unjudged, id, check.created.front(), "not a date and time");
+      return;
+    }
+    if (!older_than_30_days(*created)) return;
     bool instance_exists = std::any_of(check.made_of.begin(), check.made_of.end(), [&](std::string_view path) {
       std::string of = text(item, {path});
       return !of.empty() && instances.contains(of);
@@ -293,6 +330,23 @@ CheckResult TemplateScanner::judge_snapshots() const {
       if (!visibility.empty() &&
           std::find(check.own_visibility.begin(), check.own_visibility.end(), visibility) == check.own_visibility.end())
         review = true;
+    }
+    if (check.schedules) {
+      // Many backups share one origin: its schedules are read once.
+      std::optional<bool> scheduled = false;
+      std::string origin = str_field_path(item, {check.schedules->origin});
+      if (!origin.empty()) {
+        auto known = origins_scheduled.find(origin);
+        if (known == origins_scheduled.end())
+          known = origins_scheduled.emplace(origin, kept_by_schedule(*check.schedules, origin)).first;
+        scheduled = known->second;
+      }
+      if (!scheduled) {
+        add_unjudged(out.unjudged, id, check.schedules->origin,
+                     "the details of it or of its servers leave out the schedules");
+        return;
+      }
+      if (*scheduled) review = true;
     }
     if (protected_or_unproven(item, check.protected_by, review, id, out.unjudged)) return;
     std::string label = text(item, check.name);

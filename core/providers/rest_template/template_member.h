@@ -199,6 +199,16 @@ struct SnapshotCheck {
   // any set, the instances are listed too, and an image one of them names at `built_from` is in use.
   Names made_of;
   Names built_from;
+  // A backup that names the storage it was taken of (at `origin`) may be made by a schedule that
+  // also removes it when its retention ends: the storage's own backup rule (`rule`, a dotted path
+  // in the details at `storage_detail`, "{}" the id) or the backup plan of a server it is attached
+  // to (`servers` in those details, each server's `plan` in the details at `server_detail`; "no"
+  // is none). Either is a signal, not proof, that the backup is kept: REVIEW. A storage that is no
+  // more (404) keeps nothing.
+  struct OriginSchedules {
+    std::string_view origin, storage_detail, rule, servers, server_detail, plan;
+  };
+  std::optional<OriginSchedules> schedules = std::nullopt;
   ProtectionFlag protected_by;
   // The member that says who may use an image, and the lower-case values under which only its
   // own project can: under any other (public, shared, community) other projects may build from

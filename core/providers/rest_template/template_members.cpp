@@ -169,6 +169,9 @@ Member gcore() {
                          .old = "Old Gcore snapshot: "});
   m.scoping = Scoping::project_region;
   m.scope_error = "Gcore project_id and region_id are required";
+  // A shelved instance keeps its disks and image to be unshelved, and is meant to come back
+  // (SHELVED_OFFLOADED holds "off", the stop word of SHUTOFF).
+  m.instances.review_states = {"shelved", "shelved_offloaded"};
   // A resource locked by a task names it; an instance in a transition names its task state.
   m.busy = {"task_id", "task_state"};
   // Volume statuses: attaching, available, creating, detaching, in-use, reserved, extending,
@@ -219,6 +222,8 @@ Member contabo() {
   m.instances.type = {"productId"};
   m.instances.stop_words = {"stopped"};
   m.instances.stopped = InstanceCheck::Stopped::settled_state;
+  // An instance with a cancelDate is cancelled already and goes on that date.
+  m.instances.kept_by = {"cancelDate"};
   m.addresses.attached = {"resourceId"};
   m.addresses.address = {"v4.ip", "v6.ip", "vipId"};
   return m;
@@ -288,6 +293,15 @@ Member upcloud() {
                  .name = {"title", "name"},
                  .region = region,
                  .size = size,
+                 // A backup names its storage as origin; that storage's backup rule, or the simple
+                 // backup plan of its server ("no" or "{hhmm},{dailies|weeklies|monthlies}"),
+                 // makes backups and deletes them after their retention.
+                 .schedules = SnapshotCheck::OriginSchedules{.origin = "origin",
+                                                             .storage_detail = "/storage/{}",
+                                                             .rule = "storage.backup_rule.retention",
+                                                             .servers = "storage.servers.server",
+                                                             .server_detail = "/server/{}",
+                                                             .plan = "server.simple_backup"},
                  .size_rule = at_least_positive(20),
                  .price_per_gb = 0.02,
                  .details = "Old UpCloud snapshot: "};

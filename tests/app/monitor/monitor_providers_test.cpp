@@ -185,6 +185,7 @@ TEST_F(MonitorProvidersTest, SignedAndPagedRestCloudsRunServersThenVolumes) {
            {"id":"v-2","type":"volume","href":"/cloudapi/v6/datacenters/dc/volumes/v-2","metadata":{"state":"AVAILABLE"},
             "properties":{"name":"data","type":"HDD","size":50}}]})"},
       {"/instance", R"({"instances":[{"id":"m-1","state":"stopped"}]})"},
+      {"/instance-pool", R"({"instance-pools":[]})"},
       {"/block-storage", R"({"block-storage-volumes":[{"id":"x-1","state":"detached","size":10}]})"},
   };
   api.on("GET", "*", [&answers](const testing::FakeRequest& r) {

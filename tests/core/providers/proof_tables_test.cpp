@@ -112,10 +112,8 @@ CatalogueRows every_check_row() {
 // Rules whose rows can give DELETE advice and that have no proof table yet. The list can only
 // shrink: a rule that gains its table, or whose rows stop giving DELETE, must leave it.
 const std::set<std::string> kStillToProve = {
-    "contabo_instance_idle", "contabo_ip_unused",   "gcore_instance_idle",  "gcore_ip_unused",    "gcore_snapshot_old",
-    "gcore_volume_orphan",   "upc_snapshot_old",    "exo_instance_idle",    "exo_ip_unused",      "exo_snapshot_old",
-    "exo_volume_orphan",     "ionos_instance_idle", "ionos_ipblock_unused", "ionos_snapshot_old", "ionos_volume_orphan",
-    "ovh_instance_idle",     "ovh_ip_unused",       "ovh_snapshot_old",     "ovh_volume_orphan",
+    "ionos_instance_idle", "ionos_ipblock_unused", "ionos_snapshot_old", "ionos_volume_orphan",
+    "ovh_instance_idle",   "ovh_ip_unused",        "ovh_snapshot_old",   "ovh_volume_orphan",
 };
 
 // AWS's load balancer check lists and never reports; its row keeps the one operation for the

@@ -7,6 +7,7 @@
 
 #include "core/providers/equinix/equinix_projects.h"
 #include "tests/core/providers/rest_template/template_fixture.h"
+#include "tests/core/providers/shared/unjudged_lines.h"
 
 namespace veydrin::rest_template {
 namespace {
@@ -336,6 +337,38 @@ TEST(TemplateChecks, OldSnapshots) {
                d40 + R"("}])",
            {F("r-2", "Rackspace", "global", "Snapshot", "Old Rackspace snapshot: r-2 (2.0 GB)", 2 * 0.03)}},
       });
+}
+
+// A snapshot that gives no creation time, or one that reads as none, may be of any age.
+TEST(TemplateChecks, ASnapshotThatCannotBeDatedIsUnjudged) {
+  const struct {
+    const char* key;
+    TemplateCredentials credentials;
+    const char* target;
+    const char* body;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"civo",
+       kToken,
+       "/snapshots?resource_type=volume",
+       R"([{"snapshot_id":"s-1","state":"Ready"},{"snapshot_id":"s-2","state":"Ready","creation_time":"yesterday"}])",
+       {"s-1 creation_time: not given", "s-2 creation_time: not a date and time"}},
+      {"gcore",
+       kGcore,
+       "/snapshots/1/76?limit=200",
+       R"({"count":2,"results":[{"id":"n-1","status":"available"},
+           {"id":"n-2","status":"available","created_at":"soon"}]})",
+       {"n-1 created_at: not given", "n-2 created_at: not a date and time"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    FakeApi api;
+    auto scanner = api.scanner(c.key, c.credentials);
+    api.reply(c.target, c.body);
+    auto result = scanner.judge_snapshots();
+    EXPECT_TRUE(result.found.empty());
+    EXPECT_EQ(testing::unjudged_lines(result.unjudged), c.lines);
+  }
 }
 
 // Each DELETE rule, fed one resource per member and state its cloud's description gives to show

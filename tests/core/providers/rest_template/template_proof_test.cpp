@@ -3,13 +3,16 @@
 // Storage API v3, Image API v2 and Networking API v2.0 (as Rackspace serves them too); Civo's API
 // v2 as civogo models it, UpCloud's API 1.3 as upcloud-go-api does; Equinix Metal's v1 OpenAPI
 // document as metal-go carries it; Leaseweb's Public Cloud v1 OpenAPI document as
-// leaseweb-go-sdk carries it.
+// leaseweb-go-sdk carries it; Gcore's cloud API v1 as gcore-python models it (every required
+// member sent, lists as {"count", "results"}); Contabo's API 1.0.0 as its OpenAPI description in
+// the cntb command line gives it ("cancelDate" an empty text until the instance is cancelled).
 #include <gmock/gmock.h>
 
 #include <optional>
 #include <utility>
 
 #include "tests/core/providers/rest_template/template_fixture.h"
+#include "tests/core/providers/shared/unjudged_lines.h"
 #include "tests/support/proof_table.h"
 
 namespace veydrin::rest_template {
@@ -290,12 +293,157 @@ TEST(TemplateProof, UpcloudResourcesInUseOrOnTheirWayKeepDeleteAway) {
                    R"(,"backup_rule":{},"backups":{"backup":[]},"servers":{"server":["00f8f2bc-1"]})") +
               "}"}},
         {"d-unused", "d-cloning", "d-attached"}, &TemplateScanner::judge_volumes);
+  // Backups name the storage they were taken of; its backup rule, or its server's simple backup
+  // plan, makes backups and removes them after their retention.
+  auto backup = [](std::string_view uuid, std::string_view state, const std::string& created, std::string_view origin) {
+    return R"({"access":"private","encrypted":"no","license":0,"part_of_plan":"no","size":10,"state":")" +
+           std::string(state) + R"(","tier":"maxiops","title":"t","type":"backup","uuid":")" + std::string(uuid) +
+           R"(","zone":"fi-hel1","origin":")" + std::string(origin) + R"(","created":")" + created + R"("})";
+  };
+  auto origin = [](std::string_view uuid, std::string_view rule, std::string_view servers) {
+    return R"({"storage":{"access":"private","size":10,"state":"online","type":"normal","uuid":")" + std::string(uuid) +
+           R"(","zone":"fi-hel1","backup_rule":)" + std::string(rule) +
+           R"(,"backups":{"backup":[]},"servers":{"server":[)" + std::string(servers) + "]}}}";
+  };
+  const std::string old = days_before_now(40), young = days_before_now(3);
+  prove("tests/core/providers/rest_template/proof/upc_snapshot_old.proof.md", "upcloud",
+        {{"/storage",
+          R"({"storages":{"storage":[)" + backup("b-unused", "online", old, "d-gone") + "," +
+              backup("b-kept", "online", old, "d-plain") + "," + backup("b-backuping", "backuping", old, "d-plain") +
+              "," + backup("b-young", "online", young, "d-plain") + "," + backup("b-ruled", "online", old, "d-ruled") +
+              "," + backup("b-planned", "online", old, "d-served") + "]}}"},
+         {"/storage/d-plain", origin("d-plain", "{}", R"("00f8f2bc-1")")},
+         {"/storage/d-ruled", origin("d-ruled", R"({"interval":"daily","time":"0430","retention":"60"})", "")},
+         {"/storage/d-served", origin("d-served", "{}", R"("00f8f2bc-2")")},
+         {"/server/00f8f2bc-1", R"({"server":{"uuid":"00f8f2bc-1","state":"started","simple_backup":"no"}})"},
+         {"/server/00f8f2bc-2",
+          R"({"server":{"uuid":"00f8f2bc-2","state":"started","simple_backup":"0430,monthlies"}})"}},
+        {"b-unused", "b-kept", "b-backuping", "b-young", "b-ruled", "b-planned"}, &TemplateScanner::judge_snapshots);
   prove("tests/core/providers/rest_template/proof/upc_ip_unused.proof.md", "upcloud",
         {{"/ip_address", R"({"ip_addresses":{"ip_address":[
             {"access":"public","address":"198.51.100.1","family":"IPv4","part_of_plan":"no","ptr_record":"","server":""},
             {"access":"public","address":"198.51.100.2","family":"IPv4","part_of_plan":"yes","ptr_record":"","server":"00f8f2bc-1"},
             {"access":"private","address":"10.0.0.9","family":"IPv4","part_of_plan":"yes","ptr_record":"","server":""}]}})"}},
         {"198.51.100.1", "198.51.100.2", "10.0.0.9"}, &TemplateScanner::judge_ips);
+}
+
+TEST(TemplateProof, GcoreResourcesInUseShelvedOrOnTheirWayKeepDeleteAway) {
+  auto instance = [](std::string_view id, std::string_view status, std::string_view vm_state,
+                     std::string_view extra = {}) {
+    return R"({"id":")" + std::string(id) + R"(","name":"n","status":")" + std::string(status) + R"(","vm_state":")" +
+           std::string(vm_state) +
+           R"(","created_at":"2025-01-01T00:00:00Z","flavor":{"flavor_id":"g1-standard-1-2","flavor_name":"g1"},)"
+           R"("addresses":{},"blackhole_ports":[],"project_id":1,"region":"Luxembourg","region_id":76,)"
+           R"("security_groups":[],"tags":[],"volumes":[],"task_id":null,"task_state":null)" +
+           std::string(extra) + "}";
+  };
+  auto result =
+      prove("tests/core/providers/rest_template/proof/gcore_instance_idle.proof.md", "gcore",
+            {{"/instances/1/76?limit=200",
+              R"({"count":5,"results":[)" + instance("g-unused", "SHUTOFF", "stopped") + "," +
+                  instance("g-active", "ACTIVE", "active") + "," +
+                  instance("g-shelved", "SHELVED_OFFLOADED", "shelved_offloaded") + "," +
+                  instance("g-task", "SHUTOFF", "stopped", R"(,"task_id":"t-1")") + "," +
+                  instance("g-powering-on", "SHUTOFF", "stopped", R"(,"task_state":"powering-on")") + "]}"}},
+            {"g-unused", "g-active", "g-shelved", "g-task", "g-powering-on"}, &TemplateScanner::judge_instances);
+  ASSERT_EQ(result.found.size(), 2u);
+  EXPECT_EQ(result.found[1].action_type, "REVIEW");
+  auto volume = [](std::string_view id, std::string_view status, std::string_view extra = {}) {
+    return R"({"id":")" + std::string(id) + R"(","name":"d","status":")" + std::string(status) +
+           R"(","bootable":false,"is_root_volume":false,"created_at":"2025-01-01T00:00:00Z","project_id":1,)"
+           R"("region":"Luxembourg","region_id":76,"size":10,"tags":[],"volume_type":"standard")" +
+           std::string(extra) + "}";
+  };
+  prove("tests/core/providers/rest_template/proof/gcore_volume_orphan.proof.md", "gcore",
+        {{"/volumes/1/76?limit=200",
+          R"({"count":4,"results":[)" + volume("gv-unused", "available", R"(,"attachments":[])") + "," +
+              volume("gv-attaching", "attaching") + "," +
+              volume("gv-attached", "available",
+                     R"(,"attachments":[{"attachment_id":"a","volume_id":"gv-attached","server_id":"s-1"}])") +
+              "," + volume("gv-task", "available", R"(,"task_id":"t-2")") + "]}"}},
+        {"gv-unused", "gv-attaching", "gv-attached", "gv-task"}, &TemplateScanner::judge_volumes);
+  auto address = [](int n, std::string_view extra) {
+    return R"({"id":"f-)" + std::to_string(n) + R"(","floating_ip_address":"203.0.113.)" + std::to_string(n) +
+           R"(","created_at":"2025-01-01T00:00:00Z","updated_at":"2025-01-01T00:00:00Z","project_id":1,)"
+           R"("region":"Luxembourg","region_id":76,"tags":[])" +
+           std::string(extra) + "}";
+  };
+  prove("tests/core/providers/rest_template/proof/gcore_ip_unused.proof.md", "gcore",
+        {{"/floatingips/1/76?limit=200",
+          R"({"count":5,"results":[)" + address(1, R"(,"port_id":null,"fixed_ip_address":null,"status":"DOWN")") + "," +
+              address(2, R"(,"port_id":null,"fixed_ip_address":"10.0.0.2")") + "," +
+              address(3, R"(,"port_id":"p-1","fixed_ip_address":null)") + "," +
+              address(4, R"(,"port_id":null,"fixed_ip_address":null,"status":"ACTIVE")") + "," +
+              address(5, R"(,"port_id":null,"fixed_ip_address":null,"status":"DOWN","task_id":"t-3")") + "]}"}},
+        {"203.0.113.1", "203.0.113.2", "203.0.113.3", "203.0.113.4", "203.0.113.5"}, &TemplateScanner::judge_ips);
+  auto snapshot = [](std::string_view id, std::string_view status, const std::string& created,
+                     std::string_view extra = {}) {
+    return R"({"id":")" + std::string(id) + R"(","name":"n","status":")" + std::string(status) + R"(","created_at":")" +
+           created + R"(","updated_at":")" + created +
+           R"(","creator_task_id":"t-0","project_id":1,"region":"Luxembourg","region_id":76,"size":10,)"
+           R"("tags":[],"volume_id":"v-1")" +
+           std::string(extra) + "}";
+  };
+  const std::string old = days_before_now(40), young = days_before_now(3);
+  prove("tests/core/providers/rest_template/proof/gcore_snapshot_old.proof.md", "gcore",
+        {{"/snapshots/1/76?limit=200", R"({"count":4,"results":[)" + snapshot("gs-unused", "available", old) + "," +
+                                           snapshot("gs-young", "available", young) + "," +
+                                           snapshot("gs-creating", "creating", old) + "," +
+                                           snapshot("gs-task", "available", old, R"(,"task_id":"t-4")") + "]}"}},
+        {"gs-unused", "gs-young", "gs-creating", "gs-task"}, &TemplateScanner::judge_snapshots);
+}
+
+TEST(TemplateProof, ContaboInstancesRunningOrCancelledAndAssignedIpsKeepDeleteAway) {
+  auto instance = [](int id, std::string_view status, std::string_view cancel = "") {
+    return R"({"tenantId":"DE","customerId":"54321","instanceId":)" + std::to_string(id) +
+           R"(,"name":"vmd1","displayName":"web","dataCenter":"European Union 1","region":"EU","regionName":"Europe",)"
+           R"("productId":"V45","productName":"VPS 10 NVMe","productType":"nvme","imageId":"img","ipConfig":{},)"
+           R"("macAddress":"00:50:56:4c:8b:00","ramMb":8192,"cpuCores":4,"osType":"Linux","diskMb":76800,"sshKeys":[],)"
+           R"("createdDate":"2025-01-01T00:00:00.000Z","cancelDate":")" +
+           std::string(cancel) + R"(","status":")" + std::string(status) +
+           R"(","vHostId":1,"vHostNumber":1,"vHostName":"h","addOns":[],"additionalIps":[]})";
+  };
+  prove(
+      "tests/core/providers/rest_template/proof/contabo_instance_idle.proof.md", "contabo",
+      {{"/compute/instances?size=100",
+        R"({"_pagination":{"size":100,"totalElements":3,"totalPages":1,"page":1},"data":[)" + instance(101, "stopped") +
+            "," + instance(102, "installing") + "," + instance(103, "stopped", "2026-02-28") + "]}"}},
+      {"101", "102", "103"}, &TemplateScanner::judge_instances);
+  auto vip = [](int n, std::string_view resource) {
+    return R"({"tenantId":"DE","customerId":"54321","vipId":"x)" + std::to_string(n) +
+           R"(","dataCenter":"European Union 1","region":"EU","resourceId":")" + std::string(resource) +
+           R"(","resourceType":")" + (resource.empty() ? "null" : "instances") +
+           R"(","resourceName":"","resourceDisplayName":"","ipVersion":"v4","type":"additional",)"
+           R"("v4":{"ip":"195.0.0.)" +
+           std::to_string(n) +
+           R"(","gateway":"195.0.0.254","netmaskCidr":24,"broadcast":"195.0.0.255","net":"195.0.0.0/24"}})";
+  };
+  prove("tests/core/providers/rest_template/proof/contabo_ip_unused.proof.md", "contabo",
+        {{"/vips?size=100", R"({"_pagination":{"size":100,"totalElements":2,"totalPages":1,"page":1},"data":[)" +
+                                vip(1, "") + "," + vip(2, "101") + "]}"}},
+        {"195.0.0.1", "195.0.0.2"}, &TemplateScanner::judge_ips);
+}
+
+// Storage details name their servers, and server details their simple backup plan ("no" when
+// none): details without them leave the backup's schedules unknown.
+TEST(TemplateProof, UpcloudBackupsWhoseSchedulesAreNotGivenAreUnjudged) {
+  FakeApi api;
+  auto scanner = api.scanner("upcloud", good_credentials("upcloud"));
+  const std::string old = days_before_now(40);
+  api.reply("/storage", R"({"storages":{"storage":[
+      {"uuid":"b-1","type":"backup","state":"online","origin":"d-1","created":")" +
+                            old + R"("},
+      {"uuid":"b-2","type":"backup","state":"online","origin":"d-2","created":")" +
+                            old + R"("}]}})");
+  api.reply("/storage/d-1", R"({"storage":{"uuid":"d-1","type":"normal","backup_rule":{}}})");
+  api.reply("/storage/d-2", R"({"storage":{"uuid":"d-2","type":"normal","backup_rule":{},
+      "servers":{"server":["00f8f2bc-3"]}}})");
+  api.reply("/server/00f8f2bc-3", R"({"server":{"uuid":"00f8f2bc-3","state":"started"}})");
+  auto result = scanner.judge_snapshots();
+  EXPECT_TRUE(result.found.empty());
+  EXPECT_EQ(testing::unjudged_lines(result.unjudged),
+            (std::vector<std::string>{"b-1 origin: the details of it or of its servers leave out the schedules",
+                                      "b-2 origin: the details of it or of its servers leave out the schedules"}));
 }
 
 TEST(TemplateProof, EquinixDevicesAndReservationsInUseKeepDeleteAway) {
