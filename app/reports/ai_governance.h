@@ -52,17 +52,17 @@ AiGovernanceReportResponse compute_ai_governance_report(std::span<const store::S
 AiGovernanceReportResponse ai_governance_report_from_store(const store::StorePool& pool,
                                                            std::optional<std::int64_t> window_days);
 
-}  // namespace veydrin::reports
-
-VEYDRIN_JSON_RECORD(reports, AiCategoryRow, required("category", &T::category), required("findings", &T::findings),
+VEYDRIN_JSON_RECORD(AiCategoryRow, required("category", &T::category), required("findings", &T::findings),
                     required("estimated_monthly_waste", &T::estimated_monthly_waste))
-VEYDRIN_JSON_RECORD(reports, AiProviderRow, required("provider", &T::provider), required("findings", &T::findings),
+VEYDRIN_JSON_RECORD(AiProviderRow, required("provider", &T::provider), required("findings", &T::findings),
                     required("estimated_monthly_waste", &T::estimated_monthly_waste))
-VEYDRIN_JSON_RECORD(reports, AiRecommendationRow, required("recommendation", &T::recommendation),
+VEYDRIN_JSON_RECORD(AiRecommendationRow, required("recommendation", &T::recommendation),
                     required("findings", &T::findings),
                     required("estimated_monthly_waste", &T::estimated_monthly_waste))
-VEYDRIN_JSON_RECORD(reports, AiGovernanceReportResponse, required("generated_at", &T::generated_at),
+VEYDRIN_JSON_RECORD(AiGovernanceReportResponse, required("generated_at", &T::generated_at),
                     required("window_days", &T::window_days), required("total_findings", &T::total_findings),
                     required("total_estimated_monthly_waste", &T::total_estimated_monthly_waste),
                     required("categories", &T::categories), required("providers", &T::providers),
                     required("recommendations", &T::recommendations))
+
+}  // namespace veydrin::reports

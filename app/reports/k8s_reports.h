@@ -56,9 +56,7 @@ struct K8sOffender {
 };
 K8sOffender k8s_offender_of(std::string_view id, std::string_view details);
 
-}  // namespace veydrin::reports
-
-VEYDRIN_JSON_RECORD(reports, K8sGovernanceReportResponse, required("generated_at", &T::generated_at),
+VEYDRIN_JSON_RECORD(K8sGovernanceReportResponse, required("generated_at", &T::generated_at),
                     required("window_days", &T::window_days), required("total_findings", &T::total_findings),
                     required("total_estimated_monthly_waste", &T::total_estimated_monthly_waste),
                     required("categories", &T::categories), required("providers", &T::providers),
@@ -66,7 +64,9 @@ VEYDRIN_JSON_RECORD(reports, K8sGovernanceReportResponse, required("generated_at
                     required("cluster_summary", &T::cluster_summary),
                     required("category_by_provider", &T::category_by_provider),
                     required("high_confidence_actions", &T::high_confidence_actions))
-VEYDRIN_JSON_RECORD(reports, K8sActionPlanResponse, required("generated_at", &T::generated_at),
+VEYDRIN_JSON_RECORD(K8sActionPlanResponse, required("generated_at", &T::generated_at),
                     required("window_days", &T::window_days), required("total_findings", &T::total_findings),
                     required("total_estimated_monthly_waste", &T::total_estimated_monthly_waste),
                     required("high_confidence_actions", &T::high_confidence_actions))
+
+}  // namespace veydrin::reports

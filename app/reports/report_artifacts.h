@@ -65,11 +65,11 @@ ApiReportArtifact generate_report(const std::function<store::StorePool()>& open_
                                   const std::filesystem::path& reports_dir, ReportArtifactTable& table,
                                   const ApiGenerateReportRequest& request, const ReportIdentitySource& identity = {});
 
-}  // namespace veydrin::reports
-
-VEYDRIN_JSON_RECORD(reports, ApiReportArtifact, required("report_id", &T::report_id), required("format", &T::format),
+VEYDRIN_JSON_RECORD(ApiReportArtifact, required("report_id", &T::report_id), required("format", &T::format),
                     required("content_type", &T::content_type), required("filename", &T::filename),
                     required("size_bytes", &T::size_bytes), required("created_at", &T::created_at),
                     optional("scan_history_id", &T::scan_history_id), required("include_esg", &T::include_esg))
-VEYDRIN_JSON_RECORD(reports, ApiGenerateReportRequest, optional("format", &T::format),
+VEYDRIN_JSON_RECORD(ApiGenerateReportRequest, optional("format", &T::format),
                     optional("scan_history_id", &T::scan_history_id), optional("include_esg", &T::include_esg))
+
+}  // namespace veydrin::reports

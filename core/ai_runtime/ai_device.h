@@ -39,10 +39,10 @@ std::vector<AiDeviceSnapshot> parse_rocm_smi_json(std::string_view text);
 // An optional sign and decimal digits within 64 bits, blanks around allowed; else 0.
 std::int64_t parse_i64(std::string_view text);
 
-}  // namespace veydrin::ai_runtime
-
-VEYDRIN_JSON_RECORD(ai_runtime, AiDeviceSnapshot, required("device_id", &T::device_id), required("name", &T::name),
+VEYDRIN_JSON_RECORD(AiDeviceSnapshot, required("device_id", &T::device_id), required("name", &T::name),
                     required("utilization_gpu_pct", &T::utilization_gpu_pct),
                     required("memory_used_mib", &T::memory_used_mib),
                     required("memory_total_mib", &T::memory_total_mib), required("power_draw_w", &T::power_draw_w),
                     required("temperature_c", &T::temperature_c))
+
+}  // namespace veydrin::ai_runtime

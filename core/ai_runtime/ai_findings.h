@@ -44,12 +44,12 @@ CheckResult judge_ai_devices(const std::vector<AiDeviceSnapshot>& devices, std::
 std::vector<AiRecommendation> build_ai_recommendations(const std::vector<AiDeviceSnapshot>& devices,
                                                        const std::vector<WastedResource>& findings);
 
-}  // namespace veydrin::ai_runtime
-
-VEYDRIN_JSON_RECORD(ai_runtime, AiRecommendation, required("id", &T::id), required("title", &T::title),
+VEYDRIN_JSON_RECORD(AiRecommendation, required("id", &T::id), required("title", &T::title),
                     required("rationale", &T::rationale),
                     required("expected_monthly_savings", &T::expected_monthly_savings),
                     required("confidence", &T::confidence))
-VEYDRIN_JSON_RECORD(ai_runtime, AiRecommendationRow, required("recommendation", &T::recommendation),
+VEYDRIN_JSON_RECORD(AiRecommendationRow, required("recommendation", &T::recommendation),
                     required("findings", &T::findings),
                     required("estimated_monthly_waste", &T::estimated_monthly_waste))
+
+}  // namespace veydrin::ai_runtime

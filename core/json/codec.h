@@ -1,11 +1,14 @@
 #pragma once
 // The one strict reader and writer of records. A type becomes readable and writable by
-// declaring its fields once, next to the type:
+// declaring its fields once, in its own namespace next to the type, as a function the codec
+// finds by argument-dependent lookup:
 //
-//   template <> struct json::Record<ScanPolicy> {
-//     static constexpr std::string_view name = "ScanPolicy";
-//     static constexpr auto fields = std::tuple{json::required("cpu_percent", &ScanPolicy::cpu_percent), ...};
-//   };
+//   constexpr auto json_record(json::Type<ScanPolicy>) {
+//     return json::record("ScanPolicy", std::tuple{json::required("cpu_percent", &ScanPolicy::cpu_percent), ...});
+//   }
+//
+// (core/json/record_macro.h writes the same function in one line.) The name is the one errors
+// quote ("struct ScanPolicy").
 //
 // Reading takes an object's members in document order, matches keys exactly, skips unknown
 // keys, refuses a repeated key, reports the first missing required field in declaration order,
@@ -70,14 +73,46 @@ constexpr Field<T, M> defaulted(std::string_view key, M T::*member, M (*make_def
   return {key, member, Presence::Defaulted, make_default};
 }
 
+// The argument by which the codec asks for a type's record. It names the type exactly, so a type
+// derived from a record does not pass for it, and it lets the record be declared in the type's
+// own namespace.
 template <class T>
-struct Record;
+struct Type {};
+
+template <class Fields>
+struct RecordDescription {
+  std::string_view name;
+  Fields fields;
+};
+
+template <class... F>
+constexpr RecordDescription<std::tuple<F...>> record(std::string_view name, std::tuple<F...> fields) {
+  return {name, fields};
+}
+
+template <class T>
+struct Record;  // BRIDGE
 
 template <class T>
 concept Described = requires {
+  json_record(Type<T>{});
+}
+|| requires {  // BRIDGE
   Record<T>::name;
   Record<T>::fields;
 };
+
+template <class T>  // BRIDGE
+constexpr auto describe() {
+  if constexpr (requires { json_record(Type<T>{}); })
+    return json_record(Type<T>{});
+  else
+    return record(Record<T>::name, Record<T>::fields);
+}
+
+// Each record's description, evaluated once per type.
+template <Described T>
+inline constexpr auto record_of = describe<T>();
 
 // ---- reading helpers ----------------------------------------------------------------------
 
@@ -265,7 +300,7 @@ struct Codec<std::map<std::string, T, Compare>> {
 
 template <Described T, class F>
 constexpr void for_each_field(F&& f) {
-  constexpr auto& fields = Record<T>::fields;
+  constexpr auto& fields = record_of<T>.fields;
   [&]<std::size_t... I>(std::index_sequence<I...>) {
     (f(std::integral_constant<std::size_t, I>{}, std::get<I>(fields)), ...);
   }
@@ -273,7 +308,7 @@ constexpr void for_each_field(F&& f) {
 }
 
 template <Described T>
-inline constexpr std::size_t field_count = std::tuple_size_v<std::remove_cvref_t<decltype(Record<T>::fields)>>;
+inline constexpr std::size_t field_count = std::tuple_size_v<std::remove_cvref_t<decltype(record_of<T>.fields)>>;
 
 // The fields of the array form: all but the omitted ones, which come last.
 template <Described T>
@@ -313,7 +348,7 @@ struct Codec<T> {
             s, [&] { read_array(s, out); }, [&] { s.end_array(); });
         break;
       default:
-        s.fail_invalid_type("struct " + std::string(Record<T>::name));
+        s.fail_invalid_type("struct " + std::string(record_of<T>.name));
     }
     return out;
   }
@@ -361,7 +396,7 @@ struct Codec<T> {
       } else if (field.presence == Presence::Defaulted) {
         out.*field.member = default_of(field.make_default);
       } else {
-        throw Error::invalid_length(index, "struct " + std::string(Record<T>::name) + " with " +
+        throw Error::invalid_length(index, "struct " + std::string(record_of<T>.name) + " with " +
                                                std::to_string(positional_count<T>) + " elements");
       }
     });

@@ -89,7 +89,7 @@ struct Writing<T> {
  private:
   template <std::size_t I>
   static void write_field(Writer& w, const T& v) {
-    const auto& field = std::get<I>(Record<T>::fields);
+    const auto& field = std::get<I>(record_of<T>.fields);
     if (!is_written(field, v)) return;
     w.key(field.key);
     key_order::write(w, v.*field.member);

@@ -1,12 +1,12 @@
 #pragma once
-// The field list of a record declared in one line, for files that describe many small answer
-// records: VEYDRIN_JSON_RECORD(vultr, Block, required("id", &T::id), ...). `T` names the record.
+// The record of a type declared in one line, in the type's own namespace, for files that
+// describe many small answer records: VEYDRIN_JSON_RECORD(Block, required("id", &T::id), ...).
+// `T` names the record, and the field kinds need no `json::`; the record's name is the type's.
 #include "core/json/codec.h"
 
-#define VEYDRIN_JSON_RECORD(Namespace, Type, ...)           \
-  template <>                                               \
-  struct veydrin::json::Record<veydrin::Namespace::Type> {  \
-    using T = veydrin::Namespace::Type;                     \
-    static constexpr std::string_view name = #Type;         \
-    static constexpr auto fields = std::tuple{__VA_ARGS__}; \
-  };
+#define VEYDRIN_JSON_RECORD(Record, ...)                                                                              \
+  constexpr auto json_record(::veydrin::json::Type<Record>) {                                                         \
+    using T = Record;                                                                                                 \
+    using ::veydrin::json::required, ::veydrin::json::optional, ::veydrin::json::omitted, ::veydrin::json::defaulted; \
+    return ::veydrin::json::record(#Record, std::tuple{__VA_ARGS__});                                                 \
+  }

@@ -68,23 +68,23 @@ struct K8sHighConfidenceActionRow {
   double estimated_monthly_waste = 0;
 };
 
-}  // namespace veydrin::k8s
-
-VEYDRIN_JSON_RECORD(k8s, K8sCategoryRow, required("category", &T::category), required("findings", &T::findings),
+VEYDRIN_JSON_RECORD(K8sCategoryRow, required("category", &T::category), required("findings", &T::findings),
                     required("estimated_monthly_waste", &T::estimated_monthly_waste))
-VEYDRIN_JSON_RECORD(k8s, K8sProviderRow, required("provider", &T::provider), required("findings", &T::findings),
+VEYDRIN_JSON_RECORD(K8sProviderRow, required("provider", &T::provider), required("findings", &T::findings),
                     required("estimated_monthly_waste", &T::estimated_monthly_waste))
-VEYDRIN_JSON_RECORD(k8s, K8sActionRow, required("action_type", &T::action_type), required("findings", &T::findings),
+VEYDRIN_JSON_RECORD(K8sActionRow, required("action_type", &T::action_type), required("findings", &T::findings),
                     required("estimated_monthly_waste", &T::estimated_monthly_waste))
-VEYDRIN_JSON_RECORD(k8s, K8sTopOffenderRow, required("offender_key", &T::offender_key),
-                    required("provider", &T::provider), required("findings", &T::findings),
-                    required("estimated_monthly_waste", &T::estimated_monthly_waste))
-VEYDRIN_JSON_RECORD(k8s, K8sClusterSummaryRow, required("cluster", &T::cluster), required("findings", &T::findings),
-                    required("estimated_monthly_waste", &T::estimated_monthly_waste))
-VEYDRIN_JSON_RECORD(k8s, K8sCategoryProviderRow, required("provider", &T::provider), required("category", &T::category),
+VEYDRIN_JSON_RECORD(K8sTopOffenderRow, required("offender_key", &T::offender_key), required("provider", &T::provider),
                     required("findings", &T::findings),
                     required("estimated_monthly_waste", &T::estimated_monthly_waste))
-VEYDRIN_JSON_RECORD(k8s, K8sHighConfidenceActionRow, required("action_key", &T::action_key),
+VEYDRIN_JSON_RECORD(K8sClusterSummaryRow, required("cluster", &T::cluster), required("findings", &T::findings),
+                    required("estimated_monthly_waste", &T::estimated_monthly_waste))
+VEYDRIN_JSON_RECORD(K8sCategoryProviderRow, required("provider", &T::provider), required("category", &T::category),
+                    required("findings", &T::findings),
+                    required("estimated_monthly_waste", &T::estimated_monthly_waste))
+VEYDRIN_JSON_RECORD(K8sHighConfidenceActionRow, required("action_key", &T::action_key),
                     required("recommendation", &T::recommendation), required("priority", &T::priority),
                     required("findings", &T::findings),
                     required("estimated_monthly_waste", &T::estimated_monthly_waste))
+
+}  // namespace veydrin::k8s

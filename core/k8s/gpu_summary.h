@@ -34,10 +34,10 @@ double gpu_quantity(std::string_view quantity);
 std::pair<std::vector<K8sGpuNodeRow>, K8sGpuNodeRow> summarize_cluster_gpus(std::string_view nodes_json,
                                                                             std::string_view pods_json);
 
-}  // namespace veydrin::k8s
-
-VEYDRIN_JSON_RECORD(k8s, K8sGpuNodeRow, required("node", &T::node), required("allocatable_gpus", &T::allocatable_gpus),
+VEYDRIN_JSON_RECORD(K8sGpuNodeRow, required("node", &T::node), required("allocatable_gpus", &T::allocatable_gpus),
                     required("requested_gpus", &T::requested_gpus), required("limits_gpus", &T::limits_gpus),
                     required("request_ratio_pct", &T::request_ratio_pct))
-VEYDRIN_JSON_RECORD(k8s, K8sGpuSummaryResponse, required("kubeconfig_path", &T::kubeconfig_path),
+VEYDRIN_JSON_RECORD(K8sGpuSummaryResponse, required("kubeconfig_path", &T::kubeconfig_path),
                     optional("context", &T::context), required("nodes", &T::nodes), required("totals", &T::totals))
+
+}  // namespace veydrin::k8s

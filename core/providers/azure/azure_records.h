@@ -249,96 +249,92 @@ struct AzureList {
   std::optional<std::string> nextLink;
 };
 
-}  // namespace veydrin::azure
-
-VEYDRIN_JSON_RECORD(azure, AzureTokenResponse, required("access_token", &T::access_token))
-VEYDRIN_JSON_RECORD(azure, AzureMetricData, optional("average", &T::average), optional("maximum", &T::maximum),
+VEYDRIN_JSON_RECORD(AzureTokenResponse, required("access_token", &T::access_token))
+VEYDRIN_JSON_RECORD(AzureMetricData, optional("average", &T::average), optional("maximum", &T::maximum),
                     optional("total", &T::total))
-VEYDRIN_JSON_RECORD(azure, AzureMetricTimeseries, required("data", &T::data))
-VEYDRIN_JSON_RECORD(azure, AzureMetricValue, required("timeseries", &T::timeseries))
-VEYDRIN_JSON_RECORD(azure, AzureMetricResponse, required("value", &T::value))
-VEYDRIN_JSON_RECORD(azure, AzureDiskProperties, optional("diskState", &T::diskState),
-                    optional("diskSizeGB", &T::diskSizeGB), optional("provisioningState", &T::provisioningState),
-                    optional("timeCreated", &T::timeCreated),
+VEYDRIN_JSON_RECORD(AzureMetricTimeseries, required("data", &T::data))
+VEYDRIN_JSON_RECORD(AzureMetricValue, required("timeseries", &T::timeseries))
+VEYDRIN_JSON_RECORD(AzureMetricResponse, required("value", &T::value))
+VEYDRIN_JSON_RECORD(AzureDiskProperties, optional("diskState", &T::diskState), optional("diskSizeGB", &T::diskSizeGB),
+                    optional("provisioningState", &T::provisioningState), optional("timeCreated", &T::timeCreated),
                     optional("LastOwnershipUpdateTime", &T::LastOwnershipUpdateTime),
                     optional("propertyUpdatesInProgress", &T::propertyUpdatesInProgress),
                     optional("completionPercent", &T::completionPercent), optional("shareInfo", &T::shareInfo))
-VEYDRIN_JSON_RECORD(azure, AzureDisk, required("id", &T::id), required("name", &T::name),
-                    required("location", &T::location), optional("tags", &T::tags),
-                    optional("managedBy", &T::managedBy), optional("managedByExtended", &T::managedByExtended),
-                    required("properties", &T::properties))
-VEYDRIN_JSON_RECORD(azure, AzurePublicIpProperties, optional("ipConfiguration", &T::ipConfiguration),
+VEYDRIN_JSON_RECORD(AzureDisk, required("id", &T::id), required("name", &T::name), required("location", &T::location),
+                    optional("tags", &T::tags), optional("managedBy", &T::managedBy),
+                    optional("managedByExtended", &T::managedByExtended), required("properties", &T::properties))
+VEYDRIN_JSON_RECORD(AzurePublicIpProperties, optional("ipConfiguration", &T::ipConfiguration),
                     optional("natGateway", &T::natGateway),
                     optional("linkedPublicIPAddress", &T::linkedPublicIPAddress),
                     optional("servicePublicIPAddress", &T::servicePublicIPAddress),
                     optional("provisioningState", &T::provisioningState),
                     optional("migrationPhase", &T::migrationPhase))
-VEYDRIN_JSON_RECORD(azure, AzurePublicIp, required("id", &T::id), required("name", &T::name),
+VEYDRIN_JSON_RECORD(AzurePublicIp, required("id", &T::id), required("name", &T::name),
                     required("location", &T::location), required("properties", &T::properties))
-VEYDRIN_JSON_RECORD(azure, AzureAspProperties, required("numberOfSites", &T::numberOfSites),
-                    optional("status", &T::status), optional("provisioningState", &T::provisioningState))
-VEYDRIN_JSON_RECORD(azure, AzureAspSku, required("name", &T::name), required("tier", &T::tier))
-VEYDRIN_JSON_RECORD(azure, AzureAsp, required("id", &T::id), required("name", &T::name),
-                    required("location", &T::location), required("properties", &T::properties),
-                    required("sku", &T::sku))
-VEYDRIN_JSON_RECORD(azure, AzureNicProperties, optional("virtualMachine", &T::virtualMachine),
+VEYDRIN_JSON_RECORD(AzureAspProperties, required("numberOfSites", &T::numberOfSites), optional("status", &T::status),
+                    optional("provisioningState", &T::provisioningState))
+VEYDRIN_JSON_RECORD(AzureAspSku, required("name", &T::name), required("tier", &T::tier))
+VEYDRIN_JSON_RECORD(AzureAsp, required("id", &T::id), required("name", &T::name), required("location", &T::location),
+                    required("properties", &T::properties), required("sku", &T::sku))
+VEYDRIN_JSON_RECORD(AzureNicProperties, optional("virtualMachine", &T::virtualMachine),
                     optional("privateEndpoint", &T::privateEndpoint),
                     optional("privateLinkService", &T::privateLinkService),
                     optional("hostedWorkloads", &T::hostedWorkloads),
                     optional("provisioningState", &T::provisioningState),
                     optional("migrationPhase", &T::migrationPhase))
-VEYDRIN_JSON_RECORD(azure, AzureNic, required("id", &T::id), required("name", &T::name),
-                    required("location", &T::location), required("properties", &T::properties))
-VEYDRIN_JSON_RECORD(azure, AzureResource, required("id", &T::id), required("name", &T::name),
+VEYDRIN_JSON_RECORD(AzureNic, required("id", &T::id), required("name", &T::name), required("location", &T::location),
+                    required("properties", &T::properties))
+VEYDRIN_JSON_RECORD(AzureResource, required("id", &T::id), required("name", &T::name),
                     required("location", &T::location))
-VEYDRIN_JSON_RECORD(azure, AzureSqlDatabaseProperties, optional("status", &T::status),
+VEYDRIN_JSON_RECORD(AzureSqlDatabaseProperties, optional("status", &T::status),
                     optional("secondaryType", &T::secondaryType), optional("elasticPoolId", &T::elasticPoolId),
                     optional("failoverGroupId", &T::failoverGroupId), optional("creationDate", &T::creationDate))
-VEYDRIN_JSON_RECORD(azure, AzureSqlDatabase, required("id", &T::id), required("name", &T::name),
+VEYDRIN_JSON_RECORD(AzureSqlDatabase, required("id", &T::id), required("name", &T::name),
                     required("location", &T::location), optional("managedBy", &T::managedBy),
                     optional("properties", &T::properties))
-VEYDRIN_JSON_RECORD(azure, AzureReplicationLink, required("id", &T::id))
-VEYDRIN_JSON_RECORD(azure, AzureVmStatus, required("code", &T::code))
-VEYDRIN_JSON_RECORD(azure, AzureVmInstanceView, required("statuses", &T::statuses))
-VEYDRIN_JSON_RECORD(azure, AzureVmProperties, optional("instanceView", &T::instanceView),
+VEYDRIN_JSON_RECORD(AzureReplicationLink, required("id", &T::id))
+VEYDRIN_JSON_RECORD(AzureVmStatus, required("code", &T::code))
+VEYDRIN_JSON_RECORD(AzureVmInstanceView, required("statuses", &T::statuses))
+VEYDRIN_JSON_RECORD(AzureVmProperties, optional("instanceView", &T::instanceView),
                     optional("virtualMachineScaleSet", &T::virtualMachineScaleSet), optional("host", &T::host),
                     optional("hostGroup", &T::hostGroup), optional("capacityReservation", &T::capacityReservation),
                     optional("provisioningState", &T::provisioningState), optional("timeCreated", &T::timeCreated))
-VEYDRIN_JSON_RECORD(azure, AzureVm, required("id", &T::id), required("name", &T::name),
-                    required("location", &T::location), required("properties", &T::properties))
-VEYDRIN_JSON_RECORD(azure, AzureVmStateProperties, optional("instanceView", &T::instanceView))
-VEYDRIN_JSON_RECORD(azure, AzureVmState, required("id", &T::id), required("properties", &T::properties))
-VEYDRIN_JSON_RECORD(azure, AzureSku, required("name", &T::name))
-VEYDRIN_JSON_RECORD(azure, AzureStorageAccountProperties, optional("provisioningState", &T::provisioningState),
+VEYDRIN_JSON_RECORD(AzureVm, required("id", &T::id), required("name", &T::name), required("location", &T::location),
+                    required("properties", &T::properties))
+VEYDRIN_JSON_RECORD(AzureVmStateProperties, optional("instanceView", &T::instanceView))
+VEYDRIN_JSON_RECORD(AzureVmState, required("id", &T::id), required("properties", &T::properties))
+VEYDRIN_JSON_RECORD(AzureSku, required("name", &T::name))
+VEYDRIN_JSON_RECORD(AzureStorageAccountProperties, optional("provisioningState", &T::provisioningState),
                     optional("creationTime", &T::creationTime))
-VEYDRIN_JSON_RECORD(azure, AzureStorageAccount, required("id", &T::id), required("name", &T::name),
+VEYDRIN_JSON_RECORD(AzureStorageAccount, required("id", &T::id), required("name", &T::name),
                     required("location", &T::location), required("sku", &T::sku),
                     optional("properties", &T::properties))
-VEYDRIN_JSON_RECORD(azure, AzureSnapshotProperties, optional("timeCreated", &T::timeCreated),
+VEYDRIN_JSON_RECORD(AzureSnapshotProperties, optional("timeCreated", &T::timeCreated),
                     optional("diskSizeGB", &T::diskSizeGB), optional("diskState", &T::diskState),
                     optional("provisioningState", &T::provisioningState),
                     optional("completionPercent", &T::completionPercent))
-VEYDRIN_JSON_RECORD(azure, AzureSnapshot, required("id", &T::id), required("name", &T::name),
+VEYDRIN_JSON_RECORD(AzureSnapshot, required("id", &T::id), required("name", &T::name),
                     required("location", &T::location), required("properties", &T::properties))
-VEYDRIN_JSON_RECORD(azure, AzureSubResource, optional("id", &T::id))
-VEYDRIN_JSON_RECORD(azure, AzureImageDisk, optional("snapshot", &T::snapshot))
-VEYDRIN_JSON_RECORD(azure, AzureImageStorageProfile, optional("osDisk", &T::osDisk),
-                    optional("dataDisks", &T::dataDisks))
-VEYDRIN_JSON_RECORD(azure, AzureImageProperties, optional("storageProfile", &T::storageProfile))
-VEYDRIN_JSON_RECORD(azure, AzureImage, required("id", &T::id), optional("properties", &T::properties))
-VEYDRIN_JSON_RECORD(azure, AzureGalleryDiskImage, optional("source", &T::source))
-VEYDRIN_JSON_RECORD(azure, AzureGalleryStorageProfile, optional("source", &T::source),
+VEYDRIN_JSON_RECORD(AzureSubResource, optional("id", &T::id))
+VEYDRIN_JSON_RECORD(AzureImageDisk, optional("snapshot", &T::snapshot))
+VEYDRIN_JSON_RECORD(AzureImageStorageProfile, optional("osDisk", &T::osDisk), optional("dataDisks", &T::dataDisks))
+VEYDRIN_JSON_RECORD(AzureImageProperties, optional("storageProfile", &T::storageProfile))
+VEYDRIN_JSON_RECORD(AzureImage, required("id", &T::id), optional("properties", &T::properties))
+VEYDRIN_JSON_RECORD(AzureGalleryDiskImage, optional("source", &T::source))
+VEYDRIN_JSON_RECORD(AzureGalleryStorageProfile, optional("source", &T::source),
                     optional("osDiskImage", &T::osDiskImage), optional("dataDiskImages", &T::dataDiskImages))
-VEYDRIN_JSON_RECORD(azure, AzureGalleryImageVersionProperties, optional("storageProfile", &T::storageProfile))
-VEYDRIN_JSON_RECORD(azure, AzureGalleryImageVersion, required("id", &T::id), optional("properties", &T::properties))
-VEYDRIN_JSON_RECORD(azure, AzureGalleryItem, required("id", &T::id))
-VEYDRIN_JSON_RECORD(azure, AzureLockProperties, required("level", &T::level))
-VEYDRIN_JSON_RECORD(azure, AzureLock, required("id", &T::id), required("name", &T::name),
+VEYDRIN_JSON_RECORD(AzureGalleryImageVersionProperties, optional("storageProfile", &T::storageProfile))
+VEYDRIN_JSON_RECORD(AzureGalleryImageVersion, required("id", &T::id), optional("properties", &T::properties))
+VEYDRIN_JSON_RECORD(AzureGalleryItem, required("id", &T::id))
+VEYDRIN_JSON_RECORD(AzureLockProperties, required("level", &T::level))
+VEYDRIN_JSON_RECORD(AzureLock, required("id", &T::id), required("name", &T::name),
                     required("properties", &T::properties))
 
 template <class Item>
-struct veydrin::json::Record<veydrin::azure::AzureList<Item>> {
-  using T = veydrin::azure::AzureList<Item>;
-  static constexpr std::string_view name = "AzureList";
-  static constexpr auto fields = std::tuple{required("value", &T::value), optional("nextLink", &T::nextLink)};
-};
+constexpr auto json_record(json::Type<AzureList<Item>>) {
+  using T = AzureList<Item>;
+  return json::record("AzureList",
+                      std::tuple{json::required("value", &T::value), json::optional("nextLink", &T::nextLink)});
+}
+
+}  // namespace veydrin::azure

@@ -99,39 +99,37 @@ struct PageProject {
   std::optional<json::Value> deployment_configs;
 };
 
-}  // namespace veydrin::cloudflare
-
 template <class Result>
-struct veydrin::json::Record<veydrin::cloudflare::CfResponse<Result>> {
-  using T = veydrin::cloudflare::CfResponse<Result>;
-  static constexpr std::string_view name = "CfResponse";
-  static constexpr auto fields = std::tuple{optional("success", &T::success), optional("result", &T::result),
-                                            optional("result_info", &T::result_info)};
-};
+constexpr auto json_record(json::Type<CfResponse<Result>>) {
+  using T = CfResponse<Result>;
+  return json::record("CfResponse",
+                      std::tuple{json::optional("success", &T::success), json::optional("result", &T::result),
+                                 json::optional("result_info", &T::result_info)});
+}
 
-VEYDRIN_JSON_RECORD(cloudflare, CfResultInfo, optional("total_pages", &T::total_pages), optional("cursor", &T::cursor))
-VEYDRIN_JSON_RECORD(cloudflare, Zone, required("id", &T::id), required("name", &T::name))
-VEYDRIN_JSON_RECORD(cloudflare, DnsRecord, required("id", &T::id), optional("name", &T::name),
-                    optional("content", &T::content), optional("type", &T::type), optional("proxied", &T::proxied))
-VEYDRIN_JSON_RECORD(cloudflare, R2Bucket, required("name", &T::name), optional("creation_date", &T::creation_date))
-VEYDRIN_JSON_RECORD(cloudflare, R2Buckets, required("buckets", &T::buckets))
-VEYDRIN_JSON_RECORD(cloudflare, Tunnel, required("id", &T::id), optional("name", &T::name),
-                    optional("status", &T::status), optional("created_at", &T::created_at),
-                    optional("conns_inactive_at", &T::conns_inactive_at), optional("connections", &T::connections),
-                    optional("deleted_at", &T::deleted_at), optional("conns_active_at", &T::conns_active_at),
-                    optional("tun_type", &T::tun_type))
-VEYDRIN_JSON_RECORD(cloudflare, ConsumerScript, required("service", &T::service))
-VEYDRIN_JSON_RECORD(cloudflare, ScriptRoute, required("pattern", &T::pattern))
-VEYDRIN_JSON_RECORD(cloudflare, WorkerScript, required("id", &T::id), optional("modified_on", &T::modified_on),
+VEYDRIN_JSON_RECORD(CfResultInfo, optional("total_pages", &T::total_pages), optional("cursor", &T::cursor))
+VEYDRIN_JSON_RECORD(Zone, required("id", &T::id), required("name", &T::name))
+VEYDRIN_JSON_RECORD(DnsRecord, required("id", &T::id), optional("name", &T::name), optional("content", &T::content),
+                    optional("type", &T::type), optional("proxied", &T::proxied))
+VEYDRIN_JSON_RECORD(R2Bucket, required("name", &T::name), optional("creation_date", &T::creation_date))
+VEYDRIN_JSON_RECORD(R2Buckets, required("buckets", &T::buckets))
+VEYDRIN_JSON_RECORD(Tunnel, required("id", &T::id), optional("name", &T::name), optional("status", &T::status),
+                    optional("created_at", &T::created_at), optional("conns_inactive_at", &T::conns_inactive_at),
+                    optional("connections", &T::connections), optional("deleted_at", &T::deleted_at),
+                    optional("conns_active_at", &T::conns_active_at), optional("tun_type", &T::tun_type))
+VEYDRIN_JSON_RECORD(ConsumerScript, required("service", &T::service))
+VEYDRIN_JSON_RECORD(ScriptRoute, required("pattern", &T::pattern))
+VEYDRIN_JSON_RECORD(WorkerScript, required("id", &T::id), optional("modified_on", &T::modified_on),
                     optional("routes", &T::routes), optional("handlers", &T::handlers),
                     optional("migration_tag", &T::migration_tag), optional("tail_consumers", &T::tail_consumers))
-VEYDRIN_JSON_RECORD(cloudflare, WorkerDomain, required("hostname", &T::hostname), required("service", &T::service))
-VEYDRIN_JSON_RECORD(cloudflare, WorkerBinding, required("type", &T::type), optional("service", &T::service),
+VEYDRIN_JSON_RECORD(WorkerDomain, required("hostname", &T::hostname), required("service", &T::service))
+VEYDRIN_JSON_RECORD(WorkerBinding, required("type", &T::type), optional("service", &T::service),
                     optional("script_name", &T::script_name))
-VEYDRIN_JSON_RECORD(cloudflare, WorkerSettings, optional("bindings", &T::bindings),
-                    optional("tail_consumers", &T::tail_consumers))
-VEYDRIN_JSON_RECORD(cloudflare, WorkerSubdomain, required("enabled", &T::enabled))
-VEYDRIN_JSON_RECORD(cloudflare, WorkerRoute, optional("script", &T::script))
-VEYDRIN_JSON_RECORD(cloudflare, Workflow, required("name", &T::name), optional("script_name", &T::script_name))
-VEYDRIN_JSON_RECORD(cloudflare, PageProject, required("name", &T::name), optional("created_on", &T::created_on),
+VEYDRIN_JSON_RECORD(WorkerSettings, optional("bindings", &T::bindings), optional("tail_consumers", &T::tail_consumers))
+VEYDRIN_JSON_RECORD(WorkerSubdomain, required("enabled", &T::enabled))
+VEYDRIN_JSON_RECORD(WorkerRoute, optional("script", &T::script))
+VEYDRIN_JSON_RECORD(Workflow, required("name", &T::name), optional("script_name", &T::script_name))
+VEYDRIN_JSON_RECORD(PageProject, required("name", &T::name), optional("created_on", &T::created_on),
                     optional("domains", &T::domains), optional("deployment_configs", &T::deployment_configs))
+
+}  // namespace veydrin::cloudflare

@@ -106,6 +106,31 @@ struct Page {
   bool follows(std::int64_t) const { return links && links->pages && links->pages->next; }
 };
 
+VEYDRIN_JSON_RECORD(Region, required("slug", &T::slug))
+VEYDRIN_JSON_RECORD(ImageRef, optional("id", &T::id))
+VEYDRIN_JSON_RECORD(Droplet, required("id", &T::id), required("name", &T::name), required("status", &T::status),
+                    required("size_slug", &T::size_slug), required("region", &T::region),
+                    optional("locked", &T::locked), optional("image", &T::image), optional("tags", &T::tags))
+VEYDRIN_JSON_RECORD(Volume, required("id", &T::id), required("name", &T::name), optional("region", &T::region),
+                    defaulted("droplet_ids", &T::droplet_ids), required("size_gigabytes", &T::size_gigabytes))
+VEYDRIN_JSON_RECORD(FloatingIp, required("ip", &T::ip), defaulted("droplet", &T::droplet),
+                    optional("region", &T::region), optional("locked", &T::locked))
+VEYDRIN_JSON_RECORD(LoadBalancer, required("id", &T::id), required("name", &T::name), optional("type", &T::type),
+                    optional("region", &T::region), defaulted("droplet_ids", &T::droplet_ids), optional("tag", &T::tag),
+                    required("status", &T::status), optional("target_load_balancer_ids", &T::target_load_balancer_ids))
+VEYDRIN_JSON_RECORD(Snapshot, required("id", &T::id), required("name", &T::name), required("regions", &T::regions),
+                    required("size_gigabytes", &T::size_gigabytes), required("created_at", &T::created_at))
+VEYDRIN_JSON_RECORD(CdnEndpoint, required("id", &T::id), required("origin", &T::origin))
+VEYDRIN_JSON_RECORD(PageLinks, optional("next", &T::next))
+VEYDRIN_JSON_RECORD(Links, optional("pages", &T::pages))
+
+template <class Item>
+constexpr auto json_record(json::Type<Page<Item>>) {
+  using T = Page<Item>;
+  return json::record("Page",
+                      std::tuple{json::required(Item::list_key, &T::items), json::optional("links", &T::links)});
+}
+
 }  // namespace veydrin::digitalocean
 
 template <>
@@ -121,33 +146,4 @@ template <class T>
 struct veydrin::json::Codec<veydrin::digitalocean::Sent<T>> {
   static digitalocean::Sent<T> read(Source& s) { return {true, Codec<std::optional<T>>::read(s)}; }
   static void write(Writer& w, const digitalocean::Sent<T>& v) { Codec<std::optional<T>>::write(w, v.value); }
-};
-
-VEYDRIN_JSON_RECORD(digitalocean, Region, required("slug", &T::slug))
-VEYDRIN_JSON_RECORD(digitalocean, ImageRef, optional("id", &T::id))
-VEYDRIN_JSON_RECORD(digitalocean, Droplet, required("id", &T::id), required("name", &T::name),
-                    required("status", &T::status), required("size_slug", &T::size_slug),
-                    required("region", &T::region), optional("locked", &T::locked), optional("image", &T::image),
-                    optional("tags", &T::tags))
-VEYDRIN_JSON_RECORD(digitalocean, Volume, required("id", &T::id), required("name", &T::name),
-                    optional("region", &T::region), defaulted("droplet_ids", &T::droplet_ids),
-                    required("size_gigabytes", &T::size_gigabytes))
-VEYDRIN_JSON_RECORD(digitalocean, FloatingIp, required("ip", &T::ip), defaulted("droplet", &T::droplet),
-                    optional("region", &T::region), optional("locked", &T::locked))
-VEYDRIN_JSON_RECORD(digitalocean, LoadBalancer, required("id", &T::id), required("name", &T::name),
-                    optional("type", &T::type), optional("region", &T::region),
-                    defaulted("droplet_ids", &T::droplet_ids), optional("tag", &T::tag), required("status", &T::status),
-                    optional("target_load_balancer_ids", &T::target_load_balancer_ids))
-VEYDRIN_JSON_RECORD(digitalocean, Snapshot, required("id", &T::id), required("name", &T::name),
-                    required("regions", &T::regions), required("size_gigabytes", &T::size_gigabytes),
-                    required("created_at", &T::created_at))
-VEYDRIN_JSON_RECORD(digitalocean, CdnEndpoint, required("id", &T::id), required("origin", &T::origin))
-VEYDRIN_JSON_RECORD(digitalocean, PageLinks, optional("next", &T::next))
-VEYDRIN_JSON_RECORD(digitalocean, Links, optional("pages", &T::pages))
-
-template <class Item>
-struct veydrin::json::Record<veydrin::digitalocean::Page<Item>> {
-  using T = veydrin::digitalocean::Page<Item>;
-  static constexpr std::string_view name = "Page";
-  static constexpr auto fields = std::tuple{required(Item::list_key, &T::items), optional("links", &T::links)};
 };

@@ -68,25 +68,25 @@ struct GcpRecommendationList {
   std::optional<std::string> nextPageToken;
 };
 
-}  // namespace veydrin::gcp
-
-VEYDRIN_JSON_RECORD(gcp, GcpServiceAccountKey, required("project_id", &T::project_id),
+VEYDRIN_JSON_RECORD(GcpServiceAccountKey, required("project_id", &T::project_id),
                     required("private_key", &T::private_key), required("client_email", &T::client_email),
                     required("token_uri", &T::token_uri))
-VEYDRIN_JSON_RECORD(gcp, GcpClaims, required("iss", &T::iss), required("scope", &T::scope), required("aud", &T::aud),
+VEYDRIN_JSON_RECORD(GcpClaims, required("iss", &T::iss), required("scope", &T::scope), required("aud", &T::aud),
                     required("exp", &T::exp), required("iat", &T::iat))
-VEYDRIN_JSON_RECORD(gcp, GcpTokenResponse, required("access_token", &T::access_token))
-VEYDRIN_JSON_RECORD(gcp, GcpLifecycle, optional("rule", &T::rule))
-VEYDRIN_JSON_RECORD(gcp, GcpBucketLogging, optional("logBucket", &T::logBucket))
-VEYDRIN_JSON_RECORD(gcp, GcpBucket, required("name", &T::name), optional("timeCreated", &T::timeCreated),
+VEYDRIN_JSON_RECORD(GcpTokenResponse, required("access_token", &T::access_token))
+VEYDRIN_JSON_RECORD(GcpLifecycle, optional("rule", &T::rule))
+VEYDRIN_JSON_RECORD(GcpBucketLogging, optional("logBucket", &T::logBucket))
+VEYDRIN_JSON_RECORD(GcpBucket, required("name", &T::name), optional("timeCreated", &T::timeCreated),
                     optional("location", &T::location), optional("storageClass", &T::storageClass),
                     optional("lifecycle", &T::lifecycle), optional("logging", &T::logging))
-VEYDRIN_JSON_RECORD(gcp, GcpBucketList, optional("items", &T::items), optional("nextPageToken", &T::nextPageToken))
-VEYDRIN_JSON_RECORD(gcp, GcpCost, optional("units", &T::units))
-VEYDRIN_JSON_RECORD(gcp, GcpCostProjection, required("cost", &T::cost))
-VEYDRIN_JSON_RECORD(gcp, GcpImpact, optional("costProjection", &T::costProjection))
-VEYDRIN_JSON_RECORD(gcp, GcpRecommendationStateInfo, optional("state", &T::state))
-VEYDRIN_JSON_RECORD(gcp, GcpRecommendation, optional("name", &T::name), required("description", &T::description),
+VEYDRIN_JSON_RECORD(GcpBucketList, optional("items", &T::items), optional("nextPageToken", &T::nextPageToken))
+VEYDRIN_JSON_RECORD(GcpCost, optional("units", &T::units))
+VEYDRIN_JSON_RECORD(GcpCostProjection, required("cost", &T::cost))
+VEYDRIN_JSON_RECORD(GcpImpact, optional("costProjection", &T::costProjection))
+VEYDRIN_JSON_RECORD(GcpRecommendationStateInfo, optional("state", &T::state))
+VEYDRIN_JSON_RECORD(GcpRecommendation, optional("name", &T::name), required("description", &T::description),
                     required("primaryImpact", &T::primaryImpact), optional("stateInfo", &T::stateInfo))
-VEYDRIN_JSON_RECORD(gcp, GcpRecommendationList, optional("recommendations", &T::recommendations),
+VEYDRIN_JSON_RECORD(GcpRecommendationList, optional("recommendations", &T::recommendations),
                     optional("nextPageToken", &T::nextPageToken))
+
+}  // namespace veydrin::gcp

@@ -131,48 +131,42 @@ struct IbmSnapshotList {
   std::optional<IbmNext> next;
 };
 
-}  // namespace veydrin::ibm
-
-VEYDRIN_JSON_RECORD(ibm, IbmTokenResponse, required("access_token", &T::access_token))
-VEYDRIN_JSON_RECORD(ibm, IbmNext, optional("href", &T::href))
-VEYDRIN_JSON_RECORD(ibm, IbmStatusReason, required("code", &T::code))
-VEYDRIN_JSON_RECORD(ibm, IbmInstance, required("id", &T::id), required("name", &T::name),
-                    required("status", &T::status), optional("lifecycle_state", &T::lifecycle_state),
-                    optional("status_reasons", &T::status_reasons),
+VEYDRIN_JSON_RECORD(IbmTokenResponse, required("access_token", &T::access_token))
+VEYDRIN_JSON_RECORD(IbmNext, optional("href", &T::href))
+VEYDRIN_JSON_RECORD(IbmStatusReason, required("code", &T::code))
+VEYDRIN_JSON_RECORD(IbmInstance, required("id", &T::id), required("name", &T::name), required("status", &T::status),
+                    optional("lifecycle_state", &T::lifecycle_state), optional("status_reasons", &T::status_reasons),
                     optional("instance_group_membership", &T::instance_group_membership),
                     optional("reservation", &T::reservation), optional("dedicated_host", &T::dedicated_host))
-VEYDRIN_JSON_RECORD(ibm, IbmInstanceGroup, required("id", &T::id))
-VEYDRIN_JSON_RECORD(ibm, IbmInstanceGroupList, required("instance_groups", &T::instance_groups),
-                    optional("next", &T::next))
-VEYDRIN_JSON_RECORD(ibm, IbmReference, required("id", &T::id))
-VEYDRIN_JSON_RECORD(ibm, IbmMembership, optional("instance", &T::instance))
-VEYDRIN_JSON_RECORD(ibm, IbmMembershipList, required("memberships", &T::memberships), optional("next", &T::next))
-VEYDRIN_JSON_RECORD(ibm, IbmInstanceList, required("instances", &T::instances), optional("next", &T::next))
-VEYDRIN_JSON_RECORD(ibm, IbmFloatingIp, required("id", &T::id), required("address", &T::address),
+VEYDRIN_JSON_RECORD(IbmInstanceGroup, required("id", &T::id))
+VEYDRIN_JSON_RECORD(IbmInstanceGroupList, required("instance_groups", &T::instance_groups), optional("next", &T::next))
+VEYDRIN_JSON_RECORD(IbmReference, required("id", &T::id))
+VEYDRIN_JSON_RECORD(IbmMembership, optional("instance", &T::instance))
+VEYDRIN_JSON_RECORD(IbmMembershipList, required("memberships", &T::memberships), optional("next", &T::next))
+VEYDRIN_JSON_RECORD(IbmInstanceList, required("instances", &T::instances), optional("next", &T::next))
+VEYDRIN_JSON_RECORD(IbmFloatingIp, required("id", &T::id), required("address", &T::address),
                     required("status", &T::status), optional("target", &T::target))
-VEYDRIN_JSON_RECORD(ibm, IbmFloatingIpList, required("floating_ips", &T::floating_ips), optional("next", &T::next))
-VEYDRIN_JSON_RECORD(ibm, IbmVolumeProfile, optional("name", &T::name))
-VEYDRIN_JSON_RECORD(ibm, IbmVolume, required("id", &T::id), required("name", &T::name), required("status", &T::status),
+VEYDRIN_JSON_RECORD(IbmFloatingIpList, required("floating_ips", &T::floating_ips), optional("next", &T::next))
+VEYDRIN_JSON_RECORD(IbmVolumeProfile, optional("name", &T::name))
+VEYDRIN_JSON_RECORD(IbmVolume, required("id", &T::id), required("name", &T::name), required("status", &T::status),
                     optional("capacity", &T::capacity), optional("profile", &T::profile),
                     optional("volume_attachments", &T::volume_attachments),
                     optional("attachment_state", &T::attachment_state), optional("busy", &T::busy),
                     optional("active", &T::active), optional("user_tags", &T::user_tags))
-VEYDRIN_JSON_RECORD(ibm, IbmVolumeList, required("volumes", &T::volumes), optional("next", &T::next))
-VEYDRIN_JSON_RECORD(ibm, IbmBackupPolicy, required("id", &T::id),
-                    optional("match_resource_types", &T::match_resource_types),
+VEYDRIN_JSON_RECORD(IbmVolumeList, required("volumes", &T::volumes), optional("next", &T::next))
+VEYDRIN_JSON_RECORD(IbmBackupPolicy, required("id", &T::id), optional("match_resource_types", &T::match_resource_types),
                     optional("match_resource_type", &T::match_resource_type),
                     required("match_user_tags", &T::match_user_tags))
-VEYDRIN_JSON_RECORD(ibm, IbmBackupPolicyList, required("backup_policies", &T::backup_policies),
-                    optional("next", &T::next))
-VEYDRIN_JSON_RECORD(ibm, IbmLoadBalancer, required("id", &T::id), required("name", &T::name),
-                    optional("pools", &T::pools), optional("provisioning_status", &T::provisioning_status),
-                    optional("listeners", &T::listeners),
+VEYDRIN_JSON_RECORD(IbmBackupPolicyList, required("backup_policies", &T::backup_policies), optional("next", &T::next))
+VEYDRIN_JSON_RECORD(IbmLoadBalancer, required("id", &T::id), required("name", &T::name), optional("pools", &T::pools),
+                    optional("provisioning_status", &T::provisioning_status), optional("listeners", &T::listeners),
                     optional("attached_load_balancer_pool_members", &T::attached_load_balancer_pool_members),
                     optional("is_private_path", &T::is_private_path), optional("access_mode", &T::access_mode))
-VEYDRIN_JSON_RECORD(ibm, IbmLoadBalancerList, required("load_balancers", &T::load_balancers),
-                    optional("next", &T::next))
-VEYDRIN_JSON_RECORD(ibm, IbmSnapshot, required("id", &T::id), required("name", &T::name),
+VEYDRIN_JSON_RECORD(IbmLoadBalancerList, required("load_balancers", &T::load_balancers), optional("next", &T::next))
+VEYDRIN_JSON_RECORD(IbmSnapshot, required("id", &T::id), required("name", &T::name),
                     optional("created_at", &T::created_at), optional("lifecycle_state", &T::lifecycle_state),
                     optional("clones", &T::clones), optional("backup_policy_plan", &T::backup_policy_plan),
                     optional("snapshot_consistency_group", &T::snapshot_consistency_group))
-VEYDRIN_JSON_RECORD(ibm, IbmSnapshotList, required("snapshots", &T::snapshots), optional("next", &T::next))
+VEYDRIN_JSON_RECORD(IbmSnapshotList, required("snapshots", &T::snapshots), optional("next", &T::next))
+
+}  // namespace veydrin::ibm

@@ -119,39 +119,38 @@ struct Page {
   bool follows(std::int64_t number) const { return pages && static_cast<std::uint64_t>(number) < *pages; }
 };
 
-}  // namespace veydrin::linode
-
-VEYDRIN_JSON_RECORD(linode, Bucket, required("label", &T::label), required("region", &T::region),
+VEYDRIN_JSON_RECORD(Bucket, required("label", &T::label), required("region", &T::region),
                     required("created", &T::created), required("size", &T::size), required("objects", &T::objects))
-VEYDRIN_JSON_RECORD(linode, Volume, required("id", &T::id), required("label", &T::label), required("size", &T::size),
+VEYDRIN_JSON_RECORD(Volume, required("id", &T::id), required("label", &T::label), required("size", &T::size),
                     required("region", &T::region), optional("linode_id", &T::linode_id),
                     required("status", &T::status))
-VEYDRIN_JSON_RECORD(linode, Specs, required("disk", &T::disk), required("memory", &T::memory))
-VEYDRIN_JSON_RECORD(linode, Instance, required("id", &T::id), required("label", &T::label),
-                    required("status", &T::status), required("region", &T::region), required("specs", &T::specs),
+VEYDRIN_JSON_RECORD(Specs, required("disk", &T::disk), required("memory", &T::memory))
+VEYDRIN_JSON_RECORD(Instance, required("id", &T::id), required("label", &T::label), required("status", &T::status),
+                    required("region", &T::region), required("specs", &T::specs),
                     optional("lke_cluster_id", &T::lke_cluster_id), optional("image", &T::image))
-VEYDRIN_JSON_RECORD(linode, Locked, required("id", &T::id), optional("locks", &T::locks))
-VEYDRIN_JSON_RECORD(linode, Image, required("id", &T::id), required("label", &T::label), required("size", &T::size),
+VEYDRIN_JSON_RECORD(Locked, required("id", &T::id), optional("locks", &T::locks))
+VEYDRIN_JSON_RECORD(Image, required("id", &T::id), required("label", &T::label), required("size", &T::size),
                     required("created", &T::created), required("is_public", &T::is_public),
                     required("status", &T::status))
-VEYDRIN_JSON_RECORD(linode, AssignedEntity, required("id", &T::id), required("type", &T::type))
-VEYDRIN_JSON_RECORD(linode, VpcNat, required("address", &T::address))
-VEYDRIN_JSON_RECORD(linode, Ip, required("address", &T::address), required("region", &T::region),
+VEYDRIN_JSON_RECORD(AssignedEntity, required("id", &T::id), required("type", &T::type))
+VEYDRIN_JSON_RECORD(VpcNat, required("address", &T::address))
+VEYDRIN_JSON_RECORD(Ip, required("address", &T::address), required("region", &T::region),
                     optional("linode_id", &T::linode_id), required("type", &T::type),
                     optional("assigned_entity", &T::assigned_entity), optional("interface_id", &T::interface_id),
                     optional("vpc_nat_1_1", &T::vpc_nat_1_1))
-VEYDRIN_JSON_RECORD(linode, LkeCluster, required("id", &T::id))
-VEYDRIN_JSON_RECORD(linode, NodeBalancer, required("id", &T::id), required("label", &T::label),
-                    required("region", &T::region), optional("lke_cluster", &T::lke_cluster))
-VEYDRIN_JSON_RECORD(linode, NodesStatus, required("up", &T::up), required("down", &T::down))
-VEYDRIN_JSON_RECORD(linode, NodeBalancerConfig, optional("nodes_status", &T::nodes_status))
-VEYDRIN_JSON_RECORD(linode, StatsData, required("cpu", &T::cpu))
-VEYDRIN_JSON_RECORD(linode, Stats, required("data", &T::data))
+VEYDRIN_JSON_RECORD(LkeCluster, required("id", &T::id))
+VEYDRIN_JSON_RECORD(NodeBalancer, required("id", &T::id), required("label", &T::label), required("region", &T::region),
+                    optional("lke_cluster", &T::lke_cluster))
+VEYDRIN_JSON_RECORD(NodesStatus, required("up", &T::up), required("down", &T::down))
+VEYDRIN_JSON_RECORD(NodeBalancerConfig, optional("nodes_status", &T::nodes_status))
+VEYDRIN_JSON_RECORD(StatsData, required("cpu", &T::cpu))
+VEYDRIN_JSON_RECORD(Stats, required("data", &T::data))
 
 template <class Item>
-struct veydrin::json::Record<veydrin::linode::Page<Item>> {
-  using T = veydrin::linode::Page<Item>;
-  static constexpr std::string_view name = "Page";
-  static constexpr auto fields =
-      std::tuple{required("data", &T::items), optional("page", &T::page), optional("pages", &T::pages)};
-};
+constexpr auto json_record(json::Type<Page<Item>>) {
+  using T = Page<Item>;
+  return json::record("Page", std::tuple{json::required("data", &T::items), json::optional("page", &T::page),
+                                         json::optional("pages", &T::pages)});
+}
+
+}  // namespace veydrin::linode

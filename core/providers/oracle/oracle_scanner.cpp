@@ -30,16 +30,12 @@ struct OracleBucketDetails {
   std::optional<bool> objectEventsEnabled;  // object changes are sent to the Events service
 };
 
-}  // namespace veydrin::oracle
-
-VEYDRIN_JSON_RECORD(oracle, OracleBucket, required("name", &T::name))
-VEYDRIN_JSON_RECORD(oracle, OracleBucketDetails, required("name", &T::name),
-                    optional("approximateCount", &T::approximateCount),
+VEYDRIN_JSON_RECORD(OracleBucket, required("name", &T::name))
+VEYDRIN_JSON_RECORD(OracleBucketDetails, required("name", &T::name), optional("approximateCount", &T::approximateCount),
                     optional("approximateSize", &T::approximateSize),
                     optional("replicationEnabled", &T::replicationEnabled), optional("isReadOnly", &T::isReadOnly),
                     optional("objectEventsEnabled", &T::objectEventsEnabled))
 
-namespace veydrin::oracle {
 namespace {
 
 constexpr std::string_view kIaas = "iaas";  // compute, block storage, networking and load balancing

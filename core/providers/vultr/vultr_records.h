@@ -82,31 +82,27 @@ struct Page {
   }
 };
 
-}  // namespace veydrin::vultr
-
-VEYDRIN_JSON_RECORD(vultr, Instance, required("id", &T::id), required("label", &T::label),
-                    required("status", &T::status), optional("power_status", &T::power_status),
-                    optional("server_status", &T::server_status), required("region", &T::region),
-                    optional("snapshot_id", &T::snapshot_id))
-VEYDRIN_JSON_RECORD(vultr, Block, required("id", &T::id), required("label", &T::label),
-                    required("size_gb", &T::size_gb), required("attached_to_instance", &T::attached_to_instance),
-                    required("status", &T::status))
-VEYDRIN_JSON_RECORD(vultr, Snapshot, required("id", &T::id), required("description", &T::description),
+VEYDRIN_JSON_RECORD(Instance, required("id", &T::id), required("label", &T::label), required("status", &T::status),
+                    optional("power_status", &T::power_status), optional("server_status", &T::server_status),
+                    required("region", &T::region), optional("snapshot_id", &T::snapshot_id))
+VEYDRIN_JSON_RECORD(Block, required("id", &T::id), required("label", &T::label), required("size_gb", &T::size_gb),
+                    required("attached_to_instance", &T::attached_to_instance), required("status", &T::status))
+VEYDRIN_JSON_RECORD(Snapshot, required("id", &T::id), required("description", &T::description),
                     required("size", &T::size), required("status", &T::status),
                     optional("date_created", &T::date_created))
-VEYDRIN_JSON_RECORD(vultr, ReservedIp, required("id", &T::id), required("ip_type", &T::ip_type),
+VEYDRIN_JSON_RECORD(ReservedIp, required("id", &T::id), required("ip_type", &T::ip_type),
                     required("instance_id", &T::instance_id))
-VEYDRIN_JSON_RECORD(vultr, LoadBalancer, required("id", &T::id), required("label", &T::label),
-                    required("region", &T::region), required("instances", &T::instances),
-                    required("status", &T::status))
-VEYDRIN_JSON_RECORD(vultr, ObjectStorage, required("id", &T::id), required("label", &T::label),
+VEYDRIN_JSON_RECORD(LoadBalancer, required("id", &T::id), required("label", &T::label), required("region", &T::region),
+                    required("instances", &T::instances), required("status", &T::status))
+VEYDRIN_JSON_RECORD(ObjectStorage, required("id", &T::id), required("label", &T::label),
                     required("s3_hostname", &T::s3_hostname))
-VEYDRIN_JSON_RECORD(vultr, Links, optional("next", &T::next))
-VEYDRIN_JSON_RECORD(vultr, Meta, optional("links", &T::links))
+VEYDRIN_JSON_RECORD(Links, optional("next", &T::next))
+VEYDRIN_JSON_RECORD(Meta, optional("links", &T::links))
 
 template <class Item>
-struct veydrin::json::Record<veydrin::vultr::Page<Item>> {
-  using T = veydrin::vultr::Page<Item>;
-  static constexpr std::string_view name = "Page";
-  static constexpr auto fields = std::tuple{required(Item::list_key, &T::items), optional("meta", &T::meta)};
-};
+constexpr auto json_record(json::Type<Page<Item>>) {
+  using T = Page<Item>;
+  return json::record("Page", std::tuple{json::required(Item::list_key, &T::items), json::optional("meta", &T::meta)});
+}
+
+}  // namespace veydrin::vultr

@@ -12,9 +12,10 @@ struct Volume {
   std::string id;
   std::optional<double> size_gb;
 };
-}  // namespace veydrin::net::answer_test
 
-VEYDRIN_JSON_RECORD(net::answer_test, Volume, required("id", &T::id), optional("size_gb", &T::size_gb))
+VEYDRIN_JSON_RECORD(Volume, required("id", &T::id), optional("size_gb", &T::size_gb))
+
+}  // namespace veydrin::net::answer_test
 
 namespace veydrin::net {
 namespace {
