@@ -111,96 +111,84 @@ std::vector<K8sPersistentVolumeSnapshot> parse_kubectl_persistent_volumes_json(s
 std::vector<K8sPersistentVolumeClaimSnapshot> parse_kubectl_pvcs_json(std::string_view text);
 std::vector<K8sVolumeAttachmentSnapshot> parse_kubectl_volume_attachments_json(std::string_view text);
 
+constexpr auto json_record(json::Type<K8sPodSnapshot>) {
+  using T = K8sPodSnapshot;
+  return json::record("K8sPodSnapshot", std::tuple{
+                                            json::required("namespace", &T::namespace_),
+                                            json::required("name", &T::name),
+                                            json::optional("node_name", &T::node_name),
+                                            json::required("phase", &T::phase),
+                                            json::required("requested_cpu_millicores", &T::requested_cpu_millicores),
+                                            json::required("requested_memory_mib", &T::requested_memory_mib),
+                                        });
+}
+
+constexpr auto json_record(json::Type<K8sNodeSnapshot>) {
+  using T = K8sNodeSnapshot;
+  return json::record("K8sNodeSnapshot",
+                      std::tuple{
+                          json::required("name", &T::name),
+                          json::optional("provider_id", &T::provider_id),
+                          json::optional("instance_type", &T::instance_type),
+                          json::required("allocatable_cpu_millicores", &T::allocatable_cpu_millicores),
+                          json::required("allocatable_memory_mib", &T::allocatable_memory_mib),
+                          json::required("requested_cpu_millicores", &T::requested_cpu_millicores),
+                          json::required("requested_memory_mib", &T::requested_memory_mib),
+                      });
+}
+
+constexpr auto json_record(json::Type<K8sServiceSnapshot>) {
+  using T = K8sServiceSnapshot;
+  return json::record("K8sServiceSnapshot",
+                      std::tuple{
+                          json::required("namespace", &T::namespace_),
+                          json::required("name", &T::name),
+                          json::required("service_type", &T::service_type),
+                          json::required("selector_count", &T::selector_count),
+                          json::required("load_balancer_ingress_count", &T::load_balancer_ingress_count),
+                          json::optional("owner_hint", &T::owner_hint),
+                      });
+}
+
+constexpr auto json_record(json::Type<K8sWorkloadSnapshot>) {
+  using T = K8sWorkloadSnapshot;
+  return json::record("K8sWorkloadSnapshot",
+                      std::tuple{
+                          json::required("namespace", &T::namespace_),
+                          json::required("name", &T::name),
+                          json::required("kind", &T::kind),
+                          json::required("replicas", &T::replicas),
+                          json::required("ready_replicas", &T::ready_replicas),
+                          json::required("requested_cpu_millicores", &T::requested_cpu_millicores),
+                          json::required("requested_memory_mib", &T::requested_memory_mib),
+                          json::optional("owner_hint", &T::owner_hint),
+                      });
+}
+
+constexpr auto json_record(json::Type<K8sPersistentVolumeSnapshot>) {
+  using T = K8sPersistentVolumeSnapshot;
+  return json::record("K8sPersistentVolumeSnapshot", std::tuple{
+                                                         json::required("name", &T::name),
+                                                         json::required("capacity_gib", &T::capacity_gib),
+                                                         json::required("phase", &T::phase),
+                                                         json::optional("claim_namespace", &T::claim_namespace),
+                                                         json::optional("claim_name", &T::claim_name),
+                                                         json::optional("storage_class", &T::storage_class),
+                                                         json::optional("volume_handle", &T::volume_handle),
+                                                     });
+}
+
+constexpr auto json_record(json::Type<K8sPersistentVolumeClaimSnapshot>) {
+  using T = K8sPersistentVolumeClaimSnapshot;
+  return json::record("K8sPersistentVolumeClaimSnapshot",
+                      std::tuple{
+                          json::required("namespace", &T::namespace_),
+                          json::required("name", &T::name),
+                          json::required("phase", &T::phase),
+                          json::optional("volume_name", &T::volume_name),
+                          json::required("requested_storage_gib", &T::requested_storage_gib),
+                          json::optional("storage_class", &T::storage_class),
+                      });
+}
+
 }  // namespace veydrin::k8s
-
-namespace veydrin::json {
-
-template <>
-struct Record<k8s::K8sPodSnapshot> {
-  using T = k8s::K8sPodSnapshot;
-  static constexpr std::string_view name = "K8sPodSnapshot";
-  static constexpr auto fields = std::tuple{
-      required("namespace", &T::namespace_),
-      required("name", &T::name),
-      optional("node_name", &T::node_name),
-      required("phase", &T::phase),
-      required("requested_cpu_millicores", &T::requested_cpu_millicores),
-      required("requested_memory_mib", &T::requested_memory_mib),
-  };
-};
-
-template <>
-struct Record<k8s::K8sNodeSnapshot> {
-  using T = k8s::K8sNodeSnapshot;
-  static constexpr std::string_view name = "K8sNodeSnapshot";
-  static constexpr auto fields = std::tuple{
-      required("name", &T::name),
-      optional("provider_id", &T::provider_id),
-      optional("instance_type", &T::instance_type),
-      required("allocatable_cpu_millicores", &T::allocatable_cpu_millicores),
-      required("allocatable_memory_mib", &T::allocatable_memory_mib),
-      required("requested_cpu_millicores", &T::requested_cpu_millicores),
-      required("requested_memory_mib", &T::requested_memory_mib),
-  };
-};
-
-template <>
-struct Record<k8s::K8sServiceSnapshot> {
-  using T = k8s::K8sServiceSnapshot;
-  static constexpr std::string_view name = "K8sServiceSnapshot";
-  static constexpr auto fields = std::tuple{
-      required("namespace", &T::namespace_),
-      required("name", &T::name),
-      required("service_type", &T::service_type),
-      required("selector_count", &T::selector_count),
-      required("load_balancer_ingress_count", &T::load_balancer_ingress_count),
-      optional("owner_hint", &T::owner_hint),
-  };
-};
-
-template <>
-struct Record<k8s::K8sWorkloadSnapshot> {
-  using T = k8s::K8sWorkloadSnapshot;
-  static constexpr std::string_view name = "K8sWorkloadSnapshot";
-  static constexpr auto fields = std::tuple{
-      required("namespace", &T::namespace_),
-      required("name", &T::name),
-      required("kind", &T::kind),
-      required("replicas", &T::replicas),
-      required("ready_replicas", &T::ready_replicas),
-      required("requested_cpu_millicores", &T::requested_cpu_millicores),
-      required("requested_memory_mib", &T::requested_memory_mib),
-      optional("owner_hint", &T::owner_hint),
-  };
-};
-
-template <>
-struct Record<k8s::K8sPersistentVolumeSnapshot> {
-  using T = k8s::K8sPersistentVolumeSnapshot;
-  static constexpr std::string_view name = "K8sPersistentVolumeSnapshot";
-  static constexpr auto fields = std::tuple{
-      required("name", &T::name),
-      required("capacity_gib", &T::capacity_gib),
-      required("phase", &T::phase),
-      optional("claim_namespace", &T::claim_namespace),
-      optional("claim_name", &T::claim_name),
-      optional("storage_class", &T::storage_class),
-      optional("volume_handle", &T::volume_handle),
-  };
-};
-
-template <>
-struct Record<k8s::K8sPersistentVolumeClaimSnapshot> {
-  using T = k8s::K8sPersistentVolumeClaimSnapshot;
-  static constexpr std::string_view name = "K8sPersistentVolumeClaimSnapshot";
-  static constexpr auto fields = std::tuple{
-      required("namespace", &T::namespace_),
-      required("name", &T::name),
-      required("phase", &T::phase),
-      optional("volume_name", &T::volume_name),
-      required("requested_storage_gib", &T::requested_storage_gib),
-      optional("storage_class", &T::storage_class),
-  };
-};
-
-}  // namespace veydrin::json

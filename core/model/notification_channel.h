@@ -24,22 +24,20 @@ struct NotificationChannel {
   bool operator==(const NotificationChannel&) const = default;
 };
 
-}  // namespace veydrin
-
-template <>
-struct veydrin::json::Record<veydrin::NotificationChannel> {
+constexpr auto json_record(json::Type<NotificationChannel>) {
   using T = NotificationChannel;
-  static constexpr std::string_view name = "NotificationChannel";
   // The last four were added after the first version: older arrays and rows lack them.
-  static constexpr auto fields = std::tuple{
-      required("id", &T::id),
-      required("name", &T::name),
-      required("method", &T::method),
-      required("config", &T::config),
-      required("is_active", &T::is_active),
-      defaulted("proxy_profile_id", &T::proxy_profile_id),
-      defaulted("trigger_mode", &T::trigger_mode),
-      defaulted("min_savings", &T::min_savings),
-      defaulted("min_findings", &T::min_findings),
-  };
-};
+  return json::record("NotificationChannel", std::tuple{
+                                                 json::required("id", &T::id),
+                                                 json::required("name", &T::name),
+                                                 json::required("method", &T::method),
+                                                 json::required("config", &T::config),
+                                                 json::required("is_active", &T::is_active),
+                                                 json::defaulted("proxy_profile_id", &T::proxy_profile_id),
+                                                 json::defaulted("trigger_mode", &T::trigger_mode),
+                                                 json::defaulted("min_savings", &T::min_savings),
+                                                 json::defaulted("min_findings", &T::min_findings),
+                                             });
+}
+
+}  // namespace veydrin

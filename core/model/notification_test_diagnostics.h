@@ -31,27 +31,25 @@ struct NotificationTestDiagnostics {
   bool operator==(const NotificationTestDiagnostics&) const = default;
 };
 
-}  // namespace veydrin
-
-template <>
-struct veydrin::json::Record<veydrin::NotificationTestDiagnostics> {
+constexpr auto json_record(json::Type<NotificationTestDiagnostics>) {
   using T = NotificationTestDiagnostics;
-  static constexpr std::string_view name = "NotificationTestDiagnostics";
-  static constexpr auto fields = std::tuple{
-      required("ok", &T::ok),
-      required("channel_name", &T::channel_name),
-      required("channel_method", &T::channel_method),
-      required("app_version", &T::app_version),
-      required("proxy_mode", &T::proxy_mode),
-      optional("proxy_profile_id", &T::proxy_profile_id),
-      optional("proxy_scheme", &T::proxy_scheme),
-      optional("proxy_url_masked", &T::proxy_url_masked),
-      required("stage", &T::stage),
-      required("reason_code", &T::reason_code),
-      required("message", &T::message),
-      optional("http_status", &T::http_status),
-      required("duration_ms", &T::duration_ms),
-      required("tested_at", &T::tested_at),
-      required("trace", &T::trace),
-  };
-};
+  return json::record("NotificationTestDiagnostics", std::tuple{
+                                                         json::required("ok", &T::ok),
+                                                         json::required("channel_name", &T::channel_name),
+                                                         json::required("channel_method", &T::channel_method),
+                                                         json::required("app_version", &T::app_version),
+                                                         json::required("proxy_mode", &T::proxy_mode),
+                                                         json::optional("proxy_profile_id", &T::proxy_profile_id),
+                                                         json::optional("proxy_scheme", &T::proxy_scheme),
+                                                         json::optional("proxy_url_masked", &T::proxy_url_masked),
+                                                         json::required("stage", &T::stage),
+                                                         json::required("reason_code", &T::reason_code),
+                                                         json::required("message", &T::message),
+                                                         json::optional("http_status", &T::http_status),
+                                                         json::required("duration_ms", &T::duration_ms),
+                                                         json::required("tested_at", &T::tested_at),
+                                                         json::required("trace", &T::trace),
+                                                     });
+}
+
+}  // namespace veydrin

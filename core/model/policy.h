@@ -33,32 +33,28 @@ struct Policy {
   bool operator==(const Policy&) const = default;
 };
 
-}  // namespace veydrin
-
-template <>
-struct veydrin::json::Record<veydrin::PolicyCondition> {
+constexpr auto json_record(json::Type<PolicyCondition>) {
   using T = PolicyCondition;
-  static constexpr std::string_view name = "PolicyCondition";
-  static constexpr auto fields = std::tuple{
-      required("metric", &T::metric),
-      required("operator", &T::operator_),
-      required("value", &T::value),
-      optional("unit", &T::unit),
-  };
-};
+  return json::record("PolicyCondition", std::tuple{
+                                             json::required("metric", &T::metric),
+                                             json::required("operator", &T::operator_),
+                                             json::required("value", &T::value),
+                                             json::optional("unit", &T::unit),
+                                         });
+}
 
-template <>
-struct veydrin::json::Record<veydrin::Policy> {
+constexpr auto json_record(json::Type<Policy>) {
   using T = Policy;
-  static constexpr std::string_view name = "Policy";
-  static constexpr auto fields = std::tuple{
-      required("id", &T::id),
-      required("name", &T::name),
-      optional("description", &T::description),
-      required("target_type", &T::target_type),
-      required("conditions", &T::conditions),
-      required("logic", &T::logic),
-      required("is_active", &T::is_active),
-      required("priority", &T::priority),
-  };
-};
+  return json::record("Policy", std::tuple{
+                                    json::required("id", &T::id),
+                                    json::required("name", &T::name),
+                                    json::optional("description", &T::description),
+                                    json::required("target_type", &T::target_type),
+                                    json::required("conditions", &T::conditions),
+                                    json::required("logic", &T::logic),
+                                    json::required("is_active", &T::is_active),
+                                    json::required("priority", &T::priority),
+                                });
+}
+
+}  // namespace veydrin

@@ -16,15 +16,13 @@ struct ScanPolicy {
   bool operator==(const ScanPolicy&) const = default;
 };
 
-}  // namespace veydrin
-
-template <>
-struct veydrin::json::Record<veydrin::ScanPolicy> {
+constexpr auto json_record(json::Type<ScanPolicy>) {
   using T = ScanPolicy;
-  static constexpr std::string_view name = "ScanPolicy";
-  static constexpr auto fields = std::tuple{
-      required("cpu_percent", &T::cpu_percent),
-      required("network_mb", &T::network_mb),
-      required("lookback_days", &T::lookback_days),
-  };
-};
+  return json::record("ScanPolicy", std::tuple{
+                                        json::required("cpu_percent", &T::cpu_percent),
+                                        json::required("network_mb", &T::network_mb),
+                                        json::required("lookback_days", &T::lookback_days),
+                                    });
+}
+
+}  // namespace veydrin

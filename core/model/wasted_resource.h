@@ -30,21 +30,19 @@ struct WastedResource {
   bool operator==(const WastedResource&) const = default;
 };
 
-}  // namespace veydrin
-
-template <>
-struct veydrin::json::Record<veydrin::WastedResource> {
+constexpr auto json_record(json::Type<WastedResource>) {
   using T = WastedResource;
-  static constexpr std::string_view name = "WastedResource";
-  static constexpr auto fields = std::tuple{
-      required("id", &T::id),
-      required("provider", &T::provider),
-      required("region", &T::region),
-      required("resource_type", &T::resource_type),
-      required("details", &T::details),
-      required("estimated_monthly_cost", &T::estimated_monthly_cost),
-      defaulted("action_type", &T::action_type, &default_action),
-      omitted("account_id", &T::account_id),
-      omitted("account_name", &T::account_name),
-  };
-};
+  return json::record("WastedResource", std::tuple{
+                                            json::required("id", &T::id),
+                                            json::required("provider", &T::provider),
+                                            json::required("region", &T::region),
+                                            json::required("resource_type", &T::resource_type),
+                                            json::required("details", &T::details),
+                                            json::required("estimated_monthly_cost", &T::estimated_monthly_cost),
+                                            json::defaulted("action_type", &T::action_type, &default_action),
+                                            json::omitted("account_id", &T::account_id),
+                                            json::omitted("account_name", &T::account_name),
+                                        });
+}
+
+}  // namespace veydrin

@@ -36,58 +36,45 @@ struct WhatsAppMessage {
   WhatsAppText text;
 };
 
-}  // namespace
-}  // namespace veydrin::notify
+constexpr auto json_record(json::Type<ChannelConfig>) {
+  return json::record("ChannelConfig", std::tuple{
+                                           json::defaulted("url", &ChannelConfig::url),
+                                           json::defaulted("token", &ChannelConfig::token),
+                                           json::defaulted("chat_id", &ChannelConfig::chat_id),
+                                           json::defaulted("phone_id", &ChannelConfig::phone_id),
+                                           json::defaulted("to_phone", &ChannelConfig::to_phone),
+                                       });
+}
 
-namespace veydrin::json {
-using namespace notify;
-template <>
-struct Record<ChannelConfig> {
-  static constexpr std::string_view name = "ChannelConfig";
-  static constexpr auto fields = std::tuple{
-      defaulted("url", &ChannelConfig::url),           defaulted("token", &ChannelConfig::token),
-      defaulted("chat_id", &ChannelConfig::chat_id),   defaulted("phone_id", &ChannelConfig::phone_id),
-      defaulted("to_phone", &ChannelConfig::to_phone),
-  };
-};
-template <>
-struct Record<TextMessage> {
-  static constexpr std::string_view name = "SlackMessage";
-  static constexpr auto fields = std::tuple{required("text", &TextMessage::text)};
-};
-template <>
-struct Record<DiscordMessage> {
-  static constexpr std::string_view name = "DiscordMessage";
-  static constexpr auto fields = std::tuple{required("content", &DiscordMessage::content)};
-};
-template <>
-struct Record<WebhookMessage> {
-  static constexpr std::string_view name = "WebhookMessage";
-  static constexpr auto fields = std::tuple{required("message", &WebhookMessage::message)};
-};
-template <>
-struct Record<TelegramMessage> {
-  static constexpr std::string_view name = "TelegramMessage";
-  static constexpr auto fields =
-      std::tuple{required("chat_id", &TelegramMessage::chat_id), required("text", &TelegramMessage::text),
-                 required("parse_mode", &TelegramMessage::parse_mode)};
-};
-template <>
-struct Record<WhatsAppText> {
-  static constexpr std::string_view name = "WhatsAppText";
-  static constexpr auto fields = std::tuple{required("body", &WhatsAppText::body)};
-};
-template <>
-struct Record<WhatsAppMessage> {
-  static constexpr std::string_view name = "WhatsAppMessage";
-  static constexpr auto fields = std::tuple{
-      required("messaging_product", &WhatsAppMessage::messaging_product), required("to", &WhatsAppMessage::to),
-      required("type", &WhatsAppMessage::type), required("text", &WhatsAppMessage::text)};
-};
-}  // namespace veydrin::json
+constexpr auto json_record(json::Type<TextMessage>) {
+  return json::record("SlackMessage", std::tuple{json::required("text", &TextMessage::text)});
+}
 
-namespace veydrin::notify {
-namespace {
+constexpr auto json_record(json::Type<DiscordMessage>) {
+  return json::record("DiscordMessage", std::tuple{json::required("content", &DiscordMessage::content)});
+}
+
+constexpr auto json_record(json::Type<WebhookMessage>) {
+  return json::record("WebhookMessage", std::tuple{json::required("message", &WebhookMessage::message)});
+}
+
+constexpr auto json_record(json::Type<TelegramMessage>) {
+  return json::record("TelegramMessage", std::tuple{json::required("chat_id", &TelegramMessage::chat_id),
+                                                    json::required("text", &TelegramMessage::text),
+                                                    json::required("parse_mode", &TelegramMessage::parse_mode)});
+}
+
+constexpr auto json_record(json::Type<WhatsAppText>) {
+  return json::record("WhatsAppText", std::tuple{json::required("body", &WhatsAppText::body)});
+}
+
+constexpr auto json_record(json::Type<WhatsAppMessage>) {
+  return json::record(
+      "WhatsAppMessage",
+      std::tuple{json::required("messaging_product", &WhatsAppMessage::messaging_product),
+                 json::required("to", &WhatsAppMessage::to), json::required("type", &WhatsAppMessage::type),
+                 json::required("text", &WhatsAppMessage::text)});
+}
 
 // A token or id placed in a path stays one segment: it can change neither the path nor the host.
 std::string path_segment(std::string_view value) {

@@ -17,20 +17,16 @@ struct ProcessAnswer {
   std::optional<std::string> Expiration;
 };
 
+constexpr auto json_record(json::Type<ProcessAnswer>) {
+  using T = ProcessAnswer;
+  return json::record(
+      "ProcessAnswer",
+      std::tuple{json::required("Version", &T::Version), json::required("AccessKeyId", &T::AccessKeyId),
+                 json::required("SecretAccessKey", &T::SecretAccessKey),
+                 json::optional("SessionToken", &T::SessionToken), json::optional("Expiration", &T::Expiration)});
+}
+
 }  // namespace
-}  // namespace veydrin::aws
-
-template <>
-struct veydrin::json::Record<veydrin::aws::ProcessAnswer> {
-  using T = aws::ProcessAnswer;
-  static constexpr std::string_view name = "ProcessAnswer";
-  static constexpr auto fields =
-      std::tuple{required("Version", &T::Version), required("AccessKeyId", &T::AccessKeyId),
-                 required("SecretAccessKey", &T::SecretAccessKey), optional("SessionToken", &T::SessionToken),
-                 optional("Expiration", &T::Expiration)};
-};
-
-namespace veydrin::aws {
 
 TimedCredentials process_credentials(const AwsConfig& config, const std::string& profile, const std::string& command,
                                      const env::Environment& environment) {

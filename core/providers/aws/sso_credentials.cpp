@@ -29,35 +29,24 @@ struct RoleCredentialsAnswer {
   RoleCredentials roleCredentials;
 };
 
-}  // namespace
-}  // namespace veydrin::aws
+constexpr auto json_record(json::Type<SsoToken>) {
+  using T = SsoToken;
+  return json::record("SsoToken", std::tuple{json::required("accessToken", &T::accessToken),
+                                             json::required("expiresAt", &T::expiresAt)});
+}
 
-template <>
-struct veydrin::json::Record<veydrin::aws::SsoToken> {
-  using T = aws::SsoToken;
-  static constexpr std::string_view name = "SsoToken";
-  static constexpr auto fields =
-      std::tuple{required("accessToken", &T::accessToken), required("expiresAt", &T::expiresAt)};
-};
+constexpr auto json_record(json::Type<RoleCredentials>) {
+  using T = RoleCredentials;
+  return json::record(
+      "RoleCredentials",
+      std::tuple{json::required("accessKeyId", &T::accessKeyId), json::required("secretAccessKey", &T::secretAccessKey),
+                 json::required("sessionToken", &T::sessionToken), json::required("expiration", &T::expiration)});
+}
 
-template <>
-struct veydrin::json::Record<veydrin::aws::RoleCredentials> {
-  using T = aws::RoleCredentials;
-  static constexpr std::string_view name = "RoleCredentials";
-  static constexpr auto fields =
-      std::tuple{required("accessKeyId", &T::accessKeyId), required("secretAccessKey", &T::secretAccessKey),
-                 required("sessionToken", &T::sessionToken), required("expiration", &T::expiration)};
-};
-
-template <>
-struct veydrin::json::Record<veydrin::aws::RoleCredentialsAnswer> {
-  using T = aws::RoleCredentialsAnswer;
-  static constexpr std::string_view name = "RoleCredentialsAnswer";
-  static constexpr auto fields = std::tuple{required("roleCredentials", &T::roleCredentials)};
-};
-
-namespace veydrin::aws {
-namespace {
+constexpr auto json_record(json::Type<RoleCredentialsAnswer>) {
+  using T = RoleCredentialsAnswer;
+  return json::record("RoleCredentialsAnswer", std::tuple{json::required("roleCredentials", &T::roleCredentials)});
+}
 
 [[noreturn]] void login_needed(const SsoRequest& request, const std::string& why) {
   throw net::Error(net::ErrorKind::construction, "the single sign-on session of the AWS profile " + request.profile +

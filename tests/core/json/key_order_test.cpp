@@ -33,26 +33,23 @@ struct Outer {
   Value extra;
 };
 
-}  // namespace
+constexpr auto json_record(json::Type<Inner>) {
+  return json::record("Inner", std::tuple{json::required("zeta", &Inner::zeta), json::optional("Alpha", &Inner::Alpha),
+                                          json::required("alpha", &Inner::alpha)});
+}
 
-template <>
-struct Record<Inner> {
-  static constexpr std::string_view name = "Inner";
-  static constexpr auto fields =
-      std::tuple{required("zeta", &Inner::zeta), optional("Alpha", &Inner::Alpha), required("alpha", &Inner::alpha)};
-};
-
-template <>
-struct Record<Outer> {
-  static constexpr std::string_view name = "Outer";
-  static constexpr auto fields = std::tuple{
-      optional("value", &Outer::value), required("name", &Outer::name),     required("count", &Outer::count),
-      optional("inner", &Outer::inner), required("inners", &Outer::inners), required("by_name", &Outer::by_name),
-      optional("tags", &Outer::tags),   required("extra", &Outer::extra),
-  };
-};
-
-namespace {
+constexpr auto json_record(json::Type<Outer>) {
+  return json::record("Outer", std::tuple{
+                                   json::optional("value", &Outer::value),
+                                   json::required("name", &Outer::name),
+                                   json::required("count", &Outer::count),
+                                   json::optional("inner", &Outer::inner),
+                                   json::required("inners", &Outer::inners),
+                                   json::required("by_name", &Outer::by_name),
+                                   json::optional("tags", &Outer::tags),
+                                   json::required("extra", &Outer::extra),
+                               });
+}
 
 std::string by_key(const Outer& record) {
   std::string out;
