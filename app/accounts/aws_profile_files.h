@@ -60,21 +60,21 @@ std::vector<AwsProfile> list_aws_profiles(const AwsProfileFiles& files);
 void save_aws_profile(const AwsProfileFiles& files, const std::string& name, const std::string& access_key_id,
                       const std::string& secret_access_key, const std::optional<std::string>& region);
 
+constexpr auto json_record(json::Type<AwsProfile>) {
+  using T = AwsProfile;
+  return json::record("AwsProfile", std::tuple{
+                                        json::required("name", &T::name),
+                                        json::required("region", &T::region),
+                                        json::required("key", &T::key),
+                                        json::required("secret", &T::secret),
+                                        json::required("auth_type", &T::auth_type),
+                                    });
+}
+
+constexpr auto json_record(json::Type<AwsSsoProfileCandidate>) {
+  using T = AwsSsoProfileCandidate;
+  return json::record("AwsSsoProfileCandidate",
+                      std::tuple{json::required("name", &T::name), json::required("region", &T::region)});
+}
+
 }  // namespace veydrin::accounts
-
-template <>
-struct veydrin::json::Record<veydrin::accounts::AwsProfile> {
-  using T = accounts::AwsProfile;
-  static constexpr std::string_view name = "AwsProfile";
-  static constexpr auto fields = std::tuple{
-      required("name", &T::name),     required("region", &T::region),       required("key", &T::key),
-      required("secret", &T::secret), required("auth_type", &T::auth_type),
-  };
-};
-
-template <>
-struct veydrin::json::Record<veydrin::accounts::AwsSsoProfileCandidate> {
-  using T = accounts::AwsSsoProfileCandidate;
-  static constexpr std::string_view name = "AwsSsoProfileCandidate";
-  static constexpr auto fields = std::tuple{required("name", &T::name), required("region", &T::region)};
-};

@@ -38,19 +38,17 @@ std::optional<std::string> read_env_trimmed(const env::Environment& environment,
 // A regular UTF-8 file's trimmed, non-empty content.
 std::optional<std::string> read_file_if_exists(const std::filesystem::path& path);
 
-}  // namespace veydrin::accounts
+constexpr auto json_record(json::Type<CloudImportCandidate>) {
+  using T = CloudImportCandidate;
+  return json::record("CloudImportCandidate", std::tuple{
+                                                  json::required("id", &T::id),
+                                                  json::required("provider", &T::provider),
+                                                  json::required("name", &T::name),
+                                                  json::required("credentials", &T::credentials),
+                                                  json::optional("region", &T::region),
+                                                  json::required("source", &T::source),
+                                                  json::required("import_kind", &T::import_kind),
+                                              });
+}
 
-template <>
-struct veydrin::json::Record<veydrin::accounts::CloudImportCandidate> {
-  using T = accounts::CloudImportCandidate;
-  static constexpr std::string_view name = "CloudImportCandidate";
-  static constexpr auto fields = std::tuple{
-      required("id", &T::id),
-      required("provider", &T::provider),
-      required("name", &T::name),
-      required("credentials", &T::credentials),
-      optional("region", &T::region),
-      required("source", &T::source),
-      required("import_kind", &T::import_kind),
-  };
-};
+}  // namespace veydrin::accounts

@@ -51,40 +51,37 @@ AiAnalystDrilldownResponse drilldown_from_store(const store::StorePool& pool, st
 AiAnalystDrilldownResponse drill_into(std::int64_t window_days, AiAnalystSource source, std::string dimension,
                                       std::string key);
 
+constexpr auto json_record(json::Type<AiAnalystDrilldownRow>) {
+  using T = AiAnalystDrilldownRow;
+  return json::record("AiAnalystDrilldownRow",
+                      std::tuple{
+                          json::optional("account_id", &T::account_id),
+                          json::optional("account_name", &T::account_name),
+                          json::required("provider", &T::provider),
+                          json::required("region", &T::region),
+                          json::required("resource_type", &T::resource_type),
+                          json::required("resource_id", &T::resource_id),
+                          json::required("details", &T::details),
+                          json::required("action_type", &T::action_type),
+                          json::required("estimated_monthly_waste", &T::estimated_monthly_waste),
+                      });
+}
+
+constexpr auto json_record(json::Type<AiAnalystDrilldownResponse>) {
+  using T = AiAnalystDrilldownResponse;
+  return json::record("AiAnalystDrilldownResponse", std::tuple{
+                                                        json::required("window_days", &T::window_days),
+                                                        json::required("basis", &T::basis),
+                                                        json::optional("latest_scan_id", &T::latest_scan_id),
+                                                        json::optional("latest_scan_at", &T::latest_scan_at),
+                                                        json::required("dimension", &T::dimension),
+                                                        json::required("selected_key", &T::selected_key),
+                                                        json::required("selected_label", &T::selected_label),
+                                                        json::required("total_monthly_waste", &T::total_monthly_waste),
+                                                        json::required("total_findings", &T::total_findings),
+                                                        json::required("rows", &T::rows),
+                                                        json::required("notes", &T::notes),
+                                                    });
+}
+
 }  // namespace veydrin::analyst
-
-template <>
-struct veydrin::json::Record<veydrin::analyst::AiAnalystDrilldownRow> {
-  using T = analyst::AiAnalystDrilldownRow;
-  static constexpr std::string_view name = "AiAnalystDrilldownRow";
-  static constexpr auto fields = std::tuple{
-      optional("account_id", &T::account_id),
-      optional("account_name", &T::account_name),
-      required("provider", &T::provider),
-      required("region", &T::region),
-      required("resource_type", &T::resource_type),
-      required("resource_id", &T::resource_id),
-      required("details", &T::details),
-      required("action_type", &T::action_type),
-      required("estimated_monthly_waste", &T::estimated_monthly_waste),
-  };
-};
-
-template <>
-struct veydrin::json::Record<veydrin::analyst::AiAnalystDrilldownResponse> {
-  using T = analyst::AiAnalystDrilldownResponse;
-  static constexpr std::string_view name = "AiAnalystDrilldownResponse";
-  static constexpr auto fields = std::tuple{
-      required("window_days", &T::window_days),
-      required("basis", &T::basis),
-      optional("latest_scan_id", &T::latest_scan_id),
-      optional("latest_scan_at", &T::latest_scan_at),
-      required("dimension", &T::dimension),
-      required("selected_key", &T::selected_key),
-      required("selected_label", &T::selected_label),
-      required("total_monthly_waste", &T::total_monthly_waste),
-      required("total_findings", &T::total_findings),
-      required("rows", &T::rows),
-      required("notes", &T::notes),
-  };
-};

@@ -55,32 +55,33 @@ AiAnalystLocalAnswer build_top_dimension_answer(std::string intent, std::int64_t
 std::vector<AiAnalystAnswerHighlight> build_highlights(std::string_view dimension_label,
                                                        std::span<const AiAnalystBreakdownRow> rows);
 
+constexpr auto json_record(json::Type<AiAnalystAnswerHighlight>) {
+  using T = AiAnalystAnswerHighlight;
+  return json::record("AiAnalystAnswerHighlight",
+                      std::tuple{
+                          json::required("dimension", &T::dimension),
+                          json::required("key", &T::key),
+                          json::required("label", &T::label),
+                          json::required("estimated_monthly_waste", &T::estimated_monthly_waste),
+                          json::required("findings", &T::findings),
+                          json::required("share_pct", &T::share_pct),
+                          json::optional("delta_monthly_waste", &T::delta_monthly_waste),
+                          json::optional("delta_findings", &T::delta_findings),
+                      });
+}
+
+constexpr auto json_record(json::Type<AiAnalystLocalAnswer>) {
+  using T = AiAnalystLocalAnswer;
+  return json::record("AiAnalystLocalAnswer", std::tuple{
+                                                  json::required("intent", &T::intent),
+                                                  json::required("window_days", &T::window_days),
+                                                  json::required("headline", &T::headline),
+                                                  json::required("summary", &T::summary),
+                                                  json::required("highlights", &T::highlights),
+                                                  json::required("follow_up_suggestions", &T::follow_up_suggestions),
+                                                  json::required("basis", &T::basis),
+                                                  json::required("notes", &T::notes),
+                                              });
+}
+
 }  // namespace veydrin::analyst
-
-template <>
-struct veydrin::json::Record<veydrin::analyst::AiAnalystAnswerHighlight> {
-  using T = analyst::AiAnalystAnswerHighlight;
-  static constexpr std::string_view name = "AiAnalystAnswerHighlight";
-  static constexpr auto fields = std::tuple{
-      required("dimension", &T::dimension),
-      required("key", &T::key),
-      required("label", &T::label),
-      required("estimated_monthly_waste", &T::estimated_monthly_waste),
-      required("findings", &T::findings),
-      required("share_pct", &T::share_pct),
-      optional("delta_monthly_waste", &T::delta_monthly_waste),
-      optional("delta_findings", &T::delta_findings),
-  };
-};
-
-template <>
-struct veydrin::json::Record<veydrin::analyst::AiAnalystLocalAnswer> {
-  using T = analyst::AiAnalystLocalAnswer;
-  static constexpr std::string_view name = "AiAnalystLocalAnswer";
-  static constexpr auto fields = std::tuple{
-      required("intent", &T::intent),         required("window_days", &T::window_days),
-      required("headline", &T::headline),     required("summary", &T::summary),
-      required("highlights", &T::highlights), required("follow_up_suggestions", &T::follow_up_suggestions),
-      required("basis", &T::basis),           required("notes", &T::notes),
-  };
-};

@@ -110,45 +110,43 @@ AiAnalystSummary summary_from_store(const store::StorePool& pool, std::int64_t w
 bool waste_before(double a, double b);
 bool waste_equal(double a, double b);
 
+constexpr auto json_record(json::Type<AiAnalystBreakdownRow>) {
+  using T = AiAnalystBreakdownRow;
+  return json::record("AiAnalystBreakdownRow",
+                      std::tuple{
+                          json::required("key", &T::key),
+                          json::required("label", &T::label),
+                          json::required("estimated_monthly_waste", &T::estimated_monthly_waste),
+                          json::required("findings", &T::findings),
+                          json::required("share_pct", &T::share_pct),
+                          json::optional("delta_monthly_waste", &T::delta_monthly_waste),
+                          json::optional("delta_findings", &T::delta_findings),
+                      });
+}
+
+constexpr auto json_record(json::Type<AiAnalystSummary>) {
+  using T = AiAnalystSummary;
+  return json::record("AiAnalystSummary",
+                      std::tuple{
+                          json::required("window_days", &T::window_days),
+                          json::required("basis", &T::basis),
+                          json::optional("latest_scan_id", &T::latest_scan_id),
+                          json::optional("latest_scan_at", &T::latest_scan_at),
+                          json::required("scan_count_in_window", &T::scan_count_in_window),
+                          json::required("total_monthly_waste", &T::total_monthly_waste),
+                          json::required("total_findings", &T::total_findings),
+                          json::optional("previous_scan_id", &T::previous_scan_id),
+                          json::optional("previous_scan_at", &T::previous_scan_at),
+                          json::optional("previous_total_monthly_waste", &T::previous_total_monthly_waste),
+                          json::optional("previous_total_findings", &T::previous_total_findings),
+                          json::optional("delta_monthly_waste", &T::delta_monthly_waste),
+                          json::optional("delta_findings", &T::delta_findings),
+                          json::required("scanned_accounts", &T::scanned_accounts),
+                          json::required("accounts", &T::accounts),
+                          json::required("providers", &T::providers),
+                          json::required("resource_types", &T::resource_types),
+                          json::required("notes", &T::notes),
+                      });
+}
+
 }  // namespace veydrin::analyst
-
-template <>
-struct veydrin::json::Record<veydrin::analyst::AiAnalystBreakdownRow> {
-  using T = analyst::AiAnalystBreakdownRow;
-  static constexpr std::string_view name = "AiAnalystBreakdownRow";
-  static constexpr auto fields = std::tuple{
-      required("key", &T::key),
-      required("label", &T::label),
-      required("estimated_monthly_waste", &T::estimated_monthly_waste),
-      required("findings", &T::findings),
-      required("share_pct", &T::share_pct),
-      optional("delta_monthly_waste", &T::delta_monthly_waste),
-      optional("delta_findings", &T::delta_findings),
-  };
-};
-
-template <>
-struct veydrin::json::Record<veydrin::analyst::AiAnalystSummary> {
-  using T = analyst::AiAnalystSummary;
-  static constexpr std::string_view name = "AiAnalystSummary";
-  static constexpr auto fields = std::tuple{
-      required("window_days", &T::window_days),
-      required("basis", &T::basis),
-      optional("latest_scan_id", &T::latest_scan_id),
-      optional("latest_scan_at", &T::latest_scan_at),
-      required("scan_count_in_window", &T::scan_count_in_window),
-      required("total_monthly_waste", &T::total_monthly_waste),
-      required("total_findings", &T::total_findings),
-      optional("previous_scan_id", &T::previous_scan_id),
-      optional("previous_scan_at", &T::previous_scan_at),
-      optional("previous_total_monthly_waste", &T::previous_total_monthly_waste),
-      optional("previous_total_findings", &T::previous_total_findings),
-      optional("delta_monthly_waste", &T::delta_monthly_waste),
-      optional("delta_findings", &T::delta_findings),
-      required("scanned_accounts", &T::scanned_accounts),
-      required("accounts", &T::accounts),
-      required("providers", &T::providers),
-      required("resource_types", &T::resource_types),
-      required("notes", &T::notes),
-  };
-};

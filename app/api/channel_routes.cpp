@@ -32,38 +32,28 @@ struct ApiNotificationTestRequest {
   std::optional<notifications::ApiNotificationChannelCreateRequest> channel;
 };
 
-}  // namespace
-}  // namespace veydrin::api
+constexpr auto json_record(json::Type<ApiNotificationChannelUpdateRequest>) {
+  using T = ApiNotificationChannelUpdateRequest;
+  return json::record("ApiNotificationChannelUpdateRequest",
+                      std::tuple{
+                          json::defaulted("name", &T::name),
+                          json::defaulted("method", &T::method),
+                          json::defaulted("config", &T::config),
+                          json::defaulted("is_active", &T::is_active),
+                          json::defaulted("proxy_profile_id", &T::proxy_profile_id),
+                          json::defaulted("trigger_mode", &T::trigger_mode),
+                          json::defaulted("min_savings", &T::min_savings),
+                          json::defaulted("min_findings", &T::min_findings),
+                      });
+}
 
-template <>
-struct veydrin::json::Record<veydrin::api::ApiNotificationChannelUpdateRequest> {
-  using T = api::ApiNotificationChannelUpdateRequest;
-  static constexpr std::string_view name = "ApiNotificationChannelUpdateRequest";
-  static constexpr auto fields = std::tuple{
-      defaulted("name", &T::name),
-      defaulted("method", &T::method),
-      defaulted("config", &T::config),
-      defaulted("is_active", &T::is_active),
-      defaulted("proxy_profile_id", &T::proxy_profile_id),
-      defaulted("trigger_mode", &T::trigger_mode),
-      defaulted("min_savings", &T::min_savings),
-      defaulted("min_findings", &T::min_findings),
-  };
-};
-
-template <>
-struct veydrin::json::Record<veydrin::api::ApiNotificationTestRequest> {
-  using T = api::ApiNotificationTestRequest;
-  static constexpr std::string_view name = "ApiNotificationTestRequest";
-  static constexpr auto fields = std::tuple{
-      defaulted("channel_id", &T::channel_id),
-      defaulted("channel", &T::channel),
-  };
-};
-
-namespace veydrin::api {
-
-namespace {
+constexpr auto json_record(json::Type<ApiNotificationTestRequest>) {
+  using T = ApiNotificationTestRequest;
+  return json::record("ApiNotificationTestRequest", std::tuple{
+                                                        json::defaulted("channel_id", &T::channel_id),
+                                                        json::defaulted("channel", &T::channel),
+                                                    });
+}
 
 using notifications::ChannelRuleError;
 

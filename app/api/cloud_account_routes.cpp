@@ -57,70 +57,60 @@ struct ApiCloudAccountTestRequest {
   std::optional<std::string> proxy_profile_id;
 };
 
-}  // namespace
-}  // namespace veydrin::api
+constexpr auto json_record(json::Type<ApiAccountSummary>) {
+  using T = ApiAccountSummary;
+  return json::record("ApiAccountSummary",
+                      std::tuple{json::required("id", &T::id), json::required("provider", &T::provider),
+                                 json::required("name", &T::name)});
+}
 
-template <>
-struct veydrin::json::Record<veydrin::api::ApiAccountSummary> {
-  using T = api::ApiAccountSummary;
-  static constexpr std::string_view name = "ApiAccountSummary";
-  static constexpr auto fields =
-      std::tuple{required("id", &T::id), required("provider", &T::provider), required("name", &T::name)};
-};
+constexpr auto json_record(json::Type<ApiCloudAccountRecord>) {
+  using T = ApiCloudAccountRecord;
+  return json::record("ApiCloudAccountRecord", std::tuple{
+                                                   json::required("id", &T::id),
+                                                   json::required("provider", &T::provider),
+                                                   json::required("name", &T::name),
+                                                   json::optional("timeout_seconds", &T::timeout_seconds),
+                                                   json::optional("policy_custom", &T::policy_custom),
+                                                   json::optional("proxy_profile_id", &T::proxy_profile_id),
+                                                   json::required("created_at", &T::created_at),
+                                                   json::required("credentials_masked", &T::credentials_masked),
+                                               });
+}
 
-template <>
-struct veydrin::json::Record<veydrin::api::ApiCloudAccountRecord> {
-  using T = api::ApiCloudAccountRecord;
-  static constexpr std::string_view name = "ApiCloudAccountRecord";
-  static constexpr auto fields = std::tuple{
-      required("id", &T::id),
-      required("provider", &T::provider),
-      required("name", &T::name),
-      optional("timeout_seconds", &T::timeout_seconds),
-      optional("policy_custom", &T::policy_custom),
-      optional("proxy_profile_id", &T::proxy_profile_id),
-      required("created_at", &T::created_at),
-      required("credentials_masked", &T::credentials_masked),
-  };
-};
+constexpr auto json_record(json::Type<ApiCloudAccountCreateRequest>) {
+  using T = ApiCloudAccountCreateRequest;
+  return json::record("ApiCloudAccountCreateRequest", std::tuple{
+                                                          json::required("provider", &T::provider),
+                                                          json::required("name", &T::name),
+                                                          json::required("credentials", &T::credentials),
+                                                          json::optional("timeout_seconds", &T::timeout_seconds),
+                                                          json::optional("policy_custom", &T::policy_custom),
+                                                          json::optional("proxy_profile_id", &T::proxy_profile_id),
+                                                      });
+}
 
-template <>
-struct veydrin::json::Record<veydrin::api::ApiCloudAccountCreateRequest> {
-  using T = api::ApiCloudAccountCreateRequest;
-  static constexpr std::string_view name = "ApiCloudAccountCreateRequest";
-  static constexpr auto fields = std::tuple{
-      required("provider", &T::provider),           required("name", &T::name),
-      required("credentials", &T::credentials),     optional("timeout_seconds", &T::timeout_seconds),
-      optional("policy_custom", &T::policy_custom), optional("proxy_profile_id", &T::proxy_profile_id),
-  };
-};
+constexpr auto json_record(json::Type<ApiCloudAccountUpdateRequest>) {
+  using T = ApiCloudAccountUpdateRequest;
+  return json::record("ApiCloudAccountUpdateRequest", std::tuple{
+                                                          json::defaulted("provider", &T::provider),
+                                                          json::defaulted("name", &T::name),
+                                                          json::defaulted("credentials", &T::credentials),
+                                                          json::defaulted("timeout_seconds", &T::timeout_seconds),
+                                                          json::defaulted("policy_custom", &T::policy_custom),
+                                                          json::defaulted("proxy_profile_id", &T::proxy_profile_id),
+                                                      });
+}
 
-template <>
-struct veydrin::json::Record<veydrin::api::ApiCloudAccountUpdateRequest> {
-  using T = api::ApiCloudAccountUpdateRequest;
-  static constexpr std::string_view name = "ApiCloudAccountUpdateRequest";
-  static constexpr auto fields = std::tuple{
-      defaulted("provider", &T::provider),           defaulted("name", &T::name),
-      defaulted("credentials", &T::credentials),     defaulted("timeout_seconds", &T::timeout_seconds),
-      defaulted("policy_custom", &T::policy_custom), defaulted("proxy_profile_id", &T::proxy_profile_id),
-  };
-};
-
-template <>
-struct veydrin::json::Record<veydrin::api::ApiCloudAccountTestRequest> {
-  using T = api::ApiCloudAccountTestRequest;
-  static constexpr std::string_view name = "ApiCloudAccountTestRequest";
-  static constexpr auto fields = std::tuple{
-      required("provider", &T::provider),
-      required("credentials", &T::credentials),
-      optional("region", &T::region),
-      optional("proxy_profile_id", &T::proxy_profile_id),
-  };
-};
-
-namespace veydrin::api {
-
-namespace {
+constexpr auto json_record(json::Type<ApiCloudAccountTestRequest>) {
+  using T = ApiCloudAccountTestRequest;
+  return json::record("ApiCloudAccountTestRequest", std::tuple{
+                                                        json::required("provider", &T::provider),
+                                                        json::required("credentials", &T::credentials),
+                                                        json::optional("region", &T::region),
+                                                        json::optional("proxy_profile_id", &T::proxy_profile_id),
+                                                    });
+}
 
 constexpr std::string_view aws_refusal = "AWS accounts must be managed via local AWS profile flows.";
 

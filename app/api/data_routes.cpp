@@ -27,20 +27,12 @@ struct ApiMarkHandledRequest {
   std::optional<std::string> account_id;
 };
 
-}  // namespace
-}  // namespace veydrin::api
-
-template <>
-struct veydrin::json::Record<veydrin::api::ApiMarkHandledRequest> {
-  using T = api::ApiMarkHandledRequest;
-  static constexpr std::string_view name = "ApiMarkHandledRequest";
-  static constexpr auto fields = std::tuple{optional("provider", &T::provider), optional("note", &T::note),
-                                            optional("account_id", &T::account_id)};
-};
-
-namespace veydrin::api {
-
-namespace {
+constexpr auto json_record(json::Type<ApiMarkHandledRequest>) {
+  using T = ApiMarkHandledRequest;
+  return json::record("ApiMarkHandledRequest",
+                      std::tuple{json::optional("provider", &T::provider), json::optional("note", &T::note),
+                                 json::optional("account_id", &T::account_id)});
+}
 
 constexpr std::uint64_t max_findings_page = 250;
 constexpr std::uint64_t max_list_page = 200;

@@ -20,19 +20,11 @@ struct ApiDeactivateOwnerRequest {
   std::optional<std::string> transfer_to_owner_id;
 };
 
-}  // namespace
-}  // namespace veydrin::api
-
-template <>
-struct veydrin::json::Record<veydrin::api::ApiDeactivateOwnerRequest> {
-  using T = api::ApiDeactivateOwnerRequest;
-  static constexpr std::string_view name = "ApiDeactivateOwnerRequest";
-  static constexpr auto fields = std::tuple{optional("transfer_to_owner_id", &T::transfer_to_owner_id)};
-};
-
-namespace veydrin::api {
-
-namespace {
+constexpr auto json_record(json::Type<ApiDeactivateOwnerRequest>) {
+  using T = ApiDeactivateOwnerRequest;
+  return json::record("ApiDeactivateOwnerRequest",
+                      std::tuple{json::optional("transfer_to_owner_id", &T::transfer_to_owner_id)});
+}
 
 constexpr std::uint64_t max_list_page = 200;
 

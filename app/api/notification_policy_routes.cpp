@@ -13,19 +13,11 @@ struct ApiNotificationPolicyPatchRequest {
   std::optional<std::string> notification_trigger_mode;
 };
 
-}  // namespace
-}  // namespace veydrin::api
-
-template <>
-struct veydrin::json::Record<veydrin::api::ApiNotificationPolicyPatchRequest> {
-  using T = api::ApiNotificationPolicyPatchRequest;
-  static constexpr std::string_view name = "ApiNotificationPolicyPatchRequest";
-  static constexpr auto fields = std::tuple{defaulted("notification_trigger_mode", &T::notification_trigger_mode)};
-};
-
-namespace veydrin::api {
-
-namespace {
+constexpr auto json_record(json::Type<ApiNotificationPolicyPatchRequest>) {
+  using T = ApiNotificationPolicyPatchRequest;
+  return json::record("ApiNotificationPolicyPatchRequest",
+                      std::tuple{json::defaulted("notification_trigger_mode", &T::notification_trigger_mode)});
+}
 
 constexpr std::string_view trigger_key = "notification_trigger_mode";
 

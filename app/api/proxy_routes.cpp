@@ -39,51 +39,38 @@ struct ApiProxyTestRequest {
   std::optional<std::string> proxy_profile_id;
 };
 
-}  // namespace
-}  // namespace veydrin::api
+constexpr auto json_record(json::Type<ApiProxyCreateRequest>) {
+  using T = ApiProxyCreateRequest;
+  return json::record("ApiProxyCreateRequest", std::tuple{
+                                                   json::required("name", &T::name),
+                                                   json::required("protocol", &T::protocol),
+                                                   json::required("host", &T::host),
+                                                   json::required("port", &T::port),
+                                                   json::optional("auth_username", &T::auth_username),
+                                                   json::optional("auth_password", &T::auth_password),
+                                               });
+}
 
-template <>
-struct veydrin::json::Record<veydrin::api::ApiProxyCreateRequest> {
-  using T = api::ApiProxyCreateRequest;
-  static constexpr std::string_view name = "ApiProxyCreateRequest";
-  static constexpr auto fields = std::tuple{
-      required("name", &T::name),
-      required("protocol", &T::protocol),
-      required("host", &T::host),
-      required("port", &T::port),
-      optional("auth_username", &T::auth_username),
-      optional("auth_password", &T::auth_password),
-  };
-};
+constexpr auto json_record(json::Type<ApiProxyUpdateRequest>) {
+  using T = ApiProxyUpdateRequest;
+  return json::record("ApiProxyUpdateRequest", std::tuple{
+                                                   json::defaulted("name", &T::name),
+                                                   json::defaulted("protocol", &T::protocol),
+                                                   json::defaulted("host", &T::host),
+                                                   json::defaulted("port", &T::port),
+                                                   json::defaulted("auth_username", &T::auth_username),
+                                                   json::defaulted("auth_password", &T::auth_password),
+                                               });
+}
 
-template <>
-struct veydrin::json::Record<veydrin::api::ApiProxyUpdateRequest> {
-  using T = api::ApiProxyUpdateRequest;
-  static constexpr std::string_view name = "ApiProxyUpdateRequest";
-  static constexpr auto fields = std::tuple{
-      defaulted("name", &T::name),
-      defaulted("protocol", &T::protocol),
-      defaulted("host", &T::host),
-      defaulted("port", &T::port),
-      defaulted("auth_username", &T::auth_username),
-      defaulted("auth_password", &T::auth_password),
-  };
-};
-
-template <>
-struct veydrin::json::Record<veydrin::api::ApiProxyTestRequest> {
-  using T = api::ApiProxyTestRequest;
-  static constexpr std::string_view name = "ApiProxyTestRequest";
-  static constexpr auto fields = std::tuple{
-      defaulted("proxy_mode", &T::proxy_mode),
-      defaulted("proxy_url", &T::proxy_url),
-      defaulted("proxy_profile_id", &T::proxy_profile_id),
-  };
-};
-
-namespace veydrin::api {
-
-namespace {
+constexpr auto json_record(json::Type<ApiProxyTestRequest>) {
+  using T = ApiProxyTestRequest;
+  return json::record("ApiProxyTestRequest", std::tuple{
+                                                 json::defaulted("proxy_mode", &T::proxy_mode),
+                                                 json::defaulted("proxy_url", &T::proxy_url),
+                                                 json::defaulted("proxy_profile_id", &T::proxy_profile_id),
+                                             });
+}
 
 std::optional<std::string> trimmed_text(const std::optional<std::string>& value) {
   if (!value || text::is_blank(*value)) return std::nullopt;

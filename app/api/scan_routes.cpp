@@ -38,35 +38,25 @@ struct ApiScanProgressSnapshot {
   std::optional<std::int64_t> finished_at;
 };
 
-}  // namespace
-}  // namespace veydrin::api
+constexpr auto json_record(json::Type<ApiKubeconfigQuery>) {
+  using T = ApiKubeconfigQuery;
+  return json::record("ApiKubeconfigQuery",
+                      std::tuple{json::optional("path", &T::path), json::optional("context", &T::context)});
+}
 
-template <>
-struct veydrin::json::Record<veydrin::api::ApiKubeconfigQuery> {
-  using T = api::ApiKubeconfigQuery;
-  static constexpr std::string_view name = "ApiKubeconfigQuery";
-  static constexpr auto fields = std::tuple{optional("path", &T::path), optional("context", &T::context)};
-};
-
-template <>
-struct veydrin::json::Record<veydrin::api::ApiScanProgressSnapshot> {
-  using T = api::ApiScanProgressSnapshot;
-  static constexpr std::string_view name = "ApiScanProgressSnapshot";
-  static constexpr auto fields = std::tuple{
-      required("scan_id", &T::scan_id),
-      required("status", &T::status),
-      required("phase", &T::phase),
-      required("progress_percent", &T::progress_percent),
-      required("indeterminate", &T::indeterminate),
-      required("message", &T::message),
-      optional("started_at", &T::started_at),
-      optional("finished_at", &T::finished_at),
-  };
-};
-
-namespace veydrin::api {
-
-namespace {
+constexpr auto json_record(json::Type<ApiScanProgressSnapshot>) {
+  using T = ApiScanProgressSnapshot;
+  return json::record("ApiScanProgressSnapshot", std::tuple{
+                                                     json::required("scan_id", &T::scan_id),
+                                                     json::required("status", &T::status),
+                                                     json::required("phase", &T::phase),
+                                                     json::required("progress_percent", &T::progress_percent),
+                                                     json::required("indeterminate", &T::indeterminate),
+                                                     json::required("message", &T::message),
+                                                     json::optional("started_at", &T::started_at),
+                                                     json::optional("finished_at", &T::finished_at),
+                                                 });
+}
 
 constexpr std::string_view scan_not_found = "scan_id not found";
 constexpr std::uint64_t max_scan_page = 250;

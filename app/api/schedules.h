@@ -95,36 +95,35 @@ std::variant<std::int64_t, std::string> calculate_initial_next_run(std::optional
 // `now`. The step and the slot saturate at the top of the signed 64-bit range.
 std::int64_t next_slot_after(std::int64_t start, std::int64_t interval_minutes, std::int64_t now);
 
+constexpr auto json_record(json::Type<ApiSchedule>) {
+  using T = ApiSchedule;
+  return json::record("ApiSchedule", std::tuple{
+                                         json::required("id", &T::id),
+                                         json::required("name", &T::name),
+                                         json::required("enabled", &T::enabled),
+                                         json::required("run_at", &T::run_at),
+                                         json::optional("interval_minutes", &T::interval_minutes),
+                                         json::optional("timezone", &T::timezone),
+                                         json::optional("next_run_at", &T::next_run_at),
+                                         json::optional("last_run_at", &T::last_run_at),
+                                         json::optional("last_scan_id", &T::last_scan_id),
+                                         json::optional("last_error", &T::last_error),
+                                         json::required("created_at", &T::created_at),
+                                         json::required("updated_at", &T::updated_at),
+                                         json::required("scan", &T::scan),
+                                     });
+}
+
+constexpr auto json_record(json::Type<ApiScheduleRequest>) {
+  using T = ApiScheduleRequest;
+  return json::record("ApiScheduleRequest", std::tuple{
+                                                json::defaulted("name", &T::name),
+                                                json::defaulted("enabled", &T::enabled),
+                                                json::defaulted("run_at", &T::run_at),
+                                                json::defaulted("interval_minutes", &T::interval_minutes),
+                                                json::defaulted("timezone", &T::timezone),
+                                                json::defaulted("scan", &T::scan),
+                                            });
+}
+
 }  // namespace veydrin::api
-
-template <>
-struct veydrin::json::Record<veydrin::api::ApiSchedule> {
-  using T = api::ApiSchedule;
-  static constexpr std::string_view name = "ApiSchedule";
-  static constexpr auto fields = std::tuple{
-      required("id", &T::id),
-      required("name", &T::name),
-      required("enabled", &T::enabled),
-      required("run_at", &T::run_at),
-      optional("interval_minutes", &T::interval_minutes),
-      optional("timezone", &T::timezone),
-      optional("next_run_at", &T::next_run_at),
-      optional("last_run_at", &T::last_run_at),
-      optional("last_scan_id", &T::last_scan_id),
-      optional("last_error", &T::last_error),
-      required("created_at", &T::created_at),
-      required("updated_at", &T::updated_at),
-      required("scan", &T::scan),
-  };
-};
-
-template <>
-struct veydrin::json::Record<veydrin::api::ApiScheduleRequest> {
-  using T = api::ApiScheduleRequest;
-  static constexpr std::string_view name = "ApiScheduleRequest";
-  static constexpr auto fields = std::tuple{
-      defaulted("name", &T::name),         defaulted("enabled", &T::enabled),
-      defaulted("run_at", &T::run_at),     defaulted("interval_minutes", &T::interval_minutes),
-      defaulted("timezone", &T::timezone), defaulted("scan", &T::scan),
-  };
-};

@@ -47,46 +47,42 @@ struct ApiSettingsScanPolicyPatchRequest {
   std::optional<json::Value> provider_policies;
 };
 
+constexpr auto json_record(json::Type<ApiSettingsGeneralPatchRequest>) {
+  using T = ApiSettingsGeneralPatchRequest;
+  return json::record("ApiSettingsGeneralPatchRequest",
+                      std::tuple{json::defaulted("currency", &T::currency),
+                                 json::defaulted("api_timeout_seconds", &T::api_timeout_seconds),
+                                 json::defaulted("notification_trigger_mode", &T::notification_trigger_mode)});
+}
+
+constexpr auto json_record(json::Type<ApiSettingsNetworkPatchRequest>) {
+  using T = ApiSettingsNetworkPatchRequest;
+  return json::record(
+      "ApiSettingsNetworkPatchRequest",
+      std::tuple{json::defaulted("proxy_mode", &T::proxy_mode), json::defaulted("proxy_url", &T::proxy_url),
+                 json::defaulted("api_bind_host", &T::api_bind_host), json::defaulted("api_port", &T::api_port),
+                 json::defaulted("api_tls_enabled", &T::api_tls_enabled)});
+}
+
+constexpr auto json_record(json::Type<ApiSettingsGlobalPolicyPatchRequest>) {
+  using T = ApiSettingsGlobalPolicyPatchRequest;
+  return json::record(
+      "ApiSettingsGlobalPolicyPatchRequest",
+      std::tuple{json::defaulted("cpu_percent", &T::cpu_percent), json::defaulted("network_mb", &T::network_mb),
+                 json::defaulted("lookback_days", &T::lookback_days)});
+}
+
+constexpr auto json_record(json::Type<ApiSettingsScanPolicyPatchRequest>) {
+  using T = ApiSettingsScanPolicyPatchRequest;
+  return json::record(
+      "ApiSettingsScanPolicyPatchRequest",
+      std::tuple{json::defaulted("global", &T::global), json::defaulted("provider_policies", &T::provider_policies)});
+}
+
 }  // namespace
 }  // namespace veydrin::api
 
 // Every member may be left off, also from the end of the array form.
-template <>
-struct veydrin::json::Record<veydrin::api::ApiSettingsGeneralPatchRequest> {
-  using T = api::ApiSettingsGeneralPatchRequest;
-  static constexpr std::string_view name = "ApiSettingsGeneralPatchRequest";
-  static constexpr auto fields =
-      std::tuple{defaulted("currency", &T::currency), defaulted("api_timeout_seconds", &T::api_timeout_seconds),
-                 defaulted("notification_trigger_mode", &T::notification_trigger_mode)};
-};
-
-template <>
-struct veydrin::json::Record<veydrin::api::ApiSettingsNetworkPatchRequest> {
-  using T = api::ApiSettingsNetworkPatchRequest;
-  static constexpr std::string_view name = "ApiSettingsNetworkPatchRequest";
-  static constexpr auto fields =
-      std::tuple{defaulted("proxy_mode", &T::proxy_mode), defaulted("proxy_url", &T::proxy_url),
-                 defaulted("api_bind_host", &T::api_bind_host), defaulted("api_port", &T::api_port),
-                 defaulted("api_tls_enabled", &T::api_tls_enabled)};
-};
-
-template <>
-struct veydrin::json::Record<veydrin::api::ApiSettingsGlobalPolicyPatchRequest> {
-  using T = api::ApiSettingsGlobalPolicyPatchRequest;
-  static constexpr std::string_view name = "ApiSettingsGlobalPolicyPatchRequest";
-  static constexpr auto fields =
-      std::tuple{defaulted("cpu_percent", &T::cpu_percent), defaulted("network_mb", &T::network_mb),
-                 defaulted("lookback_days", &T::lookback_days)};
-};
-
-template <>
-struct veydrin::json::Record<veydrin::api::ApiSettingsScanPolicyPatchRequest> {
-  using T = api::ApiSettingsScanPolicyPatchRequest;
-  static constexpr std::string_view name = "ApiSettingsScanPolicyPatchRequest";
-  static constexpr auto fields =
-      std::tuple{defaulted("global", &T::global), defaulted("provider_policies", &T::provider_policies)};
-};
-
 namespace veydrin::api {
 
 namespace {

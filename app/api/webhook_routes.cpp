@@ -25,22 +25,16 @@ struct ApiWebhookCreateRequest {
   std::optional<std::string> secret;
 };
 
-}  // namespace
-}  // namespace veydrin::api
-
-template <>
-struct veydrin::json::Record<veydrin::api::ApiWebhookCreateRequest> {
-  using T = api::ApiWebhookCreateRequest;
-  static constexpr std::string_view name = "ApiWebhookCreateRequest";
-  static constexpr auto fields = std::tuple{
-      defaulted("name", &T::name),           defaulted("url", &T::url),       defaulted("events", &T::events),
-      defaulted("is_active", &T::is_active), defaulted("secret", &T::secret),
-  };
-};
-
-namespace veydrin::api {
-
-namespace {
+constexpr auto json_record(json::Type<ApiWebhookCreateRequest>) {
+  using T = ApiWebhookCreateRequest;
+  return json::record("ApiWebhookCreateRequest", std::tuple{
+                                                     json::defaulted("name", &T::name),
+                                                     json::defaulted("url", &T::url),
+                                                     json::defaulted("events", &T::events),
+                                                     json::defaulted("is_active", &T::is_active),
+                                                     json::defaulted("secret", &T::secret),
+                                                 });
+}
 
 using notifications::ApiWebhookConfig;
 

@@ -42,15 +42,13 @@ class DataFileWatch {
 // The event the page hears whenever the status changes; its payload is the status.
 inline constexpr std::string_view data_file_status_event = "data-file-status";
 
-}  // namespace veydrin::base
+constexpr auto json_record(json::Type<DataFileStatus>) {
+  using T = DataFileStatus;
+  return json::record("DataFileStatus", std::tuple{
+                                            json::required("state", &T::state),
+                                            json::required("path", &T::path),
+                                            json::omitted("reason", &T::reason),
+                                        });
+}
 
-template <>
-struct veydrin::json::Record<veydrin::base::DataFileStatus> {
-  using T = base::DataFileStatus;
-  static constexpr std::string_view name = "DataFileStatus";
-  static constexpr auto fields = std::tuple{
-      required("state", &T::state),
-      required("path", &T::path),
-      omitted("reason", &T::reason),
-  };
-};
+}  // namespace veydrin::base

@@ -75,36 +75,32 @@ void install_cleanup_endpoints(CleanupEndpoints endpoints);
 // command runs, so the window can say before the user confirms which rows it will not offer.
 std::vector<CleanupOffer> get_cleanup_offers_body(const base::AppHandle& app);
 
+constexpr auto json_record(json::Type<FindingOutcome>) {
+  using T = FindingOutcome;
+  return json::record("FindingOutcome", std::tuple{
+                                            json::required("id", &T::id),
+                                            json::required("outcome", &T::outcome),
+                                            json::required("reason", &T::reason),
+                                        });
+}
+
+constexpr auto json_record(json::Type<CleanupAnswer>) {
+  using T = CleanupAnswer;
+  return json::record("CleanupAnswer", std::tuple{
+                                           json::required("total_savings", &T::total_savings),
+                                           json::required("wasted_resource_count", &T::wasted_resource_count),
+                                           json::required("cleanup_count", &T::cleanup_count),
+                                           json::required("history", &T::history),
+                                           json::required("outcomes", &T::outcomes),
+                                       });
+}
+
+constexpr auto json_record(json::Type<CleanupOffer>) {
+  using T = CleanupOffer;
+  return json::record("CleanupOffer", std::tuple{
+                                          json::required("provider", &T::provider),
+                                          json::omitted("resource_type", &T::resource_type),
+                                      });
+}
+
 }  // namespace veydrin::cleanup
-
-template <>
-struct veydrin::json::Record<veydrin::cleanup::FindingOutcome> {
-  using T = cleanup::FindingOutcome;
-  static constexpr std::string_view name = "FindingOutcome";
-  static constexpr auto fields = std::tuple{
-      required("id", &T::id),
-      required("outcome", &T::outcome),
-      required("reason", &T::reason),
-  };
-};
-
-template <>
-struct veydrin::json::Record<veydrin::cleanup::CleanupAnswer> {
-  using T = cleanup::CleanupAnswer;
-  static constexpr std::string_view name = "CleanupAnswer";
-  static constexpr auto fields = std::tuple{
-      required("total_savings", &T::total_savings), required("wasted_resource_count", &T::wasted_resource_count),
-      required("cleanup_count", &T::cleanup_count), required("history", &T::history),
-      required("outcomes", &T::outcomes),
-  };
-};
-
-template <>
-struct veydrin::json::Record<veydrin::cleanup::CleanupOffer> {
-  using T = cleanup::CleanupOffer;
-  static constexpr std::string_view name = "CleanupOffer";
-  static constexpr auto fields = std::tuple{
-      required("provider", &T::provider),
-      omitted("resource_type", &T::resource_type),
-  };
-};

@@ -66,28 +66,30 @@ struct ApiFindingLifecycleSummary {
 
 ApiFindingLifecycleSummary summarize_finding_lifecycle(const std::vector<store::FindingLifecycleRecord>& records);
 
+constexpr auto json_record(json::Type<ApiFindingLifecycleUpdateRequest>) {
+  using T = ApiFindingLifecycleUpdateRequest;
+  return json::record("ApiFindingLifecycleUpdateRequest", std::tuple{
+                                                              json::optional("provider", &T::provider),
+                                                              json::defaulted("status", &T::status),
+                                                              json::optional("owner_id", &T::owner_id),
+                                                              json::optional("due_at", &T::due_at),
+                                                              json::optional("reopen_reason", &T::reopen_reason),
+                                                              json::optional("evidence_note", &T::evidence_note),
+                                                              json::optional("account_id", &T::account_id),
+                                                          });
+}
+
+constexpr auto json_record(json::Type<ApiFindingLifecycleSummary>) {
+  using T = ApiFindingLifecycleSummary;
+  return json::record("ApiFindingLifecycleSummary", std::tuple{
+                                                        json::required("detected", &T::detected),
+                                                        json::required("triaged", &T::triaged),
+                                                        json::required("assigned", &T::assigned),
+                                                        json::required("in_progress", &T::in_progress),
+                                                        json::required("verified", &T::verified),
+                                                        json::required("closed", &T::closed),
+                                                        json::required("total", &T::total),
+                                                    });
+}
+
 }  // namespace veydrin::governance
-
-template <>
-struct veydrin::json::Record<veydrin::governance::ApiFindingLifecycleUpdateRequest> {
-  using T = governance::ApiFindingLifecycleUpdateRequest;
-  static constexpr std::string_view name = "ApiFindingLifecycleUpdateRequest";
-  static constexpr auto fields = std::tuple{
-      optional("provider", &T::provider),           defaulted("status", &T::status),
-      optional("owner_id", &T::owner_id),           optional("due_at", &T::due_at),
-      optional("reopen_reason", &T::reopen_reason), optional("evidence_note", &T::evidence_note),
-      optional("account_id", &T::account_id),
-  };
-};
-
-template <>
-struct veydrin::json::Record<veydrin::governance::ApiFindingLifecycleSummary> {
-  using T = governance::ApiFindingLifecycleSummary;
-  static constexpr std::string_view name = "ApiFindingLifecycleSummary";
-  static constexpr auto fields = std::tuple{
-      required("detected", &T::detected), required("triaged", &T::triaged),
-      required("assigned", &T::assigned), required("in_progress", &T::in_progress),
-      required("verified", &T::verified), required("closed", &T::closed),
-      required("total", &T::total),
-  };
-};

@@ -41,26 +41,25 @@ struct OwnerDeactivation {
 OwnerDeactivation deactivate_finding_owner_record(const OpenStore& open_store, const std::string& owner_id,
                                                   const std::optional<std::string>& transfer_to);
 
+constexpr auto json_record(json::Type<FindingOwnerUpsert>) {
+  using T = FindingOwnerUpsert;
+  return json::record("ApiFindingOwnerUpsertRequest", std::tuple{
+                                                          json::defaulted("id", &T::id),
+                                                          json::defaulted("display_name", &T::display_name),
+                                                          json::optional("email", &T::email),
+                                                          json::optional("org_unit_id", &T::org_unit_id),
+                                                          json::optional("role", &T::role),
+                                                          json::optional("is_active", &T::is_active),
+                                                      });
+}
+
+constexpr auto json_record(json::Type<OwnerDeactivation>) {
+  using T = OwnerDeactivation;
+  return json::record("OwnerDeactivation", std::tuple{
+                                               json::required("id", &T::id),
+                                               json::required("is_active", &T::is_active),
+                                               json::required("migrated_open_findings", &T::migrated_open_findings),
+                                           });
+}
+
 }  // namespace veydrin::governance
-
-template <>
-struct veydrin::json::Record<veydrin::governance::FindingOwnerUpsert> {
-  using T = governance::FindingOwnerUpsert;
-  static constexpr std::string_view name = "ApiFindingOwnerUpsertRequest";
-  static constexpr auto fields = std::tuple{
-      defaulted("id", &T::id),      defaulted("display_name", &T::display_name),
-      optional("email", &T::email), optional("org_unit_id", &T::org_unit_id),
-      optional("role", &T::role),   optional("is_active", &T::is_active),
-  };
-};
-
-template <>
-struct veydrin::json::Record<veydrin::governance::OwnerDeactivation> {
-  using T = governance::OwnerDeactivation;
-  static constexpr std::string_view name = "OwnerDeactivation";
-  static constexpr auto fields = std::tuple{
-      required("id", &T::id),
-      required("is_active", &T::is_active),
-      required("migrated_open_findings", &T::migrated_open_findings),
-  };
-};

@@ -144,147 +144,134 @@ GovernanceStatsResponse compute_governance_stats(std::span<const store::ScanHist
 GovernanceTrendResponse trend_response(GovernanceStatsResponse stats);
 GovernanceErrorTaxonomyResponse error_taxonomy_response(GovernanceStatsResponse stats);
 
+constexpr auto json_record(json::Type<GovernanceScorecard>) {
+  using T = GovernanceScorecard;
+  return json::record("GovernanceScorecard",
+                      std::tuple{
+                          json::required("scan_runs", &T::scan_runs),
+                          json::required("findings", &T::findings),
+                          json::required("positive_scan_runs", &T::positive_scan_runs),
+                          json::required("positive_scan_rate_pct", &T::positive_scan_rate_pct),
+                          json::required("identified_savings", &T::identified_savings),
+                          json::required("estimated_co2e_kg_monthly", &T::estimated_co2e_kg_monthly),
+                          json::required("avg_savings_per_scan", &T::avg_savings_per_scan),
+                          json::required("avg_findings_per_scan", &T::avg_findings_per_scan),
+                          json::required("active_accounts", &T::active_accounts),
+                          json::required("active_providers", &T::active_providers),
+                          json::required("scan_checks_attempted", &T::scan_checks_attempted),
+                          json::required("scan_checks_succeeded", &T::scan_checks_succeeded),
+                          json::required("scan_checks_failed", &T::scan_checks_failed),
+                          json::required("scan_check_success_rate_pct", &T::scan_check_success_rate_pct),
+                          json::optional("last_scan_at", &T::last_scan_at),
+                          json::required("lifecycle_total", &T::lifecycle_total),
+                          json::required("lifecycle_open", &T::lifecycle_open),
+                          json::required("lifecycle_assigned", &T::lifecycle_assigned),
+                          json::required("lifecycle_in_progress", &T::lifecycle_in_progress),
+                          json::required("lifecycle_verified", &T::lifecycle_verified),
+                          json::required("lifecycle_closed", &T::lifecycle_closed),
+                          json::required("overdue_open", &T::overdue_open),
+                          json::required("reopened_open", &T::reopened_open),
+                          json::required("closure_rate_pct", &T::closure_rate_pct),
+                          json::required("overdue_rate_pct", &T::overdue_rate_pct),
+                          json::required("reopened_rate_pct", &T::reopened_rate_pct),
+                      });
+}
+
+constexpr auto json_record(json::Type<GovernanceDailyPoint>) {
+  using T = GovernanceDailyPoint;
+  return json::record("GovernanceDailyPoint",
+                      std::tuple{
+                          json::required("day_ts", &T::day_ts),
+                          json::required("day_label", &T::day_label),
+                          json::required("day_date", &T::day_date),
+                          json::required("scan_runs", &T::scan_runs),
+                          json::required("positive_scan_runs", &T::positive_scan_runs),
+                          json::required("findings", &T::findings),
+                          json::required("savings", &T::savings),
+                          json::required("estimated_co2e_kg_monthly", &T::estimated_co2e_kg_monthly),
+                          json::required("scan_checks_attempted", &T::scan_checks_attempted),
+                          json::required("scan_checks_succeeded", &T::scan_checks_succeeded),
+                          json::required("scan_checks_failed", &T::scan_checks_failed),
+                          json::required("check_success_rate_pct", &T::check_success_rate_pct),
+                      });
+}
+
+constexpr auto json_record(json::Type<GovernanceProviderRow>) {
+  using T = GovernanceProviderRow;
+  return json::record("GovernanceProviderRow",
+                      std::tuple{
+                          json::required("provider", &T::provider),
+                          json::required("scan_runs", &T::scan_runs),
+                          json::required("findings", &T::findings),
+                          json::required("savings", &T::savings),
+                          json::required("estimated_co2e_kg_monthly", &T::estimated_co2e_kg_monthly),
+                          json::required("positive_scan_runs", &T::positive_scan_runs),
+                      });
+}
+
+constexpr auto json_record(json::Type<GovernanceAccountRow>) {
+  using T = GovernanceAccountRow;
+  return json::record("GovernanceAccountRow", std::tuple{
+                                                  json::required("account", &T::account),
+                                                  json::required("scan_runs", &T::scan_runs),
+                                                  json::required("coverage_pct", &T::coverage_pct),
+                                              });
+}
+
+constexpr auto json_record(json::Type<GovernanceErrorCategoryRow>) {
+  using T = GovernanceErrorCategoryRow;
+  return json::record("GovernanceErrorCategoryRow", std::tuple{
+                                                        json::required("category", &T::category),
+                                                        json::required("label", &T::label),
+                                                        json::required("count", &T::count),
+                                                        json::required("ratio_pct", &T::ratio_pct),
+                                                    });
+}
+
+constexpr auto json_record(json::Type<GovernanceErrorTaxonomy>) {
+  using T = GovernanceErrorTaxonomy;
+  return json::record("GovernanceErrorTaxonomy", std::tuple{
+                                                     json::required("taxonomy_version", &T::taxonomy_version),
+                                                     json::required("total_failed_checks", &T::total_failed_checks),
+                                                     json::required("categories", &T::categories),
+                                                 });
+}
+
+constexpr auto json_record(json::Type<GovernanceStatsResponse>) {
+  using T = GovernanceStatsResponse;
+  return json::record("GovernanceStatsResponse", std::tuple{
+                                                     json::required("generated_at", &T::generated_at),
+                                                     json::required("window_days", &T::window_days),
+                                                     json::required("window_start_ts", &T::window_start_ts),
+                                                     json::required("window_end_ts", &T::window_end_ts),
+                                                     json::required("scorecard", &T::scorecard),
+                                                     json::required("daily", &T::daily),
+                                                     json::required("providers", &T::providers),
+                                                     json::required("accounts", &T::accounts),
+                                                     json::required("error_taxonomy", &T::error_taxonomy),
+                                                 });
+}
+
+constexpr auto json_record(json::Type<GovernanceTrendResponse>) {
+  using T = GovernanceTrendResponse;
+  return json::record("GovernanceTrendResponse", std::tuple{
+                                                     json::required("generated_at", &T::generated_at),
+                                                     json::required("window_days", &T::window_days),
+                                                     json::required("window_start_ts", &T::window_start_ts),
+                                                     json::required("window_end_ts", &T::window_end_ts),
+                                                     json::required("daily", &T::daily),
+                                                 });
+}
+
+constexpr auto json_record(json::Type<GovernanceErrorTaxonomyResponse>) {
+  using T = GovernanceErrorTaxonomyResponse;
+  return json::record("GovernanceErrorTaxonomyResponse", std::tuple{
+                                                             json::required("generated_at", &T::generated_at),
+                                                             json::required("window_days", &T::window_days),
+                                                             json::required("window_start_ts", &T::window_start_ts),
+                                                             json::required("window_end_ts", &T::window_end_ts),
+                                                             json::required("error_taxonomy", &T::error_taxonomy),
+                                                         });
+}
+
 }  // namespace veydrin::governance
-
-template <>
-struct veydrin::json::Record<veydrin::governance::GovernanceScorecard> {
-  using T = governance::GovernanceScorecard;
-  static constexpr std::string_view name = "GovernanceScorecard";
-  static constexpr auto fields = std::tuple{
-      required("scan_runs", &T::scan_runs),
-      required("findings", &T::findings),
-      required("positive_scan_runs", &T::positive_scan_runs),
-      required("positive_scan_rate_pct", &T::positive_scan_rate_pct),
-      required("identified_savings", &T::identified_savings),
-      required("estimated_co2e_kg_monthly", &T::estimated_co2e_kg_monthly),
-      required("avg_savings_per_scan", &T::avg_savings_per_scan),
-      required("avg_findings_per_scan", &T::avg_findings_per_scan),
-      required("active_accounts", &T::active_accounts),
-      required("active_providers", &T::active_providers),
-      required("scan_checks_attempted", &T::scan_checks_attempted),
-      required("scan_checks_succeeded", &T::scan_checks_succeeded),
-      required("scan_checks_failed", &T::scan_checks_failed),
-      required("scan_check_success_rate_pct", &T::scan_check_success_rate_pct),
-      optional("last_scan_at", &T::last_scan_at),
-      required("lifecycle_total", &T::lifecycle_total),
-      required("lifecycle_open", &T::lifecycle_open),
-      required("lifecycle_assigned", &T::lifecycle_assigned),
-      required("lifecycle_in_progress", &T::lifecycle_in_progress),
-      required("lifecycle_verified", &T::lifecycle_verified),
-      required("lifecycle_closed", &T::lifecycle_closed),
-      required("overdue_open", &T::overdue_open),
-      required("reopened_open", &T::reopened_open),
-      required("closure_rate_pct", &T::closure_rate_pct),
-      required("overdue_rate_pct", &T::overdue_rate_pct),
-      required("reopened_rate_pct", &T::reopened_rate_pct),
-  };
-};
-
-template <>
-struct veydrin::json::Record<veydrin::governance::GovernanceDailyPoint> {
-  using T = governance::GovernanceDailyPoint;
-  static constexpr std::string_view name = "GovernanceDailyPoint";
-  static constexpr auto fields = std::tuple{
-      required("day_ts", &T::day_ts),
-      required("day_label", &T::day_label),
-      required("day_date", &T::day_date),
-      required("scan_runs", &T::scan_runs),
-      required("positive_scan_runs", &T::positive_scan_runs),
-      required("findings", &T::findings),
-      required("savings", &T::savings),
-      required("estimated_co2e_kg_monthly", &T::estimated_co2e_kg_monthly),
-      required("scan_checks_attempted", &T::scan_checks_attempted),
-      required("scan_checks_succeeded", &T::scan_checks_succeeded),
-      required("scan_checks_failed", &T::scan_checks_failed),
-      required("check_success_rate_pct", &T::check_success_rate_pct),
-  };
-};
-
-template <>
-struct veydrin::json::Record<veydrin::governance::GovernanceProviderRow> {
-  using T = governance::GovernanceProviderRow;
-  static constexpr std::string_view name = "GovernanceProviderRow";
-  static constexpr auto fields = std::tuple{
-      required("provider", &T::provider),
-      required("scan_runs", &T::scan_runs),
-      required("findings", &T::findings),
-      required("savings", &T::savings),
-      required("estimated_co2e_kg_monthly", &T::estimated_co2e_kg_monthly),
-      required("positive_scan_runs", &T::positive_scan_runs),
-  };
-};
-
-template <>
-struct veydrin::json::Record<veydrin::governance::GovernanceAccountRow> {
-  using T = governance::GovernanceAccountRow;
-  static constexpr std::string_view name = "GovernanceAccountRow";
-  static constexpr auto fields = std::tuple{
-      required("account", &T::account),
-      required("scan_runs", &T::scan_runs),
-      required("coverage_pct", &T::coverage_pct),
-  };
-};
-
-template <>
-struct veydrin::json::Record<veydrin::governance::GovernanceErrorCategoryRow> {
-  using T = governance::GovernanceErrorCategoryRow;
-  static constexpr std::string_view name = "GovernanceErrorCategoryRow";
-  static constexpr auto fields = std::tuple{
-      required("category", &T::category),
-      required("label", &T::label),
-      required("count", &T::count),
-      required("ratio_pct", &T::ratio_pct),
-  };
-};
-
-template <>
-struct veydrin::json::Record<veydrin::governance::GovernanceErrorTaxonomy> {
-  using T = governance::GovernanceErrorTaxonomy;
-  static constexpr std::string_view name = "GovernanceErrorTaxonomy";
-  static constexpr auto fields = std::tuple{
-      required("taxonomy_version", &T::taxonomy_version),
-      required("total_failed_checks", &T::total_failed_checks),
-      required("categories", &T::categories),
-  };
-};
-
-template <>
-struct veydrin::json::Record<veydrin::governance::GovernanceStatsResponse> {
-  using T = governance::GovernanceStatsResponse;
-  static constexpr std::string_view name = "GovernanceStatsResponse";
-  static constexpr auto fields = std::tuple{
-      required("generated_at", &T::generated_at),
-      required("window_days", &T::window_days),
-      required("window_start_ts", &T::window_start_ts),
-      required("window_end_ts", &T::window_end_ts),
-      required("scorecard", &T::scorecard),
-      required("daily", &T::daily),
-      required("providers", &T::providers),
-      required("accounts", &T::accounts),
-      required("error_taxonomy", &T::error_taxonomy),
-  };
-};
-
-template <>
-struct veydrin::json::Record<veydrin::governance::GovernanceTrendResponse> {
-  using T = governance::GovernanceTrendResponse;
-  static constexpr std::string_view name = "GovernanceTrendResponse";
-  static constexpr auto fields = std::tuple{
-      required("generated_at", &T::generated_at),
-      required("window_days", &T::window_days),
-      required("window_start_ts", &T::window_start_ts),
-      required("window_end_ts", &T::window_end_ts),
-      required("daily", &T::daily),
-  };
-};
-
-template <>
-struct veydrin::json::Record<veydrin::governance::GovernanceErrorTaxonomyResponse> {
-  using T = governance::GovernanceErrorTaxonomyResponse;
-  static constexpr std::string_view name = "GovernanceErrorTaxonomyResponse";
-  static constexpr auto fields = std::tuple{
-      required("generated_at", &T::generated_at),       required("window_days", &T::window_days),
-      required("window_start_ts", &T::window_start_ts), required("window_end_ts", &T::window_end_ts),
-      required("error_taxonomy", &T::error_taxonomy),
-  };
-};

@@ -71,56 +71,52 @@ ApiHandoffPackageDetail map_handoff_package_detail(store::HandoffPackageRecord r
 ApiHandoffPackageSummary create_handoff_package(const store::StorePool& pool,
                                                 const ApiHandoffPackageCreateRequest& request);
 
+constexpr auto json_record(json::Type<ApiHandoffPackageCreateRequest>) {
+  using T = ApiHandoffPackageCreateRequest;
+  return json::record("ApiHandoffPackageCreateRequest",
+                      std::tuple{
+                          json::optional("package_id", &T::package_id),
+                          json::required("scope_type", &T::scope_type),
+                          json::required("audience", &T::audience),
+                          json::required("include_sensitive_fields", &T::include_sensitive_fields),
+                          json::required("findings_count", &T::findings_count),
+                          json::required("identified_savings_monthly", &T::identified_savings_monthly),
+                          json::required("estimated_co2e_kg_monthly", &T::estimated_co2e_kg_monthly),
+                          json::required("summary_filename", &T::summary_filename),
+                          json::required("findings_filename", &T::findings_filename),
+                          json::required("manifest_filename", &T::manifest_filename),
+                          json::required("summary_text", &T::summary_text),
+                          json::required("findings_csv", &T::findings_csv),
+                          json::required("manifest_json", &T::manifest_json),
+                      });
+}
+
+constexpr auto json_record(json::Type<ApiHandoffPackageArtifactPointers>) {
+  using T = ApiHandoffPackageArtifactPointers;
+  return json::record("ApiHandoffPackageArtifactPointers", std::tuple{
+                                                               json::required("summary_txt", &T::summary_txt),
+                                                               json::required("findings_csv", &T::findings_csv),
+                                                               json::required("manifest_json", &T::manifest_json),
+                                                           });
+}
+
+constexpr auto json_record(json::Type<ApiHandoffPackageSummary>) {
+  using T = ApiHandoffPackageSummary;
+  return json::record("ApiHandoffPackageSummary",
+                      std::tuple{
+                          json::required("package_id", &T::package_id),
+                          json::required("scope_type", &T::scope_type),
+                          json::required("audience", &T::audience),
+                          json::required("include_sensitive_fields", &T::include_sensitive_fields),
+                          json::required("findings_count", &T::findings_count),
+                          json::required("identified_savings_monthly", &T::identified_savings_monthly),
+                          json::required("estimated_co2e_kg_monthly", &T::estimated_co2e_kg_monthly),
+                          json::required("created_at", &T::created_at),
+                          json::required("artifacts", &T::artifacts),
+                      });
+}
+
 }  // namespace veydrin::governance
-
-template <>
-struct veydrin::json::Record<veydrin::governance::ApiHandoffPackageCreateRequest> {
-  using T = governance::ApiHandoffPackageCreateRequest;
-  static constexpr std::string_view name = "ApiHandoffPackageCreateRequest";
-  static constexpr auto fields = std::tuple{
-      optional("package_id", &T::package_id),
-      required("scope_type", &T::scope_type),
-      required("audience", &T::audience),
-      required("include_sensitive_fields", &T::include_sensitive_fields),
-      required("findings_count", &T::findings_count),
-      required("identified_savings_monthly", &T::identified_savings_monthly),
-      required("estimated_co2e_kg_monthly", &T::estimated_co2e_kg_monthly),
-      required("summary_filename", &T::summary_filename),
-      required("findings_filename", &T::findings_filename),
-      required("manifest_filename", &T::manifest_filename),
-      required("summary_text", &T::summary_text),
-      required("findings_csv", &T::findings_csv),
-      required("manifest_json", &T::manifest_json),
-  };
-};
-
-template <>
-struct veydrin::json::Record<veydrin::governance::ApiHandoffPackageArtifactPointers> {
-  using T = governance::ApiHandoffPackageArtifactPointers;
-  static constexpr std::string_view name = "ApiHandoffPackageArtifactPointers";
-  static constexpr auto fields = std::tuple{
-      required("summary_txt", &T::summary_txt),
-      required("findings_csv", &T::findings_csv),
-      required("manifest_json", &T::manifest_json),
-  };
-};
-
-template <>
-struct veydrin::json::Record<veydrin::governance::ApiHandoffPackageSummary> {
-  using T = governance::ApiHandoffPackageSummary;
-  static constexpr std::string_view name = "ApiHandoffPackageSummary";
-  static constexpr auto fields = std::tuple{
-      required("package_id", &T::package_id),
-      required("scope_type", &T::scope_type),
-      required("audience", &T::audience),
-      required("include_sensitive_fields", &T::include_sensitive_fields),
-      required("findings_count", &T::findings_count),
-      required("identified_savings_monthly", &T::identified_savings_monthly),
-      required("estimated_co2e_kg_monthly", &T::estimated_co2e_kg_monthly),
-      required("created_at", &T::created_at),
-      required("artifacts", &T::artifacts),
-  };
-};
 
 template <>
 struct veydrin::json::Codec<veydrin::governance::ApiHandoffPackageDetail> {

@@ -48,33 +48,29 @@ struct ApiOrgUnitLifecycleRow {
 // records, in that order.
 std::vector<ApiOrgUnitLifecycleRow> org_unit_lifecycle_summary(const store::StorePool& pool);
 
+constexpr auto json_record(json::Type<OrgUnitUpsert>) {
+  using T = OrgUnitUpsert;
+  return json::record("ApiOrgUnitUpsertRequest", std::tuple{
+                                                     json::defaulted("id", &T::id),
+                                                     json::defaulted("name", &T::name),
+                                                     json::defaulted("parent_id", &T::parent_id),
+                                                     json::defaulted("is_active", &T::is_active),
+                                                 });
+}
+
+constexpr auto json_record(json::Type<ApiOrgUnitLifecycleRow>) {
+  using T = ApiOrgUnitLifecycleRow;
+  return json::record("ApiOrgUnitLifecycleRow", std::tuple{
+                                                    json::required("org_unit_id", &T::org_unit_id),
+                                                    json::required("org_unit_name", &T::org_unit_name),
+                                                    json::required("detected", &T::detected),
+                                                    json::required("triaged", &T::triaged),
+                                                    json::required("assigned", &T::assigned),
+                                                    json::required("in_progress", &T::in_progress),
+                                                    json::required("verified", &T::verified),
+                                                    json::required("closed", &T::closed),
+                                                    json::required("total", &T::total),
+                                                });
+}
+
 }  // namespace veydrin::governance
-
-template <>
-struct veydrin::json::Record<veydrin::governance::OrgUnitUpsert> {
-  using T = governance::OrgUnitUpsert;
-  static constexpr std::string_view name = "ApiOrgUnitUpsertRequest";
-  static constexpr auto fields = std::tuple{
-      defaulted("id", &T::id),
-      defaulted("name", &T::name),
-      defaulted("parent_id", &T::parent_id),
-      defaulted("is_active", &T::is_active),
-  };
-};
-
-template <>
-struct veydrin::json::Record<veydrin::governance::ApiOrgUnitLifecycleRow> {
-  using T = governance::ApiOrgUnitLifecycleRow;
-  static constexpr std::string_view name = "ApiOrgUnitLifecycleRow";
-  static constexpr auto fields = std::tuple{
-      required("org_unit_id", &T::org_unit_id),
-      required("org_unit_name", &T::org_unit_name),
-      required("detected", &T::detected),
-      required("triaged", &T::triaged),
-      required("assigned", &T::assigned),
-      required("in_progress", &T::in_progress),
-      required("verified", &T::verified),
-      required("closed", &T::closed),
-      required("total", &T::total),
-  };
-};

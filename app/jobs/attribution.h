@@ -61,14 +61,12 @@ std::vector<std::string> scanned_account_names(const std::vector<std::string>& a
                                                bool include_kubernetes, const std::optional<std::string>& kube_context,
                                                bool include_ai_runtime);
 
-}  // namespace veydrin::jobs
+constexpr auto json_record(json::Type<ScanFindingAttribution>) {
+  using T = ScanFindingAttribution;
+  return json::record("ScanFindingAttribution", std::tuple{
+                                                    json::required("account_id", &T::account_id),
+                                                    json::required("account_name", &T::account_name),
+                                                });
+}
 
-template <>
-struct veydrin::json::Record<veydrin::jobs::ScanFindingAttribution> {
-  using T = jobs::ScanFindingAttribution;
-  static constexpr std::string_view name = "ScanFindingAttribution";
-  static constexpr auto fields = std::tuple{
-      required("account_id", &T::account_id),
-      required("account_name", &T::account_name),
-  };
-};
+}  // namespace veydrin::jobs

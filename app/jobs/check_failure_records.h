@@ -47,14 +47,16 @@ std::vector<CheckFailure> scan_meta_check_failures(const std::optional<std::stri
 // Writes the records as the stored summary keeps them: members in byte order of their keys.
 void write_scan_meta_check_failures(json::Writer& w, const std::vector<CheckFailure>& failures);
 
-}  // namespace veydrin::jobs
+constexpr auto json_record(json::Type<CheckFailure>) {
+  using T = CheckFailure;
+  return json::record("CheckFailure", std::tuple{
+                                          json::required("provider", &T::provider),
+                                          json::required("account", &T::account),
+                                          json::required("check", &T::check),
+                                          json::required("text", &T::text),
+                                          json::optional("count", &T::count),
+                                          json::omitted("status", &T::status),
+                                      });
+}
 
-template <>
-struct veydrin::json::Record<veydrin::jobs::CheckFailure> {
-  using T = jobs::CheckFailure;
-  static constexpr std::string_view name = "CheckFailure";
-  static constexpr auto fields = std::tuple{
-      required("provider", &T::provider), required("account", &T::account), required("check", &T::check),
-      required("text", &T::text),         optional("count", &T::count),     omitted("status", &T::status),
-  };
-};
+}  // namespace veydrin::jobs

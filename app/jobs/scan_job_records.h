@@ -62,52 +62,46 @@ struct ApiScanAccepted {
   bool operator==(const ApiScanAccepted&) const = default;
 };
 
+constexpr auto json_record(json::Type<ApiScanRequest>) {
+  using T = ApiScanRequest;
+  return json::record("ApiScanRequest", std::tuple{
+                                            json::optional("aws_profile", &T::aws_profile),
+                                            json::optional("aws_region", &T::aws_region),
+                                            json::optional("selected_accounts", &T::selected_accounts),
+                                            json::optional("demo_mode", &T::demo_mode),
+                                            json::optional("report_emails", &T::report_emails),
+                                            json::optional("include_kubernetes", &T::include_kubernetes),
+                                            json::optional("kubeconfig_path", &T::kubeconfig_path),
+                                            json::optional("kube_context", &T::kube_context),
+                                            json::optional("include_ai_runtime", &T::include_ai_runtime),
+                                        });
+}
+
+constexpr auto json_record(json::Type<ApiScanJob>) {
+  using T = ApiScanJob;
+  return json::record("ApiScanJob", std::tuple{
+                                        json::required("id", &T::id),
+                                        json::required("status", &T::status),
+                                        json::optional("trigger_source", &T::trigger_source),
+                                        json::required("created_at", &T::created_at),
+                                        json::optional("started_at", &T::started_at),
+                                        json::optional("finished_at", &T::finished_at),
+                                        json::optional("resources_found", &T::resources_found),
+                                        json::optional("estimated_monthly_savings", &T::estimated_monthly_savings),
+                                        json::optional("selected_accounts", &T::selected_accounts),
+                                        json::optional("error", &T::error),
+                                        json::optional("report_email_status", &T::report_email_status),
+                                        json::optional("check_failures", &T::check_failures),
+                                    });
+}
+
+constexpr auto json_record(json::Type<ApiScanAccepted>) {
+  using T = ApiScanAccepted;
+  return json::record("ApiScanAccepted", std::tuple{
+                                             json::required("scan_id", &T::scan_id),
+                                             json::required("status", &T::status),
+                                             json::required("message", &T::message),
+                                         });
+}
+
 }  // namespace veydrin::jobs
-
-template <>
-struct veydrin::json::Record<veydrin::jobs::ApiScanRequest> {
-  using T = jobs::ApiScanRequest;
-  static constexpr std::string_view name = "ApiScanRequest";
-  static constexpr auto fields = std::tuple{
-      optional("aws_profile", &T::aws_profile),
-      optional("aws_region", &T::aws_region),
-      optional("selected_accounts", &T::selected_accounts),
-      optional("demo_mode", &T::demo_mode),
-      optional("report_emails", &T::report_emails),
-      optional("include_kubernetes", &T::include_kubernetes),
-      optional("kubeconfig_path", &T::kubeconfig_path),
-      optional("kube_context", &T::kube_context),
-      optional("include_ai_runtime", &T::include_ai_runtime),
-  };
-};
-
-template <>
-struct veydrin::json::Record<veydrin::jobs::ApiScanJob> {
-  using T = jobs::ApiScanJob;
-  static constexpr std::string_view name = "ApiScanJob";
-  static constexpr auto fields = std::tuple{
-      required("id", &T::id),
-      required("status", &T::status),
-      optional("trigger_source", &T::trigger_source),
-      required("created_at", &T::created_at),
-      optional("started_at", &T::started_at),
-      optional("finished_at", &T::finished_at),
-      optional("resources_found", &T::resources_found),
-      optional("estimated_monthly_savings", &T::estimated_monthly_savings),
-      optional("selected_accounts", &T::selected_accounts),
-      optional("error", &T::error),
-      optional("report_email_status", &T::report_email_status),
-      optional("check_failures", &T::check_failures),
-  };
-};
-
-template <>
-struct veydrin::json::Record<veydrin::jobs::ApiScanAccepted> {
-  using T = jobs::ApiScanAccepted;
-  static constexpr std::string_view name = "ApiScanAccepted";
-  static constexpr auto fields = std::tuple{
-      required("scan_id", &T::scan_id),
-      required("status", &T::status),
-      required("message", &T::message),
-  };
-};

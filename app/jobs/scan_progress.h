@@ -43,15 +43,13 @@ class ScanProgressEmitter {
   std::uint64_t total_;
 };
 
-}  // namespace veydrin::jobs
+constexpr auto json_record(json::Type<ScanProgress>) {
+  using T = ScanProgress;
+  return json::record("ScanProgress", std::tuple{
+                                          json::required("current", &T::current),
+                                          json::required("total", &T::total),
+                                          json::required("message", &T::message),
+                                      });
+}
 
-template <>
-struct veydrin::json::Record<veydrin::jobs::ScanProgress> {
-  using T = jobs::ScanProgress;
-  static constexpr std::string_view name = "ScanProgress";
-  static constexpr auto fields = std::tuple{
-      required("current", &T::current),
-      required("total", &T::total),
-      required("message", &T::message),
-  };
-};
+}  // namespace veydrin::jobs

@@ -48,20 +48,18 @@ void change_api_webhooks(const store::StorePool& pool,
 // The answer form: no secret, and whether a non-blank one is held.
 ApiWebhookConfig redact_api_webhook(ApiWebhookConfig webhook);
 
-}  // namespace veydrin::notifications
+constexpr auto json_record(json::Type<ApiWebhookConfig>) {
+  using T = ApiWebhookConfig;
+  return json::record("ApiWebhookConfig", std::tuple{
+                                              json::required("id", &T::id),
+                                              json::required("name", &T::name),
+                                              json::required("url", &T::url),
+                                              json::required("events", &T::events),
+                                              json::required("is_active", &T::is_active),
+                                              json::required("created_at", &T::created_at),
+                                              json::defaulted("has_secret", &T::has_secret),
+                                              json::defaulted("secret", &T::secret),
+                                          });
+}
 
-template <>
-struct veydrin::json::Record<veydrin::notifications::ApiWebhookConfig> {
-  using T = notifications::ApiWebhookConfig;
-  static constexpr std::string_view name = "ApiWebhookConfig";
-  static constexpr auto fields = std::tuple{
-      required("id", &T::id),
-      required("name", &T::name),
-      required("url", &T::url),
-      required("events", &T::events),
-      required("is_active", &T::is_active),
-      required("created_at", &T::created_at),
-      defaulted("has_secret", &T::has_secret),
-      defaulted("secret", &T::secret),
-  };
-};
+}  // namespace veydrin::notifications

@@ -61,21 +61,20 @@ NotificationChannel build_notification_channel_from_create(const ApiNotification
 // and `to`; each text may list several split by ",", ";" or line feeds. Never fails.
 std::vector<std::string> parse_notification_channel_email_recipients(std::string_view config);
 
-}  // namespace veydrin::notifications
+constexpr auto json_record(json::Type<ApiNotificationChannelCreateRequest>) {
+  using T = ApiNotificationChannelCreateRequest;
+  return json::record("ApiNotificationChannelCreateRequest",
+                      std::tuple{
+                          json::defaulted("id", &T::id),
+                          json::required("name", &T::name),
+                          json::required("method", &T::method),
+                          json::required("config", &T::config),
+                          json::defaulted("is_active", &T::is_active),
+                          json::defaulted("proxy_profile_id", &T::proxy_profile_id),
+                          json::defaulted("trigger_mode", &T::trigger_mode),
+                          json::defaulted("min_savings", &T::min_savings),
+                          json::defaulted("min_findings", &T::min_findings),
+                      });
+}
 
-template <>
-struct veydrin::json::Record<veydrin::notifications::ApiNotificationChannelCreateRequest> {
-  using T = notifications::ApiNotificationChannelCreateRequest;
-  static constexpr std::string_view name = "ApiNotificationChannelCreateRequest";
-  static constexpr auto fields = std::tuple{
-      defaulted("id", &T::id),
-      required("name", &T::name),
-      required("method", &T::method),
-      required("config", &T::config),
-      defaulted("is_active", &T::is_active),
-      defaulted("proxy_profile_id", &T::proxy_profile_id),
-      defaulted("trigger_mode", &T::trigger_mode),
-      defaulted("min_savings", &T::min_savings),
-      defaulted("min_findings", &T::min_findings),
-  };
-};
+}  // namespace veydrin::notifications

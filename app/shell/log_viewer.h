@@ -59,40 +59,35 @@ SystemLogOverview get_system_log_overview_body(const base::AppHandle& app);
 void open_system_log_file_body(const base::AppHandle& app);
 void open_system_log_location_body(const base::AppHandle& app);
 
+constexpr auto json_record(json::Type<SystemLogRecord>) {
+  using T = SystemLogRecord;
+  return json::record("SystemLogRecord", std::tuple{
+                                             json::required("line_number", &T::line_number),
+                                             json::optional("timestamp", &T::timestamp),
+                                             json::required("level", &T::level),
+                                             json::required("area", &T::area),
+                                             json::required("event", &T::event),
+                                             json::required("message", &T::message),
+                                             json::required("raw", &T::raw),
+                                         });
+}
+
+constexpr auto json_record(json::Type<SystemLogOverview>) {
+  using T = SystemLogOverview;
+  return json::record("SystemLogOverview", std::tuple{
+                                               json::required("path", &T::path),
+                                               json::required("exists", &T::exists),
+                                               json::required("size_bytes", &T::size_bytes),
+                                               json::optional("updated_at", &T::updated_at),
+                                               json::required("total_lines", &T::total_lines),
+                                               json::required("error_lines", &T::error_lines),
+                                           });
+}
+
+constexpr auto json_record(json::Type<SystemLogResponse>) {
+  using T = SystemLogResponse;
+  return json::record("SystemLogResponse",
+                      std::tuple{json::required("overview", &T::overview), json::required("records", &T::records)});
+}
+
 }  // namespace veydrin::shell
-
-template <>
-struct veydrin::json::Record<veydrin::shell::SystemLogRecord> {
-  using T = shell::SystemLogRecord;
-  static constexpr std::string_view name = "SystemLogRecord";
-  static constexpr auto fields = std::tuple{
-      required("line_number", &T::line_number),
-      optional("timestamp", &T::timestamp),
-      required("level", &T::level),
-      required("area", &T::area),
-      required("event", &T::event),
-      required("message", &T::message),
-      required("raw", &T::raw),
-  };
-};
-
-template <>
-struct veydrin::json::Record<veydrin::shell::SystemLogOverview> {
-  using T = shell::SystemLogOverview;
-  static constexpr std::string_view name = "SystemLogOverview";
-  static constexpr auto fields = std::tuple{
-      required("path", &T::path),
-      required("exists", &T::exists),
-      required("size_bytes", &T::size_bytes),
-      optional("updated_at", &T::updated_at),
-      required("total_lines", &T::total_lines),
-      required("error_lines", &T::error_lines),
-  };
-};
-
-template <>
-struct veydrin::json::Record<veydrin::shell::SystemLogResponse> {
-  using T = shell::SystemLogResponse;
-  static constexpr std::string_view name = "SystemLogResponse";
-  static constexpr auto fields = std::tuple{required("overview", &T::overview), required("records", &T::records)};
-};

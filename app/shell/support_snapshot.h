@@ -37,16 +37,17 @@ SupportSnapshot build_support_snapshot(const store::StorePool& pool, const std::
 // `get_support_snapshot`.
 SupportSnapshot get_support_snapshot_body(const base::AppHandle& app);
 
-}  // namespace veydrin::shell
+constexpr auto json_record(json::Type<SupportSnapshot>) {
+  using T = SupportSnapshot;
+  return json::record("SupportSnapshot", std::tuple{
+                                             json::required("generated_at", &T::generated_at),
+                                             json::required("app_version", &T::app_version),
+                                             json::required("system_log", &T::system_log),
+                                             json::required("recent_log_records", &T::recent_log_records),
+                                             json::required("audit_rows", &T::audit_rows),
+                                             json::required("feedback_records", &T::feedback_records),
+                                             json::required("settings", &T::settings),
+                                         });
+}
 
-template <>
-struct veydrin::json::Record<veydrin::shell::SupportSnapshot> {
-  using T = shell::SupportSnapshot;
-  static constexpr std::string_view name = "SupportSnapshot";
-  static constexpr auto fields = std::tuple{
-      required("generated_at", &T::generated_at), required("app_version", &T::app_version),
-      required("system_log", &T::system_log),     required("recent_log_records", &T::recent_log_records),
-      required("audit_rows", &T::audit_rows),     required("feedback_records", &T::feedback_records),
-      required("settings", &T::settings),
-  };
-};
+}  // namespace veydrin::shell

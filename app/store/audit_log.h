@@ -36,14 +36,15 @@ std::vector<AuditLog> get_audit_logs(const StorePool& pool, std::optional<std::i
 // Removes every row.
 void clear_audit_logs(const StorePool& pool);
 
-}  // namespace veydrin::store
+constexpr auto json_record(json::Type<AuditLog>) {
+  using T = AuditLog;
+  return json::record("AuditLog", std::tuple{
+                                      json::required("id", &T::id),
+                                      json::required("action", &T::action),
+                                      json::required("target", &T::target),
+                                      json::optional("details", &T::details),
+                                      json::required("created_at", &T::created_at),
+                                  });
+}
 
-template <>
-struct veydrin::json::Record<veydrin::store::AuditLog> {
-  using T = store::AuditLog;
-  static constexpr std::string_view name = "AuditLog";
-  static constexpr auto fields = std::tuple{
-      required("id", &T::id),           required("action", &T::action),         required("target", &T::target),
-      optional("details", &T::details), required("created_at", &T::created_at),
-  };
-};
+}  // namespace veydrin::store

@@ -43,20 +43,18 @@ void update_cloud_profile(const StorePool& pool, sql::Connection& connection, co
 // Removes the account of that id and answers the name it had; absent when there was none.
 std::optional<std::string> delete_cloud_profile(const StorePool& pool, std::string_view id);
 
-}  // namespace veydrin::store
+constexpr auto json_record(json::Type<CloudProfile>) {
+  using T = CloudProfile;
+  return json::record("CloudProfile", std::tuple{
+                                          json::required("id", &T::id),
+                                          json::required("provider", &T::provider),
+                                          json::required("name", &T::name),
+                                          json::required("credentials", &T::credentials),
+                                          json::required("created_at", &T::created_at),
+                                          json::optional("timeout_seconds", &T::timeout_seconds),
+                                          json::optional("policy_custom", &T::policy_custom),
+                                          json::optional("proxy_profile_id", &T::proxy_profile_id),
+                                      });
+}
 
-template <>
-struct veydrin::json::Record<veydrin::store::CloudProfile> {
-  using T = store::CloudProfile;
-  static constexpr std::string_view name = "CloudProfile";
-  static constexpr auto fields = std::tuple{
-      required("id", &T::id),
-      required("provider", &T::provider),
-      required("name", &T::name),
-      required("credentials", &T::credentials),
-      required("created_at", &T::created_at),
-      optional("timeout_seconds", &T::timeout_seconds),
-      optional("policy_custom", &T::policy_custom),
-      optional("proxy_profile_id", &T::proxy_profile_id),
-  };
-};
+}  // namespace veydrin::store

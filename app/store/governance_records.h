@@ -121,56 +121,50 @@ void insert_handoff_package(sql::Connection& connection, const HandoffPackageRec
 std::vector<HandoffPackageRecord> list_handoff_packages(const StorePool& pool);
 std::optional<HandoffPackageRecord> get_handoff_package(const StorePool& pool, std::string_view id);
 
+constexpr auto json_record(json::Type<OrgUnitRecord>) {
+  using T = OrgUnitRecord;
+  return json::record("OrgUnitRecord", std::tuple{
+                                           json::required("id", &T::id),
+                                           json::required("name", &T::name),
+                                           json::optional("parent_id", &T::parent_id),
+                                           json::required("is_active", &T::is_active),
+                                           json::required("created_at", &T::created_at),
+                                           json::required("updated_at", &T::updated_at),
+                                       });
+}
+
+constexpr auto json_record(json::Type<FindingOwnerRecord>) {
+  using T = FindingOwnerRecord;
+  return json::record("FindingOwnerRecord", std::tuple{
+                                                json::required("id", &T::id),
+                                                json::required("display_name", &T::display_name),
+                                                json::optional("email", &T::email),
+                                                json::optional("org_unit_id", &T::org_unit_id),
+                                                json::required("role", &T::role),
+                                                json::required("is_active", &T::is_active),
+                                                json::required("created_at", &T::created_at),
+                                                json::required("updated_at", &T::updated_at),
+                                            });
+}
+
+constexpr auto json_record(json::Type<FindingLifecycleRecord>) {
+  using T = FindingLifecycleRecord;
+  return json::record("FindingLifecycleRecord", std::tuple{
+                                                    json::required("resource_id", &T::resource_id),
+                                                    json::required("provider", &T::provider),
+                                                    json::required("status", &T::status),
+                                                    json::optional("owner_id", &T::owner_id),
+                                                    json::optional("due_at", &T::due_at),
+                                                    json::optional("assigned_at", &T::assigned_at),
+                                                    json::optional("in_progress_at", &T::in_progress_at),
+                                                    json::optional("verified_at", &T::verified_at),
+                                                    json::optional("closed_at", &T::closed_at),
+                                                    json::optional("reopen_reason", &T::reopen_reason),
+                                                    json::optional("evidence_note", &T::evidence_note),
+                                                    json::required("created_at", &T::created_at),
+                                                    json::required("updated_at", &T::updated_at),
+                                                    json::omitted("account_id", &T::account_id),
+                                                });
+}
+
 }  // namespace veydrin::store
-
-template <>
-struct veydrin::json::Record<veydrin::store::OrgUnitRecord> {
-  using T = store::OrgUnitRecord;
-  static constexpr std::string_view name = "OrgUnitRecord";
-  static constexpr auto fields = std::tuple{
-      required("id", &T::id),
-      required("name", &T::name),
-      optional("parent_id", &T::parent_id),
-      required("is_active", &T::is_active),
-      required("created_at", &T::created_at),
-      required("updated_at", &T::updated_at),
-  };
-};
-
-template <>
-struct veydrin::json::Record<veydrin::store::FindingOwnerRecord> {
-  using T = store::FindingOwnerRecord;
-  static constexpr std::string_view name = "FindingOwnerRecord";
-  static constexpr auto fields = std::tuple{
-      required("id", &T::id),
-      required("display_name", &T::display_name),
-      optional("email", &T::email),
-      optional("org_unit_id", &T::org_unit_id),
-      required("role", &T::role),
-      required("is_active", &T::is_active),
-      required("created_at", &T::created_at),
-      required("updated_at", &T::updated_at),
-  };
-};
-
-template <>
-struct veydrin::json::Record<veydrin::store::FindingLifecycleRecord> {
-  using T = store::FindingLifecycleRecord;
-  static constexpr std::string_view name = "FindingLifecycleRecord";
-  static constexpr auto fields = std::tuple{
-      required("resource_id", &T::resource_id),
-      required("provider", &T::provider),
-      required("status", &T::status),
-      optional("owner_id", &T::owner_id),
-      optional("due_at", &T::due_at),
-      optional("assigned_at", &T::assigned_at),
-      optional("in_progress_at", &T::in_progress_at),
-      optional("verified_at", &T::verified_at),
-      optional("closed_at", &T::closed_at),
-      optional("reopen_reason", &T::reopen_reason),
-      optional("evidence_note", &T::evidence_note),
-      required("created_at", &T::created_at),
-      required("updated_at", &T::updated_at),
-      omitted("account_id", &T::account_id),
-  };
-};

@@ -48,36 +48,32 @@ std::vector<MonitorSnapshot> get_monitor_snapshot_buckets(const StorePool& pool,
 // The newest `limit` collections, one point each, newest first.
 std::vector<MonitorSnapshot> get_monitor_snapshots(const StorePool& pool, std::int64_t limit);
 
+constexpr auto json_record(json::Type<MonitorMetric>) {
+  using T = MonitorMetric;
+  return json::record("MonitorMetric", std::tuple{
+                                           json::required("id", &T::id),
+                                           json::required("provider", &T::provider),
+                                           json::required("region", &T::region),
+                                           json::required("resource_type", &T::resource_type),
+                                           json::optional("name", &T::name),
+                                           json::required("status", &T::status),
+                                           json::optional("cpu_utilization", &T::cpu_utilization),
+                                           json::optional("network_in_mb", &T::network_in_mb),
+                                           json::optional("connections", &T::connections),
+                                           json::required("updated_at", &T::updated_at),
+                                           json::optional("source", &T::source),
+                                           json::optional("account_id", &T::account_id),
+                                       });
+}
+
+constexpr auto json_record(json::Type<MonitorSnapshot>) {
+  using T = MonitorSnapshot;
+  return json::record("MonitorSnapshot", std::tuple{
+                                             json::required("collected_at", &T::collected_at),
+                                             json::required("total_resources", &T::total_resources),
+                                             json::required("idle_resources", &T::idle_resources),
+                                             json::required("high_load_resources", &T::high_load_resources),
+                                         });
+}
+
 }  // namespace veydrin::store
-
-template <>
-struct veydrin::json::Record<veydrin::store::MonitorMetric> {
-  using T = store::MonitorMetric;
-  static constexpr std::string_view name = "MonitorMetric";
-  static constexpr auto fields = std::tuple{
-      required("id", &T::id),
-      required("provider", &T::provider),
-      required("region", &T::region),
-      required("resource_type", &T::resource_type),
-      optional("name", &T::name),
-      required("status", &T::status),
-      optional("cpu_utilization", &T::cpu_utilization),
-      optional("network_in_mb", &T::network_in_mb),
-      optional("connections", &T::connections),
-      required("updated_at", &T::updated_at),
-      optional("source", &T::source),
-      optional("account_id", &T::account_id),
-  };
-};
-
-template <>
-struct veydrin::json::Record<veydrin::store::MonitorSnapshot> {
-  using T = store::MonitorSnapshot;
-  static constexpr std::string_view name = "MonitorSnapshot";
-  static constexpr auto fields = std::tuple{
-      required("collected_at", &T::collected_at),
-      required("total_resources", &T::total_resources),
-      required("idle_resources", &T::idle_resources),
-      required("high_load_resources", &T::high_load_resources),
-  };
-};

@@ -40,20 +40,18 @@ void save_proxy_profile(const StorePool& pool, sql::Connection& connection, cons
 // Removes the profile and clears it from every account and channel that used it, all or nothing.
 void delete_proxy_profile(const StorePool& pool, std::string_view id);
 
-}  // namespace veydrin::store
+constexpr auto json_record(json::Type<ProxyProfile>) {
+  using T = ProxyProfile;
+  return json::record("ProxyProfile", std::tuple{
+                                          json::required("id", &T::id),
+                                          json::required("name", &T::name),
+                                          json::required("protocol", &T::protocol),
+                                          json::required("host", &T::host),
+                                          json::required("port", &T::port),
+                                          json::optional("auth_username", &T::auth_username),
+                                          json::optional("auth_password", &T::auth_password),
+                                          json::required("created_at", &T::created_at),
+                                      });
+}
 
-template <>
-struct veydrin::json::Record<veydrin::store::ProxyProfile> {
-  using T = store::ProxyProfile;
-  static constexpr std::string_view name = "ProxyProfile";
-  static constexpr auto fields = std::tuple{
-      required("id", &T::id),
-      required("name", &T::name),
-      required("protocol", &T::protocol),
-      required("host", &T::host),
-      required("port", &T::port),
-      optional("auth_username", &T::auth_username),
-      optional("auth_password", &T::auth_password),
-      required("created_at", &T::created_at),
-  };
-};
+}  // namespace veydrin::store

@@ -116,22 +116,30 @@ std::vector<HandledMark> get_handled_marks(const StorePool& pool);
 
 DashboardStats get_stats(const StorePool& pool);
 
-}  // namespace veydrin::store
+constexpr auto json_record(json::Type<ScanHistoryItem>) {
+  using T = ScanHistoryItem;
+  return json::record("ScanHistoryItem", std::tuple{
+                                             json::required("id", &T::id),
+                                             json::required("scanned_at", &T::scanned_at),
+                                             json::required("total_waste", &T::total_waste),
+                                             json::required("resource_count", &T::resource_count),
+                                             json::required("status", &T::status),
+                                             json::required("results_json", &T::results_json),
+                                             json::optional("scan_meta", &T::scan_meta),
+                                         });
+}
 
-template <>
-struct veydrin::json::Record<veydrin::store::ScanHistoryItem> {
-  using T = store::ScanHistoryItem;
-  static constexpr std::string_view name = "ScanHistoryItem";
-  static constexpr auto fields = std::tuple{
-      required("id", &T::id),
-      required("scanned_at", &T::scanned_at),
-      required("total_waste", &T::total_waste),
-      required("resource_count", &T::resource_count),
-      required("status", &T::status),
-      required("results_json", &T::results_json),
-      optional("scan_meta", &T::scan_meta),
-  };
-};
+constexpr auto json_record(json::Type<DashboardStats>) {
+  using T = DashboardStats;
+  return json::record("DashboardStats", std::tuple{
+                                            json::required("total_savings", &T::total_savings),
+                                            json::required("wasted_resource_count", &T::wasted_resource_count),
+                                            json::required("cleanup_count", &T::cleanup_count),
+                                            json::required("history", &T::history),
+                                        });
+}
+
+}  // namespace veydrin::store
 
 template <>
 struct veydrin::json::Codec<veydrin::store::CleanupPoint> {
@@ -156,16 +164,4 @@ struct veydrin::json::Codec<veydrin::store::CleanupPoint> {
     w.number(point.running_total);
     w.end_array();
   }
-};
-
-template <>
-struct veydrin::json::Record<veydrin::store::DashboardStats> {
-  using T = store::DashboardStats;
-  static constexpr std::string_view name = "DashboardStats";
-  static constexpr auto fields = std::tuple{
-      required("total_savings", &T::total_savings),
-      required("wasted_resource_count", &T::wasted_resource_count),
-      required("cleanup_count", &T::cleanup_count),
-      required("history", &T::history),
-  };
 };

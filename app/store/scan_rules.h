@@ -32,17 +32,15 @@ std::vector<RuleConfigEntry> get_provider_rules_config(const StorePool& pool, st
 void update_account_rule_config(const StorePool& pool, std::string_view account_id, std::string_view rule_id,
                                 bool enabled, const std::optional<std::string>& params);
 
-}  // namespace veydrin::store
+constexpr auto json_record(json::Type<RuleConfigEntry>) {
+  using T = RuleConfigEntry;
+  return json::record("RuleConfigEntry", std::tuple{
+                                             json::required("description", &T::description),
+                                             json::required("enabled", &T::enabled),
+                                             json::required("id", &T::id),
+                                             json::required("name", &T::name),
+                                             json::required("params", &T::params),
+                                         });
+}
 
-template <>
-struct veydrin::json::Record<veydrin::store::RuleConfigEntry> {
-  using T = store::RuleConfigEntry;
-  static constexpr std::string_view name = "RuleConfigEntry";
-  static constexpr auto fields = std::tuple{
-      required("description", &T::description),
-      required("enabled", &T::enabled),
-      required("id", &T::id),
-      required("name", &T::name),
-      required("params", &T::params),
-  };
-};
+}  // namespace veydrin::store

@@ -85,44 +85,40 @@ std::vector<FindingExplanationTexts> current_finding_explanations(const store::S
 std::vector<FindingExplanationTexts> get_finding_explanations_body(const base::AppHandle& app,
                                                                    std::vector<std::string> ids);
 
+constexpr auto json_record(json::Type<EnrichedScanResult>) {
+  using T = EnrichedScanResult;
+  return json::record("EnrichedScanResult", std::tuple{
+                                                json::required("id", &T::id),
+                                                json::required("provider", &T::provider),
+                                                json::required("region", &T::region),
+                                                json::required("resource_type", &T::resource_type),
+                                                json::required("details", &T::details),
+                                                json::required("estimated_monthly_cost", &T::estimated_monthly_cost),
+                                                json::required("action_type", &T::action_type),
+                                                json::optional("account_id", &T::account_id),
+                                                json::optional("account_name", &T::account_name),
+                                                json::required("detection_reason", &T::detection_reason),
+                                                json::required("evidence_summary", &T::evidence_summary),
+                                                json::required("action_caution", &T::action_caution),
+                                                json::required("estimation_rationale", &T::estimation_rationale),
+                                                json::required("confidence_level", &T::confidence_level),
+                                                json::required("review_priority", &T::review_priority),
+                                                json::optional("lifecycle_status", &T::lifecycle_status),
+                                                json::required("owner_assigned", &T::owner_assigned),
+                                                json::required("is_overdue", &T::is_overdue),
+                                                json::required("was_reopened", &T::was_reopened),
+                                            });
+}
+
+constexpr auto json_record(json::Type<FindingExplanationTexts>) {
+  using T = FindingExplanationTexts;
+  return json::record("FindingExplanationTexts", std::tuple{
+                                                     json::required("id", &T::id),
+                                                     json::required("detection_reason", &T::detection_reason),
+                                                     json::required("evidence_summary", &T::evidence_summary),
+                                                     json::required("action_caution", &T::action_caution),
+                                                     json::required("estimation_rationale", &T::estimation_rationale),
+                                                 });
+}
+
 }  // namespace veydrin::store_commands
-
-template <>
-struct veydrin::json::Record<veydrin::store_commands::EnrichedScanResult> {
-  using T = store_commands::EnrichedScanResult;
-  static constexpr std::string_view name = "EnrichedScanResult";
-  static constexpr auto fields = std::tuple{
-      required("id", &T::id),
-      required("provider", &T::provider),
-      required("region", &T::region),
-      required("resource_type", &T::resource_type),
-      required("details", &T::details),
-      required("estimated_monthly_cost", &T::estimated_monthly_cost),
-      required("action_type", &T::action_type),
-      optional("account_id", &T::account_id),
-      optional("account_name", &T::account_name),
-      required("detection_reason", &T::detection_reason),
-      required("evidence_summary", &T::evidence_summary),
-      required("action_caution", &T::action_caution),
-      required("estimation_rationale", &T::estimation_rationale),
-      required("confidence_level", &T::confidence_level),
-      required("review_priority", &T::review_priority),
-      optional("lifecycle_status", &T::lifecycle_status),
-      required("owner_assigned", &T::owner_assigned),
-      required("is_overdue", &T::is_overdue),
-      required("was_reopened", &T::was_reopened),
-  };
-};
-
-template <>
-struct veydrin::json::Record<veydrin::store_commands::FindingExplanationTexts> {
-  using T = store_commands::FindingExplanationTexts;
-  static constexpr std::string_view name = "FindingExplanationTexts";
-  static constexpr auto fields = std::tuple{
-      required("id", &T::id),
-      required("detection_reason", &T::detection_reason),
-      required("evidence_summary", &T::evidence_summary),
-      required("action_caution", &T::action_caution),
-      required("estimation_rationale", &T::estimation_rationale),
-  };
-};

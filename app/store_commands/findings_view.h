@@ -122,48 +122,42 @@ class FindingsView {
   SliceFigures all_figures_;
 };
 
+constexpr auto json_record(json::Type<FindingFilters>) {
+  using T = FindingFilters;
+  return json::record("FindingFilters", std::tuple{
+                                            json::required("search", &T::search),
+                                            json::required("provider", &T::provider),
+                                            json::required("providerNames", &T::provider_names),
+                                            json::required("accountId", &T::account_id),
+                                            json::required("resourceType", &T::resource_type),
+                                            json::required("deleteOnly", &T::delete_only),
+                                            json::required("ownerId", &T::owner_id),
+                                            json::required("orgUnitId", &T::org_unit_id),
+                                        });
+}
+
+constexpr auto json_record(json::Type<PriorityCounts>) {
+  using T = PriorityCounts;
+  return json::record("PriorityCounts", std::tuple{
+                                            json::required("urgent", &T::urgent),
+                                            json::required("high", &T::high),
+                                            json::required("medium", &T::medium),
+                                            json::required("low", &T::low),
+                                        });
+}
+
+constexpr auto json_record(json::Type<SliceFigures>) {
+  using T = SliceFigures;
+  return json::record("SliceFigures", std::tuple{
+                                          json::required("count", &T::count),
+                                          json::required("savings", &T::savings),
+                                          json::required("co2eMonthlyKg", &T::co2e_monthly_kg),
+                                          json::required("co2eAnnualKg", &T::co2e_annual_kg),
+                                          json::required("priorities", &T::priorities),
+                                          json::required("accounts", &T::accounts),
+                                          json::required("deletes", &T::deletes),
+                                          json::required("rightsizes", &T::rightsizes),
+                                      });
+}
+
 }  // namespace veydrin::store_commands
-
-template <>
-struct veydrin::json::Record<veydrin::store_commands::FindingFilters> {
-  using T = store_commands::FindingFilters;
-  static constexpr std::string_view name = "FindingFilters";
-  static constexpr auto fields = std::tuple{
-      required("search", &T::search),
-      required("provider", &T::provider),
-      required("providerNames", &T::provider_names),
-      required("accountId", &T::account_id),
-      required("resourceType", &T::resource_type),
-      required("deleteOnly", &T::delete_only),
-      required("ownerId", &T::owner_id),
-      required("orgUnitId", &T::org_unit_id),
-  };
-};
-
-template <>
-struct veydrin::json::Record<veydrin::store_commands::PriorityCounts> {
-  using T = store_commands::PriorityCounts;
-  static constexpr std::string_view name = "PriorityCounts";
-  static constexpr auto fields = std::tuple{
-      required("urgent", &T::urgent),
-      required("high", &T::high),
-      required("medium", &T::medium),
-      required("low", &T::low),
-  };
-};
-
-template <>
-struct veydrin::json::Record<veydrin::store_commands::SliceFigures> {
-  using T = store_commands::SliceFigures;
-  static constexpr std::string_view name = "SliceFigures";
-  static constexpr auto fields = std::tuple{
-      required("count", &T::count),
-      required("savings", &T::savings),
-      required("co2eMonthlyKg", &T::co2e_monthly_kg),
-      required("co2eAnnualKg", &T::co2e_annual_kg),
-      required("priorities", &T::priorities),
-      required("accounts", &T::accounts),
-      required("deletes", &T::deletes),
-      required("rightsizes", &T::rightsizes),
-  };
-};

@@ -107,55 +107,53 @@ class InventoryView {
   std::vector<InventoryProviderRow> providers_;
 };
 
+constexpr auto json_record(json::Type<ProviderOption>) {
+  using T = ProviderOption;
+  return json::record("ProviderOption",
+                      std::tuple{json::required("value", &T::value), json::required("label", &T::label)});
+}
+
+constexpr auto json_record(json::Type<InventoryMetricRow>) {
+  using T = InventoryMetricRow;
+  return json::record("InventoryMetricRow", std::tuple{
+                                                json::optional("provider", &T::provider),
+                                                json::optional("resource_type", &T::resource_type),
+                                                json::optional("source", &T::source),
+                                            });
+}
+
+constexpr auto json_record(json::Type<InventoryProviderRow>) {
+  using T = InventoryProviderRow;
+  return json::record("InventoryProviderRow", std::tuple{
+                                                  json::required("providerKey", &T::provider_key),
+                                                  json::required("providerLabel", &T::provider_label),
+                                                  json::required("resourceCount", &T::resource_count),
+                                                  json::required("estimatedCost", &T::estimated_cost),
+                                                  json::required("wasteCount", &T::waste_count),
+                                                  json::required("wasteAmount", &T::waste_amount),
+                                                  json::required("quantityRatio", &T::quantity_ratio),
+                                                  json::required("amountRatio", &T::amount_ratio),
+                                              });
+}
+
+constexpr auto json_record(json::Type<InventoryFilter>) {
+  using T = InventoryFilter;
+  return json::record("InventoryFilter", std::tuple{
+                                             json::required("providers", &T::providers),
+                                             json::required("account", &T::account),
+                                             json::required("search", &T::search),
+                                         });
+}
+
+constexpr auto json_record(json::Type<InventoryAccount>) {
+  using T = InventoryAccount;
+  return json::record("InventoryAccount", std::tuple{
+                                              json::required("key", &T::key),
+                                              json::required("label", &T::label),
+                                              json::required("findings", &T::findings),
+                                              json::required("waste", &T::waste),
+                                              json::required("providers", &T::providers),
+                                          });
+}
+
 }  // namespace veydrin::store_commands
-
-template <>
-struct veydrin::json::Record<veydrin::store_commands::ProviderOption> {
-  using T = store_commands::ProviderOption;
-  static constexpr std::string_view name = "ProviderOption";
-  static constexpr auto fields = std::tuple{required("value", &T::value), required("label", &T::label)};
-};
-
-template <>
-struct veydrin::json::Record<veydrin::store_commands::InventoryMetricRow> {
-  using T = store_commands::InventoryMetricRow;
-  static constexpr std::string_view name = "InventoryMetricRow";
-  static constexpr auto fields = std::tuple{
-      optional("provider", &T::provider),
-      optional("resource_type", &T::resource_type),
-      optional("source", &T::source),
-  };
-};
-
-template <>
-struct veydrin::json::Record<veydrin::store_commands::InventoryProviderRow> {
-  using T = store_commands::InventoryProviderRow;
-  static constexpr std::string_view name = "InventoryProviderRow";
-  static constexpr auto fields = std::tuple{
-      required("providerKey", &T::provider_key),     required("providerLabel", &T::provider_label),
-      required("resourceCount", &T::resource_count), required("estimatedCost", &T::estimated_cost),
-      required("wasteCount", &T::waste_count),       required("wasteAmount", &T::waste_amount),
-      required("quantityRatio", &T::quantity_ratio), required("amountRatio", &T::amount_ratio),
-  };
-};
-
-template <>
-struct veydrin::json::Record<veydrin::store_commands::InventoryFilter> {
-  using T = store_commands::InventoryFilter;
-  static constexpr std::string_view name = "InventoryFilter";
-  static constexpr auto fields = std::tuple{
-      required("providers", &T::providers),
-      required("account", &T::account),
-      required("search", &T::search),
-  };
-};
-
-template <>
-struct veydrin::json::Record<veydrin::store_commands::InventoryAccount> {
-  using T = store_commands::InventoryAccount;
-  static constexpr std::string_view name = "InventoryAccount";
-  static constexpr auto fields = std::tuple{
-      required("key", &T::key),     required("label", &T::label),         required("findings", &T::findings),
-      required("waste", &T::waste), required("providers", &T::providers),
-  };
-};

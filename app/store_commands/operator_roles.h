@@ -54,15 +54,14 @@ RuntimeRoleAdminGuard role_admin_guard(std::string_view list, const LocalUser& u
 std::string get_runtime_operator_role_body(const base::AppHandle& app);
 RuntimeRoleAdminGuard get_runtime_role_admin_guard_body(const base::AppHandle& app);
 
-}  // namespace veydrin::store_commands
+constexpr auto json_record(json::Type<RuntimeRoleAdminGuard>) {
+  using T = RuntimeRoleAdminGuard;
+  return json::record("RuntimeRoleAdminGuard",
+                      std::tuple{
+                          json::required("current_user", &T::current_user),
+                          json::required("can_manage_runtime_role", &T::can_manage_runtime_role),
+                          json::required("admin_users", &T::admin_users),
+                      });
+}
 
-template <>
-struct veydrin::json::Record<veydrin::store_commands::RuntimeRoleAdminGuard> {
-  using T = store_commands::RuntimeRoleAdminGuard;
-  static constexpr std::string_view name = "RuntimeRoleAdminGuard";
-  static constexpr auto fields = std::tuple{
-      required("current_user", &T::current_user),
-      required("can_manage_runtime_role", &T::can_manage_runtime_role),
-      required("admin_users", &T::admin_users),
-  };
-};
+}  // namespace veydrin::store_commands

@@ -31,20 +31,18 @@ std::vector<ProxyProfileListing> list_proxy_profiles_body(const base::AppHandle&
 // Removes the profile and clears it from the accounts and channels that used it, all or nothing.
 void delete_proxy_profile_body(const base::AppHandle& app, std::string id);
 
-}  // namespace veydrin::store_commands
+constexpr auto json_record(json::Type<ProxyProfileListing>) {
+  using T = ProxyProfileListing;
+  return json::record("ProxyProfileListing", std::tuple{
+                                                 json::required("id", &T::id),
+                                                 json::required("name", &T::name),
+                                                 json::required("protocol", &T::protocol),
+                                                 json::required("host", &T::host),
+                                                 json::required("port", &T::port),
+                                                 json::optional("auth_username", &T::auth_username),
+                                                 json::required("has_auth_password", &T::has_auth_password),
+                                                 json::required("created_at", &T::created_at),
+                                             });
+}
 
-template <>
-struct veydrin::json::Record<veydrin::store_commands::ProxyProfileListing> {
-  using T = store_commands::ProxyProfileListing;
-  static constexpr std::string_view name = "ProxyProfileListing";
-  static constexpr auto fields = std::tuple{
-      required("id", &T::id),
-      required("name", &T::name),
-      required("protocol", &T::protocol),
-      required("host", &T::host),
-      required("port", &T::port),
-      optional("auth_username", &T::auth_username),
-      required("has_auth_password", &T::has_auth_password),
-      required("created_at", &T::created_at),
-  };
-};
+}  // namespace veydrin::store_commands

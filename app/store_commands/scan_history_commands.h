@@ -44,28 +44,25 @@ struct ApiScanHistorySummary {
 
 ApiScanHistorySummary map_scan_history_summary(store::ScanHistoryItem item);
 
+constexpr auto json_record(json::Type<ApiScanHistorySummary>) {
+  using T = ApiScanHistorySummary;
+  return json::record("ApiScanHistorySummary", std::tuple{
+                                                   json::required("id", &T::id),
+                                                   json::required("scanned_at", &T::scanned_at),
+                                                   json::required("total_waste", &T::total_waste),
+                                                   json::required("resource_count", &T::resource_count),
+                                                   json::required("status", &T::status),
+                                                   json::required("results_count", &T::results_count),
+                                                   json::optional("scan_meta", &T::scan_meta),
+                                                   json::required("check_failures", &T::check_failures),
+                                               });
+}
+
+constexpr auto json_record(json::Type<ScanHistoryEntry>) {
+  using T = ScanHistoryEntry;
+  return json::record("ScanHistoryEntry",
+                      std::tuple_cat(json::record_of<store::ScanHistoryItem>.fields,
+                                     std::tuple{json::required("check_failures", &T::check_failures)}));
+}
+
 }  // namespace veydrin::store_commands
-
-template <>
-struct veydrin::json::Record<veydrin::store_commands::ApiScanHistorySummary> {
-  using T = store_commands::ApiScanHistorySummary;
-  static constexpr std::string_view name = "ApiScanHistorySummary";
-  static constexpr auto fields = std::tuple{
-      required("id", &T::id),
-      required("scanned_at", &T::scanned_at),
-      required("total_waste", &T::total_waste),
-      required("resource_count", &T::resource_count),
-      required("status", &T::status),
-      required("results_count", &T::results_count),
-      optional("scan_meta", &T::scan_meta),
-      required("check_failures", &T::check_failures),
-  };
-};
-
-template <>
-struct veydrin::json::Record<veydrin::store_commands::ScanHistoryEntry> {
-  using T = store_commands::ScanHistoryEntry;
-  static constexpr std::string_view name = "ScanHistoryEntry";
-  static constexpr auto fields = std::tuple_cat(Record<store::ScanHistoryItem>::fields,
-                                                std::tuple{required("check_failures", &T::check_failures)});
-};

@@ -91,28 +91,13 @@ constexpr RecordDescription<std::tuple<F...>> record(std::string_view name, std:
 }
 
 template <class T>
-struct Record;  // BRIDGE
-
-template <class T>
 concept Described = requires {
   json_record(Type<T>{});
-}
-|| requires {  // BRIDGE
-  Record<T>::name;
-  Record<T>::fields;
 };
-
-template <class T>  // BRIDGE
-constexpr auto describe() {
-  if constexpr (requires { json_record(Type<T>{}); })
-    return json_record(Type<T>{});
-  else
-    return record(Record<T>::name, Record<T>::fields);
-}
 
 // Each record's description, evaluated once per type.
 template <Described T>
-inline constexpr auto record_of = describe<T>();
+inline constexpr auto record_of = json_record(Type<T>{});
 
 // ---- reading helpers ----------------------------------------------------------------------
 

@@ -46,15 +46,9 @@ struct Probe {
   std::optional<std::int64_t> size;
 };
 
-}  // namespace
-
-template <>
-struct veydrin::json::Record<Probe> {
-  static constexpr std::string_view name = "Probe";
-  static constexpr auto fields = std::tuple{required("name", &Probe::name), optional("size", &Probe::size)};
-};
-
-namespace {
+constexpr auto json_record(json::Type<Probe>) {
+  return json::record("Probe", std::tuple{json::required("name", &Probe::name), json::optional("size", &Probe::size)});
+}
 
 TEST(JsonBody, RefusalsInPlainText) {
   const struct {
