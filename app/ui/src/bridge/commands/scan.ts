@@ -240,6 +240,14 @@ export async function getFindingsViewRows(
   );
 }
 
+/** A stretch of the filtered set's rows, in review order, as the back end's table. */
+export const getFindingsViewRowsTable = (
+  view: number,
+  filters: ViewFilters,
+  first: number,
+  count: number,
+) => invoke<RowsTable | null>("get_findings_view_rows", { view, filters, first, count });
+
 /** Takes these rows (by row key) off an open view. */
 export const removeFromFindingsView = (view: number, keys: readonly string[]) =>
   invoke<null>("remove_from_findings_view", { view, keys });
