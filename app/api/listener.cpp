@@ -1,22 +1,16 @@
 // The start of the local API and its one listener: resolve, bind, accept, and hand each
-// connection to HTTP/1.1 or HTTP/2 (ALPN under TLS, the connection preface otherwise).
-#include <openssl/err.h>
-#include <openssl/ssl.h>
+// connection to HTTP/1.1 or HTTP/2 (ALPN under TLS, the connection preface otherwise). The
+// connection kinds are socket_connection.h and tls_connection.h, their deadline
+// connection_deadline.h.
 #include <sys/resource.h>
-#include <sys/socket.h>
 
 #include <algorithm>
 #include <boost/asio/ip/address.hpp>
 #include <boost/asio/ip/tcp.hpp>
-#include <boost/asio/post.hpp>
 #include <boost/asio/ssl/context.hpp>
-#include <boost/asio/ssl/error.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
-#include <boost/asio/write.hpp>
-#include <cerrno>
 #include <cstdint>
-#include <cstdio>
 #include <iostream>
 
 #include "app/api/connection_caps.h"
@@ -24,7 +18,9 @@
 #include "app/api/schedule_runner.h"
 #include "app/api/schedule_store.h"
 #include "app/api/self_signed_cert.h"
+#include "app/api/socket_connection.h"
 #include "app/api/tls_config.h"
+#include "app/api/tls_connection.h"
 #include "app/api/transport.h"
 #include "app/base/app_handle.h"
 #include "app/base/startup_log.h"
@@ -37,12 +33,8 @@ namespace net = boost::asio;
 namespace ssl = boost::asio::ssl;
 using tcp = net::ip::tcp;
 using transport::error_code;
+using transport::PlainStream;
 using transport::ServerContext;
-// Each connection lives on one of the runtime's single-thread event loops, whose executor keeps
-// its steps apart as a strand would, and is named by its concrete type: a type-erased executor
-// would be copied and queried on every operation.
-using LoopExecutor = net::io_context::executor_type;
-using PlainStream = net::basic_stream_socket<tcp, LoopExecutor>;
 
 namespace {
 
@@ -65,243 +57,6 @@ std::size_t connections_within_descriptor_limit() {
   constexpr std::size_t room = 256;
   return descriptors >= 2 * room ? descriptors - room : descriptors / 2;
 }
-
-// One deadline for whatever a connection has pending, kept by a single timer that is re-armed
-// lazily: moving the deadline later only records it, and the timer, when it fires early, waits
-// again for the deadline then set. A request's steps (idle wait, header, answer) mostly move the
-// deadline later, so the timer is touched about once per header deadline, not on every read and
-// write. Past the deadline the connection closes, which ends whatever it has pending.
-class ConnectionDeadline {
- public:
-  using Clock = std::chrono::steady_clock;
-
-  explicit ConnectionDeadline(const LoopExecutor& loop) : timer_(loop) {}
-
-  // The connection that holds this deadline and closes once it has passed. A wait holds it
-  // weakly: it keeps nothing alive, and a wait that completes after the connection has gone
-  // touches nothing.
-  void watch(std::weak_ptr<transport::Connection> owner) { owner_ = std::move(owner); }
-
-  void set(std::chrono::milliseconds limit) {
-    deadline_ = Clock::now() + limit;
-    if (deadline_ < armed_) arm();
-  }
-  void clear() { deadline_ = Clock::time_point::max(); }
-  void cancel() {
-    clear();
-    armed_ = Clock::time_point::max();
-    timer_.cancel();
-  }
-
- private:
-  void arm() {
-    armed_ = deadline_;
-    timer_.expires_at(armed_);
-    timer_.async_wait([this, owner = owner_](error_code ec) {
-      if (ec) return;  // re-armed earlier or cancelled: a newer wait or none stands
-      const auto alive = owner.lock();
-      if (!alive) return;
-      armed_ = Clock::time_point::max();
-      if (deadline_ == Clock::time_point::max()) return;
-      if (deadline_ <= Clock::now()) return alive->close();
-      arm();
-    });
-  }
-
-  net::basic_waitable_timer<Clock, net::wait_traits<Clock>, LoopExecutor> timer_;
-  std::weak_ptr<transport::Connection> owner_;
-  Clock::time_point deadline_ = Clock::time_point::max();
-  Clock::time_point armed_ = Clock::time_point::max();  // when the pending wait ends; max: none
-};
-
-// An accepted socket behind the connection interface, with its deadline. It holds its place
-// under the connection caps while it lives.
-class SocketConnection : public transport::Connection, public std::enable_shared_from_this<SocketConnection> {
- public:
-  SocketConnection(PlainStream socket, std::unique_ptr<ConnectionCaps::Place> place)
-      : socket_(std::move(socket)), deadline_(socket_.get_executor()), place_(std::move(place)) {}
-
-  // Once shared: past its deadline it closes, and should its place go to a newer connection, it
-  // closes on its own loop.
-  void hold_place() {
-    deadline_.watch(weak_from_this());
-    place_->on_taken_back([weak = weak_from_this()] {
-      if (auto self = weak.lock()) net::post(self->executor(), [self] { self->close(); });
-    });
-  }
-
-  void expires_after(std::chrono::milliseconds limit) override { deadline_.set(limit); }
-  void expires_never() override { deadline_.clear(); }
-  void close() override {
-    deadline_.cancel();
-    error_code ignored;
-    socket_.shutdown(tcp::socket::shutdown_both, ignored);
-    socket_.close(ignored);
-  }
-  net::any_io_executor executor() override { return socket_.get_executor(); }
-  void request_started() override { place_->request_started(); }
-  void passed_gate() override { place_->passed_gate(); }
-
- protected:
-  PlainStream socket_;
-
- private:
-  ConnectionDeadline deadline_;
-  std::unique_ptr<ConnectionCaps::Place> place_;
-};
-
-class PlainConnection final : public SocketConnection {
- public:
-  using SocketConnection::SocketConnection;
-
-  void read_some(net::mutable_buffer into, Done done) override { socket_.async_read_some(into, std::move(done)); }
-  void write_all(net::const_buffer from, Done done) override { net::async_write(socket_, from, std::move(done)); }
-  void end_writing() override {
-    error_code ignored;
-    socket_.shutdown(tcp::socket::shutdown_send, ignored);
-  }
-};
-
-// OpenSSL's own socket BIO writes with write(2), which raises SIGPIPE once the peer has gone;
-// this one sends with MSG_NOSIGNAL, as every other write of the server does, and otherwise
-// reads and writes the descriptor as that BIO would.
-int socket_bio_descriptor(BIO* bio) { return static_cast<int>(reinterpret_cast<std::intptr_t>(BIO_get_data(bio))); }
-
-// A call interrupted by a signal is made again; one that would block asks OpenSSL to retry once
-// the socket is ready.
-template <class Call>
-int socket_bio_call(BIO* bio, Call call, void (*retry)(BIO*)) {
-  BIO_clear_retry_flags(bio);
-  ssize_t result = 0;
-  do {
-    result = call(socket_bio_descriptor(bio));
-  } while (result < 0 && errno == EINTR);
-  if (result < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) retry(bio);
-  return static_cast<int>(result);
-}
-
-int socket_bio_write(BIO* bio, const char* data, int size) {
-  return socket_bio_call(
-      bio, [&](int fd) { return ::send(fd, data, static_cast<std::size_t>(size), MSG_NOSIGNAL); },
-      [](BIO* b) { BIO_set_retry_write(b); });
-}
-
-int socket_bio_read(BIO* bio, char* into, int size) {
-  return socket_bio_call(
-      bio, [&](int fd) { return ::recv(fd, into, static_cast<std::size_t>(size), 0); },
-      [](BIO* b) { BIO_set_retry_read(b); });
-}
-
-long socket_bio_control(BIO*, int command, long, void*) { return command == BIO_CTRL_FLUSH ? 1 : 0; }
-
-// A BIO over the descriptor, which stays the socket's to close; null when OpenSSL is out of memory.
-BIO* socket_bio(int descriptor) {
-  static BIO_METHOD* const method = [] {
-    BIO_METHOD* made = BIO_meth_new(BIO_get_new_index() | BIO_TYPE_SOURCE_SINK | BIO_TYPE_DESCRIPTOR, "api socket");
-    if (!made) return made;
-    BIO_meth_set_write(made, &socket_bio_write);
-    BIO_meth_set_read(made, &socket_bio_read);
-    BIO_meth_set_ctrl(made, &socket_bio_control);
-    return made;
-  }();
-  BIO* bio = method ? BIO_new(method) : nullptr;
-  if (!bio) return nullptr;
-  BIO_set_data(bio, reinterpret_cast<void*>(static_cast<std::intptr_t>(descriptor)));
-  BIO_set_init(bio, 1);
-  return bio;
-}
-
-// TLS with OpenSSL reading and writing the socket itself, without blocking: an operation is
-// tried, and when OpenSSL wants the socket readable or writable first, tried again once it is.
-// No buffers stand between OpenSSL and the socket, and a read or write is one call when the
-// socket is ready, as it mostly is.
-class TlsConnection final : public SocketConnection {
- public:
-  // `ssl` reads and writes the socket's descriptor.
-  TlsConnection(PlainStream socket, std::unique_ptr<ConnectionCaps::Place> place, SSL* ssl)
-      : SocketConnection(std::move(socket), std::move(place)), ssl_(ssl) {
-    SSL_set_accept_state(ssl_.get());
-    // OpenSSL keeps its record buffers for the connection's life (about 34 KiB) instead of
-    // freeing them whenever they empty, after every request; read-ahead takes a record's header
-    // and body, and what follows, in one read.
-    SSL_clear_mode(ssl_.get(), SSL_MODE_RELEASE_BUFFERS);
-    SSL_set_mode(ssl_.get(), SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
-    SSL_set_read_ahead(ssl_.get(), 1);
-    error_code ignored;  // setting it on an open socket does not fail
-    socket_.non_blocking(true, ignored);
-  }
-
-  // Completes with the protocol ALPN chose, empty when none.
-  void handshake(std::function<void(error_code, std::string_view)> done) {
-    drive([this](std::size_t&) { return SSL_do_handshake(ssl_.get()); },
-          [this, done = std::move(done)](error_code ec, std::size_t) {
-            const unsigned char* alpn = nullptr;
-            unsigned int alpn_length = 0;
-            if (!ec) SSL_get0_alpn_selected(ssl_.get(), &alpn, &alpn_length);
-            done(ec, std::string_view(reinterpret_cast<const char*>(alpn), alpn_length));
-          },
-          false);
-  }
-
-  void read_some(net::mutable_buffer into, Done done) override {
-    drive([this, into](std::size_t& n) { return SSL_read_ex(ssl_.get(), into.data(), into.size(), &n); },
-          std::move(done), false);
-  }
-  // Without partial writes OpenSSL reports success once all of `from` is sent; a retry after
-  // a wait passes the same bytes again, as it asks.
-  void write_all(net::const_buffer from, Done done) override {
-    drive(
-        [this, from](std::size_t& n) {
-          const int ok = SSL_write_ex(ssl_.get(), from.data(), from.size(), &n);
-          if (ok == 1) n = from.size();
-          return ok;
-        },
-        std::move(done), false);
-  }
-  void end_writing() override {}
-
- private:
-  // Tries `attempt` (an OpenSSL call, 1 on success, setting the bytes moved) until it succeeds
-  // or fails, waiting on the socket between tries. The caller's completion never runs inside
-  // the call that started the operation, as with any asynchronous operation.
-  template <class Attempt, class Finish>
-  void drive(Attempt attempt, Finish finish, bool waited) {
-    auto complete = [this, waited](Finish& finish, error_code ec, std::size_t n) {
-      if (waited) return finish(ec, n);
-      net::post(socket_.get_executor(), [finish = std::move(finish), ec, n]() mutable { finish(ec, n); });
-    };
-    // A closed socket's descriptor may already belong to another connection.
-    if (!socket_.is_open()) return complete(finish, net::error::operation_aborted, 0);
-    std::size_t n = 0;
-    // OpenSSL reads the reason for a failure from the thread's error queue, which must hold
-    // nothing older.
-    if (ERR_peek_error() != 0) ERR_clear_error();
-    const int result = attempt(n);
-    if (result == 1) return complete(finish, error_code(), n);
-    const int reason = SSL_get_error(ssl_.get(), result);
-    if (reason == SSL_ERROR_WANT_READ || reason == SSL_ERROR_WANT_WRITE) {
-      const auto wait = reason == SSL_ERROR_WANT_READ ? tcp::socket::wait_read : tcp::socket::wait_write;
-      return socket_.async_wait(wait, [self = shared_from_this(), this, attempt = std::move(attempt),
-                                       finish = std::move(finish)](error_code ec) mutable {
-        if (ec) return finish(ec, 0);
-        drive(std::move(attempt), std::move(finish), true);
-      });
-    }
-    error_code ec = net::error::connection_reset;
-    if (reason == SSL_ERROR_ZERO_RETURN) ec = net::error::eof;
-    if (reason == SSL_ERROR_SSL) {
-      if (const unsigned long code = ERR_get_error())
-        ec = error_code(static_cast<int>(code), net::error::get_ssl_category());
-    }
-    ERR_clear_error();
-    complete(finish, ec, 0);
-  }
-
-  struct SslFree {
-    void operator()(SSL* ssl) const { SSL_free(ssl); }
-  };
-  std::unique_ptr<SSL, SslFree> ssl_;
-};
 
 bool may_still_be_preface(std::string_view seen) {
   const std::string_view preface = transport::http2_preface;
@@ -381,15 +136,12 @@ class Listener : public std::enable_shared_from_this<Listener> {
     if (!place) return;  // no place can be made: the socket closes here
     socket.set_option(tcp::no_delay(true), ec);
     if (!tls_) {
-      auto connection = std::make_shared<PlainConnection>(std::move(socket), std::move(place));
+      auto connection = std::make_shared<transport::PlainConnection>(std::move(socket), std::move(place));
       connection->hold_place();
       return detect_and_serve(connection, std::make_shared<std::string>(), context_, std::move(peer_ip));
     }
-    SSL* ssl = SSL_new(tls_->native_handle());
-    BIO* bio = ssl ? socket_bio(socket.native_handle()) : nullptr;
-    if (!bio) return SSL_free(ssl);
-    SSL_set_bio(ssl, bio, bio);
-    auto connection = std::make_shared<TlsConnection>(std::move(socket), std::move(place), ssl);
+    auto connection = transport::make_tls_connection(std::move(socket), std::move(place), *tls_);
+    if (!connection) return;
     connection->hold_place();
     connection->expires_after(context_->limits.header_deadline);
     connection->handshake(

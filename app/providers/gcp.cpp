@@ -41,9 +41,10 @@ void run_idle_vm_step(AccountRun& account, const StepSpec& spec, const GcpScanne
   std::vector<std::string> failures;
   for (const auto& location : locations) {
     try {
-      auto found = scanner.scan_idle_vm_recommendations(location);
-      scan.totals.findings.insert(scan.totals.findings.end(), std::make_move_iterator(found.begin()),
-                                  std::make_move_iterator(found.end()));
+      auto result = scanner.scan_idle_vm_recommendations(location);
+      scan.totals.findings.insert(scan.totals.findings.end(), std::make_move_iterator(result.found.begin()),
+                                  std::make_move_iterator(result.found.end()));
+      if (!result.unjudged.empty()) failures.push_back(location + ": " + unjudged_text(result.unjudged));
     } catch (const std::exception& e) {
       failures.push_back(location + ": " + e.what());
     }
@@ -83,7 +84,7 @@ monitor::LiveScanner gcp_live_checks(const std::vector<std::string>& values, con
   return [scanner](monitor::LiveCheckRun& run) {
     run.check([&] { return scanner->scan_disks().found; });
     for (const auto& location : scanner->list_idle_vm_recommendation_zones())
-      run.check([&] { return scanner->scan_idle_vm_recommendations(location); });
+      run.check([&] { return scanner->scan_idle_vm_recommendations(location).found; });
   };
 }
 

@@ -32,7 +32,7 @@ ProviderDescription describe_ionos() {
           .monitor_form = MonitorForm{MonitorReading::json_or_token, {{"token"}, {"endpoint"}}},
           .scan = form_scan("ionos", &make_scanner<scan::ScannerInputs>, kIonosSteps),
           .probe = call_probe(&make_scanner<accounts::ProbeContext>, &IonosScanner::check_auth),
-          .monitor = live_checks<IonosScanner, 2>(&IonosScanner::judge_servers, &IonosScanner::scan_volumes)};
+          .monitor = live_checks<IonosScanner, 2>(&IonosScanner::judge_servers, &IonosScanner::judge_volumes)};
 }
 
 }  // namespace veydrin::providers

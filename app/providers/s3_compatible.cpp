@@ -123,8 +123,10 @@ accounts::Probe store_probe(const StoreMember& member) {
 
 monitor::LiveScannerBuilder store_live_checks(const StoreMember& member) {
   return [&member](const std::vector<std::string>& values, const monitor::LiveCheckContext& c) {
+    auto connection = store_connection(c.route, c.extra_ca_file);
+    connection.lookback_days = c.policy.lookback_days;
     auto scanner = std::make_shared<const StoreScanner>(member, values.at(0), values.at(1), values.at(2), values.at(3),
-                                                        store_connection(c.route, c.extra_ca_file));
+                                                        std::move(connection));
     return checks_of<StoreScanner>(scanner,
                                    {&StoreScanner::judge_empty_buckets, &StoreScanner::judge_missing_lifecycle});
   };
@@ -143,9 +145,11 @@ StoreScanner build_store_scanner(const StoreMember& member, const scan::ScannerI
   } catch (const std::exception&) {
     // not JSON: every member absent
   }
+  auto connection = store_connection(inputs.route, inputs.extra_ca_file);
+  connection.lookback_days = inputs.policy.lookback_days;
   return StoreScanner(member, json_text(value, "access_key"), json_text(value, "secret_key"),
                       json_text(value, "region", member.default_region), json_text(value, "endpoint"),
-                      store_connection(inputs.route, inputs.extra_ca_file));
+                      std::move(connection));
 }
 
 std::vector<ProviderDescription> describe_s3_compatible_stores() {

@@ -38,10 +38,18 @@ Settings routed(Settings settings, const net::Route& route, const std::string& e
   return settings;
 }
 
-// A scan's settings: the account's route and the test's CA.
+// The account's look-back, for a scanner whose settings take one (its bucket checks leave a
+// bucket made within it alone).
+template <class Settings>
+Settings with_look_back(Settings settings, const ScanPolicy& policy) {
+  if constexpr (requires { settings.lookback_days; }) settings.lookback_days = policy.lookback_days;
+  return settings;
+}
+
+// A scan's settings: the account's route, its look-back and the test's CA.
 template <class Settings>
 Settings with_account(Settings settings, const scan::ScannerInputs& inputs) {
-  return routed(std::move(settings), inputs.route, inputs.extra_ca_file);
+  return with_look_back(routed(std::move(settings), inputs.route, inputs.extra_ca_file), inputs.policy);
 }
 
 // A probe's settings: as a scan's, with limits that end by the connection test's deadline.
@@ -53,10 +61,10 @@ Settings with_account(Settings settings, const accounts::ProbeContext& context) 
   return settings;
 }
 
-// The monitor's settings: the account's route and the test's CA.
+// The monitor's settings: the account's route, the run's look-back and the test's CA.
 template <class Settings>
 Settings with_account(Settings settings, const monitor::LiveCheckContext& context) {
-  return routed(std::move(settings), context.route, context.extra_ca_file);
+  return with_look_back(routed(std::move(settings), context.route, context.extra_ca_file), context.policy);
 }
 
 // How a REST cloud reaches its API: its own address unless the endpoint map (tests) names

@@ -12,7 +12,9 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "app/base/app_handle.h"
 #include "app/base/runtime.h"
@@ -57,7 +59,26 @@ struct Command {
   Mode mode;
   // Decodes, runs the body and answers the call; never throws.
   std::function<void(const base::AppHandle&, Call&)> run;
+  // The keys the call's arguments are read from, in decoding order, and the members of the
+  // record it answers with (of each element, for a list); the page's tests compare its calls
+  // with them. None for an answer that is no record (a text, a number, free JSON, null).
+  std::vector<std::string_view> arguments;
+  std::vector<std::string_view> answer_members;
 };
+
+template <class T>
+std::vector<std::string_view> answer_members() {
+  if constexpr (json::Described<T>) {
+    std::vector<std::string_view> keys;
+    json::for_each_field<T>([&](auto, const auto& field) { keys.push_back(field.key); });
+    return keys;
+  } else if constexpr (requires { typename T::value_type; } && !std::is_same_v<T, std::string> &&
+                       !std::is_same_v<T, json::Value>) {
+    return answer_members<typename T::value_type>();  // a list or an optional value
+  } else {
+    return {};
+  }
+}
 
 // The JSON text of an error (a JSON string).
 std::string error_json(std::string_view text);
@@ -100,7 +121,10 @@ Command command(std::string_view name, Mode mode, Body body, Arg<A>... args) {
       call.reply->reject(error_json(base::current_exception_text()));
     }
   };
-  return Command{name, mode, std::move(run)};
+  std::vector<std::string_view> answer;
+  if constexpr (!std::is_same_v<Body, NotYet>)
+    answer = answer_members<std::remove_cvref_t<std::invoke_result_t<Body&, const base::AppHandle&, A...>>>();
+  return Command{name, mode, std::move(run), {args.key...}, std::move(answer)};
 }
 
 }  // namespace veydrin::shell::ipc

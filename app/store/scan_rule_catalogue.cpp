@@ -1,5 +1,6 @@
 #include "app/store/scan_rule_catalogue.h"
 
+#include <array>
 #include <cstddef>
 
 #include "core/providers/akamai/akamai_check_table.h"
@@ -81,18 +82,18 @@ constexpr ProviderRules kProviders[] = {
     {"ionos", ionos::kRules},
 };
 
+// The catalogue's size follows from the providers' rules; the tests hold the figure it must be.
 constexpr std::size_t kRuleCount = [] {
   std::size_t count = 0;
   for (const ProviderRules& provider : kProviders) count += provider.rules.size();
   return count;
 }();
-static_assert(kRuleCount == 244, "the catalogue seeds 244 rules");
 
 }  // namespace
 
-const std::array<RuleTemplate, 244>& scan_rule_catalogue() {
-  static constexpr std::array<RuleTemplate, 244> catalogue = [] {
-    std::array<RuleTemplate, 244> rows{};
+std::span<const RuleTemplate> scan_rule_catalogue() {
+  static constexpr std::array<RuleTemplate, kRuleCount> catalogue = [] {
+    std::array<RuleTemplate, kRuleCount> rows{};
     std::size_t i = 0;
     for (const ProviderRules& provider : kProviders)
       for (const ScanRule& rule : provider.rules)

@@ -2,7 +2,7 @@
 // The fixed catalogue of scan rules: one template per check that a scan can run, filed under
 // its provider key, in the order in which they are seeded. Each provider's rules are kept beside
 // its scanner (core/providers/<name>/<name>_rules.h); the catalogue lists them in seed order.
-#include <array>
+#include <span>
 #include <string_view>
 
 namespace veydrin::store {
@@ -15,6 +15,6 @@ struct RuleTemplate {
   std::string_view default_params;  // JSON object text
 };
 
-const std::array<RuleTemplate, 244>& scan_rule_catalogue();
+std::span<const RuleTemplate> scan_rule_catalogue();
 
 }  // namespace veydrin::store

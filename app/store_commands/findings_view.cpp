@@ -341,7 +341,65 @@ std::vector<std::size_t> review_order(const std::vector<EnrichedScanResult>& fin
   return positions;
 }
 
+namespace {
+
+// A chunk of the first reading: where it starts, and the texts it numbered, by its own numbers.
+struct ReadChunk {
+  std::size_t first = 0;
+  std::array<std::vector<std::string_view>, 4> texts;  // account key, provider, account id, resource type
+};
+
+// What the first reading makes of each finding, by its index in the findings as given.
+struct FirstReading {
+  explicit FirstReading(std::size_t count)
+      : ids(count),
+        short_keyed(count),
+        ranks(count),
+        keys(count),
+        search_texts(count),
+        co2e(count),
+        action(count),
+        priority(count),
+        numbers(count) {}
+
+  std::vector<std::string> ids;           // the ids' collation keys (a collation key is the dearest part)
+  std::vector<std::uint8_t> short_keyed;  // whose key is the short key of a printable ASCII id
+  bool any_collation_key = false;
+  std::vector<ReviewRank> ranks;
+  std::vector<std::string> keys;
+  std::vector<std::string_view> search_texts;
+  std::vector<double> co2e;
+  std::vector<std::uint8_t> action, priority;
+  // Each chunk numbers the texts it reads; the numbers are made the list's own once all are read.
+  std::vector<std::array<std::uint32_t, 4>> numbers;
+  std::vector<ReadChunk> chunks;  // in the order of their first findings
+};
+
+// The chunks' numbers as the list's: the list's numbering of each field's texts, and each
+// chunk's numbers translated into it.
+struct ListNumbers {
+  std::array<TextNumbers, 4> numbered;
+  std::vector<std::array<std::vector<std::uint32_t>, 4>> of_chunk;
+};
+
+ListNumbers number_for_the_list(const std::vector<ReadChunk>& chunks) {
+  ListNumbers list;
+  list.of_chunk.resize(chunks.size());
+  for (std::size_t c = 0; c < chunks.size(); ++c)
+    for (std::size_t field = 0; field < 4; ++field)
+      for (std::string_view text : chunks[c].texts[field])
+        list.of_chunk[c][field].push_back(list.numbered[field].number(text));
+  return list;
+}
+
+}  // namespace
+
+// Everything a filter, a figure or the order reads of a finding is made in one pass over the
+// findings as given, on a few threads, so each finding is read once and in memory order; the
+// sort then reads no finding's texts, and what was made is put in review order after it.
 struct FindingsView::Prepared {
+  explicit Prepared(std::vector<EnrichedScanResult> given);
+
   std::vector<EnrichedScanResult> findings;  // as given
   // By position in review order: the finding's index in `findings`, and what filters and
   // figures read of it.
@@ -364,34 +422,29 @@ struct FindingsView::Prepared {
   std::vector<std::string_view> resource_types;
 
   const EnrichedScanResult& at(std::size_t position) const { return findings[order[position]]; }
+
+ private:
+  FirstReading read_each_finding();
+  void collate_every_id(FirstReading& read) const;
+  void place_in_review_order(FirstReading& read, const ListNumbers& list);
 };
 
-FindingsView::FindingsView(std::vector<EnrichedScanResult> findings) {
-  if (findings.size() > std::numeric_limits<std::uint32_t>::max())
-    throw std::length_error("Too many findings for one view");
-  auto prepared = std::make_shared<Prepared>();
-  Prepared& p = *prepared;
-  p.findings = std::move(findings);
-  const std::size_t count = p.findings.size();
+FindingsView::Prepared::Prepared(std::vector<EnrichedScanResult> given) : findings(std::move(given)) {
+  FirstReading read = read_each_finding();
+  const ListNumbers list = number_for_the_list(read.chunks);
+  // Short keys do not compare with the collation's own: a list with an id of another kind has
+  // the collation's keys for all.
+  if (read.any_collation_key) collate_every_id(read);
+  read.short_keyed = {};
+  sort_in_review_order(read.ranks, BeforeInReview{&read.ids});
+  read.ids = {};
+  place_in_review_order(read, list);
+}
 
-  // Everything a filter, a figure or the order reads of a finding is made in one pass over the
-  // findings as given, on a few threads, so each finding is read once and in memory order; the
-  // sort then reads no finding's texts, and what was made is put in review order after it.
-  std::vector<std::string> ids(count);           // the ids' collation keys (a collation key is the dearest part)
-  std::vector<std::uint8_t> short_keyed(count);  // whose key is the short key of a printable ASCII id
+FirstReading FindingsView::Prepared::read_each_finding() {
+  const std::size_t count = findings.size();
+  FirstReading read(count);
   std::atomic<bool> any_collation_key = false;
-  std::vector<ReviewRank> ranks(count);
-  std::vector<std::string> keys(count);
-  std::vector<std::string_view> search_texts(count);
-  std::vector<double> co2e(count);
-  std::vector<std::uint8_t> action(count), priority(count);
-  // Each chunk numbers the texts it reads; the numbers are made the list's own once all are read.
-  std::vector<std::array<std::uint32_t, 4>> numbers(count);
-  struct Chunk {
-    std::size_t first = 0;
-    std::array<std::vector<std::string_view>, 4> texts;  // by the chunk's numbers
-  };
-  std::vector<Chunk> chunks;
   std::mutex chunks_lock;
   base::parallel_chunks(count, [&](std::size_t first, std::size_t last) {
     const IdCollationKeys collation;
@@ -402,105 +455,105 @@ FindingsView::FindingsView(std::vector<EnrichedScanResult> findings) {
     std::string texts;
     std::array<TextNumbers, 4> numbered;  // account key, provider, account id, resource type
     for (std::size_t i = first; i < last; ++i) {
-      const EnrichedScanResult& finding = p.findings[i];
+      const EnrichedScanResult& finding = findings[i];
       if (std::optional<std::string> key = IdCollationKeys::ascii_key(finding.id)) {
-        ids[i] = std::move(*key);
-        short_keyed[i] = 1;
+        read.ids[i] = std::move(*key);
+        read.short_keyed[i] = 1;
       } else {
-        ids[i] = collation.key(finding.id);
+        read.ids[i] = collation.key(finding.id);
         made_collation_key = true;
       }
-      ranks[i] = review_rank(finding, i, ids[i]);
-      keys[i] = finding_key(finding);
+      read.ranks[i] = review_rank(finding, i, read.ids[i]);
+      read.keys[i] = finding_key(finding);
       append_searched(arena, finding.id);
       append_searched(arena, finding.resource_type);
       append_searched(arena, finding.details);
       append_searched(arena, finding.account_name.value_or(""));
       append_searched(arena, finding.account_id.value_or(""));
       ends.push_back(arena.size());
-      co2e[i] = co2e_monthly_kg(finding, texts);
-      action[i] = action_of(finding);
-      priority[i] = priority_of(finding);
-      numbers[i] = {numbered[0].number(finding_account_key(finding)), numbered[1].number(finding.provider),
-                    numbered[2].number(finding.account_id ? std::string_view(*finding.account_id) : ""),
-                    numbered[3].number(finding.resource_type)};
+      read.co2e[i] = co2e_monthly_kg(finding, texts);
+      read.action[i] = action_of(finding);
+      read.priority[i] = priority_of(finding);
+      read.numbers[i] = {numbered[0].number(finding_account_key(finding)), numbered[1].number(finding.provider),
+                         numbered[2].number(finding.account_id ? std::string_view(*finding.account_id) : ""),
+                         numbered[3].number(finding.resource_type)};
     }
     if (made_collation_key) any_collation_key = true;
-    Chunk chunk{.first = first, .texts = {}};
+    ReadChunk chunk{.first = first, .texts = {}};
     for (std::size_t field = 0; field < 4; ++field) chunk.texts[field] = numbered[field].texts();
     const std::scoped_lock hold(chunks_lock);
-    std::string& kept = p.search_arenas.emplace_back(std::move(arena));
+    std::string& kept = search_arenas.emplace_back(std::move(arena));
     std::size_t start = 0;
     for (std::size_t i = first; i < last; ++i) {
       // Without the NUL that ends the last text.
-      search_texts[i] = std::string_view(kept).substr(start, ends[i - first] - start - 1);
+      read.search_texts[i] = std::string_view(kept).substr(start, ends[i - first] - start - 1);
       start = ends[i - first];
     }
-    chunks.push_back(std::move(chunk));
+    read.chunks.push_back(std::move(chunk));
   });
+  read.any_collation_key = any_collation_key;
+  std::sort(read.chunks.begin(), read.chunks.end(),
+            [](const ReadChunk& a, const ReadChunk& b) { return a.first < b.first; });
+  return read;
+}
 
-  // The chunks' numbers as the list's, in the order of the chunks.
-  std::sort(chunks.begin(), chunks.end(), [](const Chunk& a, const Chunk& b) { return a.first < b.first; });
-  std::array<TextNumbers, 4> numbered;
-  std::vector<std::array<std::vector<std::uint32_t>, 4>> renumbered(chunks.size());
-  for (std::size_t c = 0; c < chunks.size(); ++c)
-    for (std::size_t field = 0; field < 4; ++field)
-      for (std::string_view text : chunks[c].texts[field]) renumbered[c][field].push_back(numbered[field].number(text));
-
-  // Short keys do not compare with the collation's own: a list with an id of another kind has
-  // the collation's keys for all.
-  if (any_collation_key) {
-    base::parallel_chunks(count, [&](std::size_t first, std::size_t last) {
-      const IdCollationKeys collation;
-      for (std::size_t i = first; i < last; ++i) {
-        if (!short_keyed[i]) continue;
-        ids[i] = collation.key(p.findings[i].id);
-        ranks[i].id_start = key_start(ids[i]);
-      }
-    });
-  }
-  short_keyed = {};
-
-  sort_in_review_order(ranks, BeforeInReview{&ids});
-  ids = {};
-
-  p.order.resize(count);
-  p.keys.resize(count);
-  p.search_texts.resize(count);
-  p.co2e.resize(count);
-  p.cost.resize(count);
-  p.action.resize(count);
-  p.priority.resize(count);
-  p.account.resize(count);
-  p.provider.resize(count);
-  p.account_id.resize(count);
-  p.resource_type.resize(count);
-  base::parallel_chunks(count, [&](std::size_t first, std::size_t last) {
-    for (std::size_t position = first; position < last; ++position) {
-      const std::uint32_t i = ranks[position].index;
-      p.order[position] = i;
-      p.keys[position] = std::move(keys[i]);
-      p.search_texts[position] = search_texts[i];
-      p.co2e[position] = co2e[i];
-      p.cost[position] = ranks[position].cost;
-      p.action[position] = action[i];
-      p.priority[position] = priority[i];
-      const auto chunk =
-          static_cast<std::size_t>(std::upper_bound(chunks.begin(), chunks.end(), i,
-                                                    [](std::size_t at, const Chunk& c) { return at < c.first; }) -
-                                   chunks.begin() - 1);
-      const std::array<std::uint32_t, 4>& of = numbers[i];
-      p.account[position] = renumbered[chunk][0][of[0]];
-      p.provider[position] = renumbered[chunk][1][of[1]];
-      p.account_id[position] = renumbered[chunk][2][of[2]];
-      p.resource_type[position] = renumbered[chunk][3][of[3]];
+void FindingsView::Prepared::collate_every_id(FirstReading& read) const {
+  base::parallel_chunks(findings.size(), [&](std::size_t first, std::size_t last) {
+    const IdCollationKeys collation;
+    for (std::size_t i = first; i < last; ++i) {
+      if (!read.short_keyed[i]) continue;
+      read.ids[i] = collation.key(findings[i].id);
+      read.ranks[i].id_start = key_start(read.ids[i]);
     }
   });
-  p.providers = numbered[1].texts();
-  p.account_ids = numbered[2].texts();
-  p.resource_types = numbered[3].texts();
+}
 
-  prepared_ = std::move(prepared);
+// What was read of each finding, moved to its position in review order (`read.ranks`, sorted).
+void FindingsView::Prepared::place_in_review_order(FirstReading& read, const ListNumbers& list) {
+  const std::size_t count = findings.size();
+  order.resize(count);
+  keys.resize(count);
+  search_texts.resize(count);
+  co2e.resize(count);
+  cost.resize(count);
+  action.resize(count);
+  priority.resize(count);
+  account.resize(count);
+  provider.resize(count);
+  account_id.resize(count);
+  resource_type.resize(count);
+  const std::vector<ReadChunk>& chunks = read.chunks;
+  base::parallel_chunks(count, [&](std::size_t first, std::size_t last) {
+    for (std::size_t position = first; position < last; ++position) {
+      const std::uint32_t i = read.ranks[position].index;
+      order[position] = i;
+      keys[position] = std::move(read.keys[i]);
+      search_texts[position] = read.search_texts[i];
+      co2e[position] = read.co2e[i];
+      cost[position] = read.ranks[position].cost;
+      action[position] = read.action[i];
+      priority[position] = read.priority[i];
+      const auto chunk =
+          static_cast<std::size_t>(std::upper_bound(chunks.begin(), chunks.end(), i,
+                                                    [](std::size_t at, const ReadChunk& c) { return at < c.first; }) -
+                                   chunks.begin() - 1);
+      const std::array<std::uint32_t, 4>& of = read.numbers[i];
+      account[position] = list.of_chunk[chunk][0][of[0]];
+      provider[position] = list.of_chunk[chunk][1][of[1]];
+      account_id[position] = list.of_chunk[chunk][2][of[2]];
+      resource_type[position] = list.of_chunk[chunk][3][of[3]];
+    }
+  });
+  providers = list.numbered[1].texts();
+  account_ids = list.numbered[2].texts();
+  resource_types = list.numbered[3].texts();
+}
+
+FindingsView::FindingsView(std::vector<EnrichedScanResult> findings) {
+  if (findings.size() > std::numeric_limits<std::uint32_t>::max())
+    throw std::length_error("Too many findings for one view");
+  const std::size_t count = findings.size();
+  prepared_ = std::make_shared<Prepared>(std::move(findings));
   removed_.assign(count, false);
   live_ = count;
   refigure();

@@ -32,7 +32,18 @@ CheckResult scan_kubernetes_via_kubectl(const Kubectl& kubectl, const std::files
       now ? *now
           : std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
                 .count();
-  return judge_k8s_snapshot(cluster, nodes, volumes, workloads, services, at);
+  // A volume nothing in it shows used may still be claimed or attached: those are read only then.
+  const auto read_volume_users = [&] {
+    try {
+      const auto claims = parse_kubectl_pvcs_json(run_kubectl_json(kubectl, kubeconfig, context, "pvc", true));
+      const auto attachments = parse_kubectl_volume_attachments_json(
+          run_kubectl_json(kubectl, kubeconfig, context, "volumeattachments", false));
+      return volume_users(volumes, claims, attachments);
+    } catch (const std::runtime_error& e) {
+      return K8sVolumeUsers{{}, e.what()};
+    }
+  };
+  return judge_k8s_snapshot(cluster, nodes, volumes, workloads, services, at, read_volume_users);
 }
 
 }  // namespace veydrin::k8s

@@ -283,4 +283,12 @@ std::vector<K8sPersistentVolumeClaimSnapshot> parse_kubectl_pvcs_json(std::strin
   });
 }
 
+std::vector<K8sVolumeAttachmentSnapshot> parse_kubectl_volume_attachments_json(std::string_view text) {
+  return parse_items<K8sVolumeAttachmentSnapshot>(text, "volumeattachments", [](const Value& item) {
+    return K8sVolumeAttachmentSnapshot{text_or(item, {"metadata", "name"}, "unknown"),
+                                       text_at(item, {"spec", "source", "persistentVolumeName"}),
+                                       text_or(item, {"spec", "nodeName"}, "")};
+  });
+}
+
 }  // namespace veydrin::k8s

@@ -93,6 +93,15 @@ struct K8sPersistentVolumeClaimSnapshot {
   bool operator==(const K8sPersistentVolumeClaimSnapshot&) const = default;
 };
 
+// A VolumeAttachment (storage.k8s.io/v1): a CSI driver attaching a PersistentVolume to a node.
+// Not in the JSON form.
+struct K8sVolumeAttachmentSnapshot {
+  std::string name;
+  std::optional<std::string> persistent_volume_name;  // spec.source.persistentVolumeName
+  std::string node_name;                              // spec.nodeName
+  bool operator==(const K8sVolumeAttachmentSnapshot&) const = default;
+};
+
 std::vector<K8sPodSnapshot> parse_kubectl_pods_json(std::string_view text);
 // Each node takes the summed requests of the pods bound to it that have not ended.
 std::vector<K8sNodeSnapshot> parse_kubectl_nodes_json(std::string_view text, const std::vector<K8sPodSnapshot>& pods);
@@ -100,6 +109,7 @@ std::vector<K8sServiceSnapshot> parse_kubectl_services_json(std::string_view tex
 std::vector<K8sWorkloadSnapshot> parse_kubectl_workloads_json(std::string_view text);
 std::vector<K8sPersistentVolumeSnapshot> parse_kubectl_persistent_volumes_json(std::string_view text);
 std::vector<K8sPersistentVolumeClaimSnapshot> parse_kubectl_pvcs_json(std::string_view text);
+std::vector<K8sVolumeAttachmentSnapshot> parse_kubectl_volume_attachments_json(std::string_view text);
 
 }  // namespace veydrin::k8s
 

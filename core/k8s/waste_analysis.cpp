@@ -47,6 +47,27 @@ std::optional<std::string> volume_advice(const K8sPersistentVolumeSnapshot& volu
 
 }  // namespace
 
+K8sVolumeUsers volume_users(const std::vector<K8sPersistentVolumeSnapshot>& volumes,
+                            const std::vector<K8sPersistentVolumeClaimSnapshot>& claims,
+                            const std::vector<K8sVolumeAttachmentSnapshot>& attachments) {
+  K8sVolumeUsers users;
+  for (const auto& attachment : attachments)
+    if (attachment.persistent_volume_name)
+      users.by_volume.emplace(*attachment.persistent_volume_name,
+                              "attachment " + attachment.name + " on node " + attachment.node_name);
+  std::map<std::string, std::string> volume_of_claim;  // "namespace/name" of the claim its claimRef names
+  for (const auto& volume : volumes)
+    if (volume.claim_name)
+      volume_of_claim.emplace(volume.claim_namespace.value_or("default") + "/" + *volume.claim_name, volume.name);
+  for (const auto& claim : claims) {
+    const std::string claim_id = claim.namespace_ + "/" + claim.name;
+    if (claim.volume_name) users.by_volume.emplace(*claim.volume_name, "claim " + claim_id);
+    if (auto named = volume_of_claim.find(claim_id); named != volume_of_claim.end())
+      users.by_volume.emplace(named->second, "claim " + claim_id);
+  }
+  return users;
+}
+
 double node_request_utilization_ratio(const K8sNodeSnapshot& node) {
   if (node.allocatable_cpu_millicores < 1) return 0;
   const double ratio = static_cast<double>(std::max<std::int64_t>(node.requested_cpu_millicores, 0)) /
@@ -87,11 +108,16 @@ std::vector<WastedResource> analyze_k8s_nodes(std::string_view cluster, const st
 
 std::vector<WastedResource> analyze_k8s_persistent_volumes(std::string_view cluster,
                                                            const std::vector<K8sPersistentVolumeSnapshot>& volumes,
-                                                           std::int64_t now) {
+                                                           std::int64_t now, const K8sVolumeUsers& users) {
   std::vector<WastedResource> out;
   for (const auto& volume : volumes) {
-    const auto advice = volume_advice(volume, now);
+    auto advice = volume_advice(volume, now);
     if (!advice || volume.capacity_gib < 1) continue;
+    if (*advice == "DELETE") {
+      if (users.failure) continue;  // unknown what names it: unjudged, never unused
+      // A claim still bound to it or waiting for it, or a node it is attached to: for review.
+      if (users.by_volume.contains(volume.name)) advice = "REVIEW";
+    }
     out.push_back(finding(std::string(cluster) + "/pv/" + volume.name, "cluster", "K8s Orphan PV",
                           "PersistentVolume '" + volume.name + "' is '" + volume.phase + "' with " +
                               std::to_string(volume.capacity_gib) +
@@ -147,8 +173,12 @@ std::vector<WastedResource> analyze_k8s_services(std::string_view cluster,
 CheckResult judge_k8s_snapshot(std::string_view cluster, const std::vector<K8sNodeSnapshot>& nodes,
                                const std::vector<K8sPersistentVolumeSnapshot>& volumes,
                                const std::vector<K8sWorkloadSnapshot>& workloads,
-                               const std::vector<K8sServiceSnapshot>& services, std::int64_t now) {
-  CheckResult out(analyze_k8s_snapshot(cluster, nodes, volumes, workloads, services, now));
+                               const std::vector<K8sServiceSnapshot>& services, std::int64_t now,
+                               const std::function<K8sVolumeUsers()>& read_volume_users) {
+  const bool any_delete = std::ranges::any_of(
+      volumes, [&](const K8sPersistentVolumeSnapshot& v) { return volume_advice(v, now) == "DELETE"; });
+  const K8sVolumeUsers users = any_delete && read_volume_users ? read_volume_users() : K8sVolumeUsers{};
+  CheckResult out(analyze_k8s_snapshot(cluster, nodes, volumes, workloads, services, now, users));
   constexpr std::string_view unreadable = "not a readable quantity";
   for (const auto& node : nodes) {
     if (!node.in_service) continue;
@@ -157,19 +187,24 @@ CheckResult judge_k8s_snapshot(std::string_view cluster, const std::vector<K8sNo
     else if (!node.requests_known)
       out.unjudged.push_back({1, "a pod's request is " + std::string(unreadable), "node '" + node.name + "' requests"});
   }
-  for (const auto& volume : volumes)
-    if (volume_advice(volume, now) && !volume.capacity_known)
+  for (const auto& volume : volumes) {
+    const auto advice = volume_advice(volume, now);
+    if (advice && !volume.capacity_known)
       out.unjudged.push_back({1, std::string(unreadable), "pv '" + volume.name + "' capacity"});
+    else if (advice == "DELETE" && users.failure && volume.capacity_gib >= 1)
+      out.unjudged.push_back({1, *users.failure, "pv '" + volume.name + "' claims and attachments"});
+  }
   return out;
 }
 
 std::vector<WastedResource> analyze_k8s_snapshot(std::string_view cluster, const std::vector<K8sNodeSnapshot>& nodes,
                                                  const std::vector<K8sPersistentVolumeSnapshot>& volumes,
                                                  const std::vector<K8sWorkloadSnapshot>& workloads,
-                                                 const std::vector<K8sServiceSnapshot>& services, std::int64_t now) {
+                                                 const std::vector<K8sServiceSnapshot>& services, std::int64_t now,
+                                                 const K8sVolumeUsers& users) {
   auto out = analyze_k8s_nodes(cluster, nodes);
-  for (auto&& group : {analyze_k8s_persistent_volumes(cluster, volumes, now), analyze_k8s_workloads(cluster, workloads),
-                       analyze_k8s_services(cluster, services)}) {
+  for (auto&& group : {analyze_k8s_persistent_volumes(cluster, volumes, now, users),
+                       analyze_k8s_workloads(cluster, workloads), analyze_k8s_services(cluster, services)}) {
     out.insert(out.end(), group.begin(), group.end());
   }
   return out;

@@ -98,7 +98,8 @@ FakeResponse FakeS3Store::listing(const FakeAwsCall& call) {
   for (std::size_t i = first; i < end; ++i) {
     body += "<Bucket>";
     if (buckets_[i].name) body += "<Name>" + *buckets_[i].name + "</Name>";
-    body += "<CreationDate>2024-01-01T00:00:00.000Z</CreationDate></Bucket>";
+    if (!buckets_[i].creation_date.empty()) body += "<CreationDate>" + buckets_[i].creation_date + "</CreationDate>";
+    body += "</Bucket>";
   }
   body += "</Buckets>";
   if (end < buckets_.size()) body += "<ContinuationToken>" + std::to_string(end) + "</ContinuationToken>";

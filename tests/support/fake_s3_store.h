@@ -27,7 +27,8 @@ struct FakeVersion {
 inline constexpr const char* kOldUpload = "2024-01-01T00:00:00.000Z";
 
 struct FakeBucket {
-  std::optional<std::string> name;  // nullopt: a listing entry without <Name>
+  std::optional<std::string> name;                         // nullopt: a listing entry without <Name>
+  std::string creation_date = "2024-01-01T00:00:00.000Z";  // the listing's CreationDate; "" writes none
   int objects = 0;
   std::optional<int> lifecycle_rules;  // nullopt: NoSuchLifecycleConfiguration
   std::vector<std::string> uploads;    // Initiated of each <Upload>; "" writes none

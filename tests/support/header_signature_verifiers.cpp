@@ -232,10 +232,12 @@ std::string s3v2_refusal(const FakeRequest& request, const FakeKeys& keys, std::
     if (!host.ends_with(suffix)) return "host " + host + " is not under " + std::string(service_host);
     bucket = host.substr(0, host.size() - suffix.size());
   }
-  // Sub-resources of the documented list are signed, sorted; other query parameters are not.
+  // Sub-resources of the documented list (botocore auth.py HmacV1Auth.QSAOfInterest) are signed,
+  // sorted; other query parameters are not.
   static const std::set<std::string> kSubResources = {
-      "acl",     "lifecycle", "location", "logging",   "notification", "partNumber", "policy", "requestPayment",
-      "torrent", "uploadId",  "uploads",  "versionId", "versioning",   "versions",   "website"};
+      "acl",       "lifecycle",   "location",       "logging", "notification", "partNumber",
+      "policy",    "replication", "requestPayment", "torrent", "uploadId",     "uploads",
+      "versionId", "versioning",  "versions",       "website"};
   std::vector<std::string> signed_params;
   for (const auto& pair : split(request.query, '&')) {
     std::string name = pair.substr(0, pair.find('='));

@@ -1,8 +1,8 @@
 #pragma once
 // How googletest shows findings and check results when a comparison fails: field by field, with
 // texts quoted, so a failure points at the member that differs instead of at the bytes of an
-// object. The test programs' shared precompiled header carries this file, so every test sees
-// these printers without including it.
+// object. The shared fixtures include this file, and the test programs' precompiled header
+// carries it too; a test built without that header still prints values, not raw bytes.
 #include <ostream>
 
 #include "core/model/check_result.h"

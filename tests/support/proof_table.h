@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "core/model/check_result.h"
+#include "tests/support/printers.h"
 
 namespace veydrin::testing {
 

@@ -1,19 +1,24 @@
 // Writes what the web UI's unit tests compare the page against into the folder given as the only
-// argument: ipc-commands.json, the names of the IPC command table in declaration order,
-// provider-descriptions.json, every provider description's key, label, two credential forms and
-// the rules of its scan steps in order, and provider-auth-rows.json, the rows of the connectivity
-// failure table that name a refusal of the credentials (fragments, reason code, hint), in order.
+// argument: ipc-commands.json, the IPC command table in declaration order, each command's name,
+// argument keys and answer members; figures.json, the sizes of the fixed lists that the page's
+// tests assert (tests/support/product_figures.h); provider-descriptions.json, every provider
+// description's key, label, two credential forms and the rules of its scan steps in order; and
+// provider-auth-rows.json, the rows of the connectivity failure table that name a refusal of the
+// credentials (fragments, reason code, hint), in order.
 // ctest runs it before ui_unit, which reads the folder from VEYDRIN_UI_CONTRACTS_DIR.
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "app/jobs/connectivity_failure.h"
 #include "app/providers/provider_labels.h"
 #include "app/providers/registry.h"
 #include "app/shell/dispatcher.h"
+#include "tests/support/product_figures.h"
 
 namespace {
 
@@ -114,6 +119,27 @@ json provider_auth_rows() {
   return rows;
 }
 
+// Each command's name, the keys its arguments are read from and the members of its answer.
+json ipc_commands() {
+  auto names = [](const std::vector<std::string_view>& texts) {
+    json out = json::array();
+    for (auto text : texts) out.push_back(std::string(text));
+    return out;
+  };
+  json commands = json::array();
+  for (const auto& command : veydrin::shell::ipc::command_table())
+    commands.push_back({{"name", std::string(command.name)},
+                        {"arguments", names(command.arguments)},
+                        {"answer_members", names(command.answer_members)}});
+  return commands;
+}
+
+// The figures the page's own lists must match.
+json product_figures() {
+  namespace figures = veydrin::testing::figures;
+  return {{"provider_keys", figures::kProviderKeys}, {"navigation_entries", figures::kNavigationEntries}};
+}
+
 bool write(const std::filesystem::path& target, const json& value) {
   std::ofstream out(target, std::ios::binary | std::ios::trunc);
   out << value.dump(2) << '\n';
@@ -135,9 +161,8 @@ int main(int argc, char** argv) {
   const std::filesystem::path folder = argv[1];
   std::filesystem::create_directories(folder);
 
-  auto names = json::array();
-  for (const auto& command : veydrin::shell::ipc::command_table()) names.push_back(std::string(command.name));
-  const bool written = write(folder / "ipc-commands.json", names) &&
+  const bool written = write(folder / "ipc-commands.json", ipc_commands()) &&
+                       write(folder / "figures.json", product_figures()) &&
                        write(folder / "provider-descriptions.json", provider_descriptions()) &&
                        write(folder / "provider-auth-rows.json", provider_auth_rows());
   return written ? 0 : 1;

@@ -8,7 +8,9 @@
 #include "core/net/xml_answer.h"
 #include "core/providers/alibaba/alibaba_check_table.h"
 #include "core/providers/alibaba/alibaba_scanner.h"
+#include "core/providers/object_storage/bucket_emptiness.h"
 #include "core/providers/object_storage/bucket_family.h"
+#include "core/providers/object_storage/bucket_targets.h"
 #include "core/providers/signed_api/answer_reading.h"
 #include "core/text/number_text.h"
 #include "core/text/utf8.h"
@@ -363,8 +365,10 @@ CheckResult AlibabaScanner::scan_oss_buckets() const {
   if (!net::is_valid_region(region_id_))
     throw net::Error(net::ErrorKind::construction, "Alibaba region id cannot be part of an OSS host name");
   const std::string regional = "oss-" + region_id_ + "." + settings_.oss_domain;
+  const std::int64_t created_before = object_storage::look_back_start(settings_.seams.now(), settings_.lookback_days);
   struct Listed {
     std::string name, location;
+    std::optional<std::string> creation_date;
   };
   std::vector<Listed> buckets;
   net::for_each_token_page(signed_api::page_bound("Alibaba", "OSS ListBuckets"), [&](const std::string& marker) {
@@ -376,19 +380,40 @@ CheckResult AlibabaScanner::scan_oss_buckets() const {
       auto location = net::child_text(bucket, "Location");
       if (!name || !location)
         throw net::Error(net::ErrorKind::response, "Alibaba OSS ListBuckets: a bucket lacks Name or Location");
-      buckets.push_back({*name, *location});
+      buckets.push_back({*name, *location, net::child_text(bucket, "CreationDate")});
     }
     if (net::child_text(root, "IsTruncated") != "true") return std::string();
     return net::child_text(root, "NextMarker").value_or("");
   });
 
+  // OSS answers the S3 dialect: the listings, the website and the two configurations that name
+  // other buckets are judged as every S3-dialect store's are. Only sub-resources are signed.
+  constexpr auto kDialect = object_storage::ListingDialect::s3_xml;
   CheckResult out;
-  for (const auto& [name, location] : buckets) {
+  object_storage::AccountTargets targets;
+  for (const auto& [name, location, creation_date] : buckets) {
     if (!object_storage::is_host_safe_bucket_name(name) || !net::is_valid_region(location)) {
       out.unjudged.push_back({1, "its name or location cannot be part of a host name", "bucket skipped"});
       continue;
     }
     const std::string host = name + "." + location + "." + settings_.oss_domain;
+    auto ask = [&](object_storage::ListingKind kind) {
+      const std::string_view sub = object_storage::listing_subresource(kind);
+      net::Response answer = oss_get(host, "/?" + object_storage::listing_query(kDialect, kind, true),
+                                     "/" + name + "/" + (sub.empty() ? "" : "?" + std::string(sub)));
+      return object_storage::StorageAnswer{static_cast<std::uint16_t>(answer.status), std::move(answer.body)};
+    };
+    const auto age = object_storage::bucket_age(creation_date, created_before);
+    if (age != object_storage::BucketAge::settled) {
+      // Not judged, but it may still name an older bucket.
+      if (age == object_storage::BucketAge::unknown) object_storage::add_unknown_age(out.unjudged, name);
+      targets.note(name, object_storage::read_named_targets(kDialect, ask));
+      continue;
+    }
+    const auto verdict = object_storage::judge_bucket_emptiness(kDialect, ask);
+    targets.note(name, verdict.targets);
+    object_storage::add_undecided_emptiness(out.unjudged, name, verdict);
+
     std::optional<std::uint64_t> count, size, uploads;
     bool holds_more = false;  // delete markers, parts or live channels the statistics count
     try {
@@ -407,9 +432,10 @@ CheckResult AlibabaScanner::scan_oss_buckets() const {
       add_unjudged(out.unjudged, name, "statistics", e.what());
       continue;
     }
-    // Empty only when it holds no object, no byte (noncurrent versions are billed bytes), no
-    // upload in progress and nothing else the statistics count.
-    if (*count == 0 && *size == 0 && *uploads == 0 && !holds_more) {
+    // Empty only when the listings show nothing and the statistics count nothing either: they lag
+    // behind the listings, and they count live channels, which no listing here shows.
+    if (verdict.emptiness == object_storage::Emptiness::empty && *count == 0 && *size == 0 && *uploads == 0 &&
+        !holds_more) {
       out.found.push_back(finding(name, location, "OSS Bucket", "Empty Bucket (0 Objects).", 0.0));
       continue;
     }
@@ -430,6 +456,7 @@ CheckResult AlibabaScanner::scan_oss_buckets() const {
       add_unjudged(out.unjudged, name, "lifecycle", e.what());
     }
   }
+  targets.weigh(out);
   return out;
 }
 

@@ -30,6 +30,7 @@ struct AlibabaSettings {
   std::string slb_host = "slb.aliyuncs.com";
   std::string rds_host = "rds.aliyuncs.com";
   std::string oss_domain = "aliyuncs.com";  // regional hosts are "oss-{region}.{domain}"
+  std::int64_t lookback_days = 0;           // a bucket created within it is not judged
   net::Route route;
   net::Limits limits;
   net::ClientOptions client;  // tests: their CA and connect-to map
@@ -80,8 +81,11 @@ class AlibabaScanner {
   // Addresses through the VPC API (2016-04-28), whose answer names protection, locks, a managing
   // service and the billing term; a refused permission says the key needs the VPC read permission.
   CheckResult scan_eips() const;
-  // A bucket whose statistics, or (when they call for it) whose lifecycle, cannot be read is
-  // unjudged, as is one whose name or location cannot be part of a host name.
+  // Empty when its listings (objects, versions, uploads) show nothing, it serves no website, no
+  // other bucket replicates or logs into it, and its statistics count nothing; a bucket created
+  // within the look-back is left alone. One whose listings, statistics or (when they call for
+  // it) lifecycle cannot be read is unjudged, as is one whose name or location cannot be part of
+  // a host name.
   CheckResult scan_oss_buckets() const;
   // Old accomplished snapshots: DELETE when unused (Usage "none") and kept by no policy or
   // retention, REVIEW when they made disks or a policy keeps them, nothing when they back a

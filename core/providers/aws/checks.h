@@ -135,15 +135,17 @@ CheckResult scan_oversized_instances(const Scanner& scanner);
 std::vector<ResourceMetric> collect_ec2_metrics(const Scanner& scanner);
 
 // Elastic IPs (checks/elastic_ips.cpp): addresses on nothing at all or on an instance stopped for
-// longer than the look-back window (else for review). The cleanup reads the address again and
+// longer than the look-back window (else for review; so is one a reverse DNS record names or one
+// of the account's own address pool). The cleanup reads the address again and
 // releases it on DELETE advice alone; an address listed no more is released already (cleaned);
 // one without an allocation id fails (std::runtime_error). release_eip throws the reason of an
 // address left as well.
 void release_eip(const Scanner& scanner, const std::string& public_ip);
 CheckResult scan_elastic_ips(const Scanner& scanner);
-// One DescribeAddresses entry, with the DescribeInstances entries of the instances addresses are on.
+// One DescribeAddresses entry, with the DescribeInstances entries of the instances addresses are on;
+// what it could not read (its reverse DNS record) goes to `unjudged`.
 Verdict judge_address(const Scanner& scanner, const pugi::xml_node& address,
-                      const std::map<std::string, pugi::xml_node>& instances);
+                      const std::map<std::string, pugi::xml_node>& instances, std::vector<Unjudged>& unjudged);
 CleanupResult clean_elastic_ip(const Scanner& scanner, const WastedResource& finding);
 inline constexpr CleanupOperation<Scanner> kElasticIp{"Elastic IP", &clean_elastic_ip};
 
@@ -184,7 +186,8 @@ inline constexpr CleanupOperation<Scanner> kLoadBalancer{"Load Balancer", &clean
 CheckResult scan_cloudwatch_logs(const Scanner& scanner);
 
 // RDS instances (checks/rds_instances.cpp): stopped ones (for review), and available ones without
-// connections. The cleanup deletes one without a final snapshot.
+// connections (for review when an active reservation pays for their class). The cleanup deletes
+// one without a final snapshot.
 void terminate_rds_instance(const Scanner& scanner, const std::string& db_instance_identifier);
 CheckResult scan_stopped_rds_instances(const Scanner& scanner);
 CheckResult scan_idle_rds(const Scanner& scanner);
@@ -208,7 +211,7 @@ CheckResult scan_eks_idle_nodes(const Scanner& scanner);
 CheckResult scan_eks_nodegroup_floor_risk(const Scanner& scanner);
 CheckResult scan_eks_orphan_pv_volumes(const Scanner& scanner);
 CheckResult scan_eks_orphan_enis(const Scanner& scanner);
-std::vector<WastedResource> scan_eks_missing_owner_tags(const Scanner& scanner);
+CheckResult scan_eks_missing_owner_tags(const Scanner& scanner);
 CheckResult scan_eks_requests_limits_drift_proxy(const Scanner& scanner);
 // Drops, from `findings[from..]` (one account's findings of one scan), the orphan-volume findings of
 // volumes the unattached-volume check reported there as well: one volume, one deletion, its cost

@@ -59,6 +59,59 @@ Judgement AzureJudge::protect(Judgement judgement, const std::string& name, cons
   return judgement;
 }
 
+namespace {
+
+// Every snapshot the subscription's images are built from, by lower-case id, with the image.
+std::map<std::string, std::string> list_image_sources(const AzureScanner& scanner, const std::string& token) {
+  std::map<std::string, std::string> sources;
+  const auto add = [&](const std::optional<AzureSubResource>& source, const std::string& image) {
+    if (source && source->id && !source->id->empty()) sources.emplace(text::to_lower_ascii(*source->id), image);
+  };
+  for (const auto& image :
+       list_collection<AzureImage>(scanner, token, "/providers/Microsoft.Compute/images", "2023-03-01")) {
+    if (!image.properties || !image.properties->storageProfile) continue;
+    const auto& storage = *image.properties->storageProfile;
+    if (storage.osDisk) add(storage.osDisk->snapshot, image.id);
+    for (const auto& disk : storage.dataDisks.value_or(std::vector<AzureImageDisk>{})) add(disk.snapshot, image.id);
+  }
+  constexpr std::string_view kGalleryApiVersion = "2023-07-03";
+  const std::string query = "?api-version=" + std::string(kGalleryApiVersion);
+  for (const auto& gallery : list_collection<AzureGalleryItem>(scanner, token, "/providers/Microsoft.Compute/galleries",
+                                                               kGalleryApiVersion)) {
+    for (const auto& definition :
+         list_all<AzureGalleryItem>(scanner, token, checked_arm_id(gallery.id) + "/images" + query)) {
+      for (const auto& version :
+           list_all<AzureGalleryImageVersion>(scanner, token, checked_arm_id(definition.id) + "/versions" + query)) {
+        if (!version.properties || !version.properties->storageProfile) continue;
+        const auto& storage = *version.properties->storageProfile;
+        add(storage.source, version.id);
+        if (storage.osDiskImage) add(storage.osDiskImage->source, version.id);
+        for (const auto& disk : storage.dataDiskImages.value_or(std::vector<AzureGalleryDiskImage>{}))
+          add(disk.source, version.id);
+      }
+    }
+  }
+  return sources;
+}
+
+}  // namespace
+
+std::optional<std::string> AzureJudge::image_built_from(const std::string& name, const std::string& snapshot_id) {
+  if (!image_sources_ && image_sources_failure_.empty()) {
+    try {
+      image_sources_ = list_image_sources(scanner, token);
+    } catch (const std::exception& e) {
+      image_sources_failure_ = e.what();
+    }
+  }
+  if (!image_sources_) {
+    add_unjudged(unjudged, name, "images", image_sources_failure_);
+    return std::nullopt;
+  }
+  const auto found = image_sources_->find(text::to_lower_ascii(snapshot_id));
+  return found == image_sources_->end() ? std::string() : found->second;
+}
+
 std::optional<bool> AzureJudge::within_look_back(const std::string& name, std::string_view what,
                                                  const std::optional<std::string>& time) {
   const auto instant = time ? net::parse_rfc3339(*time) : std::nullopt;
@@ -120,10 +173,15 @@ Judgement judge_snapshot(AzureJudge& judge, const AzureSnapshot& snapshot) {
     return Judgement::keep("not older than 180 days");
   if (Kept kept = snapshot_kept(snapshot.properties)) return Judgement::keep(std::move(*kept));
   const std::int32_t size = snapshot.properties.diskSizeGB.value_or(0);
-  return judge.protect(Judgement::find(judged_finding(snapshot.name, snapshot.location, "Snapshot",
-                                                      "Old Snapshot (>180 days). Size: " + std::to_string(size) + "GB",
-                                                      static_cast<double>(size) * 0.05)),
-                       snapshot.name, snapshot.id);
+  WastedResource found = judged_finding(snapshot.name, snapshot.location, "Snapshot",
+                                        "Old Snapshot (>180 days). Size: " + std::to_string(size) + "GB",
+                                        static_cast<double>(size) * 0.05);
+  // An image built from it was copied from it, but it is the source the image's owner may build
+  // from again: for review.
+  const auto image = judge.image_built_from(snapshot.name, snapshot.id);
+  if (!image) return Judgement::keep("could not be checked: the images built from snapshots did not read");
+  if (!image->empty()) return review(std::move(found), "the image " + *image + " was built from it");
+  return judge.protect(Judgement::find(std::move(found)), snapshot.name, snapshot.id);
 }
 
 Judgement judge_public_ip(AzureJudge& judge, const AzurePublicIp& ip) {

@@ -3,6 +3,7 @@
 // the resource again before it deletes it: the resource's own members (resource_use.h), the
 // times it came into its state, the metrics of the look-back, what names it (replication links),
 // and the subscription's management locks.
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,6 +28,10 @@ class AzureJudge {
   // gets REVIEW. The subscription's locks are listed once, when first needed; a list that cannot
   // be read leaves the resource unjudged.
   Judgement protect(Judgement judgement, const std::string& name, const std::string& id);
+  // The image (a Compute image or a gallery image version) built from a snapshot, empty when
+  // none is; nullopt (and a record) when the images cannot be read. The subscription's images
+  // are listed once, when first needed.
+  std::optional<std::string> image_built_from(const std::string& name, const std::string& snapshot_id);
   // Whether an RFC 3339 time lies within the look-back; nullopt (and a record "{name} {what}:
   // ...") when it is absent or does not parse.
   std::optional<bool> within_look_back(const std::string& name, std::string_view what,
@@ -35,6 +40,8 @@ class AzureJudge {
  private:
   std::optional<std::vector<AzureLock>> locks_;
   std::string locks_failure_;
+  std::optional<std::map<std::string, std::string>> image_sources_;  // lower-case snapshot id: image id
+  std::string image_sources_failure_;
 };
 
 // The two rules over managed disks: any unattached disk, and the leftovers of Kubernetes

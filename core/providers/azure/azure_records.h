@@ -190,6 +190,46 @@ struct AzureSnapshot {
   AzureSnapshotProperties properties;
 };
 
+// What names a snapshot as its source: a Compute image (Compute 2023-03-01 Image: a disk of its
+// storageProfile built from `snapshot`), and a gallery image version (Gallery 2023-07-03
+// GalleryImageVersion: its storageProfile's `source`, or a disk image's `source`).
+struct AzureSubResource {
+  std::optional<std::string> id;
+};
+struct AzureImageDisk {
+  std::optional<AzureSubResource> snapshot;
+};
+struct AzureImageStorageProfile {
+  std::optional<AzureImageDisk> osDisk;
+  std::optional<std::vector<AzureImageDisk>> dataDisks;
+};
+struct AzureImageProperties {
+  std::optional<AzureImageStorageProfile> storageProfile;
+};
+struct AzureImage {
+  std::string id;
+  std::optional<AzureImageProperties> properties;
+};
+struct AzureGalleryDiskImage {
+  std::optional<AzureSubResource> source;
+};
+struct AzureGalleryStorageProfile {
+  std::optional<AzureSubResource> source;
+  std::optional<AzureGalleryDiskImage> osDiskImage;
+  std::optional<std::vector<AzureGalleryDiskImage>> dataDiskImages;
+};
+struct AzureGalleryImageVersionProperties {
+  std::optional<AzureGalleryStorageProfile> storageProfile;
+};
+struct AzureGalleryImageVersion {
+  std::string id;
+  std::optional<AzureGalleryImageVersionProperties> properties;
+};
+// A gallery, or an image definition of one: only its id, to list what lies under it.
+struct AzureGalleryItem {
+  std::string id;
+};
+
 // A management lock (Authorization 2016-09-01 ManagementLockObject): CanNotDelete or ReadOnly,
 // both of which refuse a delete; its id names its scope ("{scope}/providers/Microsoft.Authorization
 // /locks/{name}"), and a lock holds for everything under that scope.
@@ -280,6 +320,18 @@ VEYDRIN_JSON_RECORD(azure, AzureSnapshotProperties, optional("timeCreated", &T::
                     optional("completionPercent", &T::completionPercent))
 VEYDRIN_JSON_RECORD(azure, AzureSnapshot, required("id", &T::id), required("name", &T::name),
                     required("location", &T::location), required("properties", &T::properties))
+VEYDRIN_JSON_RECORD(azure, AzureSubResource, optional("id", &T::id))
+VEYDRIN_JSON_RECORD(azure, AzureImageDisk, optional("snapshot", &T::snapshot))
+VEYDRIN_JSON_RECORD(azure, AzureImageStorageProfile, optional("osDisk", &T::osDisk),
+                    optional("dataDisks", &T::dataDisks))
+VEYDRIN_JSON_RECORD(azure, AzureImageProperties, optional("storageProfile", &T::storageProfile))
+VEYDRIN_JSON_RECORD(azure, AzureImage, required("id", &T::id), optional("properties", &T::properties))
+VEYDRIN_JSON_RECORD(azure, AzureGalleryDiskImage, optional("source", &T::source))
+VEYDRIN_JSON_RECORD(azure, AzureGalleryStorageProfile, optional("source", &T::source),
+                    optional("osDiskImage", &T::osDiskImage), optional("dataDiskImages", &T::dataDiskImages))
+VEYDRIN_JSON_RECORD(azure, AzureGalleryImageVersionProperties, optional("storageProfile", &T::storageProfile))
+VEYDRIN_JSON_RECORD(azure, AzureGalleryImageVersion, required("id", &T::id), optional("properties", &T::properties))
+VEYDRIN_JSON_RECORD(azure, AzureGalleryItem, required("id", &T::id))
 VEYDRIN_JSON_RECORD(azure, AzureLockProperties, required("level", &T::level))
 VEYDRIN_JSON_RECORD(azure, AzureLock, required("id", &T::id), required("name", &T::name),
                     required("properties", &T::properties))

@@ -164,13 +164,22 @@ CheckResult BaiduScanner::scan_blb() const {
   return out;
 }
 
-object_storage::EmptinessVerdict BaiduScanner::emptiness_at(const std::string& host) const {
-  // BOS lists objects, versions and uploads in JSON: "contents" and "uploads" arrays.
-  constexpr auto kDialect = object_storage::ListingDialect::bos_json;
-  return object_storage::judge_bucket_emptiness(kDialect, [&](object_storage::ListingKind kind) {
+// BOS lists objects, versions and uploads in JSON: "contents" and "uploads" arrays.
+constexpr auto kBosDialect = object_storage::ListingDialect::bos_json;
+
+object_storage::AskListing BaiduScanner::ask_at(const std::string& host) const {
+  return [this, host](object_storage::ListingKind kind) {
     return object_storage::storage_answer(client_,
-                                          signed_get(host, "/", object_storage::listing_query(kDialect, kind)));
-  });
+                                          signed_get(host, "/", object_storage::listing_query(kBosDialect, kind)));
+  };
+}
+
+object_storage::EmptinessVerdict BaiduScanner::emptiness_at(const std::string& host) const {
+  return object_storage::judge_bucket_emptiness(kBosDialect, ask_at(host));
+}
+
+object_storage::NamedTargets BaiduScanner::named_targets_at(const std::string& host) const {
+  return object_storage::read_named_targets(kBosDialect, ask_at(host));
 }
 
 object_storage::Lifecycle BaiduScanner::lifecycle_at(const std::string& host) const {
@@ -186,14 +195,21 @@ CheckResult BaiduScanner::scan_bos() const {
   const json::Value& listed = signed_api::at(answer, {"buckets"});
   if (!listed.is_array())
     throw net::Error(net::ErrorKind::response, "Baidu ListBuckets: the reply names no bucket list");
-  std::vector<object_storage::ListedBucket> buckets;
+  struct Listed {
+    std::string name;
+    std::optional<std::string> location, creation_date;
+  };
+  auto text_of = [](const json::Value& value) {
+    return value.is_string() ? std::optional(value.get<std::string>()) : std::nullopt;
+  };
+  std::vector<Listed> buckets;
   for (const auto& item : listed) {
     const json::Value& name = signed_api::at(item, {"name"});
     if (!name.is_string()) throw net::Error(net::ErrorKind::response, "Baidu ListBuckets: a bucket without a name");
-    const json::Value& location = signed_api::at(item, {"location"});
-    buckets.push_back(
-        {name.get<std::string>(), location.is_string() ? std::optional(location.get<std::string>()) : std::nullopt});
+    buckets.push_back({name.get<std::string>(), text_of(signed_api::at(item, {"location"})),
+                       text_of(signed_api::at(item, {"creationDate"}))});
   }
+  const std::int64_t created_before = object_storage::look_back_start(settings_.seams.now(), settings_.lookback_days);
   CheckResult out;
   object_storage::AccountTargets targets;
   for (const auto& bucket : buckets) {
@@ -209,6 +225,16 @@ CheckResult BaiduScanner::scan_bos() const {
     if (net::is_valid_region(location) && location != region_)
       hosts.push_back(bucket.name + ".bos." + location + "." + settings_.api_domain);
     hosts.push_back(bucket.name + "." + listing_host);
+    const auto age = object_storage::bucket_age(bucket.creation_date, created_before);
+    if (age != object_storage::BucketAge::settled) {
+      // Not judged, but it may still name an older bucket.
+      if (age == object_storage::BucketAge::unknown) object_storage::add_unknown_age(out.unjudged, bucket.name);
+      object_storage::NamedTargets named;
+      for (const auto& host : hosts)
+        if ((named = named_targets_at(host)).read()) break;
+      targets.note(bucket.name, named);
+      continue;
+    }
     auto facts = object_storage::learn_bucket_facts(
         hosts, [this](const std::string& host) { return emptiness_at(host); },
         [this](const std::string& host) { return lifecycle_at(host); });

@@ -15,6 +15,7 @@
 #include "core/net/endpoint_overrides.h"
 #include "core/net/http_client.h"
 #include "core/net/sign/signing_seams.h"
+#include "core/providers/object_storage/bucket_emptiness.h"
 #include "core/providers/object_storage/bucket_family.h"
 
 namespace veydrin::baidu {
@@ -27,6 +28,7 @@ struct BaiduSettings {
   net::Limits limits;
   net::ClientOptions client;  // the test's CA and connect-to map
   net::sign::SigningSeams seams;
+  std::int64_t lookback_days = 0;  // a bucket created within it is not judged
 };
 
 class BaiduScanner {
@@ -54,7 +56,8 @@ class BaiduScanner {
   // A balancer whose listeners or backends cannot be read, or whose id cannot be part of a path,
   // is unjudged.
   CheckResult scan_blb() const;
-  // A bucket whose facts leave it undecided, or whose name cannot be a host label, is unjudged.
+  // A bucket created within the look-back is left alone; one whose facts leave it undecided,
+  // whose creation time cannot be read or whose name cannot be a host label is unjudged.
   CheckResult scan_bos() const;
   // Every check in order; a failing check adds nothing.
   std::vector<WastedResource> scan() const;
@@ -63,8 +66,11 @@ class BaiduScanner {
   net::Request signed_get(std::string_view host, std::string_view path, std::string_view query) const;
   // Every element of the list member, page after page.
   std::vector<json::Value> list(std::string_view service, std::string_view path, std::string_view member) const;
+  // Sends one bucket listing's request to `host`.
+  object_storage::AskListing ask_at(const std::string& host) const;
   object_storage::EmptinessVerdict emptiness_at(const std::string& host) const;
   object_storage::Lifecycle lifecycle_at(const std::string& host) const;
+  object_storage::NamedTargets named_targets_at(const std::string& host) const;
 
   std::string access_key_;
   std::string secret_key_;

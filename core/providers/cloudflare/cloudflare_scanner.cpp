@@ -73,25 +73,30 @@ std::vector<Item> CloudflareScanner::fetch_items(std::string_view target) const 
   return items;
 }
 
-std::vector<WastedResource> CloudflareScanner::scan_dns() const {
-  std::vector<WastedResource> out;
+CheckResult CloudflareScanner::scan_dns() const {
+  // A zone whose records cannot be listed fails the check, as the connection test relies on.
+  CheckResult out;
   for (const auto& zone : fetch_items<Zone>("/client/v4/zones")) {
     auto records = fetch_items<DnsRecord>("/client/v4/zones/" + net::percent_encode(zone.id) + "/dns_records");
     for (const auto& record : records) {
-      if (record.type != "A" && record.type != "AAAA") continue;
-      if (record.proxied == true || !is_private_or_local_ip(record.content.value_or(""))) continue;
+      // Every record names its type; an address record may leave its content out.
+      auto type = given_or_unjudged(record.type.value_or(""), out.unjudged, record.id, "type");
+      if (type != "A" && type != "AAAA") continue;
+      if (record.proxied == true) continue;
+      auto content = given_or_unjudged(record.content.value_or(""), out.unjudged, record.id, "content");
+      if (!content || !is_private_or_local_ip(*content)) continue;
       // Nothing in a record shows whether anything resolves it: a private address may serve a
       // split-horizon or VPN name on purpose.
-      out.push_back({record.id, "Cloudflare", "Global", "DNS Record",
-                     "Exposed private/local IP (" + record.content.value_or("") + ") - " + record.name.value_or("") +
-                         " (zone: " + zone.name + ")",
-                     0.0, "REVIEW"});
+      out.found.push_back(
+          {record.id, "Cloudflare", "Global", "DNS Record",
+           "Exposed private/local IP (" + *content + ") - " + record.name.value_or("") + " (zone: " + zone.name + ")",
+           0.0, "REVIEW"});
     }
   }
   return out;
 }
 
-std::vector<WastedResource> CloudflareScanner::scan_r2() const {
+CheckResult CloudflareScanner::scan_r2() const {
   // R2 pages by cursor: each answer names the next page's cursor until the last.
   const std::string target = account_path() + "/r2/buckets";
   std::vector<R2Bucket> buckets;
@@ -108,14 +113,19 @@ std::vector<WastedResource> CloudflareScanner::scan_r2() const {
                                               std::make_move_iterator(answer.result->buckets.end()));
                              return answer.result_info ? answer.result_info->cursor.value_or("") : std::string();
                            });
-  std::vector<WastedResource> out;
+  CheckResult out;
   const Instant now = clock();
   for (const auto& bucket : buckets) {
+    // Its age is all the check judges: a bucket without a readable one is unknown, not young.
+    if (!bucket.creation_date || !age_days(*bucket.creation_date, now)) {
+      add_unjudged(out.unjudged, bucket.name, "creation_date", bucket.creation_date ? "not a timestamp" : "not given");
+      continue;
+    }
     if (!is_older_than(bucket.creation_date, 90, now)) continue;
-    out.push_back({bucket.name, "Cloudflare", "Global", "R2 Bucket",
-                   "Old R2 bucket without lifecycle usage signal (" +
-                       std::to_string(*age_days(*bucket.creation_date, now)) + " days)",
-                   1.0, "REVIEW"});
+    out.found.push_back({bucket.name, "Cloudflare", "Global", "R2 Bucket",
+                         "Old R2 bucket without lifecycle usage signal (" +
+                             std::to_string(*age_days(*bucket.creation_date, now)) + " days)",
+                         1.0, "REVIEW"});
   }
   return out;
 }

@@ -47,8 +47,11 @@ class CloudflareScanner {
   template <class Item>
   std::vector<Item> fetch_items(std::string_view target) const;
 
-  std::vector<WastedResource> scan_dns() const;
-  std::vector<WastedResource> scan_r2() const;
+  // Unproxied A and AAAA records to private or local addresses, for review; a record without
+  // its type, or an address record without its content, is unjudged.
+  CheckResult scan_dns() const;
+  // Buckets older than 90 days, for review; one without a readable creation_date is unjudged.
+  CheckResult scan_r2() const;
   // A tunnel down or never run is judged by how long it has had no connection; one whose time
   // is not given is unjudged.
   CheckResult scan_tunnels() const;

@@ -16,7 +16,7 @@ inline constexpr CheckRow<ExoscaleScanner> kChecks[] = {
      [](const ExoscaleScanner& s) { return s.judge_volumes(); }, 2, 2,
      {"Exoscale {}: Scanning Volumes..."}, kNoCleanupOperation},
     {{"exo_ip_unused", "Unused Public IPs", "Find Exoscale public IPs not attached to workloads."},
-     [](const ExoscaleScanner& s) { return s.scan_public_ips(); }, 3, 3,
+     [](const ExoscaleScanner& s) { return s.judge_public_ips(); }, 3, 3,
      {"Exoscale {}: Checking Public IPs..."}, kNoCleanupOperation},
     {{"exo_snapshot_old", "Old Snapshots", "Find Exoscale snapshots older than 30 days."},
      [](const ExoscaleScanner& s) { return s.judge_snapshots(); }, 4, 4,

@@ -134,13 +134,19 @@ std::vector<std::pair<std::string, std::string>> ExoscaleScanner::zones() const 
 void ExoscaleScanner::check_auth() const { request_json(base_url_, "/instance"); }
 
 CheckResult ExoscaleScanner::judge_instances() const {
-  // A member of an instance pool or an SKS node pool names its manager, which keeps it.
+  // A member of an instance pool (an SKS node pool runs its nodes in one) names its manager, and
+  // the pool lists it among its instances: either keeps it.
   CheckResult out;
   for (const auto& [zone, base] : zones()) {
-    for (const auto& vm : list(request_json(base, "/instance"), "/instance", "instances")) {
+    auto instances = list(request_json(base, "/instance"), "/instance", "instances");
+    std::set<std::string> pooled;
+    for (const auto& pool : list(request_json(base, "/instance-pool"), "/instance-pool", "instance-pools"))
+      if (const auto* members = json::member(pool, "instances"); members && members->is_array())
+        for (const auto& vm : *members) pooled.insert(str_field(vm, {"id"}));
+    for (const auto& vm : instances) {
       std::string id = str_field(vm, {"id"});
       if (const auto* manager = json::member(vm, "manager"); id.empty() || (manager && !manager->is_null())) continue;
-      if (state_of(vm, id, out) != "stopped") continue;
+      if (pooled.contains(id) || state_of(vm, id, out) != "stopped") continue;
       std::string family = nested_text(vm, "instance-type.family"), size = nested_text(vm, "instance-type.size");
       std::string type = family.empty() || size.empty() ? "unknown" : family + "." + size;
       out.found.push_back(finding(std::move(id), zone, "Instance",
@@ -156,7 +162,14 @@ CheckResult ExoscaleScanner::judge_volumes() const {
   for (const auto& [zone, base] : zones()) {
     for (const auto& volume : list(request_json(base, "/block-storage"), "/block-storage", "block-storage-volumes")) {
       std::string id = str_field(volume, {"id"});
-      if (id.empty() || !nested_text(volume, "instance.id").empty()) continue;
+      if (id.empty()) continue;
+      // "instance" is left out while the volume is attached to none; one that names no id is no
+      // proof of that.
+      if (const auto* instance = json::member(volume, "instance"); instance && !instance->is_null()) {
+        if (nested_text(volume, "instance.id").empty())
+          add_unjudged(out.unjudged, id, "instance", "names no instance id");
+        continue;
+      }
       if (state_of(volume, id, out) != "detached") continue;
       double size = size_gib(volume, 10.0);
       out.found.push_back(
@@ -171,8 +184,8 @@ CheckResult ExoscaleScanner::judge_volumes() const {
 // An Elastic IP names no instance; the instances and instance pools name theirs (a pool holds
 // its addresses for every member it starts, also while it has none). Each instance's details are
 // read, so one that cannot be read fails the check rather than leave its addresses looking free.
-std::vector<WastedResource> ExoscaleScanner::scan_public_ips() const {
-  std::vector<WastedResource> out;
+CheckResult ExoscaleScanner::judge_public_ips() const {
+  CheckResult out;
   for (const auto& [zone, base] : zones()) {
     std::set<std::string> in_use;
     // A holder without Elastic IPs leaves the member out.
@@ -191,7 +204,8 @@ std::vector<WastedResource> ExoscaleScanner::scan_public_ips() const {
       std::string id = str_field(ip, {"id"});
       if (id.empty() || in_use.contains(id)) continue;
       std::string address = str_field(ip, {"ip"});
-      out.push_back(finding(address.empty() ? id : address, zone, "Public IP", "Unassigned Exoscale Elastic IP", 2.0));
+      out.found.push_back(
+          finding(address.empty() ? id : address, zone, "Public IP", "Unassigned Exoscale Elastic IP", 2.0));
     }
   }
   return out;
@@ -206,10 +220,16 @@ CheckResult ExoscaleScanner::judge_snapshots() const {
     for (const auto& snapshot : list(request_json(base, "/snapshot"), "/snapshot", "snapshots")) {
       std::string id = str_field(snapshot, {"id"});
       if (id.empty()) continue;
-      auto created = net::parse_time_with_offset(str_field(snapshot, {"created-at"}));
-      if (!created || !(*created < cutoff)) continue;
       auto state = state_of(snapshot, id, out);
       if (state != "ready" && state != "exported") continue;
+      auto given = given_or_unjudged(str_field(snapshot, {"created-at"}), out.unjudged, id, "created-at");
+      if (!given) continue;
+      auto created = net::parse_time_with_offset(*given);
+      if (!created) {
+        add_unjudged(out.unjudged, id, "created-at", "not a date and time");
+        continue;
+      }
+      if (!(*created < cutoff)) continue;
       double size = size_gib(snapshot, 10.0);
       out.found.push_back(finding(
           std::move(id), zone, "Snapshot",

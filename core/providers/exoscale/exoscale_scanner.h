@@ -66,10 +66,11 @@ class ExoscaleScanner {
   void check_auth() const;
 
   // A resource whose state is not given is unjudged; one on its way (starting, attaching,
-  // snapshotting, exporting, ...) is passed over.
+  // snapshotting, exporting, ...) is passed over. So is an instance an instance pool keeps; a
+  // volume whose "instance" names no id, or a snapshot without a readable "created-at", is unjudged.
   CheckResult judge_instances() const;
   CheckResult judge_volumes() const;
-  std::vector<WastedResource> scan_public_ips() const;
+  CheckResult judge_public_ips() const;
   CheckResult judge_snapshots() const;
   // Every check in order; a failing check adds nothing and never fails the whole.
   std::vector<WastedResource> scan() const;

@@ -22,7 +22,9 @@ inline CheckResult idle_vms_of_every_location(const GcpScanner& scanner) {
   for (const std::string& location : scanner.list_idle_vm_recommendation_zones()) {
     try {
       auto found = scanner.scan_idle_vm_recommendations(location);
-      out.found.insert(out.found.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
+      out.found.insert(out.found.end(), std::make_move_iterator(found.found.begin()),
+                       std::make_move_iterator(found.found.end()));
+      out.unjudged.insert(out.unjudged.end(), found.unjudged.begin(), found.unjudged.end());
     } catch (const std::exception& e) {
       out.unjudged.push_back({std::nullopt, e.what(), location + " recommendations"});
     }

@@ -159,7 +159,7 @@ CheckResult GcpScanner::scan_storage_buckets() const {
   return out;
 }
 
-std::vector<WastedResource> GcpScanner::scan_idle_vm_recommendations(std::string_view location) const {
+CheckResult GcpScanner::scan_idle_vm_recommendations(std::string_view location) const {
   std::string token = get_token();
   std::vector<GcpRecommendation> recommendations;
   for_each_page(token,
@@ -175,7 +175,7 @@ std::vector<WastedResource> GcpScanner::scan_idle_vm_recommendations(std::string
                         recommendations.push_back(std::move(r));
                   return page.nextPageToken.value_or("");
                 });
-  std::vector<WastedResource> out;
+  CheckResult out;
   std::size_t position = 0;
   for (auto& recommendation : recommendations) {
     ++position;
@@ -192,8 +192,8 @@ std::vector<WastedResource> GcpScanner::scan_idle_vm_recommendations(std::string
       if (!last.empty()) id = "gcp-rec-" + last;
     }
     if (id.empty()) id = "gcp-rec-" + std::string(location) + "-" + std::to_string(position);
-    out.push_back(finding(std::move(id), std::string(location), "Compute Instance",
-                          std::move(recommendation.description), cost, "RIGHTSIZE"));
+    out.found.push_back(finding(std::move(id), std::string(location), "Compute Instance",
+                                std::move(recommendation.description), cost, "RIGHTSIZE"));
   }
   return out;
 }

@@ -32,7 +32,77 @@ std::string plain_decimal(double value) {
 
 std::string look_back_text() { return "within the last " + std::to_string(kLookBackSeconds / 86'400) + " days"; }
 
+// The name of a snapshot of `project` that a reference names: a full or partial URL
+// (".../projects/{project}/global/snapshots/{name}", "global/snapshots/{name}"); empty for one of
+// another project or not a snapshot.
+std::string snapshot_named(std::string_view reference, std::string_view project) {
+  constexpr std::string_view kPath = "global/snapshots/";
+  const auto at = reference.rfind(kPath);
+  if (at == std::string_view::npos) return {};
+  const std::string_view head = reference.substr(0, at);
+  if (const auto projects = head.rfind("projects/"); projects != std::string_view::npos) {
+    std::string_view owner = head.substr(projects + 9);
+    if (!owner.empty() && owner.back() == '/') owner.remove_suffix(1);
+    if (owner != project) return {};
+  } else if (!head.empty()) {
+    return {};
+  }
+  return std::string(reference.substr(at + kPath.size()));
+}
+
+// The project's images (images.list `sourceSnapshot`) and instance templates, global and regional
+// (instanceTemplates.aggregatedList: properties.disks[].initializeParams.sourceSnapshot), by the
+// name of the snapshot each was built from. A template's disks are made from the snapshot each
+// time the template launches an instance.
+std::map<std::string, std::string> list_snapshot_users(const GcpScanner& scanner, std::vector<Unjudged>& unreachable) {
+  std::map<std::string, std::string> users;
+  const auto add = [&](const json::Value* reference, const std::string& user) {
+    if (!reference || !reference->is_string()) return;
+    if (auto name = snapshot_named(reference->get_ref<const std::string&>(), scanner.key().project_id); !name.empty())
+      users.emplace(std::move(name), user);
+  };
+  const std::string token = scanner.get_token();
+  scanner.for_each_page(token, scanner.compute_url("/global/images"), [&](const std::string& body) {
+    json::Value page = json::parse(body);
+    if (const json::Value* items = json::member(page, "items"); items && items->is_array())
+      for (const auto& image : *items) add(json::member(image, "sourceSnapshot"), "image " + name_of(image));
+    return page_token(page);
+  });
+  unreachable = for_each_aggregated(
+      scanner, "/aggregated/instanceTemplates", "instanceTemplates", [&](const std::string&, const json::Value& t) {
+        const json::Value* properties = json::member(t, "properties");
+        const json::Value* disks = properties ? json::member(*properties, "disks") : nullptr;
+        if (!disks || !disks->is_array()) return;
+        for (const auto& disk : *disks)
+          if (const json::Value* init = json::member(disk, "initializeParams"))
+            add(json::member(*init, "sourceSnapshot"), "instance template " + name_of(t));
+      });
+  return users;
+}
+
 }  // namespace
+
+std::optional<std::string> GcpJudge::built_from_snapshot(const std::string& name) {
+  if (!snapshot_users_ && snapshot_users_failure_.empty()) {
+    try {
+      std::vector<Unjudged> unreachable;
+      auto users = list_snapshot_users(scanner, unreachable);
+      // A region whose templates could not be listed may hold one built from any snapshot.
+      if (unreachable.empty())
+        snapshot_users_ = std::move(users);
+      else
+        snapshot_users_failure_ = unreachable.front().request + ": " + unreachable.front().reason;
+    } catch (const std::exception& e) {
+      snapshot_users_failure_ = e.what();
+    }
+  }
+  if (!snapshot_users_) {
+    add_unjudged(unjudged, name, "images", snapshot_users_failure_);
+    return std::nullopt;
+  }
+  const auto found = snapshot_users_->find(name);
+  return found == snapshot_users_->end() ? std::string() : found->second;
+}
 
 std::optional<bool> GcpJudge::within_look_back(const std::string& name, std::string_view what,
                                                const json::Value* time) {
@@ -114,7 +184,14 @@ Judgement judge_snapshot(GcpJudge& judge, const json::Value& snapshot) {
   if (locations && locations->is_array() && !locations->empty() && locations->front().is_string())
     region = locations->front().get<std::string>();
   const std::string name = name_of(snapshot);
-  return Judgement::find(judged_finding(name, std::move(region), "Snapshot", "Old Snapshot: " + name, 3.0));
+  WastedResource found = judged_finding(name, std::move(region), "Snapshot", "Old Snapshot: " + name, 3.0);
+  const auto user = judge.built_from_snapshot(name);
+  if (!user) return Judgement::keep("could not be checked: the images and templates did not read");
+  if (user->empty()) return Judgement::find(std::move(found));
+  // An image keeps its own copy, but a template creates its disks from the snapshot at every
+  // launch; either way the snapshot is a source someone builds from: for review.
+  found.action_type = "REVIEW";
+  return {std::move(found), "the " + *user + " is built from it"};
 }
 
 }  // namespace veydrin::gcp

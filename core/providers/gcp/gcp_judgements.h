@@ -2,6 +2,7 @@
 // The judgement of one Google Cloud resource, shared by each check's scan and by the cleanup
 // that reads the resource again before it deletes it: the resource's own members
 // (resource_use.h) and when it came into its state.
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,12 +18,24 @@ namespace veydrin::gcp {
 inline constexpr std::int64_t kLookBackSeconds = 7 * 86'400;
 
 struct GcpJudge {
+  GcpJudge(const GcpScanner& scanner, std::vector<Unjudged>& unjudged) : scanner(scanner), unjudged(unjudged) {}
+
   const GcpScanner& scanner;
   std::vector<Unjudged>& unjudged;
 
   // Whether an RFC 3339 member lies within the look-back; nullopt (and a record "{name} {what}:
   // ...") when it is absent or does not parse.
   std::optional<bool> within_look_back(const std::string& name, std::string_view what, const json::Value* time);
+  // The image or instance template built from the snapshot of this name, empty when none is;
+  // nullopt (and a record "{name} images") when they cannot be read. Listed once, when first
+  // needed.
+  std::optional<std::string> built_from_snapshot(const std::string& name);
+
+ private:
+  // The project's images and instance templates by the snapshot each names; the failure text
+  // when they did not read.
+  std::optional<std::map<std::string, std::string>> snapshot_users_;
+  std::string snapshot_users_failure_;
 };
 
 // The two rules over persistent disks: any unattached disk, and the leftovers of Kubernetes (by

@@ -76,7 +76,7 @@ class GcpScanner {
   // lifecycle rule whose listing fails is unjudged: it may be empty. A bucket created within the
   // look-back is left alone.
   CheckResult scan_storage_buckets() const;
-  std::vector<WastedResource> scan_idle_vm_recommendations(std::string_view location) const;
+  CheckResult scan_idle_vm_recommendations(std::string_view location) const;
   // The locations to ask the idle-VM recommender about: it publishes per zone, and the Recommender
   // v1 API lists no locations, so these are the project's zones that are UP. Throws when the zone
   // list fails.

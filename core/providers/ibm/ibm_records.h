@@ -28,6 +28,11 @@ struct IbmInstance {
   std::string id, name, status;
   std::optional<std::string> lifecycle_state;  // only "stable" is settled
   std::optional<std::vector<IbmStatusReason>> status_reasons;
+  // Later members, absent from older answers: the instance group that made it, and the reservation
+  // or dedicated host whose capacity is billed whether the instance exists or not.
+  std::optional<json::Value> instance_group_membership;
+  std::optional<json::Value> reservation;
+  std::optional<json::Value> dedicated_host;
 };
 struct IbmInstanceList {
   std::vector<IbmInstance> instances;
@@ -70,12 +75,26 @@ struct IbmVolume {
   std::optional<std::uint64_t> capacity;  // GB
   std::optional<IbmVolumeProfile> profile;
   std::optional<std::vector<json::Value>> volume_attachments;
-  std::optional<std::string> attachment_state;  // attached, unattached, unusable
-  std::optional<bool> busy;                     // an operation is under way
-  std::optional<bool> active;                   // a running instance has it attached
+  std::optional<std::string> attachment_state;        // attached, unattached, unusable
+  std::optional<bool> busy;                           // an operation is under way
+  std::optional<bool> active;                         // a running instance has it attached
+  std::optional<std::vector<std::string>> user_tags;  // what a backup policy selects it by
 };
 struct IbmVolumeList {
   std::vector<IbmVolume> volumes;
+  std::optional<IbmNext> next;
+};
+
+// A backup policy backs up every resource of its type that carries one of its user tags. API
+// versions before 2023-05 name the types in a list, later ones in one text.
+struct IbmBackupPolicy {
+  std::string id;
+  std::optional<std::vector<std::string>> match_resource_types;
+  std::optional<std::string> match_resource_type;
+  std::vector<std::string> match_user_tags;
+};
+struct IbmBackupPolicyList {
+  std::vector<IbmBackupPolicy> backup_policies;
   std::optional<IbmNext> next;
 };
 
@@ -87,6 +106,10 @@ struct IbmLoadBalancer {
   // to this one.
   std::optional<std::vector<json::Value>> listeners;
   std::optional<std::vector<json::Value>> attached_load_balancer_pool_members;
+  // A private path load balancer is published to other accounts through a Private Path service
+  // gateway (later members, absent from older answers).
+  std::optional<bool> is_private_path;
+  std::optional<std::string> access_mode;
 };
 struct IbmLoadBalancerList {
   std::vector<IbmLoadBalancer> load_balancers;
@@ -115,7 +138,9 @@ VEYDRIN_JSON_RECORD(ibm, IbmNext, optional("href", &T::href))
 VEYDRIN_JSON_RECORD(ibm, IbmStatusReason, required("code", &T::code))
 VEYDRIN_JSON_RECORD(ibm, IbmInstance, required("id", &T::id), required("name", &T::name),
                     required("status", &T::status), optional("lifecycle_state", &T::lifecycle_state),
-                    optional("status_reasons", &T::status_reasons))
+                    optional("status_reasons", &T::status_reasons),
+                    optional("instance_group_membership", &T::instance_group_membership),
+                    optional("reservation", &T::reservation), optional("dedicated_host", &T::dedicated_host))
 VEYDRIN_JSON_RECORD(ibm, IbmInstanceGroup, required("id", &T::id))
 VEYDRIN_JSON_RECORD(ibm, IbmInstanceGroupList, required("instance_groups", &T::instance_groups),
                     optional("next", &T::next))
@@ -131,12 +156,19 @@ VEYDRIN_JSON_RECORD(ibm, IbmVolume, required("id", &T::id), required("name", &T:
                     optional("capacity", &T::capacity), optional("profile", &T::profile),
                     optional("volume_attachments", &T::volume_attachments),
                     optional("attachment_state", &T::attachment_state), optional("busy", &T::busy),
-                    optional("active", &T::active))
+                    optional("active", &T::active), optional("user_tags", &T::user_tags))
 VEYDRIN_JSON_RECORD(ibm, IbmVolumeList, required("volumes", &T::volumes), optional("next", &T::next))
+VEYDRIN_JSON_RECORD(ibm, IbmBackupPolicy, required("id", &T::id),
+                    optional("match_resource_types", &T::match_resource_types),
+                    optional("match_resource_type", &T::match_resource_type),
+                    required("match_user_tags", &T::match_user_tags))
+VEYDRIN_JSON_RECORD(ibm, IbmBackupPolicyList, required("backup_policies", &T::backup_policies),
+                    optional("next", &T::next))
 VEYDRIN_JSON_RECORD(ibm, IbmLoadBalancer, required("id", &T::id), required("name", &T::name),
                     optional("pools", &T::pools), optional("provisioning_status", &T::provisioning_status),
                     optional("listeners", &T::listeners),
-                    optional("attached_load_balancer_pool_members", &T::attached_load_balancer_pool_members))
+                    optional("attached_load_balancer_pool_members", &T::attached_load_balancer_pool_members),
+                    optional("is_private_path", &T::is_private_path), optional("access_mode", &T::access_mode))
 VEYDRIN_JSON_RECORD(ibm, IbmLoadBalancerList, required("load_balancers", &T::load_balancers),
                     optional("next", &T::next))
 VEYDRIN_JSON_RECORD(ibm, IbmSnapshot, required("id", &T::id), required("name", &T::name),

@@ -28,6 +28,9 @@ WastedResource finding(std::string id, const std::string& region, const char* ty
 
 bool has_items(const std::optional<std::vector<json::Value>>& list) { return list && !list->empty(); }
 
+// A reference member that names something: given and not null.
+bool names(const std::optional<json::Value>& member) { return member && !member->is_null(); }
+
 // The `start` token of a next-page address, or nullopt when the address holds none.
 std::optional<std::string> start_token(const std::optional<IbmNext>& next) {
   if (!next || !next->href) return std::nullopt;
@@ -128,7 +131,7 @@ CheckResult IbmScanner::scan_instances() const {
                                            &IbmMembershipList::memberships, &token))
       if (membership.instance) grouped.insert(membership.instance->id);
   for (const auto& instance : instances) {
-    if (grouped.contains(instance.id)) continue;
+    if (grouped.contains(instance.id) || names(instance.instance_group_membership)) continue;
     if (!instance.lifecycle_state || !instance.status_reasons) {
       add_unjudged(out.unjudged, instance.id, instance.lifecycle_state ? "status_reasons" : "lifecycle_state",
                    "not given");
@@ -143,8 +146,11 @@ CheckResult IbmScanner::scan_instances() const {
     if (stopped_for("stopped_for_image_creation")) continue;
     // The provider stopped it; its owner may not know.
     const bool provider_stopped = stopped_for("stopped_by_preemption") || stopped_for("stopped_by_host_failure");
+    // A reservation's term or a dedicated host is billed whether the instance exists or not:
+    // deleting it saves nothing by itself.
+    const bool billed_anyway = names(instance.reservation) || names(instance.dedicated_host);
     out.found.push_back(finding(instance.id, region_, "VPC Instance", "Stopped Instance: " + instance.name, 40.0,
-                                provider_stopped ? "REVIEW" : "DELETE"));
+                                provider_stopped || billed_anyway ? "REVIEW" : "DELETE"));
   }
   return out;
 }
@@ -161,7 +167,9 @@ CheckResult IbmScanner::scan_floating_ips() const {
 
 CheckResult IbmScanner::scan_block_storage() const {
   CheckResult out;
-  for (const auto& volume : list_vpc("/v1/volumes", &IbmVolumeList::volumes)) {
+  std::string token;  // one for the check's every listing
+  std::vector<IbmVolume> orphans;
+  for (auto& volume : list_vpc("/v1/volumes", &IbmVolumeList::volumes, &token)) {
     if (volume.status != "available" && volume.status != "unattached") continue;
     // An attached volume also reads "available": only one without attachments, not named attached
     // or active on a running instance, and with no operation under way is orphaned.
@@ -171,10 +179,32 @@ CheckResult IbmScanner::scan_block_storage() const {
     }
     if (!volume.volume_attachments->empty() || volume.active == true) continue;
     if (volume.attachment_state.value_or("unattached") != "unattached" || volume.busy == true) continue;
+    orphans.push_back(std::move(volume));
+  }
+  if (orphans.empty()) return out;
+  // A backup policy that selects a volume by one of its user tags goes on backing it up: its owner
+  // means to keep it.
+  std::set<std::string> backed_up_tags;
+  for (const auto& policy : list_vpc("/v1/backup_policies", &IbmBackupPolicyList::backup_policies, &token)) {
+    const auto& types = policy.match_resource_types;
+    if (policy.match_resource_type == "volume" ||
+        (types && std::find(types->begin(), types->end(), "volume") != types->end()))
+      backed_up_tags.insert(policy.match_user_tags.begin(), policy.match_user_tags.end());
+  }
+  for (const auto& volume : orphans) {
+    bool backed_up = false;
+    if (!backed_up_tags.empty()) {
+      if (!volume.user_tags) {
+        add_unjudged(out.unjudged, volume.id, "user_tags", "not given");
+        continue;
+      }
+      backed_up = std::any_of(volume.user_tags->begin(), volume.user_tags->end(),
+                              [&](const std::string& tag) { return backed_up_tags.contains(tag); });
+    }
     bool five_iops = volume.profile && volume.profile->name && volume.profile->name->find("5iops") != std::string::npos;
     double cost = static_cast<double>(volume.capacity.value_or(0)) * (five_iops ? 0.12 : 0.10);
-    out.found.push_back(
-        finding(volume.id, region_, "Block Storage", "Unattached block volume: " + volume.name, std::max(cost, 2.0)));
+    out.found.push_back(finding(volume.id, region_, "Block Storage", "Unattached block volume: " + volume.name,
+                                std::max(cost, 2.0), backed_up ? "REVIEW" : "DELETE"));
   }
   return out;
 }
@@ -183,11 +213,14 @@ CheckResult IbmScanner::scan_load_balancers() const {
   CheckResult out;
   for (const auto& lb : list_vpc("/v1/load_balancers", &IbmLoadBalancerList::load_balancers)) {
     if (has_items(lb.pools) || lb.provisioning_status != "active") continue;
-    if (!lb.listeners) {
-      add_unjudged(out.unjudged, lb.id, "listeners", "not given");
+    // Both lists are always given: one left out is unknown, not empty.
+    if (!lb.pools || !lb.listeners) {
+      add_unjudged(out.unjudged, lb.id, lb.pools ? "listeners" : "pools", "not given");
       continue;
     }
-    const bool maybe_serving = !lb.listeners->empty() || has_items(lb.attached_load_balancer_pool_members);
+    const bool private_path = lb.is_private_path == true || lb.access_mode == "private_path";
+    const bool maybe_serving =
+        !lb.listeners->empty() || has_items(lb.attached_load_balancer_pool_members) || private_path;
     out.found.push_back(finding(lb.id, region_, "Load Balancer", "No backend pools: " + lb.name, 45.0,
                                 maybe_serving ? "REVIEW" : "DELETE"));
   }
@@ -207,7 +240,6 @@ CheckResult IbmScanner::scan_snapshots() const {
     }
     // One that restores fast in some zone, that a backup policy owns, or that belongs to a
     // consistency group is in use.
-    auto names = [](const std::optional<json::Value>& member) { return member && !member->is_null(); };
     if ((snapshot.clones && !snapshot.clones->empty()) || names(snapshot.backup_policy_plan) ||
         names(snapshot.snapshot_consistency_group))
       continue;

@@ -76,15 +76,17 @@ class IbmScanner {
 
   // Stopped, settled (lifecycle_state stable) instances that no instance group manages and that
   // are not stopped for an image being captured; one the provider stopped (preemption, host
-  // failure) is for review.
+  // failure), or on a reservation or a dedicated host, is for review.
   CheckResult scan_instances() const;
   // Available floating IPs with no target.
   CheckResult scan_floating_ips() const;
-  // Available volumes with no attachment, not active and not busy; one whose attachments are not
-  // given is unjudged.
+  // Available volumes with no attachment, not active and not busy; one that a backup policy
+  // selects by a user tag is for review. One whose attachments are not given, or whose user tags
+  // are not given while a backup policy selects volumes, is unjudged.
   CheckResult scan_block_storage() const;
-  // Active load balancers without pools; one with listeners (a redirect answers without a pool)
-  // or that another load balancer's pool sends to is for review.
+  // Active load balancers without pools; one with listeners (a redirect answers without a pool),
+  // that another load balancer's pool sends to, or that a Private Path service gateway publishes
+  // is for review. One whose pools or listeners are not given is unjudged.
   CheckResult scan_load_balancers() const;
   // Stable snapshots older than 30 days that no clone, backup policy plan or consistency group holds.
   // One without a readable creation time is unjudged.

@@ -13,13 +13,13 @@ inline constexpr CheckRow<IonosScanner> kChecks[] = {
      [](const IonosScanner& s) { return s.judge_servers(); }, 1, 1,
      {"IONOS {}: Scanning Instances..."}, kNoCleanupOperation},
     {{"ionos_volume_orphan", "Unattached Volumes", "Find IONOS block volumes not attached to servers."},
-     [](const IonosScanner& s) { return s.scan_volumes(); }, 2, 2,
+     [](const IonosScanner& s) { return s.judge_volumes(); }, 2, 2,
      {"IONOS {}: Scanning Volumes..."}, kNoCleanupOperation},
     {{"ionos_ipblock_unused", "Unused IP Blocks", "Find IONOS IP blocks without assigned addresses."},
      [](const IonosScanner& s) { return s.judge_ipblocks(); }, 3, 3,
      {"IONOS {}: Checking IP Blocks..."}, kNoCleanupOperation},
     {{"ionos_snapshot_old", "Old Snapshots", "Find IONOS snapshots older than 30 days."},
-     [](const IonosScanner& s) { return s.scan_snapshots(); }, 4, 4,
+     [](const IonosScanner& s) { return s.judge_snapshots(); }, 4, 4,
      {"IONOS {}: Scanning Snapshots..."}, kNoCleanupOperation},
 };
 // clang-format on

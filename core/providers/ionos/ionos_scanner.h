@@ -4,6 +4,8 @@
 // depth=1, and the paged collections are read page by page; an answer without its items fails the
 // listing. Checks throw on failure: a transport error (net::Error) or a runtime_error with the
 // provider's failure text.
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,18 +38,20 @@ class IonosScanner {
   json::Value request_json(std::string_view path) const;
   // Every item of a paged collection at `path` (no query): its pages one after another.
   std::vector<json::Value> collection(std::string_view path) const;
-  // The ids of the account's datacenters, in the API's order.
+  // The account's datacenters, and their ids, in the API's order.
+  std::vector<json::Value> datacenters() const;
   std::vector<std::string> datacenter_ids() const;
   // Fails unless the token lists at least one datacenter.
   void check_auth() const;
 
-  // A server whose vmState, or a block whose ipConsumers, is not given is unjudged. A resource
-  // whose metadata.state is neither AVAILABLE nor INACTIVE (BUSY with a change queued, UPDATING,
-  // DESTROYING, ...) is passed over.
+  // A member a judgement needs that is not given (a server's vmState, a block's ipConsumers, a
+  // resource's metadata.state, a snapshot's createdDate) leaves the resource unjudged, as does a
+  // listing of what may use it that fails. A resource whose metadata.state is neither AVAILABLE
+  // nor INACTIVE (BUSY with a change queued, UPDATING, DESTROYING, ...) is passed over.
   CheckResult judge_servers() const;
+  CheckResult judge_volumes() const;
   CheckResult judge_ipblocks() const;
-  std::vector<WastedResource> scan_volumes() const;
-  std::vector<WastedResource> scan_snapshots() const;
+  CheckResult judge_snapshots() const;
   // Every check in order; a failing check adds nothing and never fails the whole.
   std::vector<WastedResource> scan() const;
 

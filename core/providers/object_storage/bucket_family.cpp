@@ -2,6 +2,8 @@
 
 #include <pugixml.hpp>
 
+#include "core/net/error.h"
+#include "core/net/timestamp.h"
 #include "core/text/number_text.h"
 #include "core/text/utf8.h"
 
@@ -176,6 +178,24 @@ void add_undecided(std::vector<Unjudged>& unjudged, const std::string& bucket, c
   if (facts.emptiness == Emptiness::empty || facts.lifecycle != Lifecycle::undecided) return;
   if (!unjudged.empty() && unjudged.back().request.starts_with(bucket + " ")) return;
   unjudged.push_back({1, "no readable answer", bucket + " lifecycle"});
+}
+
+std::int64_t look_back_start(std::int64_t now, std::int64_t days) {
+  auto start = net::seconds_before(now, days);
+  if (!start)
+    throw net::Error(net::ErrorKind::construction,
+                     "a look-back window of " + std::to_string(days) + " days is out of range");
+  return *start;
+}
+
+BucketAge bucket_age(const std::optional<std::string>& creation_date, std::int64_t created_before) {
+  const auto created = creation_date ? net::parse_rfc3339(text::trim(*creation_date)) : std::nullopt;
+  if (!created) return BucketAge::unknown;
+  return *created <= created_before ? BucketAge::settled : BucketAge::recent;
+}
+
+void add_unknown_age(std::vector<Unjudged>& unjudged, const std::string& bucket) {
+  add_unjudged(unjudged, bucket, "CreationDate", "no readable time it was created");
 }
 
 std::string bucket_region(const std::optional<std::string>& location, const std::string& scanner_region) {

@@ -140,6 +140,20 @@ std::optional<WastedResource> bucket_finding(const StorageMember& member, const 
 // unreadable, or the bucket is gone). A bucket already last in `unjudged` joins that entry.
 void add_undecided(std::vector<Unjudged>& unjudged, const std::string& bucket, const BucketFacts& facts);
 
+// ---- A bucket made within the look-back ----
+
+// A bucket created within the look-back may still be being filled or set up: that is a passing
+// state, judged by nobody (no finding, no record), though what it names is still read. One whose
+// listing gives no readable creation time (RFC 3339) cannot be placed and is unjudged.
+enum class BucketAge { settled, recent, unknown };
+// The start of a look-back of `days` ending at `now` (Unix seconds); throws net::Error
+// (construction) when it leaves the range of timestamps.
+std::int64_t look_back_start(std::int64_t now, std::int64_t days);
+// Settled when created at or before `created_before` (Unix seconds).
+BucketAge bucket_age(const std::optional<std::string>& creation_date, std::int64_t created_before);
+// Adds "{bucket} CreationDate: no readable time it was created".
+void add_unknown_age(std::vector<Unjudged>& unjudged, const std::string& bucket);
+
 // ---- Names that become host labels ----
 
 // The bucket's region: its listed location when that is not blank (kept untrimmed), else the

@@ -83,20 +83,14 @@ bool settled_available(const json::Value& volume, const char* replicas) {
   return hydrated == volume.end() || *hydrated != false;
 }
 
-// The settled AVAILABLE volumes that no attachment holds, at 0.025 a GB and month above `floor`.
-// One in a volume group is backed up and cloned with the group's other volumes: for review.
-std::vector<WastedResource> unattached_volumes(const std::vector<json::Value>& volumes,
-                                               const std::set<std::string>& in_use, const std::string& region,
-                                               const char* type, const char* replicas, const char* label,
-                                               double floor) {
-  std::vector<WastedResource> out;
-  for (const auto& volume : volumes) {
-    if (!settled_available(volume, replicas) || in_use.contains(text_of(volume, "id"))) continue;
-    out.push_back(finding(volume, region, type, label + text_of(volume, "displayName", "Unnamed"),
-                          std::max(number_of(volume, "sizeInGBs") * 0.025, floor),
-                          text_of(volume, "volumeGroupId").empty() ? "DELETE" : "REVIEW"));
-  }
-  return out;
+// The elements of a listing that carry the two members every judgement needs, their id and their
+// lifecycle state; one without either is unjudged, never passed over.
+std::vector<json::Value> judgeable(std::vector<json::Value> items, const char* kind, std::vector<Unjudged>& unjudged) {
+  std::erase_if(items, [&](const json::Value& item) {
+    auto id = given_or_unjudged(text_of(item, "id"), unjudged, kind, "id");
+    return !id || !given_or_unjudged(text_of(item, "lifecycleState"), unjudged, *id, "lifecycleState");
+  });
+  return items;
 }
 
 // Whether a pre-authenticated request of the list still works: its timeExpires lies after `now`
@@ -109,6 +103,17 @@ bool has_live_par(const std::vector<json::Value>& requests, std::int64_t now) {
 }
 
 }  // namespace
+
+// A kind of volume: where it is listed, and what its finding says (at 0.025 a GB and month above
+// `floor`).
+struct OracleScanner::VolumeKind {
+  const char* collection;  // "/20160918/{collection}"
+  const char* noun;
+  const char* replicas;  // the member that lists its replicas in other domains
+  const char* type;
+  const char* label;
+  double floor;
+};
 
 OracleSettings OracleSettings::with_endpoints(const net::EndpointOverrides& endpoints) {
   OracleSettings settings;
@@ -190,9 +195,11 @@ std::vector<json::Value> OracleScanner::list(std::string_view service, std::stri
 
 std::string OracleScanner::compartment() const { return "compartmentId=" + net::percent_encode(tenancy_id_); }
 
-std::vector<WastedResource> OracleScanner::scan_instances() const {
-  std::vector<WastedResource> out;
-  auto stopped = list(kIaas, "/20160918/instances?" + compartment() + "&lifecycleState=STOPPED");
+CheckResult OracleScanner::scan_instances() const {
+  CheckResult out;
+  auto stopped = judgeable(list(kIaas, "/20160918/instances?" + compartment() + "&lifecycleState=STOPPED"), "instance",
+                           out.unjudged);
+  // One that left the state since the listing is on its way elsewhere: passing.
   std::erase_if(stopped, [](const json::Value& item) { return text_of(item, "lifecycleState") != "STOPPED"; });
   if (stopped.empty()) return out;
   // An instance pool made its instances and keeps their number: the pool decides.
@@ -208,8 +215,8 @@ std::vector<WastedResource> OracleScanner::scan_instances() const {
     // instance exists or not: deleting it saves nothing by itself.
     const bool billed_anyway =
         !text_of(item, "dedicatedVmHostId").empty() || !text_of(item, "capacityReservationId").empty();
-    out.push_back(finding(item, region_, "Compute Instance", "Stopped: " + text_of(item, "displayName"), 0.0,
-                          billed_anyway ? "REVIEW" : "DELETE"));
+    out.found.push_back(finding(item, region_, "Compute Instance", "Stopped: " + text_of(item, "displayName"), 0.0,
+                                billed_anyway ? "REVIEW" : "DELETE"));
   }
   return out;
 }
@@ -223,13 +230,49 @@ std::vector<std::string> OracleScanner::compartment_ids() const {
   return ids;
 }
 
-std::vector<WastedResource> OracleScanner::scan_boot_volumes() const {
-  auto volumes = list(kIaas, "/20160918/bootVolumes?" + compartment() + "&lifecycleState=AVAILABLE");
+void OracleScanner::judge_unattached(const std::vector<json::Value>& volumes, const std::set<std::string>& in_use,
+                                     const VolumeKind& kind, CheckResult& out) const {
+  for (const auto& volume : volumes) {
+    const std::string id = text_of(volume, "id");
+    if (in_use.contains(id)) continue;
+    // A backup policy assigned to it goes on taking its backups: its owner means to keep it.
+    bool backed_up = false;
+    try {
+      backed_up = !list(kIaas, "/20160918/volumeBackupPolicyAssignments?assetId=" + net::percent_encode(id)).empty();
+    } catch (const std::exception& e) {
+      add_unjudged(out.unjudged, id, "backup policy assignment", e.what());
+      continue;
+    }
+    // One in a volume group is backed up and cloned with the group's other volumes.
+    const bool grouped = !text_of(volume, "volumeGroupId").empty();
+    out.found.push_back(finding(volume, region_, kind.type, kind.label + text_of(volume, "displayName", "Unnamed"),
+                                std::max(number_of(volume, "sizeInGBs") * 0.025, kind.floor),
+                                grouped || backed_up ? "REVIEW" : "DELETE"));
+  }
+}
+
+std::vector<json::Value> OracleScanner::settled_volumes(const VolumeKind& kind, std::vector<Unjudged>& unjudged) const {
+  auto volumes = judgeable(
+      list(kIaas, "/20160918/" + std::string(kind.collection) + "?" + compartment() + "&lifecycleState=AVAILABLE"),
+      kind.noun, unjudged);
+  std::erase_if(volumes, [&](const json::Value& volume) { return !settled_available(volume, kind.replicas); });
+  return volumes;
+}
+
+CheckResult OracleScanner::scan_boot_volumes() const {
+  static constexpr VolumeKind kBoot{
+      "bootVolumes", "boot volume", "bootVolumeReplicas", "Boot Volume", "Unattached boot volume: ", 2.0};
+  CheckResult out;
+  auto volumes = settled_volumes(kBoot, out.unjudged);
   // A boot volume of a running instance also reads AVAILABLE: its attachment tells them apart.
   // Boot volume attachments are listed per availability domain and compartment.
   std::set<std::string> domains, in_use;
-  for (const auto& volume : volumes)
-    if (settled_available(volume, "bootVolumeReplicas")) domains.insert(text_of(volume, "availabilityDomain"));
+  std::erase_if(volumes, [&](const json::Value& volume) {
+    auto domain = given_or_unjudged(text_of(volume, "availabilityDomain"), out.unjudged, text_of(volume, "id"),
+                                    "availabilityDomain");
+    if (domain) domains.insert(*domain);
+    return !domain;
+  });
   if (!domains.empty())
     for (const auto& compartment_id : compartment_ids())
       for (const auto& domain : domains)
@@ -237,28 +280,30 @@ std::vector<WastedResource> OracleScanner::scan_boot_volumes() const {
              list(kIaas, "/20160918/bootVolumeAttachments?availabilityDomain=" + net::percent_encode(domain) +
                              "&compartmentId=" + net::percent_encode(compartment_id)))
           if (attached(attachment)) in_use.insert(text_of(attachment, "bootVolumeId"));
-  return unattached_volumes(volumes, in_use, region_, "Boot Volume", "bootVolumeReplicas",
-                            "Unattached boot volume: ", 2.0);
+  judge_unattached(volumes, in_use, kBoot, out);
+  return out;
 }
 
-std::vector<WastedResource> OracleScanner::scan_block_volumes() const {
-  auto volumes = list(kIaas, "/20160918/volumes?" + compartment() + "&lifecycleState=AVAILABLE");
+CheckResult OracleScanner::scan_block_volumes() const {
+  static constexpr VolumeKind kBlock{
+      "volumes", "block volume", "blockVolumeReplicas", "Block Volume", "Unattached block volume: ", 3.0};
+  CheckResult out;
+  auto volumes = settled_volumes(kBlock, out.unjudged);
   std::set<std::string> in_use;
-  bool any = std::any_of(volumes.begin(), volumes.end(),
-                         [](const json::Value& v) { return settled_available(v, "blockVolumeReplicas"); });
-  if (any)
+  if (!volumes.empty())
     for (const auto& compartment_id : compartment_ids())
       for (const auto& attachment :
            list(kIaas, "/20160918/volumeAttachments?compartmentId=" + net::percent_encode(compartment_id)))
         if (attached(attachment)) in_use.insert(text_of(attachment, "volumeId"));
-  return unattached_volumes(volumes, in_use, region_, "Block Volume", "blockVolumeReplicas",
-                            "Unattached block volume: ", 3.0);
+  judge_unattached(volumes, in_use, kBlock, out);
+  return out;
 }
 
 CheckResult OracleScanner::scan_load_balancers() const {
   CheckResult out;
   // The load balancing API answers on the iaas host under its own version.
-  for (const auto& lb : list(kIaas, "/20170115/loadBalancers?" + compartment())) {
+  for (const auto& lb :
+       judgeable(list(kIaas, "/20170115/loadBalancers?" + compartment()), "load balancer", out.unjudged)) {
     if (text_of(lb, "lifecycleState") != "ACTIVE") continue;
     auto sets = lb.find("backendSets");
     if (sets != lb.end() && sets->is_object() && !sets->empty()) continue;

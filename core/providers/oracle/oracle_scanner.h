@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,15 +54,18 @@ class OracleScanner {
   // Every element of a list, page after page.
   std::vector<json::Value> list(std::string_view service, std::string_view path) const;
 
-  // STOPPED instances that no instance pool of the tenancy holds.
-  std::vector<WastedResource> scan_instances() const;
+  // STOPPED instances that no instance pool of the tenancy holds; one on a dedicated host or in a
+  // capacity reservation is for review. One without its id or lifecycle state is unjudged.
+  CheckResult scan_instances() const;
   // Settled AVAILABLE volumes (hydrated, replicating nowhere) that no attachment in any accessible
   // compartment of the tenancy holds (ATTACHING, ATTACHED or DETACHING); one in a volume group
-  // (volumeGroupId) is for review.
-  std::vector<WastedResource> scan_boot_volumes() const;
-  std::vector<WastedResource> scan_block_volumes() const;
+  // (volumeGroupId) or with a backup policy assigned is for review. One without its id, lifecycle
+  // state or (boot volumes) availability domain, or whose backup policy assignment cannot be
+  // read, is unjudged.
+  CheckResult scan_boot_volumes() const;
+  CheckResult scan_block_volumes() const;
   // Active load balancers without backend sets and not protected from deletion; one with
-  // listeners is for review.
+  // listeners is for review. One without its id or lifecycle state is unjudged.
   CheckResult scan_load_balancers() const;
   // Reserved public IPs that nothing is assigned; one without its lifecycle state is unjudged.
   CheckResult scan_reserved_ips() const;
@@ -81,6 +85,12 @@ class OracleScanner {
   net::Response send(std::string_view service, std::string_view path) const;
   // The tenancy and every ACTIVE compartment below it the user may read.
   std::vector<std::string> compartment_ids() const;
+  struct VolumeKind;
+  // The kind's AVAILABLE volumes that are settled; one without its id or state is unjudged.
+  std::vector<json::Value> settled_volumes(const VolumeKind& kind, std::vector<Unjudged>& unjudged) const;
+  // Adds the volumes that no attachment holds to `out`, each for deletion unless something keeps it.
+  void judge_unattached(const std::vector<json::Value>& volumes, const std::set<std::string>& in_use,
+                        const VolumeKind& kind, CheckResult& out) const;
   // Unix seconds: the clock of the settings, else the system's.
   std::int64_t now_seconds() const;
   // "?compartmentId=" with the tenancy, percent-encoded as it is signed.

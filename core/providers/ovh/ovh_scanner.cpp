@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <functional>
 #include <set>
 #include <stdexcept>
 
@@ -71,6 +72,22 @@ std::optional<std::string> status_of(const json::Value& item, const std::string&
   auto status = given_or_unjudged(str_field(item, {"status", "state"}), out.unjudged, id, "status");
   if (status) *status = text::to_lower_ascii(*status);
   return status;
+}
+
+// Ids named by a listing, or why it could not be read: what it would name is then unknown.
+struct Named {
+  std::set<std::string> ids;
+  std::string unread;
+};
+
+Named named_by(const std::function<void(std::set<std::string>&)>& read) {
+  Named out;
+  try {
+    read(out.ids);
+  } catch (const std::exception& e) {
+    out.unread = e.what();
+  }
+  return out;
 }
 
 }  // namespace
@@ -195,6 +212,14 @@ std::int64_t OvhScanner::now_seconds() const {
 }
 
 CheckResult OvhScanner::judge_instances() const {
+  // A Managed Kubernetes node (cloud.kube.Node) names the instance it runs on: its node pool
+  // keeps it, so it is for review.
+  const Named nodes = named_by([&](std::set<std::string>& ids) {
+    for (const auto& cluster : project_items("kube"))
+      if (cluster.is_string())
+        for (const auto& node : project_items("kube/" + net::percent_encode(cluster.get<std::string>()) + "/node"))
+          if (auto instance = str_field(node, {"instanceId"}); !instance.empty()) ids.insert(std::move(instance));
+  });
   // An instance with pending operations (operationIds) is on its way somewhere.
   CheckResult out;
   for (const auto& instance : project_items("instance")) {
@@ -202,30 +227,61 @@ CheckResult OvhScanner::judge_instances() const {
     if (id.empty() || non_empty_list_or_text(instance, "operationIds")) continue;
     auto status = status_of(instance, id, out);
     if (!status || std::find(kIdleStates.begin(), kIdleStates.end(), *status) == kIdleStates.end()) continue;
+    // monthlyBilling is null on hourly billing; an instance billed by the month costs the month
+    // whether it is deleted or not.
+    const auto* monthly = json::member(instance, "monthlyBilling");
+    if (!monthly) {
+      add_unjudged(out.unjudged, id, "monthlyBilling", "not given");
+      continue;
+    }
+    if (!nodes.unread.empty()) {
+      add_unjudged(out.unjudged, id, "Kubernetes nodes", nodes.unread);
+      continue;
+    }
+    // An instance in error failed, which proves it neither idle nor empty of data; one that sent
+    // traffic this month worked within it.
+    const bool review = *status == "error" || !monthly->is_null() || nodes.ids.contains(id) ||
+                        parse_f64(instance, {"currentMonthOutgoingTraffic"}).value_or(0) > 0;
     std::string name = str_field(instance, {"name"});
     std::string flavor = str_field(instance, {"flavorId", "flavor"});
     std::string details = "Idle OVH instance: " + (name.empty() ? id : name) + " (" + *status + ", flavor " +
                           (flavor.empty() ? "n/a" : flavor) + ")";
-    // An instance in error failed, which proves it neither idle nor empty of data: for review.
-    out.found.push_back(finding(std::move(id), instance, "Instance", std::move(details), 10.0,
-                                *status == "error" ? "REVIEW" : "DELETE"));
+    out.found.push_back(
+        finding(std::move(id), instance, "Instance", std::move(details), 10.0, review ? "REVIEW" : "DELETE"));
   }
   return out;
 }
 
 CheckResult OvhScanner::judge_volumes() const {
+  // A volume snapshot (cloud.volume.Snapshot) names the volume it was taken from, which it
+  // depends on: such a volume is for review.
+  const Named sources = named_by([&](std::set<std::string>& ids) {
+    for (const auto& snapshot : project_items("volume/snapshot"))
+      if (auto volume = str_field(snapshot, {"volumeId"}); !volume.empty()) ids.insert(std::move(volume));
+  });
   // Statuses (cloud.volume.VolumeStatusEnum): only "available" is settled and unattached; the
   // others are in use (in-use), on their way (attaching, creating, extending, ...) or failed.
   CheckResult out;
   for (const auto& volume : project_items("volume")) {
     std::string id = str_field(volume, {"id", "volumeId"});
-    if (id.empty() || non_empty_list_or_text(volume, "attachedTo")) continue;
-    if (status_of(volume, id, out) != "available") continue;
+    if (id.empty()) continue;
+    // attachedTo is always a list of instance ids, empty when attached to none.
+    const auto* attached = json::member(volume, "attachedTo");
+    if (!attached || !attached->is_array()) {
+      add_unjudged(out.unjudged, id, "attachedTo", "not given");
+      continue;
+    }
+    if (!attached->empty() || status_of(volume, id, out) != "available") continue;
+    if (!sources.unread.empty()) {
+      add_unjudged(out.unjudged, id, "volume snapshots", sources.unread);
+      continue;
+    }
     std::string name = str_field(volume, {"name"});
     double size = size_gb(volume, 50.0);
     std::string details =
         "Unattached OVH volume: " + (name.empty() ? id : name) + " (" + json::format_fixed(size, 0) + " GB)";
-    out.found.push_back(finding(std::move(id), volume, "Volume", std::move(details), size * 0.08));
+    const char* action = sources.ids.contains(id) ? "REVIEW" : "DELETE";
+    out.found.push_back(finding(std::move(id), volume, "Volume", std::move(details), size * 0.08, action));
   }
   return out;
 }
@@ -233,12 +289,17 @@ CheckResult OvhScanner::judge_volumes() const {
 CheckResult OvhScanner::judge_ips() const {
   // Only additional (failover) IPs are routed to an instance and billed on their own; the
   // project's other IPs belong to their instances and carry no `routedTo`. Status "ok" is
-  // settled; "operationPending" is a move under way.
+  // settled; "operationPending" is a move under way. An unrouted IP sends `routedTo` null or
+  // empty; one that leaves it out is unjudged.
   CheckResult out;
   for (const auto& ip : project_items("ip/failover")) {
     std::string id = str_field(ip, {"ip", "id"});
     if (id.empty() || non_empty_list_or_text(ip, "routedTo")) continue;
     if (status_of(ip, id, out) != "ok") continue;
+    if (!json::member(ip, "routedTo")) {
+      add_unjudged(out.unjudged, id, "routedTo", "not given");
+      continue;
+    }
     out.found.push_back(finding(std::move(id), ip, "Public IP", "Unrouted OVH Public IP", 2.0));
   }
   return out;
@@ -246,7 +307,8 @@ CheckResult OvhScanner::judge_ips() const {
 
 CheckResult OvhScanner::judge_snapshots() const {
   // Instance snapshots are images: only an active one is settled (queued, saving, importing and
-  // the like are on their way).
+  // the like are on their way). One shared beyond the project (visibility other than "private")
+  // may back instances elsewhere: for review.
   CheckResult out;
   const net::PreciseInstant cutoff{now_seconds() - 2'592'000, 0};
   // An instance names the image it was built from (`imageId`): that image is in use.
@@ -255,14 +317,22 @@ CheckResult OvhScanner::judge_snapshots() const {
     if (auto image = str_field(instance, {"imageId"}); !image.empty()) built_from.insert(std::move(image));
   for (const auto& snapshot : project_items("snapshot")) {
     std::string id = str_field(snapshot, {"id", "snapshotId"});
-    if (built_from.contains(id)) continue;
-    auto created =
-        net::parse_time_with_offset(str_field(snapshot, {"creationDate", "createdAt", "created_at", "creation_date"}));
-    if (id.empty() || !created || !(*created < cutoff)) continue;
+    if (id.empty() || built_from.contains(id)) continue;
+    // An age that cannot be read proves nothing old.
+    std::string when = str_field(snapshot, {"creationDate", "createdAt", "created_at", "creation_date"});
+    auto created = net::parse_time_with_offset(when);
+    if (!created) {
+      add_unjudged(out.unjudged, id, "creationDate", when.empty() ? "not given" : "not a date and time");
+      continue;
+    }
+    if (!(*created < cutoff)) continue;
     if (status_of(snapshot, id, out) != "active") continue;
+    auto visibility = given_or_unjudged(str_field(snapshot, {"visibility"}), out.unjudged, id, "visibility");
+    if (!visibility) continue;
     double size = size_gb(snapshot, 10.0);
     out.found.push_back(finding(std::move(id), snapshot, "Snapshot",
-                                "Old OVH snapshot (" + json::format_fixed(size, 0) + " GB)", size * 0.03));
+                                "Old OVH snapshot (" + json::format_fixed(size, 0) + " GB)", size * 0.03,
+                                *visibility == "private" ? "DELETE" : "REVIEW"));
   }
   return out;
 }

@@ -3,6 +3,7 @@
 // its way; one that gives no id is passed over, one that gives no state it needs is unjudged.
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <set>
 
 #include "core/json/number_format.h"
@@ -66,6 +67,50 @@ double size_in_gb(std::optional<double> read, const SizeRule& rule) {
   return gb;
 }
 
+enum class Protection { none, set, unknown };
+
+// What a resource's protection flag says; unknown when the reply gives no boolean there.
+Protection protection(const Value& item, ProtectionFlag flag) {
+  if (flag.empty()) return Protection::none;
+  const Value* value = value_by_path(item, flag);
+  if (!value || !value->is_boolean()) return Protection::unknown;
+  return value->get<bool>() ? Protection::set : Protection::none;
+}
+
+// Whether a resource is left alone for its protection: it is protected, or it would be advised
+// DELETE without knowing whether it is (noted unjudged). REVIEW advice needs no such proof.
+bool protected_or_unproven(const Value& item, ProtectionFlag flag, bool review, const std::string& id,
+                           std::vector<Unjudged>& unjudged) {
+  switch (protection(item, flag)) {
+    case Protection::none:
+      return false;
+    case Protection::set:
+      return true;
+    case Protection::unknown: {
+      if (review) return false;
+      const Value* value = value_by_path(item, flag);
+      add_unjudged(unjudged, id, flag, value ? "not a boolean" : "not given");
+      return true;
+    }
+  }
+  return true;
+}
+
+// Every text (or whole number) at a dotted path, walking into each element of the arrays met
+// on the way.
+void collect_texts(const Value& value, std::string_view path, std::set<std::string>& out) {
+  if (value.is_array()) {
+    for (const auto& element : value) collect_texts(element, path, out);
+    return;
+  }
+  auto dot = path.find('.');
+  if (dot == std::string_view::npos) {
+    if (std::string text = str_field_path(value, {path}); !text.empty()) out.insert(std::move(text));
+  } else if (const Value* next = member(value, path.substr(0, dot))) {
+    collect_texts(*next, path.substr(dot + 1), out);
+  }
+}
+
 bool instance_stopped(const InstanceCheck& check, const std::string& status) {
   switch (check.stopped) {
     case InstanceCheck::Stopped::contains_word:
@@ -115,6 +160,15 @@ CheckResult TemplateScanner::judge_instances() const {
       }
       if (std::find(check.termless.begin(), check.termless.end(), contract) == check.termless.end()) review = true;
     }
+    if (!check.contract_state.empty()) {
+      std::string state = text::to_lower_unicode(str_field_path(item, {check.contract_state}));
+      if (state.empty()) {
+        add_unjudged(out.unjudged, id, check.contract_state, "not given");
+        return;
+      }
+      if (std::find(check.ending.begin(), check.ending.end(), state) != check.ending.end()) return;
+    }
+    if (protected_or_unproven(item, check.protected_by, review, id, out.unjudged)) return;
     std::string label = text(item, check.name);
     std::string region = text(item, check.region);
     std::string type = text(item, check.type);
@@ -130,6 +184,13 @@ CheckResult TemplateScanner::judge_instances() const {
 CheckResult TemplateScanner::judge_volumes() const {
   const VolumeCheck& check = member_->volumes;
   CheckResult out;
+  std::set<std::string> held, backing;
+  for (const auto& by : check.named_by) {
+    auto& named = by.outcome == VolumeNamedBy::Outcome::held ? held : backing;
+    for_each_item(by.listing, by.what, [&](const Value& item) {
+      for (auto path : by.volume) collect_texts(item, path, named);
+    });
+  }
   for_each_item(check.listing, "volumes", [&](const Value& item) {
     std::string kind = text::to_lower_unicode(text(item, check.kind_names));
     if (check.kind == VolumeCheck::Kind::not_backup && (contains(kind, "backup") || contains(kind, "snapshot"))) return;
@@ -137,7 +198,8 @@ CheckResult TemplateScanner::judge_volumes() const {
     if (check.attachments_array && attached_by_attachments(item)) return;
     if (check.attached_flag && parse_bool(item, "attached") == true) return;
     std::string id = text(item, check.id);
-    if (id.empty() || busy(item) || !settled(check.settled, item, id, out.unjudged)) return;
+    if (id.empty() || busy(item) || any_set(item, check.kept_by) || held.contains(id)) return;
+    if (!settled(check.settled, item, id, out.unjudged) || !settled(check.moving, item, id, out.unjudged)) return;
     if (!check.detail_path.empty()) {
       std::string path(check.detail_path);
       path.replace(path.find("{}"), 2, net::percent_encode(id));
@@ -148,8 +210,9 @@ CheckResult TemplateScanner::judge_volumes() const {
     double size = size_in_gb(number(item, check.size), check.size_rule);
     std::string details =
         std::string(check.details) + (label.empty() ? id : label) + " (" + json::format_fixed(size, 0) + " GB)";
+    const char* action = backing.contains(id) ? "REVIEW" : "DELETE";
     out.found.push_back({std::move(id), std::string(member_->name), region.empty() ? "global" : std::move(region),
-                         "Volume", std::move(details), size * check.price_per_gb, "DELETE"});
+                         "Volume", std::move(details), size * check.price_per_gb, action});
   });
   return out;
 }
@@ -195,12 +258,38 @@ CheckResult TemplateScanner::judge_ips() const {
   return out;
 }
 
+std::optional<bool> TemplateScanner::kept_by_schedule(const SnapshotCheck::OriginSchedules& schedules,
+                                                      const std::string& origin) const {
+  auto details_of = [&](std::string_view path_template, const std::string& id) -> std::optional<Value> {
+    std::string path(path_template), target;
+    path.replace(path.find("{}"), 2, net::percent_encode(id));
+    net::Response response = send(path, target);
+    if (response.status == 404) return std::nullopt;
+    return read_answer(target, response);
+  };
+  auto storage = details_of(schedules.storage_detail, origin);
+  if (!storage) return false;
+  if (set(value_by_path(*storage, schedules.rule))) return true;
+  const Value* servers = value_by_path(*storage, schedules.servers);
+  if (!servers || !servers->is_array()) return std::nullopt;
+  for (const Value& server : *servers) {
+    if (!server.is_string()) return std::nullopt;
+    auto details = details_of(schedules.server_detail, server.get<std::string>());
+    if (!details) continue;  // a server that is no more backs nothing up
+    std::string plan = text::to_lower_unicode(str_field_path(*details, {schedules.plan}));
+    if (plan.empty()) return std::nullopt;
+    if (plan != "no") return true;
+  }
+  return false;
+}
+
 CheckResult TemplateScanner::judge_snapshots() const {
   const SnapshotCheck& check = member_->snapshots;
   CheckResult out;
   // The instances that exist, and the images they were built from; a failed listing fails the
   // check, since any image might be what one of them needs.
   std::set<std::string> instances, images_in_use;
+  std::map<std::string, std::optional<bool>> origins_scheduled;
   if (!check.made_of.empty()) {
     for_each_item(member_->instances.listing, "instances", [&](const Value& item) {
       std::string id = text(item, member_->instances.id);
@@ -218,21 +307,55 @@ CheckResult TemplateScanner::judge_snapshots() const {
     }
     std::string id = text(item, check.id);
     if (id.empty() || busy(item) || images_in_use.contains(id)) return;
-    auto created = net::parse_time_with_offset(text(item, check.created));
-    if (!created || !older_than_30_days(*created)) return;
     if (!settled(check.settled, item, id, out.unjudged)) return;
+    // A snapshot that cannot be dated is no proof of an old one.
+    std::string when = text(item, check.created);
+    if (when.empty()) {
+      add_unjudged(out.unjudged, id, check.created.front(), "not given");
+      return;
+    }
+    auto created = net::parse_time_with_offset(when);
+    if (!created) {
+      add_unjudged(out.unjudged, id, check.created.front(), "not a date and time");
+      return;
+    }
+    if (!older_than_30_days(*created)) return;
+    bool instance_exists = std::any_of(check.made_of.begin(), check.made_of.end(), [&](std::string_view path) {
+      std::string of = text(item, {path});
+      return !of.empty() && instances.contains(of);
+    });
+    bool review = instance_exists;
+    if (!check.visibility.empty()) {
+      std::string visibility = text::to_lower_unicode(str_field_path(item, {check.visibility}));
+      if (!visibility.empty() &&
+          std::find(check.own_visibility.begin(), check.own_visibility.end(), visibility) == check.own_visibility.end())
+        review = true;
+    }
+    if (check.schedules) {
+      // Many backups share one origin: its schedules are read once.
+      std::optional<bool> scheduled = false;
+      std::string origin = str_field_path(item, {check.schedules->origin});
+      if (!origin.empty()) {
+        auto known = origins_scheduled.find(origin);
+        if (known == origins_scheduled.end())
+          known = origins_scheduled.emplace(origin, kept_by_schedule(*check.schedules, origin)).first;
+        scheduled = known->second;
+      }
+      if (!scheduled) {
+        add_unjudged(out.unjudged, id, check.schedules->origin,
+                     "the details of it or of its servers leave out the schedules");
+        return;
+      }
+      if (*scheduled) review = true;
+    }
+    if (protected_or_unproven(item, check.protected_by, review, id, out.unjudged)) return;
     std::string label = text(item, check.name);
     std::string region = text(item, check.region);
     double size = size_in_gb(number(item, check.size), check.size_rule);
     std::string details = std::string(check.details) + (label.empty() ? id : label) + " (" +
                           json::format_fixed(size, check.decimals) + " GB)";
-    bool instance_exists = std::any_of(check.made_of.begin(), check.made_of.end(), [&](std::string_view path) {
-      std::string of = text(item, {path});
-      return !of.empty() && instances.contains(of);
-    });
     out.found.push_back({std::move(id), std::string(member_->name), region.empty() ? "global" : std::move(region),
-                         "Snapshot", std::move(details), size * check.price_per_gb,
-                         instance_exists ? "REVIEW" : "DELETE"});
+                         "Snapshot", std::move(details), size * check.price_per_gb, review ? "REVIEW" : "DELETE"});
   });
   return out;
 }

@@ -5,6 +5,7 @@
 // row per cloud in template_members.cpp; the scanner and its checks read nothing else.
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "core/json/lenient.h"
 #include "core/net/timestamp.h"
@@ -93,6 +94,17 @@ struct SizeRule {
 // held by something: a task under way, a cluster, a gateway.
 using Holders = Names;
 
+// The dotted path of a boolean that, true, makes the provider refuse deletion (a lock, an image's
+// protection): such a resource is left alone. A reply without a boolean there proves nothing, so
+// a resource that would be advised DELETE is unjudged instead (REVIEW advice stands). Empty: the
+// cloud has no such member.
+using ProtectionFlag = std::string_view;
+
+// One header sent with every request of a member (an API version to be answered in).
+struct Header {
+  std::string_view name, value;
+};
+
 struct InstanceCheck {
   enum class Stopped {
     contains_word,     // the status holds one of the stop words
@@ -101,6 +113,7 @@ struct InstanceCheck {
   };
   Listing listing;
   Holders kept_by;  // the instance belongs to something that keeps it (a scaling group)
+  ProtectionFlag protected_by;
   Names status, id, name, region, type;
   Names stop_words;
   Stopped stopped = Stopped::contains_word;
@@ -111,9 +124,25 @@ struct InstanceCheck {
   // without a term: under any other, deleting saves nothing until the term ends, so REVIEW.
   std::string_view contract;
   Names termless;
+  // The dotted path of the contract's state, and the lower-case states of a contract already
+  // ending (the instance goes with it): on its way out, so no finding.
+  std::string_view contract_state;
+  Names ending;
   double monthly_cost;
   std::string_view resource_type;
   std::string_view details;  // followed by "{label} ({type})"
+};
+
+// A listing of other resources that name a volume (dotted paths, arrays along the way walked).
+struct VolumeNamedBy {
+  enum class Outcome {
+    held,   // the volume is in use by what names it: no finding
+    backs,  // it backs what names it, and the provider refuses its deletion until that is gone: REVIEW
+  };
+  Listing listing;
+  std::string_view what;  // in "{name} {what}: not offered by this API"
+  Names volume;
+  Outcome outcome;
 };
 
 struct VolumeCheck {
@@ -122,6 +151,11 @@ struct VolumeCheck {
   Kind kind = Kind::any;
   Names kind_names;  // the type probed by `kind`
   Settled settled;
+  // A second state the volume must be settled in (a migration): while it moves it is left alone.
+  Settled moving;
+  Holders kept_by;  // the volume belongs to something whose volumes cannot be deleted (a group)
+  // Every listing is read before any volume is judged; one that fails fails the check.
+  std::vector<VolumeNamedBy> named_by;
   Names attached;
   // An "attachments" element means attached unless it is an object that names no server (the
   // OpenStack compute API answers an unattached volume with [{}]).
@@ -165,6 +199,22 @@ struct SnapshotCheck {
   // any set, the instances are listed too, and an image one of them names at `built_from` is in use.
   Names made_of;
   Names built_from;
+  // A backup that names the storage it was taken of (at `origin`) may be made by a schedule that
+  // also removes it when its retention ends: the storage's own backup rule (`rule`, a dotted path
+  // in the details at `storage_detail`, "{}" the id) or the backup plan of a server it is attached
+  // to (`servers` in those details, each server's `plan` in the details at `server_detail`; "no"
+  // is none). Either is a signal, not proof, that the backup is kept: REVIEW. A storage that is no
+  // more (404) keeps nothing.
+  struct OriginSchedules {
+    std::string_view origin, storage_detail, rule, servers, server_detail, plan;
+  };
+  std::optional<OriginSchedules> schedules = std::nullopt;
+  ProtectionFlag protected_by;
+  // The member that says who may use an image, and the lower-case values under which only its
+  // own project can: under any other (public, shared, community) other projects may build from
+  // it, so REVIEW.
+  std::string_view visibility;
+  Names own_visibility;
   SizeRule size_rule;
   double price_per_gb;
   int decimals = 0;
@@ -190,6 +240,7 @@ struct Member {
   Scoping scoping = Scoping::none;
   Paging paging;
   Holders busy;  // members that show any resource of this cloud held by a task under way
+  std::vector<Header> headers;
   Names auth_probe_paths;
   InstanceCheck instances;
   VolumeCheck volumes;

@@ -169,6 +169,9 @@ Member gcore() {
                          .old = "Old Gcore snapshot: "});
   m.scoping = Scoping::project_region;
   m.scope_error = "Gcore project_id and region_id are required";
+  // A shelved instance keeps its disks and image to be unshelved, and is meant to come back
+  // (SHELVED_OFFLOADED holds "off", the stop word of SHUTOFF).
+  m.instances.review_states = {"shelved", "shelved_offloaded"};
   // A resource locked by a task names it; an instance in a transition names its task state.
   m.busy = {"task_id", "task_state"};
   // Volume statuses: attaching, available, creating, detaching, in-use, reserved, extending,
@@ -219,6 +222,8 @@ Member contabo() {
   m.instances.type = {"productId"};
   m.instances.stop_words = {"stopped"};
   m.instances.stopped = InstanceCheck::Stopped::settled_state;
+  // An instance with a cancelDate is cancelled already and goes on that date.
+  m.instances.kept_by = {"cancelDate"};
   m.addresses.attached = {"resourceId"};
   m.addresses.address = {"v4.ip", "v6.ip", "vipId"};
   return m;
@@ -288,6 +293,15 @@ Member upcloud() {
                  .name = {"title", "name"},
                  .region = region,
                  .size = size,
+                 // A backup names its storage as origin; that storage's backup rule, or the simple
+                 // backup plan of its server ("no" or "{hhmm},{dailies|weeklies|monthlies}"),
+                 // makes backups and deletes them after their retention.
+                 .schedules = SnapshotCheck::OriginSchedules{.origin = "origin",
+                                                             .storage_detail = "/storage/{}",
+                                                             .rule = "storage.backup_rule.retention",
+                                                             .servers = "storage.servers.server",
+                                                             .server_detail = "/server/{}",
+                                                             .plan = "server.simple_backup"},
                  .size_rule = at_least_positive(20),
                  .price_per_gb = 0.02,
                  .details = "Old UpCloud snapshot: "};
@@ -295,9 +309,10 @@ Member upcloud() {
 }
 
 // Leaseweb's Public Cloud API (/hosting/v2 serves hosting and DNS, not the cloud). It lists
-// instances with offset paging over "_metadata.totalCount"; a stopped instance is STOPPED, and
-// one that an Auto Scaling Group started names it. The API has no volumes, and its IPs and
-// snapshots are listed per instance only: those three checks are not offered.
+// instances with offset paging over "_metadata.totalCount"; a stopped instance is STOPPED, one
+// that an Auto Scaling Group started names it, and one whose contract is DELETE_SCHEDULED goes
+// when the contract ends. The API has no volumes, and its IPs and snapshots are listed per
+// instance only: those three checks are not offered.
 Member leaseweb() {
   Member m{.key = "leaseweb",
            .name = "Leaseweb",
@@ -322,6 +337,8 @@ Member leaseweb() {
                  // A MONTHLY contract runs for its term whether the instance runs or not.
                  .contract = "contract.type",
                  .termless = {"hourly"},
+                 .contract_state = "contract.state",
+                 .ending = {"delete_scheduled"},
                  .monthly_cost = 11.0,
                  .resource_type = "Instance",
                  .details = "Stopped Leaseweb instance: "};
@@ -343,11 +360,12 @@ Member equinix() {
   m.auth_probe_paths = {"/projects/{}/devices?per_page=1", "/projects/{}/devices"};
   const Names region = {"metro.code", "metro", "facility.code", "facility"};
   // A locked device refuses deletion; a device on a hardware reservation is paid for by the
-  // reservation's term whether it runs or not.
+  // reservation's term whether it runs or not, and one billed monthly or yearly by its cycle.
   m.instances = {.listing = {{"/projects/{}/devices?per_page=200", "/projects/{}/devices"},
                              {"devices", "data", "result"},
                              {"devices", "items"}},
-                 .kept_by = {"locked", "hardware_reservation"},
+                 .kept_by = {"hardware_reservation"},
+                 .protected_by = "locked",
                  .status = {"state", "status"},
                  .id = {"id", "short_id"},
                  .name = {"hostname", "name"},
@@ -357,6 +375,8 @@ Member equinix() {
                  // on their way somewhere; only a powered-off or failed device is judged.
                  .stop_words = {"inactive", "failed"},
                  .stopped = InstanceCheck::Stopped::settled_state,
+                 .contract = "billing_cycle",
+                 .termless = {"hourly"},
                  .monthly_cost = 45.0,
                  .resource_type = "Device",
                  .details = "Inactive device: "};
@@ -399,44 +419,69 @@ Member openstack_like(const ComputeTexts& t) {
   m.paging = {PageKind::marker, "marker", {}};
   // A server in a transition (powering-on, shelving, ...) names its task state.
   m.busy = {"OS-EXT-STS:task_state"};
+  // Servers tell whether they are locked from compute microversion 2.9 on; the compute API's
+  // volume, snapshot, image and floating IP listings answer up to 2.35. Other services ignore it.
+  m.headers = {{"OpenStack-API-Version", "compute 2.9"}, {"X-OpenStack-Nova-API-Version", "2.9"}};
   m.auth_probe_paths = {"/servers/detail?limit=1", "/servers?limit=1", "/servers/detail", "/servers"};
-  // A locked server (sent from microversion 2.9 on) cannot be deleted until it is unlocked.
-  m.instances = {.listing = {{"/servers/detail?limit=200", "/servers?limit=200", "/servers/detail", "/servers"},
-                             {"servers", "data", "result"},
-                             {"servers", "items"}},
-                 .kept_by = {"locked"},
+  // A locked server cannot be deleted until it is unlocked. From microversion 2.47 a server
+  // names its flavor by `original_name` instead of `id`.
+  const Listing servers = {{"/servers/detail?limit=200", "/servers?limit=200", "/servers/detail", "/servers"},
+                           {"servers", "data", "result"},
+                           {"servers", "items"}};
+  m.instances = {.listing = servers,
+                 .protected_by = "locked",
                  .status = {"status", "server.status", "state", "OS-EXT-STS:vm_state"},
                  .id = {"id"},
                  .name = {"name", "metadata.name"},
                  .region = {"OS-EXT-AZ:availability_zone", "availability_zone", "region"},
-                 .type = {"flavor.id", "flavor.name", "flavorRef"},
+                 .type = {"flavor.id", "flavor.original_name", "flavor.name", "flavorRef"},
                  .stop_words = {"shut", "stop", "off", "suspend", "inactive"},
                  // A shelved server keeps its image to be unshelved from, and is meant to come back.
                  .review_states = {"shelved", "shelved_offloaded"},
                  .monthly_cost = 18.0,
                  .resource_type = "Instance",
                  .details = t.stopped};
-  // The compute API pages its volumes by offset and limit, and names no total: the listing reads
-  // on to an empty page. Only an available volume is settled and free (in-use, attaching,
-  // reserved, creating, ... are not); an unattached one lists its attachments as [{}].
-  m.volumes = {.listing = {{"/os-volumes/detail?limit=200", "/os-volumes?limit=200", "/volumes/detail?limit=200",
-                            "/volumes?limit=200"},
-                           {"volumes", "data", "result"},
-                           {"volumes", "items"},
-                           Paging{PageKind::offset, "offset", {}}},
-               .settled = {{"status", "state", "volume.status"}, {"available"}},
-               .id = {"id", "volume_id"},
-               .name = {"name", "display_name"},
-               .region = {"availability_zone", "os-vol-host-attr:host", "region"},
-               .size = {"size", "volume.size", "capacity"},
-               .size_rule = at_least_positive(50),
-               .price_per_gb = 0.08,
-               .details = t.unattached};
+  // The compute API (and the block storage API) pages volumes and snapshots by offset and limit,
+  // and names no total: the listing reads on to an empty page. Only an available volume is
+  // settled and free (in-use, attaching, reserved, creating, ... are not); an unattached one
+  // lists its attachments as [{}]. The block storage service refuses to delete a volume while it
+  // migrates, while it belongs to a group or consistency group, or while it has snapshots.
+  const Paging by_offset{PageKind::offset, "offset", {}};
+  m.volumes = {
+      .listing = {{"/os-volumes/detail?limit=200", "/os-volumes?limit=200", "/volumes/detail?limit=200",
+                   "/volumes?limit=200"},
+                  {"volumes", "data", "result"},
+                  {"volumes", "items"},
+                  by_offset},
+      .settled = {{"status", "state", "volume.status"}, {"available"}},
+      .moving = {{"migration_status", "os-vol-mig-status-attr:migstat"}, {"deleting", "error", "success"}, false},
+      .kept_by = {"group_id", "consistencygroup_id"},
+      .named_by = {{.listing = servers,
+                    .what = "instances",
+                    .volume = {"os-extended-volumes:volumes_attached.id"},
+                    .outcome = VolumeNamedBy::Outcome::held},
+                   {.listing = {{"/os-snapshots/detail?limit=200", "/snapshots/detail?limit=200"},
+                                {"snapshots"},
+                                {"snapshots"},
+                                by_offset},
+                    .what = "volume snapshots",
+                    .volume = {"volumeId", "volume_id"},
+                    .outcome = VolumeNamedBy::Outcome::backs}},
+      .id = {"id", "volume_id"},
+      // The compute API names a volume's label and zone displayName and availabilityZone.
+      .name = {"name", "display_name", "displayName"},
+      .region = {"availability_zone", "availabilityZone", "os-vol-host-attr:host", "region"},
+      .size = {"size", "volume.size", "capacity"},
+      .size_rule = at_least_positive(50),
+      .price_per_gb = 0.08,
+      .details = t.unattached};
   m.addresses = {.listing = {{"/os-floating-ips", "/floatingips", "/os-floating-ips-bulk"},
                              {"floating_ips", "floatingips", "addresses", "data", "result"},
                              {"floating_ips", "floatingips", "items", "public"}},
                  .attached = {"instance_id", "port_id", "fixed_ip", "fixed_ip_address", "server_id"},
                  .extra = AddressCheck::Extra::instance_member,
+                 // The networking API's floating IP forwards ports to servers without a port of its own.
+                 .kept_by = {"port_forwardings"},
                  .address = {"ip", "floating_ip_address", "address", "id"},
                  .region = {"pool", "region", "availability_zone"},
                  .monthly_cost = 2.5,
@@ -454,10 +499,16 @@ Member openstack_like(const ComputeTexts& t) {
       .name = {"name"},
       .region = {"region", "availability_zone"},
       .size = {"OS-EXT-IMG-SIZE:size", "size", "minDisk"},
-      // A server's snapshot (and the image shelving makes) names the server; a server built from
-      // an image names it as image.id ("" when it boots from a volume).
-      .made_of = {"server.id", "metadata.instance_uuid"},
+      // A server's snapshot (and the image shelving makes) names the server (the image service
+      // gives the property at the top); a server built from an image names it as image.id (""
+      // when it boots from a volume).
+      .made_of = {"server.id", "metadata.instance_uuid", "instance_uuid"},
       .built_from = {"image.id"},
+      // The image service refuses to delete a protected image. The compute API's image answer
+      // does not tell, so its images are unjudged.
+      .protected_by = "protected",
+      .visibility = "visibility",
+      .own_visibility = {"private"},
       .size_rule = {10, true, Floor::at_least_one},
       .price_per_gb = 0.03,
       .decimals = 1,

@@ -56,9 +56,11 @@ std::optional<double> reply_total(const Value& reply, std::string_view path) {
   return total;
 }
 
-// Whether some "*_links" list of the reply names a "next" page.
+// Whether some "*_links" list of the reply names a "next" page, or (as the image service
+// pages) a "next" member gives its address.
 bool names_next_page(const Value& reply) {
   if (!reply.is_object()) return false;
+  if (const Value* next = json::member(reply, "next"); next && next->is_string() && !next->empty()) return true;
   for (const auto& [key, links] : reply.items()) {
     if (!key.ends_with("_links") || !links.is_array()) continue;
     for (const auto& link : links)
@@ -129,6 +131,8 @@ net::Response TemplateScanner::send(std::string_view path, std::string& target) 
   if (member_->leading_slash && !target.starts_with('/')) target.insert(0, "/");
   request.url = base_url_ + target;
   request.headers.push_back({"Accept", "application/json"});
+  for (const auto& header : member_->headers)
+    request.headers.push_back({std::string(header.name), std::string(header.value)});
   if (member_->request_id) request.headers.push_back({"x-request-id", net::sign::random_uuid_v4()});
   request.route = api_.route;
   request.limits = api_.limits;

@@ -12,6 +12,7 @@
 // std::runtime_error with the member's texts for missing credentials, error answers and bodies
 // that are not JSON or, for a listing, hold no list. No text ever holds a token, a password or a login body.
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -99,6 +100,11 @@ class TemplateScanner {
   // Whether the item is in a state the rule judges; a missing required state is noted unjudged.
   bool settled(const Settled& rule, const json::Value& item, const std::string& id,
                std::vector<Unjudged>& unjudged) const;
+  // Whether the storage `origin` a backup was taken of, or a server that storage is attached
+  // to, has a schedule that may have made the backup and keeps it for its retention; none when
+  // their details leave out what tells.
+  std::optional<bool> kept_by_schedule(const SnapshotCheck::OriginSchedules& schedules,
+                                       const std::string& origin) const;
   // Whether one of the member's `busy` members shows a task under way on the item.
   bool busy(const json::Value& item) const;
   bool older_than_30_days(const Instant& created) const;

@@ -6,6 +6,7 @@
 
 #include "core/net/timestamp.h"
 #include "core/providers/object_storage/bucket_emptiness.h"
+#include "core/providers/object_storage/bucket_family.h"
 #include "core/providers/object_storage/bucket_targets.h"
 #include "core/text/utf8.h"
 
@@ -19,18 +20,24 @@ WastedResource finding(const BucketFindingLabels& labels, const std::string& buc
 
 // Calls `judge` for every listed bucket whose name is not blank; a bucket whose `request` fails
 // (refused, missing, not offered, unreachable or unreadable) is unjudged.
-CheckResult each_bucket(const net::S3Client& s3, std::string_view request,
-                        const std::function<void(const std::string& bucket, CheckResult& out)>& judge) {
+CheckResult each_listed_bucket(const net::S3Client& s3, std::string_view request,
+                               const std::function<void(const net::S3Bucket& bucket, CheckResult& out)>& judge) {
   CheckResult out;
   for (const auto& bucket : list_buckets_for_checks(s3)) {
     if (text::is_blank(bucket.name)) continue;
     try {
-      judge(bucket.name, out);
+      judge(bucket, out);
     } catch (const std::exception& e) {
       add_unjudged(out.unjudged, bucket.name, request, e.what());
     }
   }
   return out;
+}
+
+CheckResult each_bucket(const net::S3Client& s3, std::string_view request,
+                        const std::function<void(const std::string& bucket, CheckResult& out)>& judge) {
+  return each_listed_bucket(s3, request,
+                            [&](const net::S3Bucket& bucket, CheckResult& out) { judge(bucket.name, out); });
 }
 
 std::int64_t seconds_of(std::chrono::system_clock::time_point now) {
@@ -47,16 +54,27 @@ std::vector<net::S3Bucket> list_buckets_for_checks(const net::S3Client& s3) {
   }
 }
 
-CheckResult find_empty_buckets(const net::S3Client& s3, const BucketFindingLabels& labels) {
+CheckResult find_empty_buckets(const net::S3Client& s3, const BucketFindingLabels& labels,
+                               std::int64_t created_before) {
+  using object_storage::BucketAge;
   using object_storage::ListingDialect;
   using object_storage::ListingKind;
   object_storage::AccountTargets targets;
-  CheckResult result = each_bucket(s3, "listings", [&](const std::string& bucket, CheckResult& out) {
-    auto verdict = object_storage::judge_bucket_emptiness(ListingDialect::s3_xml, [&](ListingKind listing) {
+  CheckResult result = each_listed_bucket(s3, "listings", [&](const net::S3Bucket& listed, CheckResult& out) {
+    const std::string& bucket = listed.name;
+    auto ask = [&](ListingKind listing) {
       net::Response answer =
           s3.send("GET", bucket, "", object_storage::listing_params(ListingDialect::s3_xml, listing, true));
       return object_storage::StorageAnswer{static_cast<std::uint16_t>(answer.status), std::move(answer.body)};
-    });
+    };
+    const BucketAge age = object_storage::bucket_age(listed.creation_date, created_before);
+    if (age != BucketAge::settled) {
+      // Not judged, but it may still name an older bucket.
+      if (age == BucketAge::unknown) object_storage::add_unknown_age(out.unjudged, bucket);
+      targets.note(bucket, object_storage::read_named_targets(ListingDialect::s3_xml, ask));
+      return;
+    }
+    auto verdict = object_storage::judge_bucket_emptiness(ListingDialect::s3_xml, ask);
     targets.note(bucket, verdict.targets);
     if (verdict.emptiness == object_storage::Emptiness::empty)
       out.found.push_back(finding(labels, bucket, "S3 Bucket", "Empty bucket (0 objects).", 1.0, "DELETE"));

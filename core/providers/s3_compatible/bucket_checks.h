@@ -32,8 +32,10 @@ inline constexpr int kVersionsPerPage = 200;
 
 // Empty only when the bucket lists no object, no version or delete marker and no upload, is no
 // website (object_storage::judge_bucket_emptiness), and no other bucket of the store names it as
-// its replication destination or logging target (object_storage::AccountTargets).
-CheckResult find_empty_buckets(const net::S3Client& s3, const BucketFindingLabels& labels);
+// its replication destination or logging target (object_storage::AccountTargets). A bucket
+// created after `created_before` (Unix seconds) is left alone; one whose listing gives no readable
+// CreationDate is unjudged.
+CheckResult find_empty_buckets(const net::S3Client& s3, const BucketFindingLabels& labels, std::int64_t created_before);
 // Missing only when the store answers NoSuchLifecycleConfiguration or an empty rule list. A store
 // without a lifecycle API (`lifecycle_api` false) can prove neither: any answer but a rule list
 // leaves the bucket unjudged.

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "core/providers/object_storage/bucket_family.h"
 #include "core/providers/s3_compatible/store_check_tables.h"
 #include "core/text/utf8.h"
 
@@ -54,7 +55,11 @@ void StoreScanner::check_auth() const {
 
 BucketFindingLabels StoreScanner::labels() const { return {std::string(member_->display_name), region_}; }
 
-CheckResult StoreScanner::judge_empty_buckets() const { return find_empty_buckets(s3_client(), labels()); }
+CheckResult StoreScanner::judge_empty_buckets() const {
+  net::S3Client client = s3_client();
+  const std::int64_t now_seconds = std::chrono::floor<std::chrono::seconds>(now().time_since_epoch()).count();
+  return find_empty_buckets(client, labels(), object_storage::look_back_start(now_seconds, connection_.lookback_days));
+}
 
 CheckResult StoreScanner::judge_missing_lifecycle() const {
   return find_buckets_without_lifecycle(s3_client(), labels(), member_->lifecycle_api);

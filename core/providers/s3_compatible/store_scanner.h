@@ -22,7 +22,9 @@ struct StoreConnection {
   net::Route route;
   net::Limits limits;
   net::sign::Clock signing_clock;  // empty: the system clock
-  net::sign::Clock clock;          // the age of uploads and versions; empty: the system clock
+  net::sign::Clock clock;          // the age of buckets, uploads and versions; empty: the system clock
+  // The account's look-back: a bucket created within it is not judged empty.
+  std::int64_t lookback_days = 0;
 };
 
 class StoreScanner {

@@ -36,9 +36,9 @@ std::string eop_authorization(std::string_view access_key, std::string_view secr
 
 std::string oos_resource(std::string_view bucket, std::string_view path_and_query) {
   // The sub-resources of the S3 signature version 2; any other parameter is sent unsigned.
-  static constexpr std::string_view kSubResources[] = {"acl",        "lifecycle", "location", "logging",
-                                                       "policy",     "uploadId",  "uploads",  "versionId",
-                                                       "versioning", "versions",  "website"};
+  static constexpr std::string_view kSubResources[] = {"acl",       "lifecycle",   "location", "logging",
+                                                       "policy",    "replication", "uploadId", "uploads",
+                                                       "versionId", "versioning",  "versions", "website"};
   std::size_t mark = path_and_query.find('?');
   std::string_view path = path_and_query.substr(0, mark);
   std::string out = bucket.empty() ? "" : "/" + std::string(bucket);

@@ -266,19 +266,25 @@ CheckResult VolcengineScanner::scan_tos() const {
   }
   if (!store) throw *last_error;
 
+  const std::int64_t created_before = object_storage::look_back_start(settings_.seams.now(), settings_.lookback_days);
   CheckResult out;
   object_storage::AccountTargets targets;
   const std::string endpoint = store->config().endpoint;
   for (const auto& bucket : buckets) {
     if (bucket.name.empty()) continue;
     constexpr auto kDialect = object_storage::ListingDialect::s3_xml;
-    auto emptiness_at = [&](const std::string&) {
-      return object_storage::judge_bucket_emptiness(kDialect, [&](object_storage::ListingKind kind) {
-        net::Response answer =
-            store->send("GET", bucket.name, "", object_storage::listing_params(kDialect, kind, true));
-        return object_storage::StorageAnswer{static_cast<std::uint16_t>(answer.status), std::move(answer.body)};
-      });
+    auto ask = [&](object_storage::ListingKind kind) {
+      net::Response answer = store->send("GET", bucket.name, "", object_storage::listing_params(kDialect, kind, true));
+      return object_storage::StorageAnswer{static_cast<std::uint16_t>(answer.status), std::move(answer.body)};
     };
+    const auto age = object_storage::bucket_age(bucket.creation_date, created_before);
+    if (age != object_storage::BucketAge::settled) {
+      // Not judged, but it may still name an older bucket.
+      if (age == object_storage::BucketAge::unknown) object_storage::add_unknown_age(out.unjudged, bucket.name);
+      targets.note(bucket.name, object_storage::read_named_targets(kDialect, ask));
+      continue;
+    }
+    auto emptiness_at = [&](const std::string&) { return object_storage::judge_bucket_emptiness(kDialect, ask); };
     std::string unread;  // why the lifecycle is undecided
     auto lifecycle_at = [&](const std::string&) {
       try {

@@ -31,6 +31,7 @@ struct VolcengineSettings {
   net::Limits limits;
   net::ClientOptions client;  // the test's CA and connect-to map
   net::sign::SigningSeams seams;
+  std::int64_t lookback_days = 0;  // a bucket created within it is not judged
 };
 
 class VolcengineScanner {
@@ -63,7 +64,8 @@ class VolcengineScanner {
   // Running caches whose listing gives a connection count of 0, for review; a cache without a
   // count is unjudged.
   CheckResult scan_redis() const;
-  // A bucket whose facts leave it undecided (refused, unreadable, gone) is unjudged.
+  // A bucket created within the look-back is left alone; one whose facts leave it undecided
+  // (refused, unreadable, gone) or whose creation time cannot be read is unjudged.
   CheckResult scan_tos() const;
   // Every check in order; a failing check adds nothing.
   std::vector<WastedResource> scan() const;

@@ -25,7 +25,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Every provider key with a branch: 46 here and "aws" on its own.
+// Every provider key with a branch but "aws", which has its own.
 const char* const kKeys[] = {
     "azure",       "gcp",        "ibm",       "oracle",       "cloudflare",   "alibaba",   "tencent", "huawei",
     "baidu",       "volcengine", "tianyi",    "digitalocean", "linode",       "akamai",    "vultr",   "hetzner",

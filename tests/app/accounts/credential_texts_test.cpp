@@ -11,6 +11,7 @@
 #include "app/accounts/credential_forms.h"
 #include "app/providers/registry.h"
 #include "core/json/value.h"
+#include "tests/support/product_figures.h"
 
 namespace veydrin::accounts {
 namespace {
@@ -24,7 +25,7 @@ json::Value read_fixture() {
 
 TEST(CredentialTexts, EveryFormTextReadsBackByItsProvidersForm) {
   const json::Value texts = read_fixture();
-  ASSERT_EQ(texts.size(), 47u);
+  ASSERT_EQ(texts.size(), veydrin::testing::figures::kProviderKeys);
   std::set<std::string> seen;
   for (const auto& row : texts) {
     const std::string provider = row.at("provider").get<std::string>();
@@ -51,7 +52,7 @@ TEST(CredentialTexts, EveryFormTextReadsBackByItsProvidersForm) {
     }
     for (const auto& [member, value] : expected.items()) EXPECT_TRUE(known.count(member)) << "unread member " << member;
   }
-  EXPECT_EQ(seen.size(), 47u);
+  EXPECT_EQ(seen.size(), veydrin::testing::figures::kProviderKeys);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/model/wasted_resource.h"
+#include "tests/support/printers.h"
 
 namespace veydrin::analyst::testing {
 

@@ -12,6 +12,7 @@
 #include "app/store/sqlite.h"
 #include "core/json/value.h"
 #include "tests/app/api/api_test_server.h"
+#include "tests/support/product_figures.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ std::string without_generated_at(std::string text) {
 
 TEST_F(AgentToolsTest, EveryListedToolIsARouteOfTheTable) {
   const json::Value document = json::parse(call("GET", "/v1/mcp/capabilities").body);
-  ASSERT_EQ(document["tools"].size(), 9u);
+  ASSERT_EQ(document["tools"].size(), veydrin::testing::figures::kAgentTools);
   for (const auto& tool : document["tools"]) {
     const std::string route = tool["route"];
     bool found = false;

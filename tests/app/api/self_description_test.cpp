@@ -17,6 +17,7 @@
 #include "core/json/value.h"
 #include "tests/app/api/api_test_server.h"
 #include "tests/support/child_process.h"
+#include "tests/support/product_figures.h"
 
 namespace {
 
@@ -147,8 +148,8 @@ TEST_F(DocumentsTest, OpenApiServerAddressKeepsTheHostAsHeld) {
   for (const auto& [path, item] : document["paths"].items()) {
     for (const auto& [method, operation] : item.items()) operations += method != "parameters";
   }
-  EXPECT_EQ(document["paths"].size(), 58u);
-  EXPECT_EQ(operations, 65u);
+  EXPECT_EQ(document["paths"].size(), veydrin::testing::figures::kApiPaths);
+  EXPECT_EQ(operations, veydrin::testing::figures::kApiOperations);
 }
 
 // The document as the running server serves it, read by Python and checked by the validator.

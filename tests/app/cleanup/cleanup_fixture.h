@@ -92,8 +92,11 @@ class CleanupTest : public store_commands::testing::CommandTest {
           std::pair{"DescribeSpotFleetRequests", "spotFleetRequestConfigSet"},
           std::pair{"DescribeLockedSnapshots", "snapshotSet"},
           std::pair{"DescribeFastSnapshotRestores", "fastSnapshotRestoreSet"},
-          std::pair{"DescribeRouteTables", "routeTableSet"}})
+          std::pair{"DescribeRouteTables", "routeTableSet"}, std::pair{"DescribeAddressesAttribute", "addressSet"}})
       aws.on_action("ec2", action, answer(action, set, "").body);
+    aws.on_action("rds", "DescribeReservedDBInstances",
+                  "<DescribeReservedDBInstancesResponse><DescribeReservedDBInstancesResult><ReservedDBInstances/>"
+                  "</DescribeReservedDBInstancesResult></DescribeReservedDBInstancesResponse>");
     for (auto [action, list] : {std::pair{"DescribeLaunchConfigurations", "LaunchConfigurations"},
                                 std::pair{"DescribeAutoScalingGroups", "AutoScalingGroups"}})
       aws.on_action("autoscaling", action,

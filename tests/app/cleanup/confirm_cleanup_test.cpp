@@ -95,6 +95,8 @@ TEST_F(CleanupTest, EachKindSendsItsOneRequestToTheFindingsRegionAndIsRecorded) 
 TEST_F(CleanupTest, ElasticIpAnswers) {
   use_environment_keys();
   aws.on_action("ec2", "ReleaseAddress", "<ReleaseAddressResponse><return>true</return></ReleaseAddressResponse>");
+  aws.on_action("ec2", "DescribeAddressesAttribute",
+                "<DescribeAddressesAttributeResponse><addressSet/></DescribeAddressesAttributeResponse>");
   struct Case {
     std::vector<std::pair<std::string, std::string>> listed;
     bool ok;

@@ -113,7 +113,7 @@ TEST_F(MonitorProvidersTest, TemplateCloudsReadTheirMembersAndRunInstancesThenVo
     if (path.find("instance") != std::string::npos || path.find("server") != std::string::npos)
       return FakeResponse::text(
           200,
-          R"({"instances":[{"id":"i-1","status":"stopped","state":"STOPPED","name":"web","contract":{"type":"HOURLY"}}]})",
+          R"({"instances":[{"id":"i-1","status":"stopped","state":"STOPPED","name":"web","contract":{"type":"HOURLY","state":"ACTIVE"}}]})",
           "application/json");
     return FakeResponse::text(200, R"({"volumes":[{"id":"v-1","name":"data","size_gb":20,"status":"available"}]})",
                               "application/json");
@@ -173,7 +173,7 @@ TEST_F(MonitorProvidersTest, SignedAndPagedRestCloudsRunServersThenVolumes) {
       {"/datacenters",
        R"({"id":"datacenters","type":"collection","href":"/cloudapi/v6/datacenters","items":[
            {"id":"dc","type":"datacenter","href":"/cloudapi/v6/datacenters/dc","metadata":{"state":"AVAILABLE"},
-            "properties":{"name":"prod","location":"de/fra"}}]})"},
+            "properties":{"name":"prod","location":"de/fra","secAuthProtection":false}}]})"},
       {"/datacenters/dc/servers",
        R"({"id":"dc-servers","type":"collection","href":"/cloudapi/v6/datacenters/dc/servers","items":[
            {"id":"s-2","type":"server","href":"/cloudapi/v6/datacenters/dc/servers/s-2","metadata":{"state":"INACTIVE"},
@@ -185,6 +185,7 @@ TEST_F(MonitorProvidersTest, SignedAndPagedRestCloudsRunServersThenVolumes) {
            {"id":"v-2","type":"volume","href":"/cloudapi/v6/datacenters/dc/volumes/v-2","metadata":{"state":"AVAILABLE"},
             "properties":{"name":"data","type":"HDD","size":50}}]})"},
       {"/instance", R"({"instances":[{"id":"m-1","state":"stopped"}]})"},
+      {"/instance-pool", R"({"instance-pools":[]})"},
       {"/block-storage", R"({"block-storage-volumes":[{"id":"x-1","state":"detached","size":10}]})"},
   };
   api.on("GET", "*", [&answers](const testing::FakeRequest& r) {
@@ -201,7 +202,9 @@ TEST_F(MonitorProvidersTest, SignedAndPagedRestCloudsRunServersThenVolumes) {
   testing::serve_ovh_api(ovh_api, {}, [](const testing::FakeRequest& r) {
     if (r.path == "/1.0/cloud/project") return FakeResponse::text(200, R"(["p1"])", "application/json");
     if (r.path == "/1.0/cloud/project/p1/instance")
-      return FakeResponse::text(200, R"([{"id":"i-1","status":"STOPPED"}])", "application/json");
+      return FakeResponse::text(200, R"([{"id":"i-1","status":"STOPPED","monthlyBilling":null}])", "application/json");
+    if (r.path == "/1.0/cloud/project/p1/kube" || r.path == "/1.0/cloud/project/p1/volume/snapshot")
+      return FakeResponse::text(200, "[]", "application/json");
     return FakeResponse::text(200, R"([{"id":"v-3","status":"available","attachedTo":[]}])", "application/json");
   });
   const std::string ovh_keys = R"("application_key":"app","consumer_key":"con")";
@@ -259,6 +262,7 @@ TEST_F(MonitorProvidersTest, IbmOracleAndCloudflareRunTheirTwoChecks) {
       "status_reasons":[]}]})");
   answer("/v1/instance_groups", R"({"instance_groups":[],"limit":50,"total_count":0})");
   answer("/v1/volumes", R"({"volumes":[{"id":"ibm-v","name":"b","status":"available","volume_attachments":[]}]})");
+  answer("/v1/backup_policies", R"({"backup_policies":[],"limit":50,"total_count":0})");
   cloud_.on("GET", "/20160918/instances",
             testing::oracle_signed({"t/u/f", key.public_pem}, [](const testing::FakeRequest&) {
               return FakeResponse::text(200, R"([{"id":"oci-i","lifecycleState":"STOPPED"}])", "application/json");
@@ -267,7 +271,8 @@ TEST_F(MonitorProvidersTest, IbmOracleAndCloudflareRunTheirTwoChecks) {
             testing::oracle_signed({"t/u/f", key.public_pem}, [](const testing::FakeRequest&) {
               return FakeResponse::text(200, R"([{"id":"oci-v","lifecycleState":"AVAILABLE"}])", "application/json");
             }));
-  for (const char* path : {"/20160918/volumeAttachments", "/20160918/compartments", "/20160918/instancePools"})
+  for (const char* path : {"/20160918/volumeAttachments", "/20160918/compartments", "/20160918/instancePools",
+                           "/20160918/volumeBackupPolicyAssignments"})
     cloud_.on("GET", path, testing::oracle_signed({"t/u/f", key.public_pem}, [](const testing::FakeRequest&) {
                 return FakeResponse::text(200, "[]", "application/json");
               }));

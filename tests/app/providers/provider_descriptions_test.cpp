@@ -1,4 +1,4 @@
-// The descriptions as one whole: the label table byte for byte, the 47 provider keys, and that
+// The descriptions as one whole: the label table byte for byte, the provider keys, and that
 // every provider has the label, the forms and the parts its mechanisms read.
 #include <gtest/gtest.h>
 
@@ -9,9 +9,12 @@
 
 #include "app/providers/provider_labels.h"
 #include "app/providers/registry.h"
+#include "tests/support/product_figures.h"
 
 namespace veydrin::providers {
 namespace {
+
+namespace figures = veydrin::testing::figures;
 
 struct LabelRow {
   const char* key;
@@ -78,7 +81,7 @@ std::set<std::string> provider_keys() {
 }
 
 TEST(ProviderDescriptions, LabelsAreTheLabelTable) {
-  ASSERT_EQ(std::size(kLabelTable), 47u);
+  ASSERT_EQ(std::size(kLabelTable), figures::kLabelRows);
   for (const auto& row : kLabelTable) {
     EXPECT_EQ(provider_label(row.key), row.label) << row.key;
     if (const auto* description = find_description(row.key)) {
@@ -92,9 +95,9 @@ TEST(ProviderDescriptions, LabelsAreTheLabelTable) {
   EXPECT_EQ(provider_label("system"), "System");
 }
 
-TEST(ProviderDescriptions, TheFortySevenKeysEachWithLabelAndForms) {
+TEST(ProviderDescriptions, EveryKeyHasItsLabelAndForms) {
   const std::set<std::string> keys = provider_keys();
-  ASSERT_EQ(keys.size(), 47u);
+  ASSERT_EQ(keys.size(), figures::kProviderKeys);
   std::set<std::string> described;
   std::size_t forms = 0, monitor_forms = 0;
   for (const auto& d : provider_descriptions()) {
@@ -119,9 +122,9 @@ TEST(ProviderDescriptions, TheFortySevenKeysEachWithLabelAndForms) {
     }
   }
   EXPECT_EQ(described, keys);
-  EXPECT_EQ(forms, 46u);
-  EXPECT_EQ(monitor_forms, 46u);
-  EXPECT_EQ(monitor_providers().size(), 46u);
+  EXPECT_EQ(forms, figures::kProvidersWithForms);
+  EXPECT_EQ(monitor_forms, figures::kProvidersWithForms);
+  EXPECT_EQ(monitor_providers().size(), figures::kProvidersWithForms);
 }
 
 // A monitor form reads as many values as the scanner's constructor takes: a builder given the

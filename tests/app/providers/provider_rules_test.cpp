@@ -1,6 +1,6 @@
 // The rule catalogue against the descriptions' steps: each step's rule is catalogued under its
-// provider, each catalogued rule is some step's, and the catalogue keeps its 244 rules over the
-// 47 provider keys.
+// provider, each catalogued rule is some step's, and the catalogue keeps its count of rules over
+// every provider key.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -10,9 +10,12 @@
 
 #include "app/providers/registry.h"
 #include "app/store/scan_rule_catalogue.h"
+#include "tests/support/product_figures.h"
 
 namespace veydrin::providers {
 namespace {
+
+namespace figures = veydrin::testing::figures;
 
 // Catalogued rules that no step checks, by provider key; none today. A rule listed here keeps
 // its row without a step.
@@ -25,13 +28,13 @@ std::map<std::string, std::set<std::string>, std::less<>> catalogued_rules() {
   return by_provider;
 }
 
-TEST(ProviderRules, TheCatalogueHoldsEachRuleOnceOverTheFortySevenKeys) {
+TEST(ProviderRules, TheCatalogueHoldsEachRuleOnceOverEveryKey) {
   const auto& catalogue = store::scan_rule_catalogue();
-  ASSERT_EQ(catalogue.size(), 244u);
+  ASSERT_EQ(catalogue.size(), figures::kRuleTemplates);
   std::set<std::string> ids;
   for (const auto& rule : catalogue) EXPECT_TRUE(ids.insert(std::string(rule.id)).second) << rule.id;
   const auto by_provider = catalogued_rules();
-  EXPECT_EQ(by_provider.size(), 47u);
+  EXPECT_EQ(by_provider.size(), figures::kProviderKeys);
   for (const auto& entry : by_provider) EXPECT_NE(find_description(entry.first), nullptr) << entry.first;
 }
 

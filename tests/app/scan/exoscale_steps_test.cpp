@@ -23,8 +23,8 @@ TEST_F(RestApiStepsTest, ExoscaleStepsSignEachRequestAndRunInOrder) {
   EXPECT_EQ(step_messages(), (std::vector<std::string>{
                                  "Exoscale prod: Scanning Instances...", "Exoscale prod: Scanning Volumes...",
                                  "Exoscale prod: Checking Public IPs...", "Exoscale prod: Scanning Snapshots..."}));
-  EXPECT_EQ(paths(), (std::vector<std::string>{"/instance", "/block-storage", "/instance", "/instance-pool",
-                                               "/elastic-ip", "/snapshot"}));
+  EXPECT_EQ(paths(), (std::vector<std::string>{"/instance", "/instance-pool", "/block-storage", "/instance",
+                                               "/instance-pool", "/elastic-ip", "/snapshot"}));
   // The failure names the path, never the signature or the secret.
   EXPECT_THAT(log_text(), HasSubstr(R"(Exoscale API /block-storage failed (500): {"message":"down"})"));
   EXPECT_THAT(log_text(), ::testing::Not(HasSubstr("signature=")));

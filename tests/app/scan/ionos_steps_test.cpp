@@ -20,8 +20,9 @@ TEST_F(RestApiStepsTest, IonosStepsRunInOrderSkipDisabledRulesAndPassErrorsOn) {
     if (r.path.ends_with("/volumes")) return testing::json_answer(down, 500);
     std::string items;
     if (r.path.ends_with("/datacenters"))
-      items = R"({"id":"dc1","type":"datacenter","href":")" + base +
-              R"(/datacenters/dc1","metadata":{"state":"AVAILABLE"},"properties":{"name":"prod","location":"de/fra"}})";
+      items =
+          R"({"id":"dc1","type":"datacenter","href":")" + base +
+          R"(/datacenters/dc1","metadata":{"state":"AVAILABLE"},"properties":{"name":"prod","location":"de/fra","secAuthProtection":false}})";
     return testing::json_answer(R"({"id":"collection","type":"collection","href":")" + base + r.path +
                                 R"(","items":[)" + items + "]}");
   });
@@ -32,11 +33,13 @@ TEST_F(RestApiStepsTest, IonosStepsRunInOrderSkipDisabledRulesAndPassErrorsOn) {
   EXPECT_EQ(step_messages(),
             (std::vector<std::string>{"IONOS prod: Scanning Instances...", "IONOS prod: Scanning Volumes...",
                                       "IONOS prod: Scanning Snapshots..."}));
-  // The volume step reads the servers' volumes before the data centre's own.
+  // The volume step reads the servers' volumes before the data centre's own; the snapshot step
+  // reads the volumes, for the snapshots they were made from, before the snapshots.
   const std::string page = "?depth=1&offset=0&limit=1000";
-  EXPECT_EQ(paths(), (std::vector<std::string>{"/datacenters" + page, "/datacenters/dc1/servers" + page,
-                                               "/datacenters" + page, "/datacenters/dc1/servers" + page,
-                                               "/datacenters/dc1/volumes" + page, "/snapshots?depth=1"}));
+  EXPECT_EQ(paths(),
+            (std::vector<std::string>{"/datacenters" + page, "/datacenters/dc1/servers" + page, "/datacenters" + page,
+                                      "/datacenters/dc1/servers" + page, "/datacenters/dc1/volumes" + page,
+                                      "/datacenters" + page, "/datacenters/dc1/volumes" + page, "/snapshots?depth=1"}));
   EXPECT_THAT(log_text(), HasSubstr("IONOS API /datacenters/dc1/volumes" + page + " failed (500): " + down));
 }
 

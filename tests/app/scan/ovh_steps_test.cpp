@@ -13,7 +13,9 @@ using ::testing::HasSubstr;
 // step still runs.
 TEST_F(RestApiStepsTest, OvhStepsRunInOrderOnTheEuropeanApi) {
   testing::serve_ovh_api(api, {}, [](const testing::FakeRequest& r) {
-    if (r.path == "/1.0/cloud/project/p1/instance") return testing::FakeResponse::text(200, "[]");
+    if (r.path == "/1.0/cloud/project/p1/instance" || r.path == "/1.0/cloud/project/p1/kube" ||
+        r.path == "/1.0/cloud/project/p1/volume/snapshot")
+      return testing::FakeResponse::text(200, "[]");
     if (r.path == "/1.0/cloud/project/p1/volume")
       return testing::json_answer(
           R"([{"id":"v1","name":"v1","size":20,"status":"available","attachedTo":[],"region":"GRA11","type":"classic",)"

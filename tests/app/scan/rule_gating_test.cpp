@@ -5,6 +5,7 @@
 
 #include "app/scan/step_estimate.h"
 #include "tests/app/store/store_fixture.h"
+#include "tests/support/product_figures.h"
 
 namespace veydrin::scan {
 namespace {
@@ -38,7 +39,7 @@ TEST_F(RuleGating, EnabledRuleSetsFromTheStoredConfiguration) {
   EXPECT_EQ(load_account_enabled_rules(*pool, "az-1"), catalogue("azure"));
   EXPECT_EQ(load_account_enabled_rules(*pool, "az-2"), Rules{});
   Rules aws = catalogue("aws");
-  ASSERT_EQ(aws.size(), 18u);
+  ASSERT_EQ(aws.size(), veydrin::testing::figures::kAwsRules);
   aws.erase("aws_ec2_idle");
   EXPECT_EQ(load_account_enabled_rules(*pool, "aws_local:dev"), aws);
 

@@ -159,6 +159,8 @@ TEST_F(RunScanTest, ListingFailingOnALaterPageFailsItsStepOnly) {
   fake_.on_action("ec2", "DescribeAddresses",
                   "<DescribeAddressesResponse><addressesSet><item><allocationId>eipalloc-1</allocationId>"
                   "<publicIp>192.0.2.1</publicIp></item></addressesSet></DescribeAddressesResponse>");
+  fake_.on_action("ec2", "DescribeAddressesAttribute",
+                  "<DescribeAddressesAttributeResponse><addressSet/></DescribeAddressesAttributeResponse>");
   auto findings = scan(profile("dev"), endpoints);
   ASSERT_EQ(findings.size(), 1u);  // the volume of page 1 is discarded with its step
   EXPECT_EQ(findings[0].resource_type, "Elastic IP");
@@ -266,6 +268,8 @@ TEST_F(RunScanTest, ScanMetaIsCompactWithKeysInByteOrder) {
   fake_.on_action("ec2", "DescribeAddresses",
                   "<DescribeAddressesResponse><addressesSet><item><allocationId>eipalloc-1</allocationId>"
                   "<publicIp>192.0.2.1</publicIp></item></addressesSet></DescribeAddressesResponse>");
+  fake_.on_action("ec2", "DescribeAddressesAttribute",
+                  "<DescribeAddressesAttributeResponse><addressSet/></DescribeAddressesAttributeResponse>");
   ScanRequest request = profile("dev");
   request.selected_accounts->push_back("aws_local:dev");  // named twice, scanned once
   request.include_ai_runtime = true;

@@ -26,6 +26,7 @@
 #include "core/env/environment.h"
 #include "core/json/value.h"
 #include "platform/known_folders.h"
+#include "tests/support/printers.h"
 #include "tests/support/temp_dir.h"
 
 namespace veydrin::scan {

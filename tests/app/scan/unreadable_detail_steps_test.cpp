@@ -35,13 +35,19 @@ TEST_F(SignedCloudStepsTest, AnUnreadableDetailFailsItsCheckWithARecordAndKeepsT
        [](SignedCloud& c) {
          c.json("DescribeEipAddresses", R"({"EipAddresses":{"EipAddress":[]}})");
          c.xml("oss-cn-hangzhou.aliyuncs.com /", R"(<ListAllMyBucketsResult><Buckets>
-             <Bucket><Name>unruled</Name><Location>oss-cn-hangzhou</Location></Bucket>
-             <Bucket><Name>locked</Name><Location>oss-cn-hangzhou</Location></Bucket>
+             <Bucket><Name>unruled</Name><Location>oss-cn-hangzhou</Location>
+               <CreationDate>2023-06-01T00:00:00.000Z</CreationDate></Bucket>
+             <Bucket><Name>locked</Name><Location>oss-cn-hangzhou</Location>
+               <CreationDate>2023-06-01T00:00:00.000Z</CreationDate></Bucket>
              </Buckets></ListAllMyBucketsResult>)");
-         for (const char* bucket : {"unruled", "locked"})
+         for (const char* bucket : {"unruled", "locked"}) {
+           c.xml(std::string(bucket) + ".oss-cn-hangzhou.aliyuncs.com /?list-type=2&max-keys=1",
+                 "<ListBucketResult><Name>b</Name><KeyCount>1</KeyCount><Contents><Key>k</Key></Contents>"
+                 "</ListBucketResult>");
            c.xml(std::string(bucket) + ".oss-cn-hangzhou.aliyuncs.com /?stat",
                  "<BucketStat><Storage>5368709120</Storage><ObjectCount>3</ObjectCount>"
                  "<MultipartUploadCount>0</MultipartUploadCount></BucketStat>");
+         }
          c.xml("unruled.oss-cn-hangzhou.aliyuncs.com /?lifecycle",
                "<Error><Code>NoSuchLifecycle</Code><Message>none</Message></Error>", 404);
          c.xml("locked.oss-cn-hangzhou.aliyuncs.com /?lifecycle",

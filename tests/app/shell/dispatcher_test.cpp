@@ -8,6 +8,7 @@
 #include "core/json/value.h"
 #include "core/model/wasted_resource.h"
 #include "tests/app/shell/fake_reply.h"
+#include "tests/support/product_figures.h"
 
 namespace {
 
@@ -28,9 +29,7 @@ struct DispatcherTest : ::testing::Test {
 
 TEST_F(DispatcherTest, TableHoldsEveryCommandOnce) {
   const auto table = command_table();
-  // With the five findings view and four inventory view commands, the cleanup's offers, the data
-  // file's status and the findings CSV export.
-  EXPECT_EQ(table.size(), 85u);
+  EXPECT_EQ(table.size(), veydrin::testing::figures::kIpcCommands);
   std::set<std::string_view> names, sync;
   for (const auto& c : table) {
     EXPECT_TRUE(names.insert(c.name).second) << c.name;

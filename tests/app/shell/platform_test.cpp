@@ -24,6 +24,7 @@
 #include "tests/app/shell/shell_test_env.h"
 #include "tests/support/fake_aws.h"
 #include "tests/support/fake_proxy.h"
+#include "tests/support/product_figures.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -35,7 +36,7 @@ using veydrin::testing::TempDir;
 
 TEST(Permissions, MainWindowSet) {
   const auto& set = platform::main_window_permissions();
-  EXPECT_EQ(set.allowed().size(), 88u);
+  EXPECT_EQ(set.allowed().size(), veydrin::testing::figures::kMainWindowOperations);
   for (const char* op : {"app.version", "event.listen", "event.unlisten", "event.emit", "window.title"}) {
     EXPECT_TRUE(set.allows("main", true, op)) << op;
   }

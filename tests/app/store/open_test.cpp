@@ -14,9 +14,16 @@
 #include "app/store/scan_rule_catalogue.h"
 #include "app/store/settings.h"
 #include "tests/app/store/store_fixture.h"
+#include "tests/support/product_figures.h"
 
 namespace veydrin::store::testing {
 namespace {
+
+// The figures as SQLite counts them.
+constexpr auto kTables = static_cast<std::int64_t>(veydrin::testing::figures::kStoreTables);
+constexpr auto kRuleTemplates = static_cast<std::int64_t>(veydrin::testing::figures::kRuleTemplates);
+constexpr auto kAwsRules = static_cast<std::int64_t>(veydrin::testing::figures::kAwsRules);
+constexpr auto kProviderKeys = static_cast<std::int64_t>(veydrin::testing::figures::kProviderKeys);
 
 constexpr const char* table_count = "SELECT COUNT(*) AS n FROM sqlite_schema WHERE type = 'table'";
 
@@ -30,9 +37,9 @@ std::vector<std::string> columns(sql::Connection& c, const std::string& table) {
 TEST_F(StoreTest, FreshFileGetsWalTablesAndSeeds) {
   open();
   EXPECT_EQ(text("SELECT journal_mode AS v FROM pragma_journal_mode"), "wal");
-  EXPECT_EQ(count(table_count), 18);
-  EXPECT_EQ(count("SELECT COUNT(*) AS n FROM scan_rule_templates"), 244);
-  EXPECT_EQ(count("SELECT COUNT(DISTINCT provider) AS n FROM scan_rule_templates"), 47);
+  EXPECT_EQ(count(table_count), kTables);
+  EXPECT_EQ(count("SELECT COUNT(*) AS n FROM scan_rule_templates"), kRuleTemplates);
+  EXPECT_EQ(count("SELECT COUNT(DISTINCT provider) AS n FROM scan_rule_templates"), kProviderKeys);
   EXPECT_EQ(count("SELECT COUNT(*) AS n FROM policies"), 2);
   auto connection = raw();
   auto profile_columns = columns(connection, "cloud_profiles");
@@ -67,11 +74,12 @@ TEST_F(StoreTest, CatalogueSeedsInOrderWithExactDefaults) {
   sql::Statement s(connection, "SELECT id, provider, name, description, default_params FROM scan_rule_templates");
   std::size_t i = 0;
   for (; s.step(); ++i) {
-    const RuleTemplate& rule = scan_rule_catalogue().at(i);
+    ASSERT_LT(i, scan_rule_catalogue().size());
+    const RuleTemplate& rule = scan_rule_catalogue()[i];
     EXPECT_EQ(s.get<std::string>("id"), rule.id);
     EXPECT_EQ(s.get<std::string>("default_params"), rule.default_params);
   }
-  EXPECT_EQ(i, 244u);
+  EXPECT_EQ(i, veydrin::testing::figures::kRuleTemplates);
   EXPECT_EQ(text("SELECT default_params AS v FROM scan_rule_templates WHERE id = 'aws_snapshot_old'"),
             "{\"days\": 30}");
   EXPECT_EQ(text("SELECT default_params AS v FROM scan_rule_templates WHERE id = 'azure_vm_idle'"),
@@ -162,11 +170,11 @@ TEST_F(StoreTest, FailedSeedFailsTheOpenAndWritesNoneOfIt) {
     EXPECT_STREQ(e.what(), "error returned from database: (code: 1811) no second policy");
   }
   EXPECT_EQ(count("SELECT COUNT(*) AS n FROM policies"), 0) << "never one built-in policy without the other";
-  EXPECT_EQ(count("SELECT COUNT(*) AS n FROM scan_rule_templates"), 244 - 18);
+  EXPECT_EQ(count("SELECT COUNT(*) AS n FROM scan_rule_templates"), kRuleTemplates - kAwsRules);
   exec("DROP TRIGGER refuse");
   open();
   EXPECT_EQ(count("SELECT COUNT(*) AS n FROM policies"), 2);
-  EXPECT_EQ(count("SELECT COUNT(*) AS n FROM scan_rule_templates"), 244);
+  EXPECT_EQ(count("SELECT COUNT(*) AS n FROM scan_rule_templates"), kRuleTemplates);
 }
 
 TEST_F(StoreTest, OlderSchemaGainsColumnsWithDefaultsAndKeepsRows) {
@@ -193,7 +201,7 @@ TEST_F(StoreTest, OlderSchemaGainsColumnsWithDefaultsAndKeepsRows) {
         "INSERT INTO policies VALUES ('p', 'Mine', NULL, 'all', '[]', 'AND', 1, 0);");
   }
   auto pool = open();
-  EXPECT_EQ(count(table_count), 18);
+  EXPECT_EQ(count(table_count), kTables);
   EXPECT_EQ(count("SELECT COUNT(*) AS n FROM policies"), 1) << "a user's policy prevents the seed";
   auto results = get_scan_results(pool);
   ASSERT_EQ(results.size(), 2u);
@@ -250,7 +258,7 @@ TEST_F(StoreTest, OlderHandledMarksAndLifecycleRecordsGainTheirAccount) {
   mark_resource_handled(pool, "vol-2", "AWS", "new", std::nullopt);
   EXPECT_EQ(count("SELECT COUNT(*) AS n FROM handled_resources"), 4);
   EXPECT_EQ(text("SELECT note AS v FROM handled_resources WHERE resource_id = 'vol-2'"), "new");
-  EXPECT_EQ(count(table_count), 18);
+  EXPECT_EQ(count(table_count), kTables);
 }
 
 TEST_F(StoreTest, ForeignTableOfSameNameKeepsItsColumns) {
@@ -290,7 +298,7 @@ TEST_F(StoreTest, OpenFailures) {
 TEST_F(StoreTest, EmptyFileBecomesANewDatabase) {
   std::ofstream(db_path).close();
   open();
-  EXPECT_EQ(count(table_count), 18);
+  EXPECT_EQ(count(table_count), kTables);
 }
 
 TEST_F(StoreTest, ConcurrentFirstOpensSeedOnce) {
@@ -311,7 +319,7 @@ TEST_F(StoreTest, ConcurrentFirstOpensSeedOnce) {
     EXPECT_EQ(failures, 0);
     db_path = path;
     EXPECT_EQ(count("SELECT COUNT(*) AS n FROM policies"), 2);
-    EXPECT_EQ(count("SELECT COUNT(*) AS n FROM scan_rule_templates"), 244);
+    EXPECT_EQ(count("SELECT COUNT(*) AS n FROM scan_rule_templates"), kRuleTemplates);
   }
 }
 

@@ -1,6 +1,7 @@
 #include "app/store/scan_rules.h"
 
 #include "tests/app/store/store_fixture.h"
+#include "tests/support/product_figures.h"
 
 namespace veydrin::store::testing {
 namespace {
@@ -9,7 +10,7 @@ TEST_F(StoreTest, LocalAwsProfilesGetTheAwsRules) {
   auto pool = open();
   for (std::string account : {"aws_local:default", "aws_local:"}) {
     auto rules = get_account_rules_config(pool, account);
-    ASSERT_EQ(rules.size(), 18u);
+    ASSERT_EQ(rules.size(), veydrin::testing::figures::kAwsRules);
     EXPECT_EQ(rules[0].id, "aws_ec2_idle");
     EXPECT_TRUE(rules[3].enabled);
     EXPECT_EQ(

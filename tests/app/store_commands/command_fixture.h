@@ -18,6 +18,7 @@
 #include "app/store/unix_time.h"
 #include "core/json/value.h"
 #include "tests/app/shell/fake_reply.h"
+#include "tests/support/printers.h"
 #include "tests/support/temp_dir.h"
 
 namespace veydrin::store_commands::testing {

@@ -3,6 +3,7 @@
 #include "app/store/cloud_profiles.h"
 #include "app/store/notification_channels.h"
 #include "tests/app/store_commands/config_command_fixture.h"
+#include "tests/support/product_figures.h"
 
 namespace veydrin::store_commands::testing {
 namespace {
@@ -150,7 +151,7 @@ TEST_F(ConfigCommandTest, NotificationChannelsListAndDelete) {
 
 TEST_F(ConfigCommandTest, ScanRuleConfiguration) {
   const Value aws = ok("get_provider_rules_config", {{"provider", "aws"}});
-  ASSERT_EQ(aws.size(), 18u);
+  ASSERT_EQ(aws.size(), veydrin::testing::figures::kAwsRules);
   EXPECT_EQ(aws[0]["id"], "aws_ec2_idle");
   EXPECT_EQ(json::parse(aws[0]["params"].get<std::string>())["cpu_threshold"], 2.0);
   EXPECT_EQ(ok("get_provider_rules_config", {{"provider", "aws_local"}}), aws);

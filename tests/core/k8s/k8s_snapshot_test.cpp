@@ -353,12 +353,53 @@ TEST(K8sAnalysis, OrphanVolumeRuleAdvisesDeletingOnlyAVolumeNothingCanClaim) {
       volume("deleting", R"(,"deletionTimestamp":"2024-01-01T00:00:00Z","finalizers":["kubernetes.io/pv-protection"])",
              retain, phase("Released")) +
       "," + volume("new", "", retain, phase("Available", "2023-12-30T00:00:00Z")) + "," +
-      volume("undated", "", retain, R"("phase":"Available")") + "]}");
-  const CheckResult judged = vk::analyze_k8s_persistent_volumes("c", volumes, kNow);
+      volume("undated", "", retain, R"("phase":"Available")") + "," +
+      // Named from outside: by a claim waiting for it, by the claim its claimRef names, by a
+      // VolumeAttachment that attaches it to a node.
+      volume("claimed", "", retain, phase("Available")) + "," +
+      volume("claim-kept", "", R"("claimRef":{"namespace":"shop","name":"kept"},)" + retain, phase("Failed")) + "," +
+      volume("attached", "", retain, phase("Available")) + "]}");
+  const auto claims = vk::parse_kubectl_pvcs_json(R"({"items":[
+    {"apiVersion":"v1","kind":"PersistentVolumeClaim","metadata":{"name":"wants","namespace":"jobs"},
+     "spec":{"volumeName":"claimed","resources":{"requests":{"storage":"20Gi"}}},"status":{"phase":"Pending"}},
+    {"apiVersion":"v1","kind":"PersistentVolumeClaim","metadata":{"name":"kept","namespace":"shop"},
+     "spec":{"resources":{"requests":{"storage":"20Gi"}}},"status":{"phase":"Pending"}}]})");
+  const auto attachments = vk::parse_kubectl_volume_attachments_json(R"({"items":[
+    {"apiVersion":"storage.k8s.io/v1","kind":"VolumeAttachment","metadata":{"name":"csi-0a1b"},
+     "spec":{"attacher":"ebs.csi.aws.com","nodeName":"node-a","source":{"persistentVolumeName":"attached"}},
+     "status":{"attached":true}},
+    {"apiVersion":"storage.k8s.io/v1","kind":"VolumeAttachment","metadata":{"name":"csi-inline"},
+     "spec":{"attacher":"ebs.csi.aws.com","nodeName":"node-a","source":{"inlineVolumeSpec":{}}},
+     "status":{"attached":true}}]})");
+  const CheckResult judged =
+      vk::analyze_k8s_persistent_volumes("c", volumes, kNow, vk::volume_users(volumes, claims, attachments));
   proof.judge(judged, {"c/pv/unused", "c/pv/retained", "c/pv/bound", "c/pv/pending", "c/pv/pre-bound",
-                       "c/pv/reclaiming", "c/pv/recycling", "c/pv/deleting", "c/pv/new", "c/pv/undated"});
+                       "c/pv/reclaiming", "c/pv/recycling", "c/pv/deleting", "c/pv/new", "c/pv/undated", "c/pv/claimed",
+                       "c/pv/claim-kept", "c/pv/attached"});
   std::vector<std::string> advice;
   for (const auto& f : judged.found) advice.push_back(f.id + " " + f.action_type);
   EXPECT_EQ(advice, (std::vector<std::string>{"c/pv/unused DELETE", "c/pv/failed DELETE", "c/pv/retained REVIEW",
-                                              "c/pv/undated REVIEW"}));
+                                              "c/pv/undated REVIEW", "c/pv/claimed REVIEW", "c/pv/claim-kept REVIEW",
+                                              "c/pv/attached REVIEW"}));
+}
+
+// What names the volumes is read only for a volume that would get DELETE; when it cannot be
+// read, that volume is unjudged.
+TEST(K8sAnalysis, UnreadableClaimsOrAttachmentsLeaveADeletableVolumeUnjudged) {
+  using Pv = vk::K8sPersistentVolumeSnapshot;
+  const std::vector<Pv> volumes{Pv{"gone", 10, "Failed"}, Pv{"kept", 10, "Released"}};
+  int reads = 0;
+  const auto failing = [&] {
+    ++reads;
+    return vk::K8sVolumeUsers{{}, "kubectl get volumeattachments failed: forbidden"};
+  };
+  const auto judged = vk::judge_k8s_snapshot("c", {}, volumes, {}, {}, kNow, failing);
+  ASSERT_EQ(judged.found.size(), 1u);
+  EXPECT_EQ(judged.found[0].id, "c/pv/kept");
+  ASSERT_EQ(judged.unjudged.size(), 1u);
+  EXPECT_EQ(judged.unjudged[0].request, "pv 'gone' claims and attachments");
+  EXPECT_EQ(judged.unjudged[0].reason, "kubectl get volumeattachments failed: forbidden");
+  EXPECT_EQ(reads, 1);
+  vk::judge_k8s_snapshot("c", {}, {Pv{"kept", 10, "Released"}}, {}, {}, kNow, failing);
+  EXPECT_EQ(reads, 1);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 
 #include "tests/support/fake_tools.h"
 #include "tests/support/temp_dir.h"
@@ -16,6 +17,7 @@ namespace {
 struct ScriptedKubectl {
   int fail_at = 0;
   std::vector<std::string> kinds;
+  std::map<std::string, std::string> answers;  // by kind, in place of the recorded fixture
 
   vk::Kubectl kubectl() {
     return {[this](const std::string& program, const std::vector<std::string>& args, std::chrono::milliseconds) {
@@ -30,6 +32,10 @@ struct ScriptedKubectl {
         return run;
       }
       run.exit_code = 0;
+      if (auto answer = answers.find(kinds.back()); answer != answers.end()) {
+        run.out = answer->second;
+        return run;
+      }
       const std::string file = kinds.back() == "deployments,statefulsets,daemonsets" ? "workloads" : kinds.back();
       std::ifstream in(veydrin::testing::FakeTools::recorded_fixtures() / (file + ".json"));
       run.out.assign(std::istreambuf_iterator<char>(in), {});
@@ -79,4 +85,29 @@ TEST(KubernetesScan, StepsInOrderAndStopsAtTheFailingCall) {
   EXPECT_EQ(error_of([&] { vk::scan_kubernetes_via_kubectl(unused.kubectl(), dir / "missing", std::nullopt); }),
             "failed to read kubeconfig '" + (dir / "missing").string() + "': No such file or directory (os error 2)");
   EXPECT_TRUE(unused.kinds.empty());
+}
+
+// A volume nothing in it shows used sends kubectl for the claims of every namespace and the
+// VolumeAttachments; one attached to a node is only for review.
+TEST(KubernetesScan, ReadsClaimsAndAttachmentsOnlyForAVolumeThatWouldBeDeleted) {
+  veydrin::testing::TempDir dir;
+  const auto config = dir / "config";
+  std::ofstream(config) << "contexts:\n- {name: prod, context: {cluster: c, user: u}}\n";
+  ScriptedKubectl kubectl;
+  kubectl.answers["pv"] =
+      R"({"apiVersion":"v1","kind":"List","items":[{"apiVersion":"v1","kind":"PersistentVolume",)"
+      R"("metadata":{"name":"pv-failed"},"spec":{"capacity":{"storage":"10Gi"}},"status":{"phase":"Failed"}}]})";
+  kubectl.answers["pvc"] = R"({"apiVersion":"v1","kind":"List","items":[]})";
+  kubectl.answers["volumeattachments"] =
+      R"({"apiVersion":"v1","kind":"List","items":[{"apiVersion":"storage.k8s.io/v1","kind":"VolumeAttachment",)"
+      R"("metadata":{"name":"csi-1"},"spec":{"attacher":"pd.csi.storage.gke.io","nodeName":"node-a",)"
+      R"("source":{"persistentVolumeName":"pv-failed"}},"status":{"attached":true}}]})";
+  const auto result = vk::scan_kubernetes_via_kubectl(kubectl.kubectl(), config, std::nullopt);
+  EXPECT_EQ(kubectl.kinds, (std::vector<std::string>{"pods", "nodes", "pv", "deployments,statefulsets,daemonsets",
+                                                     "services", "pvc", "volumeattachments"}));
+  const auto volume =
+      std::find_if(result.found.begin(), result.found.end(), [](const auto& f) { return f.id == "prod/pv/pv-failed"; });
+  ASSERT_NE(volume, result.found.end());
+  EXPECT_EQ(volume->action_type, "REVIEW");
+  EXPECT_TRUE(result.unjudged.empty());
 }

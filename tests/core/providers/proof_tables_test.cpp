@@ -109,16 +109,6 @@ CatalogueRows every_check_row() {
   return rows;
 }
 
-// Rules whose rows can give DELETE advice and that have no proof table yet. The list can only
-// shrink: a rule that gains its table, or whose rows stop giving DELETE, must leave it.
-const std::set<std::string> kStillToProve = {
-    "ali_oss_unused",       "bd_bos_unused",      "volc_tos_unused",     "contabo_instance_idle", "contabo_ip_unused",
-    "gcore_instance_idle",  "gcore_ip_unused",    "gcore_snapshot_old",  "gcore_volume_orphan",   "upc_snapshot_old",
-    "exo_instance_idle",    "exo_ip_unused",      "exo_snapshot_old",    "exo_volume_orphan",     "ionos_instance_idle",
-    "ionos_ipblock_unused", "ionos_snapshot_old", "ionos_volume_orphan", "ovh_instance_idle",     "ovh_ip_unused",
-    "ovh_snapshot_old",     "ovh_volume_orphan",
-};
-
 // AWS's load balancer check lists and never reports; its row keeps the one operation for the
 // findings stored before it stopped, which reads the balancer again and always leaves it.
 const std::set<std::string> kOperationWithoutAdvice = {"aws_elb_idle"};
@@ -144,7 +134,7 @@ TEST(ProofTables, EveryCheckRowThatCanGiveDeleteHasOne) {
     }
   }
   for (const std::string& rule : std::set<std::string>(rows.giving_delete.begin(), rows.giving_delete.end())) {
-    if (kStillToProve.contains(rule) || kOperationWithoutAdvice.contains(rule)) {
+    if (kOperationWithoutAdvice.contains(rule)) {
       EXPECT_EQ(tabled.count(rule), 0u) << rule << " has its proof table now: take it off the list";
       continue;
     }
@@ -152,9 +142,8 @@ TEST(ProofTables, EveryCheckRowThatCanGiveDeleteHasOne) {
         << rule << ": " << rows.giving_delete.count(rule) << " check row(s) can give DELETE advice, "
         << tabled.count(rule) << " proof table(s)";
   }
-  for (const auto* list : {&kStillToProve, &kOperationWithoutAdvice})
-    for (const std::string& rule : *list)
-      EXPECT_TRUE(rows.giving_delete.contains(rule)) << rule << " no longer gives DELETE: take it off the list";
+  for (const std::string& rule : kOperationWithoutAdvice)
+    EXPECT_TRUE(rows.giving_delete.contains(rule)) << rule << " no longer gives DELETE: take it off the list";
 }
 
 const char* const kHead =

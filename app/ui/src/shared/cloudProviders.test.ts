@@ -1,4 +1,5 @@
 import { describe, expect, it } from "vitest";
+import { figures } from "../testing/backEndContracts";
 import {
   cloudProviderFilterOptions,
   cloudProviderOptions,
@@ -8,11 +9,16 @@ import {
 } from "./cloudProviders";
 
 describe("provider catalogue", () => {
-  it("lists 47 providers with unique keys, and the filter list starts with All", () => {
-    expect(cloudProviderOptions).toHaveLength(47);
-    expect(new Set(cloudProviderOptions.map((row) => row.value)).size).toBe(47);
+  it("lists every provider key once, and the filter list starts with All", () => {
+    expect(new Set(cloudProviderOptions.map((row) => row.value)).size).toBe(
+      cloudProviderOptions.length,
+    );
     expect(cloudProviderFilterOptions[0]).toEqual({ value: "All", label: "All Providers" });
-    expect(cloudProviderFilterOptions).toHaveLength(48);
+    expect(cloudProviderFilterOptions).toHaveLength(cloudProviderOptions.length + 1);
+  });
+
+  it.skipIf(!figures)("holds as many providers as the back end has keys", () => {
+    expect(cloudProviderOptions).toHaveLength(figures!.provider_keys);
   });
 
   it("normalises to lower-case letters and digits", () => {

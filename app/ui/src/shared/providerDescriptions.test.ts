@@ -1,14 +1,7 @@
-import { existsSync, readFileSync } from "node:fs";
-import { join } from "node:path";
 import { describe, expect, it } from "vitest";
-import { providerForms, type ProviderForm } from "../screens/settings/credentialForms";
+import { providerForms, type ProviderForm } from "../screens/settings/providerForms";
+import { backEndContract } from "../testing/backEndContracts";
 import { cloudProviderOptions } from "./cloudProviders";
-
-// The back end's provider descriptions as ctest writes them before this suite
-// (tests/ui/CMakeLists.txt); a bare `npm test` has no such file, and the comparison is skipped.
-const contracts = process.env.VEYDRIN_UI_CONTRACTS_DIR;
-const descriptionsFile = contracts ? join(contracts, "provider-descriptions.json") : "";
-const haveDescriptions = descriptionsFile !== "" && existsSync(descriptionsFile);
 
 interface Field {
   name: string;
@@ -30,10 +23,11 @@ function writtenMembers(form: ProviderForm): Map<string, string> {
   return new Map();
 }
 
-describe.skipIf(!haveDescriptions)("the provider lists against the back end's descriptions", () => {
-  const all: Description[] = haveDescriptions
-    ? JSON.parse(readFileSync(descriptionsFile, "utf8"))
-    : [];
+// The back end's provider descriptions, when ctest has written them before this suite.
+const descriptions = backEndContract<Description[]>("provider-descriptions.json");
+
+describe.skipIf(!descriptions)("the provider lists against the back end's descriptions", () => {
+  const all: Description[] = descriptions ?? [];
   // The program's own findings ("system") belong to no account a user adds.
   const described = all.filter((d) => d.key !== "system");
 

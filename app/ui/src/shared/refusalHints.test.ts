@@ -1,17 +1,13 @@
-import { existsSync, readFileSync } from "node:fs";
-import { join } from "node:path";
 import { describe, expect, it } from "vitest";
+import { backEndContract } from "../testing/backEndContracts";
 import { loginHint, providerAuthRows } from "./refusalHints";
 
-// The back end's rows as ctest writes them before this suite (tests/ui/CMakeLists.txt); a bare
-// `npm test` has no such file, and the comparison is skipped.
-const contracts = process.env.VEYDRIN_UI_CONTRACTS_DIR;
-const rowsFile = contracts ? join(contracts, "provider-auth-rows.json") : "";
-const haveRows = rowsFile !== "" && existsSync(rowsFile);
+// The back end's rows, when ctest has written them before this suite.
+const rows = backEndContract<unknown[]>("provider-auth-rows.json");
 
-describe.skipIf(!haveRows)("the refusal hints against the back end's table", () => {
+describe.skipIf(!rows)("the refusal hints against the back end's table", () => {
   it("are its rows, in its order", () => {
-    expect(providerAuthRows).toEqual(JSON.parse(readFileSync(rowsFile, "utf8")));
+    expect(providerAuthRows).toEqual(rows);
   });
 });
 

@@ -1,9 +1,10 @@
 import { describe, expect, it } from "vitest";
+import { figures } from "../testing/backEndContracts";
 import { navigationGroups, normalizeNavigationId, settingsPages } from "./navigation";
 import { screenOf } from "./screens";
 
 describe("navigation table", () => {
-  it("has 18 entries in four groups, each with a screen", () => {
+  it("has its entries once each in four groups, each with a screen", () => {
     expect(navigationGroups.map((group) => group.title)).toEqual([
       "Operations",
       "Analysis",
@@ -11,9 +12,13 @@ describe("navigation table", () => {
       "Support",
     ]);
     const ids = navigationGroups.flatMap((group) => group.entries.map((entry) => entry.id));
-    expect(ids).toHaveLength(18);
-    expect(new Set(ids).size).toBe(18);
+    expect(new Set(ids).size).toBe(ids.length);
     expect(Object.keys(screenOf).sort()).toEqual([...ids].sort());
+  });
+
+  it.skipIf(!figures)("has as many entries as the figures fix", () => {
+    const ids = navigationGroups.flatMap((group) => group.entries.map((entry) => entry.id));
+    expect(ids).toHaveLength(figures!.navigation_entries);
   });
 
   it("opens the settings screen on one tab for five configuration entries", () => {

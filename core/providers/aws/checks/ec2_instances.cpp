@@ -1,4 +1,4 @@
-// EC2 instances: running instances idle by CPU and network (or by the user's custom policies),
+// EC2 instances: running instances idle by CPU and traffic both ways (or by the user's custom policies),
 // running instances whose peak CPU suggests a smaller type, and the figures of the resource
 // monitor. An idle instance that a group, a fleet or a Spot request runs is left to it; one
 // launched within the look-back window is left alone; one under termination protection, in a
@@ -137,13 +137,19 @@ CheckResult scan_idle_instances(const Scanner& scanner) {
                           "running",   *cpu,  *network / 1'000'000.0, std::nullopt};
     bool idle = policy_mode ? evaluate(sample, scanner.policies) : (*cpu < cpu_limit && *network < network_limit);
     if (!idle) continue;
+    // Traffic out shows use as traffic in does: an instance that only sends (a feed, a backup
+    // source) is busy. Read last, as only a candidate needs it.
+    auto network_out = instance_peak(scanner, "NetworkOut", instance.id, out.unjudged);
+    if (!network_out) continue;
+    if (!policy_mode && *network_out >= network_limit) continue;
     std::string details = std::string(policy_mode ? "Violates Custom Policy" : "Idle (Low CPU/Network)") +
                           " (CPU: " + json::format_fixed(*cpu, 1) +
                           "%, NetIn: " + json::format_fixed(*network / 1'000'000.0, 1) + "MB)";
     auto protection = termination_protected(scanner, instance.id, out.unjudged);
     if (!protection) continue;
-    // Protected from termination, or paid for by a reservation or a term: for review.
-    const bool review = *protection || instance.term;
+    // Protected from termination, paid for by a reservation or a term, or (under the user's
+    // policies, which judge traffic in alone) sending as much as a busy instance: for review.
+    const bool review = *protection || instance.term || *network_out >= network_limit;
     out.found.push_back({instance.id, "AWS", scanner.region, "EC2 Instance", std::move(details),
                          estimate_instance_monthly_cost(instance.type), review ? "REVIEW" : "DELETE"});
   }

@@ -289,16 +289,16 @@ void drop_orphan_volumes_reported_unattached(std::vector<WastedResource>& findin
                  findings.end());
 }
 
-std::vector<WastedResource> scan_eks_missing_owner_tags(const Scanner& scanner) {
-  std::vector<WastedResource> out;
+CheckResult scan_eks_missing_owner_tags(const Scanner& scanner) {
+  CheckResult out;
   for (const auto& node : describe_eks_nodes(scanner)) {
     bool owned = false;
     for (const auto& tag : node.tags) owned = owned || (tag.key && is_k8s_identity_tag_key(*tag.key));
     if (owned) continue;
-    out.push_back({node.id, "AWS", scanner.region, "K8s Ownership Gap (EKS)",
-                   "EKS node in cluster '" + owner_gap_cluster_name(node.tags) +
-                       "' has no owner/team/cost tag. Add ownership tags to enable namespace/team chargeback.",
-                   0.1 * estimate_instance_monthly_cost(node.type), "RIGHTSIZE"});
+    out.found.push_back({node.id, "AWS", scanner.region, "K8s Ownership Gap (EKS)",
+                         "EKS node in cluster '" + owner_gap_cluster_name(node.tags) +
+                             "' has no owner/team/cost tag. Add ownership tags to enable namespace/team chargeback.",
+                         0.1 * estimate_instance_monthly_cost(node.type), "RIGHTSIZE"});
   }
   return out;
 }

@@ -1,7 +1,9 @@
 // Elastic IPs: addresses on nothing at all, or on an instance stopped for longer than the
 // look-back window and not hibernated; an address on an instance stopped more lately, hibernated,
-// or whose stop time cannot be read is for review. The cleanup reads the address and its instance
-// again and releases it only on the same advice, detaching it first from that stopped instance.
+// or whose stop time cannot be read is for review, and so is one that a reverse DNS record names
+// or that comes from the account's own address pool. The cleanup reads the address and its
+// instance again and releases it only on the same advice, detaching it first from that stopped
+// instance.
 #include <map>
 #include <stdexcept>
 
@@ -55,6 +57,37 @@ std::map<std::string, pugi::xml_node> instances_by_id(const Scanner& scanner, co
   return out;
 }
 
+// Why an address that would be released is kept for review, empty when nothing keeps it, nullopt
+// when that cannot be read. A reverse DNS record (set for mail, and lost with the address) and
+// an address brought from the account's own range (`publicIpv4Pool` other than Amazon's) are
+// signs the account means to keep this very address.
+std::optional<std::string> kept_address_review(const Scanner& scanner, const pugi::xml_node& address,
+                                               std::vector<Unjudged>& unjudged) {
+  const std::string ip = address.child("publicIp").text().as_string();
+  if (auto pool = net::child_text(address, "publicIpv4Pool"); pool && !pool->empty() && *pool != "amazon")
+    return "it comes from the address pool " + *pool;
+  auto allocation = net::child_text(address, "allocationId");
+  if (!allocation || allocation->empty()) {
+    add_unjudged(unjudged, ip, "allocationId", "not given");
+    return std::nullopt;
+  }
+  std::string ptr;
+  try {
+    scanner.ec2.list_all("DescribeAddressesAttribute", {{"AllocationId.1", *allocation}, {"Attribute", "domain-name"}},
+                         kEc2Paging, "addressSet", "item", [&](const pugi::xml_node& item) {
+                           if (std::string_view(item.child("allocationId").text().as_string()) != *allocation) return;
+                           ptr = item.child("ptrRecord").text().as_string();
+                           // A record being set is as good as one set.
+                           if (ptr.empty()) ptr = item.child("ptrRecordUpdate").child("value").text().as_string();
+                         });
+  } catch (const net::Error& e) {
+    add_unjudged(unjudged, ip, "DescribeAddressesAttribute", e.what());
+    return std::nullopt;
+  }
+  if (!ptr.empty()) return "the reverse DNS record " + ptr + " names it";
+  return std::string();
+}
+
 std::optional<std::string> instance_of(const pugi::xml_node& address) {
   auto instance = net::child_text(address, "instanceId");
   if (instance && instance->empty()) instance.reset();
@@ -63,8 +96,22 @@ std::optional<std::string> instance_of(const pugi::xml_node& address) {
 
 }  // namespace
 
+namespace {
+
+// The advice for an address nothing in the account uses, once what keeps it is read.
+Verdict unless_kept(const Scanner& scanner, const pugi::xml_node& address, WastedResource finding,
+                    std::vector<Unjudged>& unjudged) {
+  auto review = kept_address_review(scanner, address, unjudged);
+  if (!review) return {};
+  if (review->empty()) return Verdict::advise(std::move(finding));
+  finding.action_type = "REVIEW";
+  return Verdict::advise(std::move(finding), "for review: " + *review);
+}
+
+}  // namespace
+
 Verdict judge_address(const Scanner& scanner, const pugi::xml_node& address,
-                      const std::map<std::string, pugi::xml_node>& instances) {
+                      const std::map<std::string, pugi::xml_node>& instances, std::vector<Unjudged>& unjudged) {
   std::string ip = address.child("publicIp").text().as_string();
   WastedResource finding{
       ip, "AWS", scanner.region, std::string(kElasticIp.resource_type), "Unattached", kElasticIpMonthlyCost, "DELETE"};
@@ -77,7 +124,7 @@ Verdict judge_address(const Scanner& scanner, const pugi::xml_node& address,
         has_text(address, "serviceManaged"))
       return Verdict::none("in use: associated with " +
                            net::child_text(address, "networkInterfaceId").value_or("a service's resource"));
-    return Verdict::advise(std::move(finding));
+    return unless_kept(scanner, address, std::move(finding), unjudged);
   }
   auto instance = instances.find(*instance_id);
   const std::string state = instance == instances.end()
@@ -90,7 +137,7 @@ Verdict judge_address(const Scanner& scanner, const pugi::xml_node& address,
     finding.action_type = "REVIEW";
     return Verdict::advise(std::move(finding), "for review: " + review);
   }
-  return Verdict::advise(std::move(finding));
+  return unless_kept(scanner, address, std::move(finding), unjudged);
 }
 
 CleanupResult clean_elastic_ip(const Scanner& scanner, const WastedResource& finding) {
@@ -102,12 +149,16 @@ CleanupResult clean_elastic_ip(const Scanner& scanner, const WastedResource& fin
   pugi::xml_document kept;
   std::vector<std::string> ids;
   if (auto instance = instance_of(first)) ids.push_back(*instance);
-  const Verdict verdict = judge_address(scanner, first, instances_by_id(scanner, ids, kept));
-  if (!verdict.deletes()) return clean_on_verdict(verdict, {}, {});
+  std::vector<Unjudged> unjudged;
+  const Verdict verdict = judge_address(scanner, first, instances_by_id(scanner, ids, kept), unjudged);
   auto allocation_id = net::child_text(first, "allocationId");
-  // Without an allocation id nothing can be released; calling it done would hide a billed address.
-  if (!allocation_id || allocation_id->empty())
+  // Without an allocation id nothing can be released (nor its reverse DNS record asked, which
+  // leaves an address nothing uses unjudged); calling it done or merely left would hide a billed
+  // address.
+  const bool unused_but_unjudged = !verdict.finding && verdict.reason.empty();
+  if ((!allocation_id || allocation_id->empty()) && (verdict.deletes() || unused_but_unjudged))
     throw std::runtime_error("Elastic IP " + public_ip + " has no allocation id in " + scanner.region);
+  if (!verdict.deletes()) return clean_on_verdict(verdict, unjudged, {});
   // Outside the default VPC an associated address cannot be released (InvalidIPAddress.InUse): the
   // judgement let it through only on the stopped instance it is reported for.
   if (auto association = net::child_text(first, "associationId"); association && !association->empty())
@@ -132,7 +183,7 @@ CheckResult scan_elastic_ips(const Scanner& scanner) {
   const auto instances = instances_by_id(scanner, ids, kept);
   CheckResult out;
   for (auto item : doc->document_element().child("addressesSet").children("item"))
-    keep_finding(out, judge_address(scanner, item, instances));
+    keep_finding(out, judge_address(scanner, item, instances, out.unjudged));
   return out;
 }
 

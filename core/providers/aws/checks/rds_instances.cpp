@@ -1,7 +1,10 @@
 // RDS instances: stopped ones, for review (RDS starts a stopped instance again on its own), and
 // available ones older than the look-back window without a connection over it, neither tied to
-// other databases by replication or a cluster; one with deletion protection is for review. The
-// cleanup reads the instance again and deletes it only on the same advice.
+// other databases by replication or a cluster; one with deletion protection, or of a class an
+// active reservation pays for, is for review. The cleanup reads the instance again and deletes it
+// only on the same advice.
+#include <algorithm>
+
 #include "core/providers/aws/checks.h"
 
 namespace veydrin::aws {
@@ -31,6 +34,38 @@ std::optional<bool> deletion_protected(const pugi::xml_node& item) {
   if (value == "true") return true;
   if (value == "false") return false;
   return std::nullopt;
+}
+
+// The family of a DB instance class: "db.m5" of "db.m5.large". A reservation of one size pays
+// in part for the other sizes of its family.
+std::string_view class_family(std::string_view instance_class) {
+  return instance_class.substr(0, std::min(instance_class.rfind('.'), instance_class.size()));
+}
+
+// The active reservation that pays for the instance's class and engine, empty when none does,
+// nullopt when the reservations cannot be read. A reserved instance is billed for its whole term
+// whether an instance runs or not: deleting the instance saves nothing until the term ends.
+std::optional<std::string> reservation_paying_for(const Scanner& scanner, const pugi::xml_node& item,
+                                                  std::vector<Unjudged>& unjudged) {
+  const std::string family(class_family(text_of(item, "DBInstanceClass")));
+  const std::string engine = text_of(item, "Engine");
+  std::string paying;
+  try {
+    scanner.rds.list_all("DescribeReservedDBInstances", {}, kMarkerPaging, "ReservedDBInstances", "ReservedDBInstance",
+                         [&](const pugi::xml_node& reserved) {
+                           // "postgresql" reserves the engine "postgres", "oracle-se2(li)" "oracle-se2".
+                           if (!paying.empty() || text_of(reserved, "State") != "active" ||
+                               class_family(text_of(reserved, "DBInstanceClass")) != family ||
+                               !text_of(reserved, "ProductDescription").starts_with(engine))
+                             return;
+                           paying = text_of(reserved, "ReservedDBInstanceId");
+                           if (paying.empty()) paying = text_of(reserved, "DBInstanceClass");
+                         });
+  } catch (const net::Error& e) {
+    add_unjudged(unjudged, text_of(item, "DBInstanceIdentifier"), "DescribeReservedDBInstances", e.what());
+    return std::nullopt;
+  }
+  return paying;
 }
 
 }  // namespace
@@ -89,6 +124,13 @@ Verdict judge_idle_db(const Scanner& scanner, const pugi::xml_node& item, std::v
   if (*protection) {
     finding.action_type = "REVIEW";
     return Verdict::advise(std::move(finding), "protected: deletion protection is enabled");
+  }
+  const auto reservation = reservation_paying_for(scanner, item, unjudged);
+  if (!reservation) return {};
+  if (!reservation->empty()) {
+    finding.action_type = "REVIEW";
+    return Verdict::advise(std::move(finding), "for review: the reserved DB instance " + *reservation +
+                                                   " is billed for its term either way");
   }
   return Verdict::advise(std::move(finding));
 }

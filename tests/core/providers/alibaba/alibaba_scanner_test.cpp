@@ -5,6 +5,7 @@
 #include "core/providers/alibaba/alibaba_scanner.h"
 
 #include "core/json/value.h"
+#include "tests/core/providers/shared/bucket_proof_fixture.h"
 #include "tests/core/providers/shared/signed_api_fixture.h"
 #include "tests/support/proof_table.h"
 
@@ -29,10 +30,12 @@ using testing::SignedCloud;
 
 struct Cloud {
   SignedCloud fake{FakeCloud::alibaba, "cn-hangzhou", {"cn-beijing"}};
+  std::int64_t lookback_days = 0;
 
   AlibabaScanner scanner(std::string secret = "", net::sign::SigningSeams seams = SignedCloud::fixed_seams()) {
     AlibabaSettings settings;
     settings.client = fake.client();
+    settings.lookback_days = lookback_days;
     settings.seams = std::move(seams);
     settings.limits.total = std::chrono::seconds(10);
     return AlibabaScanner(fake.keys().key_id, secret.empty() ? fake.keys().secret : secret, "cn-hangzhou", settings);
@@ -335,17 +338,31 @@ TEST(AlibabaRds, OneFindingPerInstanceByTheFirstRuleThatFires) {
       << perf.query;
 }
 
+// The one-object listing, the versions and the uploads of a bucket at `host` (ListObjectsV2,
+// ListObjectVersions, ListMultipartUploads), each listing nothing unless given.
+void script_listings(Cloud& cloud, const std::string& host, const char* objects = testing::kNoObjects) {
+  cloud.fake.xml(host + " /?list-type=2&max-keys=1", objects);
+  cloud.fake.xml(host + " /?versions&max-keys=1", testing::kNoVersions);
+  cloud.fake.xml(host + " /?uploads&max-uploads=1", testing::kNoUploads);
+}
+
+// A ListBuckets entry as OSS writes it.
+std::string listed_bucket(const std::string& name, const std::string& location = "oss-cn-hangzhou",
+                          const std::string& created = "2023-06-01T00:00:00.000Z") {
+  return "<Bucket><Name>" + name + "</Name><Location>" + location + "</Location><CreationDate>" + created +
+         "</CreationDate><StorageClass>Standard</StorageClass></Bucket>";
+}
+
 TEST(AlibabaOss, JudgesEachBucketAtItsOwnLocationHost) {
   Cloud cloud;
   const std::string gib = "1073741824";
-  cloud.fake.xml("oss-cn-hangzhou.aliyuncs.com /", R"(<ListAllMyBucketsResult><Buckets>
-      <Bucket><Name>empty</Name><Location>oss-cn-beijing</Location></Bucket>
-      <Bucket><Name>one-gib</Name><Location>oss-cn-hangzhou</Location></Bucket>
-      <Bucket><Name>big</Name><Location>oss-cn-hangzhou</Location></Bucket>
-      <Bucket><Name>ruled</Name><Location>oss-cn-hangzhou</Location></Bucket>
-      <Bucket><Name>denied</Name><Location>oss-cn-hangzhou</Location></Bucket>
-      <Bucket><Name>Evil.example:1</Name><Location>oss-cn-hangzhou</Location></Bucket>
-      </Buckets></ListAllMyBucketsResult>)");
+  cloud.fake.xml("oss-cn-hangzhou.aliyuncs.com /",
+                 "<ListAllMyBucketsResult><Buckets>" + listed_bucket("empty", "oss-cn-beijing") +
+                     listed_bucket("one-gib") + listed_bucket("big") + listed_bucket("ruled") +
+                     listed_bucket("denied") + listed_bucket("Evil.example:1") + "</Buckets></ListAllMyBucketsResult>");
+  script_listings(cloud, "empty.oss-cn-beijing.aliyuncs.com");
+  for (const char* full : {"one-gib", "big", "ruled", "denied"})
+    script_listings(cloud, std::string(full) + ".oss-cn-hangzhou.aliyuncs.com", testing::kOneObject);
   auto stat = [](const std::string& count, const std::string& size) {
     // GetBucketStat: Storage (bytes) and ObjectCount among the bucket's other statistics.
     return "<BucketStat><Storage>" + size + "</Storage><ObjectCount>" + count +
@@ -477,7 +494,9 @@ TEST(AlibabaInUse, ABucketIsEmptyOnlyWhenItsStatisticsCountNothing) {
   };
   std::string listing = "<ListAllMyBucketsResult><Buckets>";
   for (const auto& row : rows) {
-    listing += std::string("<Bucket><Name>") + row.name + "</Name><Location>oss-cn-hangzhou</Location></Bucket>";
+    listing += listed_bucket(row.name);
+    // The listings show nothing: the statistics decide.
+    script_listings(cloud, std::string(row.name) + ".oss-cn-hangzhou.aliyuncs.com");
     cloud.fake.xml(std::string(row.name) + ".oss-cn-hangzhou.aliyuncs.com /?stat",
                    std::string("<BucketStat>") + row.extra + "</BucketStat>");
   }
@@ -486,6 +505,70 @@ TEST(AlibabaInUse, ABucketIsEmptyOnlyWhenItsStatisticsCountNothing) {
   EXPECT_EQ(testing::ids_of(result.found), std::vector<std::string>{"empty"});
   EXPECT_EQ(testing::unjudged_lines(result.unjudged),
             std::vector<std::string>{"no-uploads statistics: response error: no readable statistics"});
+}
+
+// What the code did before: the statistics alone decided, so a bucket serving a website, one
+// another bucket replicates or logs into and one made yesterday were advised for deletion.
+TEST(AlibabaProof, EveryBucketMemberThatShowsUseKeepsDeleteAway) {
+  testing::ProofRun proof("tests/core/providers/alibaba/proof/ali_oss_unused.proof.md");
+  Cloud cloud;
+  cloud.lookback_days = 30;
+  const std::string domain = ".oss-cn-hangzhou.aliyuncs.com";
+  auto fixture = testing::script_bucket_proof(
+      "", "", [&](const std::string& bucket) { return bucket + domain + " /"; },
+      [&](const std::string& route, const std::string& body, int status) { cloud.fake.xml(route, body, status); },
+      "list-type=2&max-keys=1");
+  // GetBucketStat: what each statistics bucket counts while its listings show nothing (the
+  // statistics lag behind them, and count live channels no listing shows).
+  const std::pair<std::string, std::string> counted[] = {
+      {"stat-objects", "<ObjectCount>1</ObjectCount>"},
+      {"stat-bytes", "<Storage>524288</Storage>"},
+      {"stat-uploads", "<MultipartUploadCount>1</MultipartUploadCount>"},
+      {"stat-parts", "<MultipartPartCount>3</MultipartPartCount>"},
+      {"stat-markers", "<DeleteMarkerCount>2</DeleteMarkerCount>"},
+      {"stat-channels", "<LiveChannelCount>1</LiveChannelCount>"},
+  };
+  auto stat = [](const std::string& counts) {
+    std::string body = "<BucketStat>" + counts;
+    for (const char* member : {"Storage", "ObjectCount", "MultipartUploadCount"})
+      if (counts.find(std::string("<") + member + ">") == std::string::npos)
+        body += std::string("<") + member + ">0</" + member + ">";
+    return body + "<LastModifiedTime>1700000000</LastModifiedTime></BucketStat>";
+  };
+  std::string listing = "<ListAllMyBucketsResult><Owner><ID>1</ID><DisplayName>1</DisplayName></Owner><Buckets>";
+  for (const auto& bucket : fixture.buckets) {
+    listing += listed_bucket(bucket);
+    cloud.fake.xml(bucket + domain + " /?stat", stat(""));
+  }
+  for (const auto& [bucket, counts] : counted) {
+    listing += listed_bucket(bucket);
+    script_listings(cloud, bucket + domain);
+    cloud.fake.xml(bucket + domain + " /?stat", stat(counts));
+    fixture.fed.push_back(bucket);
+  }
+  // Made three days before the scan, within its 30-day look-back.
+  listing += listed_bucket("recent", "oss-cn-hangzhou", "2023-12-30T00:00:00.000Z");
+  fixture.fed.push_back("recent");
+  cloud.fake.xml("oss-cn-hangzhou.aliyuncs.com /", listing + "</Buckets></ListAllMyBucketsResult>");
+  const auto result = cloud.scanner().scan_oss_buckets();
+  EXPECT_EQ(testing::unjudged_lines(result.unjudged), std::vector<std::string>{});
+  proof.judge(result, fixture.fed);
+  // Only what the bucket made within the look-back names is asked of it.
+  for (const auto& route : cloud.fake.routes()) EXPECT_FALSE(route.starts_with("recent" + domain + " /?stat"));
+}
+
+// A bucket whose creation time cannot be read cannot be placed against the look-back.
+TEST(AlibabaOss, ABucketWithoutACreationTimeIsUnjudged) {
+  Cloud cloud;
+  cloud.fake.xml("oss-cn-hangzhou.aliyuncs.com /",
+                 "<ListAllMyBucketsResult><Buckets><Bucket><Name>undated</Name><Location>oss-cn-hangzhou</Location>"
+                 "</Bucket>" +
+                     listed_bucket("misdated", "oss-cn-hangzhou", "June") + "</Buckets></ListAllMyBucketsResult>");
+  const auto result = cloud.scanner().scan_oss_buckets();
+  EXPECT_TRUE(result.found.empty());
+  EXPECT_EQ(testing::unjudged_lines(result.unjudged),
+            (std::vector<std::string>{"undated CreationDate: no readable time it was created",
+                                      "misdated CreationDate: no readable time it was created"}));
 }
 
 // One resource per member the proof tables mark, beside the one truly unused resource.

@@ -204,21 +204,29 @@ TEST(AwsCleanup, ALoadBalancerIsReadAgainAndLeftSinceNothingJudgesOneUnused) {
   EXPECT_TRUE(fake.calls("DeleteLoadBalancer").empty());
 }
 
-TEST(AwsCleanup, AnIdleDatabaseWithDeletionProtectionOrAStoppedOneIsLeftForReview) {
-  for (const std::string& more :
-       {std::string("<DBInstanceStatus>available</DBInstanceStatus><DeletionProtection>true</DeletionProtection>"),
-        std::string("<DBInstanceStatus>stopped</DBInstanceStatus><DeletionProtection>false</DeletionProtection>")}) {
+TEST(AwsCleanup, AnIdleDatabaseWithDeletionProtectionOrAReservationOrAStoppedOneIsLeftForReview) {
+  const std::vector<std::pair<std::string, std::string>> cases{
+      {"<DBInstanceStatus>available</DBInstanceStatus><DeletionProtection>true</DeletionProtection>", "protected:"},
+      {"<DBInstanceStatus>available</DBInstanceStatus><DeletionProtection>false</DeletionProtection>"
+       "<DBInstanceClass>db.m5.xlarge</DBInstanceClass><Engine>postgres</Engine>",
+       "for review: the reserved DB instance ri-1"},
+      {"<DBInstanceStatus>stopped</DBInstanceStatus><DeletionProtection>false</DeletionProtection>",
+       "for review: RDS starts"},
+  };
+  for (const auto& [more, reason] : cases) {
     FakeAws fake;
     fake.on_action("rds", "DescribeDBInstances",
                    testing::rds_instances_xml({"<DBInstanceIdentifier>db-1</DBInstanceIdentifier>" + more +
                                                "<InstanceCreateTime>" + kOld + "</InstanceCreateTime>"}));
     fake.on_action("monitoring", "GetMetricStatistics",
                    [](const FakeAwsCall& call) { return datapoints_as_asked(call, {0.0}); });
+    fake.on_action("rds", "DescribeReservedDBInstances",
+                   rds_reserved_instances_xml({"<ReservedDBInstanceId>ri-1</ReservedDBInstanceId><DBInstanceClass>"
+                                               "db.m5.large</DBInstanceClass><ProductDescription>postgresql"
+                                               "</ProductDescription><State>active</State>"}));
     const auto result = clean_rds_instance(fake_scanner(fake), {"db-1", "AWS", "us-east-1", "RDS Instance"});
     EXPECT_FALSE(result.cleaned);
-    EXPECT_TRUE(
-        result.reason.starts_with(more.find("stopped") != std::string::npos ? "for review: RDS starts" : "protected:"))
-        << result.reason;
+    EXPECT_TRUE(result.reason.starts_with(reason)) << result.reason;
     EXPECT_TRUE(fake.calls("DeleteDBInstance").empty());
   }
 }

@@ -291,7 +291,20 @@ TEST(DeleteAdvice, UnusedElasticIpIsAssociatedWithNothingOrWithAnInstanceStopped
                        "<privateIpAddress>10.0.1.9</privateIpAddress>"),
            ec2_address("192.0.2.5", "<serviceManaged>alb</serviceManaged>"), ec2_address("192.0.2.6", on("i-pending")),
            ec2_address("192.0.2.7", on("i-stopped-lately")), ec2_address("192.0.2.8", on("i-hibernated")),
-           ec2_address("192.0.2.9", on("i-stopped-long")), ec2_address("192.0.2.10", on("i-stopped-unsaid"))}));
+           ec2_address("192.0.2.9", on("i-stopped-long")), ec2_address("192.0.2.10", on("i-stopped-unsaid")),
+           // From the account's own range; named by a reverse DNS record, or about to be.
+           replaced(ec2_address("192.0.2.11"), "<publicIpv4Pool>amazon", "<publicIpv4Pool>ipv4pool-ec2-0a1b2c3d"),
+           ec2_address("192.0.2.12"), ec2_address("192.0.2.13")}));
+  // EC2 API 2016-11-15, DescribeAddressesAttribute: the PTR record of each allocation asked for.
+  fake.on_action("ec2", "DescribeAddressesAttribute", [](const FakeAwsCall& call) {
+    const std::string allocation = param(call, "AllocationId.1");
+    std::string item =
+        "<publicIp>" + allocation.substr(9) + "</publicIp><allocationId>" + allocation + "</allocationId>";
+    if (allocation == "eipalloc-192.0.2.12") item += "<ptrRecord>mail.example.com.</ptrRecord>";
+    if (allocation == "eipalloc-192.0.2.13")
+      item += "<ptrRecordUpdate><value>mx.example.com.</value><status>PENDING</status></ptrRecordUpdate>";
+    return FakeResponse::text(200, testing::ec2_set_xml("DescribeAddressesAttribute", "addressSet", {item}));
+  });
   auto instance = [](const std::string& id, const std::string& state, const std::string& more = "") {
     return "<item><instanceId>" + id + "</instanceId><imageId>ami-1</imageId><instanceState><code>80</code><name>" +
            state + "</name></instanceState><launchTime>2023-01-01T00:00:00.000Z</launchTime>" + more + "</item>";
@@ -309,15 +322,23 @@ TEST(DeleteAdvice, UnusedElasticIpIsAssociatedWithNothingOrWithAnInstanceStopped
           instance("i-stopped-unsaid", "stopped", "<reason/>") +
           "</instancesSet></item></reservationSet></DescribeInstancesResponse>");
   auto result = scan_elastic_ips(fake_scanner(fake));
-  proof.judge(result,
-              {"192.0.2.1", "192.0.2.2", "192.0.2.3", "192.0.2.4", "192.0.2.5", "192.0.2.6", "192.0.2.7", "192.0.2.8"});
+  proof.judge(result, {"192.0.2.1", "192.0.2.2", "192.0.2.3", "192.0.2.4", "192.0.2.5", "192.0.2.6", "192.0.2.7",
+                       "192.0.2.8", "192.0.2.11", "192.0.2.12", "192.0.2.13"});
   std::map<std::string, std::string> advice;
   for (const auto& f : result.found) advice[f.id] = f.action_type + " " + f.details;
   EXPECT_EQ(advice, (std::map<std::string, std::string>{{"192.0.2.1", "DELETE Unattached"},
                                                         {"192.0.2.7", "REVIEW Attached to Stopped Instance"},
                                                         {"192.0.2.8", "REVIEW Attached to Stopped Instance"},
                                                         {"192.0.2.9", "DELETE Attached to Stopped Instance"},
-                                                        {"192.0.2.10", "REVIEW Attached to Stopped Instance"}}));
+                                                        {"192.0.2.10", "REVIEW Attached to Stopped Instance"},
+                                                        {"192.0.2.11", "REVIEW Unattached"},
+                                                        {"192.0.2.12", "REVIEW Unattached"},
+                                                        {"192.0.2.13", "REVIEW Unattached"}}));
+  // The pool already keeps its address: its reverse DNS record is not asked.
+  for (const auto& call : fake.calls("DescribeAddressesAttribute")) {
+    EXPECT_NE(param(call, "AllocationId.1"), "eipalloc-192.0.2.11");
+    EXPECT_EQ(param(call, "Attribute"), "domain-name");
+  }
 }
 
 TEST(DeleteAdvice, IdleInstanceIsRunningUnmanagedSettledAndMeasured) {
@@ -344,7 +365,7 @@ TEST(DeleteAdvice, IdleInstanceIsRunningUnmanagedSettledAndMeasured) {
                    "<instanceLifecycle>spot</instanceLifecycle><spotInstanceRequestId>sir-1</spotInstanceRequestId>") +
           instance("i-reserved", "running", "<capacityReservationId>cr-0a1b</capacityReservationId>") +
           instance("i-protected", "running") + instance("i-fleet", "running") + instance("i-spot-fleet", "running") +
-          instance("i-busy-cpu", "running") + instance("i-busy-net", "running") +
+          instance("i-busy-cpu", "running") + instance("i-busy-net", "running") + instance("i-busy-out", "running") +
           "</instancesSet></item></reservationSet></DescribeInstancesResponse>");
   fake.on_action("ec2", "DescribeFleets",
                  testing::ec2_set_xml("DescribeFleets", "fleetSet", {"<fleetId>fleet-0a</fleetId>"}));
@@ -371,12 +392,13 @@ TEST(DeleteAdvice, IdleInstanceIsRunningUnmanagedSettledAndMeasured) {
     const bool cpu = param(call, "MetricName") == "CPUUtilization";
     if (id == "i-silent") return datapoints_as_asked(call, {});
     if (id == "i-busy-cpu" && cpu) return datapoints_as_asked(call, {45.0});
-    if (id == "i-busy-net" && !cpu) return datapoints_as_asked(call, {9e9});
+    if (id == "i-busy-net" && param(call, "MetricName") == "NetworkIn") return datapoints_as_asked(call, {9e9});
+    if (id == "i-busy-out" && param(call, "MetricName") == "NetworkOut") return datapoints_as_asked(call, {9e9});
     return datapoints_as_asked(call, {cpu ? 0.5 : 1000.0});
   });
   auto result = scan_idle_instances(fake_scanner(fake));
   proof.judge(result, {"i-unused", "i-managed", "i-new", "i-pending", "i-group", "i-scheduled", "i-spot", "i-reserved",
-                       "i-protected", "i-fleet", "i-spot-fleet", "i-busy-cpu", "i-busy-net"});
+                       "i-protected", "i-fleet", "i-spot-fleet", "i-busy-cpu", "i-busy-net", "i-busy-out"});
   expect_delete_only_for(result.found, "i-unused");
   // No datapoint yet: not idle but unknown.
   EXPECT_EQ(unjudged_requests(result), std::set<std::string>{"i-silent CPUUtilization, NetworkIn"});
@@ -440,17 +462,54 @@ TEST(DeleteAdvice, IdleDatabaseIsAvailableUnprotectedStandsAloneAndIsMeasured) {
   dbs.push_back(db("db-busy", "available"));
   dbs.push_back(db("db-new", "available", "", kYesterday));
   dbs.push_back(db("db-protected", "available", "<DeletionProtection>true</DeletionProtection>"));
+  dbs.push_back(replaced(db("db-reserved", "available"), "db.t3.micro", "db.r5.large"));
+  dbs.push_back(replaced(db("db-reserved-size", "available"), "db.t3.micro", "db.m5.large"));
   fake.on_action("rds", "DescribeDBInstances", testing::rds_instances_xml(dbs));
+  auto reserved = [](const std::string& id, const std::string& instance_class, const std::string& product,
+                     const std::string& state) {
+    return "<ReservedDBInstanceId>" + id + "</ReservedDBInstanceId><DBInstanceClass>" + instance_class +
+           "</DBInstanceClass><StartTime>2023-06-01T00:00:00.000Z</StartTime><Duration>31536000</Duration>"
+           "<DBInstanceCount>1</DBInstanceCount><ProductDescription>" +
+           product + "</ProductDescription><OfferingType>All Upfront</OfferingType><MultiAZ>false</MultiAZ><State>" +
+           state + "</State>";
+  };
+  // The unused one's class is reserved only by a retired term and for another engine.
+  fake.on_action("rds", "DescribeReservedDBInstances",
+                 rds_reserved_instances_xml({reserved("ri-r5", "db.r5.large", "postgresql", "active"),
+                                             reserved("ri-m5", "db.m5.2xlarge", "postgresql", "active"),
+                                             reserved("ri-old", "db.t3.micro", "postgresql", "retired"),
+                                             reserved("ri-mysql", "db.t3.micro", "mysql", "active")}));
   fake.on_action("monitoring", "GetMetricStatistics", [](const FakeAwsCall& call) {
     const std::string id = param(call, "Dimensions.member.1.Value");
     if (id == "db-silent") return datapoints_as_asked(call, {});
     return datapoints_as_asked(call, {id == "db-busy" ? 3.0 : 0.0});
   });
   auto result = scan_idle_rds(fake_scanner(fake));
-  proof.judge(result, {"db-unused", "db-source", "db-aurora-source", "db-replica", "db-cluster-replica",
-                       "db-cluster-member", "db-backing-up", "db-busy", "db-new", "db-protected"});
+  proof.judge(result,
+              {"db-unused", "db-source", "db-aurora-source", "db-replica", "db-cluster-replica", "db-cluster-member",
+               "db-backing-up", "db-busy", "db-new", "db-protected", "db-reserved", "db-reserved-size"});
   expect_delete_only_for(result.found, "db-unused");
   EXPECT_EQ(unjudged_requests(result), std::set<std::string>{"db-silent DatabaseConnections"});
+}
+
+// A refused reverse DNS or reservation listing leaves the candidate it was read for unjudged.
+TEST(DeleteAdvice, AnUnreadableReverseDnsRecordOrReservationListLeavesTheCandidateUnjudged) {
+  FakeAws fake;
+  script_quiet_companions(fake);
+  const auto refused = [](const FakeAwsCall&) { return FakeAws::error(403, "UnauthorizedOperation", "no", true); };
+  fake.on_action("ec2", "DescribeAddresses",
+                 testing::ec2_set_xml("DescribeAddresses", "addressesSet", {testing::ec2_address("192.0.2.1")}));
+  fake.on_action("ec2", "DescribeAddressesAttribute", refused);
+  const auto addresses = scan_elastic_ips(fake_scanner(fake));
+  EXPECT_TRUE(addresses.found.empty());
+  EXPECT_EQ(unjudged_requests(addresses), std::set<std::string>{"192.0.2.1 DescribeAddressesAttribute"});
+
+  fake.on_action("rds", "DescribeDBInstances", testing::rds_instances_xml({db("db-unused", "available")}));
+  fake.on_action("rds", "DescribeReservedDBInstances", refused);
+  answer_metrics(fake, 0.0);
+  const auto databases = scan_idle_rds(fake_scanner(fake));
+  EXPECT_TRUE(databases.found.empty());
+  EXPECT_EQ(unjudged_requests(databases), std::set<std::string>{"db-unused DescribeReservedDBInstances"});
 }
 
 TEST(DeleteAdvice, IdleNatGatewayIsSettledUnroutedUnconnectedAndQuietEveryWay) {

@@ -12,7 +12,8 @@ using testing::FakeAwsCall;
 using testing::FakeResponse;
 
 struct Figures {
-  std::optional<double> cpu, network;  // nullopt: CloudWatch refuses that reading
+  std::optional<double> cpu, network;      // nullopt: CloudWatch refuses that reading
+  std::optional<double> network_out = {};  // nullopt: the same as `network`
 };
 
 // Scripts running instances and their CloudWatch figures.
@@ -21,7 +22,10 @@ void script(FakeAws& fake, const std::vector<std::pair<std::string, std::string>
   fake.on_action("ec2", "DescribeInstances", testing::ec2_instances_xml(instances));
   fake.on_action("monitoring", "GetMetricStatistics", [figures](const FakeAwsCall& call) {
     const Figures& f = figures.at(param(call, "Dimensions.member.1.Value"));
-    auto value = param(call, "MetricName") == "CPUUtilization" ? f.cpu : f.network;
+    const std::string metric = param(call, "MetricName");
+    auto value = metric == "CPUUtilization"                ? f.cpu
+                 : metric == "NetworkOut" && f.network_out ? f.network_out
+                                                           : f.network;
     if (!value) return FakeAws::error(403, "AccessDenied", "no metrics");
     return FakeResponse::text(200, testing::metric_statistics_xml({*value}));
   });
@@ -56,22 +60,30 @@ TEST(ScanIdleInstances, JudgesByBothLimitsStrictly) {
   ASSERT_EQ(result.unjudged.size(), 1u);
   EXPECT_EQ(result.unjudged[0].count, 1u);
   EXPECT_EQ(result.unjudged[0].request, "i-unknown CPUUtilization");
+  // Traffic out is asked only of the two quiet both other ways.
   auto calls = fake.calls("GetMetricStatistics");
-  ASSERT_EQ(calls.size(), 12u);
+  ASSERT_EQ(calls.size(), 14u);
   EXPECT_EQ(param(calls[0], "MetricName"), "CPUUtilization");
   EXPECT_EQ(param(calls[1], "MetricName"), "NetworkIn");
+  EXPECT_EQ(param(calls[2], "MetricName"), "NetworkOut");
+  EXPECT_EQ(param(calls[2], "Statistics.member.1"), "Maximum");
 }
 
 TEST(ScanIdleInstances, CustomPoliciesDecideAloneWhenGiven) {
   FakeAws fake;
   script_quiet_companions(fake);
-  script(fake, {{"i-a", "c5.large"}, {"i-b", "c5.large"}}, {{"i-a", {50.0, 4999999}}, {"i-b", {0.0, 5000000}}});
+  script(fake, {{"i-a", "c5.large"}, {"i-b", "c5.large"}, {"i-sends", "c5.large"}},
+         {{"i-a", {50.0, 4999999}}, {"i-b", {0.0, 5000000}}, {"i-sends", {50.0, 1000, 9e9}}});
   Policy low_network{"p1", "low net", std::nullopt, "ec2", {{"network_in", "<", 5, std::nullopt}}, "AND", true, 0};
   auto findings = scan_idle_instances(fake_scanner(fake, {2.0, 5.0, 7}, {low_network})).found;
-  ASSERT_EQ(findings.size(), 1u);
+  ASSERT_EQ(findings.size(), 2u);
   EXPECT_EQ(findings[0].id, "i-a");
   EXPECT_EQ(findings[0].details, "Violates Custom Policy (CPU: 50.0%, NetIn: 5.0MB)");
   EXPECT_DOUBLE_EQ(findings[0].estimated_monthly_cost, 90.0);
+  EXPECT_EQ(findings[0].action_type, "DELETE");
+  // The policies judge traffic in alone; one that sends as much as a busy instance is for review.
+  EXPECT_EQ(findings[1].id, "i-sends");
+  EXPECT_EQ(findings[1].action_type, "REVIEW");
 
   Policy disks_only{"p2", "disks", std::nullopt, "disk", {{"cpu", "<", 100, std::nullopt}}, "AND", true, 0};
   EXPECT_TRUE(scan_idle_instances(fake_scanner(fake, {2.0, 5.0, 7}, {disks_only})).found.empty());

@@ -282,7 +282,7 @@ TEST(EksOwnerGap, ReportsNodesWithoutAnIdentityTag) {
     return eks(std::move(id), "K8s Ownership Gap (EKS)", "EKS node in cluster '" + cluster_name + tail, cost,
                "RIGHTSIZE");
   };
-  EXPECT_EQ(scan_eks_missing_owner_tags(fake_scanner(fake)),
+  EXPECT_EQ(scan_eks_missing_owner_tags(fake_scanner(fake)).found,
             (std::vector<WastedResource>{gap("i-plain", "prod", 0.1 * 70.0), gap("i-near", "prod", 1.0),
                                          gap("i-empty", "", 4.0), gap("i-none", "unknown-cluster", 9.0),
                                          gap("i-novalue", "unknown-cluster", 12.0), gap("i-g", "gpu", 4.0)}));
@@ -420,7 +420,7 @@ TEST(EksChecks, EmptyAccountsAndRefusedListings) {
       {"orphan volumes", "DescribeVolumes", [](const Scanner& s) { return scan_eks_orphan_pv_volumes(s).found; }},
       {"orphan interfaces", "DescribeNetworkInterfaces",
        [](const Scanner& s) { return scan_eks_orphan_enis(s).found; }},
-      {"owner gap", "DescribeInstances", [](const Scanner& s) { return scan_eks_missing_owner_tags(s); }},
+      {"owner gap", "DescribeInstances", [](const Scanner& s) { return scan_eks_missing_owner_tags(s).found; }},
       {"drift", "DescribeInstances", [](const Scanner& s) { return scan_eks_requests_limits_drift_proxy(s).found; }},
   };
   for (const auto& c : cases) {

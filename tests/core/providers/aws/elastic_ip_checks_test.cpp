@@ -32,7 +32,8 @@ TEST(ScanElasticIps, ReportsUnattachedAddressesAndThoseOfStoppedInstances) {
       "ec2", "DescribeInstances",
       testing::ec2_instance_states_xml(
           {{"i-running", "running", "ami-1"}, {"i-stopped", "stopped", "ami-1"}, {"i-stopping", "stopping", "ami-1"}}));
-  auto findings = scan_elastic_ips(fake_scanner(fake)).found;
+  const auto result = scan_elastic_ips(fake_scanner(fake));
+  const auto& findings = result.found;
   std::vector<std::pair<std::string, std::string>> got;
   for (const auto& f : findings) {
     got.emplace_back(f.id, f.details);
@@ -44,9 +45,11 @@ TEST(ScanElasticIps, ReportsUnattachedAddressesAndThoseOfStoppedInstances) {
   std::vector<std::pair<std::string, std::string>> expected{{"1.1.1.1", "Unattached"},
                                                             {"3.3.3.3", "Attached to Stopped Instance"},
                                                             {"5.5.5.5", "Attached to Stopped Instance"},
-                                                            {"", "Attached to Stopped Instance"},
-                                                            {"7.7.7.7", "Unattached"}};
+                                                            {"", "Attached to Stopped Instance"}};
   EXPECT_EQ(got, expected);
+  // Without an allocation id its reverse DNS record cannot be asked: unjudged, never unused.
+  ASSERT_EQ(result.unjudged.size(), 1u);
+  EXPECT_EQ(result.unjudged[0].request, "7.7.7.7 allocationId");
   auto addresses = fake.calls("DescribeAddresses");
   ASSERT_EQ(addresses.size(), 1u);
   EXPECT_EQ(addresses[0].params.size(), 2u);  // Action and Version only
@@ -135,14 +138,20 @@ TEST(ReleaseEip, DetachesAnAddressFromItsStoppedInstanceFirstAndRefusesOneInUse)
   const std::string on_instance =
       "<instanceId>i-1</instanceId><associationId>eipassoc-1</associationId><networkInterfaceId>eni-1"
       "</networkInterfaceId><privateIpAddress>10.0.0.5</privateIpAddress>";
+  // The fresh judgement asks for the address's reverse DNS record before it releases it.
+  const std::string ptr = "DescribeAddressesAttribute AllocationId.1=eipalloc-192.0.2.1 Attribute=domain-name";
   const Case cases[] = {
-      {"unattached", testing::ec2_address("192.0.2.1"), "", {"ReleaseAddress AllocationId=eipalloc-192.0.2.1"}, ""},
+      {"unattached",
+       testing::ec2_address("192.0.2.1"),
+       "",
+       {ptr, "ReleaseAddress AllocationId=eipalloc-192.0.2.1"},
+       ""},
       // Outside the default VPC EC2 refuses to release an associated address; inside it, it would
       // detach it silently.
       {"on a stopped instance",
        testing::ec2_address("192.0.2.1", on_instance),
        "stopped",
-       {"DescribeInstances InstanceId.1=i-1", "DisassociateAddress AssociationId=eipassoc-1",
+       {"DescribeInstances InstanceId.1=i-1", ptr, "DisassociateAddress AssociationId=eipassoc-1",
         "ReleaseAddress AllocationId=eipalloc-192.0.2.1"},
        ""},
       {"on an instance started since the scan",

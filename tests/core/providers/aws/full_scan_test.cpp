@@ -34,7 +34,7 @@ void script_account(FakeAws& fake) {
                              testing::ec2_volume_attachment("vol-quiet", "i-1", "attached") + "</attachmentSet>"}));
   });
   fake.on_action("ec2", "DescribeAddresses",
-                 testing::ec2_set_xml("DescribeAddresses", "addressesSet", {"<publicIp>1.2.3.4</publicIp>"}));
+                 testing::ec2_set_xml("DescribeAddresses", "addressesSet", {testing::ec2_address("1.2.3.4")}));
   fake.on_action("ec2", "DescribeSnapshots",
                  testing::ec2_set_xml("DescribeSnapshots", "snapshotSet",
                                       {testing::ec2_snapshot("snap-old", "2020-01-01T00:00:00.000Z", "completed")}));

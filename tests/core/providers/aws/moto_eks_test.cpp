@@ -52,7 +52,7 @@ TEST(MotoEks, ChecksFindWhatBoto3Made) {
   const std::string gap =
       " EKS node in cluster 'prod' has no owner/team/cost tag. Add ownership tags to enable "
       "namespace/team chargeback.";
-  EXPECT_EQ(found(scan_eks_missing_owner_tags(s)),
+  EXPECT_EQ(found(judged(scan_eks_missing_owner_tags(s))),
             sorted({moto.id("web_m") + gap, moto.id("web_c") + gap, moto.id("web_t") + gap}));
   // Made just now: left alone within the look-back window, found a window later.
   EXPECT_TRUE(judged(scan_eks_orphan_pv_volumes(s)).empty());

@@ -40,10 +40,22 @@ inline testing::FakeResponse datapoints_as_asked(const testing::FakeAwsCall& cal
       200, testing::metric_datapoints_xml(param(call, "Statistics.member.1"), "Count", values));
 }
 
+// A DescribeReservedDBInstances answer (RDS API 2014-10-31, ReservedDBInstanceMessage), one
+// entry per item's members.
+inline std::string rds_reserved_instances_xml(const std::vector<std::string>& reservations) {
+  std::string xml =
+      "<DescribeReservedDBInstancesResponse xmlns=\"http://rds.amazonaws.com/doc/2014-10-31/\">"
+      "<DescribeReservedDBInstancesResult><ReservedDBInstances>";
+  for (const auto& r : reservations) xml += "<ReservedDBInstance>" + r + "</ReservedDBInstance>";
+  return xml +
+         "</ReservedDBInstances></DescribeReservedDBInstancesResult><ResponseMetadata><RequestId>r</RequestId>"
+         "</ResponseMetadata></DescribeReservedDBInstancesResponse>";
+}
+
 // Empty answers, in the services' layouts, for every companion listing the checks read beside
 // their resources: launch templates, Auto Scaling, fleets, snapshot locks and fast restores,
-// route tables; DescribeInstanceAttribute says an instance is not protected from termination.
-// A test scripts over the ones it feeds.
+// route tables, addresses' reverse DNS records, reserved DB instances; DescribeInstanceAttribute
+// says an instance is not protected from termination. A test scripts over the ones it feeds.
 inline void script_quiet_companions(testing::FakeAws& fake) {
   using testing::ec2_set_xml;
   for (auto [action, set] :
@@ -52,7 +64,7 @@ inline void script_quiet_companions(testing::FakeAws& fake) {
         std::pair{"DescribeFleets", "fleetSet"}, std::pair{"DescribeSpotFleetRequests", "spotFleetRequestConfigSet"},
         std::pair{"DescribeLockedSnapshots", "snapshotSet"},
         std::pair{"DescribeFastSnapshotRestores", "fastSnapshotRestoreSet"},
-        std::pair{"DescribeRouteTables", "routeTableSet"}})
+        std::pair{"DescribeRouteTables", "routeTableSet"}, std::pair{"DescribeAddressesAttribute", "addressSet"}})
     fake.on_action("ec2", action, ec2_set_xml(action, set, {}));
   fake.on_action("ec2", "DescribeInstanceAttribute", [](const testing::FakeAwsCall& call) {
     return testing::FakeResponse::text(200, "<DescribeInstanceAttributeResponse><requestId>r</requestId><instanceId>" +
@@ -65,6 +77,7 @@ inline void script_quiet_companions(testing::FakeAws& fake) {
                  "<DescribeAutoScalingGroupsResponse xmlns=\"http://autoscaling.amazonaws.com/doc/2011-01-01/\">"
                  "<DescribeAutoScalingGroupsResult><AutoScalingGroups/></DescribeAutoScalingGroupsResult>"
                  "<ResponseMetadata><RequestId>r</RequestId></ResponseMetadata></DescribeAutoScalingGroupsResponse>");
+  fake.on_action("rds", "DescribeReservedDBInstances", rds_reserved_instances_xml({}));
 }
 
 }  // namespace veydrin::aws

@@ -221,11 +221,52 @@ TEST_F(AzureDeleteRulesTest, SnapshotRuleAdvisesDeletingOnlyAnOldSettledSnapshot
       {"recent", "", snapshot(R"("diskState":"Unattached","provisioningState":"Succeeded")", "2023-12-01T00:00:00Z")},
       {"locked", "", snapshot(R"("diskState":"Unattached","provisioningState":"Succeeded")")},
   };
-  collection("/providers/Microsoft.Compute/snapshots", resources("Microsoft.Compute/snapshots", rows));
+  // What was built from a snapshot names it: an image's disk, or a gallery image version's source
+  // or disk image.
+  std::vector<Row> sources;
+  for (const char* name : {"os-image", "data-image", "gallery-source", "gallery-os", "gallery-data"})
+    sources.push_back({name, "", snapshot(R"("diskState":"Unattached","provisioningState":"Succeeded")")});
+  auto rows_and_sources = rows;
+  rows_and_sources.insert(rows_and_sources.end(), sources.begin(), sources.end());
+  const auto from = [](const std::string& name) {
+    return R"({"id":")" + id_of("Microsoft.Compute/snapshots", name) + R"("})";
+  };
+  collection("/providers/Microsoft.Compute/snapshots", resources("Microsoft.Compute/snapshots", rows_and_sources));
   locks({lock_on(id_of("Microsoft.Compute/snapshots", "locked"))});
+  collection(
+      "/providers/Microsoft.Compute/images",
+      {resource("Microsoft.Compute/images",
+                {"os", "",
+                 R"("storageProfile":{"osDisk":{"osType":"Linux","osState":"Generalized","snapshot":)" +
+                     from("os-image") + R"(}},"provisioningState":"Succeeded")"}),
+       resource("Microsoft.Compute/images",
+                {"data", "",
+                 R"("storageProfile":{"osDisk":{"osType":"Linux","osState":"Generalized",)"
+                 R"("blobUri":"https://acct.blob.core.windows.net/vhds/os.vhd"},"dataDisks":[{"lun":1,"snapshot":)" +
+                     from("data-image") + R"(}]},"provisioningState":"Succeeded")"})});
+  gallery_versions(
+      {R"({"id":"v1","name":"1.0.0","properties":{"storageProfile":{"source":)" + from("gallery-source") + "}}}",
+       R"({"id":"v2","name":"2.0.0","properties":{"storageProfile":{"osDiskImage":{"source":)" + from("gallery-os") +
+           R"(,"hostCaching":"ReadOnly"}}}})",
+       R"({"id":"v3","name":"3.0.0","properties":{"storageProfile":{"dataDiskImages":[{"lun":0,"source":)" +
+           from("gallery-data") + "}]}}}"});
   const auto result = scanner().scan_snapshots();
-  proof.judge(result, names_of(rows));
-  EXPECT_EQ(ids_of(result.found), (std::vector<std::string>{"unused", "locked"}));
+  proof.judge(result, names_of(rows_and_sources));
+  EXPECT_EQ(ids_of(result.found), (std::vector<std::string>{"unused", "locked", "os-image", "data-image",
+                                                            "gallery-source", "gallery-os", "gallery-data"}));
+}
+
+TEST_F(AzureDeleteRulesTest, SnapshotWhoseImagesCannotBeListedIsUnjudged) {
+  collection("/providers/Microsoft.Compute/snapshots",
+             {resource("Microsoft.Compute/snapshots",
+                       {"old", "",
+                        R"("diskSizeGB":10,"timeCreated":"2023-01-01T00:00:00Z","diskState":"Unattached",)"
+                        R"("provisioningState":"Succeeded")"})});
+  list(std::string(kSub) + "/providers/Microsoft.Compute/galleries",
+       R"({"error":{"code":"AuthorizationFailed","message":"no access"}})", 403);
+  const auto result = scanner().scan_snapshots();
+  EXPECT_TRUE(result.found.empty());
+  EXPECT_EQ(requests_of(result.unjudged), std::vector<std::string>{"old images"});
 }
 
 // Monitor publishes "Percentage CPU" (Maximum) and "Network In Total" / "Network Out Total"

@@ -1,8 +1,8 @@
 #pragma once
-// Follows azure-rest-api-specs: Compute 2023-03-01 (disks 2023-04-02), Network 2023-04-01, Web, Sql, Storage,
-// Authorization 2016-09-01 locks. The fake Resource Manager, Azure Monitor and identity platform on 127.0.0.1 that the
-// Azure tests share, at Web 2022-03-01, Sql 2021-11-01, Storage 2023-01-01 and Monitor metrics 2018-01-01 (with
-// Monitor's supported-metrics reference for what each metric publishes).
+// Follows azure-rest-api-specs: Compute 2023-03-01 (disks 2023-04-02, galleries 2023-07-03), Network 2023-04-01, Web,
+// Sql, Storage, Authorization 2016-09-01 locks. The fake Resource Manager, Azure Monitor and identity platform on
+// 127.0.0.1 that the Azure tests share, at Web 2022-03-01, Sql 2021-11-01, Storage 2023-01-01 and Monitor metrics
+// 2018-01-01 (with Monitor's supported-metrics reference for what each metric publishes).
 #include <gtest/gtest.h>
 
 #include <map>
@@ -52,6 +52,8 @@ class AzureScannerTest : public ::testing::Test {
   AzureScannerTest() {
     testing::serve_azure_token(server, "tenant-1", "client-1", kSecret, "tok");
     locks({});
+    collection("/providers/Microsoft.Compute/images", {});
+    collection("/providers/Microsoft.Compute/galleries", {});
   }
 
   AzureScanner scanner(std::optional<ScanPolicy> policy = std::nullopt, std::string secret = kSecret) {
@@ -79,6 +81,19 @@ class AzureScannerTest : public ::testing::Test {
   // The subscription's management locks (ManagementLocks_ListAtSubscriptionLevel): none unless a
   // test gives some.
   void locks(const std::vector<std::string>& items) { collection("/providers/Microsoft.Authorization/locks", items); }
+  // One gallery of the subscription (Galleries_List) holding one image definition
+  // (GalleryImages_ListByGallery) with the given versions (GalleryImageVersions_ListByGalleryImage).
+  void gallery_versions(const std::vector<std::string>& versions) {
+    const std::string gallery = std::string(kSub) + "/resourceGroups/rg/providers/Microsoft.Compute/galleries/g1";
+    collection("/providers/Microsoft.Compute/galleries",
+               {R"({"id":")" + gallery + R"(","name":"g1","type":"Microsoft.Compute/galleries","location":"eastus"})"});
+    list(gallery + "/images", R"({"value":[{"id":")" + gallery +
+                                  R"(/images/base","name":"base","type":"Microsoft.Compute/galleries/images",)"
+                                  R"("location":"eastus"}]})");
+    std::string body = R"({"value":[)";
+    for (std::size_t i = 0; i < versions.size(); ++i) body += (i ? "," : "") + versions[i];
+    list(gallery + "/images/base/versions", body + "]}");
+  }
   // Compute's machines as VirtualMachines_ListAll answers them: the plain list carries no
   // instance view, and $expand=instanceView is refused there without a $filter (which can only
   // name a scale set); statusOnly=true answers each machine's id, name, location and run-time

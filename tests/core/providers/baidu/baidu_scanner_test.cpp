@@ -23,9 +23,12 @@ struct BaiduFake {
   testing::SignedFake fake{{"*.bj.baidubce.com", "*.bos.bj.baidubce.com", "*.bos.gz.baidubce.com"},
                            [this](const FakeRequest& r) { return testing::bce_refusal(r, keys); }};
 
+  std::int64_t lookback_days = 0;
+
   BaiduScanner scanner(std::string region = "bj", std::string secret = "") const {
     BaiduSettings settings;
     settings.client = fake.client();
+    settings.lookback_days = lookback_days;
     settings.seams.clock = [] { return std::int64_t{1'700'000'000}; };
     return BaiduScanner(keys.access_key, secret.empty() ? keys.secret_key : secret, std::move(region), settings);
   }
@@ -255,11 +258,15 @@ TEST(BaiduScanner, RefusalsFailTheCheckWithTheProvidersCode) {
 
 // BOS ListBuckets answers JSON.
 constexpr const char* kListing = R"({"owner":{"id":"o","displayName":"o"},"buckets":[
-  {"name":"empty-one","location":"bj","creationDate":"2024-01-01T00:00:00Z"},
-  {"name":"full","location":" ","creationDate":"2024-01-01T00:00:00Z"},
-  {"name":"managed"},{"name":"   "},{"name":"Bad_Name"},
-  {"name":"south","location":"gz","creationDate":"2024-01-01T00:00:00Z"},
-  {"name":"retry"},{"name":"gone"},{"name":"history"}]})";
+  {"name":"empty-one","location":"bj","creationDate":"2023-01-01T00:00:00Z"},
+  {"name":"full","location":" ","creationDate":"2023-01-01T00:00:00Z"},
+  {"name":"managed","location":"bj","creationDate":"2023-01-01T00:00:00Z"},
+  {"name":"   ","location":"bj","creationDate":"2023-01-01T00:00:00Z"},
+  {"name":"Bad_Name","location":"bj","creationDate":"2023-01-01T00:00:00Z"},
+  {"name":"south","location":"gz","creationDate":"2023-01-01T00:00:00Z"},
+  {"name":"retry","location":"bj","creationDate":"2023-01-01T00:00:00Z"},
+  {"name":"gone","location":"bj","creationDate":"2023-01-01T00:00:00Z"},
+  {"name":"history","location":"bj","creationDate":"2023-01-01T00:00:00Z"}]})";
 
 TEST(BaiduScanner, BucketsAreJudgedAtTheirOwnHosts) {
   BaiduFake baidu;
@@ -320,6 +327,70 @@ TEST(BaiduScanner, BucketsAreJudgedAtTheirOwnHosts) {
   EXPECT_EQ(std::count(targets.begin(), targets.end(), "empty-one.bos.bj.baidubce.com /?uploads&maxUploads=1"), 1);
   EXPECT_EQ(std::count(targets.begin(), targets.end(), "empty-one.bos.bj.baidubce.com /?website"), 1);
   for (const auto& target : targets) EXPECT_EQ(target.find("Bad_Name"), std::string::npos) << target;
+}
+
+// What the code did before: a bucket made an hour before the scan was advised for deletion, and
+// one without a creation time was judged as if it were old.
+TEST(BaiduProof, EveryBucketMemberThatShowsUseKeepsDeleteAway) {
+  testing::ProofRun proof("tests/core/providers/baidu/proof/bd_bos_unused.proof.md");
+  BaiduFake baidu;
+  baidu.lookback_days = 30;
+  // One bucket per member that shows use; "source" holds an object and names the replica and the
+  // log target. The clock stands at 2023-11-14T22:13:20Z.
+  const std::vector<std::string> fed = {"empty",   "object",  "version", "marker", "upload",
+                                        "website", "replica", "logs",    "recent"};
+  std::string listing = R"({"owner":{"id":"o","displayName":"o"},"buckets":[)";
+  for (const auto& bucket : fed)
+    listing += R"({"name":")" + bucket + R"(","location":"bj","creationDate":")" +
+               (bucket == "recent" ? "2023-11-14T21:00:00Z" : "2023-01-01T00:00:00Z") + R"("},)";
+  listing += R"({"name":"source","location":"bj","creationDate":"2023-01-01T00:00:00Z"},)"
+             R"({"name":"undated","location":"bj"}]})";
+  baidu.fake.serve(
+      [listing](const FakeRequest& r) {
+        const std::string host = r.header("Host").value_or("");
+        if (host == "bos.bj.baidubce.com") return json_answer(listing);
+        const std::string bucket = host.substr(0, host.find('.'));
+        auto contents = [](const std::string& entry) {
+          return json_answer(R"({"name":"b","prefix":"","marker":"","maxKeys":1,"isTruncated":false,"contents":[)" +
+                             entry + "]}");
+        };
+        const std::string object = R"({"key":"a","lastModified":"2023-01-01T00:00:00Z","eTag":"e","size":5,)"
+                                   R"("storageClass":"STANDARD","owner":{"id":"o","displayName":"o"})";
+        if (r.query == "maxKeys=1") return contents(bucket == "object" || bucket == "source" ? object + "}" : "");
+        if (r.query == "versions&maxKeys=1") {
+          if (bucket == "version") return contents(object + R"(,"versionId":"v1","isLatest":false})");
+          if (bucket == "marker")
+            return contents(R"({"key":"a","lastModified":"2023-01-01T00:00:00Z","versionId":"v2",)"
+                            R"("isLatest":true,"deleteMarker":true})");
+          return contents("");
+        }
+        if (r.query == "uploads&maxUploads=1")
+          return json_answer(R"({"bucket":"b","keyMarker":"","maxUploads":1,"isTruncated":false,"uploads":[)" +
+                             std::string(bucket == "upload" ? R"({"key":"k","uploadId":"u","owner":{"id":"o"},)"
+                                                              R"("initiated":"2023-01-01T00:00:00Z"})"
+                                                            : "") +
+                             "]}");
+        if (r.query == "website")
+          return bucket == "website" ? json_answer(R"({"index":"index.html","notFound":"404.html"})")
+                                     : json_answer(R"({"code":"NoSuchBucketStaticWebSiteConfig","message":"m"})", 404);
+        if (r.query == "replication&list") {
+          if (bucket != "source") return json_answer(R"({"code":"NoReplicationConfiguration","message":"m"})", 404);
+          return json_answer(R"({"rules":[{"id":"r","status":"enabled","resource":["source/*"],)"
+                             R"("replicateDeletes":"disabled","destination":{"bucket":"replica"},)"
+                             R"("createTime":1690000000,"destRegion":"bj"}]})");
+        }
+        if (r.query == "logging")
+          return json_answer(bucket == "source" ? R"({"status":"enabled","targetBucket":"logs","targetPrefix":"p/"})"
+                                                : R"({"status":"disabled"})");
+        if (r.query == "lifecycle") return json_answer(R"({"rule":[{"id":"r"}]})");
+        return json_answer(kDenied, 403);
+      },
+      kDenied);
+  const auto result = baidu.scanner().scan_bos();
+  EXPECT_EQ(testing::unjudged_lines(result.unjudged),
+            std::vector<std::string>{"undated CreationDate: no readable time it was created"});
+  proof.judge(result, fed);
+  EXPECT_TRUE(baidu.fake.refusals().empty()) << baidu.fake.refusals().front();
 }
 
 }  // namespace

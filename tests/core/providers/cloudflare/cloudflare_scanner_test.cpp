@@ -76,7 +76,7 @@ TEST(CloudflarePaging, FollowsTotalPagesAndFailsOnAnyBadPage) {
     return page(R"([{"id":"z3","name":"c.example"}])", 3);
   });
   auto scanner = fake.scanner();
-  EXPECT_TRUE(scanner.scan_dns().empty());
+  EXPECT_TRUE(scanner.scan_dns().found.empty());
   std::vector<std::string> zone_queries;
   for (const auto& r : fake.server.requests()) {
     if (r.path == "/client/v4/zones") zone_queries.push_back(r.query);
@@ -109,8 +109,16 @@ TEST(CloudflareDns, FlagsUnproxiedPrivateAddresses) {
       {"id":"r4","name":"x","type":"a","content":"10.1.2.3"},
       {"id":"r5","name":"x","type":"CNAME","content":"10.1.2.3"},
       {"id":"r6","name":"v6","type":"AAAA","content":"fd00::5","proxied":null},
-      {"id":"r7","name":"pub","type":"A","content":"203.0.113.7"}])"));
-  auto findings = fake.scanner().scan_dns();
+      {"id":"r7","name":"pub","type":"A","content":"203.0.113.7"},
+      {"id":"r8","name":"untyped","content":"10.1.2.3"},
+      {"id":"r9","name":"empty","type":"A","proxied":false}])"));
+  auto result = fake.scanner().scan_dns();
+  // dns-records-for-a-zone-list-dns-records: `type` is required, an A record's `content` is not;
+  // either left out is a record, where it used to pass as no address.
+  ASSERT_EQ(result.unjudged.size(), 2u);
+  EXPECT_EQ(result.unjudged[0].request, "r8 type");
+  EXPECT_EQ(result.unjudged[1].request, "r9 content");
+  const auto& findings = result.found;
   ASSERT_EQ(findings.size(), 3u);
   EXPECT_EQ(findings[0],
             (WastedResource{"r1", "Cloudflare", "Global", "DNS Record",
@@ -138,7 +146,7 @@ TEST(CloudflareR2, BucketsAreReadAcrossCursorPages) {
                 400);
   });
   std::vector<std::string> names;
-  for (const auto& f : fake.scanner().scan_r2()) names.push_back(f.id);
+  for (const auto& f : fake.scanner().scan_r2().found) names.push_back(f.id);
   EXPECT_EQ(names, (std::vector<std::string>{"first", "second"}));
 }
 
@@ -148,12 +156,18 @@ TEST(CloudflareR2, OldBucketsOnAFixedClock) {
       {"name":"ninety","creation_date":"2025-10-03T00:00:00.5Z"},
       {"name":"almost","creation_date":"2025-10-03T01:00:00Z"},
       {"name":"date-only","creation_date":"2025-01-01"},{"name":"none"}]}})"));
-  auto findings = fake.scanner().scan_r2();
+  auto result = fake.scanner().scan_r2();
+  // Without a readable creation_date (optional in r2-list-buckets) the age is unknown: a record,
+  // where it used to pass as a young bucket.
+  ASSERT_EQ(result.unjudged.size(), 2u);
+  EXPECT_EQ(result.unjudged[0].request, "date-only creation_date");
+  EXPECT_EQ(result.unjudged[1].request, "none creation_date");
+  const auto& findings = result.found;
   ASSERT_EQ(findings.size(), 1u);
   EXPECT_EQ(findings[0], (WastedResource{"ninety", "Cloudflare", "Global", "R2 Bucket",
                                          "Old R2 bucket without lifecycle usage signal (90 days)", 1.0, "REVIEW"}));
   fake.server.on("GET", "/client/v4/accounts/acc%2F1/r2/buckets", json(R"({"result":null})"));
-  EXPECT_TRUE(fake.scanner().scan_r2().empty());
+  EXPECT_TRUE(fake.scanner().scan_r2().found.empty());
   fake.server.on("GET", "/client/v4/accounts/acc%2F1/r2/buckets", json(R"({"result":{}})"));
   EXPECT_THROW(fake.scanner().scan_r2(), std::exception);
   fake.server.on("GET", "/client/v4/accounts/acc%2F1/r2/buckets", json(R"({"success":false})", 403));

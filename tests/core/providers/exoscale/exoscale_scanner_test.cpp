@@ -139,8 +139,8 @@ TEST(ExoscaleScanner, EachCheckFindsOnlyWhatNothingUses) {
   EXPECT_EQ(volumes.found, (Findings{{"v1", "Exoscale", "ch-gva-2", "Volume",
                                       "Unattached Exoscale volume: data (20 GB)", 20 * 0.08, "DELETE"}}));
   EXPECT_EQ(unjudged_text(volumes.unjudged), "1 resource(s) could not be checked: v7 state: not given");
-  EXPECT_EQ(scanner.scan_public_ips(), (Findings{{"194.182.160.2", "Exoscale", "ch-gva-2", "Public IP",
-                                                  "Unassigned Exoscale Elastic IP", 2.0, "DELETE"}}));
+  EXPECT_EQ(scanner.judge_public_ips().found, (Findings{{"194.182.160.2", "Exoscale", "ch-gva-2", "Public IP",
+                                                         "Unassigned Exoscale Elastic IP", 2.0, "DELETE"}}));
   auto snapshots = scanner.judge_snapshots();
   EXPECT_EQ(
       snapshots.found,
@@ -160,6 +160,8 @@ TEST(ExoscaleScanner, WithoutAnEndpointEveryListedZoneIsRead) {
                      {"name":"../evil"}]})");
   serve_signed(server, "/ch-gva-2/v2/instance", R"({"instances":[{"id":"a","state":"stopped"}]})");
   serve_signed(server, "/de-fra-1/v2/instance", R"({"instances":[{"id":"b","state":"stopped"}]})");
+  for (const char* zone : {"/ch-gva-2", "/de-fra-1"})
+    serve_signed(server, std::string(zone) + "/v2/instance-pool", R"({"instance-pools":[]})");
   auto options = api_options(server);
   options.base_url += "/v2";
   ExoscaleScanner scanner("key", "sec", "", options);
@@ -172,7 +174,9 @@ TEST(ExoscaleScanner, WithoutAnEndpointEveryListedZoneIsRead) {
   ASSERT_EQ(findings.size(), 2u);
   EXPECT_EQ(findings[0].region, "ch-gva-2");
   EXPECT_EQ(findings[1].region, "de-fra-1");
-  EXPECT_EQ(targets(server), (std::vector<std::string>{"/v2/zone", "/ch-gva-2/v2/instance", "/de-fra-1/v2/instance"}));
+  EXPECT_EQ(targets(server),
+            (std::vector<std::string>{"/v2/zone", "/ch-gva-2/v2/instance", "/ch-gva-2/v2/instance-pool",
+                                      "/de-fra-1/v2/instance", "/de-fra-1/v2/instance-pool"}));
 }
 
 TEST(ExoscaleScanner, FailureTexts) {
@@ -186,17 +190,17 @@ TEST(ExoscaleScanner, FailureTexts) {
             "Exoscale API key and secret key are required");
   EXPECT_TRUE(failure_of([&] { return one_zone(server).judge_volumes(); }).starts_with("Invalid Exoscale JSON: "));
   // An instance whose details cannot be read leaves its addresses unknown: the check fails.
-  EXPECT_EQ(failure_of([&] { return one_zone(server).scan_public_ips(); }),
+  EXPECT_EQ(failure_of([&] { return one_zone(server).judge_public_ips(); }),
             R"(Exoscale API /instance/m1 failed (500): {"message":"Internal error"})");
   // Without the instance pools, which addresses they hold is unknown: the check fails.
   serve_signed(server, "/v2/instance/m1", R"({"id":"m1","state":"running"})");
   server.on("GET", "/v2/instance-pool", json_answer(R"({"message":"Internal error"})", 500));
-  EXPECT_EQ(failure_of([&] { return one_zone(server).scan_public_ips(); }),
+  EXPECT_EQ(failure_of([&] { return one_zone(server).judge_public_ips(); }),
             R"(Exoscale API /instance-pool failed (500): {"message":"Internal error"})");
   // A success without its list is no empty zone.
   serve_signed(server, "/v2/instance-pool", R"({"instance-pools":[]})");
   serve_signed(server, "/v2/elastic-ip", R"({"message":"ok"})");
-  EXPECT_EQ(failure_of([&] { return one_zone(server).scan_public_ips(); }),
+  EXPECT_EQ(failure_of([&] { return one_zone(server).judge_public_ips(); }),
             "Exoscale API /elastic-ip answered no elastic-ips list");
   std::string refused = failure_of([&] { return one_zone(server, "nope").judge_snapshots(); });
   EXPECT_EQ(refused.find("sec"), std::string::npos) << refused;

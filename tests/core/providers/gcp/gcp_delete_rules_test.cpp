@@ -143,10 +143,43 @@ TEST_F(GcpDeleteRulesTest, SnapshotRuleAdvisesDeletingOnlyAnOldSnapshotOfNoSched
           snapshot(
               "schedule-policy",
               R"("status":"READY","autoCreated":true,"sourceSnapshotSchedulePolicy":"https://www.googleapis.com/compute/v1/projects/proj-1/regions/us-east1/resourcePolicies/daily")") +
-          "," + snapshot("recent", R"("status":"READY")", "2023-12-20T00:00:00.000-07:00") + "]}");
+          "," + snapshot("recent", R"("status":"READY")", "2023-12-20T00:00:00.000-07:00") + "," +
+          snapshot("image-source", R"("status":"READY")") + "," + snapshot("template-source", R"("status":"READY")") +
+          "," + snapshot("regional-template-source", R"("status":"READY")") + "]}");
+  // An image built from one (a full URL), and templates whose disks are made from one at each
+  // launch (partial URLs); an image of another project's snapshot of the unused one's name.
+  get("/compute/v1/projects/proj-1/global/images",
+      R"({"kind":"compute#imageList","items":[
+        {"kind":"compute#image","name":"web","status":"READY","sourceType":"RAW",
+         "sourceSnapshot":"https://www.googleapis.com/compute/v1/projects/proj-1/global/snapshots/image-source"},
+        {"kind":"compute#image","name":"theirs","status":"READY",
+         "sourceSnapshot":"projects/other/global/snapshots/unused"}]})");
+  const auto from = [](const std::string& name, const std::string& reference) {
+    return R"({"kind":"compute#instanceTemplate","name":")" + name +
+           R"(","properties":{"machineType":"e2-small","disks":[{"boot":true,"initializeParams":{"sourceImage":)"
+           R"("projects/debian-cloud/global/images/family/debian-12"}},{"initializeParams":{"sourceSnapshot":")" +
+           reference + R"("}}]}})";
+  };
+  get("/compute/v1/projects/proj-1/aggregated/instanceTemplates",
+      R"({"kind":"compute#instanceTemplateAggregatedList","items":{"global":{"instanceTemplates":[)" +
+          from("workers", "global/snapshots/template-source") + R"(]},"regions/us-east1":{"instanceTemplates":[)" +
+          from("east", "projects/proj-1/global/snapshots/regional-template-source") + "]}}}");
   const auto result = scanner().scan_snapshots();
-  proof.judge(result, {"unused", "creating", "uploading", "deleting", "scheduled", "schedule-policy", "recent"});
+  proof.judge(result, {"unused", "creating", "uploading", "deleting", "scheduled", "schedule-policy", "recent",
+                       "image-source", "template-source", "regional-template-source"});
   EXPECT_EQ(deleted_ids(result.found), std::vector<std::string>{"unused"});
+}
+
+// A region whose templates cannot be listed may hold one built from any snapshot: unjudged.
+TEST_F(GcpDeleteRulesTest, SnapshotWhoseTemplatesCannotAllBeListedIsUnjudged) {
+  get("/compute/v1/projects/proj-1/global/snapshots",
+      R"({"items":[{"name":"old","creationTimestamp":"2023-06-01T00:00:00.000-07:00","status":"READY"}]})");
+  get("/compute/v1/projects/proj-1/aggregated/instanceTemplates",
+      R"({"items":{"regions/us-east1":{"warning":{"code":"UNREACHABLE","message":"region unreachable"}}}})");
+  const auto result = scanner().scan_snapshots();
+  EXPECT_TRUE(result.found.empty());
+  ASSERT_EQ(result.unjudged.size(), 1u);
+  EXPECT_EQ(result.unjudged[0].request, "old images");
 }
 
 // Cloud Storage: a bucket holds data while objects.list lists anything, noncurrent versions

@@ -36,6 +36,11 @@ class GcpScannerTest : public ::testing::Test {
  protected:
   GcpScannerTest() {
     testing::serve_gcp_token(server, "/token", test_key().public_pem, "sa@p.iam.gserviceaccount.com", "tok");
+    // What snapshots back: no image and no instance template unless a test gives some.
+    get("/compute/v1/projects/proj-1/global/images", R"({"kind":"compute#imageList","items":[]})");
+    get("/compute/v1/projects/proj-1/aggregated/instanceTemplates",
+        R"({"kind":"compute#instanceTemplateAggregatedList","items":{"global":{"warning":{"code":"NO_RESULTS_ON_PAGE",)"
+        R"("message":"There are no results for scope 'global' on this page."}}}})");
   }
   GcpScanner scanner(const std::string& pem = test_key().pkcs8_pem) {
     GcpSettings settings;

@@ -114,7 +114,7 @@ TEST_F(GcpScannerTest, ResourceChecksReportTheirWaste) {
         {"description":"Stop vm-2","primaryImpact":{"costProjection":{"cost":{"units":"abc"}}}},
         {"name":"x/","description":"Stop vm-3","primaryImpact":{}}]})");
   EXPECT_EQ(
-      s.scan_idle_vm_recommendations("europe-west1"),
+      s.scan_idle_vm_recommendations("europe-west1").found,
       (Findings{{"gcp-rec-abc", "GCP", "europe-west1", "Compute Instance", "Stop vm-1", 25.0, "RIGHTSIZE"},
                 {"gcp-rec-europe-west1-2", "GCP", "europe-west1", "Compute Instance", "Stop vm-2", 0.0, "RIGHTSIZE"},
                 {"gcp-rec-europe-west1-3", "GCP", "europe-west1", "Compute Instance", "Stop vm-3", 0.0, "RIGHTSIZE"}}));
@@ -276,11 +276,11 @@ TEST_F(GcpScannerTest, OnlyActiveIdleVmRecommendationsAreReported) {
     };
   };
   server.on("GET", path, answer(true));
-  EXPECT_EQ(ids_of(scanner().scan_idle_vm_recommendations("us-central1-a")),
+  EXPECT_EQ(ids_of(scanner().scan_idle_vm_recommendations("us-central1-a").found),
             std::vector<std::string>{"gcp-rec-active"});
   // An answer that carries other states all the same still yields the active one only.
   server.on("GET", path, answer(false));
-  EXPECT_EQ(ids_of(scanner().scan_idle_vm_recommendations("us-central1-a")),
+  EXPECT_EQ(ids_of(scanner().scan_idle_vm_recommendations("us-central1-a").found),
             std::vector<std::string>{"gcp-rec-active"});
 }
 

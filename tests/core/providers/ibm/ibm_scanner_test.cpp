@@ -1,6 +1,7 @@
 // The IBM Cloud scanner against a fake IAM, VPC, Resource Controller and COS on 127.0.0.1; the
 // regional VPC host reaches the fake over TLS through the client's connect-to map.
-// Follows IBM's API docs: IAM token, VPC API, Resource Controller v2, COS S3 API (extended bucket listing).
+// Follows IBM's API docs: IAM token, VPC API (its 2025-12-16 models in vpc-java-sdk 0.29.0),
+// Resource Controller v2, COS S3 API (extended bucket listing).
 #include "core/providers/ibm/ibm_scanner.h"
 
 #include <gtest/gtest.h>
@@ -39,6 +40,8 @@ struct IbmFake {
     server.on("GET", "/v2/resource_instances", json(R"({"resources":[]})"));
     server.on("GET", "/v1/instance_groups",
               json(R"({"first":{"href":"h"},"instance_groups":[],"limit":50,"total_count":0})"));
+    server.on("GET", "/v1/backup_policies",
+              json(R"({"first":{"href":"h"},"backup_policies":[],"limit":50,"total_count":0})"));
   }
 
   IbmSettings settings() const {
@@ -115,8 +118,8 @@ TEST(IbmScanner, OnlyProvenUnusedResourcesAreAdvisedForDeletion) {
 }
 
 // What the code did before: every stopped instance got DELETE, also one an instance group manages,
-// one still being updated, one stopped while an image is captured from it and one the provider
-// stopped.
+// one still being updated, one stopped while an image is captured from it, one the provider
+// stopped and one on a reservation or a dedicated host, billed whether it exists or not.
 TEST(IbmProof, EveryInstanceMemberThatShowsUseKeepsDeleteAway) {
   IbmFake fake;
   auto instance = [](const char* id, const char* status, const char* lifecycle, const char* reasons) {
@@ -134,7 +137,14 @@ TEST(IbmProof, EveryInstanceMemberThatShowsUseKeepsDeleteAway) {
            instance("i-preempted", "stopped", "stable", reason("stopped_by_preemption").c_str()) + "," +
            instance("i-host-failed", "stopped", "stable", reason("stopped_by_host_failure").c_str()) + "," +
            instance("i-grouped", "stopped", "stable", "") + "," +
-           R"({"id":"i-undated","name":"n","status":"stopped"}]})"));
+           R"({"id":"i-member","name":"n","status":"stopped","lifecycle_state":"stable","status_reasons":[],
+            "instance_group_membership":{"id":"m-2","href":"h","name":"m","instance_group":{"id":"g-2","href":"h",
+            "name":"g","crn":"crn"}}},
+           {"id":"i-reserved","name":"n","status":"stopped","lifecycle_state":"stable","status_reasons":[],
+            "reservation":{"id":"r-1","crn":"crn","href":"h","name":"r","resource_type":"reservation"}},
+           {"id":"i-dedicated","name":"n","status":"stopped","lifecycle_state":"stable","status_reasons":[],
+            "dedicated_host":{"id":"dh-1","crn":"crn","href":"h","name":"d","resource_type":"dedicated_host"}},
+           {"id":"i-undated","name":"n","status":"stopped"}]})"));
   fake.server.on("GET", "/v1/instance_groups", json(R"({"first":{"href":"h"},"limit":50,"total_count":1,
       "instance_groups":[{"id":"g-1","name":"web","status":"healthy"}]})"));
   fake.server.on("GET", "/v1/instance_groups/g-1/memberships", json(R"({"first":{"href":"h"},"limit":50,
@@ -142,15 +152,16 @@ TEST(IbmProof, EveryInstanceMemberThatShowsUseKeepsDeleteAway) {
       "instance":{"id":"i-grouped","name":"n","crn":"crn","href":"h"}}]})"));
   auto result = fake.scanner().scan_instances();
   testing::ProofRun proof("tests/core/providers/ibm/proof/ibm_vpc_idle.proof.md");
-  proof.judge(result,
-              {"i-unused", "i-running", "i-updating", "i-imaging", "i-preempted", "i-host-failed", "i-grouped"});
+  proof.judge(result, {"i-unused", "i-running", "i-updating", "i-imaging", "i-preempted", "i-host-failed", "i-grouped",
+                       "i-member", "i-reserved", "i-dedicated"});
   // Without its lifecycle state an instance is unjudged, never unused.
   ASSERT_EQ(result.unjudged.size(), 1u);
   EXPECT_EQ(result.unjudged[0].request, "i-undated lifecycle_state");
 }
 
 // What the code did before: DELETE for every active load balancer without pools, also one whose
-// listener redirects without a pool and one another load balancer's pool sends to.
+// listener redirects without a pool, one another load balancer's pool sends to, one a Private Path
+// service gateway publishes and one whose pools were not given.
 TEST(IbmProof, EveryLoadBalancerMemberThatShowsUseKeepsDeleteAway) {
   IbmFake fake;
   fake.server.on("GET", "/v1/load_balancers", json(R"({"load_balancers":[
@@ -161,12 +172,19 @@ TEST(IbmProof, EveryLoadBalancerMemberThatShowsUseKeepsDeleteAway) {
       {"id":"l-attached","name":"n","pools":[],"listeners":[],"provisioning_status":"active",
        "attached_load_balancer_pool_members":[{"id":"pm","href":"h"}]},
       {"id":"l-updating","name":"n","pools":[],"listeners":[],"provisioning_status":"update_pending"},
-      {"id":"l-unlisted","name":"n","pools":[],"provisioning_status":"active"}]})"));
+      {"id":"l-private-path","name":"n","pools":[],"listeners":[],"provisioning_status":"active",
+       "is_private_path":true},
+      {"id":"l-path-mode","name":"n","pools":[],"listeners":[],"provisioning_status":"active",
+       "access_mode":"private_path"},
+      {"id":"l-unlisted","name":"n","pools":[],"provisioning_status":"active"},
+      {"id":"l-poolless","name":"n","listeners":[],"provisioning_status":"active"}]})"));
   auto result = fake.scanner().scan_load_balancers();
   testing::ProofRun proof("tests/core/providers/ibm/proof/ibm_lb_idle.proof.md");
-  proof.judge(result, {"l-unused", "l-pools", "l-listening", "l-attached", "l-updating"});
-  ASSERT_EQ(result.unjudged.size(), 1u);
+  proof.judge(result,
+              {"l-unused", "l-pools", "l-listening", "l-attached", "l-updating", "l-private-path", "l-path-mode"});
+  ASSERT_EQ(result.unjudged.size(), 2u);
   EXPECT_EQ(result.unjudged[0].request, "l-unlisted listeners");
+  EXPECT_EQ(result.unjudged[1].request, "l-poolless pools");
 }
 
 TEST(IbmProof, EveryFloatingIpMemberThatShowsUseKeepsDeleteAway) {
@@ -182,25 +200,34 @@ TEST(IbmProof, EveryFloatingIpMemberThatShowsUseKeepsDeleteAway) {
   proof.judge(fake.scanner().scan_floating_ips(), {"f-unused", "f-pending", "f-bound", "f-gateway"});
 }
 
-// What the code did before: a volume whose attachments were not given read as unattached, and one
-// a running instance has active was not read.
+// What the code did before: a volume whose attachments were not given read as unattached, one a
+// running instance has active was not read, and one a backup policy keeps backing up got DELETE.
 TEST(IbmProof, EveryVolumeMemberThatShowsUseKeepsDeleteAway) {
   IbmFake fake;
   fake.server.on("GET", "/v1/volumes", json(R"({"volumes":[
       {"id":"v-unused","name":"n","status":"available","attachment_state":"unattached","busy":false,
-       "active":false,"volume_attachments":[]},
+       "active":false,"volume_attachments":[],"user_tags":["env:dev"]},
       {"id":"v-active","name":"n","status":"available","active":true,"volume_attachments":[]},
       {"id":"v-state","name":"n","status":"available","attachment_state":"attached","volume_attachments":[]},
       {"id":"v-busy","name":"n","status":"available","busy":true,"volume_attachments":[]},
       {"id":"v-pending","name":"n","status":"pending","volume_attachments":[]},
       {"id":"v-attached","name":"n","status":"available",
        "volume_attachments":[{"id":"att","href":"h","name":"a","type":"data"}]},
-      {"id":"v-unlisted","name":"n","status":"available"}]})"));
+      {"id":"v-unlisted","name":"n","status":"available","user_tags":[]},
+      {"id":"v-backed","name":"n","status":"available","volume_attachments":[],"user_tags":["env:prod"]},
+      {"id":"v-untagged","name":"n","status":"available","volume_attachments":[]}]})"));
+  // One policy in each shape the API versions give; the share policy selects no volume.
+  fake.server.on("GET", "/v1/backup_policies", json(R"({"first":{"href":"h"},"limit":50,"backup_policies":[
+      {"id":"bp-1","name":"daily","match_resource_type":"volume","match_user_tags":["env:prod"],"plans":[]},
+      {"id":"bp-2","name":"old","match_resource_types":["volume"],"match_user_tags":["tier:gold"],"plans":[]},
+      {"id":"bp-3","name":"shares","match_resource_type":"share","match_user_tags":["env:test"],"plans":[]}]})"));
   auto result = fake.scanner().scan_block_storage();
   testing::ProofRun proof("tests/core/providers/ibm/proof/ibm_block_orphan.proof.md");
-  proof.judge(result, {"v-unused", "v-active", "v-state", "v-busy", "v-pending", "v-attached"});
-  ASSERT_EQ(result.unjudged.size(), 1u);
+  proof.judge(result, {"v-unused", "v-active", "v-state", "v-busy", "v-pending", "v-attached", "v-backed"});
+  ASSERT_EQ(result.unjudged.size(), 2u);
   EXPECT_EQ(result.unjudged[0].request, "v-unlisted volume_attachments");
+  // With a policy selecting volumes by tag, a volume whose tags are not given is unknown.
+  EXPECT_EQ(result.unjudged[1].request, "v-untagged user_tags");
 }
 
 // What the code did before: a snapshot without a readable creation time passed in silence.
@@ -298,7 +325,10 @@ TEST(IbmScanner, VpcChecksReadTheRegionalHostOverTlsAndFollowPages) {
   EXPECT_EQ(id_costs(scanner.scan_floating_ips().found), (IdCosts{{"f1", 1.0}, {"f2", 1.0}}));
   EXPECT_EQ(id_costs(scanner.scan_block_storage().found),
             (IdCosts{{"v1", 2.0}, {"v2", 12.0}, {"v3", 10.0}, {"v4", 2.0}}));
-  EXPECT_EQ(id_costs(scanner.scan_load_balancers().found), (IdCosts{{"l1", 45.0}, {"l2", 45.0}, {"l3", 45.0}}));
+  // Pools left out or null are not known to be empty: l2 and l3 are unjudged.
+  auto lbs = scanner.scan_load_balancers();
+  EXPECT_EQ(id_costs(lbs.found), (IdCosts{{"l1", 45.0}}));
+  EXPECT_EQ(lbs.unjudged.size(), 2u);
   EXPECT_EQ(id_costs(scanner.scan_snapshots().found), (IdCosts{{"s31", 5.0}, {"off", 5.0}}));
 
   for (const auto& r : fake.server.requests()) {

@@ -1,15 +1,17 @@
-// The fake follows the IONOS Cloud API v6 as the IONOS SDK models (sdk-go v6.3) describe it:
-// resources as {id, type, href, metadata{state, createdDate}, properties}, collections with
-// items, offset, limit and _links.next, refusals as {httpStatus, messages[{errorCode, message}]}.
+// The fake answers as tests/core/providers/ionos/ionos_fake.h says.
 #include "core/providers/ionos/ionos_scanner.h"
 
 #include <map>
 
-#include "tests/core/providers/shared/rest_fixture.h"
+#include "tests/core/providers/ionos/ionos_fake.h"
 
 namespace veydrin::ionos {
 namespace {
 
+using fake::kBase;
+using fake::refusal;
+using fake::resource;
+using fake::serve_items;
 using testing::api_options;
 using testing::days_ago;
 using testing::failure_of;
@@ -17,22 +19,6 @@ using testing::FakeHttpServer;
 using testing::json_answer;
 using testing::targets;
 using Findings = std::vector<WastedResource>;
-
-const std::string kBase = "https://api.ionos.com/cloudapi/v6";
-
-std::string refusal(int status, const char* code, const char* message) {
-  return R"({"httpStatus":)" + std::to_string(status) + R"(,"messages":[{"errorCode":")" + code + R"(","message":")" +
-         message + R"("}]})";
-}
-
-// One resource as the API answers it with depth=1.
-std::string resource(const std::string& type, const std::string& id, const std::string& properties,
-                     const std::string& state = "AVAILABLE", const std::string& created = "2024-01-01T00:00:00Z") {
-  return R"({"id":")" + id + R"(","type":")" + type + R"(","href":")" + kBase + "/" + type + "s/" + id +
-         R"(","metadata":{"etag":"45480eb3fbfc31f1d916c1eaa4abdcc3","createdDate":")" + created +
-         R"(","createdBy":"user@example.com","lastModifiedDate":")" + created + R"(","state":")" + state +
-         R"("},"properties":{)" + properties + "}}";
-}
 
 std::string server_item(const std::string& id, const std::string& vm_state, const std::string& state = "AVAILABLE") {
   return resource("server", id,
@@ -50,26 +36,9 @@ std::string block(const std::string& id, const std::string& consumers, const std
                   R"("ips":["203.0.113.10"],"location":"de/fra","size":1,"name":")" + id + R"(")" + consumers, state);
 }
 
-// A block's `properties.ipConsumers` is optional in the IpBlockProperties model (read-only, left out
-// when empty by the SDK's writer), and the model does not say whether an unused block sends `[]` or
-// leaves it out: the fake sends `[]`, and a block that leaves it out is unjudged.
-// The datacenter's NAT gateways and network and application load balancers, none of them.
-void serve_no_holders(FakeHttpServer& server, const std::string& datacenter);
-
 std::string snapshot(const std::string& id, const std::string& created, const std::string& state = "AVAILABLE") {
-  return resource("snapshot", id, R"("name":")" + id + R"(","location":"de/fra","size":7)", state, created);
-}
-
-// Answers `path` (query ignored) to the bearer token "tok" with a collection of `items`.
-void serve_items(FakeHttpServer& server, const std::string& path, const std::vector<std::string>& items) {
-  std::string body = R"({"id":"collection","type":"collection","href":")" + kBase + path + R"(","items":[)";
-  for (std::size_t i = 0; i < items.size(); ++i) body += (i ? "," : "") + items[i];
-  body += "]}";
-  server.on("GET", path, [body](const testing::FakeRequest& r) {
-    if (r.header("Authorization") != "Bearer tok" || r.header("Accept") != "application/json")
-      return json_answer(refusal(401, "315", "Unauthorized"), 401);
-    return json_answer(body);
-  });
+  return resource("snapshot", id, R"("name":")" + id + R"(","location":"de/fra","size":7,"secAuthProtection":false)",
+                  state, created);
 }
 
 // A paged collection as the Cloud API serves it: `offset` and `limit` from the query, at most
@@ -99,17 +68,21 @@ void serve_paged(FakeHttpServer& server, const std::string& path, std::vector<st
   });
 }
 
-// A volume attached to a server on a later page of the server listing is in use; a volume on a
-// later page of the volume listing is judged too. The fake answers two items a page, fewer
-// than asked, so each next page starts where the last one ended.
+// The datacenter's NAT gateways and network and application load balancers, and the account's
+// Kubernetes clusters: none of them.
 void serve_no_holders(FakeHttpServer& server, const std::string& datacenter) {
   for (const char* listing : {"/natgateways", "/networkloadbalancers", "/applicationloadbalancers"})
     serve_items(server, datacenter + listing, {});
+  serve_items(server, "/k8s", {});
 }
 
+// A volume attached to a server on a later page of the server listing is in use; a volume on a
+// later page of the volume listing is judged too. The fake answers two items a page, fewer
+// than asked, so each next page starts where the last one ended.
 TEST(IonosScanner, CollectionsAreReadAcrossAllTheirPages) {
   FakeHttpServer server;
-  serve_paged(server, "/datacenters", {resource("datacenter", "dc-1", R"("name":"dc","location":"de/fra")")}, 2);
+  serve_paged(server, "/datacenters",
+              {resource("datacenter", "dc-1", R"("name":"dc","location":"de/fra","secAuthProtection":false)")}, 2);
   serve_paged(server, "/datacenters/dc-1/servers",
               {server_item("s1", "RUNNING"), server_item("s2", "RUNNING"), server_item("s3", "SHUTOFF")}, 2);
   for (const char* s : {"s1", "s2"})
@@ -127,7 +100,7 @@ TEST(IonosScanner, CollectionsAreReadAcrossAllTheirPages) {
   serve_no_holders(server, "/datacenters/dc-1");
   IonosScanner scanner("tok", "", api_options(server));
   EXPECT_EQ(
-      scanner.scan_volumes(),
+      scanner.judge_volumes().found,
       (Findings{{"v-free", "IONOS", "dc-1", "Volume", "Unattached IONOS volume: v-free (5 GB)", 5 * 0.06, "DELETE"}}));
   auto stopped = scanner.judge_servers().found;
   ASSERT_EQ(stopped.size(), 1u);
@@ -164,8 +137,8 @@ TEST(IonosScanner, EndpointTextsGiveTheBaseAddress) {
 TEST(IonosScanner, EachCheckFindsOnlyWhatNothingUses) {
   FakeHttpServer server;
   serve_items(server, "/datacenters",
-              {resource("datacenter", "dc-1", R"("name":"one","location":"de/fra")"),
-               resource("datacenter", "dc 2", R"("name":"two","location":"de/txl")")});
+              {resource("datacenter", "dc-1", R"("name":"one","location":"de/fra","secAuthProtection":false)"),
+               resource("datacenter", "dc 2", R"("name":"two","location":"de/txl","secAuthProtection":false)")});
   // metadata.state: AVAILABLE, INACTIVE (deprovisioned), BUSY (a change queued), DEPLOYING,
   // UPDATING, DESTROYING, FAILED_*: only the first two are settled.
   // vmState: NOSTATE, RUNNING, BLOCKED, PAUSED, SHUTDOWN (being shut down), SHUTOFF, CRASHED, SUSPENDED.
@@ -193,8 +166,8 @@ TEST(IonosScanner, EachCheckFindsOnlyWhatNothingUses) {
            "b2",
            R"(,"ipConsumers":[{"ip":"203.0.113.10","mac":"02:01:ab:cd:ef:01","nicId":"n1","serverId":"s1","serverName":"web","datacenterId":"dc-1","datacenterName":"one"}])"),
        block("b3", R"(,"ipConsumers":[{"ip":"203.0.113.10","k8sNodePoolUuid":"np","k8sClusterUuid":"k"}])"),
-       block("b4", R"(,"ipConsumers":[])", "BUSY"), block("b5", ""),
-       block("b6", R"(,"ipConsumers":[])", "DESTROYING")});
+       block("b4", R"(,"ipConsumers":[])", "BUSY"), block("b5", ""), block("b6", R"(,"ipConsumers":[])", "DESTROYING"),
+       block("b7", "", "BUSY")});
   serve_no_holders(server, "/datacenters/dc-1");
   serve_no_holders(server, "/datacenters/dc%202");
   serve_items(server, "/snapshots",
@@ -211,7 +184,7 @@ TEST(IonosScanner, EachCheckFindsOnlyWhatNothingUses) {
           {"s7", "IONOS", "dc 2", "Instance", "Stopped IONOS instance: s7 (4 cores / 2048 MB RAM)", 12.0, "DELETE"}}));
   EXPECT_EQ(unjudged_text(servers.unjudged), "1 resource(s) could not be checked: s6 vmState: not given");
   EXPECT_EQ(
-      scanner.scan_volumes(),
+      scanner.judge_volumes().found,
       (Findings{{"v1", "IONOS", "dc-1", "Volume", "Unattached IONOS volume: v1 (50 GB)", 50 * 0.06, "DELETE"},
                 {"v-null", "IONOS", "dc-1", "Volume", "Unattached IONOS volume: v-null (50 GB)", 50 * 0.06, "DELETE"},
                 {"v-elsewhere", "IONOS", "dc 2", "Volume", "Unattached IONOS volume: v-elsewhere (10 GB)", 10 * 0.06,
@@ -220,8 +193,11 @@ TEST(IonosScanner, EachCheckFindsOnlyWhatNothingUses) {
   EXPECT_EQ(blocks.found,
             (Findings{{"b1", "IONOS", "de/fra", "IP Block", "Unused IONOS IP block: b1", 2.0, "DELETE"}}));
   EXPECT_EQ(unjudged_text(blocks.unjudged), "1 resource(s) could not be checked: b5 ipConsumers: not given");
-  EXPECT_EQ(scanner.scan_snapshots(),
+  auto snapshots = scanner.judge_snapshots();
+  EXPECT_EQ(snapshots.found,
             (Findings{{"n1", "IONOS", "global", "Snapshot", "Old IONOS snapshot: n1 (7 GB)", 7 * 0.02, "DELETE"}}));
+  EXPECT_EQ(unjudged_text(snapshots.unjudged),
+            "1 resource(s) could not be checked: n4 metadata.createdDate: not a date and time");
   EXPECT_EQ(targets(server).front(), "/datacenters?depth=1&offset=0&limit=1000");
 }
 
@@ -237,12 +213,14 @@ TEST(IonosScanner, AddressesOfGatewaysAndLoadBalancersAreInUse) {
                     std::string(R"("ips":[")") + ip + R"("],"location":"de/fra","size":1,"name":"b","ipConsumers":[])");
   };
   FakeHttpServer server;
-  serve_items(server, "/datacenters", {resource("datacenter", "dc-1", R"("name":"one","location":"de/fra")")});
+  serve_items(server, "/datacenters",
+              {resource("datacenter", "dc-1", R"("name":"one","location":"de/fra","secAuthProtection":false)")});
   serve_items(server, "/datacenters/dc-1/natgateways", {holder("natgateway", "g", "publicIps", "203.0.113.1")});
   serve_items(server, "/datacenters/dc-1/networkloadbalancers",
               {holder("networkloadbalancer", "n", "ips", "203.0.113.2")});
   serve_items(server, "/datacenters/dc-1/applicationloadbalancers",
               {holder("applicationloadbalancer", "a", "ips", "203.0.113.3")});
+  serve_items(server, "/k8s", {});
   serve_items(server, "/ipblocks",
               {block_of("b-nat", "203.0.113.1"), block_of("b-nlb", "203.0.113.2"), block_of("b-alb", "203.0.113.3"),
                block_of("b-free", "203.0.113.4")});
@@ -257,22 +235,32 @@ TEST(IonosScanner, AddressesOfGatewaysAndLoadBalancersAreInUse) {
   EXPECT_TRUE(blocks.found.empty());
   // The block whose balancer went unread is unknown, as is the one nothing was seen to take.
   const std::string refused =
-      "gateways and load balancers: IONOS API "
+      "gateways, load balancers and node pools: IONOS API "
       "/datacenters/dc-1/networkloadbalancers?depth=1&offset=0&limit=1000 failed (403): " +
       refusal(403, "317", "Access denied");
   EXPECT_EQ(unjudged_text(blocks.unjudged),
             "2 resource(s) could not be checked: b-nlb " + refused + "; b-free " + refused);
 }
 
-TEST(IonosScanner, AnUnreadableServerVolumeListFailsTheVolumeCheck) {
+// A server whose volume list cannot be read may hold any volume of its datacenter: those are
+// unjudged, never unattached.
+TEST(IonosScanner, AnUnreadableServerVolumeListLeavesTheVolumesUnjudged) {
   FakeHttpServer server;
-  serve_items(server, "/datacenters", {resource("datacenter", "dc-1", R"("name":"one")")});
+  serve_items(server, "/datacenters", {resource("datacenter", "dc-1", R"("name":"one","secAuthProtection":false)")});
   serve_items(server, "/datacenters/dc-1/servers", {server_item("s1", "RUNNING")});
   server.on("GET", "/datacenters/dc-1/servers/s1/volumes", json_answer(refusal(500, "100", "Internal error"), 500));
   serve_items(server, "/datacenters/dc-1/volumes", {volume("v-maybe-used")});
   IonosScanner scanner("tok", "", api_options(server));
-  EXPECT_EQ(failure_of([&] { return scanner.scan_volumes(); }),
-            "IONOS API /datacenters/dc-1/servers/s1/volumes?depth=1&offset=0&limit=1000 failed (500): " +
+  auto volumes = scanner.judge_volumes();
+  EXPECT_TRUE(volumes.found.empty());
+  EXPECT_EQ(unjudged_text(volumes.unjudged),
+            "1 resource(s) could not be checked: v-maybe-used server volumes: IONOS API "
+            "/datacenters/dc-1/servers/s1/volumes?depth=1&offset=0&limit=1000 failed (500): " +
+                refusal(500, "100", "Internal error"));
+  // The datacenter's own volume listing is the check's ground: its failure fails the check.
+  server.on("GET", "/datacenters/dc-1/volumes", json_answer(refusal(500, "100", "Internal error"), 500));
+  EXPECT_EQ(failure_of([&] { return scanner.judge_volumes(); }),
+            "IONOS API /datacenters/dc-1/volumes?depth=1&offset=0&limit=1000 failed (500): " +
                 refusal(500, "100", "Internal error"));
 }
 
@@ -284,11 +272,11 @@ TEST(IonosScanner, FailuresAnswersWithoutItemsAndCheckAuth) {
   IonosScanner scanner("tok", "", api_options(server));
   EXPECT_EQ(failure_of([&] { return scanner.judge_ipblocks(); }),
             "IONOS API /ipblocks?depth=1&offset=0&limit=1000 failed (403): " + refusal(403, "317", "Access denied"));
-  EXPECT_TRUE(failure_of([&] { return scanner.scan_snapshots(); }).starts_with("Invalid IONOS JSON: "));
+  EXPECT_TRUE(failure_of([&] { return scanner.judge_snapshots().found; }).starts_with("Invalid IONOS JSON: "));
   // A success without its items is no empty collection.
   server.on("GET", "/snapshots",
             json_answer(R"({"id":"snapshots","type":"collection","href":")" + kBase + R"(/snapshots"})"));
-  EXPECT_EQ(failure_of([&] { return scanner.scan_snapshots(); }), "IONOS API /snapshots answered no items list");
+  EXPECT_EQ(failure_of([&] { return scanner.judge_snapshots().found; }), "IONOS API /snapshots answered no items list");
   server.on("GET", "/ipblocks", json_answer(R"({"id":"ipblocks","type":"collection"})"));
   EXPECT_EQ(failure_of([&] { return scanner.judge_ipblocks(); }), "IONOS API /ipblocks answered no items list");
   EXPECT_EQ(failure_of([&] {
@@ -306,13 +294,14 @@ TEST(IonosScanner, FailuresAnswersWithoutItemsAndCheckAuth) {
 
 TEST(IonosScanner, SnapshotsAreOldOnlyStrictlyBeforeThirtyDaysUnderAPinnedClock) {
   FakeHttpServer server;
+  serve_items(server, "/datacenters", {});
   serve_items(server, "/snapshots",
               {snapshot("at", "2024-01-31T00:00:00Z"), snapshot("before", "2024-01-30T23:59:59Z"),
                snapshot("offset", "2024-01-31T01:59:59+02:00")});
   IonosScanner scanner("tok", "", api_options(server));
   // 2024-03-01T00:00:00Z: thirty days earlier is 2024-01-31T00:00:00Z, which is not yet old.
   scanner.now_seconds = [] { return std::int64_t{1'709'251'200}; };
-  auto findings = scanner.scan_snapshots();
+  auto findings = scanner.judge_snapshots().found;
   ASSERT_EQ(findings.size(), 2u);
   EXPECT_EQ(findings[0].id, "before");
   EXPECT_EQ(findings[1].id, "offset");

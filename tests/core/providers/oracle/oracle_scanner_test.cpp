@@ -1,6 +1,7 @@
 // The Oracle Cloud scanner against a fake OCI that checks every signature on its own with
 // OpenSSL; the regional hosts reach it over TLS through the client's connect-to map.
-// Follows oci-go-sdk's models (core 20160918 Instance, Volume, BootVolume, VolumeAttachment, PublicIp;
+// Follows oci-go-sdk's models (core 20160918 Instance, Volume, BootVolume, VolumeAttachment, PublicIp,
+// VolumeBackupPolicyAssignment;
 // loadbalancer 20170115 LoadBalancer; objectstorage Bucket, ObjectVersionCollection, MultipartUpload,
 // ObjectLifecyclePolicy; identity Compartment) and the OCI HTTP Signatures guide.
 #include "core/providers/oracle/oracle_scanner.h"
@@ -155,7 +156,10 @@ struct OracleFake {
       {.tls = true, .dns_names = {"*.us-ashburn-1.test-cloud.example", "*.us-ashburn-1.oci.test-cloud.example"}}};
   testing::FakeOracleUser user{std::string(kTenancy) + "/ocid1.user.oc1..u/aa:bb", test_key().public_pem};
 
-  OracleFake() { on("/20160918/instancePools", json("[]")); }
+  OracleFake() {
+    on("/20160918/instancePools", json("[]"));
+    on("/20160918/volumeBackupPolicyAssignments", json("[]"));
+  }
 
   void on(std::string path, testing::FakeHandler answer) {
     server.on("GET", std::move(path), testing::oracle_signed(user, std::move(answer)));
@@ -218,15 +222,15 @@ TEST(OracleScanner, ListChecksOverSignedRequests) {
       {"id":"p5","lifecycleState":"AVAILABLE","assignedEntityId":""}])"));
 
   auto scanner = fake.scanner();
-  auto instances = scanner.scan_instances();
+  auto instances = scanner.scan_instances().found;
   ASSERT_EQ(instances.size(), 2u);
   EXPECT_EQ(instances[0],
             (WastedResource{"i1", "Oracle", "us-ashburn-1", "Compute Instance", "Stopped: web", 0.0, "DELETE"}));
   EXPECT_EQ(instances[1].details, "Stopped: ");
-  auto boot = scanner.scan_boot_volumes();
+  auto boot = scanner.scan_boot_volumes().found;
   EXPECT_EQ(id_costs(boot), (IdCosts{{"b1", 2.0}, {"b2", 5.0}, {"b4", 2.0}}));
   EXPECT_EQ(boot[1].details, "Unattached boot volume: Unnamed");
-  EXPECT_EQ(id_costs(scanner.scan_block_volumes()), (IdCosts{{"v1", 25.6}, {"v3", 3.0}}));
+  EXPECT_EQ(id_costs(scanner.scan_block_volumes().found), (IdCosts{{"v1", 25.6}, {"v3", 3.0}}));
   EXPECT_EQ(id_costs(scanner.scan_load_balancers().found), (IdCosts{{"l1", 20.0}, {"l2", 20.0}}));
   auto ips = scanner.scan_reserved_ips().found;
   EXPECT_EQ(id_costs(ips), (IdCosts{{"p1", 3.0}, {"p2", 3.0}, {"p5", 3.0}}));
@@ -335,8 +339,8 @@ TEST(OracleScanner, AttachmentsInAnyCompartmentKeepTheirVolumes) {
     return json("[]");
   });
   auto scanner = fake.scanner();
-  EXPECT_EQ(testing::ids_of_findings(scanner.scan_block_volumes()), std::vector<std::string>{"v-free"});
-  EXPECT_EQ(testing::ids_of_findings(scanner.scan_boot_volumes()), std::vector<std::string>{"b-free"});
+  EXPECT_EQ(testing::ids_of_findings(scanner.scan_block_volumes().found), std::vector<std::string>{"v-free"});
+  EXPECT_EQ(testing::ids_of_findings(scanner.scan_boot_volumes().found), std::vector<std::string>{"b-free"});
   // The other lists keep the tenancy's scope.
   for (const auto& r : fake.server.requests()) {
     if (r.path == "/20160918/volumes") {
@@ -345,8 +349,9 @@ TEST(OracleScanner, AttachmentsInAnyCompartmentKeepTheirVolumes) {
   }
 }
 
-// What the code did before: a stopped instance of an instance pool, a volume in a volume group and
-// an empty bucket that a pre-authenticated request opens got DELETE.
+// What the code did before: a stopped instance of an instance pool, a volume in a volume group or
+// with a backup policy assigned, and an empty bucket that a pre-authenticated request opens got
+// DELETE.
 TEST(OracleProof, EveryMemberThatShowsUseKeepsDeleteAway) {
   OracleFake fake;
   // Registered first: the latest matching script wins, and these are the bucket paths alone.
@@ -396,8 +401,19 @@ TEST(OracleProof, EveryMemberThatShowsUseKeepsDeleteAway) {
                 p + R"(-replicated","lifecycleState":"AVAILABLE","availabilityDomain":"AD-1",")" + replicas +
                 R"(":[{"availabilityDomain":"AD-2"}]},
         {"id":")" +
-                p + R"(-attached","lifecycleState":"AVAILABLE","availabilityDomain":"AD-1"}])");
+                p + R"(-attached","lifecycleState":"AVAILABLE","availabilityDomain":"AD-1"},
+        {"id":")" +
+                p + R"(-backed","lifecycleState":"AVAILABLE","availabilityDomain":"AD-1"}])");
   };
+  // GetVolumeBackupPolicyAssetAssignment: the one policy assigned to the asset, else an empty list.
+  fake.on("/20160918/volumeBackupPolicyAssignments", [](const FakeRequest& r) {
+    if (r.query == "assetId=v-backed" || r.query == "assetId=b-backed")
+      return json(
+          R"([{"assetId":")" + r.query.substr(8) +
+          R"(","id":"ocid1.volumebackuppolicyassignment.oc1..a","policyId":"ocid1.volumebackuppolicy.oc1..gold",)"
+          R"("timeCreated":"2026-01-01T00:00:00Z"}])");
+    return json("[]");
+  });
   fake.on("/20160918/volumes", volumes("v", "blockVolumeReplicas"));
   fake.on("/20160918/volumeAttachments", json(R"([{"volumeId":"v-attached","lifecycleState":"ATTACHED"}])"));
   fake.on("/20160918/bootVolumes", volumes("b", "bootVolumeReplicas"));
@@ -410,8 +426,8 @@ TEST(OracleProof, EveryMemberThatShowsUseKeepsDeleteAway) {
     testing::ProofRun proof("tests/core/providers/oracle/proof/oracle_compute_idle.proof.md");
     proof.judge(scanner.scan_instances(), {"i-unused", "i-stopping", "i-pooled", "i-reserved", "i-dedicated"});
   }
-  const std::vector<std::string> volume_cases = {"unused",  "restoring",  "hydrating",
-                                                 "grouped", "replicated", "attached"};
+  const std::vector<std::string> volume_cases = {"unused",     "restoring", "hydrating", "grouped",
+                                                 "replicated", "attached",  "backed"};
   auto fed = [&](const std::string& prefix) {
     std::vector<std::string> ids;
     for (const auto& c : volume_cases) ids.push_back(prefix + "-" + c);
@@ -435,7 +451,7 @@ TEST(OracleProof, EveryMemberThatShowsUseKeepsDeleteAway) {
 // One resource per state and member oci-go-sdk names for use or passage; only the truly unused
 // one of each list is advised for deletion.
 // What the code did before: a load balancer protected from deletion, or one still listening, got
-// DELETE, and a reserved IP without its lifecycle state passed in silence.
+// DELETE, and a load balancer or reserved IP without its lifecycle state passed in silence.
 TEST(OracleProof, EveryAddressAndLoadBalancerMemberThatShowsUseKeepsDeleteAway) {
   OracleFake fake;
   fake.on("/20160918/compartments", json("[]"));
@@ -445,7 +461,8 @@ TEST(OracleProof, EveryAddressAndLoadBalancerMemberThatShowsUseKeepsDeleteAway) 
       {"id":"lb-protected","lifecycleState":"ACTIVE","isDeleteProtectionEnabled":true},
       {"id":"lb-creating","lifecycleState":"CREATING"},
       {"id":"lb-listening","lifecycleState":"ACTIVE","listeners":{"https":{"name":"https","port":443,
-       "protocol":"HTTP","defaultBackendSetName":"gone"}}}])"));
+       "protocol":"HTTP","defaultBackendSetName":"gone"}}},
+      {"id":"lb-unstated","backendSets":{}}])"));
   fake.on("/20160918/publicIps", json(R"([
       {"id":"p-unused","lifecycleState":"AVAILABLE","lifetime":"RESERVED","scope":"REGION"},
       {"id":"p-assigned","lifecycleState":"ASSIGNED","assignedEntityId":"ocid1.privateip.oc1..a",
@@ -457,7 +474,11 @@ TEST(OracleProof, EveryAddressAndLoadBalancerMemberThatShowsUseKeepsDeleteAway) 
   auto scanner = fake.scanner();
   {
     testing::ProofRun proof("tests/core/providers/oracle/proof/oracle_lb_idle.proof.md");
-    proof.judge(scanner.scan_load_balancers(), {"lb-unused", "lb-sets", "lb-protected", "lb-creating", "lb-listening"});
+    auto lbs = scanner.scan_load_balancers();
+    proof.judge(lbs, {"lb-unused", "lb-sets", "lb-protected", "lb-creating", "lb-listening"});
+    // lifecycleState is mandatory in LoadBalancer: one left out is unknown, not passing.
+    ASSERT_EQ(lbs.unjudged.size(), 1u);
+    EXPECT_EQ(lbs.unjudged[0].request, "lb-unstated lifecycleState");
   }
   testing::ProofRun proof("tests/core/providers/oracle/proof/oracle_ip_unused.proof.md");
   auto ips = scanner.scan_reserved_ips();
@@ -494,9 +515,9 @@ TEST(OracleScanner, OnlyProvenUnusedResourcesAreAdvisedForDeletion) {
       {"id":"p-free","lifecycleState":"AVAILABLE","assignedEntityId":""}])"));
   auto scanner = fake.scanner();
   using V = std::vector<std::string>;
-  EXPECT_EQ(testing::ids_of_findings(scanner.scan_instances()), V{"i-free"});
-  EXPECT_EQ(testing::ids_of_findings(scanner.scan_block_volumes()), V{"v-free"});
-  EXPECT_EQ(testing::ids_of_findings(scanner.scan_boot_volumes()), V{"b-free"});
+  EXPECT_EQ(testing::ids_of_findings(scanner.scan_instances().found), V{"i-free"});
+  EXPECT_EQ(testing::ids_of_findings(scanner.scan_block_volumes().found), V{"v-free"});
+  EXPECT_EQ(testing::ids_of_findings(scanner.scan_boot_volumes().found), V{"b-free"});
   EXPECT_EQ(testing::ids_of_findings(scanner.scan_load_balancers().found), V{"lb-free"});
   EXPECT_EQ(testing::ids_of_findings(scanner.scan_reserved_ips().found), V{"p-free"});
   // Load balancers answer on the iaas host.
@@ -504,6 +525,45 @@ TEST(OracleScanner, OnlyProvenUnusedResourcesAreAdvisedForDeletion) {
     if (r.path == "/20170115/loadBalancers") {
       EXPECT_EQ(r.header("Host"), "iaas.us-ashburn-1.test-cloud.example");
     }
+  }
+}
+
+// What a judgement needs and the answer leaves out, or a backup policy assignment the provider
+// refuses, is a record: before, an instance or volume without its state passed in silence.
+TEST(OracleScanner, WhatCannotBeJudgedIsARecord) {
+  OracleFake fake;
+  fake.on("/20160918/compartments", json("[]"));
+  fake.on("/20160918/instances", json(R"([{"lifecycleState":"STOPPED","displayName":"anon"},{"id":"i-unstated"},
+      {"id":"i-free","lifecycleState":"STOPPED"}])"));
+  fake.on("/20160918/volumes",
+          json(R"([{"id":"v-unstated","sizeInGBs":10},{"id":"v-refused","lifecycleState":"AVAILABLE"},
+      {"id":"v-free","lifecycleState":"AVAILABLE"}])"));
+  fake.on("/20160918/volumeAttachments", json("[]"));
+  fake.on("/20160918/bootVolumes", json(R"([{"id":"b-nowhere","lifecycleState":"AVAILABLE"},
+      {"id":"b-free","lifecycleState":"AVAILABLE","availabilityDomain":"AD-1"}])"));
+  fake.on("/20160918/bootVolumeAttachments", json("[]"));
+  fake.on("/20160918/volumeBackupPolicyAssignments", [](const FakeRequest& r) {
+    if (r.query == "assetId=v-refused")
+      return json(
+          R"({"code":"NotAuthorizedOrNotFound","message":"Authorization failed or requested resource not found."})",
+          404);
+    return json("[]");
+  });
+  auto scanner = fake.scanner();
+  const struct {
+    CheckResult result;
+    std::string found;
+    std::vector<std::string> unjudged;
+  } cases[] = {
+      {scanner.scan_instances(), "i-free", {"instance id", "i-unstated lifecycleState"}},
+      {scanner.scan_block_volumes(), "v-free", {"v-unstated lifecycleState", "v-refused backup policy assignment"}},
+      {scanner.scan_boot_volumes(), "b-free", {"b-nowhere availabilityDomain"}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(testing::ids_of_findings(c.result.found), std::vector<std::string>{c.found});
+    std::vector<std::string> requests;
+    for (const auto& u : c.result.unjudged) requests.push_back(u.request);
+    EXPECT_EQ(requests, c.unjudged) << c.found;
   }
 }
 

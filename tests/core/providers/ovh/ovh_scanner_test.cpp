@@ -1,13 +1,10 @@
-// The fake follows the OVHcloud API 1.0 cloud schema (cloud.json as imported in 2024-07:
-// /cloud/project/{serviceName}/instance, /volume,
-// /ip/failover with cloud.ip.FailoverIp, /snapshot; errors as {"message": ...}).
+// The fake answers as tests/core/providers/ovh/ovh_fake.h says.
 #include "core/providers/ovh/ovh_scanner.h"
 
 #include <gmock/gmock.h>
 
 #include "core/json/number_format.h"
-#include "tests/core/providers/shared/rest_fixture.h"
-#include "tests/support/cloud_signature_verifiers.h"
+#include "tests/core/providers/ovh/ovh_fake.h"
 
 namespace veydrin::ovh {
 namespace {
@@ -20,29 +17,9 @@ using testing::json_answer;
 using testing::targets;
 using Findings = std::vector<WastedResource>;
 
-constexpr std::int64_t kNow = 1'709'251'200;  // 2024-03-01T00:00:00Z, the checks' clock
-
-OvhSettings at(const FakeHttpServer& server) {
-  OvhSettings settings;
-  settings.europe_host = server.base_url();
-  settings.limits.total = std::chrono::seconds(10);
-  settings.clock = [] { return kNow; };
-  return settings;
-}
-
-OvhScanner scanner_at(const FakeHttpServer& server, std::string project = "", std::string secret = "sec") {
-  return OvhScanner("app", std::move(secret), "con", "", std::move(project), at(server));
-}
-
-// A signed OVH API whose paths (below "/1.0") answer scripted bodies; others 404.
-void serve(FakeHttpServer& server, std::map<std::string, std::string> bodies) {
-  testing::serve_ovh_api(server, {}, [bodies = std::move(bodies)](const FakeRequest& r) {
-    auto it = bodies.find(r.target.substr(4));
-    return it == bodies.end() ? json_answer(R"({"message":"not found"})", 404) : json_answer(it->second);
-  });
-}
-
-std::string created(std::int64_t seconds_before_now) { return net::format_iso8601(kNow - seconds_before_now); }
+using fake::created;
+using fake::scanner_at;
+using fake::serve;
 
 TEST(OvhScanner, EndpointTextsPickARegionOrAnAddressOfTheirOwn) {
   OvhSettings settings;
@@ -309,16 +286,19 @@ TEST(OvhScanner, EachCheckFindsOnlyWhatNothingUses) {
            image("s5", "saving", old) + "," + image("s6", "active", "2020-01-01") + R"(,{"id":"s7","creationDate":")" +
            old + R"("}])",
        {"s1", "s3"},
-       "1 resource(s) could not be checked: s7 status: not given"},
+       "2 resource(s) could not be checked: s6 creationDate: not a date and time; s7 status: not given"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     FakeHttpServer server;
     // The snapshots read the instances too, for the images they were built from.
-    if (c.collection == "instance")
-      serve(server, {{"/cloud/project/p1/instance", c.body}});
-    else
-      serve(server, {{"/cloud/project/p1/" + c.collection, c.body}, {"/cloud/project/p1/instance", "[]"}});
+    // The volumes read the volume snapshots too, for the volumes they were taken from, and the
+    // instances the Kubernetes clusters, for the nodes they run.
+    std::map<std::string, std::string> bodies = {{"/cloud/project/p1/instance", "[]"},
+                                                 {"/cloud/project/p1/kube", "[]"},
+                                                 {"/cloud/project/p1/volume/snapshot", "[]"}};
+    bodies["/cloud/project/p1/" + c.collection] = c.body;
+    serve(server, bodies);
     const CheckResult result = (scanner_at(server, "p1").*c.check)();
     std::vector<std::string> ids;
     for (const auto& f : result.found) {
@@ -335,15 +315,18 @@ TEST(OvhScanner, EachCheckFindsOnlyWhatNothingUses) {
 // The texts, regions and prices of what is found, and an answer that holds no list.
 TEST(OvhScanner, FindingsAndAnswersWithoutAList) {
   FakeHttpServer server;
-  serve(server,
-        {{"/cloud/project/p1/instance",
-          R"([{"id":"i1","name":"web","status":"STOPPED","flavorId":"b2-7","region":"GRA11","operationIds":[]}])"},
-         {"/cloud/project/p1/volume",
-          R"([{"id":"v1","name":"data","size":100,"status":"available","attachedTo":[],"region":"GRA11"},
+  serve(
+      server,
+      {{"/cloud/project/p1/instance",
+        R"([{"id":"i1","name":"web","status":"STOPPED","flavorId":"b2-7","region":"GRA11","operationIds":[],"monthlyBilling":null}])"},
+       {"/cloud/project/p1/kube", "[]"},
+       {"/cloud/project/p1/volume/snapshot", "[]"},
+       {"/cloud/project/p1/volume",
+        R"([{"id":"v1","name":"data","size":100,"status":"available","attachedTo":[],"region":"GRA11"},
                       {"id":"v2","size":2147483648,"status":"available","attachedTo":[]}])"},
-         {"/cloud/project/p1/snapshot",
-          R"([{"id":"s1","creationDate":"2020-01-01T00:00:00Z","size":40,"region":"BHS5","status":"active"}])"},
-         {"/cloud/project/p1/ip/failover", R"({"ips":[]})"}});
+       {"/cloud/project/p1/snapshot",
+        R"([{"id":"s1","creationDate":"2020-01-01T00:00:00Z","size":40,"region":"BHS5","status":"active","visibility":"private"}])"},
+       {"/cloud/project/p1/ip/failover", R"({"ips":[]})"}});
   auto scanner = scanner_at(server, "p1");
   EXPECT_EQ(scanner.judge_instances().found,
             (Findings{{"i1", "OVHcloud", "GRA11", "Instance", "Idle OVH instance: web (stopped, flavor b2-7)", 10.0,
@@ -359,11 +342,12 @@ TEST(OvhScanner, FindingsAndAnswersWithoutAList) {
 
 TEST(OvhScanner, ScanKeepsTheChecksThatSucceedInOrder) {
   FakeHttpServer server;
-  serve(server,
-        {{"/cloud/project", R"(["p1"])"},
-         {"/cloud/project/p1/instance", R"([{"id":"i","status":"stopped"}])"},
-         {"/cloud/project/p1/ip/failover", R"([{"ip":"203.0.113.5","routedTo":null,"status":"ok"}])"},
-         {"/cloud/project/p1/snapshot", R"([{"id":"s","creationDate":"2001-01-01T00:00:00Z","status":"active"}])"}});
+  serve(server, {{"/cloud/project", R"(["p1"])"},
+                 {"/cloud/project/p1/instance", R"([{"id":"i","status":"stopped","monthlyBilling":null}])"},
+                 {"/cloud/project/p1/kube", "[]"},
+                 {"/cloud/project/p1/ip/failover", R"([{"ip":"203.0.113.5","routedTo":null,"status":"ok"}])"},
+                 {"/cloud/project/p1/snapshot",
+                  R"([{"id":"s","creationDate":"2001-01-01T00:00:00Z","status":"active","visibility":"private"}])"}});
   std::vector<std::string> ids;
   for (const auto& finding : scanner_at(server).scan()) ids.push_back(finding.id);
   EXPECT_EQ(ids, (std::vector<std::string>{"i", "203.0.113.5", "s"}));  // the volumes answer 404
@@ -373,11 +357,13 @@ TEST(OvhScanner, ScanKeepsTheChecksThatSucceedInOrder) {
 // An image an instance was built from (`imageId`) is in use, however old.
 TEST(OvhScanner, AnImageAnInstanceWasBuiltFromIsInUse) {
   FakeHttpServer server;
-  serve(server, {{"/cloud/project/p1/instance",
-                  R"([{"id":"i1","name":"web","status":"ACTIVE","imageId":"s2","region":"GRA11","operationIds":[]}])"},
-                 {"/cloud/project/p1/snapshot",
-                  R"([{"id":"s1","creationDate":"2020-01-01T00:00:00Z","size":40,"region":"BHS5","status":"active"},
-              {"id":"s2","creationDate":"2020-01-01T00:00:00Z","size":40,"region":"BHS5","status":"active"}])"}});
+  serve(
+      server,
+      {{"/cloud/project/p1/instance",
+        R"([{"id":"i1","name":"web","status":"ACTIVE","imageId":"s2","region":"GRA11","operationIds":[]}])"},
+       {"/cloud/project/p1/snapshot",
+        R"([{"id":"s1","creationDate":"2020-01-01T00:00:00Z","size":40,"region":"BHS5","status":"active","visibility":"private"},
+              {"id":"s2","creationDate":"2020-01-01T00:00:00Z","size":40,"region":"BHS5","status":"active","visibility":"private"}])"}});
   auto result = scanner_at(server, "p1").judge_snapshots();
   ASSERT_EQ(result.found.size(), 1u);
   EXPECT_EQ(result.found[0].id, "s1");

@@ -1,11 +1,13 @@
 // The four checks of every member as tables over scripted listings, with the fixed clock. The
 // listings follow each provider's published description: Civo's API v2 (civogo's models), UpCloud
 // API 1.3, Gcore's cloud OpenAPI, Contabo's OpenAPI, Leaseweb's Public Cloud v1 OpenAPI, Equinix
-// Metal's API v1 and the OpenStack compute API.
+// Metal's API v1, the OpenStack compute API v2.1 (servers sent at microversion 2.9, which gives
+// `locked`) and the OpenStack Image API v2 (an image's `protected` and `visibility`).
 #include <gtest/gtest.h>
 
 #include "core/providers/equinix/equinix_projects.h"
 #include "tests/core/providers/rest_template/template_fixture.h"
+#include "tests/core/providers/shared/unjudged_lines.h"
 
 namespace veydrin::rest_template {
 namespace {
@@ -107,9 +109,9 @@ TEST(TemplateChecks, StoppedInstances) {
            "/projects/p1/devices?per_page=200",
            // Device states: queued, provisioning, deprovisioning, reinstalling, active, inactive,
            // failed, powering_off, powering_on, migrating, post_provisioning.
-           R"({"devices":[{"id":"d-1","state":"inactive","plan":{"slug":"c3.small"},"metro":{"code":"am"}},
+           R"({"devices":[{"id":"d-1","state":"inactive","locked":false,"billing_cycle":"hourly","plan":{"slug":"c3.small"},"metro":{"code":"am"}},
                {"id":"d-2","state":"queued"},{"id":"d-3","state":"powering_off"},{"id":"d-4","state":"active"},
-               {"id":"d-5","state":"provisioning"},{"id":"d-6"},{"id":"d-7","state":"failed"},
+               {"id":"d-5","state":"provisioning"},{"id":"d-6"},{"id":"d-7","state":"failed","locked":false,"billing_cycle":"hourly"},
                {"id":"d-8","state":"deprovisioning"},{"id":"d-9","state":"reinstalling"}],
                "meta":{"first":{"href":"/metal/v1/projects/p1/devices?page=1"},"current_page":1,"last_page":1,"total":9}})",
            {F("d-1", "Equinix Metal", "am", "Device", "Inactive device: d-1 (c3.small)", 45.0),
@@ -117,7 +119,7 @@ TEST(TemplateChecks, StoppedInstances) {
           {"openstack",
            kToken,
            "/servers/detail?limit=200",
-           R"({"servers":[{"id":"o-1","status":"SUSPENDED","flavor":{"id":"m1"},"OS-EXT-AZ:availability_zone":"nova"},
+           R"({"servers":[{"id":"o-1","status":"SUSPENDED","locked":false,"flavor":{"id":"m1"},"OS-EXT-AZ:availability_zone":"nova"},
                {"id":"o-2","status":"SHELVED_OFFLOADED","metadata":{"name":"meta"}},
                {"id":"o-3","status":"ACTIVE","OS-EXT-STS:vm_state":"stopped"}]})",
            {F("o-1", "OpenStack", "nova", "Instance", "Stopped OpenStack instance: o-1 (m1)", 18.0),
@@ -125,7 +127,7 @@ TEST(TemplateChecks, StoppedInstances) {
           {"rackspace",
            kToken,
            "/servers/detail?limit=200",
-           R"({"servers":[{"id":"r-1","OS-EXT-STS:vm_state":"stopped"},{"id":42,"status":"PAUSED-STOPPED"}]})",
+           R"({"servers":[{"id":"r-1","OS-EXT-STS:vm_state":"stopped","locked":false},{"id":42,"status":"PAUSED-STOPPED","locked":false}]})",
            {F("r-1", "Rackspace", "global", "Instance", "Stopped Rackspace instance: r-1 (unknown)", 18.0),
             F("42", "Rackspace", "global", "Instance", "Stopped Rackspace instance: 42 (unknown)", 18.0)}},
       });
@@ -309,26 +311,64 @@ TEST(TemplateChecks, OldSnapshots) {
                R"(","size":30,"title":"snap"}]}})",
            {F("u-2", "UpCloud", "global", "Snapshot", "Old UpCloud snapshot: u-2 (20 GB)", 20 * 0.02),
             F("u-4", "UpCloud", "global", "Snapshot", "Old UpCloud snapshot: snap (30 GB)", 30 * 0.02)}},
+          // The image service's own listing (the compute API's does not say whether an image
+          // is protected): properties such as image_type are members of the image.
           {"openstack",
            kToken,
-           "/images/detail?limit=200&type=snapshot",
-           R"({"images":[{"id":"o-1","status":"ACTIVE","created":")" + d40 +
-               R"(","OS-EXT-IMG-SIZE:size":5368709120},{"id":"o-2","status":"ACTIVE","created":")" + d40 +
-               R"("},{"id":"o-3","status":"ACTIVE","created":")" + d40 +
-               R"(","size":0.4},{"id":"o-4","status":"ACTIVE","type":"image","created":")" + d40 +
-               R"("},{"id":"o-5","status":"ACTIVE","metadata":{"image_type":"backup"},"minDisk":40,"created_at":")" +
-               d40 + R"("}]})",
+           "/images?limit=200",
+           R"({"images":[{"id":"o-1","status":"active","protected":false,"visibility":"private","created_at":")" + d40 +
+               R"(","size":5368709120},{"id":"o-2","status":"active","protected":false,"visibility":"private","created_at":")" +
+               d40 + R"("},{"id":"o-3","status":"active","protected":false,"visibility":"private","created_at":")" +
+               d40 +
+               R"(","size":0.4},{"id":"o-4","status":"active","protected":false,"visibility":"private","image_type":"image","created_at":")" +
+               d40 +
+               R"("},{"id":"o-5","status":"active","protected":false,"visibility":"private","image_type":"backup","size":42949672960,"created_at":")" +
+               d40 + R"("}],"first":"/v2/images","schema":"/v2/schemas/images"})",
            {F("o-1", "OpenStack", "global", "Snapshot", "Old OpenStack snapshot: o-1 (5.0 GB)", 5 * 0.03),
             F("o-2", "OpenStack", "global", "Snapshot", "Old OpenStack snapshot: o-2 (10.0 GB)", 10 * 0.03),
             F("o-3", "OpenStack", "global", "Snapshot", "Old OpenStack snapshot: o-3 (1.0 GB)", 1 * 0.03),
             F("o-5", "OpenStack", "global", "Snapshot", "Old OpenStack snapshot: o-5 (40.0 GB)", 40 * 0.03)}},
           {"rackspace",
            kToken,
-           "/images/detail?limit=200&type=snapshot",
-           R"([{"id":"r-1","status":"ACTIVE","type":"base","created":")" + d40 +
-               R"("},{"id":"r-2","status":"ACTIVE","size":2147483648,"created":")" + d40 + R"("}])",
+           "/images?limit=200",
+           R"([{"id":"r-1","status":"active","protected":false,"visibility":"private","image_type":"base","created_at":")" +
+               d40 +
+               R"("},{"id":"r-2","status":"active","protected":false,"visibility":"private","size":2147483648,"created_at":")" +
+               d40 + R"("}])",
            {F("r-2", "Rackspace", "global", "Snapshot", "Old Rackspace snapshot: r-2 (2.0 GB)", 2 * 0.03)}},
       });
+}
+
+// A snapshot that gives no creation time, or one that reads as none, may be of any age.
+TEST(TemplateChecks, ASnapshotThatCannotBeDatedIsUnjudged) {
+  const struct {
+    const char* key;
+    TemplateCredentials credentials;
+    const char* target;
+    const char* body;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"civo",
+       kToken,
+       "/snapshots?resource_type=volume",
+       R"([{"snapshot_id":"s-1","state":"Ready"},{"snapshot_id":"s-2","state":"Ready","creation_time":"yesterday"}])",
+       {"s-1 creation_time: not given", "s-2 creation_time: not a date and time"}},
+      {"gcore",
+       kGcore,
+       "/snapshots/1/76?limit=200",
+       R"({"count":2,"results":[{"id":"n-1","status":"available"},
+           {"id":"n-2","status":"available","created_at":"soon"}]})",
+       {"n-1 created_at: not given", "n-2 created_at: not a date and time"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    FakeApi api;
+    auto scanner = api.scanner(c.key, c.credentials);
+    api.reply(c.target, c.body);
+    auto result = scanner.judge_snapshots();
+    EXPECT_TRUE(result.found.empty());
+    EXPECT_EQ(testing::unjudged_lines(result.unjudged), c.lines);
+  }
 }
 
 // Each DELETE rule, fed one resource per member and state its cloud's description gives to show
@@ -446,7 +486,7 @@ TEST(TemplateChecks, EveryDeleteRuleLeavesWhatIsInUseOrOnItsWayAlone) {
        kToken,
        &TemplateScanner::judge_instances,
        "/servers/detail?limit=200",
-       R"({"servers":[{"id":"o-1","status":"SHUTOFF","OS-EXT-STS:vm_state":"stopped","OS-EXT-STS:task_state":null},
+       R"({"servers":[{"id":"o-1","status":"SHUTOFF","OS-EXT-STS:vm_state":"stopped","OS-EXT-STS:task_state":null,"locked":false},
            {"id":"o-2","status":"SHUTOFF","OS-EXT-STS:vm_state":"stopped","OS-EXT-STS:task_state":"powering-on"},
            {"id":"o-3","status":"ACTIVE","OS-EXT-STS:task_state":"powering-off"},{"id":"o-4","status":"RESIZE"},
            {"id":"o-5","name":"nostatus"}]})",
@@ -461,17 +501,19 @@ TEST(TemplateChecks, EveryDeleteRuleLeavesWhatIsInUseOrOnItsWayAlone) {
            {"id":"2","ip":"a2","fixed_ip":"10.0.0.3","instance_id":"o-1","pool":"public"}]})",
        {"a1"},
        ""},
-      // Image statuses: ACTIVE, SAVING, DELETED, ERROR, UNKNOWN.
+      // Image statuses: queued, saving, active, killed, deleted, pending_delete, deactivated,
+      // uploading, importing.
       {"openstack snapshots",
        "openstack",
        kToken,
        &TemplateScanner::judge_snapshots,
-       "/images/detail?limit=200&type=snapshot",
-       R"({"images":[{"id":"g-1","status":"ACTIVE","created":")" + old + R"(","metadata":{"image_type":"snapshot"}},
-           {"id":"g-2","status":"SAVING","created":")" +
-           old + R"("},{"id":"g-3","status":"ERROR","created":")" + old +
-           R"("},{"id":"g-4","status":"ACTIVE","created":")" + young + R"("},{"id":"g-5","created":")" + old +
-           R"("}]})",
+       "/images?limit=200",
+       R"({"images":[{"id":"g-1","status":"active","protected":false,"visibility":"private","created_at":")" + old +
+           R"(","image_type":"snapshot"},
+           {"id":"g-2","status":"saving","protected":false,"visibility":"private","created_at":")" +
+           old + R"("},{"id":"g-3","status":"killed","protected":false,"visibility":"private","created_at":")" + old +
+           R"("},{"id":"g-4","status":"active","protected":false,"visibility":"private","created_at":")" + young +
+           R"("},{"id":"g-5","protected":false,"visibility":"private","created_at":")" + old + R"("}]})",
        {"g-1"},
        "1 resource(s) could not be checked: g-5 status: not given"},
       // A reservation assigned to a device lists its assignments; a device's management block, a
@@ -520,7 +562,7 @@ TEST(TemplateChecks, EveryDeleteRuleLeavesWhatIsInUseOrOnItsWayAlone) {
        &TemplateScanner::judge_instances,
        "/instances?limit=50",
        R"({"_metadata":{"limit":50,"offset":0,"totalCount":5},"instances":[
-           {"id":"l-1","state":"STOPPED","autoScalingGroup":null,"contract":{"term":0,"type":"HOURLY"}},
+           {"id":"l-1","state":"STOPPED","autoScalingGroup":null,"contract":{"term":0,"type":"HOURLY","state":"ACTIVE"}},
            {"id":"l-2","state":"STOPPING"},{"id":"l-3","state":"STARTING"},{"id":"l-4","state":"CREATING"},
            {"id":"l-5","state":"STOPPED","contract":{"term":0,"type":"HOURLY"},"autoScalingGroup":{"id":"90b9f2cc-c655-40ea-b01a-58c00e175c96",
             "type":"MANUAL","state":"ACTIVE","desiredAmount":1,"region":"eu-west-3","reference":"web"}}]})",
@@ -576,16 +618,19 @@ TEST(TemplateChecks, EveryDeleteRuleLeavesWhatIsInUseOrOnItsWayAlone) {
   }
 }
 
-// The compute API answers an unattached volume with attachments [{}], and pages its volumes by
-// offset without naming a total: the listing reads on to an empty page.
+// The compute API answers an unattached volume with attachments [{}], names its zone
+// availabilityZone, and pages its volumes by offset without naming a total: the listing reads on
+// to an empty page.
 TEST(TemplateChecks, OpenstackVolumesAreAttachedOnlyWhenAnAttachmentNamesAServer) {
   auto volume = [](const char* id, const char* status, const char* attachments) {
-    return std::string(R"({"id":")") + id + R"(","displayName":")" + id + R"(","status":")" + status +
+    return std::string(R"({"id":")") + id + R"(","displayName":"d-)" + id + R"(","status":")" + status +
            R"(","size":8,"availabilityZone":"nova","createdAt":"2024-01-01T00:00:00.000000","attachments":)" +
            attachments + R"(,"metadata":{},"snapshotId":null,"volumeType":"lvmdriver-1"})";
   };
   FakeApi api;
   auto scanner = api.scanner("openstack", kToken);
+  serve_no_servers(api);
+  api.reply("/os-snapshots/detail?limit=200", R"({"snapshots":[]})");
   api.reply("/os-volumes/detail?limit=200",
             R"({"volumes":[)" + volume("v-1", "available", "[{}]") + "," +
                 volume("v-2", "in-use", R"([{"id":"v-2","volumeId":"v-2","serverId":"s-1","device":"/dev/vdb"}])") +
@@ -597,11 +642,12 @@ TEST(TemplateChecks, OpenstackVolumesAreAttachedOnlyWhenAnAttachmentNamesAServer
   api.reply("/os-volumes/detail?limit=200&offset=9", R"({"volumes":[]})");
   auto result = scanner.judge_volumes();
   EXPECT_EQ(result.found,
-            (Findings{F("v-1", "OpenStack", "global", "Volume", "Unattached OpenStack volume: v-1 (8 GB)", 8 * 0.08),
-                      F("v-8", "OpenStack", "global", "Volume", "Unattached OpenStack volume: v-8 (8 GB)", 8 * 0.08)}));
+            (Findings{F("v-1", "OpenStack", "nova", "Volume", "Unattached OpenStack volume: d-v-1 (8 GB)", 8 * 0.08),
+                      F("v-8", "OpenStack", "nova", "Volume", "Unattached OpenStack volume: d-v-8 (8 GB)", 8 * 0.08)}));
   EXPECT_EQ(unjudged_text(result.unjudged), "1 resource(s) could not be checked: v-9 status: not given");
   EXPECT_EQ(api.requests(),
-            (std::vector<std::string>{"/os-volumes/detail?limit=200", "/os-volumes/detail?limit=200&offset=3",
+            (std::vector<std::string>{"/servers/detail?limit=200", "/os-snapshots/detail?limit=200",
+                                      "/os-volumes/detail?limit=200", "/os-volumes/detail?limit=200&offset=3",
                                       "/os-volumes/detail?limit=200&offset=9"}));
 }
 
@@ -643,7 +689,8 @@ TEST(TemplateChecks, EquinixRunsProjectByProjectAndAProjectThatFailsFailsTheChec
   api.reply("/projects/p%2F1/devices?per_page=200",
             R"({"devices":[{"id":"d-0","state":"active"}],"meta":{"current_page":1,"last_page":1,"total":1}})");
   api.reply("/projects/p2/devices?per_page=200",
-            R"({"devices":[{"id":"d-1","state":"failed"}],"meta":{"current_page":1,"last_page":1,"total":1}})");
+            R"({"devices":[{"id":"d-1","state":"failed","locked":false,"billing_cycle":"hourly"}],)"
+            R"("meta":{"current_page":1,"last_page":1,"total":1}})");
   auto findings = scanner.judge_instances().found;
   ASSERT_EQ(findings.size(), 1u);
   EXPECT_EQ(findings[0].id, "d-1");
@@ -657,12 +704,35 @@ TEST(TemplateChecks, EquinixRunsProjectByProjectAndAProjectThatFailsFailsTheChec
       R"(Equinix Metal API /projects/p%2F1/devices?per_page=200 failed (403): {"errors":["You are not authorized to view this project"]})");
 }
 
+// The image service pages by marker and names the next page in a "next" member, not in a
+// "*_links" list as the compute API does.
+TEST(TemplateChecks, OpenstackImageServiceListingFollowsItsNextPage) {
+  const std::string old = days_before_now(40);
+  auto image = [&](const char* id) {
+    return std::string(R"({"id":")") + id + R"(","status":"active","protected":false,"visibility":"private",)" +
+           R"("created_at":")" + old + R"("})";
+  };
+  FakeApi api;
+  auto scanner = api.scanner("openstack", kToken);
+  serve_no_servers(api);
+  api.reply("/images?limit=200",
+            R"({"images":[)" + image("g-1") +
+                R"(],"first":"/v2/images","next":"/v2/images?marker=g-1","schema":"/v2/schemas/images"})");
+  api.reply("/images?limit=200&marker=g-1",
+            R"({"images":[)" + image("g-2") + R"(],"first":"/v2/images","schema":"/v2/schemas/images"})");
+  auto found = scanner.judge_snapshots().found;
+  ASSERT_EQ(found.size(), 2u);
+  EXPECT_EQ(found[1].id, "g-2");
+}
+
 TEST(TemplateChecks, ScanRunsTheFourChecksInOrderAndDropsFailures) {
   FakeApi api;
   auto scanner = api.scanner("openstack", good_credentials("openstack"));
   serve_no_servers(api);
   api.reply("/os-floating-ips", R"({"floating_ips":[{"ip":"a1"}]})");
-  api.reply("/images?limit=200", R"({"images":[{"id":"i-1","status":"ACTIVE","created":"2020-01-01T00:00:00Z"}]})");
+  api.reply(
+      "/images?limit=200",
+      R"({"images":[{"id":"i-1","status":"active","protected":false,"visibility":"private","created_at":"2020-01-01T00:00:00Z"}]})");
   auto findings = scanner.scan();
   ASSERT_EQ(findings.size(), 2u);
   EXPECT_EQ(findings[0].resource_type, "Public IP");

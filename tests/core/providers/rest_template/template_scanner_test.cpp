@@ -120,8 +120,19 @@ TEST(TemplateRequests, EachMemberSendsItsHeaders) {
       {"leaseweb", {{"x-lsw-auth", "tok"}}, {"Authorization"}},
       {"contabo", {{"Authorization", "Bearer tok"}}, {"X-Auth-Token"}},
       {"equinix", {{"X-Auth-Token", "tok"}}, {"Authorization"}},
-      {"openstack", {{"X-Auth-Token", "tok"}, {"Authorization", "Bearer tok"}}, {"x-lsw-auth"}},
-      {"rackspace", {{"X-Auth-Token", "tok"}, {"Authorization", "Bearer tok"}}, {"x-lsw-auth"}},
+      // Compute microversion 2.9 is the first to tell whether a server is locked.
+      {"openstack",
+       {{"X-Auth-Token", "tok"},
+        {"Authorization", "Bearer tok"},
+        {"OpenStack-API-Version", "compute 2.9"},
+        {"X-OpenStack-Nova-API-Version", "2.9"}},
+       {"x-lsw-auth"}},
+      {"rackspace",
+       {{"X-Auth-Token", "tok"},
+        {"Authorization", "Bearer tok"},
+        {"OpenStack-API-Version", "compute 2.9"},
+        {"X-OpenStack-Nova-API-Version", "2.9"}},
+       {"x-lsw-auth"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.key);
@@ -432,9 +443,9 @@ TEST(TemplatePaging, FollowsEachMembersPagesOnTheSameAddress) {
         {"/instances/1/76?limit=200&offset=1", R"({"count":2,"results":[{"id":"i2","status":"SHUTOFF"}]})"}}},
       {"leaseweb",
        {{"/instances?limit=50",
-         R"({"_metadata":{"totalCount":2},"instances":[{"id":"i1","state":"STOPPED","contract":{"type":"HOURLY"}}]})"},
+         R"({"_metadata":{"totalCount":2},"instances":[{"id":"i1","state":"STOPPED","contract":{"type":"HOURLY","state":"ACTIVE"}}]})"},
         {"/instances?limit=50&offset=1",
-         R"({"_metadata":{"totalCount":2},"instances":[{"id":"i2","state":"STOPPED","contract":{"type":"HOURLY"}}]})"}}},
+         R"({"_metadata":{"totalCount":2},"instances":[{"id":"i2","state":"STOPPED","contract":{"type":"HOURLY","state":"ACTIVE"}}]})"}}},
       {"contabo",
        {{"/compute/instances?size=100",
          R"({"_pagination":{"size":1,"totalElements":2,"totalPages":2,"page":1},"data":[{"instanceId":1,"status":"stopped"}],
@@ -445,8 +456,8 @@ TEST(TemplatePaging, FollowsEachMembersPagesOnTheSameAddress) {
        "2"},
       {"openstack",
        {{"/servers/detail?limit=200",
-         R"({"servers":[{"id":"i 1","status":"SHUTOFF"}],"servers_links":[{"rel":"next","href":"https://elsewhere.example/x"}]})"},
-        {"/servers/detail?limit=200&marker=i%201", R"({"servers":[{"id":"i2","status":"SHUTOFF"}]})"}}},
+         R"({"servers":[{"id":"i 1","status":"SHUTOFF","locked":false}],"servers_links":[{"rel":"next","href":"https://elsewhere.example/x"}]})"},
+        {"/servers/detail?limit=200&marker=i%201", R"({"servers":[{"id":"i2","status":"SHUTOFF","locked":false}]})"}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.key);

@@ -141,6 +141,32 @@ TEST(EmptyBucketCheck, AListingThatCannotBeReadLeavesTheBucketUnjudged) {
   EXPECT_EQ(store.request_log().back(), "GET /%20spaced%20?logging");
 }
 
+// What the code did before: a bucket made a moment ago, still being set up, was advised for
+// deletion. A bucket made within the look-back is left alone, though what it names still counts;
+// one whose creation time cannot be read is unjudged.
+TEST(EmptyBucketCheck, ABucketMadeWithinTheLookBackIsLeftAlone) {
+  FakeS3Store store({
+      {.name = "made-long-ago", .creation_date = "2024-01-01T00:00:00.000Z"},
+      {.name = "made-at-the-start", .creation_date = "2026-01-30T00:00:00Z"},  // exactly 30 days before
+      {.name = "made-a-second-later", .creation_date = "2026-01-30T00:00:01Z"},
+      {.name = "made-yesterday", .creation_date = "2026-02-28T00:00:00.000Z", .logging_target = "log-target"},
+      {.name = "log-target"},
+      {.name = "no-date", .creation_date = ""},
+      {.name = "bad-date", .creation_date = "yesterday"},
+  });
+  StoreConnection connection = at_fixed_time();
+  connection.lookback_days = 30;
+  auto result = scanner_at(store.endpoint(), store_member(StoreMemberId::minio), connection).judge_empty_buckets();
+  EXPECT_EQ(ids(result.found), (std::vector<std::string>{"made-long-ago", "made-at-the-start"}));
+  EXPECT_EQ(lines(result.unjudged), (std::vector<std::string>{
+                                        "no-date CreationDate: no readable time it was created",
+                                        "bad-date CreationDate: no readable time it was created",
+                                    }));
+  // Only what a bucket left alone names is asked of it.
+  for (const auto& line : store.request_log())
+    EXPECT_EQ(line.find("GET /made-yesterday?list-type"), std::string::npos) << line;
+}
+
 TEST(EmptyBucketCheck, ReadsKeyCountAndContentsTogether) {
   auto answer = [](const char* body) { return std::map<std::string, FakeResponse>{{"list-type", xml_answer(body)}}; };
   FakeS3Store store({
@@ -286,7 +312,7 @@ TEST(BucketChecks, AFailedListingFailsTheCheckWithItsKindAndKeepsTheCause) {
   const BucketFindingLabels labels{"MinIO", "us-east-1"};
   for (std::string want : {"service error", "response error"}) {
     try {
-      find_empty_buckets(s3, labels);
+      find_empty_buckets(s3, labels, kNow);
       ADD_FAILURE() << "no error";
     } catch (const std::runtime_error& e) {
       EXPECT_EQ(std::string(e.what()), want);
@@ -298,7 +324,7 @@ TEST(BucketChecks, AFailedListingFailsTheCheckWithItsKindAndKeepsTheCause) {
       }
     }
   }
-  EXPECT_EQ(ids(find_empty_buckets(s3, labels).found), std::vector<std::string>{"a"});
+  EXPECT_EQ(ids(find_empty_buckets(s3, labels, kNow).found), std::vector<std::string>{"a"});
 }
 
 TEST(BucketChecks, AStoreWithoutBucketsOrWithoutAListYieldsNothing) {

@@ -31,20 +31,25 @@ std::vector<FakeBucket> empty_bucket_fixture() {
       {.name = "bucket-replica"},
       {.name = "bucket-logs"},
       {.name = "bucket-empty"},
+      {.name = "bucket-recent", .creation_date = "2026-02-20T00:00:00.000Z"},
   };
 }
 
 const std::vector<std::string> kEmptyBucketCases = {
     "bucket-empty",  "bucket-object",  "bucket-counted", "bucket-version", "bucket-marker",
-    "bucket-upload", "bucket-website", "bucket-replica", "bucket-logs",
+    "bucket-upload", "bucket-website", "bucket-replica", "bucket-logs",    "bucket-recent",
 };
 
 TEST(StoreProof, EveryMemberThatShowsABucketInUseKeepsDeleteAway) {
   FakeS3Store store(empty_bucket_fixture());
   ProofRun proof("tests/core/providers/s3_compatible/proof/bucket_empty.proof.md");
+  // The bucket made nine days before the clock lies within a 30-day look-back.
+  StoreConnection connection;
+  connection.clock = fixed_clock();
+  connection.lookback_days = 30;
   for (const auto& member : kStoreMembers) {
     SCOPED_TRACE(member.key);
-    proof.judge(scanner_at(store.endpoint(), member).judge_empty_buckets(), kEmptyBucketCases);
+    proof.judge(scanner_at(store.endpoint(), member, connection).judge_empty_buckets(), kEmptyBucketCases);
   }
 }
 

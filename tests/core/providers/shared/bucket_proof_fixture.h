@@ -4,7 +4,9 @@
 // holds objects and names the replica (replication destination) and the log target. Each
 // bucket's answers go to `answer(route, body, status)` under `route_of(bucket)` + query.
 #include <functional>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/core/providers/shared/bucket_listings.h"
@@ -17,11 +19,13 @@ struct BucketProofFixture {
 };
 
 // `suffix` ends every bucket name; `replica_prefix` stands before the replica's name in the
-// source's replication rule (e.g. "arn:aws:s3:::").
+// source's replication rule (e.g. "arn:aws:s3:::"); `objects_query` is the store's one-object
+// listing ("list-type=2&max-keys=1" where it lists objects by ListObjectsV2).
 inline BucketProofFixture script_bucket_proof(
     const std::string& suffix, const std::string& replica_prefix,
     const std::function<std::string(const std::string& bucket)>& route_of,
-    const std::function<void(const std::string& route, const std::string& body, int status)>& answer) {
+    const std::function<void(const std::string& route, const std::string& body, int status)>& answer,
+    const std::string& objects_query = "max-keys=1") {
   BucketProofFixture out;
   for (const std::string name :
        {"empty", "object", "counted", "version", "marker", "upload", "website", "replica", "logs", "source"}) {
@@ -30,7 +34,7 @@ inline BucketProofFixture script_bucket_proof(
     if (name != "source") out.fed.push_back(bucket);
     const std::string route = route_of(bucket) + "?";
     const bool holds = name == "object" || name == "source";
-    answer(route + "max-keys=1",
+    answer(route + objects_query,
            holds               ? kOneObject
            : name == "counted" ? "<ListBucketResult><KeyCount>3</KeyCount></ListBucketResult>"
                                : kNoObjects,
@@ -62,6 +66,19 @@ inline BucketProofFixture script_bucket_proof(
     }
   }
   return out;
+}
+
+// Those answers kept by bucket and query, for a fake that routes by bucket.
+using AnswersByQuery = std::map<std::string, std::map<std::string, std::pair<std::string, int>>>;
+inline BucketProofFixture script_bucket_proof_by_query(AnswersByQuery& answers,
+                                                       const std::string& objects_query = "max-keys=1") {
+  return script_bucket_proof(
+      "", "", [](const std::string& bucket) { return bucket + " /"; },
+      [&](const std::string& route, const std::string& body, int status) {
+        const auto split = route.find(" /?");
+        answers[route.substr(0, split)][route.substr(split + 3)] = {body, status};
+      },
+      objects_query);
 }
 
 // The store's bucket listing of those buckets: `open` is the root element's opening with what stands

@@ -417,18 +417,14 @@ TEST(TianyiReaders, OosAnswersAreReadByTextSearch) {
   EXPECT_EQ(oos_resource("logs", "/?uploads&max-uploads=1"), "/logs/?uploads");
   EXPECT_EQ(oos_resource("logs", "/?max-keys=1"), "/logs/");
   EXPECT_EQ(oos_resource("", "/"), "/");
+  // The store refuses a replication request whose signature leaves its sub-resource out.
+  EXPECT_EQ(oos_resource("logs", "/?replication"), "/logs/?replication");
 }
 
 TEST(TianyiProof, EveryBucketMemberThatShowsUseKeepsDeleteAway) {
   TianyiFake tianyi;
-  // bucket -> query -> (body, status)
-  std::map<std::string, std::map<std::string, std::pair<std::string, int>>> answers;
-  auto fixture = testing::script_bucket_proof(
-      "", "", [](const std::string& bucket) { return bucket + " /"; },
-      [&](const std::string& route, const std::string& body, int status) {
-        const auto split = route.find(" /?");
-        answers[route.substr(0, split)][route.substr(split + 3)] = {body, status};
-      });
+  testing::AnswersByQuery answers;
+  auto fixture = testing::script_bucket_proof_by_query(answers);
   for (const auto& [bucket, by_query] : answers)
     tianyi.on("GET " + bucket + "." + kOos + "/", [by_query](const FakeRequest& r) {
       auto it = by_query.find(r.query);

@@ -6,7 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/core/providers/shared/bucket_listings.h"
+#include "core/net/timestamp.h"
+#include "tests/core/providers/shared/bucket_proof_fixture.h"
 #include "tests/support/child_process.h"
 #include "tests/support/fake_aws.h"
 #include "tests/support/fake_aws_answers.h"
@@ -349,6 +350,45 @@ TEST(VolcengineTos, FallsBackToTheNativeEndpointAndJudgesEachBucket) {
   } catch (const net::Error& e) {
     EXPECT_EQ(e.code(), "AccessDenied");
   }
+}
+
+// What the code did before: a bucket made the day before the scan was advised for deletion.
+TEST(VolcengineProof, EveryBucketMemberThatShowsUseKeepsDeleteAway) {
+  testing::ProofRun proof("tests/core/providers/volcengine/proof/volc_tos_unused.proof.md");
+  testing::FakeAws aws({.tls = true, .dns_names = {"tos-s3-cn-beijing.volces.com"}});
+  testing::AnswersByQuery answers;
+  auto fixture = testing::script_bucket_proof_by_query(answers, "list-type=2&max-keys=1");
+  // Made a day before the scan, within its 30-day look-back.
+  const std::string yesterday = net::format_iso8601(
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count() -
+      86'400);
+  std::string listing =
+      testing::bucket_listing_xml("<ListAllMyBucketsResult><Owner><ID>o</ID></Owner>", fixture.buckets,
+                                  "<CreationDate>2024-01-01T00:00:00.000Z</CreationDate>");
+  listing.insert(listing.find("</Buckets>"),
+                 "<Bucket><Name>recent</Name><CreationDate>" + yesterday + "</CreationDate></Bucket>");
+  fixture.fed.push_back("recent");
+  answers["recent"];
+  aws.on_s3("GET", "/",
+            [&](const testing::FakeAwsCall&) { return FakeResponse::text(200, listing, "application/xml"); });
+  for (const auto& [bucket, by_query] : answers)
+    aws.on_s3("GET", "/" + bucket, [by_query](const testing::FakeAwsCall& c) {
+      auto it = by_query.find(c.request.query);
+      if (it != by_query.end()) return FakeResponse::text(it->second.second, it->second.first, "application/xml");
+      if (c.request.query == "replication") return FakeResponse::text(404, testing::kNoReplication, "application/xml");
+      if (c.request.query == "logging") return FakeResponse::text(200, testing::kNoLogging, "application/xml");
+      return FakeResponse::text(404, testing::s3_error_xml("NoSuchKey", "no"), "application/xml");
+    });
+  VolcengineSettings settings;
+  settings.client = {aws.server().ca_file().string(), {aws.server().connect_every_host()}};
+  settings.lookback_days = 30;
+  VolcengineScanner scanner(testing::kFakeAwsAccessKey, testing::kFakeAwsSecretKey, "cn-beijing", settings);
+  const auto result = scanner.scan_tos();
+  EXPECT_TRUE(result.unjudged.empty()) << result.unjudged.front().request << ": " << result.unjudged.front().reason;
+  proof.judge(result, fixture.fed);
+  EXPECT_TRUE(aws.signature_failures().empty());
+  // Of the bucket left alone only what it names is asked.
+  EXPECT_EQ(aws.calls("GET /recent").size(), 2u);
 }
 
 TEST(VolcengineTos, ReadsWhatBoto3MadeOnMotoServer) {

@@ -2,6 +2,7 @@ import { readFileSync, writeFileSync } from "node:fs";
 import { resolve } from "node:path";
 import { describe, expect, it, vi } from "vitest";
 import { cloudProviderOptions } from "../../shared/cloudProviders";
+import { figures } from "../../testing/backEndContracts";
 import {
   accountChannelLabel,
   buildNotificationChannel,
@@ -16,8 +17,8 @@ import {
   defaultFormValues,
   fillFormFromAccount,
   formOf,
-  providerForms,
 } from "./credentialForms";
+import { providerForms } from "./providerForms";
 import {
   importTemplate,
   normalizeImportCandidates,
@@ -66,7 +67,10 @@ describe("credential forms", () => {
     expect(Object.keys(providerForms).sort()).toEqual(
       cloudProviderOptions.map((o) => o.value).sort(),
     );
-    expect(Object.keys(providerForms)).toHaveLength(47);
+  });
+
+  it.skipIf(!figures)("are one for each of the back end's provider keys", () => {
+    expect(Object.keys(providerForms)).toHaveLength(figures!.provider_keys);
   });
 
   it("write the texts the back end reads (fixture)", () => {
