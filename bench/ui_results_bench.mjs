@@ -160,6 +160,7 @@ async function timeExport(page, kind, limit) {
   }, 50);
   const start = performance.now();
   let failed = "";
+  let lookedAt = start;
   try {
     await exportKinds[kind].start(page);
     while (!existsSync(revealed)) {
@@ -167,11 +168,17 @@ async function timeExport(page, kind, limit) {
         failed = `not done after ${(limit / 1000).toFixed(0)} s`;
         break;
       }
-      const error = await page
-        .getByText(/(CSV|PDF) export failed: |Failed to create handoff pack: /)
-        .first()
-        .textContent({ timeout: 20 })
-        .catch(() => "");
+      await new Promise((done) => setTimeout(done, 20));
+      // The error line is looked for twice a second: a locator polled without pause keeps the
+      // page's main thread busy, and the handoff pack's save needs it.
+      if (performance.now() - lookedAt < 500) continue;
+      lookedAt = performance.now();
+      const error = await page.evaluate(
+        () =>
+          /((CSV|PDF) export failed|Failed to create handoff pack): [^\n]*/.exec(
+            document.body.innerText,
+          )?.[0] ?? "",
+      );
       if (error) {
         failed = error;
         break;
