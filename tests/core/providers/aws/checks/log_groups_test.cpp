@@ -17,7 +17,7 @@ Scanner logs_scanner(const FakeAws& fake, std::int64_t lookback_days = 7) {
   return Scanner::create(load_aws_config(settings, env::Environment{}), {}, {2.0, 5.0, lookback_days});
 }
 
-constexpr std::int64_t kGb = 1024LL * 1024 * 1024;
+constexpr std::int64_t kGibibyte = 1024LL * 1024 * 1024;
 
 TEST(ScanCloudwatchLogs, JudgesEachGroupByStoredBytesAndIngest) {
   struct Case {
@@ -27,17 +27,18 @@ TEST(ScanCloudwatchLogs, JudgesEachGroupByStoredBytesAndIngest) {
     const char* details;           // nullptr: no finding
     double cost;
   } cases[] = {
-      {"two-gb-unfed", 2 * kGb, 0.0, "No ingest in last 7 days, stored 2.00 GB.", 0.1},
-      {"ten-gb-unfed", 10 * kGb, 0.0, "No ingest in last 7 days, stored 10.00 GB. Consider retention/purge.", 0.3},
-      {"five-gb-fed", 5 * kGb, 1000.0, "Large log group 5.00 GB. Review retention policy.", 0.15},
-      {"small-fed", 4 * kGb + 9 * kGb / 10, 1000.0, nullptr, 0},
+      {"two-gb-unfed", 2 * kGibibyte, 0.0, "No ingest in last 7 days, stored 2.00 GB.", 0.1},
+      {"ten-gb-unfed", 10 * kGibibyte, 0.0, "No ingest in last 7 days, stored 10.00 GB. Consider retention/purge.",
+       0.3},
+      {"five-gb-fed", 5 * kGibibyte, 1000.0, "Large log group 5.00 GB. Review retention policy.", 0.15},
+      {"small-fed", 4 * kGibibyte + 9 * kGibibyte / 10, 1000.0, nullptr, 0},
       {"nothing", 0, 0.0, nullptr, 0},
       {"no-stored-field", std::nullopt, 0.0, nullptr, 0},
       {"one-byte", 1, 0.0, "No ingest in last 7 days, stored 0.00 GB.", 0.1},
-      {"fed-below-one-byte", kGb, 0.5, "No ingest in last 7 days, stored 1.00 GB.", 0.1},
+      {"fed-below-one-byte", kGibibyte, 0.5, "No ingest in last 7 days, stored 1.00 GB.", 0.1},
       // An unreadable ingest never makes a group unfed; its size alone can still count.
-      {"unknown-small", 2 * kGb, std::nullopt, nullptr, 0},
-      {"unknown-large", 6 * kGb, std::nullopt, "Large log group 6.00 GB. Review retention policy.", 6 * 0.03},
+      {"unknown-small", 2 * kGibibyte, std::nullopt, nullptr, 0},
+      {"unknown-large", 6 * kGibibyte, std::nullopt, "Large log group 6.00 GB. Review retention policy.", 6 * 0.03},
   };
   FakeAws fake;
   script_quiet_companions(fake);
