@@ -13,6 +13,7 @@
 #include "core/net/timestamp.h"
 #include "core/providers/check_table.h"
 #include "tests/support/fake_http_server.h"
+#include "tests/support/printers.h"
 
 namespace veydrin::testing {
 

@@ -1,10 +1,11 @@
 // The S3-compatible store accounts through the real scan routine, probes and SQLite file, against
 // a fake store on 127.0.0.1.
 // The store answers as botocore's s3 2006-03-01 model describes (tests/support/fake_s3_store.h).
+#include "app/providers/s3_compatible.h"
+
 #include <gmock/gmock.h>
 
 #include "app/providers/registry.h"
-#include "app/providers/s3_compatible.h"
 #include "app/store/cloud_profiles.h"
 #include "app/store/scan_results.h"
 #include "tests/app/scan/scan_fixture.h"
