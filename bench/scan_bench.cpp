@@ -76,9 +76,9 @@ std::vector<WastedResource> stub_findings() {
 
 struct StubScanner {};
 StubScanner build_stub(const scan::ScannerInputs&) { return {}; }
-std::vector<WastedResource> stub_volumes(const StubScanner&) { return stub_findings(); }
+CheckResult stub_volumes(const StubScanner&) { return stub_findings(); }
 constexpr scan::Step<StubScanner> kStubSteps[] = {
-    {{"hetzner_volume_orphan", "Hetzner {}: Checking volumes..."}, stub_volumes}};
+    {"hetzner_volume_orphan", {"Hetzner {}: Checking volumes..."}, stub_volumes}};
 
 void ScanStubAccount(benchmark::State& state) {
   BenchWorld world;

@@ -4,20 +4,23 @@
 // selection bar's count and on to its actions enabled (the selection's rows come), Chromium's memory (the summed proportional set size of its processes)
 // after them, and the time from opening the resource inventory to its first detail rows. Figures
 // only; goals: first rows within 1 s, a keystroke and select-all within 300 ms, Chromium within
-// 1 GB, the inventory's first rows within 1 s. Then the CSV report of every finding: from the
-// click on "CSV" to the saved file shown (the harness starts the desktop's opener, a fake one
-// here), the longest task on the page's main thread meanwhile (the long tasks Chromium reports),
-// and the harness's largest resident size while it runs (sampled every 50 ms); goals: a million
-// rows within 5 s, no main-thread task over 300 ms, the harness within 1.5 GB. Beside them, in a page of its own, the paged
+// 1 GB, the inventory's first rows within 1 s. Then each export of every finding (the CSV report,
+// the PDF report, the handoff pack), --runs times in a row in one page: from the click to the
+// saved file shown (the harness starts the desktop's opener, a fake one here), the longest task
+// on the page's main thread meanwhile (the long tasks Chromium reports), and the harness's
+// largest resident size while it runs (sampled every 50 ms); goals: a million rows within 5 s,
+// no main-thread task over 300 ms, the harness within 1.5 GB. Beside them, in a page of its own, the paged
 // findings commands called as a screen calls them: opening the view (its first page), one search
 // keystroke's page and select-all's row keys, with Chromium's memory after them; and the same for
 // the inventory: its screen's search keystroke and select-all, and its view's commands beside the
 // whole rows table it loaded before.
 //
 //   node bench/ui_results_bench.mjs --harness build/tests/ui-harness [--findings 100000] [--runs 3]
-//                                   [--dist DIR] [--export-only]
+//                                   [--dist DIR] [--export-only] [--exports csv,pdf,handoff]
+//                                   [--export-limit SECONDS]
 //
-// --export-only measures the CSV report alone (at a million findings the rest takes long).
+// --export-only measures the exports alone (at a million findings the rest takes long); --exports
+// names the ones measured, and an export not done within --export-limit (600) s is given up.
 // --dist serves the page from a Vite build folder instead of the harness's embedded assets (the
 // commands still go to the harness), to compare a page change with the same back end.
 import { execFileSync } from "node:child_process";
@@ -54,6 +57,8 @@ const { values } = parseArgs({
     runs: { type: "string", default: "3" },
     dist: { type: "string" },
     "export-only": { type: "boolean", default: false },
+    exports: { type: "string", default: "csv,pdf,handoff" },
+    "export-limit": { type: "string", default: "600" },
   },
 });
 if (!values.harness) {
@@ -98,11 +103,46 @@ function harnessMemory() {
   return { rss: kb("VmRSS"), peak: kb("VmHWM") };
 }
 
-// The CSV report of every finding from a page showing the results: from the click on "CSV" to
-// the export command's answer (the file saved) and to the opener's note of it (shown), the
-// longest main-thread task meanwhile, the harness's
-// largest resident size while it ran, and the file's lines.
-async function exportReport(page) {
+// The whole-list exports the results screen offers, each started as a user starts it and done
+// when the desktop's opener is handed its file (and, for the handoff pack, its notice shows):
+// the CSV report, the PDF report (its dialog's "Download PDF", the checklist columns on by
+// default) and the handoff pack of the filtered set (nothing selected, no filter: every finding).
+const exportKinds = {
+  csv: {
+    label: "CSV report",
+    start: (page) =>
+      page.getByRole("button", { name: "CSV", exact: true }).click(),
+    done: async () => {},
+  },
+  pdf: {
+    label: "PDF report",
+    start: async (page) => {
+      await page.getByRole("button", { name: "PDF Report" }).click();
+      await page
+        .getByRole("dialog")
+        .getByRole("button", { name: "Download PDF" })
+        .click();
+    },
+    done: (page) =>
+      page.getByRole("dialog").waitFor({ state: "detached", timeout: 600_000 }),
+  },
+  handoff: {
+    label: "handoff pack",
+    start: (page) =>
+      page.getByRole("button", { name: "Create Handoff Pack" }).click(),
+    done: (page) =>
+      page
+        .getByText(/^Handoff pack \S+ created for \d+ findings\.$/)
+        .last()
+        .waitFor({ timeout: 600_000 }),
+  },
+};
+
+// One export from a page showing the results: from the click to the opener's note of the saved
+// file (shown), the longest main-thread task meanwhile (the long tasks Chromium reports), the
+// harness's largest resident size while it ran (sampled every 50 ms) and the files it saved.
+// An export that fails shows its error line; one that takes longer than `limit` ms is given up.
+async function timeExport(page, kind, limit) {
   rmSync(revealed, { force: true });
   for (const name of readdirSync(downloads))
     rmSync(join(downloads, name), { force: true });
@@ -119,20 +159,36 @@ async function exportReport(page) {
     largest = Math.max(largest, harnessMemory().rss);
   }, 50);
   const start = performance.now();
-  const answered = page
-    .waitForResponse(
-      (response) => response.url().endsWith("/ipc/export_findings_csv"),
-      {
-        timeout: 600_000,
-      },
-    )
-    .then(() => performance.now() - start);
-  await page.getByRole("button", { name: "CSV", exact: true }).click();
-  while (!existsSync(revealed))
-    await new Promise((done) => setTimeout(done, 20));
+  let failed = "";
+  let lookedAt = start;
+  try {
+    await exportKinds[kind].start(page);
+    while (!existsSync(revealed)) {
+      if (performance.now() - start > limit) {
+        failed = `not done after ${(limit / 1000).toFixed(0)} s`;
+        break;
+      }
+      await new Promise((done) => setTimeout(done, 20));
+      // The error line is looked for twice a second: a locator polled without pause keeps the
+      // page's main thread busy, and the handoff pack's save needs it.
+      if (performance.now() - lookedAt < 500) continue;
+      lookedAt = performance.now();
+      const error = await page.evaluate(
+        () =>
+          /((CSV|PDF) export failed|Failed to create handoff pack): [^\n]*/.exec(
+            document.body.innerText,
+          )?.[0] ?? "",
+      );
+      if (error) {
+        failed = error;
+        break;
+      }
+    }
+    if (!failed) await exportKinds[kind].done(page);
+  } finally {
+    clearInterval(sampler);
+  }
   const shown = performance.now() - start;
-  const took = await answered;
-  clearInterval(sampler);
   // Long tasks are reported after they end: a frame later every one of the export's is in.
   const longest = await page.evaluate(
     () =>
@@ -145,15 +201,10 @@ async function exportReport(page) {
         ),
       ),
   );
-  // The opener is given the folder to show; the report is the one file in it.
-  const [name] = readdirSync(downloads).filter((entry) =>
-    entry.endsWith(".csv"),
-  );
-  const file = join(downloads, name);
-  const bytes = statSync(file).size;
-  let lines = 0;
-  for (const byte of readFileSync(file)) if (byte === 10) lines += 1;
-  return { took, shown, longest, largest, bytes, lines };
+  let bytes = 0;
+  for (const name of readdirSync(downloads))
+    bytes += statSync(join(downloads, name)).size;
+  return { shown, longest, largest, bytes, failed };
 }
 
 // The summed proportional set size of every process under this one but the harness: the
@@ -187,8 +238,10 @@ function chromiumBytes() {
   return bytes;
 }
 
-// A page of the benchmark, its assets from --dist when given.
-async function openPage() {
+// A page of the benchmark, its assets from --dist when given. `settled`: returned once the
+// dashboard's analyst summary has come, which reads every finding in the same back end (some
+// seconds and a gigabyte at a million findings): a timing that starts before it measures both.
+async function openPage({ settled = false } = {}) {
   const page = await browser.newPage({
     viewport: { width: 1440, height: 900 },
   });
@@ -205,12 +258,18 @@ async function openPage() {
       });
     });
   }
+  const analyst =
+    settled &&
+    page.waitForResponse((response) =>
+      response.url().endsWith("/ipc/get_ai_analyst_summary"),
+    );
   await page.goto(url);
   // The page draws the dashboard from index.html before its start script runs; the shell is
   // live (and its navigation hook installed) once the boot screen is gone.
   await page.locator("#boot-screen").waitFor({ state: "detached" });
   await page.waitForFunction(() => window.__veydrinTest !== undefined);
   await page.locator('[data-screen="Dashboard"]').waitFor();
+  if (analyst) await analyst;
   return page;
 }
 
@@ -583,40 +642,53 @@ try {
       );
   }
 
-  // The CSV report, in a harness started anew over the stored findings, as the program is when
-  // it opens a large account's store: the seeding's own request (a quarter of a gigabyte of
-  // JSON) leaves memory behind that is no part of an export.
-  harness.kill();
-  await new Promise((done) => harness.once("exit", done));
-  ({ child: harness, url } = await startHarness(
-    values.harness,
-    [],
-    harnessEnv,
-  ));
-  const exports = [];
-  for (let run = 0; run < runs; run += 1) {
-    const exporting = await openPage();
+  // Each kind of export in a harness started anew over the stored findings, as the program is
+  // when it opens a large account's store: the seeding's own request (a quarter of a gigabyte of
+  // JSON) leaves memory behind that is no part of an export, and one kind's leaves none for the
+  // next.
+  const limit = Number(values["export-limit"]) * 1000;
+  for (const kind of values.exports.split(",").filter(Boolean)) {
+    if (!exportKinds[kind]) throw new Error(`unknown export ${kind}`);
+    const { label } = exportKinds[kind];
+    harness.kill();
+    await new Promise((done) => harness.once("exit", done));
+    ({ child: harness, url } = await startHarness(
+      values.harness,
+      [],
+      harnessEnv,
+    ));
+    // The exports of one kind run one after another in one page, as a user repeats one. A page
+    // opened for each export starts at the dashboard each time, whose analyst summary then runs
+    // beside the export: a million findings' CSV report took 5-11 s then, and the harness grew
+    // by some 200 MB a page.
+    const exporting = await openPage({ settled: true });
     await exporting.evaluate(() =>
       window.__veydrinTest.navigate("current_findings"),
     );
     await exporting.locator("[data-finding-id]").first().waitFor();
-    const before = harnessMemory().rss;
-    exports.push(await exportReport(exporting));
-    const done = exports.at(-1);
-    console.log(
-      `run ${run + 1}: CSV report saved ${done.took.toFixed(0)} ms (shown ${done.shown.toFixed(0)} ms), longest main-thread task ` +
-        `${done.longest.toFixed(0)} ms, harness largest ${(done.largest / 2 ** 20).toFixed(0)} MB ` +
-        `(${(before / 2 ** 20).toFixed(0)} MB before), ${done.lines} lines, ` +
-        `${(done.bytes / 2 ** 20).toFixed(0)} MB`,
-    );
+    const times = [];
+    for (let run = 0; run < runs; run += 1) {
+      const before = harnessMemory().rss;
+      const done = await timeExport(exporting, kind, limit);
+      const { peak } = harnessMemory();
+      console.log(
+        `${label} ${run + 1}: ${done.failed ? `${done.failed}, ` : ""}shown ${done.shown.toFixed(0)} ms, ` +
+          `longest main-thread task ${done.longest.toFixed(0)} ms, harness largest ` +
+          `${(done.largest / 2 ** 20).toFixed(0)} MB (${(before / 2 ** 20).toFixed(0)} MB before, ` +
+          `peak so far ${(peak / 2 ** 20).toFixed(0)} MB), ${(done.bytes / 2 ** 20).toFixed(1)} MB saved`,
+      );
+      if (done.failed) break;
+      times.push(done);
+    }
     await exporting.close();
+    if (times.length)
+      console.log(
+        `${count} findings, ${label}: slowest ${Math.max(...times.map((e) => e.shown)).toFixed(0)} ms ` +
+          `(goal 5000 at a million), longest main-thread task ` +
+          `${Math.max(...times.map((e) => e.longest)).toFixed(0)} ms (goal 300), harness largest ` +
+          `${(Math.max(...times.map((e) => e.largest)) / 2 ** 20).toFixed(0)} MB (goal 1536)`,
+      );
   }
-  console.log(
-    `${count} findings, CSV report: median ${median(exports.map((e) => e.took)).toFixed(0)} ms ` +
-      `(goal 5000 at a million), longest main-thread task ` +
-      `${Math.max(...exports.map((e) => e.longest)).toFixed(0)} ms (goal 300), harness largest ` +
-      `${(Math.max(...exports.map((e) => e.largest)) / 2 ** 20).toFixed(0)} MB (goal 1536)`,
-  );
 } finally {
   await browser.close();
   harness.kill();

@@ -15,7 +15,6 @@ endfunction()
 veydrin_own_translation_unit(veydrin_core
   core/env/environment.cpp
   core/providers/aws/credential_chain.cpp
-  core/providers/aws/s3_bucket_checks.cpp
   core/providers/azure/aks_checks.cpp
   core/providers/gcp/gke_checks.cpp
   core/providers/tianyi/tianyi_scanner.cpp)

@@ -10,7 +10,6 @@ namespace veydrin::providers {
 namespace {
 
 using alibaba::AlibabaScanner;
-using enum scan::FailureReport;
 
 // The steps, in their order, from the check table beside the scanner.
 constexpr auto kAlibabaSteps = scan::steps_of<alibaba::kChecks>();

@@ -10,7 +10,6 @@ namespace {
 
 using azure::AzureScanner;
 using cleanup::CleanupContext;
-using enum scan::FailureReport;
 using scan::Step;
 
 // The steps, in their order, from the check table beside the scanner.

@@ -10,7 +10,6 @@ namespace veydrin::providers {
 namespace {
 
 using baidu::BaiduScanner;
-using enum scan::FailureReport;
 
 // The CDS and EIP labels name BCC although their checks call other services: fixed labels.
 // The steps, in their order, from the check table beside the scanner.

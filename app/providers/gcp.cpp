@@ -17,14 +17,13 @@ using cleanup::CleanupContext;
 using gcp::GcpScanner;
 using scan::AccountRun;
 using scan::ScanState;
-using scan::StepSpec;
 
 // Idle machines: the location list, then one recommendation call per location, counted and
 // reported as one check. Findings of the locations that answered stay even when others fail.
-void run_idle_vm_step(AccountRun& account, const StepSpec& spec, const GcpScanner& scanner) {
+void run_idle_vm_step(AccountRun& account, const scan::Step<GcpScanner>& step, const GcpScanner& scanner) {
   ScanState& scan = account.scan;
-  if (!scan::rule_enabled(account.rules, spec.rule_id)) return;
-  scan.announce(accounts::fill_placeholder(spec.progress, account.account_name));
+  if (!scan::rule_enabled(account.rules, step.rule_id)) return;
+  scan.announce(accounts::fill_placeholder(step.texts.progress, account.account_name));
   scan.totals.attempted += 1;
   jobs::FailureContext context{account.provider_key, account.provider_label, account.account_name, "vm_idle_regions",
                                "compute/zones:list", account.proxy.mode,     account.proxy.url};
@@ -34,7 +33,7 @@ void run_idle_vm_step(AccountRun& account, const StepSpec& spec, const GcpScanne
   } catch (const std::exception& e) {
     scan.totals.failed += 1;
     scan.totals.check_failures.push_back(
-        jobs::unrun_failure(account.provider_key, account.account_name, std::string(spec.rule_id), e.what()));
+        jobs::unrun_failure(account.provider_key, account.account_name, std::string(step.rule_id), e.what()));
     jobs::record_scan_rule_failure(e.what(), context, scan.failure_sink());
     return;
   }
@@ -59,7 +58,7 @@ void run_idle_vm_step(AccountRun& account, const StepSpec& spec, const GcpScanne
   std::string message = "idle VM recommendations failed in " + std::to_string(failures.size()) +
                         " region(s): " + base::summarize_error_text(joined, 700);
   scan.totals.check_failures.push_back(
-      jobs::unrun_failure(account.provider_key, account.account_name, std::string(spec.rule_id), message));
+      jobs::unrun_failure(account.provider_key, account.account_name, std::string(step.rule_id), message));
   context.res_type = "vm_idle";
   context.api = "recommender/idleVmRecommendations:list";
   jobs::record_scan_rule_failure(message, context, scan.failure_sink());

@@ -10,7 +10,6 @@ namespace veydrin::providers {
 namespace {
 
 using huawei::HuaweiScanner;
-using enum scan::FailureReport;
 
 // The steps, in their order, from the check table beside the scanner.
 constexpr auto kHuaweiSteps = scan::steps_of<huawei::kChecks>();

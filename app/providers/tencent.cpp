@@ -10,7 +10,6 @@ namespace veydrin::providers {
 namespace {
 
 using tencent::TencentScanner;
-using enum scan::FailureReport;
 
 // The steps, in their order, from the check table beside the scanner.
 constexpr auto kTencentSteps = scan::steps_of<tencent::kChecks>();

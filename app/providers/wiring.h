@@ -4,6 +4,7 @@
 // scanner's settings, and the few shapes several providers' parts take.
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -155,23 +156,20 @@ accounts::Probe call_probe(Scanner (*make)(const accounts::CredentialFields&, co
 
 // ---- Monitor ------------------------------------------------------------------------------
 
-// The monitor keeps a check's findings alone: what it could not judge is left out, and a check
-// that throws adds nothing (monitor::LiveCheckRun).
+// The scanner kept for the account's checks, which run in the order given. The monitor keeps a
+// check's findings alone: what it could not judge is left out, and a check that throws adds
+// nothing (monitor::LiveCheckRun).
 template <class Scanner>
-using Check = MemberCheck<Scanner>;
-
-// The scanner kept for the account's checks, which run in the order given.
-template <class Scanner>
-monitor::LiveScanner checks_of(std::shared_ptr<const Scanner> scanner, std::vector<Check<Scanner>> checks) {
+monitor::LiveScanner checks_of(std::shared_ptr<const Scanner> scanner, std::vector<MemberCheck<Scanner>> checks) {
   return [scanner, checks = std::move(checks)](monitor::LiveCheckRun& run) {
-    for (const auto& check : checks) run.check([&] { return check(*scanner).found; });
+    for (const auto& check : checks) run.check([&] { return std::invoke(check, *scanner).found; });
   };
 }
 
 // A scanner built from the `N` values its monitor form read, in order, then the settings
 // `settings_of` makes from the context (by default the REST API options); its two checks.
 template <class Scanner, std::size_t N, class Settings = net::ApiOptions>
-monitor::LiveScannerBuilder live_checks(Check<Scanner> first, Check<Scanner> second,
+monitor::LiveScannerBuilder live_checks(MemberCheck<Scanner> first, MemberCheck<Scanner> second,
                                         Settings (*settings_of)(const monitor::LiveCheckContext&) = &api_options) {
   return [first, second, settings_of](const std::vector<std::string>& values, const monitor::LiveCheckContext& c) {
     if (values.size() != N) throw std::logic_error("the monitor form does not give the scanner's members");
@@ -185,7 +183,7 @@ monitor::LiveScannerBuilder live_checks(Check<Scanner> first, Check<Scanner> sec
 
 // A signed-API cloud: its settings from the endpoint map.
 template <class Scanner, std::size_t N>
-monitor::LiveScannerBuilder signed_live_checks(Check<Scanner> first, Check<Scanner> second) {
+monitor::LiveScannerBuilder signed_live_checks(MemberCheck<Scanner> first, MemberCheck<Scanner> second) {
   return live_checks<Scanner, N>(first, second, &endpoint_settings<Scanner, monitor::LiveCheckContext>);
 }
 

@@ -51,9 +51,10 @@ std::string cause_chain_text(const std::exception& error) {
   return text::is_blank(chain) ? std::string(error.what()) : chain;
 }
 
-void run_step(AccountRun& account, const StepSpec& spec, const std::function<CheckResult()>& judge) {
+void run_step(AccountRun& account, std::string_view rule_id, const StepTexts& texts,
+              const std::function<CheckResult()>& judge) {
   ScanState& scan = account.scan;
-  if (!rule_enabled(account.rules, spec.rule_id)) return;
+  if (!rule_enabled(account.rules, rule_id)) return;
   // What the check could not judge, or that it could not run, is kept with the scan's history,
   // naming where it was.
   auto check = [&]() -> CheckResult {
@@ -61,22 +62,22 @@ void run_step(AccountRun& account, const StepSpec& spec, const std::function<Che
     try {
       result = judge();
     } catch (...) {
-      scan.totals.check_failures.push_back(jobs::unrun_failure(
-          account.provider_key, account.account_name, std::string(spec.rule_id), thrown_text(), thrown_status()));
+      scan.totals.check_failures.push_back(jobs::unrun_failure(account.provider_key, account.account_name,
+                                                               std::string(rule_id), thrown_text(), thrown_status()));
       throw;
     }
     if (!result.unjudged.empty())
-      scan.totals.check_failures.push_back(jobs::unjudged_failure(account.provider_key, account.account_name,
-                                                                  std::string(spec.rule_id), result.unjudged));
+      scan.totals.check_failures.push_back(
+          jobs::unjudged_failure(account.provider_key, account.account_name, std::string(rule_id), result.unjudged));
     return result;
   };
-  if (!spec.progress.empty()) scan.announce(accounts::fill_placeholder(spec.progress, account.account_name));
-  if (spec.report == FailureReport::plain) {
+  if (!texts.progress.empty()) scan.announce(accounts::fill_placeholder(texts.progress, account.account_name));
+  if (!texts.failure_record) {
     jobs::collect_scan_result(scan.totals, check);
     return;
   }
   jobs::FailureContext context{
-      account.provider_key, account.provider_label, account.account_name, spec.res_type, spec.api,
+      account.provider_key, account.provider_label, account.account_name, texts.res_type, texts.api,
       account.proxy.mode,   account.proxy.url};
   if (!account.aws_profile) {
     jobs::collect_scan_result_detailed(scan.totals, check, context, scan.failure_sink());

@@ -36,29 +36,18 @@ namespace veydrin::scan {
 
 struct ScanState;
 
-enum class FailureReport {
-  plain,   // "scan check failed: {error}"
-  record,  // the failure record with the step's res_type and api
-};
-
-// What the scan needs to know of a step besides its check.
-struct StepSpec {
-  std::string_view rule_id;
-  std::string_view progress;  // "{}" takes the account name; empty: the step announces nothing
-  FailureReport report = FailureReport::plain;
-  std::string_view res_type = {};
-  std::string_view api = {};
-};
-
 struct AccountRun;
 
+// One step of a provider's scan: its rule, what it announces and how its failure is kept (the
+// same texts as its check table's row), and its check.
 template <class Scanner>
 struct Step {
-  StepSpec spec;
-  ScannerCheck<Scanner> check;
+  std::string_view rule_id;
+  StepTexts texts;
+  ScannerCheck<Scanner> check = nullptr;
   // A step that gates, counts and reports on its own (one check over several calls); `check`
   // is then unused.
-  void (*run_whole)(AccountRun&, const StepSpec&, const Scanner&) = nullptr;
+  void (*run_whole)(AccountRun&, const Step&, const Scanner&) = nullptr;
 };
 
 // A step of a table that gates, counts and reports on its own (Step::run_whole), named by its
@@ -66,7 +55,7 @@ struct Step {
 template <class Scanner>
 struct WholeRunStep {
   std::string_view rule_id;
-  void (*run_whole)(AccountRun&, const StepSpec&, const Scanner&);
+  void (*run_whole)(AccountRun&, const Step<Scanner>&, const Scanner&);
 };
 
 // The steps of a provider's check table (core/providers/check_table.h): its rows that have a
@@ -82,12 +71,10 @@ constexpr auto steps_of(const std::array<WholeRunStep<typename std::remove_cvref
   std::array<Step<typename Row::ScannerType>, count> steps{};
   for (const Row& row : table) {
     if (row.step_position == 0) continue;
-    const FailureReport report = row.step.failure_record ? FailureReport::record : FailureReport::plain;
-    steps[row.step_position - 1] = {{row.rule.id, row.step.progress, report, row.step.res_type, row.step.api},
-                                    row.check};
+    steps[row.step_position - 1] = {row.rule.id, row.step, row.check};
   }
   for (const auto& whole : whole_runs) {
-    const auto step = std::ranges::find(steps, whole.rule_id, [](const auto& s) { return s.spec.rule_id; });
+    const auto step = std::ranges::find(steps, whole.rule_id, &Step<typename Row::ScannerType>::rule_id);
     if (step == steps.end()) throw "a whole-run step names a rule that has no step";  // fails the build
     step->run_whole = whole.run_whole;
   }
@@ -110,15 +97,16 @@ struct AccountRun {
 // Gate, announce, await, count and report one check. A check that left something unjudged is
 // counted as failed, reported with unjudged_text and kept in the scan's check failures; its
 // findings count as well.
-void run_step(AccountRun& account, const StepSpec& spec, const std::function<CheckResult()>& check);
+void run_step(AccountRun& account, std::string_view rule_id, const StepTexts& texts,
+              const std::function<CheckResult()>& check);
 
 template <class Scanner>
 void run_steps(AccountRun& account, std::span<const Step<Scanner>> steps, const Scanner& scanner) {
   for (const auto& step : steps) {
     if (step.run_whole)
-      step.run_whole(account, step.spec, scanner);
+      step.run_whole(account, step, scanner);
     else
-      run_step(account, step.spec, [&] { return step.check(scanner); });
+      run_step(account, step.rule_id, step.texts, [&] { return step.check(scanner); });
   }
 }
 
@@ -147,7 +135,7 @@ struct ProviderScan {
 template <class Scanner>
 std::vector<std::string_view> step_rule_ids(std::span<const Step<Scanner>> steps) {
   std::vector<std::string_view> ids;
-  for (const auto& step : steps) ids.push_back(step.spec.rule_id);
+  for (const auto& step : steps) ids.push_back(step.rule_id);
   return ids;
 }
 

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <span>
 
 #include "core/providers/akamai/akamai_check_table.h"
 #include "core/providers/alibaba/alibaba_check_table.h"
@@ -20,7 +21,7 @@
 #include "core/providers/oracle/oracle_check_table.h"
 #include "core/providers/ovh/ovh_check_table.h"
 #include "core/providers/rest_template/template_check_tables.h"
-#include "core/providers/s3_compatible/store_rules.h"
+#include "core/providers/s3_compatible/store_members.h"
 #include "core/providers/scaleway/scaleway_check_table.h"
 #include "core/providers/tencent/tencent_check_table.h"
 #include "core/providers/tianyi/tianyi_check_table.h"
@@ -29,6 +30,11 @@
 
 namespace veydrin::store {
 namespace {
+
+using s3_compatible::StoreMemberId;
+
+// A store's rules, kept in its member row.
+constexpr std::span<const ScanRule> store_rules(StoreMemberId id) { return s3_compatible::store_member(id).rules; }
 
 // Every provider's rules, kept beside its scanner, in the order they are seeded: files made
 // before a provider's rules moved keep their rows in the same places.
@@ -61,24 +67,24 @@ constexpr ProviderRules kProviders[] = {
     {"equinix", rest_template::kEquinixRules},
     {"rackspace", rest_template::kRackspaceRules},
     {"openstack", rest_template::kOpenstackRules},
-    {"wasabi", s3_compatible::kWasabiRules},
-    {"backblaze", s3_compatible::kBackblazeRules},
-    {"idrive", s3_compatible::kIdriveRules},
-    {"storj", s3_compatible::kStorjRules},
-    {"dreamhost", s3_compatible::kDreamhostRules},
-    {"cloudian", s3_compatible::kCloudianRules},
-    {"s3compatible", s3_compatible::kS3compatibleRules},
-    {"minio", s3_compatible::kMinioRules},
-    {"ceph", s3_compatible::kCephRules},
-    {"lyve", s3_compatible::kLyveRules},
-    {"dell", s3_compatible::kDellRules},
-    {"storagegrid", s3_compatible::kStoragegridRules},
-    {"scality", s3_compatible::kScalityRules},
-    {"hcp", s3_compatible::kHcpRules},
-    {"qumulo", s3_compatible::kQumuloRules},
-    {"nutanix", s3_compatible::kNutanixRules},
-    {"flashblade", s3_compatible::kFlashbladeRules},
-    {"greenlake", s3_compatible::kGreenlakeRules},
+    {"wasabi", store_rules(StoreMemberId::wasabi)},
+    {"backblaze", store_rules(StoreMemberId::backblaze)},
+    {"idrive", store_rules(StoreMemberId::idrive)},
+    {"storj", store_rules(StoreMemberId::storj)},
+    {"dreamhost", store_rules(StoreMemberId::dreamhost)},
+    {"cloudian", store_rules(StoreMemberId::cloudian)},
+    {"s3compatible", store_rules(StoreMemberId::generic_s3)},
+    {"minio", store_rules(StoreMemberId::minio)},
+    {"ceph", store_rules(StoreMemberId::ceph)},
+    {"lyve", store_rules(StoreMemberId::lyve)},
+    {"dell", store_rules(StoreMemberId::dell)},
+    {"storagegrid", store_rules(StoreMemberId::storagegrid)},
+    {"scality", store_rules(StoreMemberId::scality)},
+    {"hcp", store_rules(StoreMemberId::hcp)},
+    {"qumulo", store_rules(StoreMemberId::qumulo)},
+    {"nutanix", store_rules(StoreMemberId::nutanix)},
+    {"flashblade", store_rules(StoreMemberId::flashblade)},
+    {"greenlake", store_rules(StoreMemberId::greenlake)},
     {"ionos", ionos::kRules},
 };
 

@@ -305,7 +305,8 @@ json::Prewritten get_findings_view_keys_body(const base::AppHandle& app, std::in
 }
 
 json::Prewritten get_findings_view_rows_body(const base::AppHandle& app, std::int64_t view, FindingFilters filters,
-                                             std::optional<std::vector<std::string>> keys) {
+                                             std::optional<std::vector<std::string>> keys,
+                                             std::optional<std::int64_t> first, std::optional<std::int64_t> count) {
   const std::shared_ptr<OpenView> open = open_views().find(view);
   const std::shared_lock hold(open->lock);
   std::vector<std::size_t> positions = filtered(app, open->view, filters);
@@ -313,9 +314,16 @@ json::Prewritten get_findings_view_rows_body(const base::AppHandle& app, std::in
     const std::unordered_set<std::string> wanted(keys->begin(), keys->end());
     std::erase_if(positions, [&](std::size_t position) { return !wanted.contains(open->view.key_at(position)); });
   }
+  // A negative number counts as none; a stretch past the end is empty.
+  const auto at_most = [](std::optional<std::int64_t> value, std::size_t most, std::size_t otherwise) {
+    return value ? std::min(static_cast<std::size_t>(std::max<std::int64_t>(*value, 0)), most) : otherwise;
+  };
+  std::span<const std::size_t> slice(positions);
+  slice = slice.subspan(at_most(first, slice.size(), 0));
+  slice = slice.first(at_most(count, slice.size(), slice.size()));
   json::Prewritten out;
   json::Writer writer(out.text);
-  write_rows(writer, open->view, positions);
+  write_rows(writer, open->view, slice);
   return out;
 }
 

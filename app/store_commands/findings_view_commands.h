@@ -29,9 +29,12 @@ json::Prewritten get_findings_view_page_body(const base::AppHandle& app, std::in
 // The row keys of the whole filtered set, in review order, as a JSON array of strings (written
 // as they are read: select-all over a million findings asks for hundreds of thousands).
 json::Prewritten get_findings_view_keys_body(const base::AppHandle& app, std::int64_t view, FindingFilters filters);
-// The rows of the filtered set (those of `keys` only, when given), in review order, as a table.
+// The rows of the filtered set (those of `keys` only, when given), in review order, as a table;
+// with `first` and `count`, only that stretch of them (an export reads a large set in parts).
 json::Prewritten get_findings_view_rows_body(const base::AppHandle& app, std::int64_t view, FindingFilters filters,
-                                             std::optional<std::vector<std::string>> keys);
+                                             std::optional<std::vector<std::string>> keys,
+                                             std::optional<std::int64_t> first = std::nullopt,
+                                             std::optional<std::int64_t> count = std::nullopt);
 // Builds the view of the current findings on the blocking pool, for the next open to find it
 // ready (after new findings are stored). An open meanwhile waits for this build rather than
 // start another; a write meanwhile makes the next open build again; a failure is left to the

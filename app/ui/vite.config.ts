@@ -4,10 +4,25 @@ import { defineConfig } from "vitest/config";
 // The build folder comes from CMake (VEYDRIN_UI_OUT_DIR) so that the source tree stays clean.
 const outDir = process.env.VEYDRIN_UI_OUT_DIR ?? "dist";
 
+// The UI framework loads at start; the charting library and the PDF writer with its table
+// extension are lazy chunks, loaded only when a chart or a PDF is drawn.
+function manualChunks(id: string) {
+  // The module preloader serves every lazy import; left alone, Rollup may put it in a lazy chunk
+  // and so make that chunk load at start.
+  if (id.includes("vite/preload-helper")) return "framework";
+  if (/node_modules\/preact\//.test(id)) return "framework";
+  if (/node_modules\/(chart\.js|@kurkle)\//.test(id)) return "charts";
+  if (/node_modules\/(jspdf|jspdf-autotable)\//.test(id)) return "pdf-export";
+  return undefined;
+}
+
 export default defineConfig({
   base: "./",
   plugins: [tailwindcss()],
   esbuild: { jsx: "automatic", jsxImportSource: "preact" },
+  // The export worker loads its own copy of the PDF writer on demand (a worker shares no
+  // chunk with the page), which needs module chunks; it is as lazy as the page's.
+  worker: { format: "es", rollupOptions: { output: { manualChunks } } },
   build: {
     outDir,
     emptyOutDir: true,
@@ -17,17 +32,7 @@ export default defineConfig({
     chunkSizeWarningLimit: 1024,
     rollupOptions: {
       output: {
-        // The UI framework loads at start; the charting library and the PDF writer with its table
-        // extension are lazy chunks, loaded only when a chart or a PDF is drawn.
-        manualChunks(id) {
-          // The module preloader serves every lazy import; left alone, Rollup may put it in a
-          // lazy chunk and so make that chunk load at start.
-          if (id.includes("vite/preload-helper")) return "framework";
-          if (/node_modules\/preact\//.test(id)) return "framework";
-          if (/node_modules\/(chart\.js|@kurkle)\//.test(id)) return "charts";
-          if (/node_modules\/(jspdf|jspdf-autotable)\//.test(id)) return "pdf-export";
-          return undefined;
-        },
+        manualChunks,
       },
     },
   },

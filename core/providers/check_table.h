@@ -16,7 +16,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <type_traits>
 #include <vector>
 
 #include "core/model/check_result.h"
@@ -25,56 +24,22 @@
 
 namespace veydrin {
 
-// A check over a scanner that returns a CheckResult: one that returns what it found and what it
-// could not judge, or one that judges everything it sees and returns its findings alone.
+// A check as a table's row names it (a plain lambda or function over the scanner): what it found
+// and what it could not judge.
 template <class Scanner>
-class ScannerCheck {
- public:
-  using Judged = CheckResult (*)(const Scanner&);
-  using Plain = std::vector<WastedResource> (*)(const Scanner&);
+using ScannerCheck = CheckResult (*)(const Scanner&);
 
-  constexpr ScannerCheck() = default;
-  template <class F>
-  requires std::is_convertible_v<F, Plain> || std::is_convertible_v<F, Judged>
-  constexpr ScannerCheck(F check) {  // NOLINT: tables name their checks as plain lambdas
-    if constexpr (std::is_convertible_v<F, Plain>)
-      plain_ = check;
-    else
-      judged_ = check;
-  }
-
-  CheckResult operator()(const Scanner& scanner) const { return judged_ ? judged_(scanner) : plain_(scanner); }
-
- private:
-  Judged judged_ = nullptr;
-  Plain plain_ = nullptr;
-};
-
-// A scanner's member check, in either of the two forms above, for callers that name a scanner's
-// checks one by one (the monitor's live checks).
+// A check named as the scanner's member, for callers that name a scanner's checks one by one
+// (the monitor's live checks).
 template <class Scanner>
-class MemberCheck {
- public:
-  using Judged = CheckResult (Scanner::*)() const;
-  using Plain = std::vector<WastedResource> (Scanner::*)() const;
+using MemberCheck = CheckResult (Scanner::*)() const;
 
-  constexpr MemberCheck(Judged check) : judged_(check) {}  // NOLINT: callers name their checks as members
-  constexpr MemberCheck(Plain check) : plain_(check) {}    // NOLINT: as above
-
-  CheckResult operator()(const Scanner& scanner) const {
-    return judged_ ? (scanner.*judged_)() : CheckResult((scanner.*plain_)());
-  }
-
- private:
-  Judged judged_ = nullptr;
-  Plain plain_ = nullptr;
-};
-
-// What a check's step announces and how its failure is kept.
+// What a check's step announces and how its failure is kept, as its row says and its step runs.
 struct StepTexts {
   std::string_view progress;  // "{}" takes the account name; empty: the step announces nothing
-  // A failure is kept as a record naming the resource type and the API below; otherwise it is
-  // one plain log line.
+  // A failure is kept as a record naming the resource type and the API below (log line,
+  // classification, "app_scan_error"); otherwise it is one plain log line,
+  // "scan check failed: {error}".
   bool failure_record = false;
   std::string_view res_type = {};
   std::string_view api = {};

@@ -5,7 +5,7 @@
 // use, protection, a passing state or a billing term needs a case in the rule's table test, and
 // the table test needs one truly unused resource that is still found.
 //
-// A table is a Markdown file beside the table test (`<provider>/proof/<rule_id>.proof.md`):
+// A table is a Markdown file beside the table test (`proof/<rule_id>.proof.md` in its folder):
 //
 //   - rule: aws_nat_idle             (several rules one check serves: "wasabi_x, minio_x")
 //   - check: scan_idle_nat_gateways

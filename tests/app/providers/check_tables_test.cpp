@@ -276,12 +276,12 @@ TEST(CheckTables, AwsStepsKeepTheirOrderTextsAndFailureRecords) {
   ASSERT_EQ(steps.size(), std::size(expected));
   for (std::size_t i = 0; i < steps.size(); ++i) {
     SCOPED_TRACE(expected[i].res_type);
-    const auto& spec = steps[i].spec;
-    EXPECT_EQ(spec.rule_id, expected[i].rule_id);
-    EXPECT_EQ(spec.progress, expected[i].progress);
-    EXPECT_EQ(spec.report, scan::FailureReport::record);
-    EXPECT_EQ(spec.res_type, expected[i].res_type);
-    EXPECT_EQ(spec.api, expected[i].api);
+    const auto& texts = steps[i].texts;
+    EXPECT_EQ(steps[i].rule_id, expected[i].rule_id);
+    EXPECT_EQ(texts.progress, expected[i].progress);
+    EXPECT_TRUE(texts.failure_record);
+    EXPECT_EQ(texts.res_type, expected[i].res_type);
+    EXPECT_EQ(texts.api, expected[i].api);
     EXPECT_EQ(steps[i].run_whole, nullptr);
   }
 }
@@ -333,10 +333,10 @@ TEST(CheckTables, EachStoreKeepsTheStoreOrder) {
     for (auto id : find_description(key)->scan.rule_ids) steps.emplace_back(id);
     EXPECT_EQ(steps, expected);
     for (const auto& step : store_steps(member)) {
-      progress.emplace_back(step.spec.progress);
-      EXPECT_EQ(step.spec.report, scan::FailureReport::plain);
-      EXPECT_EQ(step.spec.res_type, "");
-      EXPECT_EQ(step.spec.api, "");
+      progress.emplace_back(step.texts.progress);
+      EXPECT_FALSE(step.texts.failure_record);
+      EXPECT_EQ(step.texts.res_type, "");
+      EXPECT_EQ(step.texts.api, "");
     }
     EXPECT_EQ(progress, expected_progress);
   }

@@ -28,13 +28,11 @@ CheckResult half_judged_volumes(const StubScanner& scanner) {
           {{1, "Hetzner API /v1/volumes/2 failed (403)", "vol-2 attachments"}}};
 }
 
-std::vector<WastedResource> refused_addresses(const StubScanner&) { throw std::runtime_error("listing refused"); }
+CheckResult refused_addresses(const StubScanner&) { throw std::runtime_error("listing refused"); }
 
 constexpr Step<StubScanner> kSteps[] = {
-    {{"hetzner_volume_orphan", "Hetzner {}: Checking volumes...", FailureReport::record, "volume", "volumes:list"},
-     half_judged_volumes},
-    {{"hetzner_ip_unused", "Hetzner {}: Checking IPs...", FailureReport::record, "ip", "floating_ips:list"},
-     refused_addresses},
+    {"hetzner_volume_orphan", {"Hetzner {}: Checking volumes...", true, "volume", "volumes:list"}, half_judged_volumes},
+    {"hetzner_ip_unused", {"Hetzner {}: Checking IPs...", true, "ip", "floating_ips:list"}, refused_addresses},
 };
 
 const ProviderScanTable& stub_providers() {

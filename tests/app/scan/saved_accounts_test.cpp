@@ -34,19 +34,19 @@ StubScanner build_stub(const ScannerInputs& inputs) {
   return {inputs.credentials};
 }
 
-std::vector<WastedResource> stub_volumes(const StubScanner& scanner) {
+CheckResult stub_volumes(const StubScanner& scanner) {
   {
     std::lock_guard lock(seen_mutex);
     seen_proxies.push_back(env::process_environment().get("HTTPS_PROXY").value_or("-"));
   }
-  return {{"vol-" + scanner.token, "Hetzner", "fsn1", "Volume", "Unattached volume", 4.5, "DELETE"}};
+  return {{{"vol-" + scanner.token, "Hetzner", "fsn1", "Volume", "Unattached volume", 4.5, "DELETE"}}};
 }
 
-std::vector<WastedResource> stub_refused_listing(const StubScanner&) { throw std::runtime_error("listing refused"); }
+CheckResult stub_refused_listing(const StubScanner&) { throw std::runtime_error("listing refused"); }
 
 constexpr Step<StubScanner> kStubSteps[] = {
-    {{"hetzner_volume_orphan", "Hetzner {}: Checking volumes..."}, stub_volumes},
-    {{"hetzner_ip_unused", "Hetzner {}: Checking IPs..."}, stub_refused_listing},
+    {"hetzner_volume_orphan", {"Hetzner {}: Checking volumes..."}, stub_volumes},
+    {"hetzner_ip_unused", {"Hetzner {}: Checking IPs..."}, stub_refused_listing},
 };
 
 const ProviderScanTable& stub_providers() {

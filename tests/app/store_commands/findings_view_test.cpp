@@ -255,6 +255,17 @@ TEST_F(FindingsViewCommandTest, PagesKeysRowsAndRemovalOfAnOpenView) {
       answer("get_findings_view_rows", in_view + filters + R"(,"keys":[)" + json::dump(keys.at(0)) + "]}");
   EXPECT_EQ(ids(some).size(), 1u);
   EXPECT_EQ(ids(answer("get_findings_view_rows", in_view + deletes + "}")).size(), 2u);
+  // In stretches, as an export reads a large set: the whole set's rows in its order, a stretch
+  // past the end empty.
+  const std::vector<std::string> all = ids(answer("get_findings_view_rows", in_view + filters + "}"));
+  ASSERT_EQ(all.size(), 3u);
+  const auto stretch = [&](int first, int count) {
+    return ids(answer("get_findings_view_rows", in_view + filters + R"(,"first":)" + std::to_string(first) +
+                                                    R"(,"count":)" + std::to_string(count) + "}"));
+  };
+  EXPECT_EQ(stretch(0, 2), std::vector<std::string>(all.begin(), all.begin() + 2));
+  EXPECT_EQ(stretch(2, 2), std::vector<std::string>{all.at(2)});
+  EXPECT_TRUE(stretch(3, 2).empty());
 
   EXPECT_EQ(call("remove_from_findings_view", in_view + R"("keys":)" + json::dump(keys) + "}"), ok("null"));
   const json::Value after = answer("get_findings_view_page", in_view + filters + R"(,"page":0,"pageSize":2})");

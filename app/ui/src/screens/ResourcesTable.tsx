@@ -42,7 +42,11 @@ const truthy = (value: unknown) =>
 
 /** The scan results: filters, figures, the findings in review order and what to do with them. */
 export default function ResourcesTable({ initialFilter }: { initialFilter?: InitialFilter }) {
-  const { format } = useCurrency();
+  const { format, currency: currencyCode, currentRate } = useCurrency();
+  const currency = useMemo(
+    () => ({ code: currencyCode, customRate: currentRate }),
+    [currencyCode, currentRate],
+  );
   const { governance, activeOwners, orgUnits, role, reload: reloadGovernance } = useGovernance();
   const [filters, setFilters] = useState<FindingFilters>(noFilters);
   const view = useFindingsView(filters, governance);
@@ -108,15 +112,14 @@ export default function ResourcesTable({ initialFilter }: { initialFilter?: Init
   });
   const exports = useExports({
     total: view.total,
-    allRows: () => view.filteredRows(true),
+    scopeOf: view.scopeOf,
     exportAllCsv: view.exportCsv,
     filteredCount: view.filteredCount,
-    filteredRows: () => view.filteredRows(),
     selected,
     explained,
     filters,
     governance,
-    format,
+    currency,
     showNotice,
   });
 

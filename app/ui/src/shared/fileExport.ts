@@ -4,7 +4,7 @@ export interface ExportOptions {
   openAfterSave?: boolean;
 }
 
-function bytesToBase64(bytes: Uint8Array): string {
+export function bytesToBase64(bytes: Uint8Array): string {
   let binary = "";
   const chunk = 0x8000; // keeps String.fromCharCode's argument list small
   for (let i = 0; i < bytes.length; i += chunk) {
@@ -36,8 +36,22 @@ export async function saveBlobExport(
   options: ExportOptions = {},
 ): Promise<string | undefined> {
   if (!file || file.size === 0) throw new Error("Generated export file is empty.");
+  return saveEncodedExport(file, null, fileName, options);
+}
+
+/**
+ * `saveBlobExport` of a file whose Base64 text was made already (off the page's main thread,
+ * for a large one); with none it is made here.
+ */
+export async function saveEncodedExport(
+  file: Blob,
+  base64: string | null,
+  fileName: string,
+  options: ExportOptions = {},
+): Promise<string | undefined> {
+  if (file.size === 0) throw new Error("Generated export file is empty.");
   try {
-    const base64Data = bytesToBase64(new Uint8Array(await file.arrayBuffer()));
+    const base64Data = base64 ?? bytesToBase64(new Uint8Array(await file.arrayBuffer()));
     const path = await saveExportFile(fileName, base64Data, options.openAfterSave ?? false);
     const trimmed = typeof path === "string" ? path.trim() : "";
     if (trimmed) return trimmed;

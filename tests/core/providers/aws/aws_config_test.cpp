@@ -9,7 +9,7 @@
 namespace veydrin::aws {
 namespace {
 
-void write(const std::filesystem::path& path, const std::string& text) {
+void write_file(const std::filesystem::path& path, const std::string& text) {
   std::filesystem::create_directories(path.parent_path());
   std::ofstream(path) << text;
 }
@@ -17,11 +17,11 @@ void write(const std::filesystem::path& path, const std::string& text) {
 class AwsConfigTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    write(home_ / ".aws/credentials",
-          "[default]\naws_access_key_id = AKDEFAULT\naws_secret_access_key = default-secret\n"
-          "[work]\naws_access_key_id = AKWORK\naws_secret_access_key = work-secret\naws_session_token = tok\n");
-    write(home_ / ".aws/config",
-          "[default]\nregion = eu-west-1\n[profile work]\nregion = ap-south-1\n[work]\nregion = wrong\n");
+    write_file(home_ / ".aws/credentials",
+               "[default]\naws_access_key_id = AKDEFAULT\naws_secret_access_key = default-secret\n"
+               "[work]\naws_access_key_id = AKWORK\naws_secret_access_key = work-secret\naws_session_token = tok\n");
+    write_file(home_ / ".aws/config",
+               "[default]\nregion = eu-west-1\n[profile work]\nregion = ap-south-1\n[work]\nregion = wrong\n");
   }
   env::Environment environment(std::map<std::string, std::string, std::less<>> extra = {}) {
     extra["HOME"] = home_.path().string();
@@ -69,7 +69,7 @@ TEST_F(AwsConfigTest, FailsWithoutKeysAndHonoursFileOverrides) {
   EXPECT_THROW(load_aws_config(
                    {}, env::Environment(std::map<std::string, std::string, std::less<>>{{"AWS_ACCESS_KEY_ID", "AK"}})),
                net::Error);
-  write(home_ / "other/creds", "[default]\naws_access_key_id = AKOTHER\naws_secret_access_key = s\n");
+  write_file(home_ / "other/creds", "[default]\naws_access_key_id = AKOTHER\naws_secret_access_key = s\n");
   AwsConfig c = load_aws_config({}, environment({{"AWS_SHARED_CREDENTIALS_FILE", (home_ / "other/creds").string()},
                                                  {"AWS_CONFIG_FILE", (home_ / "none").string()}}));
   EXPECT_EQ(c.credentials.access_key_id, "AKOTHER");

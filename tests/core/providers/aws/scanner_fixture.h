@@ -5,6 +5,7 @@
 #include "core/providers/aws/checks.h"
 #include "tests/support/fake_aws.h"
 #include "tests/support/fake_aws_answers.h"
+#include "tests/support/printers.h"
 
 namespace veydrin::aws {
 

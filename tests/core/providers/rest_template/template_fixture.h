@@ -10,6 +10,7 @@
 #include "core/net/timestamp.h"
 #include "core/providers/rest_template/template_scanner.h"
 #include "tests/support/fake_http_server.h"
+#include "tests/support/printers.h"
 
 namespace veydrin::rest_template {
 

@@ -5,6 +5,7 @@
 
 #include "core/providers/s3_compatible/store_scanner.h"
 #include "tests/support/fake_s3_store.h"
+#include "tests/support/printers.h"
 
 namespace veydrin::s3_compatible {
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/core/providers/shared/bucket_listings.h"
+#include "tests/support/printers.h"
 
 namespace veydrin::testing {
 

@@ -13,6 +13,7 @@
 #include "core/net/timestamp.h"
 #include "core/providers/check_table.h"
 #include "tests/support/fake_http_server.h"
+#include "tests/support/printers.h"
 
 namespace veydrin::testing {
 
@@ -76,7 +77,7 @@ void expect_findings(const std::vector<CheckCase<Scanner>>& cases) {
     SCOPED_TRACE(c.name);
     FakeHttpServer server;
     serve(server, c.path, c.body);
-    EXPECT_EQ(c.check(Scanner("tok", api_options(server))).found, c.expected);
+    EXPECT_EQ(std::invoke(c.check, Scanner("tok", api_options(server))).found, c.expected);
     ASSERT_EQ(server.request_count(), 1u);
     EXPECT_EQ(server.requests()[0].header("Authorization"), "Bearer tok");
   }

@@ -13,6 +13,7 @@
 #include "core/net/sign/signing_seams.h"
 #include "tests/core/providers/shared/rest_fixture.h"
 #include "tests/core/providers/shared/unjudged_lines.h"
+#include "tests/support/printers.h"
 #include "tests/support/signed_cloud_verifiers.h"
 
 namespace veydrin::testing {

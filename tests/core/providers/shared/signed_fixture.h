@@ -6,6 +6,7 @@
 
 #include "core/model/wasted_resource.h"
 #include "tests/support/fake_http_server.h"
+#include "tests/support/printers.h"
 
 namespace veydrin::testing {
 

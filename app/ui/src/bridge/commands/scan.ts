@@ -229,16 +229,32 @@ export const exportFindingsCsv = (view: number, filename: string, generatedAt: s
 export const getFindingsViewKeys = (view: number, filters: ViewFilters) =>
   invoke<string[]>("get_findings_view_keys", { view, filters });
 
+// The rows command: the filtered set (only `keys`, when given; only the stretch from `first`,
+// `count` long, when given), in review order, as the back end's table.
+const findingsViewRows = (
+  view: number,
+  filters: ViewFilters,
+  keys?: readonly string[],
+  first?: number,
+  count?: number,
+) => invoke<RowsTable | null>("get_findings_view_rows", { view, filters, keys, first, count });
+
 /** The rows of the filtered set (only those of `keys`, when given), in review order. */
 export async function getFindingsViewRows(
   view: number,
   filters: ViewFilters,
   keys?: readonly string[],
 ): Promise<EnrichedFinding[]> {
-  return findingsOfTable(
-    await invoke<RowsTable | null>("get_findings_view_rows", { view, filters, keys }),
-  );
+  return findingsOfTable(await findingsViewRows(view, filters, keys));
 }
+
+/** A stretch of the filtered set's rows, in review order, as the back end's table. */
+export const getFindingsViewRowsTable = (
+  view: number,
+  filters: ViewFilters,
+  first: number,
+  count: number,
+) => findingsViewRows(view, filters, undefined, first, count);
 
 /** Takes these rows (by row key) off an open view. */
 export const removeFromFindingsView = (view: number, keys: readonly string[]) =>

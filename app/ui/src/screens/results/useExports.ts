@@ -9,31 +9,35 @@ import { trackEvent } from "../../bridge/commands/usage";
 import { errorText } from "../../bridge/ipc";
 import { latestCheckFailures, loadCheckTitles } from "../../components/useCheckFailures";
 import { checkFailuresView } from "../../shared/checkFailures";
-import { revealExport, saveBlobExport, saveTextExport } from "../../shared/fileExport";
+import { revealExport, saveEncodedExport } from "../../shared/fileExport";
+import type { CurrencySettings } from "../../shared/useCurrency";
 import { formatReportDateTime } from "../../shared/pdfRuntime";
 import type { Notice } from "../../shared/useTimedMessage";
 import { useTimedMessage } from "../../shared/useTimedMessage";
-import { buildHandoffPackage, exportDate, includesSensitive, type Audience } from "./exports";
-import { withExplanations, type Explained } from "./explanations";
+import type { EncodedFile } from "./exportJob";
+import { exportDate, includesSensitive, type Audience } from "./exports";
+import { runInExportWorker, type ScopeSource } from "./exportInWorker";
+import type { Explained } from "./explanations";
 import type { FindingFilters, Governance } from "./findings";
-import { buildPdfReport, defaultReportConfig, type ReportConfig } from "./pdfReport";
+import { defaultReportConfig, type ReportConfig } from "./pdfReport";
 import type { EnrichedFinding } from "../../bridge/commands/scan";
 
 interface Context {
-  /** How many findings the list holds, and the rows of them all (read when exported). */
+  /** How many findings the list holds. */
   total: number;
-  allRows: () => Promise<readonly EnrichedFinding[]>;
+  /** The whole list, or the findings that pass the filters in review order, as read when exported. */
+  scopeOf: (whole: boolean) => ScopeSource;
   /** The CSV report of them all, written by the back end under this name; its saved path. */
   exportAllCsv: (filename: string, generatedAt: string) => Promise<string>;
-  /** How many findings pass the filters, and their rows in review order. */
+  /** How many findings pass the filters. */
   filteredCount: number;
-  filteredRows: () => Promise<readonly EnrichedFinding[]>;
   selected: readonly EnrichedFinding[];
   /** The explanation texts known so far; the rest of a scope's are asked for as it is exported. */
   explained: Explained;
   filters: FindingFilters;
   governance: Governance;
-  format: (usd: number) => string;
+  /** The money formatter's settings, for the export worker's own formatter. */
+  currency: CurrencySettings;
   showNotice: (notice: Notice) => void;
 }
 
@@ -48,15 +52,21 @@ const savedPath = (path: string | undefined, label: string) => {
   return revealExport(path);
 };
 
+const asFile = (text: string, type: string): EncodedFile => ({
+  file: new Blob([text], { type }),
+  base64: "",
+});
+
+// The three files of a package, their Base64 texts made already or (when empty) here.
 async function saveHandoffFiles(
-  summary: string,
-  csv: string,
-  manifest: string,
+  [summary, csv, manifest]: readonly [EncodedFile, EncodedFile, EncodedFile],
   names: HandoffSummary["artifacts"],
 ) {
-  const summaryPath = await saveTextExport(summary, names.summary_txt, "text/plain;charset=utf-8;");
-  await saveTextExport(csv, names.findings_csv, "text/csv;charset=utf-8;");
-  await saveTextExport(manifest, names.manifest_json, "application/json;charset=utf-8;");
+  const save = (file: EncodedFile, name: string) =>
+    saveEncodedExport(file.file, file.base64 || null, name);
+  const summaryPath = await save(summary, names.summary_txt);
+  await save(csv, names.findings_csv);
+  await save(manifest, names.manifest_json);
   await savedPath(summaryPath, "CSV");
 }
 
@@ -65,8 +75,8 @@ async function saveHandoffFiles(
  * packages (created from the selection, or from the filtered set when nothing is selected).
  */
 export function useExports(context: Context) {
-  const { total, allRows, filteredCount, filteredRows, selected, explained } = context;
-  const { filters, governance, format, showNotice } = context;
+  const { total, scopeOf, filteredCount, selected, explained } = context;
+  const { filters, governance, currency, showNotice } = context;
   const [audience, setAudience] = useState<Audience>("owner");
   const [sensitiveToggle, setSensitiveToggle] = useState(false);
   const [reportConfig, setReportConfig] = useState<ReportConfig>(defaultReportConfig);
@@ -102,27 +112,34 @@ export function useExports(context: Context) {
     }
   };
 
-  const exportPdf = async (
-    rowsOfScope: () => Promise<readonly EnrichedFinding[]>,
-    base: "report" | "execution_plan",
-  ) => {
+  // Laid out in the export worker, the scope read in parts: a million findings would hold the
+  // page's main thread for many seconds.
+  const exportPdf = async (scopeOfPdf: () => ScopeSource, base: "report" | "execution_plan") => {
     try {
       const now = new Date();
-      const scope = await rowsOfScope();
-      const blob = await buildPdfReport(
-        await withExplanations(scope, explained),
-        reportConfig,
-        format,
-        now,
-        base === "report" ? await latestFailuresView() : undefined,
+      const built = await runInExportWorker(
+        {
+          kind: "pdf",
+          config: reportConfig,
+          generatedAt: now.getTime(),
+          currency,
+          failures: base === "report" ? await latestFailuresView() : undefined,
+        },
+        scopeOfPdf(),
+        explained,
       );
-      const path = await saveBlobExport(blob, `${base}_${exportDate(now)}.pdf`);
+      if (built.kind !== "pdf") throw new Error("The export worker built no PDF.");
+      const path = await saveEncodedExport(
+        built.pdf.file,
+        built.pdf.base64,
+        `${base}_${exportDate(now)}.pdf`,
+      );
       await savedPath(path, "PDF");
       if (base === "report") setReportOpen(false);
       trackEvent("app_feature_used", {
         feature: "export_pdf",
         filename: base,
-        item_count: scope.length,
+        item_count: built.count,
       }).catch(() => {});
     } catch (error) {
       showExportError(`PDF export failed: ${errorText(error)}`);
@@ -137,26 +154,35 @@ export function useExports(context: Context) {
       return;
     }
     try {
-      const scope = chosen.length ? chosen : await filteredRows();
-      const pack = buildHandoffPackage({
-        scope: await withExplanations(scope, explained),
-        scopeType,
-        selectedCount: chosen.length,
-        filteredCount,
-        filters,
-        governance,
-        audience,
-        includeSensitive: sensitive,
-        generatedAt: new Date(),
-        formatMoney: format,
-        failures: await latestFailuresView(),
-      });
+      // Built in the export worker: the filtered set may be the whole of a large list.
+      const built = await runInExportWorker(
+        {
+          kind: "handoff",
+          input: {
+            scopeType,
+            selectedCount: chosen.length,
+            filteredCount,
+            filters,
+            governance,
+            audience,
+            includeSensitive: sensitive,
+            failures: await latestFailuresView(),
+          },
+          generatedAt: Date.now(),
+          currency,
+        },
+        chosen.length ? { rows: chosen } : scopeOf(false),
+        explained,
+      );
+      if (built.kind !== "handoff") throw new Error("The export worker built no handoff pack.");
+      const { pack } = built;
+      const count = built.count;
       const stored = await createHandoffPackageRecord({
         package_id: pack.packageId,
         scope_type: scopeType,
         audience,
         include_sensitive_fields: sensitive,
-        findings_count: scope.length,
+        findings_count: count,
         identified_savings_monthly: Math.round(pack.savings * 100) / 100,
         estimated_co2e_kg_monthly: Math.round(pack.co2e * 100) / 100,
         summary_filename: pack.summaryFilename,
@@ -166,7 +192,7 @@ export function useExports(context: Context) {
         findings_csv: pack.findingsCsv,
         manifest_json: pack.manifestJson,
       });
-      await saveHandoffFiles(pack.summaryText, pack.findingsCsv, `${pack.manifestJson}\n`, {
+      await saveHandoffFiles(built.files, {
         summary_txt: pack.summaryFilename,
         findings_csv: pack.findingsFilename,
         manifest_json: pack.manifestFilename,
@@ -174,7 +200,7 @@ export function useExports(context: Context) {
       loadPackages();
       showNotice({
         kind: "success",
-        text: `Handoff pack ${stored.package_id} created for ${scope.length} findings.`,
+        text: `Handoff pack ${stored.package_id} created for ${count} findings.`,
       });
     } catch (error) {
       showNotice({ kind: "error", text: `Failed to create handoff pack: ${errorText(error)}` });
@@ -186,9 +212,14 @@ export function useExports(context: Context) {
     try {
       const detail = await getHandoffPackageRecord(id);
       await saveHandoffFiles(
-        detail.summary_text,
-        detail.findings_csv,
-        `${JSON.stringify(detail.manifest_json, null, 2)}\n`,
+        [
+          asFile(detail.summary_text, "text/plain;charset=utf-8;"),
+          asFile(detail.findings_csv, "text/csv;charset=utf-8;"),
+          asFile(
+            `${JSON.stringify(detail.manifest_json, null, 2)}\n`,
+            "application/json;charset=utf-8;",
+          ),
+        ],
         detail.artifacts,
       );
       showNotice({ kind: "success", text: `Re-exported handoff package ${id}.` });
@@ -215,8 +246,8 @@ export function useExports(context: Context) {
     closeReport: () => setReportOpen(false),
     exportError,
     exportCsv,
-    exportReport: () => exportPdf(allRows, "report"),
-    exportPlan: () => exportPdf(async () => selected, "execution_plan"),
+    exportReport: () => exportPdf(() => scopeOf(true), "report"),
+    exportPlan: () => exportPdf(() => ({ rows: selected }), "execution_plan"),
     packages,
     loadPackages,
     reexportId,

@@ -15,6 +15,7 @@ import {
 import { errorText } from "../../bridge/ipc";
 import { cloudProviderOptions } from "../../shared/cloudProviders";
 import { fetchExplanations, type Explained } from "./explanations";
+import type { ScopeSource } from "./exportInWorker";
 import { noFilters, type FindingFilters, type Governance } from "./findings";
 import { PAGE_SIZE } from "./usePage";
 import type { SliceFigures } from "./sliceFigures";
@@ -127,6 +128,16 @@ export function useFindingsView(filters: FindingFilters, governance: Governance)
     [view, viewFilters],
   );
 
+  /** The whole list or the filtered set as an export reads it, in parts from the back end. */
+  const scopeOf = useCallback(
+    (whole: boolean): ScopeSource => {
+      if (view === undefined)
+        throw new Error("The findings view has closed; reload the scan results");
+      return { view, filters: whole ? everything : viewFilters };
+    },
+    [view, viewFilters],
+  );
+
   /** The CSV report of the whole list, written by the back end; answers the saved path. */
   const exportCsv = useCallback(
     (filename: string, generatedAt: string) =>
@@ -184,6 +195,7 @@ export function useFindingsView(filters: FindingFilters, governance: Governance)
     allKeys,
     filteredRows,
     filteredSelection,
+    scopeOf,
     exportCsv,
     remove,
     explained,

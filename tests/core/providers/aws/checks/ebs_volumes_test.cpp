@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "core/net/timestamp.h"
-#include "scanner_fixture.h"
+#include "tests/core/providers/aws/checks/delete_advice_fixture.h"
+#include "tests/core/providers/aws/scanner_fixture.h"
 #include "tests/support/fake_aws_answers.h"
 
 namespace veydrin::aws {
@@ -22,13 +23,6 @@ std::string in_use(const std::string& volume) {
 
 std::string volumes_xml(const std::string& items) {
   return "<DescribeVolumesResponse><volumeSet>" + items + "</volumeSet></DescribeVolumesResponse>";
-}
-
-std::string snapshot_item(const std::string& id, const std::string& start, const std::string& size) {
-  std::string xml = "<item><snapshotId>" + id + "</snapshotId><status>completed</status>";
-  if (!start.empty()) xml += "<startTime>" + start + "</startTime>";
-  if (!size.empty()) xml += "<volumeSize>" + size + "</volumeSize>";
-  return xml + "</item>";
 }
 
 TEST(ScanEbsVolumes, PricesEveryAvailableVolume) {
@@ -71,82 +65,6 @@ TEST(ScanEbsVolumes, EmptyAnswerIsEmptyAndAnErrorIsAFailure) {
   EXPECT_THROW(scan_ebs_volumes(fake_scanner(fake)), net::Error);
 }
 
-// DescribeImages items whose block devices name snapshots (an empty id leaves ebs out).
-std::string images_xml(const std::vector<std::vector<std::string>>& images, const std::string& next_token = "") {
-  std::vector<std::string> items;
-  int n = 0;
-  for (const auto& snapshots : images) {
-    std::string item = "<imageId>ami-" + std::to_string(++n) +
-                       "</imageId><imageState>available</imageState>"
-                       "<blockDeviceMapping>";
-    for (const auto& snapshot : snapshots)
-      item += snapshot.empty() ? "<item><deviceName>/dev/sdb</deviceName><virtualName>ephemeral0</virtualName></item>"
-                               : "<item><deviceName>/dev/xvda</deviceName><ebs><snapshotId>" + snapshot +
-                                     "</snapshotId><volumeSize>8</volumeSize><deleteOnTermination>true"
-                                     "</deleteOnTermination><volumeType>gp3</volumeType></ebs></item>";
-    items.push_back(item + "</blockDeviceMapping>");
-  }
-  return testing::ec2_set_xml("DescribeImages", "imagesSet", items, next_token);
-}
-
-TEST(ScanSnapshots, ReportsSnapshotsStartedStrictlyBeforeTheCutoff) {
-  FakeAws fake;
-  script_quiet_companions(fake);
-  fake.on_action("ec2", "DescribeImages", images_xml({}));
-  std::int64_t cutoff = kFixedNow - 30 * 86400;
-  fake.on_action("ec2", "DescribeSnapshots",
-                 "<DescribeSnapshotsResponse><snapshotSet>" +
-                     snapshot_item("snap-at", net::format_iso8601(cutoff), "8") +
-                     snapshot_item("snap-before", net::format_iso8601(cutoff - 1), "8") +
-                     snapshot_item("snap-none", "", "8") + snapshot_item("snap-frac", "2020-01-01T00:00:00.999Z", "") +
-                     snapshot_item("snap-new", net::format_iso8601(kFixedNow - 10), "5") +
-                     "</snapshotSet></DescribeSnapshotsResponse>");
-  auto old = scan_snapshots(fake_scanner(fake), 30).found;
-  ASSERT_EQ(old.size(), 2u);
-  EXPECT_EQ(old[0].id, "snap-before");
-  EXPECT_EQ(old[0].details, "Old Snapshot (8 GB)");
-  EXPECT_DOUBLE_EQ(old[0].estimated_monthly_cost, 0.4);
-  EXPECT_EQ(old[0].resource_type, "EBS Snapshot");
-  EXPECT_EQ(old[1].details, "Old Snapshot (0 GB)");
-  auto call = fake.calls("DescribeSnapshots").at(0);
-  EXPECT_EQ(param(call, "Owner.1"), "self");
-  EXPECT_EQ(call.params.size(), 3u);
-
-  EXPECT_EQ(scan_snapshots(fake_scanner(fake), 0).found.size(), 4u);   // all that started before now
-  EXPECT_EQ(scan_snapshots(fake_scanner(fake), -1).found.size(), 4u);  // cutoff in the future
-  std::size_t requests = fake.calls().size();
-  EXPECT_THROW(scan_snapshots(fake_scanner(fake), INT64_MAX), net::Error);
-  EXPECT_EQ(fake.calls().size(), requests);
-}
-
-TEST(ScanSnapshots, ASnapshotBehindARegisteredImageGetsNoAdvice) {
-  // EC2 refuses to delete a snapshot while an image it backs is registered (InvalidSnapshot.InUse);
-  // disabled images are listed only when asked for.
-  FakeAws fake;
-  script_quiet_companions(fake);
-  fake.on_action("ec2", "DescribeSnapshots",
-                 "<DescribeSnapshotsResponse><snapshotSet>" + snapshot_item("snap-ami", "2020-01-01T00:00:00Z", "8") +
-                     snapshot_item("snap-disabled-ami", "2020-01-01T00:00:00Z", "8") +
-                     snapshot_item("snap-free", "2020-01-01T00:00:00Z", "8") +
-                     "</snapshotSet></DescribeSnapshotsResponse>");
-  fake.on_action("ec2", "DescribeImages", [](const FakeAwsCall& call) {
-    if (param(call, "NextToken") == "<absent>") return FakeResponse::text(200, images_xml({{"snap-ami", ""}}, "p2"));
-    return FakeResponse::text(200, images_xml({{"snap-disabled-ami"}}));
-  });
-  auto old = scan_snapshots(fake_scanner(fake), 30).found;
-  ASSERT_EQ(old.size(), 1u);
-  EXPECT_EQ(old[0].id, "snap-free");
-  auto images = fake.calls("DescribeImages");
-  ASSERT_EQ(images.size(), 2u);
-  EXPECT_EQ(param(images[0], "Owner.1"), "self");
-  EXPECT_EQ(param(images[0], "IncludeDisabled"), "true");
-
-  // Without the image listing no snapshot can be judged safe to delete.
-  fake.on_action("ec2", "DescribeImages",
-                 [](const FakeAwsCall&) { return FakeAws::error(403, "UnauthorizedOperation", "denied", true); });
-  EXPECT_THROW(scan_snapshots(fake_scanner(fake), 30), net::Error);
-}
-
 TEST(ScanUnderutilizedEbs, ReportsVolumesBelowOneHundredOpsAndNeverOnUnreadableFigures) {
   FakeAws fake;
   script_quiet_companions(fake);
@@ -184,6 +102,41 @@ TEST(ScanUnderutilizedEbs, ReportsVolumesBelowOneHundredOpsAndNeverOnUnreadableF
   EXPECT_EQ(param(metric_calls[1], "MetricName"), "VolumeWriteOps");
   EXPECT_EQ(param(metric_calls[0], "Namespace"), "AWS/EBS");
   EXPECT_EQ(param(fake.calls("DescribeVolumes").at(0), "Filter.1.Value.1"), "in-use");
+}
+
+TEST(DeleteAdvice, UnattachedVolumeIsOneNothingHolds) {
+  testing::ProofRun proof("tests/core/providers/aws/checks/proof/aws_ebs_unattached.proof.md");
+  FakeAws fake;
+  fake.on_action("ec2", "DescribeVolumes",
+                 testing::ec2_set_xml("DescribeVolumes", "volumeSet", volumes_in_every_use({})));
+  auto result = scan_ebs_volumes(fake_scanner(fake));
+  proof.judge(result, kEveryVolume);
+  ASSERT_EQ(result.found.size(), 1u);
+  expect_delete_only_for(result.found, "vol-unused");
+  EXPECT_EQ(unjudged_requests(result), std::set<std::string>{"vol-stateless status"});
+}
+
+TEST(DeleteAdvice, UnderusedAttachedVolumeIsForReviewOnly) {
+  using testing::ec2_volume;
+  using testing::ec2_volume_attachment;
+  FakeAws fake;
+  fake.on_action(
+      "ec2", "DescribeVolumes",
+      testing::ec2_set_xml(
+          "DescribeVolumes", "volumeSet",
+          {ec2_volume("vol-quiet", "in-use", ec2_volume_attachment("vol-quiet", "i-1", "attached")),
+           ec2_volume("vol-attaching", "in-use", ec2_volume_attachment("vol-attaching", "i-1", "attaching")),
+           ec2_volume("vol-managed", "in-use", ec2_volume_attachment("vol-managed", "i-1", "attached"), kManaged),
+           // Attached minutes ago: CloudWatch has nothing for it yet.
+           ec2_volume("vol-new", "in-use", ec2_volume_attachment("vol-new", "i-1", "attached"))}));
+  answer_metrics(fake, 3.0, {"vol-new"});
+  auto result = scan_underutilized_ebs(fake_scanner(fake));
+  // Attached to an instance is itself a use: the low figures are a signal, never a proof.
+  ASSERT_EQ(result.found.size(), 1u);
+  EXPECT_EQ(result.found[0].id, "vol-quiet");
+  EXPECT_EQ(result.found[0].action_type, "REVIEW");
+  EXPECT_EQ(result.found[0].details, "Low IOPS (Attached but Idle, 100GB)");
+  EXPECT_EQ(unjudged_requests(result), std::set<std::string>{"vol-new VolumeReadOps, VolumeWriteOps"});
 }
 
 }  // namespace

@@ -5,7 +5,8 @@
 #include <functional>
 #include <map>
 
-#include "scanner_fixture.h"
+#include "tests/core/providers/aws/checks/delete_advice_fixture.h"
+#include "tests/core/providers/aws/scanner_fixture.h"
 #include "tests/support/fake_aws_answers.h"
 
 namespace veydrin::aws {
@@ -469,6 +470,63 @@ TEST(EksOrphanPvVolumes, AVolumeTheUnattachedVolumeCheckReportedStaysOneFinding)
     for (const auto& f : findings) kept.push_back(f.resource_type + " " + f.id);
     EXPECT_EQ(kept, c.kept) << c.what;
   }
+}
+
+TEST(DeleteAdvice, EksOrphanVolumeIsForReviewWhenItBacksAPersistentVolume) {
+  testing::ProofRun proof("tests/core/providers/aws/checks/proof/aws_eks_orphan_pv.proof.md");
+  FakeAws fake;
+  fake.on_action("ec2", "DescribeVolumes",
+                 testing::ec2_set_xml("DescribeVolumes", "volumeSet",
+                                      volumes_in_every_use({{"kubernetes.io/cluster/prod", "owned"}})));
+  auto result = scan_eks_orphan_pv_volumes(fake_scanner(fake));
+  proof.judge(result, kEveryVolume);
+  expect_delete_only_for(result.found, "vol-unused");
+  std::map<std::string, std::string> advice;
+  for (const auto& f : result.found) advice[f.id] = f.action_type;
+  // Reported once, by this check alone, and for review: EC2 cannot prove its claim gone.
+  EXPECT_EQ(advice, (std::map<std::string, std::string>{{"vol-unused", "DELETE"}, {"vol-pv", "REVIEW"}}));
+  EXPECT_EQ(unjudged_requests(result), std::set<std::string>{"vol-stateless status"});
+}
+
+TEST(DeleteAdvice, EksOrphanInterfaceIsOneNothingHoldsOrOwns) {
+  using testing::ec2_network_interface;
+  testing::ProofRun proof("tests/core/providers/aws/checks/proof/aws_eks_orphan_eni.proof.md");
+  FakeAws fake;
+  const std::string d = "aws-K8S-i-0123";
+  fake.on_action(
+      "ec2", "DescribeNetworkInterfaces",
+      testing::ec2_set_xml(
+          "DescribeNetworkInterfaces", "networkInterfaceSet",
+          {ec2_network_interface("eni-unused", d),
+           ec2_network_interface("eni-in-use", d,
+                                 "<attachment><attachmentId>eni-attach-1</attachmentId><instanceId>i-1</instanceId>"
+                                 "<deviceIndex>1</deviceIndex><status>attached</status></attachment>",
+                                 "in-use"),
+           ec2_network_interface("eni-attaching", d,
+                                 "<attachment><attachmentId>eni-attach-2</attachmentId><instanceId>i-1</instanceId>"
+                                 "<status>attaching</status></attachment>"),
+           ec2_network_interface("eni-detaching", d,
+                                 "<attachment><attachmentId>eni-attach-3</attachmentId><instanceId>i-1</instanceId>"
+                                 "<status>detaching</status></attachment>",
+                                 "detaching"),
+           ec2_network_interface("eni-associated", d, "", "associated"),
+           ec2_network_interface("eni-address", d,
+                                 "<association><publicIp>198.51.100.7</publicIp><ipOwnerId>111122223333</ipOwnerId>"
+                                 "<allocationId>eipalloc-7</allocationId><associationId>eipassoc-7</associationId>"
+                                 "</association>"),
+           ec2_network_interface("eni-eks-control-plane", "Amazon EKS prod", "", "available", true),
+           ec2_network_interface("eni-endpoint", "VPC Endpoint Interface vpce-1 for EKS", "", "available", false,
+                                 "vpc_endpoint"),
+           ec2_network_interface("eni-branch", d, "", "available", false, "branch"),
+           ec2_network_interface("eni-trunk", d, "", "available", false, "trunk"),
+           ec2_network_interface("eni-managed", d, kManaged),
+           "<networkInterfaceId>eni-terse</networkInterfaceId><description>" + d + "</description>"}));
+  auto result = scan_eks_orphan_enis(fake_scanner(fake));
+  proof.judge(result, {"eni-unused", "eni-in-use", "eni-attaching", "eni-address", "eni-eks-control-plane",
+                       "eni-endpoint", "eni-managed"});
+  ASSERT_EQ(result.found.size(), 1u);
+  expect_delete_only_for(result.found, "eni-unused");
+  EXPECT_EQ(unjudged_requests(result), std::set<std::string>{"eni-terse status"});
 }
 
 }  // namespace

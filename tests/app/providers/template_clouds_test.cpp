@@ -1,8 +1,9 @@
 // The steps of the template clouds through the real provider table and connection probes, with
 // each account's endpoint at the fake API, which answers as civogo's models and Equinix Metal's API v1 describe them.
+#include "app/providers/template_clouds.h"
+
 #include <gmock/gmock.h>
 
-#include "app/providers/template_clouds.h"
 #include "core/env/environment.h"
 #include "tests/app/scan/scan_fixture.h"
 #include "tests/support/fake_http_server.h"

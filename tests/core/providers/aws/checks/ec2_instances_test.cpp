@@ -2,7 +2,8 @@
 
 #include <map>
 
-#include "scanner_fixture.h"
+#include "tests/core/providers/aws/checks/delete_advice_fixture.h"
+#include "tests/core/providers/aws/scanner_fixture.h"
 
 namespace veydrin::aws {
 namespace {
@@ -186,6 +187,69 @@ TEST(CollectEc2Metrics, GivesEveryRunningInstanceItsFiguresAndName) {
 
   fake.on_action("ec2", "DescribeInstances", [](const FakeAwsCall&) { return FakeResponse::text(500, "boom"); });
   EXPECT_THROW(collect_ec2_metrics(fake_scanner(fake)), net::Error);
+}
+
+TEST(DeleteAdvice, IdleInstanceIsRunningUnmanagedSettledAndMeasured) {
+  testing::ProofRun proof("tests/core/providers/aws/checks/proof/aws_ec2_idle.proof.md");
+  FakeAws fake;
+  script_quiet_companions(fake);
+  auto instance = [](const std::string& id, const std::string& state, const std::string& more = "",
+                     const std::string& launched = "2023-06-01T00:00:00.000Z") {
+    return "<item><instanceId>" + id + "</instanceId><imageId>ami-1</imageId><instanceState><code>16</code><name>" +
+           state + "</name></instanceState><instanceType>m5.large</instanceType><launchTime>" + launched +
+           "</launchTime>" + more + "</item>";
+  };
+  auto tag = [](const std::string& key, const std::string& value) { return tag_set({{"Name", "node"}, {key, value}}); };
+  fake.on_action(
+      "ec2", "DescribeInstances",
+      "<DescribeInstancesResponse><reservationSet><item><instancesSet>" + instance("i-unused", "running") +
+          instance("i-managed", "running", kManaged) + instance("i-silent", "running") +
+          instance("i-new", "running", "", kYesterday) + instance("i-pending", "pending") +
+          instance("i-stopping", "stopping") + instance("i-group", "running", tag("aws:autoscaling:groupName", "web")) +
+          instance("i-eks-node", "running", tag("eks:nodegroup-name", "workers")) +
+          instance("i-k8s-node", "running", tag("kubernetes.io/cluster/prod", "owned")) +
+          instance("i-scheduled", "running", "<instanceLifecycle>scheduled</instanceLifecycle>") +
+          instance("i-spot", "running",
+                   "<instanceLifecycle>spot</instanceLifecycle><spotInstanceRequestId>sir-1</spotInstanceRequestId>") +
+          instance("i-reserved", "running", "<capacityReservationId>cr-0a1b</capacityReservationId>") +
+          instance("i-protected", "running") + instance("i-fleet", "running") + instance("i-spot-fleet", "running") +
+          instance("i-busy-cpu", "running") + instance("i-busy-net", "running") + instance("i-busy-out", "running") +
+          "</instancesSet></item></reservationSet></DescribeInstancesResponse>");
+  fake.on_action("ec2", "DescribeFleets",
+                 testing::ec2_set_xml("DescribeFleets", "fleetSet", {"<fleetId>fleet-0a</fleetId>"}));
+  fake.on_action("ec2", "DescribeFleetInstances",
+                 "<DescribeFleetInstancesResponse><requestId>r</requestId><fleetId>fleet-0a</fleetId>"
+                 "<activeInstanceSet><item><instanceId>i-fleet</instanceId><instanceType>m5.large</instanceType>"
+                 "</item></activeInstanceSet></DescribeFleetInstancesResponse>");
+  fake.on_action("ec2", "DescribeSpotFleetRequests",
+                 testing::ec2_set_xml("DescribeSpotFleetRequests", "spotFleetRequestConfigSet",
+                                      {"<spotFleetRequestId>sfr-0a</spotFleetRequestId>"}));
+  fake.on_action("ec2", "DescribeSpotFleetInstances",
+                 "<DescribeSpotFleetInstancesResponse><requestId>r</requestId><spotFleetRequestId>sfr-0a"
+                 "</spotFleetRequestId><activeInstanceSet><item><instanceId>i-spot-fleet</instanceId>"
+                 "</item></activeInstanceSet></DescribeSpotFleetInstancesResponse>");
+  fake.on_action("ec2", "DescribeInstanceAttribute", [](const FakeAwsCall& call) {
+    const std::string id = param(call, "InstanceId");
+    return FakeResponse::text(200, "<DescribeInstanceAttributeResponse><instanceId>" + id +
+                                       "</instanceId><disableApiTermination><value>" +
+                                       (id == "i-protected" ? "true" : "false") +
+                                       "</value></disableApiTermination></DescribeInstanceAttributeResponse>");
+  });
+  fake.on_action("monitoring", "GetMetricStatistics", [](const FakeAwsCall& call) {
+    const std::string id = param(call, "Dimensions.member.1.Value");
+    const bool cpu = param(call, "MetricName") == "CPUUtilization";
+    if (id == "i-silent") return datapoints_as_asked(call, {});
+    if (id == "i-busy-cpu" && cpu) return datapoints_as_asked(call, {45.0});
+    if (id == "i-busy-net" && param(call, "MetricName") == "NetworkIn") return datapoints_as_asked(call, {9e9});
+    if (id == "i-busy-out" && param(call, "MetricName") == "NetworkOut") return datapoints_as_asked(call, {9e9});
+    return datapoints_as_asked(call, {cpu ? 0.5 : 1000.0});
+  });
+  auto result = scan_idle_instances(fake_scanner(fake));
+  proof.judge(result, {"i-unused", "i-managed", "i-new", "i-pending", "i-group", "i-scheduled", "i-spot", "i-reserved",
+                       "i-protected", "i-fleet", "i-spot-fleet", "i-busy-cpu", "i-busy-net", "i-busy-out"});
+  expect_delete_only_for(result.found, "i-unused");
+  // No datapoint yet: not idle but unknown.
+  EXPECT_EQ(unjudged_requests(result), std::set<std::string>{"i-silent CPUUtilization, NetworkIn"});
 }
 
 }  // namespace

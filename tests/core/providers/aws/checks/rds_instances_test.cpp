@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "scanner_fixture.h"
+#include "tests/core/providers/aws/checks/delete_advice_fixture.h"
+#include "tests/core/providers/aws/scanner_fixture.h"
 #include "tests/support/fake_aws_answers.h"
 
 namespace veydrin::aws {
@@ -139,6 +140,63 @@ TEST(TerminateRdsInstance, SendsOneDeleteWithoutFinalSnapshotAndNeverRetries) {
     }
     EXPECT_EQ(fake.server().request_count(), 1u);
   }
+}
+
+TEST(DeleteAdvice, StoppedDatabaseIsOnlyForReviewSinceRdsStartsItAgain) {
+  FakeAws fake;
+  auto dbs = replicating_databases("stopped");
+  for (const char* status : {"stopping", "starting", "available"})
+    dbs.push_back(db_instance(std::string("db-") + status, status));
+  dbs.push_back(
+      db_instance("db-stopped", "stopped", "<AutomaticRestartTime>2024-03-05T10:00:00.000Z</AutomaticRestartTime>"));
+  fake.on_action("rds", "DescribeDBInstances", testing::rds_instances_xml(dbs));
+  auto found = scan_stopped_rds_instances(fake_scanner(fake)).found;
+  // "The time when a stopped DB instance is restarted automatically": paused, not settled.
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].id, "db-stopped");
+  EXPECT_EQ(found[0].action_type, "REVIEW");
+  EXPECT_EQ(found[0].details, "Stopped Instance (20 GB)");
+}
+
+TEST(DeleteAdvice, IdleDatabaseIsAvailableUnprotectedStandsAloneAndIsMeasured) {
+  testing::ProofRun proof("tests/core/providers/aws/checks/proof/aws_rds_idle.proof.md");
+  FakeAws fake;
+  auto dbs = replicating_databases("available");
+  for (const char* status : {"backing-up", "modifying", "upgrading"})
+    dbs.push_back(db_instance(std::string("db-") + status, status));
+  dbs.push_back(db_instance("db-unused", "available"));
+  dbs.push_back(db_instance("db-silent", "available"));
+  dbs.push_back(db_instance("db-busy", "available"));
+  dbs.push_back(db_instance("db-new", "available", "", kYesterday));
+  dbs.push_back(db_instance("db-protected", "available", "<DeletionProtection>true</DeletionProtection>"));
+  dbs.push_back(replaced(db_instance("db-reserved", "available"), "db.t3.micro", "db.r5.large"));
+  dbs.push_back(replaced(db_instance("db-reserved-size", "available"), "db.t3.micro", "db.m5.large"));
+  fake.on_action("rds", "DescribeDBInstances", testing::rds_instances_xml(dbs));
+  auto reserved = [](const std::string& id, const std::string& instance_class, const std::string& product,
+                     const std::string& state) {
+    return "<ReservedDBInstanceId>" + id + "</ReservedDBInstanceId><DBInstanceClass>" + instance_class +
+           "</DBInstanceClass><StartTime>2023-06-01T00:00:00.000Z</StartTime><Duration>31536000</Duration>"
+           "<DBInstanceCount>1</DBInstanceCount><ProductDescription>" +
+           product + "</ProductDescription><OfferingType>All Upfront</OfferingType><MultiAZ>false</MultiAZ><State>" +
+           state + "</State>";
+  };
+  // The unused one's class is reserved only by a retired term and for another engine.
+  fake.on_action("rds", "DescribeReservedDBInstances",
+                 rds_reserved_instances_xml({reserved("ri-r5", "db.r5.large", "postgresql", "active"),
+                                             reserved("ri-m5", "db.m5.2xlarge", "postgresql", "active"),
+                                             reserved("ri-old", "db.t3.micro", "postgresql", "retired"),
+                                             reserved("ri-mysql", "db.t3.micro", "mysql", "active")}));
+  fake.on_action("monitoring", "GetMetricStatistics", [](const FakeAwsCall& call) {
+    const std::string id = param(call, "Dimensions.member.1.Value");
+    if (id == "db-silent") return datapoints_as_asked(call, {});
+    return datapoints_as_asked(call, {id == "db-busy" ? 3.0 : 0.0});
+  });
+  auto result = scan_idle_rds(fake_scanner(fake));
+  proof.judge(result,
+              {"db-unused", "db-source", "db-aurora-source", "db-replica", "db-cluster-replica", "db-cluster-member",
+               "db-backing-up", "db-busy", "db-new", "db-protected", "db-reserved", "db-reserved-size"});
+  expect_delete_only_for(result.found, "db-unused");
+  EXPECT_EQ(unjudged_requests(result), std::set<std::string>{"db-silent DatabaseConnections"});
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 
 #include <map>
 
-#include "scanner_fixture.h"
+#include "tests/core/providers/aws/checks/delete_advice_fixture.h"
+#include "tests/core/providers/aws/scanner_fixture.h"
 #include "tests/support/fake_aws_answers.h"
 #include "tests/support/proof_table.h"
 
@@ -345,7 +346,7 @@ TEST(S3BucketProof, EveryMemberThatShowsUseKeepsDeleteAway) {
   });
   auto result = scan_s3_buckets(fake_scanner(fake));
   EXPECT_TRUE(result.unjudged.empty()) << result.unjudged.size();
-  testing::ProofRun proof("tests/core/providers/aws/proof/aws_s3_no_lifecycle.proof.md");
+  testing::ProofRun proof("tests/core/providers/aws/checks/proof/aws_s3_no_lifecycle.proof.md");
   proof.judge(result, {"b-unused", "b-recent", "b-object", "b-counted", "b-version", "b-marker", "b-upload",
                        "b-website", "b-replica", "b-logs"});
 }
@@ -361,6 +362,42 @@ TEST(ScanS3Buckets, OnlyTheBucketListingCanFailTheCheck) {
   } catch (const net::Error& e) {
     EXPECT_EQ(e.code(), "AccessDenied");
   }
+}
+
+TEST(DeleteAdvice, EmptyBucketHoldsNothingAndServesNothing) {
+  FakeAws fake;
+  script_quiet_companions(fake);
+  const std::vector<std::string> names{"b-unused", "b-objects", "b-noncurrent", "b-markers", "b-upload", "b-website"};
+  fake.on_s3("GET", "/", [names](const FakeAwsCall&) {
+    return testing::xml_answer(testing::s3_buckets_xml(names, std::vector<std::string>(names.size(), "us-east-1")));
+  });
+  for (const auto& name : names) {
+    fake.on_s3("GET", "/" + name, [name](const FakeAwsCall& call) {
+      const auto& query = call.request.query;
+      if (query.find("versions") != std::string::npos)
+        return testing::xml_answer(testing::s3_versions_xml(
+            name == "b-noncurrent" ? std::vector<std::string>{"k"} : std::vector<std::string>{},
+            name == "b-markers" ? std::vector<std::string>{"k"} : std::vector<std::string>{}));
+      if (query.find("uploads") != std::string::npos)
+        return testing::xml_answer(testing::s3_uploads_xml(name == "b-upload" ? std::vector<std::string>{"big.bin"}
+                                                                              : std::vector<std::string>{}));
+      if (query.find("website") != std::string::npos) {
+        if (name == "b-website") return testing::xml_answer(testing::s3_website_redirect_xml("www.example.com"));
+        return FakeResponse::text(404, testing::s3_error_xml("NoSuchWebsiteConfiguration", "none"), "application/xml");
+      }
+      if (query.find("lifecycle") != std::string::npos) return testing::xml_answer(testing::s3_lifecycle_xml(1));
+      return testing::xml_answer(
+          testing::s3_objects_xml(name == "b-objects" ? 1 : 0,
+                                  name == "b-objects" ? std::vector<std::string>{"k"} : std::vector<std::string>{}));
+    });
+  }
+  answer_metrics(fake, 5.0);
+  auto result = scan_s3_buckets(fake_scanner(fake));
+  ASSERT_EQ(result.found.size(), 1u);
+  expect_delete_only_for(result.found, "b-unused");
+  EXPECT_TRUE(result.unjudged.empty()) << unjudged_text(result.unjudged);
+  // Objects, versions, uploads, then the website; then which buckets it names.
+  EXPECT_EQ(fake.calls("GET /b-website").at(3).params, (net::QueryParams{{"website", ""}}));
 }
 
 }  // namespace

@@ -11,8 +11,8 @@
 #include "app/shell/update_progress.h"
 #include "app/store/settings.h"
 #include "core/json/value.h"
+#include "tests/app/shell/commands/drip_server.h"
 #include "tests/app/shell/shell_test_env.h"
-#include "tests/app/shell_commands/drip_server.h"
 #include "tests/support/fake_http_server.h"
 #include "tests/support/fake_proxy.h"
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "scanner_fixture.h"
+#include "tests/core/providers/aws/checks/delete_advice_fixture.h"
+#include "tests/core/providers/aws/scanner_fixture.h"
 #include "tests/support/fake_aws_answers.h"
 
 namespace veydrin::aws {
@@ -186,6 +187,98 @@ TEST(ReleaseEip, DetachesAnAddressFromItsStoppedInstanceFirstAndRefusesOneInUse)
     EXPECT_EQ(changes(fake), c.requests);
     EXPECT_EQ(param(fake.calls("DescribeAddresses").at(0), "PublicIp.1"), "192.0.2.1");
   }
+}
+
+TEST(DeleteAdvice, UnusedElasticIpIsAssociatedWithNothingOrWithAnInstanceStoppedLongAgo) {
+  using testing::ec2_address;
+  testing::ProofRun proof("tests/core/providers/aws/checks/proof/aws_eip_unused.proof.md");
+  FakeAws fake;
+  script_quiet_companions(fake);
+  auto on = [](const std::string& instance) {
+    return "<instanceId>" + instance + "</instanceId><associationId>eipassoc-" + instance +
+           "</associationId><networkInterfaceId>eni-" + instance + "</networkInterfaceId>";
+  };
+  fake.on_action(
+      "ec2", "DescribeAddresses",
+      testing::ec2_set_xml(
+          "DescribeAddresses", "addressesSet",
+          {ec2_address("192.0.2.1"), ec2_address("192.0.2.2", on("i-running")),
+           // A NAT gateway's or a load balancer's address: an interface, no instance.
+           ec2_address("192.0.2.3", "<associationId>eipassoc-3</associationId>"),
+           ec2_address("192.0.2.4",
+                       "<networkInterfaceId>eni-nat</networkInterfaceId>"
+                       "<networkInterfaceOwnerId>111122223333</networkInterfaceOwnerId>"
+                       "<privateIpAddress>10.0.1.9</privateIpAddress>"),
+           ec2_address("192.0.2.5", "<serviceManaged>alb</serviceManaged>"), ec2_address("192.0.2.6", on("i-pending")),
+           ec2_address("192.0.2.7", on("i-stopped-lately")), ec2_address("192.0.2.8", on("i-hibernated")),
+           ec2_address("192.0.2.9", on("i-stopped-long")), ec2_address("192.0.2.10", on("i-stopped-unsaid")),
+           // From the account's own range; named by a reverse DNS record, or about to be.
+           replaced(ec2_address("192.0.2.11"), "<publicIpv4Pool>amazon", "<publicIpv4Pool>ipv4pool-ec2-0a1b2c3d"),
+           ec2_address("192.0.2.12"), ec2_address("192.0.2.13")}));
+  // EC2 API 2016-11-15, DescribeAddressesAttribute: the PTR record of each allocation asked for.
+  fake.on_action("ec2", "DescribeAddressesAttribute", [](const FakeAwsCall& call) {
+    const std::string allocation = param(call, "AllocationId.1");
+    std::string item =
+        "<publicIp>" + allocation.substr(9) + "</publicIp><allocationId>" + allocation + "</allocationId>";
+    if (allocation == "eipalloc-192.0.2.12") item += "<ptrRecord>mail.example.com.</ptrRecord>";
+    if (allocation == "eipalloc-192.0.2.13")
+      item += "<ptrRecordUpdate><value>mx.example.com.</value><status>PENDING</status></ptrRecordUpdate>";
+    return FakeResponse::text(200, testing::ec2_set_xml("DescribeAddressesAttribute", "addressSet", {item}));
+  });
+  auto instance = [](const std::string& id, const std::string& state, const std::string& more = "") {
+    return "<item><instanceId>" + id + "</instanceId><imageId>ami-1</imageId><instanceState><code>80</code><name>" +
+           state + "</name></instanceState><launchTime>2023-01-01T00:00:00.000Z</launchTime>" + more + "</item>";
+  };
+  fake.on_action(
+      "ec2", "DescribeInstances",
+      "<DescribeInstancesResponse><reservationSet><item><instancesSet>" + instance("i-running", "running") +
+          instance("i-pending", "pending") +
+          instance("i-stopped-lately", "stopped", "<reason>User initiated (2024-02-28 09:00:00 GMT)</reason>") +
+          instance("i-hibernated", "stopped",
+                   "<reason>User initiated (2023-06-02 10:00:00 GMT)</reason><stateReason><code>"
+                   "Client.UserInitiatedHibernate</code><message>Client.UserInitiatedHibernate: User initiated "
+                   "hibernate</message></stateReason>") +
+          instance("i-stopped-long", "stopped", "<reason>User initiated (2023-06-02 10:00:00 GMT)</reason>") +
+          instance("i-stopped-unsaid", "stopped", "<reason/>") +
+          "</instancesSet></item></reservationSet></DescribeInstancesResponse>");
+  auto result = scan_elastic_ips(fake_scanner(fake));
+  proof.judge(result, {"192.0.2.1", "192.0.2.2", "192.0.2.3", "192.0.2.4", "192.0.2.5", "192.0.2.6", "192.0.2.7",
+                       "192.0.2.8", "192.0.2.11", "192.0.2.12", "192.0.2.13"});
+  std::map<std::string, std::string> advice;
+  for (const auto& f : result.found) advice[f.id] = f.action_type + " " + f.details;
+  EXPECT_EQ(advice, (std::map<std::string, std::string>{{"192.0.2.1", "DELETE Unattached"},
+                                                        {"192.0.2.7", "REVIEW Attached to Stopped Instance"},
+                                                        {"192.0.2.8", "REVIEW Attached to Stopped Instance"},
+                                                        {"192.0.2.9", "DELETE Attached to Stopped Instance"},
+                                                        {"192.0.2.10", "REVIEW Attached to Stopped Instance"},
+                                                        {"192.0.2.11", "REVIEW Unattached"},
+                                                        {"192.0.2.12", "REVIEW Unattached"},
+                                                        {"192.0.2.13", "REVIEW Unattached"}}));
+  // The pool already keeps its address: its reverse DNS record is not asked.
+  for (const auto& call : fake.calls("DescribeAddressesAttribute")) {
+    EXPECT_NE(param(call, "AllocationId.1"), "eipalloc-192.0.2.11");
+    EXPECT_EQ(param(call, "Attribute"), "domain-name");
+  }
+}
+
+// A refused reverse DNS or reservation listing leaves the candidate it was read for unjudged.
+TEST(DeleteAdvice, AnUnreadableReverseDnsRecordOrReservationListLeavesTheCandidateUnjudged) {
+  FakeAws fake;
+  script_quiet_companions(fake);
+  const auto refused = [](const FakeAwsCall&) { return FakeAws::error(403, "UnauthorizedOperation", "no", true); };
+  fake.on_action("ec2", "DescribeAddresses",
+                 testing::ec2_set_xml("DescribeAddresses", "addressesSet", {testing::ec2_address("192.0.2.1")}));
+  fake.on_action("ec2", "DescribeAddressesAttribute", refused);
+  const auto addresses = scan_elastic_ips(fake_scanner(fake));
+  EXPECT_TRUE(addresses.found.empty());
+  EXPECT_EQ(unjudged_requests(addresses), std::set<std::string>{"192.0.2.1 DescribeAddressesAttribute"});
+
+  fake.on_action("rds", "DescribeDBInstances", testing::rds_instances_xml({db_instance("db-unused", "available")}));
+  fake.on_action("rds", "DescribeReservedDBInstances", refused);
+  answer_metrics(fake, 0.0);
+  const auto databases = scan_idle_rds(fake_scanner(fake));
+  EXPECT_TRUE(databases.found.empty());
+  EXPECT_EQ(unjudged_requests(databases), std::set<std::string>{"db-unused DescribeReservedDBInstances"});
 }
 
 }  // namespace

@@ -1,10 +1,11 @@
 // The S3-compatible store accounts through the real scan routine, probes and SQLite file, against
 // a fake store on 127.0.0.1.
 // The store answers as botocore's s3 2006-03-01 model describes (tests/support/fake_s3_store.h).
+#include "app/providers/s3_compatible.h"
+
 #include <gmock/gmock.h>
 
 #include "app/providers/registry.h"
-#include "app/providers/s3_compatible.h"
 #include "app/store/cloud_profiles.h"
 #include "app/store/scan_results.h"
 #include "tests/app/scan/scan_fixture.h"
@@ -125,12 +126,12 @@ TEST(StoreSteps, EveryMemberHasFourStepsUnderItsKey) {
     auto steps = providers::store_steps(member);
     ASSERT_EQ(steps.size(), 4u);
     const std::string key(member.key), name(member.progress_name);
-    EXPECT_EQ(steps[0].spec.rule_id, key + "_bucket_empty");
-    EXPECT_EQ(steps[1].spec.rule_id, key + "_lifecycle_missing");
-    EXPECT_EQ(steps[2].spec.rule_id, key + "_multipart_orphan");
-    EXPECT_EQ(steps[3].spec.rule_id, key + "_old_versions");
-    EXPECT_EQ(steps[2].spec.progress, name + " {}: Checking multipart uploads...");
-    EXPECT_EQ(steps[0].spec.report, FailureReport::plain);
+    EXPECT_EQ(steps[0].rule_id, key + "_bucket_empty");
+    EXPECT_EQ(steps[1].rule_id, key + "_lifecycle_missing");
+    EXPECT_EQ(steps[2].rule_id, key + "_multipart_orphan");
+    EXPECT_EQ(steps[3].rule_id, key + "_old_versions");
+    EXPECT_EQ(steps[2].texts.progress, name + " {}: Checking multipart uploads...");
+    EXPECT_FALSE(steps[0].texts.failure_record);
     EXPECT_TRUE(providers::provider_scans().at(key));
   }
 }
